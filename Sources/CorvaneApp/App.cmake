@@ -1,0 +1,1 @@
+# Further application sources: target_sources(CorvaneAppLib PRIVATE ...)

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace corvane {
+
+// An unbounded, thread-safe stream of values: push from any thread, pop on the consumer. Copies
+// share one stream. After finish() the consumer drains what is left and then gets nullopt.
+template <class T>
+class AsyncStream {
+public:
+    AsyncStream() : state_(std::make_shared<State>()) {}
+
+    void push(T value) const {
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finished) return;
+            state_->items.push_back(std::move(value));
+            notify = state_->onPush;
+        }
+        state_->ready.notify_one();
+        if (notify) notify();
+    }
+
+    void finish() const {
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->finished = true;
+            notify = state_->onPush;
+        }
+        state_->ready.notify_all();
+        if (notify) notify();
+    }
+
+    bool isFinished() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->finished;
+    }
+
+    // Blocks until a value arrives or the stream is finished and empty.
+    std::optional<T> pop() const {
+        std::unique_lock lock(state_->mutex);
+        state_->ready.wait(lock, [&] { return !state_->items.empty() || state_->finished; });
+        return take(lock);
+    }
+
+    template <class Rep, class Period>
+    std::optional<T> popFor(std::chrono::duration<Rep, Period> timeout) const {
+        std::unique_lock lock(state_->mutex);
+        state_->ready.wait_for(lock, timeout, [&] { return !state_->items.empty() || state_->finished; });
+        return take(lock);
+    }
+
+    std::optional<T> tryPop() const {
+        std::unique_lock lock(state_->mutex);
+        return take(lock);
+    }
+
+    // Called (on the pushing thread) after every push and at finish: lets an event loop wake up
+    // and drain with tryPop().
+    void setOnPush(std::function<void()> notify) const {
+        std::lock_guard lock(state_->mutex);
+        state_->onPush = std::move(notify);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<T> items;
+        bool finished = false;
+        std::function<void()> onPush;
+    };
+
+    std::optional<T> take(std::unique_lock<std::mutex>&) const {
+        if (state_->items.empty()) return std::nullopt;
+        T value = std::move(state_->items.front());
+        state_->items.pop_front();
+        return value;
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace corvane

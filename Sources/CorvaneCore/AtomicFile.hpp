@@ -1,0 +1,42 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// A file operation that failed; carries the errno and the path for the log.
+struct FileError : std::runtime_error {
+    FileError(const std::string& what, int error) : std::runtime_error(what), errorNumber(error) {}
+    int errorNumber;
+};
+
+inline constexpr mode_t kPrivateFileMode = 0600;
+inline constexpr mode_t kPrivateFolderMode = 0700;
+
+// Creates `folder` and its missing parents with `mode` (existing folders are left as they are).
+// Throws FileError.
+void createFolders(const std::filesystem::path& folder, mode_t mode = kPrivateFolderMode);
+
+// Replaces `target` atomically: a temporary file is created beside it with O_CREAT|O_EXCL|O_CLOEXEC
+// and its final mode from the start, written, fsync'ed and renamed over the target, so readers see
+// either the old or the new file and a file never exists with a wider mode than asked for.
+// `mode` nullopt means the process's default mode (0666 under the umask). Missing folders are
+// created with `folderMode`. Throws FileError; on failure the old file is untouched.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::optional<mode_t> mode = kPrivateFileMode, mode_t folderMode = kPrivateFolderMode);
+
+// Same, but reports failure as false instead of throwing.
+bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                            std::optional<mode_t> mode = kPrivateFileMode,
+                            mode_t folderMode = kPrivateFolderMode) noexcept;
+
+// Reads a whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+
+}  // namespace corvane

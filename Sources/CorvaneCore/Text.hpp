@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::text {
+
+// Splits at every Unicode White_Space character (line breaks included), drops the empty pieces
+// and joins the rest with one space.
+std::string tidy(std::string_view text);
+
+// Removes White_Space characters at both ends.
+std::string trimmed(std::string_view text);
+
+bool isWhiteSpace(char32_t c);
+
+// Length in user-perceived characters (extended grapheme clusters).
+size_t length(std::string_view text);
+// The first `count` user-perceived characters.
+std::string prefix(std::string_view text, size_t count);
+// The last `count` user-perceived characters.
+std::string suffix(std::string_view text, size_t count);
+// The text itself when it has at most `limit` characters; else its first `limit - 1` characters
+// followed by "…", so that the result has exactly `limit` characters.
+std::string truncated(std::string_view text, size_t limit);
+// The user-perceived characters, each as its UTF-8 bytes.
+std::vector<std::string> characters(std::string_view text);
+
+// Full Unicode case mapping, independent of the process locale.
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+// First character upper-cased, the rest kept.
+std::string capitalizedFirst(std::string_view text);
+
+inline constexpr std::string_view kEllipsis = "\u2026";
+
+}  // namespace corvane::text

@@ -1,0 +1,171 @@
+#include "DefaultsStore.hpp"
+
+#include "AtomicFile.hpp"
+#include "JsonWriter.hpp"
+#include "Locations.hpp"
+#include "Log.hpp"
+
+#include <memory>
+
+namespace corvane {
+
+namespace {
+std::mutex standardMutex;
+std::unique_ptr<DefaultsStore> standardStore;
+constexpr const char* kDataKey = "$data";
+}  // namespace
+
+DefaultsStore::DefaultsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+DefaultsStore& DefaultsStore::standard() {
+    std::lock_guard lock(standardMutex);
+    if (!standardStore) standardStore = std::make_unique<DefaultsStore>(locations::configFolder() / "defaults.json");
+    return *standardStore;
+}
+
+void DefaultsStore::resetStandard() {
+    std::lock_guard lock(standardMutex);
+    standardStore.reset();
+}
+
+void DefaultsStore::reloadIfChanged() const {
+    struct stat now {};
+    if (::stat(file_.c_str(), &now) != 0) {
+        if (!loaded_ || seen_.st_ino != 0) values_ = nlohmann::json::object();
+        seen_ = {};
+        loaded_ = true;
+        return;
+    }
+    if (loaded_ && now.st_ino == seen_.st_ino && now.st_size == seen_.st_size &&
+        now.st_mtim.tv_sec == seen_.st_mtim.tv_sec && now.st_mtim.tv_nsec == seen_.st_mtim.tv_nsec)
+        return;
+    seen_ = now;
+    loaded_ = true;
+    auto contents = readWholeFile(file_);
+    auto parsed = contents ? parseJson(*contents) : std::nullopt;
+    if (parsed && parsed->is_object()) {
+        values_ = std::move(*parsed);
+    } else {
+        Log::app().error("settings file cannot be read; starting from defaults");
+        values_ = nlohmann::json::object();
+    }
+}
+
+void DefaultsStore::save() const {
+    try {
+        writeFileAtomically(file_, writeJson(values_, JsonWriteOptions{true, true, false}) + "\n", kPrivateFileMode);
+        ::stat(file_.c_str(), &seen_);
+    } catch (const FileError& error) {
+        Log::app().error(std::string("settings file cannot be written: ") + error.what());
+    }
+}
+
+std::optional<nlohmann::json> DefaultsStore::value(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    auto it = values_.find(std::string(key));
+    if (it == values_.end() || it->is_null()) return std::nullopt;
+    return *it;
+}
+
+void DefaultsStore::set(std::string_view key, nlohmann::json value) {
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    values_[std::string(key)] = std::move(value);
+    save();
+}
+
+void DefaultsStore::remove(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    reloadIfChanged();
+    if (values_.erase(std::string(key)) > 0) save();
+}
+
+std::optional<std::string> DefaultsStore::data(std::string_view key) const {
+    auto stored = value(key);
+    if (!stored || !stored->is_object()) return std::nullopt;
+    auto it = stored->find(kDataKey);
+    if (it == stored->end() || !it->is_string()) return std::nullopt;
+    return base64Decode(it->get<std::string>());
+}
+
+void DefaultsStore::setData(std::string_view key, std::string_view bytes) {
+    set(key, nlohmann::json{{kDataKey, base64Encode(bytes)}});
+}
+
+std::optional<std::string> DefaultsStore::string(std::string_view key) const {
+    auto stored = value(key);
+    if (!stored || !stored->is_string()) return std::nullopt;
+    return stored->get<std::string>();
+}
+
+std::optional<double> DefaultsStore::number(std::string_view key) const {
+    auto stored = value(key);
+    if (!stored || !stored->is_number()) return std::nullopt;
+    return stored->get<double>();
+}
+
+namespace {
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+std::string base64Encode(std::string_view bytes) {
+    std::string out;
+    size_t i = 0;
+    while (i + 2 < bytes.size()) {
+        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+        i += 3;
+    }
+    if (i + 1 == bytes.size()) {
+        uint32_t n = uint8_t(bytes[i]) << 16;
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    uint32_t buffer = 0;
+    int bits = 0;
+    size_t padding = 0;
+    for (char c : text) {
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        if (c == '\n' || c == '\r') continue;
+        if (padding) return std::nullopt;
+        int v = value(c);
+        if (v < 0) return std::nullopt;
+        buffer = (buffer << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    if (padding > 2) return std::nullopt;
+    return out;
+}
+
+}  // namespace corvane

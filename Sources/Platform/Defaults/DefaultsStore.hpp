@@ -1,0 +1,59 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// The application's settings: dotted keys with typed values (Boolean, number, text, list, data),
+// kept as one JSON object in $XDG_CONFIG_HOME/Corvane/defaults.json (else ~/.config/…), written
+// atomically and owner-only. A change made by another process is picked up on the next read.
+// Thread-safe.
+class DefaultsStore final {
+public:
+    explicit DefaultsStore(std::filesystem::path file);
+    DefaultsStore(const DefaultsStore&) = delete;
+    DefaultsStore& operator=(const DefaultsStore&) = delete;
+
+    // The store of the running program, at the standard place (read when first used).
+    static DefaultsStore& standard();
+    // Forgets the standard store so the next standard() reads the environment again (tests).
+    static void resetStandard();
+
+    const std::filesystem::path& file() const { return file_; }
+
+    std::optional<nlohmann::json> value(std::string_view key) const;
+    bool contains(std::string_view key) const { return value(key).has_value(); }
+    void set(std::string_view key, nlohmann::json value);
+    void remove(std::string_view key);
+
+    // Data values (for example a shortcut's JSON) are kept as {"$data": "<base64>"}.
+    std::optional<std::string> data(std::string_view key) const;
+    void setData(std::string_view key, std::string_view bytes);
+
+    // Typed conveniences that give nullopt when the key is missing or holds another kind.
+    std::optional<std::string> string(std::string_view key) const;
+    std::optional<double> number(std::string_view key) const;
+
+private:
+    void reloadIfChanged() const;
+    void save() const;
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    mutable nlohmann::json values_ = nlohmann::json::object();
+    mutable struct stat seen_ {};
+    mutable bool loaded_ = false;
+};
+
+std::string base64Encode(std::string_view bytes);
+std::optional<std::string> base64Decode(std::string_view text);
+
+}  // namespace corvane

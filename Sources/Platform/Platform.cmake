@@ -1,0 +1,1 @@
+# Further platform services: target_sources(CorvanePlatform PRIVATE ...)

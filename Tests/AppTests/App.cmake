@@ -1,0 +1,1 @@
+# Further application test executables: corvane_add_gtest(... LIBS CorvaneAppLib LABELS app)

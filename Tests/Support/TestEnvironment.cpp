@@ -1,0 +1,108 @@
+#include "TestEnvironment.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace corvane::testing {
+
+namespace {
+const char* kIsolated[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CORVANE_STATE_HOME",
+                           "CORVANE_POLICY_HOME", "CORVANE_WORKSPACE", "CORVANE_DEMO", "CORVANE_DEMO_GATE_SECONDS",
+                           "CORVANE_OPEN_SETTINGS", "CORVANE_ONBOARDING", "XDG_RUNTIME_DIR"};
+}
+
+TemporaryHome::TemporaryHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    for (const char* name : kIsolated) {
+        const char* value = std::getenv(name);
+        saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+        ::unsetenv(name);
+    }
+    ::setenv("HOME", root_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / ".local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root_ / ".config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root_ / ".cache").c_str(), 1);
+}
+
+TemporaryHome::~TemporaryHome() {
+    for (const auto& [name, value] : saved_) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::error_code ignored;
+    // Make read-only folders left by a test removable.
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
+    }
+    std::filesystem::remove_all(root_, ignored);
+}
+
+void TemporaryHome::setEnv(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.count(name)) {
+        const char* current = std::getenv(name.c_str());
+        saved_[name] = current ? std::optional<std::string>(current) : std::nullopt;
+    }
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+
+LogCapture::LogCapture() {
+    Log::setSink([this](std::string_view category, LogLevel level, std::string_view message) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(Line{std::string(category), level, std::string(message)});
+    });
+}
+
+LogCapture::~LogCapture() { Log::clearSink(); }
+
+std::vector<LogCapture::Line> LogCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool LogCapture::contains(std::string_view category, std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& line : lines_)
+        if (line.category == category && line.message.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view contents) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+std::filesystem::path buildBin() {
+    if (const char* bin = std::getenv("CORVANE_BUILD_BIN")) return bin;
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    buffer[n > 0 ? n : 0] = 0;
+    return std::filesystem::path(buffer).parent_path().parent_path() / "bin";
+}
+
+}  // namespace corvane::testing
