@@ -15,7 +15,7 @@ if(CORVANE_SANITIZE)
   target_link_options(corvane_config INTERFACE -fsanitize=address,undefined)
 endif()
 
-# corvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# corvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS <one label>])
 # One test executable registered with CTest through gtest_discover_tests.
 function(corvane_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -25,6 +25,11 @@ function(corvane_add_gtest name)
   set(labels ${T_LABELS})
   if(NOT labels)
     set(labels unit)
+  endif()
+  # gtest_discover_tests passes the properties through unquoted, so a test carries one label.
+  list(LENGTH labels count)
+  if(count GREATER 1)
+    message(FATAL_ERROR "corvane_add_gtest(${name}): give one label (nosan, x11, tools, …), not ${labels}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")

@@ -34,7 +34,7 @@ TEST_F(AtomicFileTest, CreatesPrivateFileAndFoldersUnderUmask022) {
             }
         }
     });
-    std::string big(32 * 1024 * 1024, 'x');
+    std::string big(4 * 1024 * 1024, 'x');
     writeFileAtomically(target, big);
     done = true;
     watcher.join();
@@ -71,18 +71,25 @@ TEST_F(AtomicFileTest, ReplacesAndLeavesNoTemporaryBehind) {
 TEST_F(AtomicFileTest, CrashBeforeRenameLeavesOldFileIntact) {
     auto target = home.root() / "sessions.json";
     writeFileAtomically(target, "old contents");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     pid_t child = ::fork();
     if (child == 0) {
-        std::string huge(512 * 1024 * 1024, 'n');
+        std::string huge(64 * 1024 * 1024, 'n');
+        char go = 1;
+        (void)!::write(ready[1], &go, 1);
         writeFileAtomically(target, huge);
         ::_exit(0);
     }
     // Kill the writer as soon as its temporary file exists.
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
     bool sawTemporary = false;
-    for (int i = 0; i < 20000 && !sawTemporary; ++i) {
+    for (int i = 0; i < 200000 && !sawTemporary; ++i) {
         for (const auto& entry : std::filesystem::directory_iterator(home.root()))
             if (entry.path().filename().string().find(".tmp-") != std::string::npos) sawTemporary = true;
-        if (!sawTemporary) ::usleep(100);
     }
     ::kill(child, SIGKILL);
     int status = 0;

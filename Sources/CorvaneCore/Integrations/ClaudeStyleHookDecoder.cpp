@@ -1,0 +1,250 @@
+#include "Integrations/ClaudeStyleHookDecoder.hpp"
+
+#include "BackgroundTask.hpp"
+#include "Integrations/RandomIdentifier.hpp"
+#include "Localization.hpp"
+#include "QuestionPrompt.hpp"
+#include "Text.hpp"
+#include "ToolPhrase.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view kWorking = "Working\u2026";
+constexpr std::string_view kApproveInTerminal = "Approve in terminal \u00b7 ";
+
+// A key of the hook JSON; a value of another type counts as absent.
+std::optional<std::string> stringKey(const json& object, const char* key) {
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<json> objectKey(const json& object, const char* key) {
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_object()) return std::nullopt;
+    return *found;
+}
+
+// Whole milliseconds since 1970, the fraction dropped. A time before 1970 (which a live hook
+// call never has) counts as 1970, so numbers never wrap around.
+uint64_t wholeMilliseconds(Date at) {
+    double milliseconds = std::floor(at.milliseconds());
+    if (!(milliseconds > 0)) return 0;
+    if (milliseconds >= 1.8e19) return std::numeric_limits<uint64_t>::max() / 2;
+    return static_cast<uint64_t>(milliseconds);
+}
+
+// Seconds in their shortest exact decimal form, with at least one digit after the point.
+std::string secondsText(double seconds) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+// The last component of a working directory read as a file path.
+std::string projectName(const std::optional<std::string>& cwd) {
+    if (!cwd || cwd->empty()) return "session";
+    std::string_view path = *cwd;
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return "/";
+    auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool isBlank(std::string_view text) { return text::trimmed(text).empty(); }
+
+class Builder {
+public:
+    Builder(std::string sessionID, AgentKind agent, Date at)
+        : sessionID_(std::move(sessionID)), agent_(agent), at_(at), base_(wholeMilliseconds(at)) {}
+
+    void add(AgentEvent::Kind kind) {
+        AgentEvent event;
+        event.sessionID = sessionID_;
+        event.agent = agent_;
+        event.sequence = base_ + events_.size() + 1;
+        event.timestamp = at_;
+        event.kind = std::move(kind);
+        events_.push_back(std::move(event));
+    }
+    std::vector<AgentEvent> take() { return std::move(events_); }
+
+private:
+    std::string sessionID_;
+    AgentKind agent_;
+    Date at_;
+    uint64_t base_;
+    std::vector<AgentEvent> events_;
+};
+
+std::string activityOrSummary(const PermissionRequest& request) { return request.activity.value_or(request.summary); }
+
+// A "PermissionRequest" from an agent that gates: the gate only in a mode where "PreToolUse"
+// was merely reported.
+void ruleA(const json& call, const HookContext& context, Builder& out) {
+    auto tool = stringKey(call, "tool_name").value_or("Tool");
+    if (tool == "ExitPlanMode") {
+        out.add(AgentEvent::Activity{l10n::tr("Plan ready for review in Claude")});
+        return;
+    }
+    auto mode = stringKey(call, "permission_mode");
+    if (tool == "AskUserQuestion") return;
+    if (mode && ClaudeStyleHookDecoder::nonGatingModes().count(*mode)) {
+        auto request = ClaudeStyleHookDecoder::permissionRequest(tool, objectKey(call, "tool_input"),
+                                                                 context.receivedAt, std::nullopt);
+        out.add(AgentEvent::PermissionRequested{std::move(request)});
+    }
+}
+
+// "PreToolUse" from any agent, and "PermissionRequest" from an agent that does not gate.
+void ruleB(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+    auto tool = stringKey(call, "tool_name").value_or("Tool");
+    auto request = ClaudeStyleHookDecoder::permissionRequest(tool, objectKey(call, "tool_input"), context.receivedAt,
+                                                             stringKey(call, "tool_use_id"));
+    auto mode = stringKey(call, "permission_mode");
+    if (mode && tool != "AskUserQuestion" && ClaudeStyleHookDecoder::nonGatingModes().count(*mode)) {
+        out.add(AgentEvent::Activity{ClaudeStyleHookDecoder::passiveSummary(*mode, activityOrSummary(request))});
+        return;
+    }
+    if (gatesPermissions) {
+        if (tool == "ExitPlanMode")
+            out.add(AgentEvent::Activity{activityOrSummary(request)});
+        else
+            out.add(AgentEvent::PermissionRequested{std::move(request)});
+        return;
+    }
+    std::string what = request.command ? *request.command : activityOrSummary(request);
+    out.add(AgentEvent::QuestionAsked{std::string(kApproveInTerminal) + what});
+}
+
+// "PostToolUse": the finished phrase and any background task the tool started or stopped.
+void ruleC(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+    auto tool = stringKey(call, "tool_name").value_or("tool");
+    auto input = objectKey(call, "tool_input");
+    auto phrase = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::finished);
+    json inputValue = input ? *input : json();
+    json response;
+    if (auto found = call.find("tool_response"); found != call.end()) response = *found;
+    auto started = BackgroundTask::launched(tool, inputValue, response, stringKey(call, "tool_use_id"),
+                                            context.receivedAt);
+    auto stopped = BackgroundTask::stopped(tool, inputValue);
+
+    if (!gatesPermissions) out.add(AgentEvent::QuestionAnswered{""});
+    out.add(AgentEvent::Activity{std::move(phrase)});
+    if (started) out.add(AgentEvent::BackgroundTaskStarted{std::move(*started)});
+    if (stopped) out.add(AgentEvent::BackgroundTaskStopped{std::move(*stopped)});
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& ClaudeStyleHookDecoder::nonGatingModes() {
+    static const std::set<std::string, std::less<>> modes{"bypassPermissions", "dontAsk", "auto", "plan"};
+    return modes;
+}
+
+const std::string& ClaudeStyleHookDecoder::compactingLine() {
+    static const std::string line = l10n::tr("Summarising the conversation so far\u2026");
+    return line;
+}
+
+std::string ClaudeStyleHookDecoder::passiveSummary(std::string_view mode, std::string_view activity) {
+    if (mode == "plan") return l10n::tr("Planning \u00b7 ") + std::string(activity);
+    return std::string(activity);
+}
+
+PermissionRequest ClaudeStyleHookDecoder::permissionRequest(std::string_view tool,
+                                                            const std::optional<nlohmann::json>& input, Date at,
+                                                            const std::optional<std::string>& callID) {
+    std::string call = callID && !callID->empty() ? *callID : RandomIdentifier::uuid();
+    PermissionRequest request;
+    request.id = std::string(tool) + "-" + std::to_string(wholeMilliseconds(at)) + "-" + call;
+    request.toolName = std::string(tool);
+    request.summary = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::asking);
+    request.activity = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::running);
+    request.refusal = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::refused);
+    request.createdAt = at;
+
+    if (tool == "Bash") {
+        if (input) request.command = stringKey(*input, "command");
+        request.target = request.command;
+    } else if (tool == "Edit" || tool == "Write" || tool == "MultiEdit") {
+        if (input) {
+            request.diff = stringKey(*input, "new_string");
+            if (!request.diff) request.diff = stringKey(*input, "content");
+            request.target = stringKey(*input, "file_path");
+        }
+    } else if (tool == "AskUserQuestion") {
+        auto questions = input ? QuestionPrompt::parseAll(*input) : std::vector<QuestionPrompt>{};
+        request.summary = questions.empty() ? l10n::tr("Claude has a question") : questions.front().question;
+        request.setQuestions(std::move(questions));
+    }
+    return request;
+}
+
+std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload, const HookContext& context,
+                                                       AgentKind agent, bool gatesPermissions) {
+    json call;
+    try {
+        call = json::parse(payload);
+    } catch (const json::exception& error) {
+        throw DecodingError(error.what());
+    }
+    if (!call.is_object()) return {};
+
+    auto sessionID = stringKey(call, "session_id");
+    if (!sessionID)
+        sessionID = std::string(toString(agent)) + "-" + secondsText(context.receivedAt.secondsSince1970);
+    auto eventName = stringKey(call, "hook_event_name").value_or(context.source);
+    auto cwd = stringKey(call, "cwd");
+    if (!cwd) cwd = context.cwd;
+
+    Builder out(*sessionID, agent, context.receivedAt);
+    if (eventName == "SessionStart" || eventName == "UserPromptSubmit" || eventName == "Stop") {
+        auto transcript = stringKey(call, "transcript_path");
+        if (transcript && !transcript->empty()) out.add(AgentEvent::Metadata{*transcript});
+    }
+
+    if (eventName == "SessionStart") {
+        out.add(AgentEvent::SessionStarted{projectName(cwd), cwd, context.terminal});
+        auto title = stringKey(call, "session_title");
+        if (title && !title->empty()) out.add(AgentEvent::TitleChanged{*title});
+    } else if (eventName == "UserPromptSubmit") {
+        auto prompt = text::trimmed(stringKey(call, "prompt").value_or(""));
+        if (prompt.empty())
+            out.add(AgentEvent::Activity{std::string(kWorking)});
+        else
+            out.add(AgentEvent::PromptSubmitted{std::move(prompt)});
+    } else if (eventName == "PermissionRequest") {
+        if (gatesPermissions)
+            ruleA(call, context, out);
+        else
+            ruleB(call, context, gatesPermissions, out);
+    } else if (eventName == "PreToolUse") {
+        ruleB(call, context, gatesPermissions, out);
+    } else if (eventName == "PostToolUse") {
+        ruleC(call, context, gatesPermissions, out);
+    } else if (eventName == "Notification") {
+        auto message = ToolPhrase::humanizingToolNames(stringKey(call, "message").value_or(""));
+        if (!isBlank(message)) out.add(AgentEvent::Activity{std::move(message)});
+    } else if (eventName == "Stop") {
+        if (!gatesPermissions) out.add(AgentEvent::QuestionAnswered{""});
+        out.add(AgentEvent::TurnEnded{stringKey(call, "last_assistant_message")});
+    } else if (eventName == "SessionEnd") {
+        out.add(AgentEvent::SessionEnded{});
+    } else if (eventName == "PreCompact") {
+        out.add(AgentEvent::Activity{compactingLine()});
+    }
+    return out.take();
+}
+
+}  // namespace corvane

@@ -1,0 +1,100 @@
+#include "Policy/GateLogStore.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "AtomicFile.hpp"
+#include "JsonWriter.hpp"
+#include "Locations.hpp"
+#include "Log.hpp"
+
+namespace corvane {
+
+namespace {
+
+nlohmann::json recordJson(const GateRecord& record) {
+    nlohmann::json object = nlohmann::json::object();
+    object["id"] = record.id;
+    object["toolName"] = record.toolName;
+    if (record.subject) object["subject"] = *record.subject;
+    object["ruleText"] = record.ruleText;
+    object["outcome"] = std::string(toString(record.outcome));
+    if (record.riskReason) object["riskReason"] = *record.riskReason;
+    if (record.agent) object["agent"] = *record.agent;
+    if (record.projectRoot) object["projectRoot"] = *record.projectRoot;
+    object["decidedAt"] = record.decidedAt.milliseconds();
+    return object;
+}
+
+GateRecord recordFrom(const nlohmann::json& object) {
+    json::requireObjectValue(object);
+    GateRecord record;
+    auto id = GateRecord::normalizedID(json::requireString(object, "id"));
+    if (!id) throw std::runtime_error("a record's id is not a UUID");
+    record.id = std::move(*id);
+    record.toolName = json::requireString(object, "toolName");
+    record.subject = json::optionalString(object, "subject");
+    record.ruleText = json::requireString(object, "ruleText");
+    auto outcome = parseGateOutcome(json::requireString(object, "outcome"));
+    if (!outcome) throw std::runtime_error("a record's outcome is unknown");
+    record.outcome = *outcome;
+    record.riskReason = json::optionalString(object, "riskReason");
+    record.agent = json::optionalString(object, "agent");
+    record.projectRoot = json::optionalString(object, "projectRoot");
+    record.decidedAt = Date::fromMilliseconds(json::requireNumber(object, "decidedAt"));
+    return record;
+}
+
+}  // namespace
+
+std::filesystem::path GateLogStore::defaultFileURL() { return locations::stateFolder() / "gates.json"; }
+
+std::string GateLogStore::encode(const GateLog& log) {
+    nlohmann::json records = nlohmann::json::array();
+    for (const auto& record : log.records) records.push_back(recordJson(record));
+    nlohmann::json document = nlohmann::json::object();
+    document["records"] = std::move(records);
+    return writeJson(document, kCompactSorted);
+}
+
+GateLog GateLogStore::decode(std::string_view bytes) {
+    auto document = parseJson(bytes);
+    if (!document) throw std::runtime_error("not JSON");
+    json::requireObjectValue(*document);
+    GateLog log;
+    for (const auto& element : json::requireArray(*document, "records")) log.records.push_back(recordFrom(element));
+    return log;
+}
+
+GateLog GateLogStore::load() const {
+    auto bytes = readWholeFile(fileURL_);
+    if (!bytes) return GateLog{};
+    try {
+        return decode(*bytes);
+    } catch (const std::exception&) {
+        // The path and the failure may name the person's files: both stay private.
+        Log::policy().error(std::string("ignoring corrupt gate log at ") + std::string(kPrivate) + ": " +
+                            std::string(kPrivate));
+        return GateLog{};
+    }
+}
+
+void GateLogStore::save(const GateLog& log) const {
+    const std::string bytes = encode(log);
+    if (!fileURL_.parent_path().empty()) createFolders(fileURL_.parent_path(), kPrivateFolderMode);
+    writeFileAtomically(fileURL_, bytes, kPrivateFileMode, kPrivateFolderMode);
+    if (::chmod(fileURL_.c_str(), kPrivateFileMode) != 0) {
+        int error = errno;
+        throw FileError(std::string("chmod failed: ") + std::strerror(error), error);
+    }
+}
+
+void GateLogStore::remove() const noexcept {
+    std::error_code ignored;
+    std::filesystem::remove(fileURL_, ignored);
+}
+
+}  // namespace corvane

@@ -1,0 +1,209 @@
+#include "Policy/PolicyStore.hpp"
+
+#include <fcntl.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "AtomicFile.hpp"
+#include "Localization.hpp"
+#include "Locations.hpp"
+#include "Policy/PolicyDocument.hpp"
+#include "Policy/PolicyParser.hpp"
+#include "Policy/PolicyScope.hpp"
+
+namespace corvane {
+
+const std::string PolicyStore::globalTemplate =
+    "# tessivar policy\n"
+    "#\n"
+    "# The notch consults this file before interrupting you:\n"
+    "#   deny rules   \u2192 auto-denied (the agent is told which rule)\n"
+    "#   risk floor   \u2192 always asks, even if allowed (rm -rf, sudo, force push, \u2026)\n"
+    "#   allow rules  \u2192 auto-approved silently\n"
+    "#   no match     \u2192 the notch asks you\n"
+    "#\n"
+    "# Rule syntax:  Tool            any use of the tool\n"
+    "#               Tool(pattern)   glob on the command (Bash) or file path\n"
+    "version: 1\n"
+    "\n"
+    "# Auto-defer to the agent's own prompt after this many seconds (0 = never).\n"
+    "ask_timeout: 300\n"
+    "\n"
+    "allow:\n"
+    "  # Read-only tools.\n"
+    "  - Read\n"
+    "  - Glob\n"
+    "  - Grep\n"
+    "  # Git introspection.\n"
+    "  - Bash(git status)\n"
+    "  - Bash(git diff)\n"
+    "  - Bash(git diff *)\n"
+    "  - Bash(git log *)\n"
+    "\n"
+    "deny:\n"
+    "  # Hard bans \u2014 uncomment or add your own.\n"
+    "  # - Bash(*rm -rf /*)\n"
+    "  # - Bash(*production*)\n";
+
+const std::string PolicyStore::projectTemplate =
+    "# tessivar project policy \u2014 merged over ~/.corvane/policy.yaml.\n"
+    "# Project deny rules always beat global allow rules.\n"
+    "version: 1\n"
+    "\n"
+    "allow:\n";
+
+namespace {
+
+bool somethingExists(const std::filesystem::path& path) {
+    std::error_code error;
+    auto status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+// The whole file as text; throws FileError with the system's description of the failure.
+std::string readText(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        throw FileError(std::strerror(error), error);
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int error = errno;
+            ::close(fd);
+            throw FileError(std::strerror(error), error);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!isValidUtf8(bytes)) throw FileError(l10n::tr("The file isn't UTF-8 text."), EILSEQ);
+    return bytes;
+}
+
+// Reads one file into its policy; a missing file is the empty policy, a faulty one the empty
+// policy with a problem line.
+Policy read(const std::filesystem::path& path, std::vector<std::string>& problems) {
+    if (!somethingExists(path)) return Policy{};
+    try {
+        return PolicyParser::parse(readText(path));
+    } catch (const PolicyParser::ParseError& error) {
+        problems.push_back(path.string() + ", " + error.description());
+    } catch (const std::exception& error) {
+        problems.push_back(path.string() + ", " + error.what());
+    }
+    return Policy{};
+}
+
+void writePolicyFile(const std::filesystem::path& path, const std::string& text) {
+    // Policy files keep the process's default mode; the folders holding them are owner-only.
+    writeFileAtomically(path, text, std::nullopt, kPrivateFolderMode);
+}
+
+void ensureFile(const std::filesystem::path& path, const std::string& starterText) {
+    if (somethingExists(path)) return;
+    createFolders(path.parent_path(), kPrivateFolderMode);
+    writePolicyFile(path, starterText);
+}
+
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.lexically_normal() == b.lexically_normal()) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+InvalidProjectRoot::InvalidProjectRoot(std::string root)
+    : std::runtime_error("not a valid project folder for policy rules"), root(std::move(root)) {}
+
+std::filesystem::path PolicyStore::defaultGlobalFileURL() {
+    if (auto folder = locations::policyHomeOverride()) return *folder / "policy.yaml";
+    return locations::home() / ".corvane" / "policy.yaml";
+}
+
+std::filesystem::path PolicyStore::projectFileURL(const std::string& projectRoot) {
+    return std::filesystem::path(projectRoot) / ".corvane" / "policy.yaml";
+}
+
+std::filesystem::path PolicyStore::fileURL(const std::optional<std::string>& projectRoot) const {
+    return projectRoot ? projectFileURL(*projectRoot) : globalFileURL_;
+}
+
+PolicyStore::LoadResult PolicyStore::load(const std::optional<std::string>& projectRoot) const {
+    LoadResult result;
+    Policy global = read(globalFileURL_, result.problems);
+    if (!projectRoot) {
+        result.policy = std::move(global);
+        return result;
+    }
+    const auto projectFile = projectFileURL(*projectRoot);
+    if (projectFile.lexically_normal() == globalFileURL_.lexically_normal()) {
+        result.policy = std::move(global);
+        return result;
+    }
+    Policy project = read(projectFile, result.problems);
+    result.policy = global.merging(project);
+    return result;
+}
+
+PolicyStore::LoadResult PolicyStore::loadFile(const std::filesystem::path& fileURL) const {
+    LoadResult result;
+    result.policy = read(fileURL, result.problems);
+    return result;
+}
+
+bool PolicyStore::add(std::string_view ruleText, PolicyRuleKind kind,
+                      const std::optional<std::string>& projectRoot) const {
+    std::optional<std::string> root;
+    if (projectRoot) {
+        auto scope = PolicyScope::project(*projectRoot, globalFileURL_);
+        if (!scope) throw InvalidProjectRoot(*projectRoot);
+        root = scope->projectRoot();
+        if (samePath(projectFileURL(*root), globalFileURL_)) throw InvalidProjectRoot(*projectRoot);
+    }
+    const auto path = fileURL(root);
+    ensureFile(path, root ? projectTemplate : globalTemplate);
+    PolicyDocument document(readText(path));
+    if (!document.insert(ruleText, kind)) return false;
+    writePolicyFile(path, document.text());
+    return true;
+}
+
+bool PolicyStore::remove(std::string_view ruleText, PolicyRuleKind kind,
+                         const std::optional<std::string>& projectRoot) const {
+    const auto path = fileURL(projectRoot);
+    if (!somethingExists(path)) return false;
+    PolicyDocument document(readText(path));
+    if (!document.remove(ruleText, kind)) return false;
+    writePolicyFile(path, document.text());
+    return true;
+}
+
+bool PolicyStore::writeTemplateIfMissing(const std::optional<std::string>& projectRoot) const {
+    const auto path = fileURL(projectRoot);
+    if (somethingExists(path)) return false;
+    ensureFile(path, projectRoot ? projectTemplate : globalTemplate);
+    return true;
+}
+
+}  // namespace corvane

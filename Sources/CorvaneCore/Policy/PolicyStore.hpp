@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Policy/Policy.hpp"
+#include "Policy/PolicyRule.hpp"
+
+namespace corvane {
+
+// A rule edit for a project whose root is not a valid project scope (not absolute, not an existing
+// folder, or a folder whose policy file is the person's own). Nothing is written: a rule meant
+// for one project must never land in the file that applies everywhere.
+struct InvalidProjectRoot : std::runtime_error {
+    explicit InvalidProjectRoot(std::string root);
+    std::string root;
+};
+
+// Knows where the policy files lie, reads and combines them, and edits them one rule at a time.
+// No state beyond the person's file location; every call reads the files afresh, so a store may be
+// used from several threads at once.
+class PolicyStore final {
+public:
+    struct LoadResult {
+        Policy policy;
+        std::vector<std::string> problems;  // one line per unusable file: "<path>, <reason>"
+        bool operator==(const LoadResult&) const = default;
+    };
+
+    explicit PolicyStore(std::filesystem::path globalFileURL) : globalFileURL_(std::move(globalFileURL)) {}
+
+    const std::filesystem::path& globalFileURL() const { return globalFileURL_; }
+
+    // policy.yaml in the folder named by CORVANE_POLICY_HOME when that variable is present,
+    // else ~/.corvane/policy.yaml.
+    static std::filesystem::path defaultGlobalFileURL();
+    // <root>/.corvane/policy.yaml
+    static std::filesystem::path projectFileURL(const std::string& projectRoot);
+
+    // The person's policy, combined with the project's when a root is given. Never fails.
+    LoadResult load(const std::optional<std::string>& projectRoot = std::nullopt) const;
+    // One file alone (a project's own file, for the settings). Never fails.
+    LoadResult loadFile(const std::filesystem::path& fileURL) const;
+
+    // Adds a rule to a list, creating the file from its starter text when missing. False when the
+    // rule does not parse or the list already holds it. Throws FileError on file system errors and
+    // InvalidProjectRoot (before touching anything) for a root that is not a valid project scope.
+    bool add(std::string_view ruleText, PolicyRuleKind kind, const std::optional<std::string>& projectRoot) const;
+    bool appendAllowRule(std::string_view ruleText, const std::optional<std::string>& projectRoot) const {
+        return add(ruleText, PolicyRuleKind::allow, projectRoot);
+    }
+    // Removes the first item of the list with the rule's canonical text. False when nothing was
+    // removed; a missing file stays missing. Throws FileError.
+    bool remove(std::string_view ruleText, PolicyRuleKind kind, const std::optional<std::string>& projectRoot) const;
+
+    // Writes the starter file when nothing exists at the path. True when it wrote it. Throws FileError.
+    bool writeTemplateIfMissing(const std::optional<std::string>& projectRoot = std::nullopt) const;
+    bool writeGlobalTemplateIfMissing() const { return writeTemplateIfMissing(std::nullopt); }
+
+    static const std::string globalTemplate;
+    static const std::string projectTemplate;
+
+private:
+    std::filesystem::path fileURL(const std::optional<std::string>& projectRoot) const;
+    std::filesystem::path globalFileURL_;
+};
+
+}  // namespace corvane

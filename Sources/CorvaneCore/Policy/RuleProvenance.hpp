@@ -1,0 +1,28 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Date.hpp"
+
+namespace corvane {
+
+struct GateLog;
+
+// How often the policy settled requests of one exact rule text by itself, and when the person
+// first answered "always allow" to one; read from the gate log, totals over every project.
+struct RuleProvenance {
+    int matches = 0;                 // autoAllowed and autoDenied records
+    std::optional<Date> authoredAt;  // earliest alwaysAllowed record
+
+    bool hasNeverMatched() const { return matches == 0; }
+    static RuleProvenance unrecorded() { return RuleProvenance{}; }
+
+    // Keyed by the records' exact rule texts; look a rule up by its canonical text.
+    static std::map<std::string, RuleProvenance> index(const GateLog& log);
+
+    bool operator==(const RuleProvenance&) const = default;
+};
+
+}  // namespace corvane

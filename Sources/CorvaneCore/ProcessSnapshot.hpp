@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// A point-in-time table of processes, read from /proc. The hook tool finds the agent among its own
+// ancestors with it; the application learns whether an agent's process still runs. Once built it
+// never changes, so it can be handed between threads freely.
+struct ProcessSnapshot {
+    struct Entry {
+        int32_t pid = 0;
+        int32_t ppid = 0;
+        std::optional<std::string> tty;  // the controlling terminal's device path ("/dev/pts/3")
+        std::string command;             // the command line, its arguments joined by spaces
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    std::map<int32_t, Entry> byPID;
+
+    ProcessSnapshot() = default;
+    // A later entry with the same pid replaces an earlier one.
+    explicit ProcessSnapshot(const std::vector<Entry>& entries);
+
+    // Every process visible in `proc`; nullopt when the folder cannot be listed. Kernel threads
+    // (an empty command line) and processes that end while being read are left out.
+    static std::optional<ProcessSnapshot> capture(const std::filesystem::path& proc = "/proc");
+
+    // Only `pid` and its ancestors, at most `maxHops` of them, read one by one up the parent chain:
+    // enough for ancestor(pid, maxHops, …) without reading the whole table. Empty when `pid`
+    // cannot be read.
+    static ProcessSnapshot captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc = "/proc");
+
+    // One process read from `proc`; nullopt when it is gone, unreadable or a kernel thread.
+    static std::optional<Entry> read(int32_t pid, const std::filesystem::path& proc = "/proc");
+
+    // The parent pid and terminal number of a /proc/<pid>/stat line; nullopt when it is malformed.
+    struct StatFields {
+        int32_t pid = 0;
+        int32_t ppid = 0;
+        int64_t ttyNumber = 0;
+    };
+    static std::optional<StatFields> parseStat(std::string_view stat);
+    // The device path of a stat line's terminal number: pseudo-terminals (majors 136–143) give
+    // "/dev/pts/N", virtual consoles (major 4) "/dev/ttyN" (serial ports on that major
+    // "/dev/ttySN"); no terminal, or any other device, gives nullopt.
+    static std::optional<std::string> terminalPath(int64_t ttyNumber);
+    // The command line of a /proc/<pid>/cmdline file: the NUL-separated arguments joined by spaces,
+    // ill-formed UTF-8 replaced by U+FFFD.
+    static std::string commandLine(std::string_view cmdline);
+
+    const Entry* entry(int32_t pid) const;
+
+    // The nearest ancestor of `pid` (never `pid` itself) that `where` accepts, testing at most
+    // `maxHops` of them; the walk stops at pid 1 (untested) or at a parent missing from the table.
+    std::optional<Entry> ancestor(int32_t pid, int maxHops, const std::function<bool(const Entry&)>& where) const;
+
+    bool operator==(const ProcessSnapshot&) const = default;
+};
+
+}  // namespace corvane

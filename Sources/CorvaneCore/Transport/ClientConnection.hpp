@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace corvane {
+
+struct BridgeEnvelope;
+
+// One accepted hook connection, shared by the socket server's table, its reader thread, the
+// events that carry it and the bridge server's held gates.
+//
+// Only the connection's own reader thread ever closes the descriptor. Every other path (the
+// bridge server after its answer, the server's stop) shuts the socket down and marks it closed:
+// the reader then sees the end of the stream and releases the descriptor itself. So a descriptor
+// number is never released while another thread may still read or write it, and a later accept
+// can never hand a new hook the number an old reader still uses.
+class ClientConnection final {
+public:
+    ClientConnection(uint64_t id, int fd) : id_(id), fd_(fd) {}
+    ~ClientConnection();
+    ClientConnection(const ClientConnection&) = delete;
+    ClientConnection& operator=(const ClientConnection&) = delete;
+
+    // Unique within one server, given in accept order from 0.
+    uint64_t id() const { return id_; }
+
+    // Writes the envelope as one line unless the connection is closed. An envelope that cannot be
+    // encoded is not written; a failed write (a hook that has gone) is not reported.
+    void send(const BridgeEnvelope& envelope);
+    // Writes already encoded bytes under the same rule.
+    void sendLine(std::string_view line);
+    // Marks the connection closed and shuts the socket down, waking its reader. Twice is harmless.
+    void close();
+    bool isClosed() const;
+
+    bool operator==(const ClientConnection& other) const { return id_ == other.id_; }
+
+private:
+    friend class UnixSocketServer;
+    // The reader thread's last step: marks the connection closed and closes the descriptor.
+    void releaseDescriptor();
+    int descriptor() const { return fd_; }
+
+    const uint64_t id_;
+    int fd_;
+    mutable std::mutex writeLock_;
+    bool closed_ = false;
+    bool released_ = false;
+};
+
+using ClientConnectionRef = std::shared_ptr<ClientConnection>;
+
+}  // namespace corvane
