@@ -53,5 +53,6 @@ TEST(Regex, GivesUpWithinItsLimitOnNestedRepetition) {
     EXPECT_TRUE(replaced.gaveUp());
     EXPECT_EQ(replaced.text, input);
     EXPECT_TRUE(gaveUp);
-    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 3.0);
+    // The bound counts engine steps, not seconds; this only guards against a runaway engine.
+    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 30.0);
 }

@@ -45,7 +45,8 @@ TEST(SerialExecutor, DelayedTasksRunAtTheirDeadlinesAndCanBeCancelled) {
     executor.post([&] { order.push_back(1); });
     EXPECT_TRUE(executor.cancel(cancelled));
     EXPECT_FALSE(executor.cancel(cancelled));
-    std::this_thread::sleep_for(300ms);
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (executor.pendingTimers() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     executor.submit([] {}).get();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(executor.pendingTimers(), 0u);
@@ -57,8 +58,11 @@ TEST(SerialExecutor, ThousandClocksNeedNoThreads) {
     std::vector<SerialExecutor::TimerId> ids;
     for (int i = 0; i < 1000; ++i) ids.push_back(executor.postAfter(0.05 + i * 0.0001, [&] { ++fired; }));
     for (int i = 0; i < 1000; i += 2) executor.cancel(ids[i]);
-    std::this_thread::sleep_for(400ms);
+    // Wait for the executor to drain its clocks (generously: a loaded machine may be slow).
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (executor.pendingTimers() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     executor.submit([] {}).get();
+    EXPECT_EQ(executor.pendingTimers(), 0u);
     EXPECT_EQ(fired.load(), 500);
 }
 
