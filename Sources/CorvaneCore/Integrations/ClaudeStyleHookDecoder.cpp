@@ -42,12 +42,17 @@ uint64_t wholeMilliseconds(Date at) {
     return static_cast<uint64_t>(milliseconds);
 }
 
-// Seconds in their shortest exact decimal form, with at least one digit after the point.
+// Seconds in their shortest exact decimal form, with at least one digit after the point. Plain
+// notation for every ordinary time: the shortest form alone would write a whole second such as
+// 1700000000 as "1.7e+09"; exponents only for magnitudes of 1e16 and above, or below 1e-4.
 std::string secondsText(double seconds) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    char buffer[400];
+    const double magnitude = std::fabs(seconds);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
+    auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed)
+                        : std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::scientific);
     std::string text(buffer, result.ptr);
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    if (plain && text.find('.') == std::string::npos) text += ".0";
     return text;
 }
 

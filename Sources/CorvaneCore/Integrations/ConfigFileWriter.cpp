@@ -39,8 +39,9 @@ std::filesystem::path ConfigFileWriter::realFile(const std::filesystem::path& lo
 
     std::filesystem::path current = location;
     for (int followed = 0;; ++followed) {
-        if (!isSymbolicLink(current)) return current;
+        // After the last link allowed, the next path is not even looked at.
         if (followed == kMaximumLinks) fail("too many links at", location, ELOOP);
+        if (!isSymbolicLink(current)) return current;
         std::vector<char> target(PATH_MAX + 1);
         ssize_t length = ::readlink(current.c_str(), target.data(), target.size() - 1);
         if (length < 0) fail("cannot read link", current, errno);

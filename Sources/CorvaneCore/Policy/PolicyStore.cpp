@@ -134,7 +134,8 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 InvalidProjectRoot::InvalidProjectRoot(std::string root)
-    : std::runtime_error("not a valid project folder for policy rules"), root(std::move(root)) {}
+    : std::runtime_error(l10n::tr("“%@” isn't a project folder, so Corvane didn't add the rule there.", {root})),
+      root(std::move(root)) {}
 
 std::filesystem::path PolicyStore::defaultGlobalFileURL() {
     if (auto folder = locations::policyHomeOverride()) return *folder / "policy.yaml";

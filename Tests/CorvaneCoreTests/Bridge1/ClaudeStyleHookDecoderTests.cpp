@@ -65,7 +65,9 @@ TEST(ClaudeStyleHookDecoderTests, EveryEventCarriesSessionAgentTimeAndNumbers) {
 
 TEST(ClaudeStyleHookDecoderTests, GeneratedSessionIDs) {
     const std::pair<double, const char*> table[]{
-        {2.5, "codex-2.5"}, {2.0, "codex-2.0"}, {1700000000.125, "codex-1700000000.125"}};
+        {2.5, "codex-2.5"}, {2.0, "codex-2.0"}, {1700000000.125, "codex-1700000000.125"},
+        // A whole second of a real receipt time stays in plain notation, never "1.7e+09".
+        {1700000000.0, "codex-1700000000.0"}, {1700000000.5, "codex-1700000000.5"}};
     for (const auto& [seconds, expected] : table) {
         SCOPED_TRACE(expected);
         HookContext ctx = context("codex");
