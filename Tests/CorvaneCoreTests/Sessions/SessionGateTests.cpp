@@ -130,6 +130,12 @@ TEST(GateOperationTest, DeferredLeavesAnsweredAtAndOtherDecisionsSetItEvenWithou
 
     state.resolveGate("s", "nothing-waits-with-this-id", PermissionDecision::deny, at(70));
     EXPECT_EQ(state.sessions.at("s").answeredAt, at(70));
+
+    // A later hand-back is not an answer: the earlier answer time stays.
+    state.apply(event("s", 51, AgentEvent::PermissionRequested{request("r2")}));
+    state.resolveGate("s", "r2", PermissionDecision::deferred, at(80));
+    EXPECT_EQ(state.sessions.at("s").pendingPermission, std::nullopt);
+    EXPECT_EQ(state.sessions.at("s").answeredAt, at(70));
 }
 
 TEST(GateOperationTest, UnknownSessionsAreIgnored) {

@@ -127,6 +127,7 @@ TEST(SessionViewsTest, TtlEvictionCandidates) {
         record("question", SessionStatus::waitingQuestion, quiet),
         record("done", SessionStatus::done, quiet),
         record("recent", SessionStatus::idle, 0),
+        record("exactly", SessionStatus::idle, -900),
         // A done session still counts towards the sharing of its process.
         withTarget(record("done-sharer", SessionStatus::done, quiet), jump("/dev/pts/5", 50)),
         withTarget(record("sharer", SessionStatus::idle, quiet), jump("/dev/pts/6", 50)),
@@ -152,16 +153,22 @@ TEST(SessionViewsTest, PreparedForRestore) {
     explicitTitle.titleExplicit = true;
     explicitTitle.lastPrompt = "<system-reminder>only markup</system-reminder>";
 
+    // A title that is explicitly not explicit is cleaned like one without the flag.
+    auto notExplicit = record("not-explicit", SessionStatus::idle, 0);
+    notExplicit.title = "<ide_selection>x</ide_selection>";
+    notExplicit.titleExplicit = false;
+    notExplicit.lastPrompt = "see <pasted_content id=2>the  log</pasted_content>";
+
     auto clean = record("clean", SessionStatus::error, 0);
     clean.lastPrompt = "plain words";
     clean.title = "plain title";
 
-    const auto loaded = table({gate, marked, explicitTitle, clean, record("starting", SessionStatus::starting, 0),
+    const auto loaded = table({gate, marked, explicitTitle, notExplicit, clean, record("starting", SessionStatus::starting, 0),
                                record("question", SessionStatus::waitingQuestion, 0),
                                record("done-old", SessionStatus::done, -121), record("done-recent", SessionStatus::done, -120)});
     const auto restored = loaded.preparedForRestore(at(0), 120);
 
-    EXPECT_EQ(restored.sessions.size(), 7u);
+    EXPECT_EQ(restored.sessions.size(), 8u);
     EXPECT_FALSE(restored.sessions.contains("done-old"));
     EXPECT_EQ(restored.sessions.at("done-recent").status, SessionStatus::done);
 
@@ -178,6 +185,8 @@ TEST(SessionViewsTest, PreparedForRestore) {
     EXPECT_EQ(restored.sessions.at("marked").title, std::nullopt);
     EXPECT_EQ(restored.sessions.at("explicit").title, "<system-reminder>x</system-reminder>");
     EXPECT_EQ(restored.sessions.at("explicit").lastPrompt, std::nullopt);
+    EXPECT_EQ(restored.sessions.at("not-explicit").title, std::nullopt);
+    EXPECT_EQ(restored.sessions.at("not-explicit").lastPrompt, "see the log");
     EXPECT_EQ(restored.sessions.at("clean"), clean);
 
     EXPECT_EQ(loaded.sessions.at("gate"), gate) << "the loaded table is left as it was";
