@@ -1,12 +1,11 @@
 # Texts of sessions and tools that need no session record. The hook decoder and the session
-# reducer use them, so this library sits below CorvaneSessions (which links it).
+# reducer use them, so this library sits below CorvaneSessions (Sessions.cmake links it).
 add_library(CorvaneToolPhrase STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ToolPhrase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SubmittedPrompt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AgoPhrase.cpp
 )
 target_link_libraries(CorvaneToolPhrase PUBLIC CorvaneCoreBase PRIVATE corvane_config)
-target_link_libraries(CorvaneSessions PUBLIC CorvaneToolPhrase)
 target_link_libraries(CorvaneCore INTERFACE CorvaneToolPhrase)
 
 # Session names (session-names.json) and transcript titles. corvane-hook writes the names file in
