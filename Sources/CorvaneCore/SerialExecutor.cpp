@@ -109,10 +109,13 @@ void SerialExecutor::run() {
             continue;
         }
         if (stopping_) return;
-        if (deadlines_.empty())
+        if (deadlines_.empty()) {
             wake_.wait(lock);
-        else
-            wake_.wait_until(lock, deadlines_.begin()->first);
+        } else {
+            // A copy: cancel() may erase the node while the lock is released during the wait.
+            const Clock::time_point next = deadlines_.begin()->first;
+            wake_.wait_until(lock, next);
+        }
     }
 }
 

@@ -1,3 +1,212 @@
-// corvane-hook: run by the coding agents on every hook event. It always exits 0 and writes
-// nothing to standard error, whatever happens.
-int main() { return 0; }
+// corvane-hook: run by the coding agents on every hook event, and by Claude Code as its status
+// line. It hands the agent's hook JSON to the application and prints the agent's reply when one
+// comes. Whatever happens it writes nothing but that reply (or the status line) to standard
+// output, nothing to standard error, and exits 0, so a missing or failing application never
+// disturbs the agent.
+
+#include "Date.hpp"
+#include "Integrations/AgentHookRules.hpp"
+#include "Locations.hpp"
+#include "ProcessSnapshot.hpp"
+#include "StatusLineBridge.hpp"
+#include "Transport/BridgeEnvelope.hpp"
+#include "Transport/HookDirective.hpp"
+#include "Transport/HookPayload.hpp"
+#include "Transport/SocketPath.hpp"
+#include "Transport/UnixSocketClient.hpp"
+#include "UsageSnapshot.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+// How long the person's own status-line command may run.
+constexpr double kStatusLineTimeout = 3;
+// How many ancestors are searched for the agent's process.
+constexpr int kAncestorHops = 8;
+
+class CommandLine final {
+public:
+    CommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {}
+
+    // The value of a flag: the argument right after the first argument equal to the flag (the
+    // program path counts too); absent when the flag is missing or last.
+    std::optional<std::string> argument(std::string_view flag) const {
+        for (size_t i = 0; i < arguments_.size(); ++i) {
+            if (arguments_[i] != flag) continue;
+            if (i + 1 < arguments_.size()) return std::string(arguments_[i + 1]);
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    bool contains(std::string_view flag) const {
+        for (auto argument : arguments_)
+            if (argument == flag) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string_view> arguments_;
+};
+
+// Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were closed), so that no
+// socket or pipe of ours is ever handed one of those numbers, and sends standard error to
+// /dev/null: even a message from the runtime itself must not reach the agent. Returns whether
+// standard input was open: a closed one cannot be read.
+bool settleStandardStreams() {
+    const bool inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
+    return inputOpen;
+}
+
+// All of standard input; nullopt when a read fails.
+std::optional<std::string> readStandardInput() {
+    std::string input;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0) {
+            input.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            return input;
+        } else if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
+
+// Writes every byte; a failure (the agent stopped reading) is ignored.
+void writeStandardOutput(std::string_view bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
+std::optional<std::string> currentFolder() {
+    std::vector<char> buffer(4096);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+struct Enrichment {
+    std::optional<std::string> tty;
+    std::optional<int32_t> agentPID;
+};
+
+// The tool's terminal and the agent's process id, from the tool's own ancestors in /proc only.
+Enrichment processEnrichment(const AgentHookRules* rules) {
+    const auto self = static_cast<int32_t>(::getpid());
+    auto snapshot = ProcessSnapshot::captureAncestry(self, rules ? kAncestorHops : 0);
+    Enrichment result;
+    if (const auto* own = snapshot.entry(self)) result.tty = own->tty;
+    if (!rules) return result;
+    auto agent = snapshot.ancestor(self, kAncestorHops, [rules](const ProcessSnapshot::Entry& entry) {
+        return rules->matchesProcess(entry.command);
+    });
+    if (agent) {
+        result.agentPID = agent->pid;
+        if (!result.tty) result.tty = agent->tty;
+    }
+    return result;
+}
+
+TerminalInfo detectTerminal(const std::optional<std::string>& tty) {
+    TerminalInfo terminal;
+    terminal.app = locations::environment("TERM_PROGRAM").value_or("terminal");
+    terminal.tty = tty ? tty : locations::environment("TTY");
+    terminal.sessionID = locations::environment("ITERM_SESSION_ID");
+    if (!terminal.sessionID) terminal.sessionID = locations::environment("TMUX_PANE");
+    return terminal;
+}
+
+void runStatusLine(const CommandLine& commandLine, bool inputOpen) {
+    std::string input = inputOpen ? readStandardInput().value_or(std::string()) : std::string();
+    auto cacheURL = UsageSnapshot::defaultCacheURL();
+    auto namesURL = cacheURL.parent_path() / "session-names.json";
+    writeStandardOutput(StatusLineBridge::process(input, cacheURL, namesURL, commandLine.argument("--chain-b64"),
+                                                  kStatusLineTimeout));
+}
+
+void runHook(const CommandLine& commandLine, bool inputOpen) {
+    std::string source = commandLine.argument("--source").value_or("claude-code");
+    std::optional<std::string> eventName = commandLine.argument("--event");
+    auto input = inputOpen ? readStandardInput() : std::nullopt;
+    if (!input) return;
+
+    const AgentHookRules* rules = AgentHookRules::forSource(source);
+    HookPayload payload;
+    payload.source = source;
+    payload.eventName = eventName;
+    payload.wantsDirective = rules && rules->isBlocking(eventName);
+    payload.cwd = locations::environment("PWD");
+    if (!payload.cwd) payload.cwd = currentFolder();
+    auto enrichment = processEnrichment(rules);
+    payload.terminal = detectTerminal(enrichment.tty);
+    payload.agentPID = enrichment.agentPID;
+    payload.payload = *input;
+    payload.receivedAt = Date::now();
+
+    const bool wantsDirective = payload.wantsDirective;
+    std::optional<HookDirective> directive;
+    try {
+        directive = UnixSocketClient::send(SocketPath::defaultPath(),
+                                           {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(std::move(payload))},
+                                           wantsDirective, HookDirective::blockingWait);
+    } catch (...) {
+        return;  // the application is not running: the agent goes on with its own flow
+    }
+    if (!directive || !rules) return;
+    if (auto reply = rules->directiveOutput(*directive, eventName, *input)) writeStandardOutput(*reply);
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+    // A reader that went away must not end us with a signal; children get the default back.
+    ::signal(SIGPIPE, SIG_IGN);
+    try {
+        const bool inputOpen = corvane::settleStandardStreams();
+        corvane::CommandLine commandLine(argc, argv);
+        if (commandLine.contains("--statusline"))
+            corvane::runStatusLine(commandLine, inputOpen);
+        else
+            corvane::runHook(commandLine, inputOpen);
+    } catch (...) {
+        // Nothing may reach the agent but its reply.
+    }
+    return 0;
+}

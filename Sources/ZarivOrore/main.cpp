@@ -1,2 +1,190 @@
-// corvane-setup: installs, reports and removes the agents' managed hooks.
-int main() { return 0; }
+// corvane-setup: wires a coding agent's hooks to Corvane from a terminal: install, status,
+// uninstall and init-policy. Results go to standard output, failures to standard error as one line
+// each, and the exit status is 1 after a failure, else 0.
+
+#include "AgentKind.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Integrations/ClaudeStatusLineInstaller.hpp"
+#include "Integrations/HookBinaryStager.hpp"
+#include "Policy/PolicyStore.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+constexpr std::string_view kDefaultSource = "claude-code";
+
+class CommandLine final {
+public:
+    CommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {}
+
+    // The command is the first argument after the program path, compared exactly.
+    std::optional<std::string> command() const {
+        if (arguments_.size() < 2) return std::nullopt;
+        return std::string(arguments_[1]);
+    }
+
+    // The argument right after the first argument equal to `flag`; absent when missing or last.
+    std::optional<std::string> argument(std::string_view flag) const {
+        for (size_t i = 0; i < arguments_.size(); ++i) {
+            if (arguments_[i] != flag) continue;
+            if (i + 1 < arguments_.size()) return std::string(arguments_[i + 1]);
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<std::string_view> arguments_;
+};
+
+// One line on a stream, flushed at once so that what was printed stays printed whatever follows.
+void printLine(std::FILE* stream, const std::string& line) {
+    std::fputs(line.c_str(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void printResult(const std::string& line) { printLine(stdout, line); }
+int fail(const std::string& line) {
+    printLine(stderr, line);
+    return 1;
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+// The tool's own executable, found through /proc rather than its first argument, so that the hook
+// tool beside it is found also when the tool was started through PATH.
+std::optional<std::filesystem::path> ownExecutable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || path.empty()) return std::nullopt;
+    return path;
+}
+
+int initPolicy() {
+    PolicyStore store(PolicyStore::defaultGlobalFileURL());
+    bool wrote = false;
+    try {
+        wrote = store.writeTemplateIfMissing(std::nullopt);
+    } catch (...) {
+        return fail("Could not write policy: " + describe(std::current_exception()));
+    }
+    if (wrote)
+        printResult("Wrote starter policy → " + store.globalFileURL().string());
+    else
+        printResult("Policy already exists: " + store.globalFileURL().string());
+    return 0;
+}
+
+void printUsage(const std::string& source) {
+    std::string text;
+    text += "tessivar-setup — wire a coding agent's hooks to the notch\n";
+    text += "\n";
+    text += "USAGE:\n";
+    text += "  tessivar-setup install     [--agent " + source + "] [--hook-path PATH]\n";
+    text += "  tessivar-setup status      [--agent " + source + "]\n";
+    text += "  tessivar-setup uninstall   [--agent " + source + "]\n";
+    text += "  tessivar-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+int install(const CommandLine& commandLine, const AgentIntegration& integration, const HookInstaller& installer) {
+    std::optional<std::filesystem::path> source;
+    if (auto given = commandLine.argument("--hook-path"))
+        source = std::filesystem::path(*given);
+    else
+        source = HookBinaryStager::locateSourceHook(ownExecutable());
+    if (!source) return fail("Could not find the tessivar-hook binary next to this tool. Pass --hook-path.");
+
+    const std::string name(displayName(integration.kind()));
+    try {
+        auto staged = HookBinaryStager::stage(*source, HookBinaryStager::defaultStagedURL()).string();
+        installer.install(staged);
+        printResult("Installed " + name + " hooks → " + installer.configPath());
+        printResult("Hook binary → " + staged);
+        if (integration.kind() == AgentKind::claudeCode) {
+            ClaudeStatusLineInstaller().install(staged);
+            printResult("Status-line bridge installed (existing status line chained, display unchanged)");
+        }
+    } catch (...) {
+        return fail("Install failed: " + describe(std::current_exception()));
+    }
+    return 0;
+}
+
+int status(const AgentIntegration& integration, const HookInstaller& installer) {
+    const std::string name(displayName(integration.kind()));
+    auto state = installer.status();
+    if (state.isInstalled())
+        printResult(name + ": installed");
+    else if (state.isConflict())
+        printResult(name + ": conflict — " + state.detail());
+    else
+        printResult(name + ": not installed");
+    return 0;
+}
+
+int uninstall(const AgentIntegration& integration, const HookInstaller& installer) {
+    try {
+        installer.uninstall();
+        if (integration.kind() == AgentKind::claudeCode) ClaudeStatusLineInstaller().uninstall();
+    } catch (...) {
+        return fail("Uninstall failed: " + describe(std::current_exception()));
+    }
+    printResult("Removed " + std::string(displayName(integration.kind())) + " managed hooks from " +
+                installer.configPath());
+    return 0;
+}
+
+int run(const CommandLine& commandLine) {
+    auto command = commandLine.command();
+    if (command == "init-policy") return initPolicy();
+
+    // The agent is checked before the command, so an unknown agent fails even without one.
+    const std::string source = commandLine.argument("--agent").value_or(std::string(kDefaultSource));
+    const auto& registry = AgentRegistry::shared();
+    const AgentIntegration* integration = registry.integration(source);
+    if (!integration) {
+        std::string known;
+        for (const auto& each : registry.all()) {
+            if (!known.empty()) known += ", ";
+            known += each->source();
+        }
+        return fail("Unknown agent '" + source + "'. Known: " + known);
+    }
+    auto installer = integration->installer();
+
+    if (command == "install") return install(commandLine, *integration, *installer);
+    if (command == "status") return status(*integration, *installer);
+    if (command == "uninstall") return uninstall(*integration, *installer);
+    printUsage(source);
+    return 0;
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+    try {
+        return corvane::run(corvane::CommandLine(argc, argv));
+    } catch (...) {
+        return corvane::fail(corvane::describe(std::current_exception()));
+    }
+}

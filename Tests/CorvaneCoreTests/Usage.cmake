@@ -1,1 +1,13 @@
-# Test executables of this area: corvane_add_gtest(<Name>Tests SOURCES ... LIBS CorvaneCore)
+corvane_add_gtest(StatusLineTests
+  SOURCES
+    Usage/UsageSnapshotTests.cpp
+    Usage/StatusLineBridgeTests.cpp
+  LIBS CorvaneStatusLine)
+
+corvane_add_gtest(UsageTests
+  SOURCES
+    Usage/UsageAlertTests.cpp
+    Usage/UsageConnectionTests.cpp
+    Usage/UsageReadoutTests.cpp
+  LIBS CorvaneUsage)
+add_dependencies(UsageTests corvane_translations)

@@ -36,8 +36,9 @@ constexpr size_t kStackFactor = 8;  // the sanitizer's redzones make every frame
 constexpr size_t kStackFactor = 1;
 #endif
 
-// Failures of accept() that pass: out of descriptors or kernel memory, an aborted connection,
-// a signal. The loop rests and goes on instead of leaving the application deaf until restart.
+// Failures of accept() that pass: out of descriptors or kernel memory, or a connection aborted
+// before it was taken. The loop rests and goes on instead of leaving the application deaf until
+// a restart. (A signal, EINTR, is retried at once.)
 bool isTransientAcceptError(int error) {
     switch (error) {
         case EMFILE:
@@ -51,7 +52,10 @@ bool isTransientAcceptError(int error) {
     }
 }
 
-std::string errorName(int error) { return std::string(::strerrordesc_np(error) ? ::strerrordesc_np(error) : "?") + " (" + std::to_string(error) + ")"; }
+std::string errorName(int error) {
+    const char* name = ::strerrorname_np(error);
+    return std::string(name ? name : "errno") + " (" + std::to_string(error) + ")";
+}
 
 }  // namespace
 
@@ -180,8 +184,13 @@ void UnixSocketServer::stop() {
 void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) {
     ::pthread_setname_np(::pthread_self(), "bridge-accept");
     const uid_t ownUser = ::getuid();
+    int failing = 0;  // the errno of the current run of transient failures, logged once per run
     for (;;) {
         int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0 && failing != 0) {
+            failing = 0;
+            Log::bridge().notice("accepting again");
+        }
         if (fd < 0) {
             int error = errno;
             std::unique_lock guard(shared->lock);
@@ -192,9 +201,12 @@ void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) 
                 Log::bridge().fault("accept failed, no longer listening: " + errorName(error));
                 break;
             }
-            guard.unlock();
-            Log::bridge().error("accept failed, retrying: " + errorName(error));
-            guard.lock();
+            if (error != failing) {
+                failing = error;
+                guard.unlock();
+                Log::bridge().error("accept failed, retrying: " + errorName(error));
+                guard.lock();
+            }
             auto pause = std::chrono::duration<double>(shared->options.acceptRetryPause);
             shared->changed.wait_for(guard, pause, [&] { return shared->stopping; });
             if (shared->stopping) break;

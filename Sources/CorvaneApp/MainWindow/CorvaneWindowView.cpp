@@ -1,0 +1,114 @@
+#include "MainWindow/CorvaneWindowView.hpp"
+
+#include "Defaults.hpp"
+#include "Localization.hpp"
+#include "Settings/LookSidebar.hpp"
+#include "Settings/SettingsLook.hpp"
+#include "Settings/SettingsModel.hpp"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kCallNotesOnKey = "meetings.enabled";
+
+}  // namespace
+
+CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, QWidget* parent)
+    : QWidget(parent), model_(model), calls_(std::move(calls)) {
+    setMinimumSize(kMinimumSize);
+    setAutoFillBackground(false);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = new LookSidebar(std::vector<SettingsPane>(kSidebarSettingsPanes.begin(), kSidebarSettingsPanes.end()), this);
+    row->addWidget(sidebar_);
+    detail_ = new QStackedWidget(this);
+    // The settings column shows each page as its page is built; until then the column is empty.
+    settingsColumn_ = new QWidget(detail_);
+    detail_->addWidget(settingsColumn_);
+    if (calls_ && calls_->makeView) {
+        callsPage_ = calls_->makeView(detail_);
+        if (callsPage_) detail_->addWidget(callsPage_);
+    }
+    row->addWidget(detail_, 1);
+
+    connect(sidebar_, &LookSidebar::pageChosen, this, [this](SettingsPane page) {
+        model_.setPane(page);
+        setQuery(QString());
+    });
+    connect(sidebar_, &LookSidebar::callsChosen, this, [this] {
+        setQuery(QString());
+        if (calls_ && calls_->reload) calls_->reload();
+        model_.setShowsCalls(true);
+    });
+    connect(sidebar_, &LookSidebar::queryEdited, this, [this](const QString& text) {
+        query_ = text;
+        sync();
+    });
+    connect(&model_, &SettingsModel::paneChanged, this, &CorvaneWindowView::sync);
+    connect(&model_, &SettingsModel::showsCallsChanged, this, &CorvaneWindowView::sync);
+
+    // The hidden "Search" button of the window: its shortcut is the whole of it.
+    auto* searchAction = new QAction(QString::fromStdString(l10n::tr("Search")), this);
+    searchAction->setShortcut(QKeySequence::Find);
+    searchAction->setShortcutContext(Qt::WindowShortcut);
+    connect(searchAction, &QAction::triggered, this, &CorvaneWindowView::search);
+    addAction(searchAction);
+
+    sync();
+}
+
+bool CorvaneWindowView::callsAvailable() const {
+    return MainWindowRules::callsAvailable(Defaults::boolValue(kCallNotesOnKey, true), callsPage_ != nullptr);
+}
+
+bool CorvaneWindowView::callsIsPlace() const { return MainWindowRules::callsIsPlace(callsAvailable(), model_.showsCalls()); }
+
+MainWindowRules::Detail CorvaneWindowView::detail() const {
+    return MainWindowRules::detail(callsIsPlace(), query_.toStdString());
+}
+
+void CorvaneWindowView::search() {
+    if (MainWindowRules::searchTarget(callsIsPlace()) == MainWindowRules::SearchTarget::callsPage) {
+        if (calls_ && calls_->focusSearch) calls_->focusSearch();
+        return;
+    }
+    ++searchRequest_;
+    sidebar_->focusSearch();
+}
+
+void CorvaneWindowView::sync() {
+    bool available = callsAvailable();
+    sidebar_->setSelection(MainWindowRules::highlightedEntry(model_.pane()));
+    sidebar_->setCalls(available ? std::optional<bool>(callsIsPlace()) : std::nullopt);
+    sidebar_->setQuery(query_);
+    bool showCalls = detail() == MainWindowRules::Detail::callsPage && callsPage_;
+    detail_->setCurrentWidget(showCalls ? callsPage_ : settingsColumn_);
+}
+
+void CorvaneWindowView::setQuery(const QString& query) {
+    query_ = query;
+    sync();
+}
+
+void CorvaneWindowView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.refresh();
+    sync();
+}
+
+void CorvaneWindowView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), SettingsLook::ground());
+}
+
+}  // namespace corvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MainWindow/MainWindowRules.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QStackedWidget;
+
+namespace corvane {
+
+class LookSidebar;
+class SettingsModel;
+
+// What the main window needs of the call notes library to show the Calls page. Absent while the
+// application has no call notes library: the sidebar then has no Calls entry.
+struct CallsPageHooks {
+    std::function<QWidget*(QWidget* parent)> makeView;  // the Calls page itself
+    std::function<void()> reload;                        // reload the list, keeping the selection
+    std::function<void()> focusSearch;                   // focus the Calls page's own search field
+};
+
+// The root view of the main window: the sidebar and the detail column beside it. The detail is
+// the Calls page while that is the place and no search is typed, else the settings column. The
+// view owns only the search text and its focus counter; the place lives in the settings model.
+class CorvaneWindowView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kMinimumSize{816, 520};
+
+    CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, QWidget* parent = nullptr);
+
+    LookSidebar* sidebar() const { return sidebar_; }
+    const QString& query() const { return query_; }
+    int searchRequest() const { return searchRequest_; }
+    MainWindowRules::Detail detail() const;
+    bool callsIsPlace() const;
+    bool callsAvailable() const;
+
+    // The search shortcut (Ctrl+F).
+    void search();
+    // Shows the model's place again (after the window comes forward, or a settings change).
+    void sync();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setQuery(const QString& query);
+
+    SettingsModel& model_;
+    std::optional<CallsPageHooks> calls_;
+    LookSidebar* sidebar_;
+    QStackedWidget* detail_;
+    QWidget* settingsColumn_;
+    QWidget* callsPage_ = nullptr;
+    QString query_;
+    int searchRequest_ = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+class QObject;
+
+namespace corvane {
+
+class NotificationCenter;
+
+// Where a click on one of the application's notifications leads, from the notification's user
+// info ("corvane.call", "corvane.pane", "corvane.anchor"). Pure.
+struct NotificationRoute {
+    struct OpenCall {
+        std::string folder;
+        bool operator==(const OpenCall&) const = default;
+    };
+    struct OpenSettings {
+        std::string pane;                   // a known settings page; "permissions" when none is named
+        std::optional<std::string> anchor;  // a known setting, when one is named
+        bool operator==(const OpenSettings&) const = default;
+    };
+    std::variant<OpenCall, OpenSettings> value;
+    bool operator==(const NotificationRoute&) const = default;
+
+    using NameCheck = std::function<bool(std::string_view)>;
+    static NotificationRoute decide(const std::map<std::string, std::string>& userInfo, const NameCheck& isPane,
+                                    const NameCheck& isAnchor);
+};
+
+// The application's one door to the desktop's notifications: posts a notification with a title,
+// a body, an identifier (a repeated identifier replaces the earlier notification) and a little
+// user info, and routes the person's click to the call or the settings page it is about. Without
+// a notification service nothing is shown and nothing is reported.
+class Notifications final {
+public:
+    using UserInfo = std::map<std::string, std::string>;
+    using OpenSettings = std::function<void(const std::string& pane, const std::optional<std::string>& anchor)>;
+    using OpenCall = std::function<void(const std::string& folder)>;
+
+    // Connects to the session's notification service when there is one and starts routing clicks.
+    // Call once, on the main thread, at launch. False when no service answers.
+    static bool start();
+    // The same with a given center (tests, or a second bus).
+    static bool start(std::unique_ptr<NotificationCenter> center);
+    // Forgets the center, the posted user info and the hooks (tests).
+    static void stop();
+
+    // The center in use, or null when there is none.
+    static NotificationCenter* center();
+
+    // Returns at once, from any thread; the notification is posted on the main thread.
+    static void post(const std::string& title, const std::string& body, const std::string& identifier,
+                     const UserInfo& userInfo);
+
+    // The hooks the application sets at launch (main thread); a click calls them only when set.
+    static void setOpenSettings(OpenSettings hook);
+    static void setOpenCall(OpenCall hook);
+    // Which page and setting names exist; until set, the permissions page and its two rows.
+    static void setSettingsNames(NotificationRoute::NameCheck isPane, NotificationRoute::NameCheck isAnchor);
+
+    // Runs the route of a clicked notification (main thread).
+    static void routeClick(const UserInfo& userInfo);
+};
+
+}  // namespace corvane
