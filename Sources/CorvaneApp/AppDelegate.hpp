@@ -2,6 +2,7 @@
 
 #include "Settings/SettingsPane.hpp"
 
+#include <QMenuBar>
 #include <QObject>
 #include <QPointer>
 
@@ -9,8 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QMenuBar;
 
 namespace corvane {
 

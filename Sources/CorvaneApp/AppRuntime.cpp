@@ -41,7 +41,7 @@ void AppRuntime::start() {
 
     bridge_ = std::make_shared<BridgeServer>(AgentRegistry::shared(), socketPath_,
                                              PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFileURL())),
-                                             BridgeServer::longestHold, BridgeServer::Options{});
+                                             BridgeServer::longestHold);
 
     terminals_ = std::make_shared<TerminalJumpService>();
     AppModelEnvironment environment;

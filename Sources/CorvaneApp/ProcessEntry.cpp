@@ -1,7 +1,7 @@
 #include "ProcessEntry.hpp"
 
+#include "AppDelegate.hpp"
 #include "AppLanguage.hpp"
-#include "AppRuntime.hpp"
 #include "BrokenPipeGuard.hpp"
 #include "Defaults/DefaultsStore.hpp"
 #include "LaunchOptions.hpp"
@@ -36,14 +36,16 @@ int ProcessEntry::runApplication(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     QuitSignals quitSignals;
-    std::unique_ptr<AppRuntime> runtime = AppRuntime::launch();
-    if (!runtime) return 0;  // another instance runs; it is brought forward by the shell
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&runtime] { runtime->willTerminate(); });
+    // The delegate makes and holds every model in the launch order; it goes (and the bridge with
+    // it) before the application object.
+    AppDelegate delegate;
+    // Another instance runs: this launch was handed to it, and this process ends.
+    if (!delegate.applicationDidFinishLaunching()) return delegate.handOverStatus();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
 
     Log::app().notice("Corvane " + std::string(kVersion) + " is running");
-    int status = QApplication::exec();
-    runtime.reset();
-    return status;
+    return QApplication::exec();
 }
 
 }  // namespace corvane

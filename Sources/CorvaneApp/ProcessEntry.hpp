@@ -4,8 +4,9 @@ namespace corvane {
 
 // The process's entry, in this order: the diagnostic-log gate, the broken-pipe guard, the
 // what's-new page ("--whats-new-html" prints it and ends the process), the language, then the
-// application, which runs until it quits (a second instance ends at once and leaves the first
-// alone). SIGTERM and SIGHUP quit through the event loop, with the same exit saves as any quit.
+// application, which runs until it quits (a second instance hands its launch, a reopen or its
+// corvane: links, to the first and ends). SIGTERM and SIGHUP quit through the event loop, with the
+// same exit saves as any quit.
 struct ProcessEntry {
     static int main(int argc, char** argv);
 

@@ -18,3 +18,9 @@ corvane_add_gtest(AppShellTests
     ${CMAKE_CURRENT_LIST_DIR}/AppShell/MainWindowTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppShell/AppBundleTests.cpp
   LIBS CorvaneAppShellTestSupport CorvaneAppLib LABELS app)
+
+# On a private X display (Xvfb, openbox, trayer); runs the built Corvane too.
+corvane_add_gtest(AppShellX11Tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppShell/AppShellX11Tests.cpp
+  LIBS CorvaneAppShellTestSupport CorvaneAppLib LABELS x11)
+add_dependencies(AppShellX11Tests Corvane corvane-hook)

@@ -8,8 +8,9 @@ namespace {
 
 using testing::IsolatedTest;
 using testing::writeFile;
+using AppBundleTest = IsolatedTest;
 
-TEST_F(IsolatedTest, InstalledMeansTheExecutableRunsFromAPrefixWithTheDesktopEntry) {
+TEST_F(AppBundleTest, InstalledMeansTheExecutableRunsFromAPrefixWithTheDesktopEntry) {
     auto prefix = home.root() / ".local";
     writeFile(prefix / "bin/Corvane", "x");
     EXPECT_EQ(AppBundle::installPrefix(prefix / "bin/Corvane"), std::nullopt);  // no entry yet
@@ -22,7 +23,7 @@ TEST_F(IsolatedTest, InstalledMeansTheExecutableRunsFromAPrefixWithTheDesktopEnt
     EXPECT_FALSE(AppBundle::isInstalled());
 }
 
-TEST_F(IsolatedTest, InformationValuesAreTheNonEmptyTextsOfTheInstalledFile) {
+TEST_F(AppBundleTest, InformationValuesAreTheNonEmptyTextsOfTheInstalledFile) {
     auto prefix = home.root() / "usr";
     EXPECT_EQ(AppBundle::infoValue(prefix, "SUFeedURL"), std::nullopt);
     writeFile(prefix / "share/corvane/info.json",
