@@ -41,30 +41,22 @@ void createFolders(const std::filesystem::path& folder, mode_t mode) {
     }
 }
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
-                         mode_t folderMode) {
-    auto folder = target.parent_path();
-    createFolders(folder, folderMode);
+namespace {
 
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / ("." + target.filename().string() + ".tmp-" + randomSuffix());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode.value_or(0666));
-        if (fd < 0 && errno != EEXIST) break;
-    }
+void createWrittenFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode, bool followUmask) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
         int error = errno;
-        throw FileError(describe("cannot create temporary file for", target, error), error);
+        throw FileError(describe("cannot create", path, error), error);
     }
     auto abandon = [&](const char* action) {
         int error = errno;
         ::close(fd);
-        ::unlink(temporary.c_str());
-        throw FileError(describe(action, target, error), error);
+        ::unlink(path.c_str());
+        throw FileError(describe(action, path, error), error);
     };
     // The umask may have narrowed the mode; an explicit mode is what the caller asked for.
-    if (mode && ::fchmod(fd, *mode) != 0) abandon("cannot set mode of");
+    if (!followUmask && ::fchmod(fd, mode) != 0) abandon("cannot set mode of");
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -77,15 +69,41 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     if (::fsync(fd) != 0) abandon("cannot sync");
     if (::close(fd) != 0) {
         int error = errno;
-        ::unlink(temporary.c_str());
-        throw FileError(describe("cannot close", target, error), error);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        throw FileError(describe("cannot move into place", target, error), error);
+        ::unlink(path.c_str());
+        throw FileError(describe("cannot close", path, error), error);
     }
 }
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
+                         mode_t folderMode) {
+    auto folder = target.parent_path();
+    createFolders(folder, folderMode);
+
+    // A fresh name each attempt: a name left by a crashed writer is never reused.
+    for (int attempt = 0;; ++attempt) {
+        auto temporary = folder / ("." + target.filename().string() + ".tmp-" + randomSuffix());
+        try {
+            createWrittenFile(temporary, bytes, mode.value_or(0666), !mode.has_value());
+        } catch (const FileError& error) {
+            if (error.errorNumber == EEXIST && attempt < 16) continue;
+            throw;
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            int error = errno;
+            ::unlink(temporary.c_str());
+            throw FileError(describe("cannot move into place", target, error), error);
+        }
+        return;
+    }
+}
+
+void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+    createWrittenFile(path, bytes, mode, false);
+}
+
+
 
 bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
                             mode_t folderMode) noexcept {

@@ -36,6 +36,10 @@ bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_vie
                             std::optional<mode_t> mode = kPrivateFileMode,
                             mode_t folderMode = kPrivateFolderMode) noexcept;
 
+// Creates `path` exclusively (O_CREAT|O_EXCL|O_CLOEXEC) with `mode` from the start, writes `bytes`
+// and fsyncs it. On failure the new file is removed and FileError is thrown.
+void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
+
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 

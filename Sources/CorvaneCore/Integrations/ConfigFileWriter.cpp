@@ -51,30 +51,7 @@ std::filesystem::path ConfigFileWriter::realFile(const std::filesystem::path& lo
 }
 
 void ConfigFileWriter::createPrivateFile(const std::filesystem::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot create", path, errno);
-    auto abandon = [&](const char* action) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        fail(action, path, error);
-    };
-    if (::fchmod(fd, 0600) != 0) abandon("cannot set mode of");
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            abandon("cannot write");
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) abandon("cannot sync");
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(path.c_str());
-        fail("cannot close", path, error);
-    }
+    writeNewFile(path, bytes, 0600);
 }
 
 void ConfigFileWriter::backUpOnce(std::string_view bytes, const std::filesystem::path& backup) {
