@@ -4,17 +4,17 @@
 // output, nothing to standard error, and exits 0, so a missing or failing application never
 // disturbs the agent.
 
-#include "Date.hpp"
-#include "Integrations/AgentHookRules.hpp"
-#include "Locations.hpp"
-#include "ProcessSnapshot.hpp"
-#include "StatusLineBridge.hpp"
-#include "Transport/BridgeEnvelope.hpp"
-#include "Transport/HookDirective.hpp"
-#include "Transport/HookPayload.hpp"
-#include "Transport/SocketPath.hpp"
-#include "Transport/UnixSocketClient.hpp"
-#include "UsageSnapshot.hpp"
+#include "Foundation/Date.hpp"
+#include "Wire/AgentHookRules.hpp"
+#include "Foundation/Locations.hpp"
+#include "Wire/ProcessSnapshot.hpp"
+#include "StatusLine/StatusLineBridge.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookDirective.hpp"
+#include "Wire/HookPayload.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

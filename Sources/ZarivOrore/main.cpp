@@ -2,10 +2,10 @@
 // uninstall and init-policy. Results go to standard output, failures to standard error as one line
 // each, and the exit status is 1 after a failure, else 0.
 
-#include "AgentKind.hpp"
+#include "Foundation/AgentKind.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Integrations/ClaudeStatusLineInstaller.hpp"
-#include "Integrations/HookBinaryStager.hpp"
+#include "Wire/HookBinaryStager.hpp"
 #include "Policy/PolicyStore.hpp"
 
 #include <cstdio>

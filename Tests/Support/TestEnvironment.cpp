@@ -1,4 +1,4 @@
-#include "TestEnvironment.hpp"
+#include "Support/TestEnvironment.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace corvane::testing {
+namespace corvane::test {
 
 namespace {
 const char* kIsolated[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CORVANE_STATE_HOME",
@@ -105,4 +105,4 @@ std::filesystem::path buildBin() {
     return std::filesystem::path(buffer).parent_path().parent_path() / "bin";
 }
 
-}  // namespace corvane::testing
+}  // namespace corvane::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Log.hpp"
+#include "Foundation/Log.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane::testing {
+namespace corvane::test {
 
 // A fresh temporary folder as HOME, with the XDG folders inside it and every CORVANE_* location
 // variable unset, restored when the object goes away. Nothing of a developer's desktop leaks in.
@@ -62,4 +62,4 @@ mode_t modeOf(const std::filesystem::path& path);  // permission bits only
 // The folder of the built programs (corvane-hook, corvane-setup, Corvane).
 std::filesystem::path buildBin();
 
-}  // namespace corvane::testing
+}  // namespace corvane::test

@@ -1,12 +1,12 @@
-#include "MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 
-#include "Defaults.hpp"
-#include "DockPresenceController.hpp"
-#include "Log.hpp"
-#include "MainWindow/MainWindowRules.hpp"
-#include "MainWindow/WindowFrameAutosave.hpp"
-#include "Settings/SettingsLook.hpp"
-#include "Settings/SettingsModel.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "CorvaneApp/Services/DockPresenceController.hpp"
+#include "Foundation/Log.hpp"
+#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
+#include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
+#include "CorvaneApp/Settings/SettingsLook.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindow/CorvaneWindowView.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 
 #include <QMainWindow>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "MainWindow/CorvaneWindowView.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 
-#include "Defaults.hpp"
-#include "Localization.hpp"
-#include "Settings/LookSidebar.hpp"
-#include "Settings/SettingsLook.hpp"
-#include "Settings/SettingsModel.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "Text/Localization.hpp"
+#include "CorvaneApp/Settings/LookSidebar.hpp"
+#include "CorvaneApp/Settings/SettingsLook.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindow/MainWindowRules.hpp"
+#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
 
 #include <QWidget>
 

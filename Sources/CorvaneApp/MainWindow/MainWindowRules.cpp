@@ -1,4 +1,4 @@
-#include "MainWindow/MainWindowRules.hpp"
+#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
 
 #include <cmath>
 

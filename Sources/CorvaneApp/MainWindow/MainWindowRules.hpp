@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings/SettingsPane.hpp"
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 #include <QPoint>
 #include <QRect>

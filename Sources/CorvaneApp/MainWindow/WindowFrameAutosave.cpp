@@ -1,6 +1,6 @@
-#include "MainWindow/WindowFrameAutosave.hpp"
+#include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
 
-#include "Defaults/DefaultsStore.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 #include <QEvent>
 #include <QGuiApplication>

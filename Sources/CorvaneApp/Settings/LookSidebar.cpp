@@ -1,7 +1,7 @@
-#include "Settings/LookSidebar.hpp"
+#include "CorvaneApp/Settings/LookSidebar.hpp"
 
-#include "Localization.hpp"
-#include "Settings/SettingsLook.hpp"
+#include "Text/Localization.hpp"
+#include "CorvaneApp/Settings/SettingsLook.hpp"
 
 #include <QKeyEvent>
 #include <QLabel>

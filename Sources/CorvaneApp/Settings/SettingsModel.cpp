@@ -1,7 +1,7 @@
-#include "Settings/SettingsModel.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
 
-#include "Defaults.hpp"
-#include "Defaults/DefaultsStore.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 #include <QUuid>
 

@@ -1,12 +1,12 @@
-#include "TerminalJump/TerminalJumpService.hpp"
+#include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
 
-#include "AppleScriptClient.hpp"
-#include "AtomicFile.hpp"
-#include "Locations.hpp"
-#include "Log.hpp"
-#include "Process/ChildProcess.hpp"
-#include "TerminalJump/TerminalScripts.hpp"
-#include "TerminalJumpPlanner.hpp"
+#include "CorvaneApp/Services/AppleScriptClient.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
+#include "SessionTexts/TerminalJumpPlanner.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AgentSession.hpp"
-#include "TerminalJump/TerminalLauncher.hpp"
-#include "TerminalTrouble.hpp"
-#include "Windows/WindowSystem.hpp"
+#include "Sessions/AgentSession.hpp"
+#include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
+#include "SessionTexts/TerminalTrouble.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
 
 #include <chrono>
 #include <filesystem>

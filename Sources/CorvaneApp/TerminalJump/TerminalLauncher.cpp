@@ -1,9 +1,9 @@
-#include "TerminalJump/TerminalLauncher.hpp"
+#include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
 
-#include "AtomicFile.hpp"
-#include "Locations.hpp"
-#include "Log.hpp"
-#include "Process/ChildProcess.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/ChildProcess.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

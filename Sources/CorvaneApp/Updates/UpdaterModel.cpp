@@ -1,7 +1,7 @@
-#include "Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Updates/UpdaterModel.hpp"
 
-#include "Log.hpp"
-#include "QuitQuestion.hpp"
+#include "Foundation/Log.hpp"
+#include "CorvaneApp/Services/QuitQuestion.hpp"
 
 #include <QPointer>
 #include <QTimer>

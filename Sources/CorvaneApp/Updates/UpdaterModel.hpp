@@ -2,9 +2,9 @@
 
 // moc cannot read the C++20 library headers that Date.hpp pulls in; it needs none of it.
 #ifndef Q_MOC_RUN
-#include "Date.hpp"
+#include "Foundation/Date.hpp"
 #endif
-#include "Updates/UpdateStatus.hpp"
+#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "Updates/UpdatesSection.hpp"
+#include "CorvaneApp/Updates/UpdatesSection.hpp"
 
-#include "Localization.hpp"
+#include "Text/Localization.hpp"
 
 #include <QCheckBox>
 #include <QDateTime>

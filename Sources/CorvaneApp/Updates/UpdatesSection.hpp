@@ -2,7 +2,7 @@
 
 // moc cannot read the C++20 library headers that Date.hpp pulls in; it needs none of it.
 #ifndef Q_MOC_RUN
-#include "Date.hpp"
+#include "Foundation/Date.hpp"
 #endif
 
 #include <QWidget>

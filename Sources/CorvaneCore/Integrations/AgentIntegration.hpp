@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AgentEvent.hpp"
-#include "AgentKind.hpp"
-#include "AgentSession.hpp"
-#include "Date.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Sessions/AgentSession.hpp"
+#include "Foundation/Date.hpp"
 #include "Integrations/HookInstaller.hpp"
-#include "Transport/HookDirective.hpp"
-#include "Transport/HookPayload.hpp"
+#include "Wire/HookDirective.hpp"
+#include "Wire/HookPayload.hpp"
 
 #include <cstdint>
 #include <memory>

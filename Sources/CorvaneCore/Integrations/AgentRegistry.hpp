@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentKind.hpp"
+#include "Foundation/AgentKind.hpp"
 #include "Integrations/AgentIntegration.hpp"
 
 #include <memory>

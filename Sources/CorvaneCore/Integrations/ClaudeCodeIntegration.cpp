@@ -1,6 +1,6 @@
 #include "Integrations/ClaudeCodeIntegration.hpp"
 
-#include "Integrations/ClaudeCodeHooks.hpp"
+#include "Wire/ClaudeCodeHooks.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 

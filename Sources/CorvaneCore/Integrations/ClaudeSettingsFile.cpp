@@ -1,12 +1,12 @@
 #include "Integrations/ClaudeSettingsFile.hpp"
 
-#include "AtomicFile.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Integrations/ConfigFileWriter.hpp"
 #include "Integrations/HookInstaller.hpp"
-#include "JsonWriter.hpp"
-#include "Localization.hpp"
-#include "Locations.hpp"
-#include "Text.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Text/Localization.hpp"
+#include "Foundation/Locations.hpp"
+#include "Text/Text.hpp"
 
 #include <sys/stat.h>
 

@@ -2,9 +2,9 @@
 
 #include "Integrations/ClaudeSettingsFile.hpp"
 #include "Integrations/HookInstaller.hpp"
-#include "Localization.hpp"
-#include "Transport/Base64.hpp"
-#include "Transport/UTF8.hpp"
+#include "Text/Localization.hpp"
+#include "Wire/Base64.hpp"
+#include "Wire/UTF8.hpp"
 
 #include <vector>
 

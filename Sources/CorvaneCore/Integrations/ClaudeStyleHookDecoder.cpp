@@ -1,11 +1,11 @@
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 
-#include "BackgroundTask.hpp"
+#include "Sessions/BackgroundTask.hpp"
 #include "Integrations/RandomIdentifier.hpp"
-#include "Localization.hpp"
-#include "QuestionPrompt.hpp"
-#include "Text.hpp"
-#include "ToolPhrase.hpp"
+#include "Text/Localization.hpp"
+#include "Sessions/QuestionPrompt.hpp"
+#include "Text/Text.hpp"
+#include "Phrases/ToolPhrase.hpp"
 
 #include <charconv>
 #include <cmath>

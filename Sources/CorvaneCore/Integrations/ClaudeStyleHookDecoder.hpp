@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AgentEvent.hpp"
-#include "AgentKind.hpp"
-#include "Date.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/Date.hpp"
 #include "Integrations/AgentIntegration.hpp"
-#include "PermissionRequest.hpp"
+#include "Sessions/PermissionRequest.hpp"
 
 #include <nlohmann/json.hpp>
 

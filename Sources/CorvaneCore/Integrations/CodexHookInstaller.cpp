@@ -1,10 +1,10 @@
 #include "Integrations/CodexHookInstaller.hpp"
 
-#include "AtomicFile.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Integrations/ConfigFileWriter.hpp"
-#include "Localization.hpp"
-#include "Locations.hpp"
-#include "Transport/UTF8.hpp"
+#include "Text/Localization.hpp"
+#include "Foundation/Locations.hpp"
+#include "Wire/UTF8.hpp"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "Integrations/CodexIntegration.hpp"
 
-#include "Integrations/ClaudeCodeHooks.hpp"
+#include "Wire/ClaudeCodeHooks.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 #include "Integrations/CodexHookInstaller.hpp"
 

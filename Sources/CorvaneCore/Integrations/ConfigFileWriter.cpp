@@ -1,6 +1,6 @@
 #include "Integrations/ConfigFileWriter.hpp"
 
-#include "AtomicFile.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Integrations/RandomIdentifier.hpp"
 
 #include <fcntl.h>

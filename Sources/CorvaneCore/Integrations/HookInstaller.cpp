@@ -1,7 +1,7 @@
 #include "Integrations/HookInstaller.hpp"
 
-#include "Localization.hpp"
-#include "Transport/UTF8.hpp"
+#include "Text/Localization.hpp"
+#include "Wire/UTF8.hpp"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HookInstallStatus.hpp"
+#include "Foundation/HookInstallStatus.hpp"
 
 #include <stdexcept>
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <random>
 
-#include "PermissionRequest.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Policy/PolicyRule.hpp"
 #include "Policy/RiskAssessor.hpp"
 

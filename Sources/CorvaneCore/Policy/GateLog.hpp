@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Date.hpp"
+#include "Foundation/Date.hpp"
 
 namespace corvane {
 

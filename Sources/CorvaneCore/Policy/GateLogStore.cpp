@@ -6,10 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "AtomicFile.hpp"
-#include "JsonWriter.hpp"
-#include "Locations.hpp"
-#include "Log.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 

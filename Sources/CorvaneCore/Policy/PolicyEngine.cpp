@@ -1,7 +1,7 @@
 #include "Policy/PolicyEngine.hpp"
 
-#include "Log.hpp"
-#include "PermissionRequest.hpp"
+#include "Foundation/Log.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Policy/RiskAssessor.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "Localization.hpp"
+#include "Text/Localization.hpp"
 #include "Policy/PolicyText.hpp"
 
 namespace corvane {

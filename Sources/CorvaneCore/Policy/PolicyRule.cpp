@@ -4,9 +4,9 @@
 #include <locale.h>
 #include <unicode/utf8.h>
 
-#include "PermissionRequest.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Policy/PolicyText.hpp"
-#include "Text.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #include "Policy/PolicyScope.hpp"
 
-#include "Localization.hpp"
-#include "Text.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "AtomicFile.hpp"
-#include "Localization.hpp"
-#include "Locations.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Text/Localization.hpp"
+#include "Foundation/Locations.hpp"
 #include "Policy/PolicyDocument.hpp"
 #include "Policy/PolicyParser.hpp"
 #include "Policy/PolicyScope.hpp"

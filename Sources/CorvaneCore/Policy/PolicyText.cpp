@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Text.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane::policytext {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Localization.hpp"
-#include "PermissionRequest.hpp"
+#include "Text/Localization.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Policy/PolicyStore.hpp"
-#include "Regex.hpp"
+#include "Text/Regex.hpp"
 
 namespace corvane {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <map>
 
-#include "Localization.hpp"
-#include "PermissionRequest.hpp"
+#include "Text/Localization.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/Policy.hpp"
-#include "ToolPhrase.hpp"
+#include "Phrases/ToolPhrase.hpp"
 
 namespace corvane {
 

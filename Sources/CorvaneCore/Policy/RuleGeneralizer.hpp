@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Date.hpp"
+#include "Foundation/Date.hpp"
 #include "Policy/PolicyRule.hpp"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Date.hpp"
+#include "Foundation/Date.hpp"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
-#include "DefaultsStore.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
-#include "AtomicFile.hpp"
-#include "JsonWriter.hpp"
-#include "Locations.hpp"
-#include "Log.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "Notifications/NotificationCenterDBus.hpp"
+#include "Platform/Notifications/NotificationCenterDBus.hpp"
 
-#include "Log.hpp"
+#include "Foundation/Log.hpp"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notifications/NotificationCenter.hpp"
+#include "Platform/Notifications/NotificationCenter.hpp"
 
 #include <QDBusConnection>
 #include <QObject>

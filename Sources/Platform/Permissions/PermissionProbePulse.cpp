@@ -1,4 +1,4 @@
-#include "Permissions/PermissionProbe.hpp"
+#include "Platform/Permissions/PermissionProbe.hpp"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>

@@ -1,4 +1,4 @@
-#include "Permissions/PermissionProbe.hpp"
+#include "Platform/Permissions/PermissionProbe.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

@@ -1,4 +1,4 @@
-#include "Scripting/ScriptEngine.hpp"
+#include "Platform/Scripting/ScriptEngine.hpp"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "SessionEnd/SessionEndWatchLogind.hpp"
+#include "Platform/SessionEnd/SessionEndWatchLogind.hpp"
 
-#include "Log.hpp"
+#include "Foundation/Log.hpp"
 
 #include <atomic>
 

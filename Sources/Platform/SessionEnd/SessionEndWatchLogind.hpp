@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionEnd/SessionEndWatch.hpp"
+#include "Platform/SessionEnd/SessionEndWatch.hpp"
 
 #include <QDBusConnection>
 #include <QObject>

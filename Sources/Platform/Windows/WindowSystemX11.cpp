@@ -1,4 +1,4 @@
-#include "Windows/WindowSystem.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

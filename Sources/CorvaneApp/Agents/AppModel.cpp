@@ -1,0 +1,221 @@
+#include "CorvaneApp/Agents/AppModel.hpp"
+
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Foundation/Log.hpp"
+#include "CorvaneApp/Services/MainThreadHop.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+int milliseconds(double seconds) { return static_cast<int>(seconds * 1000.0 + 0.5); }
+
+// A failure's description for the log: a file error by its errno alone, since its text names a path.
+std::string describe(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const FileError*>(&error)) return std::strerror(file->errorNumber);
+    return error.what();
+}
+
+std::string kindName(const AgentEvent::Kind& kind) {
+    static constexpr const char* names[] = {
+        "sessionStarted",   "promptSubmitted",  "titleChanged",         "metadata",
+        "activity",         "statusChanged",    "turnEnded",            "permissionRequested",
+        "permissionResolved", "questionAsked",  "questionAnswered",     "jumpTargetUpdated",
+        "sessionEnded",     "backgroundTaskStarted", "backgroundTaskStopped", "questionReceiptDismissed",
+    };
+    size_t index = kind.value.index();
+    return index < std::size(names) ? names[index] : "event";
+}
+
+}  // namespace
+
+AppModel::AppModel(std::shared_ptr<BridgeServer> bridge, Environment environment, QObject* parent)
+    : QObject(parent),
+      bridge_(std::move(bridge)),
+      environment_(std::move(environment)),
+      registry_(environment_.registry ? *environment_.registry : AgentRegistry::shared()),
+      defaults_(environment_.defaults ? *environment_.defaults : DefaultsStore::standard()),
+      hop_(std::make_shared<MainThreadHop>(this)),
+      sessionRegistry_(SessionRegistry::defaultFileURL()),
+      usageAlerts_(std::make_unique<UsageAlertModel>(&defaults_, this)),
+      policyStore_(PolicyStore::defaultGlobalFileURL()),
+      gateLogStore_(GateLogStore::defaultFileURL()) {
+    if (!environment_.captureProcesses) environment_.captureProcesses = [] { return ProcessSnapshot::capture(); };
+    saveTimer_.setSingleShot(true);
+    saveTimer_.setInterval(milliseconds(environment_.saveDelay));
+    connect(&saveTimer_, &QTimer::timeout, this, &AppModel::persistNow);
+    gateSaveTimer_.setSingleShot(true);
+    gateSaveTimer_.setInterval(milliseconds(environment_.saveDelay));
+    connect(&gateSaveTimer_, &QTimer::timeout, this, &AppModel::persistGateLogNow);
+    livenessTimer_.setSingleShot(true);
+    livenessTimer_.setInterval(milliseconds(environment_.livenessPause));
+    connect(&livenessTimer_, &QTimer::timeout, this, &AppModel::runLivenessPass);
+    demoGateExpiry_.setSingleShot(true);
+    connect(&demoGateExpiry_, &QTimer::timeout, this,
+            [this] { expireDemoGate(std::string(kDemoClaude), std::string(kDemoRequest)); });
+}
+
+AppModel::~AppModel() {
+    hop_->close();
+    if (bridge_) {
+        bridge_->events().setOnPush({});
+        bridge_->setAutoDecisionHandler({});
+    }
+}
+
+void AppModel::start() {
+    if (started_) return;
+    started_ = true;
+    gateLog_ = gateLogStore_.load();
+    if (auto saved = sessionRegistry_.load()) {
+        setState(saved->preparedForRestore(Date::now(), kRestoreRetention));
+        Log::session().debug("restored " + std::to_string(state_.sessions.size()) + " session(s) from cache");
+    }
+    startBridge();
+    scheduleLivenessPass();
+}
+
+// --- The bridge's events, one at a time, in order.
+
+void AppModel::startBridge() {
+    // The handler runs on the bridge server's executor: it only carries the record to the main thread.
+    std::weak_ptr<MainThreadHop> weakHop = hop_;
+    AppModel* self = this;
+    bridge_->setAutoDecisionHandler([weakHop, self](const GateRecord& record) {
+        if (auto hop = weakHop.lock()) hop->post([self, record] { self->appendGateRecord(record); });
+    });
+    try {
+        bridge_->start();
+    } catch (const std::exception& error) {
+        Log::bridge().error(std::string("bridge failed to start — ") + describe(error));
+        return;
+    }
+    bridgeRunning_ = true;
+    bridge_->events().setOnPush([weakHop, self] {
+        if (auto hop = weakHop.lock()) hop->post([self] { self->drainEvents(); });
+    });
+    drainEvents();
+}
+
+void AppModel::drainEvents() {
+    auto stream = bridge_->events();
+    while (!applyingEvent_) {
+        auto event = stream.tryPop();
+        if (!event) return;
+        Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + kindName(event->kind));
+        auto superseded = apply(*event);
+        if (superseded.empty()) {
+            finishEvent(*event);
+            continue;
+        }
+        // The next event waits until every superseded session has been handed back.
+        applyingEvent_ = true;
+        handBack(superseded, event->sessionID, [this, finished = *event] {
+            applyingEvent_ = false;
+            finishEvent(finished);
+            drainEvents();
+        });
+    }
+}
+
+void AppModel::handBack(const std::vector<std::string>& ids, const std::optional<std::string>& successor,
+                        std::function<void()> done) {
+    if (ids.empty()) {
+        done();
+        return;
+    }
+    // The server's executor runs its operations in the order they were asked for, so the
+    // completion of the last one comes after every gate of every id was handed back.
+    auto post = MainThreadHop::poster(hop_);
+    for (size_t index = 0; index < ids.size(); ++index) {
+        std::function<void()> after;
+        if (index + 1 == ids.size()) after = [post, done = std::move(done)] { post(done); };
+        if (successor)
+            bridge_->sessionSuperseded(ids[index], *successor, std::move(after));
+        else
+            bridge_->sessionEnded(ids[index], std::move(after));
+    }
+}
+
+void AppModel::finishEvent(const AgentEvent&) {
+    scheduleSave();
+    if (onStateChange) onStateChange();
+    // Usage counts (an "agent_session" event per sessionStarted) join when they exist.
+}
+
+std::vector<std::string> AppModel::apply(const AgentEvent& event) {
+    SessionState next = state_;
+    auto superseded = next.apply(event);
+    setState(std::move(next));
+    return superseded;
+}
+
+void AppModel::setState(SessionState state) {
+    if (state == state_) return;
+    state_ = std::move(state);
+    emit stateChanged();
+}
+
+AgentEvent AppModel::modelEvent(const AgentSession& session, AgentEvent::Kind kind, Date timestamp) const {
+    AgentEvent event;
+    event.sessionID = session.id;
+    event.agent = session.agent;
+    // The clock in milliseconds, but always past the session's last event: two events the model
+    // makes for one session within one millisecond (a demotion, then a retirement) must both apply.
+    event.sequence = std::max(static_cast<uint64_t>(Date::now().milliseconds()), session.lastSequence + 1);
+    event.timestamp = timestamp;
+    event.kind = std::move(kind);
+    return event;
+}
+
+void AppModel::changed() {
+    scheduleSave();
+    if (onStateChange) onStateChange();
+}
+
+// --- Saves.
+
+void AppModel::scheduleSave() { saveTimer_.start(); }
+
+void AppModel::scheduleGateSave() { gateSaveTimer_.start(); }
+
+void AppModel::persistNow() {
+    saveTimer_.stop();
+    try {
+        sessionRegistry_.save(state_, demoIDs_);
+    } catch (const std::exception&) {
+        Log::session().error("session save failed — " + std::string(kPrivate));
+    }
+}
+
+void AppModel::persistGateLogNow() {
+    gateSaveTimer_.stop();
+    try {
+        gateLogStore_.save(gateLog_);
+    } catch (const std::exception&) {
+        Log::policy().error("could not save the gate log — " + std::string(kPrivate));
+    }
+}
+
+void AppModel::appendGateRecord(GateRecord record) {
+    gateLog_.append(std::move(record), kGateLogCapacity);
+    scheduleGateSave();
+}
+
+void AppModel::clearAllSessions() {
+    demoGateExpiry_.stop();
+    // Handed back without waiting: the calls hold only the bridge server and the ids.
+    for (const auto& [id, session] : state_.sessions) bridge_->sessionEnded(id, {});
+    setState(SessionState{});
+    liveness_ = LivenessTracker(kStrikesToDeath);
+    persistNow();
+    if (onStateChange) onStateChange();
+}
+
+}  // namespace corvane

@@ -1,0 +1,216 @@
+#pragma once
+
+// moc cannot parse some C++20 library headers; it needs none of these.
+#ifndef Q_MOC_RUN
+#include "Sessions/AgentEvent.hpp"
+#include "Sessions/AgentSession.hpp"
+#include "Bridge/BridgeServer.hpp"
+#include "Foundation/Date.hpp"
+#include "SessionTexts/LivenessTracker.hpp"
+#include "CorvaneApp/ShellRules/MomentHook.hpp"
+#include "Policy/GateLog.hpp"
+#include "Policy/GateLogStore.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Policy/RuleGeneralizer.hpp"
+#include "Wire/ProcessSnapshot.hpp"
+#include "SessionTexts/SessionRegistry.hpp"
+#include "Sessions/SessionState.hpp"
+#include "SessionTexts/TerminalTrouble.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#endif
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+class AgentRegistry;
+class DefaultsStore;
+class MainThreadHop;
+
+// What the agent model is made with; the defaults are the application's own. (A type of its own
+// rather than nested, so that it can be a defaulted argument of the model's constructor.)
+struct AppModelEnvironment {
+    using Completion = std::function<void(std::optional<TerminalTrouble>)>;
+
+    // How the model reaches the terminals: bring an agent's terminal forward, or open a new one
+    // running Claude Code (with a prompt when given). Each reports its trouble, or none, through
+    // the completion, on any thread.
+    struct TerminalJumper {
+        std::function<void(const AgentSession&, Completion)> jump;
+        std::function<void(const std::optional<std::string>& prompt, Completion)> openTerminalRunningClaude;
+    };
+
+    // The process table, read off the main thread; none when it cannot be read.
+    std::function<std::optional<ProcessSnapshot>()> captureProcesses;
+    const AgentRegistry* registry = nullptr;  // AgentRegistry::shared() when absent
+    DefaultsStore* defaults = nullptr;        // DefaultsStore::standard() when absent
+    TerminalJumper terminals;
+    // Pause of the debounced saves and between liveness passes (tests shorten them).
+    double saveDelay = 1.0;
+    double livenessPause = 5.0;
+};
+
+// The application's one model of agent sessions, on the Qt main thread. It reads the bridge
+// server's events in order and folds each into the session table, hands superseded sessions back
+// to the bridge server, keeps the log of gate decisions, and saves both (one second after the last
+// change, and at once on request). Every few seconds it checks that each session's agent process
+// still runs, retires silent sessions, prunes finished ones, refreshes the usage snapshot and gives
+// sessions the titles their agents chose. The person's answers come back through resolve(),
+// answer() and dismissReceipt(); terminal jumps and the quick prompt through jump() and
+// submitQuickPrompt(). Demo mode seeds two pretend sessions.
+class AppModel final : public QObject {
+    Q_OBJECT
+public:
+    using Completion = AppModelEnvironment::Completion;
+    using TerminalJumper = AppModelEnvironment::TerminalJumper;
+    using Environment = AppModelEnvironment;
+
+    static constexpr double kRestoreRetention = 120;
+    static constexpr size_t kGateLogCapacity = 500;
+    static constexpr int64_t kStrikesToDeath = 2;
+    static constexpr double kIdleDemotionAge = 600;
+    static constexpr double kEvictionAge = 900;
+    static constexpr double kPruneAge = 30;
+    static constexpr double kTranscriptRescan = 30;
+    static constexpr std::string_view kDeclinedSuggestionsKey = "policy.declinedSuggestions";
+    static constexpr std::string_view kDemoClaude = "demo-claude";
+    static constexpr std::string_view kDemoCodex = "demo-codex";
+    static constexpr std::string_view kDemoRequest = "req-1";
+
+    explicit AppModel(std::shared_ptr<BridgeServer> bridge, AppModelEnvironment environment = AppModelEnvironment(),
+                      QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Loads the gate log and the session cache, then starts reading the bridge server and the
+    // liveness passes. Called once.
+    void start();
+
+    // --- Observed values.
+    const SessionState& state() const { return state_; }
+    const std::optional<UsageSnapshot>& usage() const { return usage_; }
+    const std::optional<TerminalTrouble>& terminalTrouble() const { return terminalTrouble_; }
+    void setTerminalTrouble(std::optional<TerminalTrouble> trouble);
+
+    // --- Callbacks set by the island and the widgets.
+    std::function<void()> onStateChange;
+    std::function<void()> onNavigateAway;
+    std::function<bool()> agentsOn = [] { return false; };
+    MomentHook onMoment;
+
+    UsageAlertModel& usageAlerts() { return *usageAlerts_; }
+    const GateLog& gateLog() const { return gateLog_; }
+    BridgeServer& bridge() { return *bridge_; }
+    bool bridgeRunning() const { return bridgeRunning_; }
+
+    // One liveness pass now (the periodic task runs them 5 s apart); nothing while one runs.
+    void runLivenessPass();
+
+    // --- Persistence.
+    void persistNow();
+    void persistGateLogNow();
+    // Forgets every session and hands back the gates they still hold.
+    void clearAllSessions();
+
+    // --- The person's answers.
+    void answer(const AgentSession& clicked, const std::string& choice, const std::map<std::string, std::string>& answers);
+    void resolve(const AgentSession& clicked, PermissionDecision decision,
+                 std::optional<int64_t> atQuestion = std::nullopt);
+    void dismissReceipt(const AgentSession& clicked);
+    // The one rule suggestion to offer now, computed afresh on every read.
+    std::optional<PolicySuggestion> ruleSuggestion() const;
+    void declineSuggestion(const PolicySuggestion& suggestion);
+
+    // --- Terminals.
+    void jump(const AgentSession& session);
+    // Trims the text; false at once for a blank prompt. `done` gets whether a terminal opened.
+    void submitQuickPrompt(const std::string& text, std::function<void(bool)> done);
+    void startClaudeSession();
+
+    // --- Demo mode.
+    static int64_t demoGateTimeout();
+    void seedDemo(double gateTimeoutSeconds);
+    const std::set<std::string>& demoIDs() const { return demoIDs_; }
+
+signals:
+    void stateChanged();
+    void usageChanged();
+    void terminalTroubleChanged();
+    void livenessPassFinished();
+
+private:
+    // Event loop and saves (AppModel.cpp).
+    void startBridge();
+    void drainEvents();
+    // Hands back every gate of the sessions (as superseded by `successor` when given), in order;
+    // `done` runs on the main thread after the last.
+    void handBack(const std::vector<std::string>& ids, const std::optional<std::string>& successor,
+                  std::function<void()> done);
+    void finishEvent(const AgentEvent& event);
+    void scheduleSave();
+    void scheduleGateSave();
+    void appendGateRecord(GateRecord record);
+    // Applies one event to the table, telling observers when the table changed.
+    std::vector<std::string> apply(const AgentEvent& event);
+    // Replaces the table, telling observers only when it differs.
+    void setState(SessionState state);
+    AgentEvent modelEvent(const AgentSession& session, AgentEvent::Kind kind, Date timestamp) const;
+    void changed();
+
+    // Liveness, usage and titles (AppModelLiveness.cpp).
+    void scheduleLivenessPass();
+    void reconcileLiveness(std::function<void()> done);
+    void finishLivenessPass(std::vector<std::string> ended, bool tableChanged, std::function<void()> done);
+    void refreshUsage();
+    void resolveTitles();
+    void applyTitle(const std::string& title, const AgentSession& record);
+
+    // Answers (AppModelAnswers.cpp).
+    struct LiveGate {
+        AgentSession session;
+        PermissionRequest request;
+    };
+    std::optional<LiveGate> liveGate(const AgentSession& clicked) const;
+
+    // Demo (AppModelTerminals.cpp).
+    void expireDemoGate(const std::string& sessionID, const std::string& requestID);
+
+    std::shared_ptr<BridgeServer> bridge_;
+    Environment environment_;
+    const AgentRegistry& registry_;
+    DefaultsStore& defaults_;
+    std::shared_ptr<MainThreadHop> hop_;
+
+    SessionState state_;
+    SessionRegistry sessionRegistry_;
+    std::set<std::string> demoIDs_;
+    LivenessTracker liveness_{kStrikesToDeath};
+    std::map<std::string, Date> lastTranscriptScan_;
+    std::optional<UsageSnapshot> usage_;
+    std::unique_ptr<UsageAlertModel> usageAlerts_;
+    std::optional<TerminalTrouble> terminalTrouble_;
+    PolicyStore policyStore_;
+    GateLogStore gateLogStore_;
+    GateLog gateLog_;
+
+    QTimer saveTimer_;
+    QTimer gateSaveTimer_;
+    QTimer livenessTimer_;
+    QTimer demoGateExpiry_;
+    bool started_ = false;
+    bool bridgeRunning_ = false;
+    bool applyingEvent_ = false;
+    bool passRunning_ = false;  // an event waits for its superseded sessions to be handed back
+};
+
+}  // namespace corvane

@@ -1,0 +1,145 @@
+#include "CorvaneApp/Agents/AppModel.hpp"
+
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Foundation/Log.hpp"
+#include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "Policy/RiskAssessor.hpp"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+GateOutcome outcomeOf(PermissionDecision decision) {
+    switch (decision) {
+        case PermissionDecision::allowOnce: return GateOutcome::allowedOnce;
+        case PermissionDecision::deny: return GateOutcome::denied;
+        case PermissionDecision::alwaysAllow: return GateOutcome::alwaysAllowed;
+        case PermissionDecision::deferred: return GateOutcome::deferred;
+    }
+    return GateOutcome::deferred;
+}
+
+std::set<std::string> declinedIDs(const DefaultsStore& defaults) {
+    std::set<std::string> ids;
+    auto stored = defaults.value(AppModel::kDeclinedSuggestionsKey);
+    if (stored && stored->is_array())
+        for (const auto& item : *stored)
+            if (item.is_string()) ids.insert(item.get<std::string>());
+    return ids;
+}
+
+}  // namespace
+
+std::optional<AppModel::LiveGate> AppModel::liveGate(const AgentSession& clicked) const {
+    if (!clicked.pendingPermission) return std::nullopt;
+    auto current = state_.sessions.find(clicked.id);
+    if (current == state_.sessions.end() || !current->second.pendingPermission) return std::nullopt;
+    if (current->second.pendingPermission->id != clicked.pendingPermission->id) return std::nullopt;
+    return LiveGate{current->second, *current->second.pendingPermission};
+}
+
+void AppModel::answer(const AgentSession& clicked, const std::string& choice,
+                      const std::map<std::string, std::string>& answers) {
+    auto gate = liveGate(clicked);
+    if (!gate) return;
+    // The bridge server is asked only after the table shows the answer.
+    std::string sessionID = gate->session.id;
+    std::string requestID = gate->request.id;
+    QMetaObject::invokeMethod(
+        this,
+        [this, sessionID, requestID, choice, answers] {
+            bridge_->answer(sessionID, requestID, choice, answers, [](bool) {
+                // Usage counts (a "question answered" event when the gate was held) join when they exist.
+            });
+        },
+        Qt::QueuedConnection);
+    SessionState next = state_;
+    next.resolveGate(sessionID, requestID, PermissionDecision::allowOnce, Date::now(), std::nullopt);
+    setState(std::move(next));
+    changed();
+}
+
+void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision, std::optional<int64_t> atQuestion) {
+    auto gate = liveGate(clicked);
+    if (!gate) return;
+    const AgentSession& session = gate->session;
+    bool demo = demoIDs_.count(session.id) > 0;
+    if (demo) demoGateExpiry_.stop();
+
+    Date now = Date::now();
+    if (onMoment) {
+        if (decision == PermissionDecision::allowOnce || decision == PermissionDecision::alwaysAllow)
+            onMoment("approved", std::string(toString(decision)), now);
+        else if (decision == PermissionDecision::deny)
+            onMoment("denied", std::nullopt, now);
+    }
+
+    // "Always allow" hands the recommended rule to the bridge server, which writes it into the
+    // policy file of the gate's own project (the root it planned the request with) before it
+    // settles the session's other gates. A demo session has no gate and no project to write to.
+    BridgeServer::ResolveOptions options;
+    if (decision == PermissionDecision::alwaysAllow && !demo)
+        options.alwaysAllowRule = RuleGeneralizer::recommended(gate->request).text;
+
+    std::string sessionID = session.id;
+    std::string requestID = gate->request.id;
+    PermissionRequest request = gate->request;
+    std::optional<std::string> sessionRoot = session.cwd;
+    std::string agent(toString(session.agent));
+    auto post = MainThreadHop::poster(hop_);
+    QMetaObject::invokeMethod(
+        this,
+        [this, post, sessionID, requestID, decision, options, request, sessionRoot, agent, demo] {
+            bridge_->resolve(
+                sessionID, requestID, decision, options,
+                [post, this, request, sessionRoot, agent, decision, demo](BridgeServer::ResolveResult result) {
+                    post([this, result, request, sessionRoot, agent, decision, demo] {
+                        // Nothing is logged for a gate the bridge server no longer held.
+                        if (!result.held && !demo) return;
+                        GateOutcome outcome = outcomeOf(decision);
+                        // An always-allow whose rule could not be written was carried out as allow once.
+                        if (decision == PermissionDecision::alwaysAllow && result.held &&
+                            result.applied == PermissionDecision::allowOnce)
+                            outcome = GateOutcome::allowedOnce;
+                        auto root = result.held ? result.projectRoot : sessionRoot;
+                        appendGateRecord(GateRecord::from(request, outcome, agent, root, Date::now()));
+                        // Usage counts (an "approval" event outside demo mode) join when they exist.
+                    });
+                });
+        },
+        Qt::QueuedConnection);
+
+    SessionState next = state_;
+    next.resolveGate(sessionID, requestID, decision, now, atQuestion);
+    setState(std::move(next));
+    changed();
+}
+
+void AppModel::dismissReceipt(const AgentSession& clicked) {
+    if (!clicked.questionReceipt) return;
+    SessionState next = state_;
+    next.dismissReceipt(clicked.id, Date::now());
+    setState(std::move(next));
+    changed();
+}
+
+std::optional<PolicySuggestion> AppModel::ruleSuggestion() const {
+    Policy policy = policyStore_.load(std::nullopt).policy;
+    std::set<std::string> declined = declinedIDs(defaults_);
+    std::optional<PolicySuggestion> best;
+    for (PolicySuggestion& suggestion : PolicySuggestions::from(gateLog_, policy, PolicySuggestions::defaultMinimumCount)) {
+        if (declined.count(suggestion.id())) continue;
+        if (!best || suggestion.count > best->count) best = std::move(suggestion);
+    }
+    return best;
+}
+
+void AppModel::declineSuggestion(const PolicySuggestion& suggestion) {
+    std::set<std::string> declined = declinedIDs(defaults_);
+    declined.insert(suggestion.id());
+    defaults_.set(kDeclinedSuggestionsKey, nlohmann::json(std::vector<std::string>(declined.begin(), declined.end())));
+}
+
+}  // namespace corvane

@@ -1,0 +1,266 @@
+#include "CorvaneApp/Shell/AppDelegate.hpp"
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Shell/AppRuntime.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "CorvaneApp/Services/DockPresenceController.hpp"
+#include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Shell/LaunchUpkeep.hpp"
+#include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "Platform/SessionEnd/SessionEndWatch.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Shell/StatusItem.hpp"
+#include "CorvaneApp/Shell/StatusMenus.hpp"
+#include "CorvaneApp/Shell/TrayMark.hpp"
+#include "Socket/SocketPath.hpp"
+#include "CorvaneApp/Updates/UpdaterModel.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+
+namespace corvane {
+
+namespace {
+
+void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QString::fromStdString(address))); }
+
+}  // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+
+AppDelegate::~AppDelegate() {
+    // The views and menus go before the models they show; the bridge server stops last, with the
+    // runtime, handing back every gate it still holds.
+    statusItem_.reset();
+    appWindow_.reset();
+    delete mainMenu_.data();
+    handOver_.reset();
+    settingsModel_.reset();
+    updater_.reset();
+    runtime_.reset();
+    sessionEnd_.reset();
+}
+
+bool AppDelegate::isDemoMode() { return LaunchOptions::isDemoMode(); }
+
+AppModel* AppDelegate::model() const { return runtime_ ? &runtime_->model() : nullptr; }
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    if (launched_) return true;
+    launched_ = true;
+    const std::vector<std::string> arguments = LaunchOptions::arguments();
+    const std::filesystem::path bridgeSocket = SocketPath::listening(isDemoMode());
+    const std::filesystem::path launchSocket = LinkHandOver::pathFor(bridgeSocket);
+
+    // One running application per user and mode. A later launch hands what it was given to the
+    // running one and ends before touching any folder, hook or state file.
+    runtime_ = AppRuntime::claim();
+    if (!runtime_) {
+        LaunchRequest request = LaunchRequest::fromArguments(arguments);
+        if (LinkHandOver::send(launchSocket, request)) {
+            Log::app().notice("handed this launch to the running Corvane");
+        } else {
+            Log::app().error("the running Corvane did not answer this launch");
+            handOverStatus_ = 1;
+        }
+        return false;
+    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+    // A quit while the session ends (log out, shut down) never stops to ask.
+    sessionEnd_ = QuitQuestion::watchSessionEnd();
+    handOver_ = std::make_unique<LinkHandOver>();
+    handOver_->listen(launchSocket, [this](const LaunchRequest& request) { handleLaunchRequest(request); });
+
+    // The former identity, then the hook tool and the agents' hooks, before the bridge listens.
+    const LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
+    LaunchUpkeep::migrateFromLegacyIdentity(places);
+    LaunchUpkeep::refreshStagedHook(places);
+    LaunchUpkeep::upgradeInstalledHooks(places);
+
+    // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
+    runtime_->start();
+
+    // The software-update model (Linux has no update framework: it reports itself unavailable).
+    updater_ = std::make_unique<UpdaterModel>();
+
+    // The settings place; its project folders are the working folders of the sessions, in the
+    // order the sessions are shown.
+    QPointer<AppDelegate> self(this);
+    settingsModel_ = std::make_unique<SettingsModel>([self]() {
+        std::vector<std::string> roots;
+        if (!self || !self->model()) return roots;
+        for (const auto& session : self->model()->state().ordered())
+            if (session.cwd) roots.push_back(*session.cwd);
+        return roots;
+    });
+
+    // The main window's controller; the window itself is made when first shown.
+    DefaultsStore& defaults = DefaultsStore::standard();
+    CorvaneWindowController::Models models;
+    models.updater = updater_.get();
+    models.usageAlerts = &runtime_->model().usageAlerts();
+    appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
+    settingsModel_->restorePlace(defaults);
+
+    wireNotifications();
+
+    updater_->start();
+    QApplication::setWindowIcon(TrayMark::applicationIcon());
+    installStatusItem();
+    installMainMenu();
+
+    if (locations::environment("CORVANE_OPEN_SETTINGS") || LaunchOptions::contains(arguments, "--settings")) {
+        settingsModel_->setShowsCalls(false);
+        appWindow_->present();
+    }
+
+    // Links this launch was started with arrive after the launch, as they would from outside.
+    LaunchRequest own = LaunchRequest::fromArguments(arguments);
+    if (!own.links.empty()) {
+        QTimer::singleShot(0, this, [self, links = own.links] {
+            if (self) self->openLinks(links);
+        });
+    }
+    return true;
+}
+
+void AppDelegate::wireNotifications() {
+    Notifications::start();
+    Notifications::setSettingsNames([](std::string_view pane) { return parseSettingsPane(pane).has_value(); },
+                                    [](std::string_view anchor) { return parseSettingsAnchor(anchor).has_value(); });
+    QPointer<AppDelegate> self(this);
+    Notifications::setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
+        if (!self || !self->appWindow_) return;
+        auto page = parseSettingsPane(pane);
+        auto setting = anchor ? parseSettingsAnchor(*anchor) : std::nullopt;
+        if (setting)
+            self->settingsModel_->reveal(*setting);
+        else if (page)
+            self->settingsModel_->setPane(*page);
+        self->appWindow_->present();
+    });
+}
+
+void AppDelegate::installStatusItem() {
+    StatusMenuOptions options;
+    options.offersUpdates = updater_ && updater_->isAvailable();
+    options.demoMode = isDemoMode();
+    QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(), nullptr);
+    QPointer<AppDelegate> self(this);
+    statusItem_ = std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        Log::app().notice("no system tray on this desktop; launching Corvane again brings its window forward");
+}
+
+void AppDelegate::installMainMenu() {
+    QMenuBar* bar = StatusMenus::makeMainMenu(menuActions());
+    mainMenu_ = bar;
+    if (appWindow_) appWindow_->setMainMenu(bar);
+}
+
+MenuActions AppDelegate::menuActions() {
+    QPointer<AppDelegate> self(this);
+    auto on = [self](void (AppDelegate::*action)()) {
+        return [self, action] {
+            if (self) (self.data()->*action)();
+        };
+    };
+    MenuActions actions;
+    actions.openSettings = on(&AppDelegate::openSettings);
+    actions.checkForUpdates = on(&AppDelegate::checkForUpdates);
+    actions.seedDemo = on(&AppDelegate::seedDemo);
+    actions.quit = on(&AppDelegate::quit);
+    actions.openWebsite = on(&AppDelegate::openWebsite);
+    actions.openAllFeatures = on(&AppDelegate::openAllFeatures);
+    actions.emailUs = on(&AppDelegate::emailUs);
+    actions.copyEmailAddress = on(&AppDelegate::copyEmailAddress);
+    return actions;
+}
+
+StatusMenuState AppDelegate::statusMenuState() const {
+    // Call notes and window layouts follow their models; while the application has neither, their
+    // items stay hidden.
+    return StatusMenuState{};
+}
+
+void AppDelegate::openSettings() {
+    if (!appWindow_) return;
+    settingsModel_->setShowsCalls(false);
+    appWindow_->present();
+}
+
+void AppDelegate::openSettingsAt(SettingsPane pane, std::optional<SettingsAnchor> anchor) {
+    if (!appWindow_) return;
+    settingsModel_->setPane(pane);
+    if (anchor) settingsModel_->reveal(*anchor);
+    appWindow_->present();
+}
+
+void AppDelegate::checkForUpdates() {
+    if (updater_) updater_->checkForUpdates();
+}
+
+void AppDelegate::seedDemo() {
+    if (AppModel* agents = model()) agents->seedDemo(double(AppModel::demoGateTimeout()));
+}
+
+void AppDelegate::quit() {
+    if (applicationShouldTerminate()) QCoreApplication::quit();
+}
+
+void AppDelegate::openWebsite() { openAddress(HelpLinks::website()); }
+void AppDelegate::openAllFeatures() { openAddress(HelpLinks::allFeatures()); }
+void AppDelegate::emailUs() { openAddress(HelpLinks::emailURL()); }
+
+void AppDelegate::copyEmailAddress() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(QString::fromStdString(HelpLinks::email()));
+}
+
+bool AppDelegate::applicationShouldTerminate() {
+    // The call whose notes are being taken comes from the meetings model; without one there is
+    // none, and the quit goes ahead.
+    std::optional<QuitQuestion::NotesInProgress> takingNotes;
+    return QuitQuestion::reply(takingNotes) == QuitQuestion::Reply::terminateNow;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    // The session cache, then the gate log. The window's frame is kept too, so that it opens where
+    // it was left.
+    if (runtime_) runtime_->willTerminate();
+    if (appWindow_) appWindow_->saveFrame();
+    if (handOver_) handOver_->close();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    if (!DockPresenceController::shared().bringForward() && appWindow_) appWindow_->present();
+    return false;
+}
+
+void AppDelegate::openLinks(const std::vector<std::string>& links) {
+    // Owner-mark links are the only ones the application acts on, through usage counts; without
+    // them every link is passed over, as links of any other form are.
+    Log::app().info("received " + std::to_string(links.size()) + " link(s)");
+}
+
+void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
+    if (request.isReopen()) {
+        applicationShouldHandleReopen();
+        return;
+    }
+    openLinks(request.links);
+}
+
+}  // namespace corvane

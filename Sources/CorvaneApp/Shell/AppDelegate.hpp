@@ -1,0 +1,104 @@
+#pragma once
+
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+class AppModel;
+class AppRuntime;
+class CorvaneWindowController;
+class LinkHandOver;
+struct LaunchRequest;
+struct MenuActions;
+class SessionEndWatch;
+class SettingsModel;
+class StatusItem;
+struct StatusMenuState;
+class UpdaterModel;
+
+// The application's delegate: the one object that makes every long-lived model of the running
+// application in a fixed order, wires them to each other and holds them until the process ends.
+// It also answers a later launch (come forward, or take its links), a quit, and the last moment
+// before the process ends. Main thread only; made once by the process entry after the
+// QApplication.
+class AppDelegate final : public QObject {
+public:
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence. False when another instance of this mode already runs: the launch's
+    // request was handed to it and this process should end without doing anything else.
+    bool applicationDidFinishLaunching();
+    // After a launch that did not go on: the process's exit status, 0 when the running instance
+    // confirmed the hand-over and 1 when it did not answer.
+    int handOverStatus() const { return handOverStatus_; }
+    // Whether a quit may go ahead now (it asks first while notes are being taken).
+    bool applicationShouldTerminate();
+    // The saves of the last moment, in order. Runs once.
+    void applicationWillTerminate();
+    // A later launch without links: bring back the window the person used last, else the main
+    // window. Answers false, like the platform's reopen callback.
+    bool applicationShouldHandleReopen();
+    // Links handed to the application, walked in the order given.
+    void openLinks(const std::vector<std::string>& links);
+
+    // Demo mode, read afresh on every call.
+    static bool isDemoMode();
+
+    // The menus' actions. The island, call notes and first-run setup add theirs (show or hide the
+    // panel, the Calls page, the notes button, reading a recording, the setup guide) with their
+    // models; until then those items are hidden or do nothing.
+    void openSettings();
+    void checkForUpdates();
+    void seedDemo();
+    void quit();
+    void openWebsite();
+    void openAllFeatures();
+    void emailUs();
+    void copyEmailAddress();
+
+    // Opens settings on a page, revealing one setting when given.
+    void openSettingsAt(SettingsPane pane, std::optional<SettingsAnchor> anchor);
+
+    // The models, empty until the start-up sequence made them.
+    AppModel* model() const;
+    UpdaterModel* updater() const { return updater_.get(); }
+    SettingsModel* settingsModel() const { return settingsModel_.get(); }
+    CorvaneWindowController* appWindow() const { return appWindow_.get(); }
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    QMenuBar* mainMenu() const { return mainMenu_; }
+    LinkHandOver* handOver() const { return handOver_.get(); }
+
+    // What the status menu shows when it opens.
+    StatusMenuState statusMenuState() const;
+
+private:
+    void installStatusItem();
+    void installMainMenu();
+    MenuActions menuActions();
+    void handleLaunchRequest(const LaunchRequest& request);
+    void wireNotifications();
+
+    std::unique_ptr<AppRuntime> runtime_;
+    std::unique_ptr<SessionEndWatch> sessionEnd_;
+    std::unique_ptr<LinkHandOver> handOver_;
+    std::unique_ptr<UpdaterModel> updater_;
+    std::unique_ptr<SettingsModel> settingsModel_;
+    std::unique_ptr<CorvaneWindowController> appWindow_;
+    std::unique_ptr<StatusItem> statusItem_;
+    QPointer<QMenuBar> mainMenu_;
+    bool launched_ = false;
+    int handOverStatus_ = 0;
+    bool terminated_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+#include "CorvaneApp/Shell/ProcessEntry.hpp"
+
+#include "CorvaneApp/Shell/AppDelegate.hpp"
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "Foundation/Log.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Shell/QuitSignals.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "Foundation/Version.hpp"
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+int ProcessEntry::main(int argc, char** argv) {
+    LaunchOptions::setArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    OwnerLogs::gate.store(true);
+    BrokenPipeGuard::install(BrokenPipeGuard::standardLog());
+    if (printWhatsNewHtmlIfAsked(argc, argv)) return 0;
+    AppLanguages::apply(DefaultsStore::standard());
+    // The recording replay joins here, before the application, when it exists.
+    return runApplication(argc, argv);
+}
+
+int ProcessEntry::runApplication(int& argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
+    // The application lives in the tray and the island: closing a window is not quitting.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QuitSignals quitSignals;
+    // The delegate makes and holds every model in the launch order; it goes (and the bridge with
+    // it) before the application object.
+    AppDelegate delegate;
+    // Another instance runs: this launch was handed to it, and this process ends.
+    if (!delegate.applicationDidFinishLaunching()) return delegate.handOverStatus();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+
+    Log::app().notice("Corvane " + std::string(kVersion) + " is running");
+    return QApplication::exec();
+}
+
+}  // namespace corvane

@@ -1,0 +1,84 @@
+#include "CorvaneApp/Shell/TrayMark.hpp"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace corvane {
+
+QPainterPath TrayMark::bodyPath(const QRectF& rect) {
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    QPainterPath body;
+    body.setFillRule(Qt::WindingFill);
+    // A soft, rounded body resting on two small feet.
+    QRectF trunk(x + 0.08 * w, y + 0.06 * h, 0.84 * w, 0.80 * h);
+    body.addRoundedRect(trunk, 0.40 * trunk.width(), 0.42 * trunk.height());
+    body.addEllipse(QRectF(x + 0.20 * w, y + 0.78 * h, 0.22 * w, 0.20 * h));
+    body.addEllipse(QRectF(x + 0.58 * w, y + 0.78 * h, 0.22 * w, 0.20 * h));
+    return body;
+}
+
+QPainterPath TrayMark::eyesPath(const QRectF& rect) {
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    QPainterPath eyes;
+    eyes.setFillRule(Qt::WindingFill);
+    const double eyeWidth = 0.15 * w, eyeHeight = 0.26 * h, top = y + 0.30 * h;
+    for (double centre : {0.35, 0.65}) {
+        QRectF eye(x + centre * w - eyeWidth / 2, top, eyeWidth, eyeHeight);
+        eyes.addRoundedRect(eye, eyeWidth / 2, eyeWidth / 2);
+    }
+    return eyes;
+}
+
+QColor TrayMark::colour(Tone tone) {
+    return tone == Tone::light ? QColor::fromRgbF(0.945f, 0.937f, 0.914f) : QColor::fromRgbF(0.039f, 0.039f, 0.047f);
+}
+
+QImage TrayMark::image(int size, Tone tone) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF rect = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour(tone));
+    painter.drawPath(bodyPath(rect));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setBrush(Qt::black);
+    painter.drawPath(eyesPath(rect));
+    painter.end();
+    return image;
+}
+
+QIcon TrayMark::icon(Tone tone) {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(image(size, tone)));
+    return icon;
+}
+
+QImage TrayMark::applicationImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 64.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0.02f, 0.024f, 0.031f));
+    painter.drawRoundedRect(QRectF(2 * unit, 2 * unit, 60 * unit, 60 * unit), 14 * unit, 14 * unit);
+    QImage mark = TrayMark::image(int(std::lround(40 * unit)), Tone::light);
+    painter.drawImage(QPointF(12 * unit, 13 * unit), mark);
+    painter.end();
+    return image;
+}
+
+QIcon TrayMark::applicationIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(applicationImage(size)));
+    return icon;
+}
+
+TrayMark::Tone TrayMark::toneForWindowColour(const QColor& windowColour) {
+    return windowColour.lightnessF() < 0.5 ? Tone::light : Tone::dark;
+}
+
+}  // namespace corvane

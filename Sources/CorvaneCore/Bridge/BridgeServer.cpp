@@ -1,0 +1,291 @@
+#include "Bridge/BridgeServerImpl.hpp"
+
+#include "Text/Localization.hpp"
+#include "Foundation/Log.hpp"
+#include "Wire/HookDirective.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace corvane {
+
+namespace {
+
+uint64_t nowInMilliseconds() {
+    double milliseconds = Date::now().milliseconds();
+    return milliseconds > 0 ? static_cast<uint64_t>(milliseconds) : 0;
+}
+
+// What an automatic decision shows in place of the request: the running form for an allow, the
+// refused form for a deny, then the command, then the summary.
+std::string allowedLabel(const PermissionRequest& request) {
+    if (request.activity) return *request.activity;
+    if (request.command) return *request.command;
+    return request.summary;
+}
+std::string deniedLabel(const PermissionRequest& request) {
+    if (request.refusal) return *request.refusal;
+    if (request.command) return *request.command;
+    return request.summary;
+}
+
+}  // namespace
+
+// MARK: - Impl: creation, start, ingest
+
+BridgeServer::Impl::Impl(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit,
+                         Options options)
+    : registry(std::move(registry)),
+      policy(std::move(policy)),
+      holdLimit(holdLimit),
+      options(options),
+      server(std::move(path), options.socket) {}
+
+BridgeServer::Impl::~Impl() {
+    onExecutor([this] { stop(); });
+    if (ingestThread.joinable()) ingestThread.join();
+    executor.shutdown();
+}
+
+void BridgeServer::Impl::startServer() {
+    if (started || stopped) return;
+    started = true;
+    // The reader is in place before the socket opens, so no event can be missed.
+    ingestThread = std::thread([this] {
+        const auto& transport = server.events();
+        while (auto event = transport.pop())
+            executor.post([this, event = std::move(*event)]() mutable { handle(std::move(event)); });
+    });
+    server.start();
+}
+
+void BridgeServer::Impl::handle(TransportEvent event) {
+    if (stopped) return;
+    if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
+        // hello, directive and ack from a client are ignored; the hello's version is not compared.
+        if (const auto* payload = envelope->envelope.asHookPayload()) ingest(*payload, envelope->connection);
+    } else if (auto* end = std::get_if<TransportEvent::Disconnected>(&event.value)) {
+        forget(end->connection);
+    }
+}
+
+void BridgeServer::Impl::ingest(const HookPayload& payload, const ClientConnectionRef& connection) {
+    auto integration = registry.integration(payload.source);
+    if (!integration) {
+        reply(connection, BridgeEnvelope::ack());
+        return;
+    }
+
+    HookContext context = HookContext::from(payload);
+    std::vector<AgentEvent> decoded;
+    try {
+        decoded = integration->decodeEvents(payload.payload, context);
+    } catch (...) {
+        decoded.clear();  // not JSON: no events, and the hook gets its ack
+    }
+
+    // Where the agent runs, in front of what it did.
+    if (!decoded.empty() && (payload.agentPID || (payload.terminal && payload.terminal->tty))) {
+        const AgentEvent& first = decoded.front();
+        JumpTarget target;
+        if (payload.terminal) {
+            target.terminalApp = payload.terminal->app;
+            target.tty = payload.terminal->tty;
+        }
+        target.agentPID = payload.agentPID;
+        AgentEvent jump{first.sessionID, first.agent, first.sequence > 0 ? first.sequence - 1 : 0,
+                        payload.receivedAt, AgentEvent::JumpTargetUpdated{target}, std::nullopt};
+        decoded.insert(decoded.begin(), std::move(jump));
+    }
+
+    // Blocking is the hook tool's word (wantsDirective); the integration is not asked again.
+    bool isGate = payload.wantsDirective && !decoded.empty() &&
+                  decoded.back().kind.is<AgentEvent::PermissionRequested>();
+    if (!isGate) {
+        for (const auto& event : decoded) emit(event);
+        for (const auto& event : decoded)
+            if (event.kind.is<AgentEvent::SessionEnded>()) handBackSession(event.sessionID);
+        reply(connection, BridgeEnvelope::ack());
+        return;
+    }
+
+    AgentEvent permission = std::move(decoded.back());
+    decoded.pop_back();
+    for (const auto& event : decoded) emit(event);
+    const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
+    GateDecision decision = policy.plan(request, payload.cwd);
+
+    if (const auto* allow = std::get_if<PolicyVerdict::Allow>(&decision.verdict.value)) {
+        reply(connection, BridgeEnvelope::directive(HookDirective::approved(allow->rule)));
+        emit(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
+                        AgentEvent::Activity{l10n::tr("Auto-approved · %@", {allowedLabel(request)})},
+                        std::nullopt});
+        notifyAutoDecision(GateRecord::from(request, GateOutcome::autoAllowed, payload.source, payload.cwd, Date::now()));
+        return;
+    }
+    if (const auto* deny = std::get_if<PolicyVerdict::Deny>(&decision.verdict.value)) {
+        reply(connection, BridgeEnvelope::directive(HookDirective::denied(deny->rule)));
+        emit(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
+                        AgentEvent::Activity{l10n::tr("Auto-denied · %@", {deniedLabel(request)})}, std::nullopt});
+        notifyAutoDecision(GateRecord::from(request, GateOutcome::autoDenied, payload.source, payload.cwd, Date::now()));
+        return;
+    }
+
+    // Ask: hold the gate at the back of its session's queue; nothing is written until it ends.
+    std::string sessionID = permission.sessionID;
+    std::string requestID = request.id;
+    Gate gate;
+    gate.connection = connection;
+    gate.request = request;
+    gate.agent = permission.agent;
+    gate.projectRoot = payload.cwd;
+    gate.arrivedAt = Date::now();
+    gate.arrivedOnClock = Clock::now();
+    gate.askTimeout = decision.askTimeout;
+    emit(std::move(permission));
+    gates[sessionID].push_back(std::move(gate));
+    startClock(sessionID, requestID);
+}
+
+void BridgeServer::Impl::emit(AgentEvent event) {
+    auto& upTo = emittedUpTo[event.sessionID];
+    upTo = std::max(upTo, event.sequence);
+    events.push(std::move(event));
+}
+
+uint64_t BridgeServer::Impl::stamp(const std::string& sessionID) const {
+    uint64_t now = nowInMilliseconds();
+    auto found = emittedUpTo.find(sessionID);
+    if (found != emittedUpTo.end()) return std::max(now, found->second + 1);
+    return std::max<uint64_t>(now, 1);
+}
+
+void BridgeServer::Impl::reply(const ClientConnectionRef& connection, const BridgeEnvelope& envelope) {
+    connection->send(envelope);  // an envelope that cannot be encoded is not written
+    connection->close();
+}
+
+void BridgeServer::Impl::notifyAutoDecision(const GateRecord& record) {
+    if (!onAutoDecision) return;
+    try {
+        onAutoDecision(record);
+    } catch (...) {
+        Log::bridge().error("auto decision handler failed");
+    }
+}
+
+BridgeServer::Impl::Clock::duration BridgeServer::Impl::scaled(double seconds) const {
+    // Capped far beyond any real hold, so that the deadline arithmetic cannot overflow.
+    constexpr double kLongest = 100.0 * 365 * 24 * 3600;
+    double value = std::clamp(seconds * options.clockScale, 0.0, kLongest);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
+}
+
+// MARK: - BridgeServer
+
+BridgeServer::BridgeServer(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit,
+                           Options options)
+    : impl_(std::make_shared<Impl>(std::move(registry), std::move(path), std::move(policy), holdLimit,
+                                   std::move(options))) {}
+
+BridgeServer::~BridgeServer() = default;
+
+AsyncStream<AgentEvent> BridgeServer::events() const { return impl_->events; }
+
+const std::string& BridgeServer::path() const { return impl_->server.path(); }
+
+double BridgeServer::holdLimit() const { return impl_->holdLimit; }
+
+void BridgeServer::start() {
+    impl_->onExecutor([impl = impl_.get()] { impl->startServer(); });
+}
+
+void BridgeServer::stop() {
+    impl_->onExecutor([impl = impl_.get()] { impl->stop(); });
+}
+
+std::future<bool> BridgeServer::resolve(std::string sessionID, std::string requestID, PermissionDecision decision) {
+    return impl_->executor.submit([impl = impl_.get(), sessionID = std::move(sessionID),
+                                   requestID = std::move(requestID), decision] {
+        return impl->resolve(sessionID, requestID, decision, {}).held;
+    });
+}
+
+void BridgeServer::resolve(std::string sessionID, std::string requestID, PermissionDecision decision,
+                           ResolveOptions options, std::function<void(ResolveResult)> done) {
+    impl_->executor.post([impl = impl_.get(), sessionID = std::move(sessionID), requestID = std::move(requestID),
+                          decision, options = std::move(options), done = std::move(done)] {
+        auto result = impl->resolve(sessionID, requestID, decision, options);
+        if (done) done(result);
+    });
+}
+
+std::future<bool> BridgeServer::answer(std::string sessionID, std::string requestID, std::string choice,
+                                       std::map<std::string, std::string> answers) {
+    return impl_->executor.submit([impl = impl_.get(), sessionID = std::move(sessionID),
+                                   requestID = std::move(requestID), choice = std::move(choice),
+                                   answers = std::move(answers)] {
+        return impl->answer(sessionID, requestID, choice, answers);
+    });
+}
+
+void BridgeServer::answer(std::string sessionID, std::string requestID, std::string choice,
+                          std::map<std::string, std::string> answers, std::function<void(bool)> done) {
+    impl_->executor.post([impl = impl_.get(), sessionID = std::move(sessionID), requestID = std::move(requestID),
+                          choice = std::move(choice), answers = std::move(answers), done = std::move(done)] {
+        bool answered = impl->answer(sessionID, requestID, choice, answers);
+        if (done) done(answered);
+    });
+}
+
+std::future<void> BridgeServer::sessionEnded(std::string sessionID) {
+    return impl_->executor.submit(
+        [impl = impl_.get(), sessionID = std::move(sessionID)] { impl->handBackSession(sessionID); });
+}
+
+void BridgeServer::sessionEnded(std::string sessionID, std::function<void()> done) {
+    impl_->executor.post([impl = impl_.get(), sessionID = std::move(sessionID), done = std::move(done)] {
+        impl->handBackSession(sessionID);
+        if (done) done();
+    });
+}
+
+std::future<void> BridgeServer::releaseSession(std::string sessionID) { return sessionEnded(std::move(sessionID)); }
+
+void BridgeServer::releaseSession(std::string sessionID, std::function<void()> done) {
+    sessionEnded(std::move(sessionID), std::move(done));
+}
+
+std::future<void> BridgeServer::sessionSuperseded(std::string sessionID, std::string /*successorID*/) {
+    return sessionEnded(std::move(sessionID));
+}
+
+void BridgeServer::sessionSuperseded(std::string sessionID, std::string /*successorID*/, std::function<void()> done) {
+    sessionEnded(std::move(sessionID), std::move(done));
+}
+
+void BridgeServer::setAutoDecisionHandler(AutoDecisionHandler handler) {
+    impl_->executor.post([impl = impl_.get(), handler = std::move(handler)]() mutable {
+        impl->onAutoDecision = std::move(handler);
+    });
+}
+
+std::future<size_t> BridgeServer::heldGateCount() const {
+    return impl_->executor.submit([impl = impl_.get()] {
+        size_t count = 0;
+        for (const auto& [sessionID, queue] : impl->gates) count += queue.size();
+        return count;
+    });
+}
+
+std::future<std::vector<std::string>> BridgeServer::heldRequestIDs(std::string sessionID) const {
+    return impl_->executor.submit([impl = impl_.get(), sessionID = std::move(sessionID)] {
+        std::vector<std::string> ids;
+        auto found = impl->gates.find(sessionID);
+        if (found != impl->gates.end())
+            for (const auto& gate : found->second) ids.push_back(gate.request.id);
+        return ids;
+    });
+}
+
+}  // namespace corvane

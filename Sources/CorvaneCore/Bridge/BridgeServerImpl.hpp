@@ -1,0 +1,88 @@
+#pragma once
+
+// The state and steps of BridgeServer, shared by its two source files: BridgeServer.cpp (creation,
+// start, ingest of hook calls, numbering and publishing) and BridgeServerGates.cpp (everything
+// that ends a held gate). Not part of the public interface.
+
+#include "Bridge/BridgeServer.hpp"
+#include "Foundation/SerialExecutor.hpp"
+
+#include <deque>
+#include <functional>
+#include <thread>
+
+namespace corvane {
+
+struct BridgeServer::Impl {
+    using Clock = SerialExecutor::Clock;
+
+    // One held permission request.
+    struct Gate {
+        ClientConnectionRef connection;  // kept open while the gate is held
+        PermissionRequest request;       // its id identifies the gate within its session
+        AgentKind agent = AgentKind::unknown;
+        std::optional<std::string> projectRoot;  // the hook call's working directory
+        Date arrivedAt;                           // when the server took the gate
+        Clock::time_point arrivedOnClock;         // the same moment on the steady clock
+        double askTimeout = 0;                    // the policy's ask time-out at arrival, seconds
+        std::optional<SerialExecutor::TimerId> timeout;  // the running clock
+        uint64_t clockToken = 0;                  // identifies the running clock to its task
+    };
+    using Queue = std::deque<Gate>;
+
+    Impl(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit, Options options);
+    ~Impl();
+
+    // Runs `work` on the executor and waits, or runs it at once when already there.
+    template <class F>
+    auto onExecutor(F work) {
+        if (executor.isCurrent()) return work();
+        return executor.submit(std::move(work)).get();
+    }
+
+    // Ingest (BridgeServer.cpp).
+    void startServer();
+    void handle(TransportEvent event);
+    void ingest(const HookPayload& payload, const ClientConnectionRef& connection);
+    void emit(AgentEvent event);
+    uint64_t stamp(const std::string& sessionID) const;
+    void reply(const ClientConnectionRef& connection, const BridgeEnvelope& envelope);
+    void notifyAutoDecision(const GateRecord& record);
+
+    // Ending gates (BridgeServerGates.cpp).
+    void startClock(const std::string& sessionID, const std::string& requestID);
+    void clockRanOut(const std::string& sessionID, uint64_t token);
+    std::optional<Gate> release(const std::string& sessionID, const std::string& requestID);
+    std::optional<Gate> takeOut(const std::string& sessionID, const std::function<bool(const Gate&)>& matches);
+    void deferGate(Gate gate, const std::string& sessionID);
+    ResolveResult resolve(const std::string& sessionID, const std::string& requestID, PermissionDecision decision,
+                          const ResolveOptions& options);
+    bool answer(const std::string& sessionID, const std::string& requestID, const std::string& choice,
+                const std::map<std::string, std::string>& answers);
+    void handBackSession(const std::string& sessionID);
+    void settleByPolicy(const std::string& sessionID);
+    void forget(const ClientConnectionRef& connection);
+    void stop();
+    Clock::duration scaled(double seconds) const;
+
+    AsyncStream<AgentEvent> events;
+    const AgentRegistry registry;
+    const PolicyEngine policy;
+    const double holdLimit;
+    const Options options;
+    UnixSocketServer server;
+
+    // Everything below is used on the executor only.
+    AutoDecisionHandler onAutoDecision;
+    std::map<std::string, Queue> gates;  // a session has a key only while its queue has gates
+    std::map<std::string, uint64_t> emittedUpTo;
+    uint64_t nextClockToken = 1;
+    bool started = false;
+    bool stopped = false;
+    std::thread ingestThread;  // reads the socket server's events and enters the executor per event
+
+    // Last, so that it is destroyed first: no task runs once the state above is gone.
+    SerialExecutor executor{"bridge"};
+};
+
+}  // namespace corvane

@@ -1,0 +1,10 @@
+#include "Foundation/HookInstallStatus.hpp"
+
+namespace corvane {
+
+std::string HookInstallStatus::detail() const {
+    if (const auto* c = std::get_if<Conflict>(&value)) return c->detail;
+    return {};
+}
+
+}  // namespace corvane

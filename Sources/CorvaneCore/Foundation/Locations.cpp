@@ -1,0 +1,59 @@
+#include "Foundation/Locations.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace corvane::locations {
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+}
+
+std::filesystem::path home() {
+    if (auto value = environment("HOME"); value && !value->empty()) return *value;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return "/";
+}
+
+namespace {
+// The XDG rules: a relative value is ignored.
+std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
+    if (auto value = environment(variable); value && !value->empty() && (*value)[0] == '/') return *value;
+    return home() / fallbackBelowHome;
+}
+}  // namespace
+
+std::filesystem::path applicationSupportBase() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path applicationSupport() { return applicationSupportBase() / "Corvane"; }
+
+std::filesystem::path stateFolder() {
+    if (auto value = environment("CORVANE_STATE_HOME")) return std::filesystem::path(*value);
+    return applicationSupport();
+}
+
+std::filesystem::path configFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config") / "Corvane"; }
+
+std::filesystem::path cacheFolder() { return xdgFolder("XDG_CACHE_HOME", ".cache") / "Corvane"; }
+
+std::optional<std::filesystem::path> policyHomeOverride() {
+    if (auto value = environment("CORVANE_POLICY_HOME")) return std::filesystem::path(*value);
+    return std::nullopt;
+}
+
+std::filesystem::path workspace() {
+    if (auto value = environment("CORVANE_WORKSPACE")) return std::filesystem::path(*value);
+    return home() / "Corvane";
+}
+
+}  // namespace corvane::locations

@@ -1,0 +1,42 @@
+#include "SessionTexts/AgentsConnection.hpp"
+
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+AgentsConnection::AgentsConnection(const std::vector<Link>& links) {
+    for (const auto& link : links) {
+        if (link.status.isInstalled())
+            connected.push_back(link.name);
+        else if (link.status.isConflict())
+            blocked.push_back(link);
+    }
+}
+
+std::string AgentsConnection::names(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    if (names.size() == 1) return names.front();
+    std::string leading;
+    for (size_t i = 0; i + 1 < names.size(); ++i) {
+        if (i > 0) leading += ", ";
+        leading += names[i];
+    }
+    return l10n::tr("%@ and %@", {leading, names.back()});
+}
+
+std::string AgentsConnection::emptyLine() const {
+    if (connected.size() == 1)
+        return l10n::tr("%@ is connected. Start it in any terminal and it shows up here, with anything it asks.",
+                        {names(connected)});
+    return l10n::tr("%@ are connected. Start either in any terminal and it shows up here, with anything it asks.",
+                    {names(connected)});
+}
+
+std::string AgentsConnection::blockedSentence(const Link& link) {
+    return l10n::tr(
+        "%@ can't connect yet. Its settings file already has Corvane lines that Corvane didn't add, so it leaves "
+        "them alone. Delete those lines, then connect again.",
+        {link.name});
+}
+
+}  // namespace corvane

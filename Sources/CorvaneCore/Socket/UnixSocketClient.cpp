@@ -1,0 +1,91 @@
+#include "Socket/UnixSocketClient.hpp"
+
+#include "Wire/BridgeCodec.hpp"
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+namespace corvane::UnixSocketClient {
+
+namespace {
+
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::optional<HookDirective> readDirective(int fd, double timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(std::max(timeout, 0.0)));
+    std::string buffer;
+    std::string chunk(kReadChunk, '\0');
+    for (;;) {
+        double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+        if (!(left >= 1.0)) return std::nullopt;
+        // poll takes a signed 32-bit count of milliseconds; a longer wait polls again.
+        int wait = left >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::trunc(left));
+        pollfd entry{fd, POLLIN, 0};
+        int ready = ::poll(&entry, 1, wait);
+        if (ready == 0) {
+            if (wait == INT_MAX) continue;
+            return std::nullopt;
+        }
+        if (ready < 0) return std::nullopt;
+        ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        if (count <= 0) return std::nullopt;
+        buffer.append(chunk.data(), static_cast<size_t>(count));
+        std::vector<BridgeEnvelope> envelopes;
+        try {
+            envelopes = BridgeCodec::drainLines<BridgeEnvelope>(buffer);
+        } catch (...) {
+            return std::nullopt;
+        }
+        for (auto& envelope : envelopes) {
+            if (const auto* directive = envelope.asDirective()) return *directive;
+            if (envelope.isAck()) return std::nullopt;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
+                                  bool awaitDirective, double timeout, const UnixSocketClientOptions& options) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw SocketError::create(errno);
+    Descriptor socket(fd);
+
+    sockaddr_un address = makeSocketAddress(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throw SocketError::connect(errno);
+
+    // Only an application of our own user may see the agent's hook call and answer it; for any
+    // other listener the agent goes on with its own permission flow.
+    auto listener = options.peerUser ? options.peerUser(fd) : socketPeerUser(fd);
+    if (!listener || *listener != ::getuid()) return std::nullopt;
+
+    for (const auto& envelope : envelopes) {
+        std::string line = BridgeCodec::encodeLine(envelope);
+        if (!writeAll(fd, line)) return std::nullopt;
+    }
+    if (!awaitDirective) return std::nullopt;
+    return readDirective(fd, timeout);
+}
+
+}  // namespace corvane::UnixSocketClient

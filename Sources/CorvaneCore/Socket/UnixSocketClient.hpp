@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookDirective.hpp"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct UnixSocketClientOptions {
+    // Reads the user id of the listening process (SO_PEERCRED gives the user that called
+    // listen()); nullopt when it cannot be read. Tests replace it.
+    std::function<std::optional<uid_t>(int fd)> peerUser;
+};
+
+// The hook tool's end of the bridge: one synchronous call per hook event.
+namespace UnixSocketClient {
+
+// Connects to `path`, checks that the listening process runs as this user, writes `envelopes`
+// as lines and, when `awaitDirective`, waits up to `timeout` seconds for the first directive.
+// Returns that directive, or nullopt (an ack, a close, a time-out, a failed write or read, a
+// malformed reply, a listener of another user: then nothing is written at all).
+// Throws SocketError (create, pathTooLong, connect) before anything is written, and the codec's
+// error for an envelope that cannot be encoded. The socket is always closed before returning.
+std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
+                                  bool awaitDirective, double timeout,
+                                  const UnixSocketClientOptions& options = {});
+
+// The read chunk of the wait for a directive.
+inline constexpr size_t kReadChunk = 8192;
+
+}  // namespace UnixSocketClient
+
+}  // namespace corvane

@@ -1,0 +1,144 @@
+#include "Text/Text.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace corvane::text {
+
+namespace {
+
+// Decodes one code point at `at`, advancing it; malformed bytes count as U+FFFD.
+char32_t next(std::string_view text, size_t& at) {
+    UChar32 c;
+    int32_t i = static_cast<int32_t>(at);
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+    at = static_cast<size_t>(i);
+    return c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+}
+
+// Byte offsets of every grapheme-cluster boundary, including 0 and text.size().
+std::vector<size_t> boundaries(std::string_view text) {
+    std::vector<size_t> result{0};
+    if (text.empty()) return result;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status) || !iterator) {
+        if (utext) utext_close(utext);
+        // Fall back to code points.
+        size_t at = 0;
+        while (at < text.size()) {
+            next(text, at);
+            result.push_back(at);
+        }
+        return result;
+    }
+    iterator->setText(utext, status);
+    for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next())
+        result.push_back(static_cast<size_t>(b));
+    utext_close(utext);
+    if (result.back() != text.size()) result.push_back(text.size());
+    return result;
+}
+
+}  // namespace
+
+bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+std::string tidy(std::string_view text) {
+    std::string out;
+    size_t at = 0;
+    size_t wordStart = std::string_view::npos;
+    auto flush = [&](size_t end) {
+        if (wordStart == std::string_view::npos) return;
+        if (!out.empty()) out.push_back(' ');
+        out.append(text.substr(wordStart, end - wordStart));
+        wordStart = std::string_view::npos;
+    };
+    while (at < text.size()) {
+        size_t start = at;
+        char32_t c = next(text, at);
+        if (isWhiteSpace(c)) {
+            flush(start);
+        } else if (wordStart == std::string_view::npos) {
+            wordStart = start;
+        }
+    }
+    flush(text.size());
+    return out;
+}
+
+std::string trimmed(std::string_view text) {
+    size_t begin = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t start = at;
+        if (!isWhiteSpace(next(text, at))) {
+            begin = start;
+            break;
+        }
+        begin = at;
+    }
+    size_t end = begin;
+    at = begin;
+    while (at < text.size()) {
+        if (!isWhiteSpace(next(text, at))) end = at;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+size_t length(std::string_view text) { return boundaries(text).size() - 1; }
+
+std::string prefix(std::string_view text, size_t count) {
+    auto b = boundaries(text);
+    if (count + 1 >= b.size()) return std::string(text);
+    return std::string(text.substr(0, b[count]));
+}
+
+std::string suffix(std::string_view text, size_t count) {
+    auto b = boundaries(text);
+    if (count + 1 >= b.size()) return std::string(text);
+    return std::string(text.substr(b[b.size() - 1 - count]));
+}
+
+std::string truncated(std::string_view text, size_t limit) {
+    auto b = boundaries(text);
+    if (b.size() - 1 <= limit) return std::string(text);
+    if (limit == 0) return {};
+    return std::string(text.substr(0, b[limit - 1])) + std::string(kEllipsis);
+}
+
+std::vector<std::string> characters(std::string_view text) {
+    auto b = boundaries(text);
+    std::vector<std::string> out;
+    for (size_t i = 0; i + 1 < b.size(); ++i) out.emplace_back(text.substr(b[i], b[i + 1] - b[i]));
+    return out;
+}
+
+std::string uppercased(std::string_view text) {
+    auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toUpper(icu::Locale::getRoot());
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::string lowercased(std::string_view text) {
+    auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toLower(icu::Locale::getRoot());
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::string capitalizedFirst(std::string_view text) {
+    auto b = boundaries(text);
+    if (b.size() < 2) return std::string(text);
+    return uppercased(text.substr(0, b[1])) + std::string(text.substr(b[1]));
+}
+
+}  // namespace corvane::text

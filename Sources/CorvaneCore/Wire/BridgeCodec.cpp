@@ -1,0 +1,74 @@
+#include "Wire/BridgeCodec.hpp"
+
+#include "Foundation/JsonWriter.hpp"
+#include "Wire/UTF8.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace corvane {
+
+namespace {
+
+// Our JSON writer copies string bytes as they are and writes a non-finite number as null; either
+// would put something on the wire that the other end cannot read back as the value sent.
+void checkWritable(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            if (!isValidUTF8(value.get_ref<const std::string&>()))
+                throw BridgeCodec::EncodingError("a text is not valid UTF-8");
+            break;
+        case nlohmann::json::value_t::number_float:
+            if (!std::isfinite(value.get<double>())) throw BridgeCodec::EncodingError("a number is not finite");
+            break;
+        case nlohmann::json::value_t::object:
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!isValidUTF8(it.key())) throw BridgeCodec::EncodingError("a key is not valid UTF-8");
+                checkWritable(it.value());
+            }
+            break;
+        case nlohmann::json::value_t::array:
+            for (const auto& element : value) checkWritable(element);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+std::string BridgeCodec::encodeJsonLine(const nlohmann::json& value) {
+    checkWritable(value);
+    std::string line = writeJson(value, kCompactSorted);
+    line.push_back('\n');
+    return line;
+}
+
+nlohmann::json BridgeCodec::parse(std::string_view bytes) {
+    try {
+        return nlohmann::json::parse(bytes);
+    } catch (const nlohmann::json::exception& error) {
+        throw DecodingError(error.what());
+    }
+}
+
+std::vector<std::string> BridgeCodec::takeLines(std::string& buffer) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const void* found = std::memchr(buffer.data() + start, '\n', buffer.size() - start);
+        if (!found) break;
+        size_t end = static_cast<size_t>(static_cast<const char*>(found) - buffer.data());
+        size_t length = end - start;
+        if (length > maxLineBytes) {
+            buffer.erase(0, end + 1);
+            throw CodecError(CodecError::Kind::lineTooLong);
+        }
+        if (length > 0) lines.emplace_back(buffer, start, length);
+        start = end + 1;
+    }
+    buffer.erase(0, start);
+    if (buffer.size() > maxLineBytes) throw CodecError(CodecError::Kind::lineTooLong);
+    return lines;
+}
+
+}  // namespace corvane

@@ -1,0 +1,141 @@
+#include "Wire/ProcessSnapshot.hpp"
+
+#include "Foundation/AtomicFile.hpp"
+#include "Wire/UTF8.hpp"
+
+#include <dirent.h>
+
+#include <charconv>
+#include <memory>
+
+namespace corvane {
+
+namespace {
+
+template <class Integer>
+std::optional<Integer> parseInteger(std::string_view text) {
+    Integer value{};
+    if (text.empty()) return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::filesystem::path processFile(const std::filesystem::path& proc, int32_t pid, const char* name) {
+    return proc / std::to_string(pid) / name;
+}
+
+}  // namespace
+
+ProcessSnapshot::ProcessSnapshot(const std::vector<Entry>& entries) {
+    for (const auto& entry : entries) byPID.insert_or_assign(entry.pid, entry);
+}
+
+std::optional<ProcessSnapshot::StatFields> ProcessSnapshot::parseStat(std::string_view stat) {
+    // "pid (comm) state ppid pgrp session tty_nr …": the name may hold spaces and parentheses, so
+    // the fields after it are found from the last ")".
+    auto open = stat.find(" (");
+    auto close = stat.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    auto pid = parseInteger<int32_t>(stat.substr(0, open));
+    if (!pid) return std::nullopt;
+
+    std::vector<std::string_view> fields;
+    std::string_view rest = stat.substr(close + 1);
+    size_t at = 0;
+    while (fields.size() < 5 && at < rest.size()) {
+        while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\n')) ++at;
+        size_t end = at;
+        while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
+        if (end > at) fields.push_back(rest.substr(at, end - at));
+        at = end;
+    }
+    if (fields.size() < 5) return std::nullopt;  // state ppid pgrp session tty_nr
+    auto ppid = parseInteger<int32_t>(fields[1]);
+    auto tty = parseInteger<int64_t>(fields[4]);
+    if (!ppid || !tty) return std::nullopt;
+    return StatFields{*pid, *ppid, *tty};
+}
+
+std::optional<std::string> ProcessSnapshot::terminalPath(int64_t ttyNumber) {
+    if (ttyNumber <= 0) return std::nullopt;
+    auto number = static_cast<uint64_t>(ttyNumber);
+    uint64_t major = (number >> 8) & 0xfff;
+    uint64_t minor = (number & 0xff) | ((number >> 12) & 0xfff00);
+    if (major >= 136 && major <= 143) return "/dev/pts/" + std::to_string((major - 136) * 256 + minor);
+    if (major == 4) {
+        if (minor < 64) return "/dev/tty" + std::to_string(minor);
+        return "/dev/ttyS" + std::to_string(minor - 64);
+    }
+    return std::nullopt;
+}
+
+std::string ProcessSnapshot::commandLine(std::string_view cmdline) {
+    while (!cmdline.empty() && cmdline.back() == '\0') cmdline.remove_suffix(1);
+    std::string joined(cmdline);
+    for (auto& c : joined)
+        if (c == '\0') c = ' ';
+    return repairingUTF8(joined);
+}
+
+std::optional<ProcessSnapshot::Entry> ProcessSnapshot::read(int32_t pid, const std::filesystem::path& proc) {
+    auto stat = readWholeFile(processFile(proc, pid, "stat"));
+    if (!stat) return std::nullopt;
+    auto fields = parseStat(*stat);
+    if (!fields || fields->pid != pid) return std::nullopt;
+    auto cmdline = readWholeFile(processFile(proc, pid, "cmdline"));
+    if (!cmdline) return std::nullopt;
+    auto command = commandLine(*cmdline);
+    if (command.empty()) return std::nullopt;  // a kernel thread (or a process already ending)
+    return Entry{pid, fields->ppid, terminalPath(fields->ttyNumber), std::move(command)};
+}
+
+std::optional<ProcessSnapshot> ProcessSnapshot::capture(const std::filesystem::path& proc) {
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(proc.c_str()), ::closedir);
+    if (!folder) return std::nullopt;
+    std::vector<Entry> entries;
+    while (const dirent* item = ::readdir(folder.get())) {
+        auto pid = parseInteger<int32_t>(item->d_name);
+        if (!pid || *pid <= 0) continue;
+        if (auto entry = read(*pid, proc)) entries.push_back(std::move(*entry));
+    }
+    return ProcessSnapshot(entries);
+}
+
+ProcessSnapshot ProcessSnapshot::captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc) {
+    ProcessSnapshot snapshot;
+    auto current = read(pid, proc);
+    if (!current) return snapshot;
+    int32_t parent = current->ppid;
+    snapshot.byPID.emplace(pid, std::move(*current));
+    for (int hop = 0; hop < maxHops && parent > 1 && !snapshot.byPID.count(parent); ++hop) {
+        auto entry = read(parent, proc);
+        if (!entry) break;
+        int32_t next = entry->ppid;
+        snapshot.byPID.emplace(parent, std::move(*entry));
+        parent = next;
+    }
+    return snapshot;
+}
+
+const ProcessSnapshot::Entry* ProcessSnapshot::entry(int32_t pid) const {
+    auto found = byPID.find(pid);
+    return found == byPID.end() ? nullptr : &found->second;
+}
+
+std::optional<ProcessSnapshot::Entry> ProcessSnapshot::ancestor(int32_t pid, int maxHops,
+                                                                const std::function<bool(const Entry&)>& where) const {
+    const Entry* start = entry(pid);
+    if (!start) return std::nullopt;
+    int32_t current = start->ppid;
+    for (int hop = 0; hop < maxHops; ++hop) {
+        if (current <= 1) return std::nullopt;
+        const Entry* candidate = entry(current);
+        if (!candidate) return std::nullopt;
+        if (where(*candidate)) return *candidate;
+        current = candidate->ppid;
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane

@@ -1,0 +1,66 @@
+#include "Wire/UTF8.hpp"
+
+#include <cstdint>
+
+namespace corvane {
+
+namespace {
+
+// The length of the well-formed sequence that starts at `i`, or 0 when none does.
+size_t sequenceLength(std::string_view bytes, size_t i) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) return 1;
+    size_t length;
+    uint32_t codePoint;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        codePoint = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        codePoint = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        codePoint = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size()) return 0;
+    for (size_t j = 1; j < length; ++j) {
+        auto next = static_cast<unsigned char>(bytes[i + j]);
+        if ((next & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000)) return 0;  // overlong
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
+    if (codePoint > 0x10FFFF) return 0;
+    return length;
+}
+
+}  // namespace
+
+bool isValidUTF8(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        size_t length = sequenceLength(bytes, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string repairingUTF8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t length = sequenceLength(bytes, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+}  // namespace corvane

@@ -1,0 +1,252 @@
+#include "AppModelTestSupport.hpp"
+
+#include "Support/HookRunner.hpp"
+#include "Policy/PolicyStore.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct Moment {
+    std::string name;
+    std::optional<std::string> detail;
+};
+
+}  // namespace
+
+class AppModelAnswersTest : public AppModelTest {
+protected:
+    void SetUp() override {
+        AppModelTest::SetUp();
+        startModel();
+        model->onMoment = [this](std::string_view name, const std::optional<std::string>& detail, Date) {
+            moments.push_back({std::string(name), detail});
+        };
+    }
+
+    // Holds a gate for `id` and answers the future with the hook's directive.
+    std::future<std::optional<HookDirective>> holdGate(const std::string& id, const std::string& command,
+                                                       const std::string& cwd = "/w", double timeout = 20) {
+        auto reply = sendWaiting(payload("PreToolUse", bash(id, command), true, cwd), timeout);
+        EXPECT_TRUE(spinUntil([&] { return hasPendingGate(id); }));
+        return reply;
+    }
+
+    std::vector<Moment> moments;
+};
+
+TEST_F(AppModelAnswersTest, AllowOnceShowsAtOnceAndIsLoggedOnceTheBridgeConfirms) {
+    auto reply = holdGate("s1", "make deploy", "/work/site");
+    AgentSession clicked = session("s1");
+    model->resolve(clicked, PermissionDecision::allowOnce);
+    // The table shows the answer before the bridge server has been asked.
+    EXPECT_FALSE(hasPendingGate("s1"));
+    EXPECT_TRUE(model->gateLog().records.empty());
+    ASSERT_EQ(moments.size(), 1u);
+    EXPECT_EQ(moments[0].name, "approved");
+    EXPECT_EQ(moments[0].detail, "allowOnce");
+    ASSERT_TRUE(spinUntilReady(reply));
+    auto directive = reply.get();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->action, HookDirective::Action::allow);
+    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    const GateRecord& record = model->gateLog().records.front();
+    EXPECT_EQ(record.outcome, GateOutcome::allowedOnce);
+    EXPECT_EQ(record.projectRoot, "/work/site");
+    EXPECT_EQ(record.agent, "claude-code");
+    EXPECT_EQ(record.ruleText, "Bash(make deploy)");
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(stateFile("gates.json")); }, 2));
+}
+
+TEST_F(AppModelAnswersTest, EachDecisionHasItsMomentDirectiveAndRecord) {
+    struct Case {
+        PermissionDecision decision;
+        std::optional<std::string> moment;
+        HookDirective::Action action;
+        GateOutcome outcome;
+    };
+    const Case cases[] = {
+        {PermissionDecision::deny, "denied", HookDirective::Action::deny, GateOutcome::denied},
+        {PermissionDecision::deferred, std::nullopt, HookDirective::Action::deferToAgent, GateOutcome::deferred},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.decision)));
+        std::string id = "s" + std::to_string(round++);
+        moments.clear();
+        auto reply = holdGate(id, "make");
+        size_t before = model->gateLog().records.size();
+        model->resolve(session(id), c.decision);
+        if (c.moment) {
+            ASSERT_EQ(moments.size(), 1u);
+            EXPECT_EQ(moments[0].name, *c.moment);
+            EXPECT_EQ(moments[0].detail, std::nullopt);
+        } else {
+            EXPECT_TRUE(moments.empty());
+        }
+        ASSERT_TRUE(spinUntilReady(reply));
+        auto directive = reply.get();
+        ASSERT_TRUE(directive);
+        EXPECT_EQ(directive->action, c.action);
+        ASSERT_TRUE(spinUntil([&] { return model->gateLog().records.size() == before + 1; }));
+        EXPECT_EQ(model->gateLog().records.front().outcome, c.outcome);
+    }
+}
+
+TEST_F(AppModelAnswersTest, AClickOnAReplacedRequestDoesNothing) {
+    auto first = holdGate("s1", "make one");
+    AgentSession stale = session("s1");
+    auto second = holdGate("s1", "make two");  // queued behind the first
+    model->resolve(session("s1"), PermissionDecision::allowOnce);  // the first is answered
+    ASSERT_TRUE(spinUntilReady(first));
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1") && *session("s1").pendingPermission->command == "make two"; }));
+    size_t records = model->gateLog().records.size();
+    moments.clear();
+    model->resolve(stale, PermissionDecision::deny);  // drawn from the first request
+    spinFor(0.2);
+    EXPECT_TRUE(hasPendingGate("s1"));
+    EXPECT_TRUE(moments.empty());
+    EXPECT_EQ(model->gateLog().records.size(), records);
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    model->resolve(session("s1"), PermissionDecision::allowOnce);
+    ASSERT_TRUE(spinUntilReady(second));
+}
+
+TEST_F(AppModelAnswersTest, AGateTheBridgeNoLongerHoldsLeavesTheLogAlone) {
+    auto reply = holdGate("s1", "make", "/w", 0.3);  // the hook gives up after 0.3 s
+    AgentSession clicked = session("s1");
+    reply.wait();
+    ASSERT_TRUE(spinUntil([&] { return bridge->heldGateCount().get() == 0; }));
+    model->resolve(clicked, PermissionDecision::allowOnce);
+    spinFor(0.3);
+    EXPECT_TRUE(model->gateLog().records.empty());
+}
+
+TEST_F(AppModelAnswersTest, AlwaysAllowWithoutAValidProjectAllowsOnceAndWritesNoRule) {
+    LogCapture log;
+    auto reply = holdGate("s1", "npm run build", "/no/such/project");
+    model->resolve(session("s1"), PermissionDecision::alwaysAllow);
+    ASSERT_TRUE(spinUntilReady(reply));
+    auto directive = reply.get();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->action, HookDirective::Action::allow);
+    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::allowedOnce);
+    EXPECT_FALSE(std::filesystem::exists(globalPolicy()));  // never widened to every project
+    EXPECT_FALSE(std::filesystem::exists("/no/such/project"));
+    EXPECT_TRUE(log.contains("policy", "failed to persist policy rule '<private>'"));
+}
+
+TEST_F(AppModelAnswersTest, AnsweringAQuestionWritesNoGateRecord) {
+    nlohmann::json input = {{"questions",
+                             {{{"question", "Which database?"},
+                               {"header", "DB"},
+                               {"multiSelect", false},
+                               {"options", {{{"label", "Postgres"}}, {{"label", "SQLite"}}}}}}}};
+    auto reply = sendWaiting(payload("PreToolUse", {{"session_id", "q1"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}},
+                                     true, "/w"));
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("q1"); }));
+    model->answer(session("q1"), "Postgres", {{"Which database?", "Postgres"}});
+    EXPECT_FALSE(hasPendingGate("q1"));
+    ASSERT_TRUE(spinUntilReady(reply));
+    auto directive = reply.get();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->action, HookDirective::Action::allow);
+    ASSERT_TRUE(directive->answers.has_value());
+    EXPECT_EQ(directive->answers->at("Which database?"), "Postgres");
+    spinFor(0.2);
+    EXPECT_TRUE(model->gateLog().records.empty());
+    EXPECT_TRUE(moments.empty());
+}
+
+TEST_F(AppModelAnswersTest, ADismissedReceiptGoesAway) {
+    nlohmann::json input = {{"questions", {{{"question", "Proceed?"}, {"options", {{{"label", "Yes"}}}}}}}};
+    auto reply = sendWaiting(payload("PreToolUse", {{"session_id", "q1"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}},
+                                     true, "/w"));
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("q1"); }));
+    model->resolve(session("q1"), PermissionDecision::deferred, 0);
+    ASSERT_TRUE(session("q1").questionReceipt.has_value());
+    model->dismissReceipt(session("q1"));
+    EXPECT_FALSE(session("q1").questionReceipt.has_value());
+    ASSERT_TRUE(spinUntilReady(reply));
+}
+
+TEST_F(AppModelAnswersTest, TheDemoGateIsLoggedWithoutABridgeGateAndExpires) {
+    model->seedDemo(3600);
+    ASSERT_TRUE(hasPendingGate("demo-claude"));
+    EXPECT_EQ(session("demo-claude").pendingPermission->command, "rm -rf ./dist && npm run deploy:prod");
+    EXPECT_EQ(session("demo-codex").lastSummary, "Editing 3 files");
+    model->resolve(session("demo-claude"), PermissionDecision::allowOnce);
+    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::allowedOnce);
+    EXPECT_EQ(model->gateLog().records.front().projectRoot, "/Users/you/storefront");
+
+    // Seeded again with a short wait: the gate is handed back by itself.
+    model->seedDemo(0.2);
+    ASSERT_TRUE(hasPendingGate("demo-claude"));
+    ASSERT_TRUE(spinUntil([&] { return !hasPendingGate("demo-claude"); }, 3));
+    model->persistNow();
+    auto saved = readJson(stateFile("sessions.json"));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->at("sessions").contains("demo-claude"));
+    EXPECT_FALSE(saved->at("sessions").contains("demo-codex"));
+}
+
+TEST_F(AppModelAnswersTest, RuleSuggestionsOfferTheFirstOfEqualCountsAndRememberDeclines) {
+    auto repeat = [&](const std::string& command, int times) {
+        for (int i = 0; i < times; ++i) {
+            std::string id = command + std::to_string(i);
+            auto reply = holdGate(id, command);
+            model->resolve(session(id), PermissionDecision::allowOnce);
+            ASSERT_TRUE(spinUntilReady(reply));
+        }
+    };
+    repeat("make lint", 3);
+    repeat("make docs", 3);
+    ASSERT_TRUE(spinUntil([&] { return model->gateLog().records.size() == 6; }));
+    auto expected = PolicySuggestions::from(model->gateLog(), Policy{}, 2);
+    ASSERT_EQ(expected.size(), 2u);
+    auto first = model->ruleSuggestion();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->id(), expected[0].id());
+    model->declineSuggestion(*first);
+    model->declineSuggestion(*first);
+    auto second = model->ruleSuggestion();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->id(), expected[1].id());
+    auto stored = defaults->value(AppModel::kDeclinedSuggestionsKey);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, nlohmann::json::array({first->id()}));
+    model->declineSuggestion(*second);
+    EXPECT_FALSE(model->ruleSuggestion().has_value());
+}
+
+// The real hook tool on the real socket: "always allow" writes the recommended rule into the
+// project's own policy file, and the next identical request is allowed at once by it.
+TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequestPasses) {
+    auto project = home.root() / "projects" / "shop";
+    std::filesystem::create_directories(project);
+    nlohmann::json hook = {{"session_id", "s1"}, {"cwd", project.string()}, {"tool_name", "Bash"},
+                           {"tool_input", {{"command", "npm run build"}}}, {"hook_event_name", "PreToolUse"}};
+    ChildProcess first = HookRun::start("PreToolUse", hook.dump(), project);
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1"); }));
+    auto request = *session("s1").pendingPermission;
+    model->resolve(session("s1"), PermissionDecision::alwaysAllow);
+    ASSERT_TRUE(spinUntil([&] { return first.finished(); }));
+    EXPECT_NE(first.output().find("\"allow\""), std::string::npos) << first.output();
+
+    std::string rule = RuleGeneralizer::recommended(request).text;
+    auto policyFile = project / ".corvane" / "policy.yaml";
+    ASSERT_TRUE(std::filesystem::exists(policyFile));
+    EXPECT_NE(readFile(policyFile).find(rule), std::string::npos) << readFile(policyFile);
+    EXPECT_FALSE(std::filesystem::exists(globalPolicy()));
+    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::alwaysAllowed);
+    EXPECT_EQ(model->gateLog().records.front().projectRoot, project.string());
+
+    ChildProcess second = HookRun::start("PreToolUse", hook.dump(), project);
+    ASSERT_TRUE(spinUntil([&] { return second.finished(); }, 5));
+    EXPECT_NE(second.output().find("Approved by Corvane policy rule"), std::string::npos) << second.output();
+    EXPECT_FALSE(hasPendingGate("s1"));
+}

@@ -1,0 +1,182 @@
+#include "AppModelTestSupport.hpp"
+
+#include "Policy/GateLogStore.hpp"
+#include "SessionTexts/SessionRegistry.hpp"
+
+#include <sys/stat.h>
+
+#include <set>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+ino_t inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+}  // namespace
+
+class AppModelEventLoopTest : public AppModelTest {};
+
+TEST_F(AppModelEventLoopTest, AnEventIsAppliedAndSavedOneDelayLater) {
+    startModel();
+    int changes = 0;
+    model->onStateChange = [&] { ++changes; };
+    send(payload("SessionStart", sessionStart("s1"), false, "/work/app"));
+    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    EXPECT_EQ(session("s1").projectName, "app");
+    EXPECT_GE(changes, 1);
+    // Not written at once: the save waits for a quiet moment.
+    EXPECT_FALSE(std::filesystem::exists(stateFile("sessions.json")));
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(stateFile("sessions.json")); }, 2));
+    auto saved = SessionRegistry(stateFile("sessions.json")).load();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->sessions.count("s1"), 1u);
+    EXPECT_EQ(modeOf(stateFile("sessions.json")), 0600u);
+}
+
+TEST_F(AppModelEventLoopTest, ABurstOfEventsIsWrittenOnce) {
+    startModel();
+    int applied = 0;
+    model->onStateChange = [&] { ++applied; };
+    for (int i = 0; i < 10; ++i)
+        send(payload("UserPromptSubmit", {{"session_id", "s1"}, {"prompt", "step " + std::to_string(i)}}));
+    ASSERT_TRUE(spinUntil([&] { return applied == 10; }));
+    // Every write replaces the file (a new inode); one write gives one inode.
+    std::set<ino_t> seen;
+    spinUntil(
+        [&] {
+            if (ino_t inode = inodeOf(stateFile("sessions.json"))) seen.insert(inode);
+            return false;
+        },
+        1.2);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(AppModelEventLoopTest, AStaleEventTellsNoObserver) {
+    startModel();
+    Date now = Date::now();
+    send(payload("UserPromptSubmit", {{"session_id", "s1"}, {"prompt", "first"}}, false, std::nullopt, std::nullopt,
+                 std::nullopt, now));
+    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    int observed = 0;
+    QObject::connect(model.get(), &AppModel::stateChanged, [&] { ++observed; });
+    int calls = 0;
+    model->onStateChange = [&] { ++calls; };
+    send(payload("UserPromptSubmit", {{"session_id", "s1"}, {"prompt", "older"}}, false, std::nullopt, std::nullopt,
+                 std::nullopt, now.addingSeconds(-60)));
+    ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+    EXPECT_EQ(observed, 0);
+    EXPECT_EQ(session("s1").lastPrompt, "first");
+}
+
+TEST_F(AppModelEventLoopTest, SupersededSessionsHandBackTheirGates) {
+    startModel();
+    // Two sessions of one agent process on one terminal; the second one's activity is older, so
+    // neither replaces the other. A third, newer one replaces both.
+    TerminalInfo terminal{"xterm", std::string("/dev/pts/9"), std::nullopt, std::nullopt};
+    Date now = Date::now();
+    auto first = sendWaiting(payload("PreToolUse", bash("a", "make"), true, "/w", terminal, 4242, now));
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("a"); }));
+    auto second = sendWaiting(payload("PreToolUse", bash("b", "make test"), true, "/w", terminal, 4242,
+                                      now.addingSeconds(-10)));
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("b"); }));
+    ASSERT_TRUE(hasPendingGate("a"));
+    send(payload("SessionStart", sessionStart("c"), false, "/w", terminal, 4242, now.addingSeconds(1)));
+    ASSERT_TRUE(spinUntilReady(first));
+    ASSERT_TRUE(spinUntilReady(second));
+    auto a = first.get();
+    auto b = second.get();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->action, HookDirective::Action::deferToAgent);
+    EXPECT_EQ(b->action, HookDirective::Action::deferToAgent);
+    ASSERT_TRUE(spinUntil([&] { return hasSession("c"); }));
+    EXPECT_EQ(session("a").status, SessionStatus::done);
+    EXPECT_EQ(session("b").status, SessionStatus::done);
+    EXPECT_EQ(bridge->heldGateCount().get(), 0u);
+}
+
+TEST_F(AppModelEventLoopTest, AutomaticDecisionsAreLoggedAndCapped) {
+    writeFile(globalPolicy(), "version: 1\nallow:\n  - Bash(git status)\n");
+    GateLog full;
+    PermissionRequest old;
+    old.id = "old";
+    old.toolName = "Read";
+    old.summary = "Read a file";
+    for (int i = 0; i < 500; ++i)
+        full.records.push_back(GateRecord::from(old, GateOutcome::allowedOnce, std::nullopt, std::nullopt,
+                                                Date{1000.0 + (500 - i)}));
+    GateLogStore(stateFile("gates.json")).save(full);
+    startModel();
+    auto reply = sendWaiting(payload("PreToolUse", bash("s1", "git status"), true, "/w"));
+    ASSERT_TRUE(spinUntilReady(reply));
+    auto directive = reply.get();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->action, HookDirective::Action::allow);
+    ASSERT_TRUE(spinUntil([&] { return model->gateLog().records.front().outcome == GateOutcome::autoAllowed; }));
+    EXPECT_EQ(model->gateLog().records.size(), 500u);
+    EXPECT_EQ(model->gateLog().records.back().decidedAt, (Date{1000.0 + 2}));  // the oldest one went
+    ASSERT_TRUE(spinUntil(
+        [&] { return GateLogStore(stateFile("gates.json")).load().records.front().outcome == GateOutcome::autoAllowed; },
+        2));
+    EXPECT_EQ(modeOf(stateFile("gates.json")), 0600u);
+}
+
+TEST_F(AppModelEventLoopTest, RestoresTheCacheWithoutGates) {
+    {
+        startModel();
+        auto held = sendWaiting(payload("PreToolUse", bash("s1", "make"), true, "/w"));
+        ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1"); }));
+        model->persistNow();
+        model.reset();
+        bridge->stop();
+        bridge.reset();
+        held.wait();
+    }
+    startModel();
+    ASSERT_TRUE(hasSession("s1"));
+    EXPECT_FALSE(session("s1").pendingPermission.has_value());
+    EXPECT_EQ(session("s1").status, SessionStatus::idle);
+}
+
+TEST_F(AppModelEventLoopTest, ABridgeThatCannotStartIsLoggedOnceAndTheModelGoesOn) {
+    SessionState table;
+    AgentSession restored;
+    restored.id = "r1";
+    restored.agent = AgentKind::claudeCode;
+    restored.projectName = "p";
+    restored.status = SessionStatus::idle;
+    restored.lastActivity = Date::now();
+    table.sessions["r1"] = restored;
+    SessionRegistry(stateFile("sessions.json")).save(table, {});
+    // A socket folder whose path is far too long for a Unix socket address.
+    home.setEnv("XDG_DATA_HOME", (home.root() / std::string(120, 'x')).string());
+    LogCapture log;
+    startModel();
+    EXPECT_FALSE(model->bridgeRunning());
+    EXPECT_TRUE(hasSession("r1"));
+    size_t failures = 0;
+    for (const auto& line : log.lines())
+        if (line.category == "bridge" && line.message.rfind("bridge failed to start — ", 0) == 0) ++failures;
+    EXPECT_EQ(failures, 1u);
+}
+
+TEST_F(AppModelEventLoopTest, ClearingAllSessionsWritesAnEmptyTableAndHandsGatesBack) {
+    startModel();
+    auto held = sendWaiting(payload("PreToolUse", bash("s1", "make"), true, "/w"));
+    send(payload("SessionStart", sessionStart("s2")));
+    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1") && hasSession("s2"); }));
+    model->seedDemo(3600);
+    model->clearAllSessions();
+    EXPECT_TRUE(model->state().sessions.empty());
+    auto saved = SessionRegistry(stateFile("sessions.json")).load();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->sessions.empty());
+    ASSERT_TRUE(spinUntilReady(held));
+    auto directive = held.get();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->action, HookDirective::Action::deferToAgent);
+}

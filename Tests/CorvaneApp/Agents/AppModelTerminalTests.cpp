@@ -1,0 +1,119 @@
+#include "AppModelTestSupport.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// A terminal service that answers with the trouble it is given and remembers what it was asked.
+struct FakeTerminals {
+    std::optional<TerminalTrouble> trouble;
+    std::vector<std::string> jumpedTo;
+    std::vector<std::optional<std::string>> prompts;
+
+    AppModelEnvironment::TerminalJumper jumper() {
+        AppModelEnvironment::TerminalJumper made;
+        made.jump = [this](const AgentSession& session, AppModelEnvironment::Completion done) {
+            jumpedTo.push_back(session.id);
+            auto answer = trouble;
+            std::thread([done, answer] { done(answer); }).detach();  // from another thread, as the service does
+        };
+        made.openTerminalRunningClaude = [this](const std::optional<std::string>& prompt,
+                                                AppModelEnvironment::Completion done) {
+            prompts.push_back(prompt);
+            auto answer = trouble;
+            std::thread([done, answer] { done(answer); }).detach();
+        };
+        return made;
+    }
+};
+
+}  // namespace
+
+class AppModelTerminalTest : public AppModelTest {
+protected:
+    void SetUp() override {
+        AppModelTest::SetUp();
+        auto made = environment();
+        made.terminals = terminals.jumper();
+        startModel(std::move(made));
+        model->onNavigateAway = [this] { ++navigations; };
+        QObject::connect(model.get(), &AppModel::terminalTroubleChanged, [this] { ++troubleSignals; });
+    }
+
+    FakeTerminals terminals;
+    int navigations = 0;
+    int troubleSignals = 0;
+};
+
+TEST_F(AppModelTerminalTest, AFailedJumpKeepsItsTroubleAndASuccessfulOneClearsIt) {
+    AgentSession target;
+    target.id = "s1";
+    terminals.trouble = TerminalTrouble::notAllowed("iTerm");
+    model->jump(target);
+    ASSERT_TRUE(spinUntil([&] { return model->terminalTrouble().has_value(); }));
+    EXPECT_EQ(*model->terminalTrouble(), TerminalTrouble::notAllowed("iTerm"));
+    EXPECT_EQ(navigations, 0);
+    EXPECT_EQ(troubleSignals, 1);
+
+    terminals.trouble = std::nullopt;
+    model->jump(target);
+    ASSERT_TRUE(spinUntil([&] { return navigations == 1; }));
+    EXPECT_FALSE(model->terminalTrouble().has_value());
+    EXPECT_EQ(troubleSignals, 2);
+    EXPECT_EQ(terminals.jumpedTo, (std::vector<std::string>{"s1", "s1"}));
+}
+
+TEST_F(AppModelTerminalTest, TheSameTroubleTwiceTellsObserversOnce) {
+    model->setTerminalTrouble(TerminalTrouble::didNotOpen("Terminal"));
+    model->setTerminalTrouble(TerminalTrouble::didNotOpen("Terminal"));
+    EXPECT_EQ(troubleSignals, 1);
+    model->setTerminalTrouble(TerminalTrouble::notAllowed("Terminal"));
+    EXPECT_EQ(troubleSignals, 2);
+    model->setTerminalTrouble(std::nullopt);
+    model->setTerminalTrouble(std::nullopt);
+    EXPECT_EQ(troubleSignals, 3);
+}
+
+TEST_F(AppModelTerminalTest, AQuickPromptIsTrimmedAndABlankOneDoesNothing) {
+    model->setTerminalTrouble(TerminalTrouble::didNotOpen("xterm"));
+    std::optional<bool> result;
+    model->submitQuickPrompt(" \n\t ", [&](bool opened) { result = opened; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(terminals.prompts.empty());
+    EXPECT_TRUE(model->terminalTrouble().has_value());  // an earlier trouble stays
+
+    result.reset();
+    model->submitQuickPrompt("  fix the tests\n", [&](bool opened) { result = opened; });
+    EXPECT_FALSE(model->terminalTrouble().has_value());  // cleared before the terminal opens
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    ASSERT_EQ(terminals.prompts.size(), 1u);
+    EXPECT_EQ(terminals.prompts[0], "fix the tests");
+    EXPECT_EQ(navigations, 1);
+
+    terminals.trouble = TerminalTrouble::didNotOpen("xterm");
+    result.reset();
+    model->submitQuickPrompt("again", [&](bool opened) { result = opened; });
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(model->terminalTrouble(), TerminalTrouble::didNotOpen("xterm"));
+    EXPECT_EQ(navigations, 1);
+}
+
+TEST_F(AppModelTerminalTest, StartingASessionOpensATerminalWithoutAPrompt) {
+    model->startClaudeSession();
+    ASSERT_TRUE(spinUntil([&] { return navigations == 1; }));
+    ASSERT_EQ(terminals.prompts.size(), 1u);
+    EXPECT_EQ(terminals.prompts[0], std::nullopt);
+}
+
+TEST(AppModelDemoTimeoutTest, ReadFromTheEnvironmentEachTime) {
+    TemporaryHome home;
+    EXPECT_EQ(AppModel::demoGateTimeout(), 90);
+    home.setEnv("CORVANE_DEMO_GATE_SECONDS", "5");
+    EXPECT_EQ(AppModel::demoGateTimeout(), 5);
+    home.setEnv("CORVANE_DEMO_GATE_SECONDS", "soon");
+    EXPECT_EQ(AppModel::demoGateTimeout(), 90);
+}

@@ -1,0 +1,253 @@
+#include "Text/Localization.hpp"
+#include "CorvaneApp/Services/PermissionSweep.hpp"
+#include "Platform/Permissions/PermissionProbe.hpp"
+#include "Support/Services/ShellTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace corvane;
+using corvane::test::LogCapture;
+
+namespace {
+
+// A sweep over named fake permissions: `granted` says which are there; asking for one may grant it.
+struct Sweep {
+    std::map<std::string, bool> granted;
+    std::map<std::string, bool> grantsWhenAsked;
+    std::vector<std::string> events;  // "ask X", "wait 0.4"
+
+    std::vector<PermissionSweep::Step> steps(const std::vector<std::string>& names) {
+        std::vector<PermissionSweep::Step> out;
+        for (const auto& name : names) {
+            out.push_back({name, [this, name] { return granted[name]; },
+                           [this, name](std::function<void()> done) {
+                               events.push_back("ask " + name);
+                               if (grantsWhenAsked[name]) granted[name] = true;
+                               done();
+                           }});
+        }
+        return out;
+    }
+    PermissionSweep::Wait wait() {
+        return [this](double seconds, std::function<void()> then) {
+            events.push_back("wait " + std::to_string(seconds).substr(0, 3));
+            then();
+        };
+    }
+    std::optional<std::vector<std::string>> run(const std::vector<std::string>& names) {
+        std::optional<std::vector<std::string>> missing;
+        PermissionSweep::run([this, names] { return steps(names); },
+                             [&](std::vector<std::string> result) { missing = std::move(result); }, wait());
+        return missing;
+    }
+};
+
+const std::vector<std::string> kSteps{"Microphone", "Calendar", "Input Monitoring", "Accessibility"};
+
+}  // namespace
+
+TEST(PermissionSweepRun, EverythingGrantedAsksNothingAndDoesNotPause) {
+    Sweep sweep;
+    for (const auto& name : kSteps) sweep.granted[name] = true;
+    auto missing = sweep.run(kSteps);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->empty());
+    EXPECT_TRUE(sweep.events.empty());
+}
+
+TEST(PermissionSweepRun, AsksEachMissingOneInOrderWithAPauseAfterEach) {
+    Sweep sweep;
+    sweep.granted = {{"Microphone", false}, {"Calendar", true}, {"Input Monitoring", false}, {"Accessibility", false}};
+    sweep.grantsWhenAsked = {{"Microphone", true}, {"Accessibility", false}, {"Input Monitoring", true}};
+    auto missing = sweep.run(kSteps);
+    EXPECT_EQ(sweep.events, (std::vector<std::string>{"ask Microphone", "wait 0.4", "ask Input Monitoring", "wait 0.4",
+                                                      "ask Accessibility", "wait 0.4"}));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(*missing, std::vector<std::string>{"Accessibility"});
+}
+
+TEST(PermissionSweepRun, AStepThatReportsTwiceMovesTheSweepOnOnce) {
+    int asked = 0;
+    std::optional<std::vector<std::string>> missing;
+    PermissionSweep::run(
+        [&] {
+            return std::vector<PermissionSweep::Step>{
+                {"A", [] { return false; },
+                 [&](std::function<void()> done) {
+                     ++asked;
+                     done();
+                     done();
+                 }},
+                {"B", [] { return false; }, [&](std::function<void()> done) { ++asked, done(); }}};
+        },
+        [&](std::vector<std::string> result) { missing = std::move(result); },
+        [](double, std::function<void()> then) { then(); });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(missing, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(PermissionSweepRun, RealPauseRunsOnTheEventLoop) {
+    corvane::test::ensureApplication();
+    bool granted = false;
+    std::optional<std::vector<std::string>> missing;
+    PermissionSweep::run(
+        [&] {
+            return std::vector<PermissionSweep::Step>{
+                {"Accessibility", [&] { return granted; }, [&](std::function<void()> done) { granted = true, done(); }}};
+        },
+        [&](std::vector<std::string> result) { missing = std::move(result); });
+    EXPECT_FALSE(missing.has_value());  // the pause is still running
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return missing.has_value(); }));
+    EXPECT_TRUE(missing->empty());
+}
+
+TEST(PermissionSweepRun, StepNamesAndPages) {
+    l10n::setUp("en");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::microphone), "Microphone");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::calendar), "Calendar");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::inputMonitoring), "Input Monitoring");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::accessibility), "Accessibility");
+    EXPECT_EQ(PermissionPage::button(), "Open System Settings");
+    l10n::setUp("es");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::calendar), "Calendario");
+    EXPECT_EQ(PermissionPage::button(), "Abrir Ajustes del Sistema");
+    l10n::setUp("en");
+
+    EXPECT_EQ(PermissionPage::permission(PermissionKind::calendar), PermissionPage::permission(PermissionKind::calendar));
+    EXPECT_NE(PermissionPage::permission(PermissionKind::calendar), PermissionPage::permission(PermissionKind::microphone));
+    EXPECT_EQ(PermissionPage::automation(), PermissionPage::automation());
+    EXPECT_NE(PermissionPage::automation(), PermissionPage::permission(PermissionKind::accessibility));
+    // No privacy lists on this desktop: nothing to open, no button to show.
+    EXPECT_FALSE(PermissionPage::automation().isShown());
+    EXPECT_FALSE(PermissionPage::permission(PermissionKind::microphone).open());
+}
+
+TEST(PermissionSwitches, InputMonitoringRearmsTheHoldKeyAndOpensNoListWhenWatched) {
+    corvane::test::ensureApplication();
+    LogCapture log;
+    int rearmed = 0;
+    int asked = 0;
+    PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return true; }, [&] { return ++asked, false; });
+    EXPECT_EQ(rearmed, 1);
+    corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    EXPECT_EQ(asked, 0);  // the hold key works: no list, no later check
+
+    PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return false; }, [&] { return ++asked, false; });
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return asked == 1; }));
+    EXPECT_TRUE(log.contains("permissions", "still off: inputMonitoring"));
+
+    PermissionSwitch::allowAccessibility([&] { return ++asked, true; });
+    EXPECT_TRUE(corvane::test::waitUntil([&] { return asked == 2; }));
+    EXPECT_FALSE(log.contains("permissions", "still off: accessibility"));
+}
+
+namespace {
+
+class FakeProbe final : public PermissionProbe {
+public:
+    bool microphone = false, keys = false, input = false, screen = false, calendar = false;
+    bool microphoneReachable() override { return microphone; }
+    bool canListenToKeys() override { return keys; }
+    bool canSynthesizeInput() override { return input; }
+    bool canReadScreen() override { return screen; }
+    bool calendarStoreAnswers() override { return calendar; }
+};
+
+}  // namespace
+
+TEST(PermissionProbes, EachKindReadsItsOwnProbe) {
+    struct Case {
+        PermissionKind kind;
+        bool FakeProbe::*flag;
+    } cases[] = {
+        {PermissionKind::screenRecording, &FakeProbe::screen},
+        {PermissionKind::accessibility, &FakeProbe::input},
+        {PermissionKind::inputMonitoring, &FakeProbe::keys},
+        {PermissionKind::microphone, &FakeProbe::microphone},
+        {PermissionKind::calendar, &FakeProbe::calendar},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.kind)));
+        FakeProbe probe;
+        EXPECT_FALSE(permissionGranted(c.kind, probe));
+        probe.*c.flag = true;
+        EXPECT_TRUE(permissionGranted(c.kind, probe));
+        for (const auto& other : cases)
+            if (other.kind != c.kind) {
+                EXPECT_FALSE(permissionGranted(other.kind, probe));
+            }
+    }
+}
+
+TEST(PermissionProbes, XInputAndXTestOnARealDisplay) {
+    EXPECT_FALSE(probes::displayReachable(std::string(":999")));
+    EXPECT_FALSE(probes::inputExtensionAvailable(std::string(":999")));
+    corvane::test::PrivateDisplay display;
+    if (!display.start()) GTEST_SKIP() << "Xvfb could not start";
+    auto probe = PermissionProbe::make({display.name(), std::nullopt, std::nullopt});
+    EXPECT_TRUE(probe->canReadScreen());
+    EXPECT_TRUE(probe->canListenToKeys());
+    EXPECT_TRUE(probe->canSynthesizeInput());
+}
+
+TEST(PermissionProbes, MicrophoneIsACaptureSourceOnTheSoundServer) {
+    corvane::test::TemporaryFolder folder;
+    auto socket = folder.path() / "sound.sock";
+    // No server at that address: nothing reachable, quickly.
+    EXPECT_FALSE(probes::soundSourceReachable("unix:" + socket.string(), std::chrono::milliseconds(2000)));
+    if (!corvane::test::haveProgram("pulseaudio")) GTEST_SKIP() << "pulseaudio is not installed";
+
+    auto start = [&](corvane::test::Background& server, const char* sourceModule) {
+        std::vector<std::string> arguments{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
+                                           "--use-pid-file=no", "--disable-shm=yes", "--system=no",
+                                           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string(),
+                                           "--load=module-null-sink"};
+        if (sourceModule) arguments.emplace_back(sourceModule);
+        return server.start(arguments, std::nullopt,
+                            {{"HOME", folder.path().string()}, {"XDG_RUNTIME_DIR", folder.path().string()},
+                             {"XDG_CONFIG_HOME", folder.path().string()}});
+    };
+    auto reachable = [&](bool expected) {
+        for (int i = 0; i < 100; ++i) {
+            if (probes::soundSourceReachable("unix:" + socket.string(), std::chrono::milliseconds(500)) == expected)
+                return true;
+            if (i == 99) break;
+            corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    {
+        // Only the monitor of an output: no microphone.
+        corvane::test::Background server;
+        if (!start(server, nullptr)) GTEST_SKIP() << "pulseaudio could not start";
+        if (!corvane::test::waitUntil([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10)))
+            GTEST_SKIP() << "pulseaudio did not come up";
+        EXPECT_TRUE(reachable(false));
+    }
+    std::filesystem::remove_all(socket);
+    corvane::test::Background server;
+    ASSERT_TRUE(start(server, "--load=module-null-source"));
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(reachable(true));
+}
+
+TEST(PermissionProbes, CalendarStoreAnswersOnTheBus) {
+    corvane::test::ensureApplication();
+    corvane::test::PrivateBus bus;
+    if (!bus.start()) GTEST_SKIP() << "dbus-daemon could not start";
+    EXPECT_FALSE(probes::calendarStoreAnswers(bus.address(), std::chrono::milliseconds(2000)));
+    // A stand-in calendar store that owns the source registry's name.
+    auto store = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("calendar-store"));
+    ASSERT_TRUE(store.isConnected());
+    ASSERT_TRUE(store.registerService(QStringLiteral("org.gnome.evolution.dataserver.Sources5")));
+    // The store's connection answers the ping from its own thread.
+    EXPECT_TRUE(probes::calendarStoreAnswers(bus.address(), std::chrono::milliseconds(3000)));
+    store.unregisterService(QStringLiteral("org.gnome.evolution.dataserver.Sources5"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("calendar-store"));
+}

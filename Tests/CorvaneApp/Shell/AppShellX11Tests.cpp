@@ -1,0 +1,367 @@
+// The application shell on a real X display: Xvfb with openbox as the window manager and trayer as
+// the tray host, all started by this test program on a free display number. The first half runs
+// the delegate in this process; the second half runs the built Corvane as a person would.
+#include "CorvaneApp/Shell/AppDelegate.hpp"
+#include "MenuLines.hpp"
+#include "Support/Services/AppShellTestSupport.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Integrations/ClaudeHookInstaller.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "Foundation/Locations.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Shell/StatusItem.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Support/Services/XSession.hpp"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <set>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::XSession;
+
+XSession* gSession = nullptr;
+std::string gWhy;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        session_ = XSession::start(gWhy);
+        if (!session_) return;
+        gSession = session_.get();
+        ::setenv("DISPLAY", session_->display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Nothing here may reach the desktop session of whoever runs the tests.
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unsetenv("WAYLAND_DISPLAY");
+        static int argc = 1;
+        static char name[] = "AppShellX11Tests";
+        static char* argv[] = {name, nullptr};
+        application_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        // The application lets go of the display before the display goes.
+        delete application_;
+        application_ = nullptr;
+        gSession = nullptr;
+        session_.reset();
+    }
+
+private:
+    std::unique_ptr<XSession> session_;
+    QApplication* application_ = nullptr;
+};
+
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+// How many different colours a part of an image holds: a blank area has one or two.
+size_t colourCount(const QImage& image, const QRect& area) {
+    std::set<QRgb> colours;
+    QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); y += 1)
+        for (int x = inside.left(); x <= inside.right(); x += 1) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+void keepScreenshot(const QImage& image, const std::string& name) {
+    auto path = test::screensFolder() / name;
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG")) << path;
+}
+
+class ShellOnX11Test : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        if (!gSession) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        DefaultsStore::resetStandard();
+        LaunchOptions::setArguments({});
+    }
+    void TearDown() override {
+        delegate.reset();
+        Notifications::stop();
+        DefaultsStore::resetStandard();
+        LaunchOptions::setArguments({});
+        QApplication::processEvents();
+    }
+
+    void launch(std::vector<std::string> arguments = {}) {
+        LaunchOptions::setArguments(std::move(arguments));
+        delegate = std::make_unique<AppDelegate>();
+        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    }
+
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
+    launch();
+    StatusItem* item = delegate->statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_TRUE(item->icon().isVisible());
+    EXPECT_EQ(item->icon().toolTip(), QStringLiteral("Corvane"));
+    // The tray host holds the icon.
+    EXPECT_TRUE(test::spinUntil([] { return !gSession->trayIcons().empty(); }, 5s));
+    EXPECT_TRUE(test::spinUntil([&] { return item->icon().geometry().isValid(); }, 5s));
+
+    item->menuNeedsUpdate();
+    EXPECT_EQ(test::describe(*item->menu()), (std::vector<std::string>{
+                                                   "Show / Hide Panel",
+                                                   "Window Layouts > #6 (hidden)",
+                                                   "Settings… [Ctrl+,]",
+                                                   "Call Notes… #1 (hidden)",
+                                                   "Take Notes #2 (hidden)",
+                                                   "Add Recording… #4 (hidden)",
+                                                   "Setup Guide…",
+                                                   "Help >",
+                                                   "---",
+                                                   "Quit Corvane [Ctrl+Q]",
+                                               }));
+    ASSERT_NE(delegate->mainMenu(), nullptr);
+    std::vector<std::string> top;
+    for (QAction* action : delegate->mainMenu()->actions()) top.push_back(action->text().toStdString());
+    EXPECT_EQ(top, (std::vector<std::string>{"Corvane", "Edit", "Window", "Help"}));
+
+    // Nothing opens at launch unless asked, and the bridge listens.
+    EXPECT_EQ(delegate->appWindow()->window(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(SocketPath::listening(false)));
+    EXPECT_TRUE(delegate->handOver()->isListening());
+}
+
+TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
+    launch();
+    StatusItem* item = delegate->statusItem();
+    std::vector<unsigned long> icons;
+    ASSERT_TRUE(test::spinUntil([&] { return !(icons = gSession->trayIcons()).empty(); }, 5s));
+    auto placed = gSession->describe(icons.front());
+    ASSERT_TRUE(placed);
+    QRect icon(placed->x, placed->y, placed->width, placed->height);
+    test::spinFor(200ms);
+    // Where a click on the icon opens it.
+    item->popUp(icon.bottomLeft() + QPoint(0, 2));
+    ASSERT_TRUE(test::spinUntil([&] { return item->menu()->isVisible(); }, 3s));
+    test::spinFor(300ms);
+
+    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    keepScreenshot(screen, "tray-menu.png");
+    QRect menu = item->menu()->geometry();
+    EXPECT_GT(menu.height(), 100);
+    EXPECT_GT(colourCount(screen, menu), 8u) << "the open menu shows its items";
+    // The mark in the tray: the body's colour is there, and the eyes let the tray show through.
+    QColor body = TrayMark::colour(item->tone());
+    size_t bodyPixels = 0;
+    QRect iconArea = icon.intersected(screen.rect());
+    for (int y = iconArea.top(); y <= iconArea.bottom(); ++y)
+        for (int x = iconArea.left(); x <= iconArea.right(); ++x)
+            if (QColor(screen.pixel(x, y)).rgb() == body.rgb()) ++bodyPixels;
+    EXPECT_GT(bodyPixels, size_t(iconArea.width() * iconArea.height() / 5));
+    EXPECT_GT(colourCount(screen, iconArea), 2u);
+    item->menu()->hide();
+}
+
+TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimum) {
+    launch({"--settings"});
+    CorvaneWindowController* controller = delegate->appWindow();
+    ASSERT_NE(controller->window(), nullptr);
+    QMainWindow* window = controller->window();
+    ASSERT_TRUE(test::spinUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
+    EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
+    EXPECT_EQ(window->menuBar(), delegate->mainMenu());
+    test::spinFor(300ms);
+
+    // The window as the screen shows it, with the window manager's frame.
+    QRect frame = window->frameGeometry();
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    keepScreenshot(shot, "main-window.png");
+    QRect sidebar(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
+    EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
+    QRect detail(controller->view()->mapToGlobal(QPoint(300, 100)) - frame.topLeft(), QSize(400, 300));
+    EXPECT_EQ(colourCount(shot, detail), 1u) << "the settings column stays empty until its pages exist";
+
+    // The window manager keeps the window at least at its minimum.
+    gSession->requestSize(window->winId(), 300, 200);
+    test::spinFor(500ms);
+    EXPECT_GE(controller->view()->width(), 816);
+    EXPECT_GE(controller->view()->height(), 520);
+}
+
+TEST_F(ShellOnX11Test, LaterLaunchesAreHeard) {
+    launch();
+    auto launchSocket = LinkHandOver::pathFor(SocketPath::listening(false));
+    auto send = [&](LaunchRequest request) {
+        auto sent = std::async(std::launch::async, [&] { return LinkHandOver::send(launchSocket, request); });
+        test::spinUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }, 5s);
+        return sent.get();
+    };
+    test::LogCapture log;
+    EXPECT_TRUE(send(LaunchRequest{{"corvane://this-mac-is-mine?mark=x"}}));
+    EXPECT_TRUE(test::spinUntil([&] { return log.contains("app", "received 1 link(s)"); }, 2s));
+    EXPECT_EQ(delegate->appWindow()->window(), nullptr);  // a link alone does not open the window
+
+    EXPECT_TRUE(send(LaunchRequest{}));
+    ASSERT_TRUE(test::spinUntil([&] { return delegate->appWindow()->window(); }, 2s));
+    EXPECT_TRUE(test::spinUntil([&] { return delegate->appWindow()->window()->isVisible(); }, 2s));
+}
+
+TEST_F(ShellOnX11Test, TerminationSavesTheSessionCacheAndTheGateLog) {
+    launch();
+    delegate->applicationWillTerminate();
+    EXPECT_TRUE(std::filesystem::exists(locations::stateFolder() / "sessions.json"));
+    EXPECT_TRUE(std::filesystem::exists(locations::stateFolder() / "gates.json"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The built application, started as a person would.
+
+class CorvaneProgramTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        if (!gSession) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        program = test::buildBin() / "Corvane";
+        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+        environment = test::childEnvironment(home.root(), gSession->display());
+    }
+
+    std::unique_ptr<test::ChildProgram> start(std::vector<std::string> arguments = {}) {
+        return std::make_unique<test::ChildProgram>(program, std::move(arguments), environment);
+    }
+
+    std::filesystem::path support() const { return home.root() / ".local/share/Corvane"; }
+    std::filesystem::path launchSocket() const { return support() / "bridge-launch.sock"; }
+
+    // Started: the bridge and the launch socket are there.
+    bool started() {
+        return test::waitFor(
+            [&] { return std::filesystem::exists(support() / "bridge.sock") && std::filesystem::exists(launchSocket()); },
+            10s);
+    }
+
+    std::optional<test::XSession::Window> shownWindow(pid_t pid) {
+        for (const auto& window : gSession->windowsOf(pid))
+            if (window.viewable && window.title == "Corvane") return window;
+        return std::nullopt;
+    }
+
+    std::filesystem::path program;
+    std::map<std::string, std::string> environment;
+};
+
+TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowItsMinimum) {
+    auto app = start({"--settings"});
+    std::optional<test::XSession::Window> window;
+    ASSERT_TRUE(test::waitFor([&] { return (window = shownWindow(app->pid())).has_value(); }, 10s));
+    EXPECT_EQ(window->width, 940);
+    EXPECT_GE(window->height, 620);  // the content and the menu bar above it
+    int menuBar = window->height - 620;
+
+    gSession->requestSize(window->id, 300, 200);
+    test::waitFor([&] { return false; }, 500ms);
+    window = shownWindow(app->pid());
+    ASSERT_TRUE(window);
+    EXPECT_GE(window->width, 816);
+    EXPECT_GE(window->height, 520 + menuBar);
+
+    // The environment variable does the same.
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0);
+    environment["CORVANE_OPEN_SETTINGS"] = "";
+    auto again = start();
+    EXPECT_TRUE(test::waitFor([&] { return shownWindow(again->pid()).has_value(); }, 10s));
+}
+
+TEST_F(CorvaneProgramTest, SecondLaunchBringsTheFirstForwardAndEnds) {
+    auto first = start();
+    ASSERT_TRUE(started());
+    EXPECT_FALSE(shownWindow(first->pid()));
+    auto second = start();
+    EXPECT_EQ(second->wait(10s), 0);
+    EXPECT_TRUE(test::waitFor([&] { return shownWindow(first->pid()).has_value(); }, 5s));
+    EXPECT_TRUE(first->running());
+    EXPECT_TRUE(gSession->windowsOf(second->pid()).empty());
+}
+
+TEST_F(CorvaneProgramTest, SecondLaunchWithALinkHandsItOverAndEnds) {
+    auto first = start();
+    ASSERT_TRUE(started());
+    auto second = start({"corvane://this-mac-is-mine?mark=abc"});
+    EXPECT_EQ(second->wait(10s), 0);  // 0 only once the first took the link
+    EXPECT_TRUE(first->running());
+    // A link is no reopen: the window stays closed.
+    test::waitFor([&] { return false; }, 300ms);
+    EXPECT_FALSE(shownWindow(first->pid()));
+}
+
+TEST_F(CorvaneProgramTest, SecondLaunchThatCannotHandOverSaysSo) {
+    auto first = start();
+    ASSERT_TRUE(started());
+    first->signal(SIGSTOP);  // the first holds its lock but answers nobody
+    auto second = start();
+    EXPECT_EQ(second->wait(10s), 1);
+    first->signal(SIGCONT);
+}
+
+TEST_F(CorvaneProgramTest, TerminationSavesAfterSigterm) {
+    auto app = start();
+    ASSERT_TRUE(started());
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0);
+    EXPECT_TRUE(std::filesystem::exists(support() / "sessions.json"));
+    EXPECT_TRUE(std::filesystem::exists(support() / "gates.json"));
+    EXPECT_FALSE(std::filesystem::exists(launchSocket()));
+}
+
+TEST_F(CorvaneProgramTest, TerminationSavesAfterQuit) {
+    auto app = start({"--settings"});
+    std::optional<test::XSession::Window> window;
+    ASSERT_TRUE(test::waitFor([&] { return (window = shownWindow(app->pid())).has_value(); }, 10s));
+    ASSERT_TRUE(gSession->sendCtrlKey(window->id, "q"));
+    EXPECT_EQ(app->wait(10s), 0);
+    EXPECT_TRUE(std::filesystem::exists(support() / "sessions.json"));
+    EXPECT_TRUE(std::filesystem::exists(support() / "gates.json"));
+}
+
+TEST_F(CorvaneProgramTest, LaunchRefreshesADifferingStagedHookAndUpgradesHooks) {
+    auto staged = home.root() / ".corvane/bin/corvane-hook";
+    test::writeFile(staged, "#!/bin/sh\n# an older build\n");
+    // Claude Code's hooks as an older build left them: six of the eight events.
+    nlohmann::json hooks = nlohmann::json::object();
+    std::string invocation = ClaudeHookInstaller::invocation(staged.string());
+    for (const auto& managed : ClaudeHookInstaller::managedEvents)
+        if (managed.name != "SessionEnd" && managed.name != "Notification")
+            hooks[std::string(managed.name)] = nlohmann::json::array({ClaudeHookInstaller::entry(managed, invocation)});
+    std::string settings = writeJson(nlohmann::json{{"hooks", hooks}}, kPrettySorted);
+    test::writeFile(home.root() / ".claude/settings.json", settings);
+
+    auto app = start();
+    ASSERT_TRUE(started());
+    EXPECT_EQ(test::readFile(staged), test::readFile(test::buildBin() / "corvane-hook"));
+    std::string upgraded = test::readFile(home.root() / ".claude/settings.json");
+    EXPECT_NE(upgraded.find("\"SessionEnd\""), std::string::npos);
+    EXPECT_NE(upgraded.find("\"Notification\""), std::string::npos);
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0);
+}
+
+TEST_F(CorvaneProgramTest, LaunchStagesNoHookWhenNoneIsStaged) {
+    auto app = start();
+    ASSERT_TRUE(started());
+    EXPECT_FALSE(std::filesystem::exists(home.root() / ".corvane/bin/corvane-hook"));
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait(10s), 0);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,283 @@
+#include "BridgeTestSupport.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Text/Localization.hpp"
+#include "Integrations/ClaudeStyleHookDecoder.hpp"
+#include "Wire/BridgeCodec.hpp"
+#include "Socket/SocketError.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using namespace test;
+
+class BridgeIngestTest : public BridgeServerTest {};
+
+TEST_F(BridgeIngestTest, AnUnknownSourceGetsOneAckAndPublishesNothing) {
+    auto server = startServer();
+    EventLog log(server->events());
+    for (std::string source : {"cursor", "", "Claude-Code"}) {
+        SCOPED_TRACE(source);
+        auto payload = hookPayload(bashRequest("s1", "t1", "ls"), true, project);
+        payload.source = source;
+        RawClient hook(socketPath);
+        hook.write(line(BridgeEnvelope::hello()) + line(BridgeEnvelope::hookPayload(payload)));
+        EXPECT_EQ(hook.readToEnd(), line(BridgeEnvelope::ack()));
+    }
+    EXPECT_TRUE(log.drain().empty());
+}
+
+TEST_F(BridgeIngestTest, NoDecodedEventsPublishNothingEvenWithAProcess) {
+    auto server = startServer();
+    EventLog log(server->events());
+    for (std::string json : {claudeJSON("s1", "SubagentStop"), std::string("not json at all")}) {
+        SCOPED_TRACE(json);
+        auto payload = hookPayload(json, true, project);
+        payload.agentPID = 4242;
+        payload.terminal = TerminalInfo{"xterm", std::string("/dev/pts/3"), std::nullopt, std::nullopt};
+        Hook hook(socketPath, payload);
+        EXPECT_EQ(hook.result(), std::nullopt);  // an ack ends the wait without a directive
+    }
+    EXPECT_TRUE(log.drain().empty());
+}
+
+TEST_F(BridgeIngestTest, AJumpTargetGoesInFrontOfTheDecodedEvents) {
+    auto server = startServer();
+    EventLog log(server->events());
+    Date received = Date::fromMilliseconds(1'800'000'000'123.0);
+
+    struct Case {
+        const char* name;
+        std::optional<int32_t> pid;
+        std::optional<TerminalInfo> terminal;
+        std::optional<JumpTarget> expected;
+    } cases[] = {
+        {"process and tty", 77, TerminalInfo{"kitty", std::string("/dev/pts/9"), std::string("w1"), std::nullopt},
+         JumpTarget{std::string("kitty"), std::string("/dev/pts/9"), std::nullopt, std::nullopt, 77}},
+        {"process alone", 78, std::nullopt, JumpTarget{std::nullopt, std::nullopt, std::nullopt, std::nullopt, 78}},
+        {"tty alone", std::nullopt, TerminalInfo{"xterm", std::string("/dev/pts/2"), std::nullopt, std::nullopt},
+         JumpTarget{std::string("xterm"), std::string("/dev/pts/2"), std::nullopt, std::nullopt, std::nullopt}},
+        {"terminal without tty", std::nullopt, TerminalInfo{"xterm", std::nullopt, std::nullopt, std::nullopt},
+         std::nullopt},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string session = "jump-" + std::to_string(round++);
+        auto payload = hookPayload(claudeJSON(session, "UserPromptSubmit", {{"prompt", "hello"}}), false, project,
+                                   received);
+        payload.agentPID = c.pid;
+        payload.terminal = c.terminal;
+        Hook hook(socketPath, payload);
+        EXPECT_EQ(hook.result(), std::nullopt);
+
+        auto prompt = log.waitFor([&](const AgentEvent& e) {
+            return e.sessionID == session && e.kind.is<AgentEvent::PromptSubmitted>();
+        });
+        ASSERT_TRUE(prompt);
+        auto published = log.all();
+        std::vector<AgentEvent> ofSession;
+        for (const auto& e : published)
+            if (e.sessionID == session) ofSession.push_back(e);
+        if (!c.expected) {
+            ASSERT_EQ(ofSession.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(ofSession.size(), 2u);
+        const AgentEvent& jump = ofSession[0];
+        ASSERT_TRUE(jump.kind.is<AgentEvent::JumpTargetUpdated>());
+        EXPECT_EQ(jump.kind.as<AgentEvent::JumpTargetUpdated>()->target, *c.expected);
+        EXPECT_EQ(jump.sequence, prompt->sequence - 1);
+        EXPECT_EQ(jump.timestamp, received);
+        EXPECT_EQ(jump.agent, AgentKind::claudeCode);
+        EXPECT_EQ(jump.questionStep, std::nullopt);
+    }
+}
+
+TEST_F(BridgeIngestTest, AnAllowRuleAnswersAtOnceAndPublishesTheActivityInstead) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    Date received = Date::fromMilliseconds(1'800'000'000'000.0);
+    auto payload = hookPayload(bashRequest("s-allow", "tool-1", "ls -la"), true, project, received);
+    payload.agentPID = 500;
+
+    Hook hook(socketPath, payload);
+    auto directive = hook.result();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(*directive, HookDirective::approved("Bash(ls *)"));
+    EXPECT_EQ(directive->reason, "Approved by Corvane policy rule Bash(ls *)");
+
+    auto request = ClaudeStyleHookDecoder::permissionRequest("Bash", nlohmann::json{{"command", "ls -la"}}, received,
+                                                             std::string("tool-1"));
+    auto activity = log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::Activity>(); });
+    ASSERT_TRUE(activity);
+    std::string label = request.activity ? *request.activity : *request.command;
+    EXPECT_EQ(activity->kind.as<AgentEvent::Activity>()->summary, "Auto-approved · " + label);
+    uint64_t base = 1'800'000'000'000;
+    EXPECT_EQ(activity->sequence, base + 1);  // the permission event's own number and time
+    EXPECT_EQ(activity->timestamp, received);
+    log.drain();
+    ASSERT_EQ(log.all().size(), 2u);
+    EXPECT_TRUE(log.all()[0].kind.is<AgentEvent::JumpTargetUpdated>());
+    for (const auto& e : log.all()) EXPECT_FALSE(isPermissionRequested(e));
+
+    auto got = recordsSoFar(*server);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].outcome, GateOutcome::autoAllowed);
+    EXPECT_EQ(got[0].agent, "claude-code");
+    EXPECT_EQ(got[0].projectRoot, project);
+    EXPECT_EQ(got[0].toolName, "Bash");
+    EXPECT_EQ(server->heldGateCount().get(), 0u);
+}
+
+TEST_F(BridgeIngestTest, ADenyRuleAnswersAtOnceWithTheRefusal) {
+    writePolicy("version: 1\ndeny:\n  - Bash(curl *)\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    Date received = Date::fromMilliseconds(1'800'000'000'000.0);
+    Hook hook(socketPath, hookPayload(bashRequest("s-deny", "tool-2", "curl example.com"), true, project, received));
+    auto directive = hook.result();
+    ASSERT_TRUE(directive);
+    EXPECT_EQ(directive->action, HookDirective::Action::deny);
+    EXPECT_EQ(directive->reason,
+              "Denied by Corvane policy rule Bash(curl *). The user's policy file is .corvane/policy.yaml.");
+
+    auto request = ClaudeStyleHookDecoder::permissionRequest("Bash", nlohmann::json{{"command", "curl example.com"}},
+                                                             received, std::string("tool-2"));
+    std::string label = request.refusal ? *request.refusal : *request.command;
+    auto activity = log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::Activity>(); });
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->kind.as<AgentEvent::Activity>()->summary, "Auto-denied · " + label);
+    auto got = recordsSoFar(*server);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].outcome, GateOutcome::autoDenied);
+}
+
+TEST_F(BridgeIngestTest, TheAutomaticActivityLinesAreLocalized) {
+    writePolicy("version: 1\nallow:\n  - Bash(ls *)\ndeny:\n  - Bash(curl *)\n");
+    l10n::setUp("es");
+    struct BackToEnglish {
+        ~BackToEnglish() { l10n::setUp("en"); }
+    } backToEnglish;
+    auto server = startServer();
+    EventLog log(server->events());
+    struct Case {
+        const char* command;
+        const char* prefix;
+    } cases[] = {{"ls -la", "Aprobado automáticamente · "}, {"curl x", "Denegado automáticamente · "}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Hook hook(socketPath, hookPayload(bashRequest("s-es", "t" + std::to_string(n++), c.command), true, project));
+        EXPECT_TRUE(hook.result());
+        auto activity = log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::Activity>(); });
+        ASSERT_TRUE(activity);
+        EXPECT_TRUE(activity->kind.as<AgentEvent::Activity>()->summary.starts_with(c.prefix))
+            << activity->kind.as<AgentEvent::Activity>()->summary;
+    }
+}
+
+TEST_F(BridgeIngestTest, AskHoldsTheGateAndASecondOneQueuesBehind) {
+    std::optional<Hook> first, second;  // before the server, which hands their gates back when it goes
+    auto server = startServer();
+    EventLog log(server->events());
+    first.emplace(socketPath, hookPayload(bashRequest("s-ask", "a", "make build"), true, project));
+    auto requested = log.waitFor(isPermissionRequested);
+    ASSERT_TRUE(requested);
+    second.emplace(socketPath, hookPayload(bashRequest("s-ask", "b", "make test"), true, project));
+    auto requestedToo = log.waitFor(isPermissionRequested);
+    ASSERT_TRUE(requestedToo);
+
+    EXPECT_TRUE(first->stillWaiting());
+    EXPECT_TRUE(second->stillWaiting());
+    EXPECT_EQ(server->heldRequestIDs("s-ask").get(),
+              (std::vector<std::string>{requestIDOf(*requested), requestIDOf(*requestedToo)}));
+    EXPECT_TRUE(recordsSoFar(*server).empty());
+    EXPECT_TRUE(server->resolve("s-ask", requestIDOf(*requested), PermissionDecision::allowOnce).get());
+    EXPECT_EQ(first->result(), HookDirective::from(PermissionDecision::allowOnce));
+    EXPECT_TRUE(second->stillWaiting());
+}
+
+TEST_F(BridgeIngestTest, ANonBlockingPermissionRequestIsNoGate) {
+    writePolicy("version: 1\ndeny:\n  - Bash\n");
+    auto server = startServer();
+    EventLog log(server->events());
+    RawClient hook(socketPath);
+    hook.write(line(BridgeEnvelope::hookPayload(hookPayload(bashRequest("s-nb", "t", "ls"), false, project))));
+    EXPECT_EQ(hook.readToEnd(), line(BridgeEnvelope::ack()));
+    EXPECT_TRUE(log.waitFor(isPermissionRequested));
+    EXPECT_TRUE(recordsSoFar(*server).empty());  // the policy was not asked
+    EXPECT_EQ(server->heldGateCount().get(), 0u);
+}
+
+TEST_F(BridgeIngestTest, ASessionEndPublishesItsEventsThenHandsTheGatesBack) {
+    auto server = startServer();
+    EventLog log(server->events());
+    // The held request carries a time a day ahead, so the server's own numbers must follow it.
+    Date ahead = Date::now().addingSeconds(86400);
+    Hook gate(socketPath, hookPayload(bashRequest("s-end", "g", "make"), true, project, ahead));
+    auto requested = log.waitFor(isPermissionRequested);
+    ASSERT_TRUE(requested);
+
+    Hook end(socketPath, hookPayload(claudeJSON("s-end", "SessionEnd"), false, project));
+    EXPECT_EQ(end.result(), std::nullopt);
+    EXPECT_EQ(gate.result(), HookDirective::from(PermissionDecision::deferred));
+
+    auto ended = log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::SessionEnded>(); });
+    auto deferred = log.waitFor(resolved(requestIDOf(*requested), PermissionDecision::deferred));
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(deferred);
+    EXPECT_EQ(deferred->sessionID, "s-end");
+    EXPECT_EQ(deferred->agent, AgentKind::claudeCode);
+    EXPECT_EQ(deferred->sequence, requested->sequence + 1);  // one past the last published number
+    EXPECT_EQ(deferred->questionStep, std::nullopt);
+    // The session's own events first, then the hand-back.
+    size_t endAt = 0, deferAt = 0;
+    for (size_t i = 0; i < log.all().size(); ++i) {
+        if (log.all()[i].kind.is<AgentEvent::SessionEnded>()) endAt = i;
+        if (log.all()[i].kind.is<AgentEvent::PermissionResolved>()) deferAt = i;
+    }
+    EXPECT_LT(endAt, deferAt);
+}
+
+TEST_F(BridgeIngestTest, TheServersOwnNumbersFollowTheClockWhenNothingIsAhead) {
+    auto server = startServer();
+    EventLog log(server->events());
+    Hook gate(socketPath,
+              hookPayload(bashRequest("s-clock", "g", "make"), true, project, Date::fromMilliseconds(1'000'000.0)));
+    auto requested = log.waitFor(isPermissionRequested);
+    ASSERT_TRUE(requested);
+    uint64_t before = static_cast<uint64_t>(Date::now().milliseconds());
+    server->sessionEnded("s-clock").get();
+    uint64_t after = static_cast<uint64_t>(Date::now().milliseconds());
+    auto deferred = log.waitFor(resolved(requestIDOf(*requested), PermissionDecision::deferred));
+    ASSERT_TRUE(deferred);
+    EXPECT_GE(deferred->sequence, before);
+    EXPECT_LE(deferred->sequence, after);
+    EXPECT_EQ(gate.result(), HookDirective::from(PermissionDecision::deferred));
+}
+
+TEST_F(BridgeIngestTest, HelloDirectiveAndAckFromAClientAreIgnored) {
+    auto server = startServer();
+    EventLog log(server->events());
+    RawClient hook(socketPath);
+    hook.write(line(BridgeEnvelope::hello(99)) + line(BridgeEnvelope::ack()) +
+               line(BridgeEnvelope::directive(HookDirective::from(PermissionDecision::deny))));
+    EXPECT_FALSE(hook.readToEnd(0.2));  // nothing written back, connection left open
+    hook.write(line(BridgeEnvelope::hookPayload(hookPayload(claudeJSON("s-h", "SessionStart"), false, project))));
+    EXPECT_EQ(hook.readToEnd(), line(BridgeEnvelope::ack()));
+    EXPECT_TRUE(log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::SessionStarted>(); }));
+}
+
+TEST_F(BridgeIngestTest, StartFailsWithTheSocketError) {
+    std::string tooLong = sockets.root().string() + "/" + std::string(120, 'x');
+    BridgeServer server(AgentRegistry::shared(), tooLong, PolicyEngine(PolicyStore(policyFile)), 10);
+    EXPECT_THROW(server.start(), SocketError);
+    server.stop();
+    EXPECT_FALSE(server.events().pop());
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,121 @@
+#include "Foundation/AtomicFile.hpp"
+#include "Support/TestEnvironment.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace corvane;
+using namespace corvane::test;
+
+class AtomicFileTest : public IsolatedTest {};
+
+TEST_F(AtomicFileTest, CreatesPrivateFileAndFoldersUnderUmask022) {
+    auto old = ::umask(022);
+    auto target = home.root() / "a/b/state.json";
+    // Watch the folder while a large file is written: neither the temporary nor the final file may
+    // ever be wider than 0600.
+    createFolders(target.parent_path());
+    std::atomic<bool> done{false};
+    std::atomic<mode_t> widest{0};
+    std::atomic<int> seen{0};
+    std::thread watcher([&] {
+        while (!done) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), error)) {
+                auto mode = modeOf(entry.path());
+                if (mode) ++seen;
+                if ((mode & 0077) != 0) widest = mode;
+            }
+        }
+    });
+    std::string big(4 * 1024 * 1024, 'x');
+    writeFileAtomically(target, big);
+    done = true;
+    watcher.join();
+    ::umask(old);
+    EXPECT_EQ(widest.load(), 0u);
+    EXPECT_GT(seen.load(), 0);
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_EQ(modeOf(home.root() / "a"), 0700u);
+    EXPECT_EQ(modeOf(home.root() / "a/b"), 0700u);
+    EXPECT_EQ(readFile(target).size(), big.size());
+}
+
+TEST_F(AtomicFileTest, DefaultModeFollowsTheUmask) {
+    auto old = ::umask(022);
+    auto target = home.root() / "policy.yaml";
+    writeFileAtomically(target, "allow:\n", std::nullopt);
+    ::umask(old);
+    EXPECT_EQ(modeOf(target), 0644u);
+}
+
+TEST_F(AtomicFileTest, ReplacesAndLeavesNoTemporaryBehind) {
+    auto target = home.root() / "f.json";
+    writeFileAtomically(target, "one");
+    writeFileAtomically(target, "two");
+    EXPECT_EQ(readFile(target), "two");
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.root())) {
+        (void)entry;
+        ++count;
+    }
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(AtomicFileTest, CrashBeforeRenameLeavesOldFileIntact) {
+    auto target = home.root() / "sessions.json";
+    writeFileAtomically(target, "old contents");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::string huge(64 * 1024 * 1024, 'n');
+        char go = 1;
+        (void)!::write(ready[1], &go, 1);
+        writeFileAtomically(target, huge);
+        ::_exit(0);
+    }
+    // Kill the writer as soon as its temporary file exists.
+    char go = 0;
+    ASSERT_EQ(::read(ready[0], &go, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    bool sawTemporary = false;
+    for (int i = 0; i < 200000 && !sawTemporary; ++i) {
+        for (const auto& entry : std::filesystem::directory_iterator(home.root()))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) sawTemporary = true;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(sawTemporary);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(readFile(target), "old contents");
+}
+
+TEST_F(AtomicFileTest, FailureThrowsAndLeavesNothingBehind) {
+    // A folder in the target's place makes the final rename fail, even for root.
+    auto target = home.root() / "occupied";
+    writeFileAtomically(target / "inside", "keep");
+    EXPECT_THROW(writeFileAtomically(target, "new"), FileError);
+    EXPECT_FALSE(tryWriteFileAtomically(target, "new"));
+    EXPECT_EQ(readFile(target / "inside"), "keep");
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.root())) {
+        (void)entry;
+        ++count;
+    }
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(AtomicFileTest, ReadWholeFileReportsMissing) {
+    EXPECT_FALSE(readWholeFile(home.root() / "missing").has_value());
+    writeFileAtomically(home.root() / "present", std::string("a\0b", 3));
+    EXPECT_EQ(readWholeFile(home.root() / "present"), std::string("a\0b", 3));
+}

@@ -1,0 +1,94 @@
+#include "Foundation/JsonWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using corvane::writeJson; using corvane::parseJson; using corvane::kCompactSorted; using corvane::kPrettySorted; using corvane::JsonWriteOptions; using corvane::JsonTypeError;
+using nlohmann::json;
+
+TEST(JsonWriter, CompactSortsKeysAtEveryLevel) {
+    nlohmann::ordered_json value;
+    value["zeta"] = 1;
+    value["alpha"] = nlohmann::ordered_json::object();
+    value["alpha"]["y"] = true;
+    value["alpha"]["b"] = nlohmann::ordered_json::array({nlohmann::ordered_json{{"d", 1}, {"c", 2}}});
+    EXPECT_EQ(writeJson(value, kCompactSorted), R"({"alpha":{"b":[{"c":2,"d":1}],"y":true},"zeta":1})");
+}
+
+TEST(JsonWriter, UnsortedKeepsInsertionOrder) {
+    nlohmann::ordered_json value;
+    value["zeta"] = 1;
+    value["alpha"] = 2;
+    EXPECT_EQ(writeJson(value, JsonWriteOptions{false, false, true}), R"({"zeta":1,"alpha":2})");
+}
+
+TEST(JsonWriter, SlashEscapingIsAnOption) {
+    json value{{"path", "/tmp/a b"}};
+    EXPECT_EQ(writeJson(value, kCompactSorted), R"({"path":"\/tmp\/a b"})");
+    EXPECT_EQ(writeJson(value, JsonWriteOptions{false, true, false}), R"({"path":"/tmp/a b"})");
+}
+
+TEST(JsonWriter, EscapesControlCharactersAndKeepsUnicode) {
+    json value = std::string("a\"b\\c\n\t\x01 é 🦊");
+    EXPECT_EQ(writeJson(value), "\"a\\\"b\\\\c\\n\\t\\u0001 é 🦊\"");
+}
+
+TEST(JsonWriter, PrettyFormMatchesTheSystemEncoder) {
+    json value{{"b", json::array({1, 2})}, {"a", json{{"c", "x"}}}, {"e", json::array()}, {"o", json::object()}};
+    const char* expected =
+        "{\n"
+        "  \"a\" : {\n"
+        "    \"c\" : \"x\"\n"
+        "  },\n"
+        "  \"b\" : [\n"
+        "    1,\n"
+        "    2\n"
+        "  ],\n"
+        "  \"e\" : [],\n"
+        "  \"o\" : {}\n"
+        "}";
+    EXPECT_EQ(writeJson(value, kPrettySorted), expected);
+    EXPECT_EQ(*parseJson(writeJson(value, kPrettySorted)), value);
+}
+
+TEST(JsonWriter, NumbersInShortestForm) {
+    struct Case {
+        json value;
+        const char* text;
+    } cases[] = {
+        {json(1700000000000.0), "1700000000000"},
+        {json(1700000000000.5), "1700000000000.5"},
+        {json(0.1), "0.1"},
+        {json(-3), "-3"},
+        {json(18446744073709551615ull), "18446744073709551615"},
+        {json(2.5e-7), "2.5e-07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(writeJson(c.value), c.text);
+        EXPECT_EQ(parseJson(writeJson(c.value))->get<double>(), c.value.get<double>());
+    }
+}
+
+TEST(JsonWriter, AbsentOptionalsAreLeftOut) {
+    std::optional<std::string> title;
+    std::optional<std::string> tty = "/dev/pts/3";
+    json record = json::object();
+    if (title) record["title"] = *title;
+    if (tty) record["tty"] = *tty;
+    EXPECT_EQ(writeJson(record), R"({"tty":"\/dev\/pts\/3"})");
+}
+
+TEST(JsonReading, MissingAndNullMeanAbsentWrongTypeFails) {
+    auto record = *parseJson(R"({"name":"x","count":3,"nothing":null,"flag":"yes"})");
+    EXPECT_EQ(corvane::json::requireString(record, "name"), "x");
+    EXPECT_EQ(corvane::json::optionalString(record, "nothing"), std::nullopt);
+    EXPECT_EQ(corvane::json::optionalString(record, "missing"), std::nullopt);
+    EXPECT_EQ(corvane::json::requireInt(record, "count"), 3);
+    EXPECT_THROW(corvane::json::requireString(record, "missing"), JsonTypeError);
+    EXPECT_THROW(corvane::json::requireString(record, "count"), JsonTypeError);
+    EXPECT_THROW(corvane::json::optionalBool(record, "flag"), JsonTypeError);
+    EXPECT_FALSE(parseJson("{\"a\":").has_value());
+    EXPECT_FALSE(parseJson("{} trailing").has_value());
+}

@@ -1,0 +1,39 @@
+#include "Foundation/Locations.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Foundation/UsageSnapshotLocation.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+class LocationsTest : public corvane::test::IsolatedTest {};
+
+TEST_F(LocationsTest, ApplicationSupportFollowsXdgDataHome) {
+    EXPECT_EQ(locations::applicationSupport(), home.root() / ".local/share/Corvane");
+    home.setEnv("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(locations::applicationSupport(), std::filesystem::path("/srv/data/Corvane"));
+    home.setEnv("XDG_DATA_HOME", "relative/data");  // relative values are ignored
+    EXPECT_EQ(locations::applicationSupport(), home.root() / ".local/share/Corvane");
+    home.setEnv("XDG_DATA_HOME", std::nullopt);
+    EXPECT_EQ(locations::applicationSupport(), home.root() / ".local/share/Corvane");
+}
+
+TEST_F(LocationsTest, StateHomeCountsWheneverPresent) {
+    EXPECT_EQ(usageSnapshotDefaultCacheURL(), home.root() / ".local/share/Corvane/usage.json");
+    home.setEnv("CORVANE_STATE_HOME", "/tmp/state");
+    EXPECT_EQ(usageSnapshotDefaultCacheURL(), std::filesystem::path("/tmp/state/usage.json"));
+    home.setEnv("CORVANE_STATE_HOME", "");
+    EXPECT_EQ(usageSnapshotDefaultCacheURL(), std::filesystem::path("usage.json"));
+    EXPECT_FALSE(std::filesystem::exists(home.root() / ".local"));  // touches no file
+}
+
+TEST_F(LocationsTest, ConfigCacheWorkspaceAndPolicyHome) {
+    EXPECT_EQ(locations::configFolder(), home.root() / ".config/Corvane");
+    EXPECT_EQ(locations::cacheFolder(), home.root() / ".cache/Corvane");
+    EXPECT_EQ(locations::workspace(), home.root() / "Corvane");
+    home.setEnv("CORVANE_WORKSPACE", "/w");
+    EXPECT_EQ(locations::workspace(), std::filesystem::path("/w"));
+    EXPECT_FALSE(locations::policyHomeOverride().has_value());
+    home.setEnv("CORVANE_POLICY_HOME", "/p");
+    EXPECT_EQ(locations::policyHomeOverride(), std::filesystem::path("/p"));
+}

@@ -1,0 +1,351 @@
+#include "Integrations/ClaudeStyleHookDecoder.hpp"
+
+#include "Text/Localization.hpp"
+#include "Text/Regex.hpp"
+#include "Phrases/ToolPhrase.hpp"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+namespace corvane {
+namespace {
+
+using json = nlohmann::json;
+using Moment = ToolPhrase::Moment;
+
+constexpr double kReceived = 1700000000.1239;  // whole milliseconds: 1700000000123
+constexpr uint64_t kBase = 1700000000123;
+
+HookContext context(std::string source = "claude-code", std::optional<std::string> cwd = std::nullopt) {
+    return HookContext{std::move(source), std::move(cwd), TerminalInfo{"kitty", "/dev/pts/2", std::nullopt, std::nullopt},
+                       77, Date{kReceived}};
+}
+
+std::vector<AgentEvent> decodeClaude(const json& call, const HookContext& ctx = context()) {
+    return ClaudeStyleHookDecoder::decode(call.dump(), ctx, AgentKind::claudeCode, true);
+}
+
+std::vector<AgentEvent> decodeCodex(const json& call, const HookContext& ctx = context("codex")) {
+    return ClaudeStyleHookDecoder::decode(call.dump(), ctx, AgentKind::codex, false);
+}
+
+template <class Case>
+const Case& as(const AgentEvent& event) {
+    const Case* value = event.kind.as<Case>();
+    if (!value) throw std::runtime_error("event of another kind");
+    return *value;
+}
+
+json toolCall(const char* event, const char* tool, json input, std::optional<std::string> mode = std::nullopt) {
+    json call = {{"session_id", "s1"}, {"hook_event_name", event}, {"tool_name", tool}, {"tool_input", std::move(input)},
+                 {"tool_use_id", "toolu_1"}};
+    if (mode) call["permission_mode"] = *mode;
+    return call;
+}
+
+TEST(ClaudeStyleHookDecoderTests, EveryEventCarriesSessionAgentTimeAndNumbers) {
+    auto events = decodeCodex({{"session_id", "abc"},
+                               {"hook_event_name", "Stop"},
+                               {"transcript_path", "/home/me/.codex/t.jsonl"},
+                               {"last_assistant_message", "Done."}});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(as<AgentEvent::Metadata>(events[0]).transcriptPath, "/home/me/.codex/t.jsonl");
+    EXPECT_EQ(as<AgentEvent::QuestionAnswered>(events[1]).answer, "");
+    EXPECT_EQ(as<AgentEvent::TurnEnded>(events[2]).assistantMessage, "Done.");
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].sessionID, "abc");
+        EXPECT_EQ(events[i].agent, AgentKind::codex);
+        EXPECT_EQ(events[i].sequence, kBase + i + 1);
+        EXPECT_EQ(events[i].timestamp, Date{kReceived});
+        EXPECT_FALSE(events[i].questionStep);
+    }
+}
+
+TEST(ClaudeStyleHookDecoderTests, GeneratedSessionIDs) {
+    const std::pair<double, const char*> table[]{
+        {2.5, "codex-2.5"}, {2.0, "codex-2.0"}, {1700000000.125, "codex-1700000000.125"},
+        // A whole second of a real receipt time stays in plain notation, never "1.7e+09".
+        {1700000000.0, "codex-1700000000.0"}, {1700000000.5, "codex-1700000000.5"}};
+    for (const auto& [seconds, expected] : table) {
+        SCOPED_TRACE(expected);
+        HookContext ctx = context("codex");
+        ctx.receivedAt = Date{seconds};
+        auto events = decodeCodex({{"hook_event_name", "SessionEnd"}, {"session_id", 42}}, ctx);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].sessionID, expected);
+        EXPECT_TRUE(events[0].kind.is<AgentEvent::SessionEnded>());
+    }
+}
+
+TEST(ClaudeStyleHookDecoderTests, SessionStart) {
+    auto events = decodeClaude({{"session_id", "s"},
+                                {"hook_event_name", "SessionStart"},
+                                {"cwd", "/Users/me/src/app"},
+                                {"transcript_path", "/t.jsonl"},
+                                {"session_title", "  Fix login "}});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].sequence, kBase + 1);
+    EXPECT_TRUE(events[0].kind.is<AgentEvent::Metadata>());
+    const auto& started = as<AgentEvent::SessionStarted>(events[1]);
+    EXPECT_EQ(events[1].sequence, kBase + 2);
+    EXPECT_EQ(started.project, "app");
+    EXPECT_EQ(started.cwd, "/Users/me/src/app");
+    EXPECT_EQ(started.terminal, context().terminal);
+    EXPECT_EQ(as<AgentEvent::TitleChanged>(events[2]).title, "  Fix login ") << "the title is not trimmed";
+
+    auto bare = decodeClaude({{"session_id", "s"}, {"hook_event_name", "SessionStart"}, {"transcript_path", ""},
+                              {"session_title", ""}});
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::SessionStarted>(bare[0]).project, "session");
+    EXPECT_FALSE(as<AgentEvent::SessionStarted>(bare[0]).cwd);
+
+    auto fromContext = decodeClaude({{"hook_event_name", "SessionStart"}, {"cwd", 5}}, context("claude-code", "/srv/repo/"));
+    ASSERT_EQ(fromContext.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::SessionStarted>(fromContext[0]).project, "repo");
+    EXPECT_EQ(as<AgentEvent::SessionStarted>(fromContext[0]).cwd, "/srv/repo/");
+}
+
+TEST(ClaudeStyleHookDecoderTests, PromptSubmitted) {
+    const std::pair<json, std::string> table[]{
+        {"  fix the login page \n", "fix the login page"},
+        {"two\nlines", "two\nlines"},
+    };
+    for (const auto& [prompt, expected] : table) {
+        SCOPED_TRACE(expected);
+        auto events = decodeClaude({{"session_id", "s"}, {"hook_event_name", "UserPromptSubmit"}, {"prompt", prompt}});
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(as<AgentEvent::PromptSubmitted>(events[0]).prompt, expected);
+    }
+    for (const json& blank : {json(" \n\t "), json(nullptr), json(3)}) {
+        SCOPED_TRACE(blank.dump());
+        auto events = decodeClaude({{"session_id", "s"}, {"hook_event_name", "UserPromptSubmit"}, {"prompt", blank}});
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(as<AgentEvent::Activity>(events[0]).summary, "Working\u2026");
+    }
+}
+
+TEST(ClaudeStyleHookDecoderTests, PreToolUseOfAGatingAgentByMode) {
+    const json input = {{"command", "git push"}};
+    const auto running = ToolPhrase::phrase("Bash", input, Moment::running);
+    struct Row {
+        std::optional<std::string> mode;
+        std::optional<std::string> activity;  // nullopt: a permission request
+    };
+    const Row table[]{{std::nullopt, std::nullopt},
+                      {"default", std::nullopt},
+                      {"acceptEdits", std::nullopt},
+                      {"plan", "Planning \u00b7 " + running},
+                      {"bypassPermissions", running},
+                      {"dontAsk", running},
+                      {"auto", running}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.mode.value_or("<none>"));
+        auto events = decodeClaude(toolCall("PreToolUse", "Bash", input, row.mode));
+        ASSERT_EQ(events.size(), 1u);
+        if (row.activity) {
+            EXPECT_EQ(as<AgentEvent::Activity>(events[0]).summary, *row.activity);
+        } else {
+            const auto& request = as<AgentEvent::PermissionRequested>(events[0]).request;
+            EXPECT_EQ(request.command, "git push");
+            EXPECT_EQ(request.target, "git push");
+            EXPECT_EQ(request.id, "Bash-1700000000123-toolu_1");
+        }
+    }
+}
+
+TEST(ClaudeStyleHookDecoderTests, QuestionToolIsNeverPassive) {
+    json input = {{"questions", json::array({{{"question", "Which colour?"},
+                                              {"header", "Colour"},
+                                              {"options", json::array({{{"label", "Blue"}}, {{"label", "Red"}}})},
+                                              {"multiSelect", false}}})}};
+    auto events = decodeClaude(toolCall("PreToolUse", "AskUserQuestion", input, "bypassPermissions"));
+    ASSERT_EQ(events.size(), 1u);
+    const auto& request = as<AgentEvent::PermissionRequested>(events[0]).request;
+    EXPECT_EQ(request.summary, "Which colour?");
+    ASSERT_TRUE(request.question);
+    EXPECT_EQ(request.question->options.size(), 2u);
+    EXPECT_FALSE(request.laterQuestions);
+}
+
+TEST(ClaudeStyleHookDecoderTests, ExitPlanModeOnPreToolUseIsActivity) {
+    auto events = decodeClaude(toolCall("PreToolUse", "ExitPlanMode", json::object()));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(events[0]).summary, ToolPhrase::phrase("ExitPlanMode", json::object(), Moment::running));
+}
+
+TEST(ClaudeStyleHookDecoderTests, PermissionRequestOfAGatingAgent) {
+    auto plan = decodeClaude(toolCall("PermissionRequest", "ExitPlanMode", json::object(), "default"));
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(plan[0]).summary, "Plan ready for review in Claude");
+
+    EXPECT_TRUE(decodeClaude(toolCall("PermissionRequest", "Bash", {{"command", "ls"}}, "default")).empty());
+    EXPECT_TRUE(decodeClaude(toolCall("PermissionRequest", "Bash", {{"command", "ls"}})).empty());
+    EXPECT_TRUE(decodeClaude(toolCall("PermissionRequest", "AskUserQuestion", json::object(), "dontAsk")).empty());
+
+    auto gate = decodeClaude(toolCall("PermissionRequest", "Bash", {{"command", "ls"}}, "dontAsk"));
+    ASSERT_EQ(gate.size(), 1u);
+    const auto& id = as<AgentEvent::PermissionRequested>(gate[0]).request.id;
+    auto uuid = Regex::make("^Bash-1700000000123-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
+    ASSERT_TRUE(uuid);
+    EXPECT_TRUE(uuid->firstMatch(id).matched()) << id << " ends in a fresh UUID, not the tool-use id";
+}
+
+TEST(ClaudeStyleHookDecoderTests, CodexToolUseBecomesATerminalQuestion) {
+    auto asked = decodeCodex(toolCall("PreToolUse", "Bash", {{"command", "ls -la"}}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::QuestionAsked>(asked[0]).prompt, "Approve in terminal \u00b7 ls -la");
+
+    auto permission = decodeCodex(toolCall("PermissionRequest", "Read", {{"file_path", "/a"}}));
+    ASSERT_EQ(permission.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::QuestionAsked>(permission[0]).prompt,
+              "Approve in terminal \u00b7 " + ToolPhrase::phrase("Read", json{{"file_path", "/a"}}, Moment::running));
+
+    auto passive = decodeCodex(toolCall("PreToolUse", "Bash", {{"command", "ls"}}, "plan"));
+    ASSERT_EQ(passive.size(), 1u);
+    EXPECT_TRUE(passive[0].kind.is<AgentEvent::Activity>());
+
+    auto done = decodeCodex(toolCall("PostToolUse", "Bash", {{"command", "ls -la"}}));
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(as<AgentEvent::QuestionAnswered>(done[0]).answer, "");
+    EXPECT_EQ(as<AgentEvent::Activity>(done[1]).summary,
+              ToolPhrase::phrase("Bash", json{{"command", "ls -la"}}, Moment::finished));
+}
+
+TEST(ClaudeStyleHookDecoderTests, PostToolUseWithBackgroundTasks) {
+    json launched = toolCall("PostToolUse", "Bash", {{"command", "npm run dev"}, {"run_in_background", true}});
+    launched["tool_response"] = {{"backgroundTaskId", "bg7"}};
+    auto events = decodeClaude(launched);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].kind.is<AgentEvent::Activity>());
+    const auto& task = as<AgentEvent::BackgroundTaskStarted>(events[1]).task;
+    EXPECT_EQ(task.callID, "toolu_1");
+    EXPECT_EQ(task.taskID, "bg7");
+    EXPECT_EQ(events[1].sequence, kBase + 2);
+
+    auto stopped = decodeClaude(toolCall("PostToolUse", "KillShell", {{"shell_id", "bg7"}}));
+    ASSERT_EQ(stopped.size(), 2u);
+    EXPECT_EQ(as<AgentEvent::BackgroundTaskStopped>(stopped[1]).taskID, "bg7");
+
+    auto unnamed = decodeClaude({{"session_id", "s"}, {"hook_event_name", "PostToolUse"}});
+    ASSERT_EQ(unnamed.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(unnamed[0]).summary, ToolPhrase::phrase("tool", json(), Moment::finished));
+}
+
+TEST(ClaudeStyleHookDecoderTests, OtherEvents) {
+    auto note = decodeClaude({{"session_id", "s"}, {"hook_event_name", "Notification"},
+                              {"message", "Claude needs your permission to use mcp__tracker__create_issue"}});
+    ASSERT_EQ(note.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(note[0]).summary,
+              ToolPhrase::humanizingToolNames("Claude needs your permission to use mcp__tracker__create_issue"));
+
+    EXPECT_TRUE(decodeClaude({{"session_id", "s"}, {"hook_event_name", "Notification"}, {"message", "   "}}).empty());
+    EXPECT_TRUE(decodeClaude({{"session_id", "s"}, {"hook_event_name", "SubagentStop"}}).empty());
+    EXPECT_TRUE(decodeClaude({{"session_id", "s"}, {"hook_event_name", "SomethingNew"}}).empty());
+
+    auto stop = decodeClaude({{"session_id", "s"}, {"hook_event_name", "Stop"}});
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_FALSE(as<AgentEvent::TurnEnded>(stop[0]).assistantMessage);
+
+    auto compact = decodeClaude({{"session_id", "s"}, {"hook_event_name", "PreCompact"}});
+    ASSERT_EQ(compact.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(compact[0]).summary, "Summarising the conversation so far\u2026");
+    EXPECT_EQ(ClaudeStyleHookDecoder::compactingLine(), "Summarising the conversation so far\u2026");
+}
+
+TEST(ClaudeStyleHookDecoderTests, NoEventNameGivesNothing) {
+    EXPECT_TRUE(decodeClaude({{"session_id", "s"}, {"transcript_path", "/t.jsonl"}}).empty());
+    EXPECT_TRUE(decodeClaude({{"session_id", "s"}, {"hook_event_name", 12}, {"transcript_path", "/t.jsonl"}}).empty());
+}
+
+TEST(ClaudeStyleHookDecoderTests, InputThatIsNotAnObject) {
+    EXPECT_THROW(ClaudeStyleHookDecoder::decode("not json", context(), AgentKind::claudeCode, true),
+                 ClaudeStyleHookDecoder::DecodingError);
+    EXPECT_THROW(ClaudeStyleHookDecoder::decode("", context(), AgentKind::claudeCode, true),
+                 ClaudeStyleHookDecoder::DecodingError);
+    EXPECT_TRUE(ClaudeStyleHookDecoder::decode("[1,2]", context(), AgentKind::claudeCode, true).empty());
+    EXPECT_TRUE(ClaudeStyleHookDecoder::decode("\"text\"", context(), AgentKind::claudeCode, true).empty());
+}
+
+TEST(ClaudeStyleHookDecoderTests, DecodingTwiceDiffersOnlyInGeneratedCallIDs) {
+    json call = toolCall("PermissionRequest", "Write", {{"file_path", "/a.txt"}, {"content", "hi"}}, "auto");
+    auto first = decodeClaude(call);
+    auto second = decodeClaude(call);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    auto a = as<AgentEvent::PermissionRequested>(first[0]).request;
+    auto b = as<AgentEvent::PermissionRequested>(second[0]).request;
+    EXPECT_NE(a.id, b.id);
+    b.id = a.id;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(first[0].sequence, second[0].sequence);
+}
+
+TEST(ClaudeStyleHookDecoderTests, PermissionRequestFields) {
+    const Date at{1700000000.5};
+    struct Row {
+        const char* tool;
+        std::optional<json> input;
+        std::optional<std::string> command, diff, target;
+    };
+    const Row table[]{
+        {"Bash", json{{"command", "make test"}}, "make test", std::nullopt, "make test"},
+        {"Bash", json{{"command", 5}}, std::nullopt, std::nullopt, std::nullopt},
+        {"Edit", json{{"file_path", "/s/a.c"}, {"new_string", "x"}, {"content", "y"}}, std::nullopt, "x", "/s/a.c"},
+        {"Write", json{{"file_path", "/s/b.c"}, {"content", "y"}}, std::nullopt, "y", "/s/b.c"},
+        {"MultiEdit", json{{"file_path", "/s/c.c"}}, std::nullopt, std::nullopt, "/s/c.c"},
+        {"Read", json{{"file_path", "/s/d.c"}, {"command", "x"}}, std::nullopt, std::nullopt, std::nullopt},
+        {"Bash", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.tool) + " " + (row.input ? row.input->dump() : "<no input>"));
+        auto request = ClaudeStyleHookDecoder::permissionRequest(row.tool, row.input, at, "call-9");
+        EXPECT_EQ(request.id, std::string(row.tool) + "-1700000000500-call-9");
+        EXPECT_EQ(request.toolName, row.tool);
+        EXPECT_EQ(request.summary, ToolPhrase::phrase(row.tool, row.input, Moment::asking));
+        EXPECT_EQ(request.activity, ToolPhrase::phrase(row.tool, row.input, Moment::running));
+        EXPECT_EQ(request.refusal, ToolPhrase::phrase(row.tool, row.input, Moment::refused));
+        EXPECT_EQ(request.command, row.command);
+        EXPECT_EQ(request.diff, row.diff);
+        EXPECT_EQ(request.target, row.target);
+        EXPECT_FALSE(request.question);
+        EXPECT_EQ(request.createdAt, at);
+    }
+
+    auto noQuestion = ClaudeStyleHookDecoder::permissionRequest("AskUserQuestion", json::object(), at, std::nullopt);
+    EXPECT_EQ(noQuestion.summary, "Claude has a question");
+    EXPECT_FALSE(noQuestion.question);
+    EXPECT_EQ(noQuestion.id.size(), std::string("AskUserQuestion-1700000000500-").size() + 36);
+
+    json two = {{"questions", json::array({{{"question", "First?"}, {"options", json::array({{{"label", "a"}}})}},
+                                           {{"question", "Second?"}, {"options", json::array({{{"label", "b"}}})}}})}};
+    auto questions = ClaudeStyleHookDecoder::permissionRequest("AskUserQuestion", two, at, "");
+    EXPECT_EQ(questions.summary, "First?");
+    ASSERT_TRUE(questions.laterQuestions);
+    EXPECT_EQ(questions.laterQuestions->front().question, "Second?");
+}
+
+TEST(ClaudeStyleHookDecoderTests, PassiveSummary) {
+    EXPECT_EQ(ClaudeStyleHookDecoder::passiveSummary("plan", "Reading a.txt"), "Planning \u00b7 Reading a.txt");
+    EXPECT_EQ(ClaudeStyleHookDecoder::passiveSummary("auto", "Reading a.txt"), "Reading a.txt");
+    EXPECT_EQ(ClaudeStyleHookDecoder::nonGatingModes(),
+              (std::set<std::string, std::less<>>{"bypassPermissions", "dontAsk", "auto", "plan"}));
+}
+
+class ClaudeStyleHookDecoderSpanishTests : public ::testing::Test {
+protected:
+    void TearDown() override { l10n::setUp("en"); }
+};
+
+TEST_F(ClaudeStyleHookDecoderSpanishTests, LinesFollowTheLanguage) {
+    l10n::setUp("es");
+    if (l10n::currentLanguage() != "es") GTEST_SKIP() << "the Spanish catalogue is not built beside the tests";
+    EXPECT_EQ(ClaudeStyleHookDecoder::passiveSummary("plan", "x"), "Planificando \u00b7 x");
+    auto plan = decodeClaude(toolCall("PermissionRequest", "ExitPlanMode", json::object()));
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(plan[0]).summary, "Plan listo para revisar en Claude");
+}
+
+}  // namespace
+}  // namespace corvane

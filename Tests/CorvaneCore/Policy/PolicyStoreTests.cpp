@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Policy/PolicyScope.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Support/TestEnvironment.hpp"
+
+namespace corvane {
+namespace {
+
+using test::modeOf;
+using test::readFile;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+class PolicyStoreTest : public test::IsolatedTest {
+protected:
+    fs::path root() const { return home.root(); }
+    fs::path globalFile() const { return root() / ".corvane/policy.yaml"; }
+    PolicyStore store() const { return PolicyStore(globalFile()); }
+    std::string makeProject(const std::string& name) const {
+        fs::create_directories(root() / name);
+        return (root() / name).string();
+    }
+};
+
+TEST_F(PolicyStoreTest, DefaultGlobalFileFollowsThePolicyHomeVariable) {
+    EXPECT_EQ(PolicyStore::defaultGlobalFileURL(), root() / ".corvane" / "policy.yaml");
+    home.setEnv("CORVANE_POLICY_HOME", "/tmp/p");
+    EXPECT_EQ(PolicyStore::defaultGlobalFileURL(), fs::path("/tmp/p/policy.yaml"));
+    home.setEnv("CORVANE_POLICY_HOME", "");
+    EXPECT_EQ(PolicyStore::defaultGlobalFileURL(), fs::path("policy.yaml"));
+    EXPECT_EQ(PolicyStore::projectFileURL("/a/b"), fs::path("/a/b/.corvane/policy.yaml"));
+}
+
+TEST_F(PolicyStoreTest, StarterTextsAreExact) {
+    EXPECT_EQ(std::count(PolicyStore::globalTemplate.begin(), PolicyStore::globalTemplate.end(), '\n'), 30);
+    EXPECT_EQ(PolicyStore::globalTemplate.back(), '\n');
+    EXPECT_NE(
+        PolicyStore::globalTemplate.find(
+            "#   risk floor   \xE2\x86\x92 always asks, even if allowed (rm -rf, sudo, force push, \xE2\x80\xA6)\n"),
+        std::string::npos);
+    EXPECT_NE(PolicyStore::globalTemplate.find("  # Hard bans \xE2\x80\x94 uncomment or add your own.\n"),
+              std::string::npos);
+    EXPECT_EQ(PolicyStore::projectTemplate,
+              "# tessivar project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
+              "# Project deny rules always beat global allow rules.\n"
+              "version: 1\n"
+              "\n"
+              "allow:\n");
+}
+
+TEST_F(PolicyStoreTest, LoadsMissingFilesAsTheEmptyPolicy) {
+    auto result = store().load(std::nullopt);
+    EXPECT_EQ(result.policy, Policy{});
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_FALSE(fs::exists(globalFile()));
+}
+
+TEST_F(PolicyStoreTest, LoadingTheHomeFolderAsProjectReadsThePersonsFileOnce) {
+    writeFile(globalFile(), "allow:\n  - Read\n");
+    auto result = store().load(root().string());
+    EXPECT_EQ(result.policy.allow.size(), 1u);
+    auto plain = store().load(std::nullopt);
+    EXPECT_EQ(plain.policy, result.policy);
+}
+
+TEST_F(PolicyStoreTest, AFaultyProjectFileIsOneProblemAndThePersonsRulesStillApply) {
+    writeFile(globalFile(), "ask_timeout: 0\nallow:\n  - Read\n");
+    const auto project = makeProject("app");
+    writeFile(PolicyStore::projectFileURL(project), "allow:\n\t- Grep\n");
+    auto result = store().load(project);
+    ASSERT_EQ(result.problems.size(), 1u);
+    const std::string prefix = PolicyStore::projectFileURL(project).string() + ", line";
+    EXPECT_EQ(result.problems[0].substr(0, prefix.size()), prefix);
+    EXPECT_EQ(result.problems[0], PolicyStore::projectFileURL(project).string() +
+                                      ", line 2: tabs aren't allowed here. Indent with spaces instead.");
+    ASSERT_EQ(result.policy.allow.size(), 1u);
+    EXPECT_EQ(result.policy.allow[0].text, "Read");
+    EXPECT_EQ(result.policy.askTimeout, 0.0);
+}
+
+TEST_F(PolicyStoreTest, CombinesThePersonsAndTheProjectsFiles) {
+    writeFile(globalFile(), "ask_timeout: 0\nallow:\n  - Read\ndeny:\n  - Bash(rm *)\n");
+    const auto project = makeProject("app");
+    writeFile(PolicyStore::projectFileURL(project), "ask_timeout: 60\nallow:\n  - Grep\ndeny:\n  - Write\n");
+    auto result = store().load(project);
+    EXPECT_TRUE(result.problems.empty());
+    EXPECT_EQ(result.policy.askTimeout, 60.0);
+    ASSERT_EQ(result.policy.allow.size(), 2u);
+    EXPECT_EQ(result.policy.allow[1].text, "Grep");
+    ASSERT_EQ(result.policy.deny.size(), 2u);
+    EXPECT_EQ(result.policy.deny[0].text, "Bash(rm *)");
+
+    auto own = store().loadFile(PolicyStore::projectFileURL(project));
+    EXPECT_EQ(own.policy.allow.size(), 1u);
+    EXPECT_EQ(own.policy.askTimeout, 60.0);
+}
+
+TEST_F(PolicyStoreTest, UnreadableAndNonUtf8FilesAreProblems) {
+    fs::create_directories(globalFile());  // a folder where the file should be
+    auto result = store().load(std::nullopt);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].substr(0, globalFile().string().size() + 2), globalFile().string() + ", ");
+    fs::remove(globalFile());
+    writeFile(globalFile(),
+              "allow:\n  - Re\xFF"
+              "ad\n");
+    result = store().load(std::nullopt);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.policy, Policy{});
+}
+
+TEST_F(PolicyStoreTest, AddingToAMissingFileWritesTheStarterFileFirst) {
+    EXPECT_TRUE(store().add("Bash(npm test)", PolicyRuleKind::allow, std::nullopt));
+    std::string expected = PolicyStore::globalTemplate;
+    expected.replace(expected.find("allow:\n"), 7, "allow:\n  - Bash(npm test)\n");
+    EXPECT_EQ(readFile(globalFile()), expected);
+    EXPECT_EQ(modeOf(globalFile().parent_path()), 0700u);
+    // The process's default mode for the file itself.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(globalFile()), 0666u & ~mask);
+
+    EXPECT_FALSE(store().add("Bash(npm  test)", PolicyRuleKind::allow, std::nullopt));
+    EXPECT_EQ(readFile(globalFile()), expected);
+}
+
+TEST_F(PolicyStoreTest, AddingARuleTheStarterFileHoldsGivesFalse) {
+    EXPECT_FALSE(store().appendAllowRule("Read", std::nullopt));
+    EXPECT_EQ(readFile(globalFile()), PolicyStore::globalTemplate);
+}
+
+TEST_F(PolicyStoreTest, AddingAnInvalidRuleLeavesTheStarterFile) {
+    EXPECT_FALSE(store().add("Bash(", PolicyRuleKind::deny, std::nullopt));
+    EXPECT_EQ(readFile(globalFile()), PolicyStore::globalTemplate);
+}
+
+TEST_F(PolicyStoreTest, AddingToAProjectUsesTheProjectTemplate) {
+    const auto project = makeProject("app");
+    EXPECT_TRUE(store().add("Bash(make)", PolicyRuleKind::allow, project + "/./"));
+    EXPECT_EQ(readFile(PolicyStore::projectFileURL(project)),
+              "# tessivar project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
+              "# Project deny rules always beat global allow rules.\n"
+              "version: 1\n"
+              "\n"
+              "allow:\n"
+              "  - Bash(make)\n");
+    EXPECT_FALSE(fs::exists(globalFile()));
+    EXPECT_TRUE(store().add("Write", PolicyRuleKind::deny, project));
+    EXPECT_NE(readFile(PolicyStore::projectFileURL(project)).find("\ndeny:\n  - Write\n"), std::string::npos);
+}
+
+// An always-allow answer for one project must never widen into the person's global file.
+TEST_F(PolicyStoreTest, AddingWithAnInvalidProjectRootIsRefusedAndWritesNothing) {
+    writeFile(root() / "a-file", "x");
+    const std::string invalid[] = {
+        "relative/app",
+        "",
+        "   ",
+        (root() / "missing").string(),
+        (root() / "a-file").string(),
+        // The folder that holds the person's file, and a root whose project file is the person's file.
+        (root() / ".corvane").string(),
+        root().string(),
+    };
+    fs::create_directories(root() / ".corvane");
+    for (const auto& projectRoot : invalid) {
+        SCOPED_TRACE(projectRoot);
+        EXPECT_THROW(store().add("Bash(npm test)", PolicyRuleKind::allow, projectRoot), InvalidProjectRoot);
+        EXPECT_FALSE(fs::exists(globalFile()));
+        EXPECT_FALSE(fs::exists(root() / "relative"));
+        EXPECT_FALSE(fs::exists(root() / ".corvane/.corvane"));
+    }
+}
+
+TEST_F(PolicyStoreTest, RemovingRules) {
+    EXPECT_FALSE(store().remove("Read", PolicyRuleKind::allow, std::nullopt));
+    EXPECT_FALSE(fs::exists(globalFile()));
+    EXPECT_FALSE(fs::exists(globalFile().parent_path()));
+
+    ASSERT_TRUE(store().writeGlobalTemplateIfMissing());
+    EXPECT_TRUE(store().remove("Bash(git   diff)", PolicyRuleKind::allow, std::nullopt));
+    const std::string text = readFile(globalFile());
+    EXPECT_EQ(text.find("  - Bash(git diff)\n"), std::string::npos);
+    EXPECT_NE(text.find("  - Bash(git diff *)\n"), std::string::npos);
+    EXPECT_FALSE(store().remove("Bash(git diff)", PolicyRuleKind::allow, std::nullopt));
+    EXPECT_EQ(readFile(globalFile()), text);
+}
+
+TEST_F(PolicyStoreTest, WritesTheStarterFileOnlyOnce) {
+    EXPECT_TRUE(store().writeTemplateIfMissing(std::nullopt));
+    EXPECT_EQ(readFile(globalFile()), PolicyStore::globalTemplate);
+    EXPECT_FALSE(store().writeTemplateIfMissing(std::nullopt));
+    const auto project = makeProject("app");
+    EXPECT_TRUE(store().writeTemplateIfMissing(project));
+    EXPECT_EQ(readFile(PolicyStore::projectFileURL(project)), PolicyStore::projectTemplate);
+    EXPECT_FALSE(store().writeTemplateIfMissing(project));
+}
+
+TEST_F(PolicyStoreTest, FileSystemErrorsReachTheCaller) {
+    // A file where the ".corvane" folder should be: no folder can be made, even by root.
+    const auto project = makeProject("blocked");
+    writeFile(fs::path(project) / ".corvane", "not a folder");
+    EXPECT_THROW(store().writeTemplateIfMissing(project), FileError);
+    EXPECT_THROW(store().add("Read", PolicyRuleKind::allow, project), FileError);
+    EXPECT_FALSE(store().remove("Read", PolicyRuleKind::allow, project));
+    EXPECT_EQ(readFile(fs::path(project) / ".corvane"), "not a folder");
+}
+
+TEST_F(PolicyStoreTest, ScopeOfAFolder) {
+    const auto app = makeProject("app");
+    const auto globalFolder = root() / "policyhome";
+    fs::create_directories(globalFolder);
+    writeFile(root() / "file.txt", "x");
+    const fs::path global = globalFolder / "policy.yaml";
+
+    EXPECT_EQ(PolicyScope::project(" " + app + "/ \n", global), PolicyScope::project(app));
+    EXPECT_EQ(PolicyScope::project(app + "/sub/..", global), std::nullopt);  // "sub" does not exist
+    fs::create_directories(app + "/sub");
+    EXPECT_EQ(PolicyScope::project(app + "/./sub/..", global), PolicyScope::project(app));
+    EXPECT_EQ(PolicyScope::project("app", global), std::nullopt);
+    EXPECT_EQ(PolicyScope::project("", global), std::nullopt);
+    EXPECT_EQ(PolicyScope::project((root() / "file.txt").string(), global), std::nullopt);
+    EXPECT_EQ(PolicyScope::project((root() / "missing").string(), global), std::nullopt);
+    EXPECT_EQ(PolicyScope::project(globalFolder.string() + "/", global), std::nullopt);
+}
+
+TEST_F(PolicyStoreTest, ScopeCandidatesAndLabels) {
+    const auto a = makeProject("a");
+    const auto b = makeProject("b");
+    const fs::path global = root() / ".corvane/policy.yaml";
+    auto scopes = PolicyScope::candidates(PolicyScope::project(a), a, {b, a, "relative"}, global);
+    EXPECT_EQ(scopes, (std::vector<PolicyScope>{PolicyScope::project(a), PolicyScope::project(b)}));
+    EXPECT_EQ(PolicyScope::candidates(PolicyScope::everywhere(), std::nullopt, {}, global).size(), 0u);
+
+    EXPECT_EQ(PolicyScope::project("/Users/me/code/app").label(), "app");
+    EXPECT_EQ(PolicyScope::everywhere().label(), "Everywhere");
+    EXPECT_EQ(PolicyScope::everywhere().projectRoot(), std::nullopt);
+    EXPECT_EQ(PolicyScope::project("/x").projectRoot(), "/x");
+    EXPECT_NE(std::hash<PolicyScope>{}(PolicyScope::project("/x")),
+              std::hash<PolicyScope>{}(PolicyScope::everywhere()));
+}
+
+TEST(RulesListState, Of) {
+    EXPECT_EQ(rulesListStateOf(false, true, true), RulesListState::unreadable);
+    EXPECT_EQ(rulesListStateOf(true, true, false), RulesListState::unreadable);
+    EXPECT_EQ(rulesListStateOf(true, false, true), RulesListState::empty);
+    EXPECT_EQ(rulesListStateOf(true, false, false), RulesListState::listing);
+    EXPECT_EQ(rulesListStateOf(false, false, true), RulesListState::missing);
+}
+
+}  // namespace
+}  // namespace corvane

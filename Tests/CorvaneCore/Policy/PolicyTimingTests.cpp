@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Policy/PolicyEngine.hpp"
+#include "PolicyTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+
+namespace corvane {
+namespace {
+
+using test::shellRequest;
+
+std::string repeated(const std::string& piece, size_t length) {
+    std::string out;
+    while (out.size() < length) out += piece;
+    out.resize(length);
+    return out;
+}
+
+// The bridge plans on its executor and the app on the main thread: a huge command must not stall
+// either. Timed, so not run under the sanitizers.
+class PolicyTimingTest : public test::IsolatedTest {};
+
+TEST_F(PolicyTimingTest, AFourHundredThousandCharacterCommandIsAnsweredWithinASecond) {
+    const auto globalFile = home.root() / ".corvane/policy.yaml";
+    test::writeFile(globalFile, PolicyStore::globalTemplate + "  - Bash(*rm -rf /*)\n  - Bash(*a*b*c*d*)\n");
+    const PolicyEngine engine{PolicyStore(globalFile)};
+    const std::string shapes[] = {
+        "git log " + repeated("a", 400000),
+        "git log " + repeated("x ", 400000),
+        repeated("git push -x ", 400000),
+        repeated("curl ", 400000),
+        repeated("deploy ", 400000),
+        repeated("prod ", 400000),
+        repeated("chmod -x ", 400000),
+        repeated("git push -x curl deploy chmod -x prod rm -f git clean -x ", 400000),
+        repeated("a\t \n", 400000),
+    };
+    for (const auto& command : shapes) {
+        SCOPED_TRACE(command.substr(0, 24));
+        ASSERT_GE(command.size(), 400000u);
+        const auto start = std::chrono::steady_clock::now();
+        const auto decision = engine.plan(shellRequest(command), std::nullopt);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0);
+        // The first shape goes through every step and is allowed by "Bash(git log *)".
+        if (&command == &shapes[0]) {
+            EXPECT_EQ(decision.verdict, PolicyVerdict::allow("Bash(git log *)"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane

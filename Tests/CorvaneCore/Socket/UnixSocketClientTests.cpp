@@ -1,0 +1,235 @@
+#include "Support/SocketTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace corvane {
+namespace {
+
+using test::line;
+using test::readAvailable;
+using test::samplePayload;
+using test::ScriptedListener;
+using test::SocketFolder;
+
+const HookDirective kAllow{HookDirective::Action::allow, std::string("fine"), std::nullopt};
+const HookDirective kDeny{HookDirective::Action::deny, std::string("no"), std::nullopt};
+
+std::vector<BridgeEnvelope> hookCall(bool wantsDirective) {
+    return {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(samplePayload("client", wantsDirective))};
+}
+
+class UnixSocketClientTest : public ::testing::Test {
+protected:
+    SocketFolder folder;
+    std::string path = folder.path("bridge.sock");
+};
+
+TEST_F(UnixSocketClientTest, WithNoApplicationConnectFailsAndNoDescriptorStaysOpen) {
+    size_t before = test::openDescriptorCount();
+    try {
+        UnixSocketClient::send(path, hookCall(true), true, 1);
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.value(), SocketError::Case(SocketError::Connect{ENOENT}));
+    }
+
+    // A stale socket file with nobody listening.
+    int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = makeSocketAddress(path);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+    try {
+        UnixSocketClient::send(path, hookCall(true), true, 1);
+        ADD_FAILURE() << "connected to a stale file";
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.value(), SocketError::Case(SocketError::Connect{ECONNREFUSED}));
+    }
+    EXPECT_EQ(test::openDescriptorCount(), before);
+}
+
+TEST_F(UnixSocketClientTest, APathOf104BytesIsRefusedBeforeConnecting) {
+    std::string tooLong = "/" + std::string(103, 'p');
+    try {
+        UnixSocketClient::send(tooLong, hookCall(false), false, 1);
+        ADD_FAILURE();
+    } catch (const SocketError& error) {
+        EXPECT_EQ(error.value(), SocketError::Case(SocketError::PathTooLong{104, 104}));
+    }
+}
+
+TEST_F(UnixSocketClientTest, WithoutAwaitingItReturnsOnceTheLinesAreWritten) {
+    std::atomic<bool> release{false};
+    std::string received;
+    {
+        ScriptedListener application(path, [&](int fd) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // reads nothing yet
+            received = readAvailable(fd, 2);
+        });
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(UnixSocketClient::send(path, hookCall(false), false, HookDirective::blockingWait), std::nullopt);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        release = true;
+    }
+    auto expected = hookCall(false);
+    EXPECT_EQ(received, line(expected[0]) + line(expected[1]));
+}
+
+TEST_F(UnixSocketClientTest, RepliesGiveTheFirstDirectiveOrNone) {
+    std::string directiveLine = line(BridgeEnvelope::directive(kAllow));
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes;  // each a separate write, with a pause between
+        std::optional<HookDirective> expected;
+    } cases[] = {
+        {"one line", {directiveLine}, kAllow},
+        {"split over reads", {directiveLine.substr(0, 5), directiveLine.substr(5, 9), directiveLine.substr(14)}, kAllow},
+        {"hello first", {line(BridgeEnvelope::hello()) + directiveLine}, kAllow},
+        {"payload first", {line(BridgeEnvelope::hookPayload(samplePayload("x"))), directiveLine}, kAllow},
+        {"only the first directive", {directiveLine + line(BridgeEnvelope::directive(kDeny))}, kAllow},
+        {"ack first", {line(BridgeEnvelope::ack()) + directiveLine}, std::nullopt},
+        {"ack", {line(BridgeEnvelope::ack())}, std::nullopt},
+        {"closed without a line", {}, std::nullopt},
+        {"malformed", {"{\"directive\":{\"_0\":{\"action\":\"deferToAgent\"}}}\n", directiveLine}, std::nullopt},
+        {"unfinished line then close", {directiveLine.substr(0, directiveLine.size() - 1)}, std::nullopt},
+    };
+    auto call = hookCall(true);
+    std::string expectedBytes = line(call[0]) + line(call[1]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string received;
+        std::optional<HookDirective> result;
+        {
+            ScriptedListener application(path, [&](int fd) {
+                received = test::readExactly(fd, expectedBytes.size(), 2);
+                for (const auto& bytes : c.writes) {
+                    writeAll(fd, bytes);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+            result = UnixSocketClient::send(path, hookCall(true), true, 5);
+        }
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(received, expectedBytes);
+    }
+}
+
+TEST_F(UnixSocketClientTest, ADirectiveWrittenTogetherWithTheCloseIsStillReturned) {
+    auto call = hookCall(true);
+    ScriptedListener application(path, [&](int fd) {
+        test::readExactly(fd, line(call[0]).size() + line(call[1]).size(), 2);
+        writeAll(fd, line(BridgeEnvelope::directive(kDeny)));
+        ::shutdown(fd, SHUT_RDWR);
+    });
+    EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 5), kDeny);
+}
+
+TEST_F(UnixSocketClientTest, TimeOuts) {
+    std::atomic<bool> done{false};
+    ScriptedListener application(path, [&](int) {
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(UnixSocketClient::send(path, {}, true, 0.0005), std::nullopt);  // under a millisecond: no wait
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    done = true;
+}
+
+TEST_F(UnixSocketClientTest, ASilentApplicationEndsTheWaitAtTheTimeOut) {
+    std::atomic<bool> done{false};
+    ScriptedListener application(path, [&](int) {
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 0.3), std::nullopt);
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(290));
+    EXPECT_LT(waited, std::chrono::seconds(3));
+    done = true;
+}
+
+TEST_F(UnixSocketClientTest, NoEnvelopesStillWaitsForTheAnswer) {
+    std::string received = "unset";
+    ScriptedListener application(path, [&](int fd) {
+        received = readAvailable(fd, 0.1);
+        writeAll(fd, line(BridgeEnvelope::directive(kAllow)));
+    });
+    EXPECT_EQ(UnixSocketClient::send(path, {}, true, 5), kAllow);
+    EXPECT_EQ(received, "");
+}
+
+// The hook checks who listens before it says anything: a listener of another user gets nothing.
+TEST_F(UnixSocketClientTest, AListenerOfAnotherUserIsToldNothing) {
+    std::string received = "unset";
+    {
+        ScriptedListener impostor(path, [&](int fd) {
+            received = readAvailable(fd, 2);
+            writeAll(fd, line(BridgeEnvelope::directive(kAllow)));
+        });
+        UnixSocketClientOptions options;
+        options.peerUser = [](int) -> std::optional<uid_t> { return ::getuid() + 1; };
+        EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 5, options), std::nullopt);
+    }
+    EXPECT_EQ(received, "");
+
+    {
+        ScriptedListener unknown(path, [&](int fd) { received = readAvailable(fd, 2); });
+        UnixSocketClientOptions options;
+        options.peerUser = [](int) -> std::optional<uid_t> { return std::nullopt; };
+        EXPECT_EQ(UnixSocketClient::send(path, hookCall(false), false, 5, options), std::nullopt);
+    }
+    EXPECT_EQ(received, "");
+}
+
+TEST_F(UnixSocketClientTest, ARealListenerOfAnotherUserIsToldNothing) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    ASSERT_EQ(::chmod(folder.root().c_str(), 0777), 0);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    sockaddr_un address = makeSocketAddress(path);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)
+            ::_exit(3);
+        char ready = 'r';
+        if (::write(report[1], &ready, 1) != 1) ::_exit(4);
+        int connection = ::accept(fd, nullptr, nullptr);
+        if (connection < 0) ::_exit(5);
+        char bytes[64];
+        pollfd entry{connection, POLLIN, 0};
+        long total = 0;
+        while (::poll(&entry, 1, 3000) == 1) {
+            ssize_t count = ::read(connection, bytes, sizeof bytes);
+            if (count <= 0) break;
+            total += count;
+        }
+        ::_exit(total == 0 ? 0 : 6);  // 0: the hook said nothing
+    }
+    ::close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(report[0], &ready, 1), 1);
+    ::close(report[0]);
+    EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 5), std::nullopt);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,58 @@
+#include "Text/Regex.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace corvane;
+
+TEST(Regex, FindsGroupsWithByteOffsets) {
+    auto re = Regex::make(R"(é(\d+)(x)?)");
+    ASSERT_TRUE(re);
+    auto m = re->firstMatch("ab é42 c");
+    ASSERT_TRUE(m.matched());
+    EXPECT_EQ(m.groups[0], "é42");
+    EXPECT_EQ(m.groups[1], "42");
+    EXPECT_EQ(m.groups[2], std::nullopt);
+    EXPECT_EQ(m.start, 3u);
+    EXPECT_EQ(m.end, 7u);
+    EXPECT_EQ(re->search("nothing"), Regex::Outcome::noMatch);
+}
+
+TEST(Regex, CaseInsensitiveAndLookAhead) {
+    auto re = Regex::make(R"(\brm\s+-rf\b(?!\s+/tmp))", {.caseInsensitive = true});
+    ASSERT_TRUE(re);
+    EXPECT_EQ(re->search("RM -RF /"), Regex::Outcome::matched);
+    EXPECT_EQ(re->search("rm -rf /tmp"), Regex::Outcome::noMatch);
+}
+
+TEST(Regex, ReplaceAllWithGroupReferences) {
+    auto re = Regex::make(R"(<(\w+)>)");
+    ASSERT_TRUE(re);
+    auto r = re->replaceAll("<a> and <b>", "[$1]");
+    EXPECT_EQ(r.outcome, Regex::Outcome::matched);
+    EXPECT_EQ(r.text, "[a] and [b]");
+    EXPECT_EQ(re->replaceAll("plain", "x").outcome, Regex::Outcome::noMatch);
+    EXPECT_EQ(re->allMatches("<a><b><c>").size(), 3u);
+}
+
+TEST(Regex, BadPatternGivesNothing) { EXPECT_FALSE(Regex::make("(unclosed").has_value()); }
+
+TEST(Regex, GivesUpWithinItsLimitOnNestedRepetition) {
+    auto re = Regex::make(R"((a+)+$)");
+    ASSERT_TRUE(re);
+    std::string input(400000, 'a');
+    input += "!";
+    auto started = std::chrono::steady_clock::now();
+    auto m = re->firstMatch(input);
+    auto replaced = re->replaceAll(input, "x");
+    bool gaveUp = false;
+    re->allMatches(input, &gaveUp);
+    auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(m.outcome, Regex::Outcome::gaveUp);
+    EXPECT_TRUE(replaced.gaveUp());
+    EXPECT_EQ(replaced.text, input);
+    EXPECT_TRUE(gaveUp);
+    // The bound counts engine steps, not seconds; this only guards against a runaway engine.
+    EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 30.0);
+}

@@ -1,0 +1,61 @@
+#include "Text/Text.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+TEST(Text, TidySplitsAtEveryUnicodeWhiteSpace) {
+    struct Case {
+        const char* input;
+        const char* tidy;
+    } cases[] = {
+        {"  hello   world  ", "hello world"},
+        {"a\nb\r\nc\td", "a b c d"},
+        {"a\u00A0b\u2028c\u3000d\u0085e", "a b c d e"},
+        {"", ""},
+        {" \n\t ", ""},
+        {"één  twee", "één twee"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(text::tidy(c.input), c.tidy);
+    }
+}
+
+TEST(Text, TrimmedKeepsInnerSpace) {
+    EXPECT_EQ(text::trimmed("\u00A0 a  b \n"), "a  b");
+    EXPECT_EQ(text::trimmed("   "), "");
+    EXPECT_EQ(text::trimmed("x"), "x");
+}
+
+TEST(Text, LengthCountsUserPerceivedCharacters) {
+    EXPECT_EQ(text::length(""), 0u);
+    EXPECT_EQ(text::length("abc"), 3u);
+    EXPECT_EQ(text::length("e\u0301"), 1u);                              // combining accent
+    EXPECT_EQ(text::length("👩‍👩‍👧‍👦"), 1u);                                      // family emoji sequence
+    EXPECT_EQ(text::length("🇪🇸🇫🇷"), 2u);                                   // two flags
+    EXPECT_EQ(text::length("\r\n"), 1u);
+}
+
+TEST(Text, TruncationEndsInEllipsisAndNeverSplitsACharacter) {
+    EXPECT_EQ(text::truncated("hello", 5), "hello");
+    EXPECT_EQ(text::truncated("hello!", 5), "hell…");
+    EXPECT_EQ(text::truncated("ab👩‍👩‍👧‍👦cd", 4), "ab👩‍👩‍👧‍👦…");
+    EXPECT_EQ(text::length(text::truncated("e\u0301e\u0301e\u0301", 2)), 2u);
+    EXPECT_EQ(text::prefix("ab👩‍👩‍👧‍👦cd", 3), "ab👩‍👩‍👧‍👦");
+    EXPECT_EQ(text::suffix("ab👩‍👩‍👧‍👦cd", 3), "👩‍👩‍👧‍👦cd");
+    EXPECT_EQ(text::characters("ae\u0301").size(), 2u);
+}
+
+TEST(Text, CaseMappingIsLocaleIndependent) {
+    EXPECT_EQ(text::uppercased("straße"), "STRASSE");
+    EXPECT_EQ(text::lowercased("ÉCOLE"), "école");
+    EXPECT_EQ(text::uppercased("i"), "I");
+    EXPECT_EQ(text::capitalizedFirst("éa"), "Éa");
+}
+
+TEST(Text, MalformedUtf8DoesNotCrash) {
+    std::string bad = "a\xff\xfe b";
+    EXPECT_EQ(text::tidy(bad), bad);
+    EXPECT_GE(text::length(bad), 3u);
+}

@@ -1,0 +1,43 @@
+#include "Wire/Base64.hpp"
+#include "Wire/UTF8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+TEST(Base64Tests, KnownVectors) {
+    const std::pair<const char*, const char*> table[]{{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
+                                                     {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+                                                     {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+    for (const auto& [plain, encoded] : table) {
+        SCOPED_TRACE(plain);
+        EXPECT_EQ(Base64::encode(plain), encoded);
+        EXPECT_EQ(Base64::decode(encoded), plain);
+    }
+}
+
+TEST(Base64Tests, RejectsAnythingButStandardBase64) {
+    for (const char* bad : {"Zg", "Zg=", "Z===", "Zg==Zg==", "Zm9v\n", " Zm9v", "Zm-v", "Zm_v", "=Zm9", "Zg=a"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Base64::decode(bad));
+    }
+}
+
+TEST(Base64Tests, UTF8Validation) {
+    EXPECT_TRUE(isValidUTF8("plain ascii"));
+    EXPECT_TRUE(isValidUTF8("caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80"));
+    for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bad)));
+        EXPECT_FALSE(isValidUTF8(bad));
+    }
+}
+
+TEST(Base64Tests, UTF8Repair) {
+    EXPECT_EQ(repairingUTF8("caf\xc3\xa9"), "caf\xc3\xa9");
+    EXPECT_EQ(repairingUTF8("a\xff" "b\xc3"), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_TRUE(isValidUTF8(repairingUTF8("\xed\xa0\x80 \xf8")));
+}
+
+}  // namespace
+}  // namespace corvane

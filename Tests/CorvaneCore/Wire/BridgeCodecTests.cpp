@@ -1,0 +1,228 @@
+#include "Wire/BridgeCodec.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+HookPayload fullPayload() {
+    HookPayload payload;
+    payload.source = "claude-code";
+    payload.eventName = "PreToolUse";
+    payload.wantsDirective = true;
+    payload.cwd = "/home/me/src/app";
+    payload.terminal = TerminalInfo{"xterm", "/dev/pts/3", "%4", "build"};
+    payload.agentPID = 4242;
+    payload.payload = "{\"tool_name\":\"Bash\",\"cwd\":\"/tmp\"}\n";
+    payload.receivedAt = Date{1700000000.25};
+    return payload;
+}
+
+HookPayload minimalPayload() {
+    HookPayload payload;
+    payload.source = "codex";
+    payload.wantsDirective = false;
+    payload.receivedAt = Date{1700000000};
+    return payload;
+}
+
+std::string withoutNewline(std::string line) {
+    EXPECT_EQ(line.back(), '\n');
+    line.pop_back();
+    return line;
+}
+
+TEST(BridgeCodecTests, EveryEnvelopeRoundTrips) {
+    const std::vector<BridgeEnvelope> envelopes{
+        BridgeEnvelope::hello(),
+        BridgeEnvelope::hello(7),
+        BridgeEnvelope::hookPayload(fullPayload()),
+        BridgeEnvelope::hookPayload(minimalPayload()),
+        BridgeEnvelope::directive(HookDirective{HookDirective::Action::deferToAgent}),
+        BridgeEnvelope::directive(HookDirective::answered({{"Which?", "A/B"}}, "A/B")),
+        BridgeEnvelope::ack(),
+    };
+    for (size_t i = 0; i < envelopes.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto line = BridgeCodec::encodeLine(envelopes[i]);
+        ASSERT_EQ(line.find('\n'), line.size() - 1) << "exactly one newline, at the end";
+        EXPECT_EQ(BridgeCodec::decode<BridgeEnvelope>(withoutNewline(line)), envelopes[i]);
+    }
+}
+
+TEST(BridgeCodecTests, FixedEnvelopeLines) {
+    EXPECT_EQ(BridgeCodec::encodeLine(BridgeEnvelope::hello()), "{\"hello\":{\"protocolVersion\":1}}\n");
+    EXPECT_EQ(BridgeCodec::encodeLine(BridgeEnvelope::ack()), "{\"ack\":{}}\n");
+    EXPECT_EQ(BridgeCodec::encodeLine(BridgeEnvelope::directive(HookDirective{HookDirective::Action::deferToAgent})),
+              "{\"directive\":{\"_0\":{\"action\":\"defer\"}}}\n");
+}
+
+TEST(BridgeCodecTests, PayloadLineIsCompactWithEscapedSlashes) {
+    auto line = withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(fullPayload())));
+    EXPECT_EQ(line.find(' '), std::string::npos);
+    EXPECT_NE(line.find("\"cwd\":\"\\/home\\/me\\/src\\/app\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"receivedAt\":1700000000250"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"agentPID\":4242"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"terminal\":{\"app\":\"xterm\",\"sessionID\":\"%4\",\"tty\":\"\\/dev\\/pts\\/3\","
+                        "\"windowTitle\":\"build\"}"),
+              std::string::npos)
+        << line;
+}
+
+TEST(BridgeCodecTests, MinimalPayloadHasOnlyRequiredKeys) {
+    auto json = minimalPayload().toJson();
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"source":"codex","wantsDirective":false,"payload":"",)"
+                                          R"("receivedAt":1700000000000})"));
+    auto decoded = BridgeCodec::decode<HookPayload>(R"({"source":"codex","wantsDirective":false,"payload":"",)"
+                                                    R"("receivedAt":1700000000000,"cwd":null,"extra":[1]})");
+    EXPECT_EQ(decoded, minimalPayload());
+    EXPECT_FALSE(decoded.cwd);
+    EXPECT_TRUE(decoded.payload.empty());
+}
+
+TEST(BridgeCodecTests, ReceivedAtAsIntegerOrFraction) {
+    auto whole = BridgeCodec::decode<HookPayload>(
+        R"({"source":"s","wantsDirective":true,"payload":"e30=","receivedAt":1700000000123})");
+    EXPECT_DOUBLE_EQ(whole.receivedAt.secondsSince1970, 1700000000.123);
+    EXPECT_EQ(whole.payload, "{}");
+    auto fraction = BridgeCodec::decode<HookPayload>(
+        R"({"source":"s","wantsDirective":true,"payload":"","receivedAt":1700000000123.5})");
+    EXPECT_DOUBLE_EQ(fraction.receivedAt.secondsSince1970, 1700000000.1235);
+
+    HookPayload payload = minimalPayload();
+    payload.receivedAt = Date{1712345678.987};
+    auto back = BridgeCodec::decode<HookPayload>(withoutNewline(BridgeCodec::encodeLine(payload)));
+    EXPECT_EQ(static_cast<long long>(back.receivedAt.milliseconds() + 0.5),
+              static_cast<long long>(payload.receivedAt.milliseconds() + 0.5));
+}
+
+TEST(BridgeCodecTests, PayloadBytesTravelUnchanged) {
+    HookPayload payload = minimalPayload();
+    payload.payload = std::string("\x00\xff\xfe binary \n\r", 13);
+    auto back = BridgeCodec::decode<HookPayload>(withoutNewline(BridgeCodec::encodeLine(payload)));
+    EXPECT_EQ(back.payload, payload.payload);
+}
+
+TEST(BridgeCodecTests, DecodingErrors) {
+    const std::vector<std::string> bad{
+        "not json",
+        "[1]",
+        R"({})",
+        R"({"other":{}})",
+        R"({"hello":{"protocolVersion":1},"ack":{}})",
+        R"({"ack":null})",
+        R"({"ack":[]})",
+        R"({"hello":{}})",
+        R"({"hello":{"protocolVersion":"1"}})",
+        R"({"hookPayload":{}})",
+        R"({"directive":{"_0":{"action":"deferToAgent"}}})",
+        R"({"directive":{"_0":{"action":"allow","answers":{"q":1}}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"","receivedAt":"now"}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":1,"payload":"","receivedAt":1}}})",
+        R"({"hookPayload":{"_0":{"wantsDirective":true,"payload":"","receivedAt":1}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"e30","receivedAt":1}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"e3 0=","receivedAt":1}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"","receivedAt":1,"agentPID":2147483648}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"","receivedAt":1,"terminal":{"tty":"x"}}}})",
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"","receivedAt":1,"cwd":5}}})",
+    };
+    for (const auto& line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_THROW(BridgeCodec::decode<BridgeEnvelope>(line), BridgeCodec::DecodingError);
+    }
+}
+
+TEST(BridgeCodecTests, LenientEnvelopeReading) {
+    EXPECT_TRUE(BridgeCodec::decode<BridgeEnvelope>(R"({"ack":{"anything":1}})").isAck());
+    auto hello = BridgeCodec::decode<BridgeEnvelope>(R"({"hello":{"protocolVersion":3},"note":"x"})");
+    ASSERT_TRUE(hello.asHello());
+    EXPECT_EQ(hello.asHello()->protocolVersion, 3);
+    auto payload = BridgeCodec::decode<BridgeEnvelope>(
+        R"({"hookPayload":{"_0":{"source":"s","wantsDirective":true,"payload":"","receivedAt":1,"agentPID":-2147483648,"terminal":{"app":"kitty","tty":null}}}})");
+    ASSERT_TRUE(payload.asHookPayload());
+    EXPECT_EQ(payload.asHookPayload()->agentPID, -2147483648);
+    EXPECT_EQ(payload.asHookPayload()->terminal, (TerminalInfo{"kitty", std::nullopt, std::nullopt, std::nullopt}));
+}
+
+TEST(BridgeCodecTests, InvalidUTF8CannotBeEncoded) {
+    HookPayload payload = minimalPayload();
+    payload.cwd = std::string("/tmp/\xff");
+    EXPECT_THROW(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(payload)), BridgeCodec::EncodingError);
+}
+
+// A line that is exactly `size` bytes long: an ack padded with spaces inside the JSON.
+std::string ackLineOf(size_t size) {
+    std::string line = "{\"ack\":{}}";
+    line.insert(1, size - line.size(), ' ');
+    return line;
+}
+
+TEST(BridgeCodecTests, LineLimit) {
+    std::string buffer = ackLineOf(BridgeCodec::maxLineBytes) + "\n";
+    auto values = BridgeCodec::drainLines<BridgeEnvelope>(buffer);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_TRUE(values[0].isAck());
+    EXPECT_TRUE(buffer.empty());
+
+    buffer = ackLineOf(BridgeCodec::maxLineBytes + 1) + "\n";
+    try {
+        BridgeCodec::drainLines<BridgeEnvelope>(buffer);
+        FAIL() << "a line one byte over the limit was accepted";
+    } catch (const BridgeCodec::CodecError& error) {
+        EXPECT_EQ(error.kind, BridgeCodec::CodecError::Kind::lineTooLong);
+    }
+}
+
+TEST(BridgeCodecTests, UnfinishedRemainderLimit) {
+    std::string buffer(BridgeCodec::maxLineBytes, 'x');
+    EXPECT_TRUE(BridgeCodec::drainLines<BridgeEnvelope>(buffer).empty());
+    EXPECT_EQ(buffer.size(), BridgeCodec::maxLineBytes) << "the unfinished line stays";
+    buffer.push_back('x');
+    EXPECT_THROW(BridgeCodec::drainLines<BridgeEnvelope>(buffer), BridgeCodec::CodecError);
+}
+
+TEST(BridgeCodecTests, SplitAndJoinedReadsGiveTheSameValues) {
+    const std::vector<BridgeEnvelope> sent{BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(fullPayload()),
+                                           BridgeEnvelope::ack()};
+    std::string stream;
+    for (const auto& envelope : sent) stream += BridgeCodec::encodeLine(envelope) + "\n";  // an empty line between
+
+    std::string whole = stream;
+    EXPECT_EQ(BridgeCodec::drainLines<BridgeEnvelope>(whole), sent);
+    EXPECT_TRUE(whole.empty());
+
+    for (size_t chunk : {1u, 7u, 64u}) {
+        SCOPED_TRACE(chunk);
+        std::string buffer;
+        std::vector<BridgeEnvelope> received;
+        for (size_t at = 0; at < stream.size(); at += chunk) {
+            buffer += stream.substr(at, chunk);
+            for (auto& value : BridgeCodec::drainLines<BridgeEnvelope>(buffer)) received.push_back(std::move(value));
+        }
+        EXPECT_EQ(received, sent);
+        EXPECT_TRUE(buffer.empty());
+    }
+}
+
+TEST(BridgeCodecTests, PartialLineStaysInBuffer) {
+    std::string buffer = "{\"ack\":{}}\n{\"hel";
+    auto values = BridgeCodec::drainLines<BridgeEnvelope>(buffer);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(buffer, "{\"hel");
+    buffer += "lo\":{\"protocolVersion\":1}}\n";
+    values = BridgeCodec::drainLines<BridgeEnvelope>(buffer);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_TRUE(values[0].asHello());
+}
+
+TEST(BridgeCodecTests, MalformedLineFailsTheWholeBatch) {
+    std::string buffer = "{\"ack\":{}}\n{\"ack\":\n{\"ack\":{}}\n";
+    EXPECT_THROW(BridgeCodec::drainLines<BridgeEnvelope>(buffer), BridgeCodec::DecodingError);
+}
+
+}  // namespace
+}  // namespace corvane

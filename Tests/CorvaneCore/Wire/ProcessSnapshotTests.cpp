@@ -1,0 +1,166 @@
+#include "Wire/ProcessSnapshot.hpp"
+
+#include "Support/TestEnvironment.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace corvane {
+namespace {
+
+using Entry = ProcessSnapshot::Entry;
+
+// A /proc-like folder with the two files of each process that the snapshot reads.
+class FakeProc {
+public:
+    explicit FakeProc(const std::filesystem::path& root) : root_(root / "proc") {
+        std::filesystem::create_directories(root_);
+    }
+    void add(int pid, int ppid, std::string_view comm, int64_t ttyNumber, std::string_view cmdline) {
+        auto folder = root_ / std::to_string(pid);
+        std::filesystem::create_directories(folder);
+        test::writeFile(folder / "stat", std::to_string(pid) + " (" + std::string(comm) + ") S " +
+                                                 std::to_string(ppid) + " " + std::to_string(pid) + " 1 " +
+                                                 std::to_string(ttyNumber) + " -1 4194560 100 0 0 0\n");
+        test::writeFile(folder / "cmdline", cmdline);
+    }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
+constexpr int64_t pts(int n) { return (136 << 8) | (n & 0xff) | (static_cast<int64_t>(n & ~0xff) << 12); }
+
+TEST(ProcessSnapshotTests, TerminalNumbers) {
+    const std::pair<int64_t, std::optional<std::string>> table[]{
+        {0, std::nullopt},
+        {pts(0), "/dev/pts/0"},
+        {pts(3), "/dev/pts/3"},
+        {pts(300), "/dev/pts/300"},
+        {pts(5000), "/dev/pts/5000"},
+        {(137 << 8) | 2, "/dev/pts/258"},
+        {(4 << 8) | 2, "/dev/tty2"},
+        {(4 << 8) | 64, "/dev/ttyS0"},
+        {(5 << 8) | 1, std::nullopt},
+        {(1 << 8) | 3, std::nullopt},
+    };
+    for (const auto& [number, path] : table) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(ProcessSnapshot::terminalPath(number), path);
+    }
+}
+
+TEST(ProcessSnapshotTests, StatLines) {
+    auto fields = ProcessSnapshot::parseStat("42 (my (odd) name) S 7 42 42 34816 42 0\n");
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->pid, 42);
+    EXPECT_EQ(fields->ppid, 7);
+    EXPECT_EQ(fields->ttyNumber, 34816);
+    for (const char* bad : {"", "42 (name) S", "x (name) S 1 2 3 4", "42 (name) S one 2 3 4", "42 name S 1 2 3 4",
+                            "42 (name) S 99999999999 2 3 4"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ProcessSnapshot::parseStat(bad));
+    }
+}
+
+TEST(ProcessSnapshotTests, CommandLines) {
+    EXPECT_EQ(ProcessSnapshot::commandLine(std::string_view("node\0/opt/lib/claude\0--resume\0", 29)),
+              "node /opt/lib/claude --resume");
+    EXPECT_EQ(ProcessSnapshot::commandLine(std::string_view("a  b\0c", 6)), "a  b c") << "inner spaces stay";
+    EXPECT_EQ(ProcessSnapshot::commandLine(std::string_view("\0", 1)), "");
+    EXPECT_EQ(ProcessSnapshot::commandLine("x\xff"), "x\xef\xbf\xbd");
+}
+
+class ProcessSnapshotFileTests : public test::IsolatedTest {};
+
+TEST_F(ProcessSnapshotFileTests, CaptureReadsEveryUserProcessAndSkipsKernelThreads) {
+    FakeProc proc(home.root());
+    proc.add(1, 0, "init", 0, std::string_view("/sbin/init\0", 11));
+    proc.add(2, 0, "kthreadd", 0, "");
+    proc.add(100, 1, "zsh", pts(4), std::string_view("-zsh\0", 5));
+    proc.add(200, 100, "claude", pts(4), std::string_view("node\0/usr/lib/claude\0", 21));
+    std::filesystem::create_directories(proc.root() / "self");
+    std::filesystem::create_directories(proc.root() / "300");  // a process that ended while being read
+
+    auto snapshot = ProcessSnapshot::capture(proc.root());
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->byPID.size(), 3u);
+    EXPECT_FALSE(snapshot->entry(2));
+    ASSERT_TRUE(snapshot->entry(200));
+    EXPECT_EQ(*snapshot->entry(200), (Entry{200, 100, "/dev/pts/4", "node /usr/lib/claude"}));
+    EXPECT_EQ(snapshot->entry(1)->tty, std::nullopt);
+
+    EXPECT_FALSE(ProcessSnapshot::capture(home.root() / "missing"));
+}
+
+TEST_F(ProcessSnapshotFileTests, AncestryReadsOnlyTheChain) {
+    FakeProc proc(home.root());
+    proc.add(1, 0, "init", 0, std::string_view("init\0", 5));
+    proc.add(10, 1, "a", 0, std::string_view("a\0", 2));
+    proc.add(11, 10, "b", 0, std::string_view("b\0", 2));
+    proc.add(12, 11, "c", 0, std::string_view("c\0", 2));
+    proc.add(13, 12, "hook", 0, std::string_view("corvane-hook\0", 13));
+    proc.add(50, 1, "other", 0, std::string_view("other\0", 6));
+
+    auto chain = ProcessSnapshot::captureAncestry(13, 8, proc.root());
+    EXPECT_EQ(chain.byPID.size(), 4u) << "13, 12, 11, 10; never pid 1 or unrelated processes";
+    EXPECT_FALSE(chain.entry(50));
+    EXPECT_FALSE(chain.entry(1));
+
+    auto limited = ProcessSnapshot::captureAncestry(13, 2, proc.root());
+    EXPECT_EQ(limited.byPID.size(), 3u);
+
+    auto full = *ProcessSnapshot::capture(proc.root());
+    auto isA = [](const Entry& e) { return e.command == "a"; };
+    for (int hops : {0, 1, 2, 3, 4, 8}) {
+        SCOPED_TRACE(hops);
+        EXPECT_EQ(ProcessSnapshot::captureAncestry(13, hops, proc.root()).ancestor(13, hops, isA),
+                  full.ancestor(13, hops, isA));
+    }
+    EXPECT_TRUE(ProcessSnapshot::captureAncestry(999, 8, proc.root()).byPID.empty());
+}
+
+TEST(ProcessSnapshotTests, AncestorWalk) {
+    ProcessSnapshot snapshot({{1, 0, std::nullopt, "init"},
+                              {10, 1, std::nullopt, "claude"},
+                              {20, 10, std::nullopt, "sh"},
+                              {30, 20, std::nullopt, "corvane-hook"},
+                              {40, 99, std::nullopt, "orphan"}});
+    auto named = [](std::string name) { return [name](const Entry& e) { return e.command == name; }; };
+    EXPECT_EQ(snapshot.ancestor(30, 8, named("claude"))->pid, 10);
+    EXPECT_FALSE(snapshot.ancestor(30, 1, named("claude"))) << "one hop tests the parent only";
+    EXPECT_EQ(snapshot.ancestor(30, 1, named("sh"))->pid, 20);
+    EXPECT_FALSE(snapshot.ancestor(30, 0, named("sh")));
+    EXPECT_FALSE(snapshot.ancestor(30, 8, named("corvane-hook"))) << "the process itself is never tested";
+    EXPECT_FALSE(snapshot.ancestor(30, 8, named("init"))) << "pid 1 is never tested";
+    EXPECT_FALSE(snapshot.ancestor(40, 8, [](const Entry&) { return true; })) << "parent missing";
+    EXPECT_FALSE(snapshot.ancestor(77, 8, [](const Entry&) { return true; })) << "pid missing";
+}
+
+TEST(ProcessSnapshotTests, LaterEntryWins) {
+    ProcessSnapshot snapshot({{5, 1, std::nullopt, "first"}, {5, 2, std::nullopt, "second"}});
+    EXPECT_EQ(snapshot.entry(5)->command, "second");
+}
+
+TEST(ProcessSnapshotTests, RealProcFindsThisProcessAndItsParent) {
+    auto self = ProcessSnapshot::read(::getpid());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->ppid, ::getppid());
+    EXPECT_NE(self->command.find("WireTests"), std::string::npos) << self->command;
+
+    auto chain = ProcessSnapshot::captureAncestry(::getpid(), 8);
+    ASSERT_TRUE(chain.entry(::getpid()));
+    if (::getppid() > 1) {
+        EXPECT_TRUE(chain.entry(::getppid()));
+    }
+
+    auto all = ProcessSnapshot::capture();
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->entry(::getpid()));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,263 @@
+#include "Support/TestBridgeListener.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/ToolProcess.hpp"
+#include "Wire/BridgeCodec.hpp"
+#include "Socket/SocketPath.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+using test::runTool;
+using test::TestBridgeListener;
+using test::ToolOptions;
+
+const char* kPreToolUse =
+    R"({"session_id":"s-1","hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"rm -rf /tmp/x"}})";
+
+std::string directiveLine(const HookDirective& directive) {
+    return BridgeCodec::encodeLine(BridgeEnvelope::directive(directive));
+}
+
+class HookToolTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"TERM_PROGRAM", "TTY", "ITERM_SESSION_ID", "TMUX_PANE"}) home.setEnv(name, std::nullopt);
+        home.setEnv("PWD", "/work/project");
+    }
+    std::filesystem::path hook() const { return test::buildBin() / "corvane-hook"; }
+    std::filesystem::path socket() const { return SocketPath::defaultPath(); }
+    test::ToolRun runHook(const std::vector<std::string>& arguments, const std::string& input,
+                             ToolOptions options = {}) {
+        options.input = input;
+        return runTool(hook(), arguments, options);
+    }
+};
+
+TEST_F(HookToolTest, BlockingEventPrintsTheAgentsDenyReplyByteForByte) {
+    home.setEnv("TERM_PROGRAM", "tmux");
+    home.setEnv("ITERM_SESSION_ID", "w0t0p0:ABC");
+    home.setEnv("TMUX_PANE", "%3");
+    TestBridgeListener listener(socket(), [](const HookPayload&) {
+        return directiveLine(HookDirective::denied("Bash(rm *)"));
+    });
+    auto before = Date::now();
+    auto run = runHook({"--source", "claude-code", "--event", "PreToolUse"}, kPreToolUse);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny",)"
+              R"("permissionDecisionReason":"Denied by Corvane policy rule Bash(rm *). The user's policy file is .corvane/policy.yaml."}})");
+
+    ASSERT_TRUE(listener.waitForConnections(1));
+    auto connection = listener.connections().front();
+    ASSERT_FALSE(connection.malformed);
+    ASSERT_EQ(connection.envelopes.size(), 2u);
+    ASSERT_TRUE(connection.envelopes[0].asHello());
+    EXPECT_EQ(connection.envelopes[0].asHello()->protocolVersion, 1);
+    const auto* payload = connection.payload();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->source, "claude-code");
+    EXPECT_EQ(payload->eventName, "PreToolUse");
+    EXPECT_TRUE(payload->wantsDirective);
+    EXPECT_EQ(payload->payload, kPreToolUse);
+    EXPECT_EQ(payload->cwd, "/work/project");
+    ASSERT_TRUE(payload->terminal);
+    EXPECT_EQ(payload->terminal->app, "tmux");
+    EXPECT_EQ(payload->terminal->sessionID, "w0t0p0:ABC");  // the iTerm id wins over the tmux pane
+    EXPECT_FALSE(payload->terminal->windowTitle);
+    EXPECT_FALSE(payload->agentPID);  // started by the test, not by an agent
+    EXPECT_GE(payload->receivedAt.secondsSince1970, before.secondsSince1970 - 1);
+    EXPECT_LE(payload->receivedAt.secondsSince1970, Date::now().secondsSince1970 + 1);
+}
+
+TEST_F(HookToolTest, NonBlockingEventClosesAtOnceWithoutWaiting) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
+    auto run = runHook({"--source", "claude-code", "--event", "PostToolUse"}, "{}");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(listener.waitForConnections(1));
+    auto connection = listener.connections().front();
+    ASSERT_TRUE(connection.payload());
+    EXPECT_FALSE(connection.payload()->wantsDirective);
+    EXPECT_EQ(connection.payload()->eventName, "PostToolUse");
+    EXPECT_TRUE(connection.closedByHook);
+    EXPECT_GE(connection.secondsToClose, 0);
+    EXPECT_LT(connection.secondsToClose, 1.0);
+    // The terminal is always present, "terminal" when TERM_PROGRAM is not set.
+    ASSERT_TRUE(connection.payload()->terminal);
+    EXPECT_EQ(connection.payload()->terminal->app, "terminal");
+}
+
+TEST_F(HookToolTest, PayloadFieldsFromTheCommandLineAndEnvironment) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string source;
+        std::optional<std::string> eventName;
+        bool wantsDirective;
+    };
+    const Case cases[] = {
+        {"no flags", {}, "{}", "claude-code", std::nullopt, false},
+        {"no event never waits", {"--source", "claude-code"}, "", "claude-code", std::nullopt, false},
+        {"source as the last argument", {"--event", "Stop", "--source"}, "x", "claude-code", "Stop", false},
+        {"first occurrence wins", {"--event", "Stop", "--event", "PreToolUse"}, "x", "claude-code", "Stop", false},
+        {"codex never blocks", {"--source", "codex", "--event", "PreToolUse"}, "{}", "codex", "PreToolUse", false},
+        {"unknown source", {"--source", "cursor", "--event", "PreToolUse"}, "{}", "cursor", "PreToolUse", false},
+        {"blocking names are case-sensitive", {"--event", "pretooluse"}, "{}", "claude-code", "pretooluse", false},
+    };
+    home.setEnv("TMUX_PANE", "%7");
+    home.setEnv("TTY", "/dev/pts/99");
+    TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
+    size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = runHook(c.arguments, c.input);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(listener.waitForConnections(++count));
+        auto connection = listener.connections().back();
+        const auto* payload = connection.payload();
+        ASSERT_TRUE(payload);
+        EXPECT_EQ(payload->source, c.source);
+        EXPECT_EQ(payload->eventName, c.eventName);
+        EXPECT_EQ(payload->wantsDirective, c.wantsDirective);
+        EXPECT_EQ(payload->payload, c.input);
+        EXPECT_FALSE(payload->agentPID);
+        ASSERT_TRUE(payload->terminal);
+        EXPECT_EQ(payload->terminal->sessionID, "%7");
+        // Started without a terminal, the tool falls back to the TTY variable.
+        EXPECT_EQ(payload->terminal->tty, "/dev/pts/99");
+        EXPECT_TRUE(connection.closedByHook);
+    }
+}
+
+TEST_F(HookToolTest, AgentIsFoundAmongTheAncestors) {
+    // A shell started under the program name "claude" stands in for the agent.
+    auto agent = home.root() / "bin" / "claude";
+    std::filesystem::create_directories(agent.parent_path());
+    std::filesystem::create_symlink("/bin/sh", agent);
+    TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
+    // The trailing "; true" keeps the shell from replacing itself with the hook tool.
+    auto run = runTool(agent, {"-c", "'" + hook().string() + "' --event Stop; echo $$; true"}, ToolOptions{.input = "{}"});
+    EXPECT_EQ(run.exitStatus, 0);
+    ASSERT_TRUE(listener.waitForConnections(1));
+    auto connection = listener.connections().front();
+    const auto* payload = connection.payload();
+    ASSERT_TRUE(payload);
+    ASSERT_TRUE(payload->agentPID);
+    EXPECT_EQ(std::to_string(*payload->agentPID) + "\n", run.out);
+}
+
+TEST_F(HookToolTest, WithoutTheApplicationNothingIsPrinted) {
+    for (const char* event : {"PreToolUse", "PermissionRequest", "PostToolUse"}) {
+        SCOPED_TRACE(event);
+        auto run = runHook({"--source", "claude-code", "--event", event}, kPreToolUse);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_LT(run.seconds, 3.0);
+    }
+    // A stale socket file with nobody listening behaves the same.
+    { TestBridgeListener gone(socket(), [](const HookPayload&) { return std::nullopt; }); }
+    ASSERT_TRUE(std::filesystem::exists(socket()));
+    auto run = runHook({"--event", "PreToolUse"}, kPreToolUse);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_LT(run.seconds, 3.0);
+}
+
+TEST_F(HookToolTest, AnswersThatGiveNoReply) {
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"ack", BridgeCodec::encodeLine(BridgeEnvelope::ack())},
+        {"defer", directiveLine(HookDirective{HookDirective::Action::deferToAgent, std::nullopt, std::nullopt})},
+        {"closed without a line", ""},
+        {"malformed reply", "{not json\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBridgeListener listener(socket(), [&](const HookPayload&) { return c.line; });
+        auto run = runHook({"--event", "PreToolUse"}, kPreToolUse);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST_F(HookToolTest, PermissionRequestAllowReply) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) {
+        return directiveLine(HookDirective{HookDirective::Action::allow, std::nullopt, std::nullopt});
+    });
+    auto run = runHook({"--source", "claude-code", "--event", "PermissionRequest"}, "{}");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
+}
+
+TEST_F(HookToolTest, StandardOutputClosedEarly) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) {
+        return directiveLine(HookDirective::denied("Bash(rm *)"));
+    });
+    ToolOptions options;
+    options.closeOutputEarly = true;
+    auto run = runHook({"--event", "PreToolUse"}, kPreToolUse, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(listener.waitForConnections(1));
+}
+
+TEST_F(HookToolTest, ClosedStandardErrorIsNoProblem) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) {
+        return directiveLine(HookDirective::denied("Bash(rm *)"));
+    });
+    // The shell closes the tool's standard error before starting it; the socket must not take
+    // descriptor 2, or the reply could end up there.
+    auto run = runTool("/bin/sh", {"-c", "'" + hook().string() + "' --event PreToolUse 2>&-; echo \" $?\""},
+                       ToolOptions{.input = kPreToolUse});
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny")"));
+    EXPECT_TRUE(run.out.ends_with("}} 0\n"));
+    EXPECT_TRUE(listener.waitForConnections(1));
+}
+
+TEST_F(HookToolTest, UnreadableStandardInputSendsNothing) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) {
+        return directiveLine(HookDirective::denied("Bash(rm *)"));
+    });
+    auto run = runTool("/bin/sh", {"-c", "'" + hook().string() + "' --event PreToolUse <&-; echo \" $?\""});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, " 0\n");
+    EXPECT_FALSE(listener.waitForConnections(1, std::chrono::milliseconds(200)));
+}
+
+TEST_F(HookToolTest, StatusLineFlagWinsOverSource) {
+    TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
+    home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+    auto run = runHook({"--source", "claude-code", "--event", "PreToolUse", "--statusline"},
+                       R"({"rate_limits":{"five_hour":{"used_percentage":5}}})");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::filesystem::exists(home.root() / "state" / "usage.json"));
+    EXPECT_FALSE(listener.waitForConnections(1, std::chrono::milliseconds(200)));
+}
+
+TEST_F(HookToolTest, LinksNeitherICUNorFmt) {
+    // ICU's data alone is 31 MB to map; the hook tool runs on every agent event.
+    auto ldd = runTool("/usr/bin/ldd", {hook().string()});
+    EXPECT_EQ(ldd.out.find("libicu"), std::string::npos) << ldd.out;
+    EXPECT_EQ(ldd.out.find("libfmt"), std::string::npos) << ldd.out;
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,232 @@
+#include "Foundation/JsonWriter.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/ToolProcess.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using test::modeOf;
+using test::readFile;
+using test::runTool;
+using test::ToolOptions;
+using test::writeFile;
+
+const char* kEvents[] = {"SessionStart", "UserPromptSubmit", "PreToolUse", "PermissionRequest",
+                         "PostToolUse", "Stop",         "SessionEnd",       "Notification"};
+
+std::string usageText(const std::string& source) {
+    return "tessivar-setup — wire a coding agent's hooks to the notch\n"
+           "\n"
+           "USAGE:\n"
+           "  tessivar-setup install     [--agent " + source + "] [--hook-path PATH]\n"
+           "  tessivar-setup status      [--agent " + source + "]\n"
+           "  tessivar-setup uninstall   [--agent " + source + "]\n"
+           "  tessivar-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+}
+
+class SetupToolTest : public test::IsolatedTest {
+protected:
+    void SetUp() override { home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string()); }
+    std::filesystem::path setup() const { return test::buildBin() / "corvane-setup"; }
+    std::filesystem::path builtHook() const { return test::buildBin() / "corvane-hook"; }
+    std::filesystem::path staged() const { return home.root() / ".corvane/bin/corvane-hook"; }
+    std::filesystem::path settings() const { return home.root() / ".claude/settings.json"; }
+    test::ToolRun run(const std::vector<std::string>& arguments, ToolOptions options = {}) {
+        return runTool(setup(), arguments, options);
+    }
+    nlohmann::json settingsJson() const { return parseJson(readFile(settings())).value_or(nlohmann::json()); }
+};
+
+TEST_F(SetupToolTest, InstallStatusUninstall) {
+    const char* person = R"({"model":"opus","statusLine":{"type":"command","command":"~/bin/my-line --short","padding":1}})";
+    writeFile(settings(), person);
+
+    auto install = run({"install", "--hook-path", builtHook().string()});
+    EXPECT_EQ(install.exitStatus, 0);
+    EXPECT_EQ(install.err, "");
+    EXPECT_EQ(install.out, "Installed Claude Code hooks → " + settings().string() + "\n" +
+                               "Hook binary → " + staged().string() + "\n" +
+                               "Status-line bridge installed (existing status line chained, display unchanged)\n");
+    EXPECT_EQ(modeOf(staged()), 0755u);
+    EXPECT_EQ(modeOf(staged().parent_path()), 0700u);
+    EXPECT_EQ(modeOf(home.root() / ".corvane"), 0700u);
+    EXPECT_EQ(readFile(staged()), readFile(builtHook()));
+
+    auto written = settingsJson();
+    EXPECT_EQ(written["model"], "opus");
+    ASSERT_TRUE(written["hooks"].is_object());
+    EXPECT_EQ(written["hooks"].size(), 8u);
+    const std::string invocation = "'" + staged().string() + "' --source claude-code --event ";
+    for (const char* event : kEvents) {
+        SCOPED_TRACE(event);
+        const auto& groups = written["hooks"][event];
+        ASSERT_TRUE(groups.is_array());
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0]["hooks"][0]["command"], invocation + event);
+    }
+    auto command = written["statusLine"]["command"].get<std::string>();
+    EXPECT_TRUE(command.starts_with("'" + staged().string() + "' --statusline --chain-b64 "));
+    EXPECT_EQ(written["statusLine"]["padding"], 1);
+
+    auto status = run({"status"});
+    EXPECT_EQ(status.exitStatus, 0);
+    EXPECT_EQ(status.out, "Claude Code: installed\n");
+    EXPECT_EQ(status.err, "");
+
+    auto uninstall = run({"uninstall"});
+    EXPECT_EQ(uninstall.exitStatus, 0);
+    EXPECT_EQ(uninstall.err, "");
+    EXPECT_EQ(uninstall.out, "Removed Claude Code managed hooks from " + settings().string() + "\n");
+    auto restored = settingsJson();
+    EXPECT_EQ(restored["model"], "opus");
+    EXPECT_EQ(restored["statusLine"], nlohmann::json::parse(R"({"type":"command","command":"~/bin/my-line --short","padding":1})"));
+    EXPECT_FALSE(restored.contains("hooks") && !restored["hooks"].empty());
+
+    EXPECT_EQ(run({"status"}).out, "Claude Code: not installed\n");
+}
+
+TEST_F(SetupToolTest, InstalledStatusLineRunsTheStagedHook) {
+    ASSERT_EQ(run({"install", "--hook-path", builtHook().string()}).exitStatus, 0);
+    auto command = settingsJson()["statusLine"]["command"].get<std::string>();
+    // Claude Code runs the status line through the shell.
+    auto line = runTool("/bin/sh", {"-c", command},
+                        ToolOptions{.input = R"({"rate_limits":{"seven_day":{"used_percentage":12}}})"});
+    EXPECT_EQ(line.exitStatus, 0);
+    EXPECT_EQ(line.out, "");
+    EXPECT_TRUE(std::filesystem::exists(home.root() / "state" / "usage.json"));
+}
+
+TEST_F(SetupToolTest, CodexInstallHasNoStatusLine) {
+    auto install = run({"install", "--agent", "codex", "--hook-path", builtHook().string()});
+    EXPECT_EQ(install.exitStatus, 0);
+    EXPECT_EQ(install.out, "Installed Codex hooks → " + (home.root() / ".codex/config.toml").string() + "\n" +
+                               "Hook binary → " + staged().string() + "\n");
+    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: installed\n");
+    EXPECT_EQ(run({"status"}).out, "Claude Code: not installed\n");
+    EXPECT_FALSE(std::filesystem::exists(settings()));
+    auto uninstall = run({"uninstall", "--agent", "codex"});
+    EXPECT_EQ(uninstall.out, "Removed Codex managed hooks from " + (home.root() / ".codex/config.toml").string() + "\n");
+    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: not installed\n");
+}
+
+TEST_F(SetupToolTest, FindsTheHookBesideItselfAlsoThroughPath) {
+    // Started by bare name through PATH, its first argument names no folder.
+    home.setEnv("PATH", test::buildBin().string() + ":/usr/bin:/bin");
+    ToolOptions options;
+    options.throughPath = true;
+    auto install = run({"install"}, options);
+    EXPECT_EQ(install.exitStatus, 0);
+    EXPECT_EQ(install.err, "");
+    EXPECT_EQ(readFile(staged()), readFile(builtHook()));
+
+    // Through a symbolic link elsewhere, the hook is looked for beside the link's target.
+    auto link = home.root() / "links" / "corvane-setup";
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(setup(), link);
+    auto viaLink = runTool(link, {"install"});
+    EXPECT_EQ(viaLink.exitStatus, 0);
+    EXPECT_EQ(viaLink.err, "");
+}
+
+TEST_F(SetupToolTest, MissingHookTool) {
+    // A copy of the tool alone in a folder, with no corvane-hook beside it.
+    auto lonely = home.root() / "lonely" / "corvane-setup";
+    std::filesystem::create_directories(lonely.parent_path());
+    std::filesystem::copy_file(setup(), lonely);
+    auto install = runTool(lonely, {"install"});
+    EXPECT_EQ(install.exitStatus, 1);
+    EXPECT_EQ(install.out, "");
+    EXPECT_EQ(install.err, "Could not find the tessivar-hook binary next to this tool. Pass --hook-path.\n");
+
+    auto missing = run({"install", "--hook-path", (home.root() / "nowhere" / "corvane-hook").string()});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_TRUE(missing.err.starts_with("Install failed: ")) << missing.err;
+    EXPECT_TRUE(missing.err.ends_with("\n"));
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+    EXPECT_FALSE(std::filesystem::exists(settings()));
+}
+
+TEST_F(SetupToolTest, FailureAfterStagingReportsInstallFailed) {
+    writeFile(settings(), "{ this is not json");
+    auto install = run({"install", "--hook-path", builtHook().string()});
+    EXPECT_EQ(install.exitStatus, 1);
+    EXPECT_EQ(install.out, "");
+    EXPECT_TRUE(install.err.starts_with("Install failed: ")) << install.err;
+    EXPECT_EQ(readFile(settings()), "{ this is not json");
+
+    auto uninstall = run({"uninstall"});
+    EXPECT_EQ(uninstall.exitStatus, 1);
+    EXPECT_EQ(uninstall.out, "");
+    EXPECT_TRUE(uninstall.err.starts_with("Uninstall failed: ")) << uninstall.err;
+}
+
+TEST_F(SetupToolTest, InitPolicyTwice) {
+    auto policyHome = home.root() / "policies";
+    home.setEnv("CORVANE_POLICY_HOME", policyHome.string());
+    auto file = policyHome / "policy.yaml";
+    auto first = run({"init-policy", "--agent", "no-such-agent"});
+    EXPECT_EQ(first.exitStatus, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "Wrote starter policy → " + file.string() + "\n");
+    EXPECT_FALSE(readFile(file).empty());
+    auto second = run({"init-policy"});
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_EQ(second.out, "Policy already exists: " + file.string() + "\n");
+
+    home.setEnv("CORVANE_POLICY_HOME", std::nullopt);
+    EXPECT_EQ(run({"init-policy"}).out, "Wrote starter policy → " + (home.root() / ".corvane/policy.yaml").string() + "\n");
+
+    // A file where the folder should be.
+    writeFile(home.root() / "blocked", "x");
+    home.setEnv("CORVANE_POLICY_HOME", (home.root() / "blocked").string());
+    auto failed = run({"init-policy"});
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(failed.err.starts_with("Could not write policy: ")) << failed.err;
+}
+
+TEST_F(SetupToolTest, UnknownAgent) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string agent;
+    };
+    const Case cases[] = {
+        {{"install", "--agent", "cursor"}, "cursor"},
+        {{"frobnicate", "--agent", "Claude-Code"}, "Claude-Code"},
+        {{"--agent", "x"}, "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agent);
+        auto result = run(c.arguments);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Unknown agent '" + c.agent + "'. Known: claude-code, codex\n");
+    }
+}
+
+TEST_F(SetupToolTest, UsageText) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string source;
+    };
+    const Case cases[] = {
+        {{}, "claude-code"},
+        {{"help"}, "claude-code"},
+        {{"--agent", "codex", "install"}, "codex"},
+        {{"Install"}, "claude-code"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "none" : c.arguments[0]);
+        auto result = run(c.arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, usageText(c.source));
+    }
+    EXPECT_FALSE(std::filesystem::exists(settings()));
+}
+
+}  // namespace
+}  // namespace corvane
