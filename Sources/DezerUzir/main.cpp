@@ -4,18 +4,6 @@
 // output, nothing to standard error, and exits 0, so a missing or failing application never
 // disturbs the agent.
 
-#include "Foundation/Date.hpp"
-#include "Wire/AgentHookRules.hpp"
-#include "Foundation/Locations.hpp"
-#include "Wire/ProcessSnapshot.hpp"
-#include "StatusLine/StatusLineBridge.hpp"
-#include "Wire/BridgeEnvelope.hpp"
-#include "Wire/HookDirective.hpp"
-#include "Wire/HookPayload.hpp"
-#include "Socket/SocketPath.hpp"
-#include "Socket/UnixSocketClient.hpp"
-#include "StatusLine/UsageSnapshot.hpp"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,6 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/CommandLine.hpp"
+#include "Foundation/Date.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/UniqueFd.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "StatusLine/StatusLineBridge.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#include "Wire/AgentHookRules.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookDirective.hpp"
+#include "Wire/HookPayload.hpp"
+#include "Wire/ProcessSnapshot.hpp"
+
 namespace corvane {
 namespace {
 
@@ -34,30 +36,11 @@ constexpr double kStatusLineTimeout = 3;
 // How many ancestors are searched for the agent's process.
 constexpr int kAncestorHops = 8;
 
-class CommandLine final {
-public:
-    CommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {}
-
-    // The value of a flag: the argument right after the first argument equal to the flag (the
-    // program path counts too); absent when the flag is missing or last.
-    std::optional<std::string> argument(std::string_view flag) const {
-        for (size_t i = 0; i < arguments_.size(); ++i) {
-            if (arguments_[i] != flag) continue;
-            if (i + 1 < arguments_.size()) return std::string(arguments_[i + 1]);
-            return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
-    bool contains(std::string_view flag) const {
-        for (auto argument : arguments_)
-            if (argument == flag) return true;
-        return false;
-    }
-
-private:
-    std::vector<std::string_view> arguments_;
-};
+// Agents call the hook with "--source <agent> --event <name>", Claude Code's status line with
+// "--statusline --chain-b64 <command>". Anything else is ignored: nothing may reach the agent.
+CommandLine readCommandLine(int argc, char** argv) {
+    return CommandLine(argc, argv, {{"--statusline"}, {"--source", "--event", "--chain-b64"}});
+}
 
 // Makes sure descriptors 0, 1 and 2 are open (on /dev/null when they were closed), so that no
 // socket or pipe of ours is ever handed one of those numbers, and sends standard error to
@@ -67,17 +50,14 @@ bool settleStandardStreams() {
     const bool inputOpen = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0) continue;
-        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) {
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
+        // open() takes the lowest free number, so this is normally `fd` itself, which stays open.
+        UniqueFd opened(::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY));
+        if (opened.get() == fd)
+            (void)opened.release();
+        else if (opened)
+            ::dup2(opened.get(), fd);
     }
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDERR_FILENO);
-        ::close(null);
-    }
+    if (UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC)); null) ::dup2(null.get(), STDERR_FILENO);
     return inputOpen;
 }
 
@@ -156,13 +136,13 @@ void runStatusLine(const CommandLine& commandLine, bool inputOpen) {
     std::string input = inputOpen ? readStandardInput().value_or(std::string()) : std::string();
     auto cacheURL = UsageSnapshot::defaultCacheURL();
     auto namesURL = cacheURL.parent_path() / "session-names.json";
-    writeStandardOutput(StatusLineBridge::process(input, cacheURL, namesURL, commandLine.argument("--chain-b64"),
-                                                  kStatusLineTimeout));
+    writeStandardOutput(
+        StatusLineBridge::process(input, cacheURL, namesURL, commandLine.value("--chain-b64"), kStatusLineTimeout));
 }
 
 void runHook(const CommandLine& commandLine, bool inputOpen) {
-    std::string source = commandLine.argument("--source").value_or("claude-code");
-    std::optional<std::string> eventName = commandLine.argument("--event");
+    std::string source = commandLine.value("--source").value_or("claude-code");
+    std::optional<std::string> eventName = commandLine.value("--event");
     auto input = inputOpen ? readStandardInput() : std::nullopt;
     if (!input) return;
 
@@ -200,8 +180,8 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     try {
         const bool inputOpen = corvane::settleStandardStreams();
-        corvane::CommandLine commandLine(argc, argv);
-        if (commandLine.contains("--statusline"))
+        const auto commandLine = corvane::readCommandLine(argc, argv);
+        if (commandLine.has("--statusline"))
             corvane::runStatusLine(commandLine, inputOpen);
         else
             corvane::runHook(commandLine, inputOpen);

@@ -2,12 +2,6 @@
 // uninstall and init-policy. Results go to standard output, failures to standard error as one line
 // each, and the exit status is 1 after a failure, else 0.
 
-#include "Foundation/AgentKind.hpp"
-#include "Integrations/AgentRegistry.hpp"
-#include "Integrations/ClaudeStatusLineInstaller.hpp"
-#include "Wire/HookBinaryStager.hpp"
-#include "Policy/PolicyStore.hpp"
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,34 +10,21 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/CommandLine.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Integrations/ClaudeStatusLineInstaller.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Wire/HookBinaryStager.hpp"
+
 namespace corvane {
 namespace {
 
 constexpr std::string_view kDefaultSource = "claude-code";
 
-class CommandLine final {
-public:
-    CommandLine(int argc, char** argv) : arguments_(argv, argv + argc) {}
-
-    // The command is the first argument after the program path, compared exactly.
-    std::optional<std::string> command() const {
-        if (arguments_.size() < 2) return std::nullopt;
-        return std::string(arguments_[1]);
-    }
-
-    // The argument right after the first argument equal to `flag`; absent when missing or last.
-    std::optional<std::string> argument(std::string_view flag) const {
-        for (size_t i = 0; i < arguments_.size(); ++i) {
-            if (arguments_[i] != flag) continue;
-            if (i + 1 < arguments_.size()) return std::string(arguments_[i + 1]);
-            return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::vector<std::string_view> arguments_;
-};
+// "corvane-setup <command> [--agent <source>] [--hook-path <path>]". The command is the first
+// argument; anything else is ignored, as it always was.
+CommandLine readCommandLine(int argc, char** argv) { return CommandLine(argc, argv, {{}, {"--agent", "--hook-path"}}); }
 
 // One line on a stream, flushed at once so that what was printed stays printed whatever follows.
 void printLine(std::FILE* stream, const std::string& line) {
@@ -78,7 +59,7 @@ std::optional<std::filesystem::path> ownExecutable() {
 }
 
 int initPolicy() {
-    PolicyStore store(PolicyStore::defaultGlobalFileURL());
+    PolicyStore store(PolicyStore::defaultGlobalFilePath());
     bool wrote = false;
     try {
         wrote = store.writeTemplateIfMissing(std::nullopt);
@@ -86,9 +67,9 @@ int initPolicy() {
         return fail("Could not write policy: " + describe(std::current_exception()));
     }
     if (wrote)
-        printResult("Wrote starter policy → " + store.globalFileURL().string());
+        printResult("Wrote starter policy → " + store.globalFilePath().string());
     else
-        printResult("Policy already exists: " + store.globalFileURL().string());
+        printResult("Policy already exists: " + store.globalFilePath().string());
     return 0;
 }
 
@@ -107,7 +88,7 @@ void printUsage(const std::string& source) {
 
 int install(const CommandLine& commandLine, const AgentIntegration& integration, const HookInstaller& installer) {
     std::optional<std::filesystem::path> source;
-    if (auto given = commandLine.argument("--hook-path"))
+    if (auto given = commandLine.value("--hook-path"))
         source = std::filesystem::path(*given);
     else
         source = HookBinaryStager::locateSourceHook(ownExecutable());
@@ -158,7 +139,7 @@ int run(const CommandLine& commandLine) {
     if (command == "init-policy") return initPolicy();
 
     // The agent is checked before the command, so an unknown agent fails even without one.
-    const std::string source = commandLine.argument("--agent").value_or(std::string(kDefaultSource));
+    const std::string source = commandLine.value("--agent").value_or(std::string(kDefaultSource));
     const auto& registry = AgentRegistry::shared();
     const AgentIntegration* integration = registry.integration(source);
     if (!integration) {
@@ -183,7 +164,7 @@ int run(const CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
     try {
-        return corvane::run(corvane::CommandLine(argc, argv));
+        return corvane::run(corvane::readCommandLine(argc, argv));
     } catch (...) {
         return corvane::fail(corvane::describe(std::current_exception()));
     }

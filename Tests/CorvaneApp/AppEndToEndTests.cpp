@@ -1,18 +1,18 @@
 // The real Corvane binary with a temporary home, and the real corvane-hook sending payloads
 // through the real socket, as an agent would.
-#include "Support/HookRunner.hpp"
-#include "Foundation/Locations.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
 #include <chrono>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <thread>
+
+#include "Foundation/Locations.hpp"
+#include "Support/HookRunner.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -53,7 +53,8 @@ protected:
                         std::map<std::string, std::optional<std::string>> changes = {}) {
         changes.emplace("QT_QPA_PLATFORM", "offscreen");
         changes.emplace("XDG_RUNTIME_DIR", (home.root() / "run").string());
-        return ChildProcess::start(buildBin() / "Corvane", arguments, {}, home.root(), changes);
+        return ChildProcess::start(buildBin() / "Corvane", arguments,
+                                   {.environment = changes, .folder = home.root(), .errors = ChildOutput::inherit});
     }
 
     fs::path support() const { return locations::applicationSupport(); }
@@ -129,11 +130,22 @@ TEST_F(AppEndToEndTest, AnAutoAllowedRequestIsLoggedAndSigtermSavesAtOnce) {
     ChildProcess app = launch();
     ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
     hookAndWait("SessionStart", {{"session_id", "e2e-2"}});
-    std::string reply = hookAndWait("PreToolUse", {{"session_id", "e2e-2"}, {"tool_name", "Bash"},
-                                                   {"tool_input", {{"command", "git status"}}}});
+    std::string reply = hookAndWait(
+        "PreToolUse", {{"session_id", "e2e-2"}, {"tool_name", "Bash"}, {"tool_input", {{"command", "git status"}}}});
     EXPECT_NE(reply.find("Approved by Corvane policy rule Bash(git status)"), std::string::npos) << reply;
-    // Well inside the one-second pause of the delayed saves: only the exit saves can write now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The delayed saves, once both files show the call, say that the application has taken in
+    // every event of it and has no save pending. Removed, the files can come back only from the
+    // saves at exit.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto saved = savedSession("e2e-2");
+            if (!saved || !(*saved)["lastSummary"].is_string()) return false;
+            return (*saved)["lastSummary"].get<std::string>().rfind("Auto-approved \u00b7 ", 0) == 0 &&
+                   gateRecords() == 1;
+        },
+        10));
+    fs::remove(state("sessions.json"));
+    fs::remove(state("gates.json"));
     auto signalled = Clock::now();
     ASSERT_TRUE(quit(app));
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - signalled).count(), 3.0);
@@ -148,8 +160,8 @@ TEST_F(AppEndToEndTest, AnAutoAllowedRequestIsLoggedAndSigtermSavesAtOnce) {
 TEST_F(AppEndToEndTest, AHeldGateComesBackIdleWithoutItsRequestAfterARestart) {
     ChildProcess app = launch();
     ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
-    ChildProcess waiting = hook("PreToolUse", {{"session_id", "e2e-3"}, {"tool_name", "Bash"},
-                                               {"tool_input", {{"command", "make deploy"}}}});
+    ChildProcess waiting = hook(
+        "PreToolUse", {{"session_id", "e2e-3"}, {"tool_name", "Bash"}, {"tool_input", {{"command", "make deploy"}}}});
     ASSERT_TRUE(waitFor(
         [&] {
             auto saved = savedSession("e2e-3");

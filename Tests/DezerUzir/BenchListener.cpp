@@ -2,9 +2,6 @@
 // blocking hook at once with a deny directive and lets every other hook close, one connection
 // after the other, until it is killed.
 
-#include "Wire/BridgeCodec.hpp"
-#include "Wire/BridgeEnvelope.hpp"
-
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -12,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "Wire/BridgeCodec.hpp"
+#include "Wire/BridgeEnvelope.hpp"
 
 namespace {
 

@@ -1,18 +1,18 @@
-#include "Support/TestBridgeListener.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Support/ToolProcess.hpp"
-#include "Wire/BridgeCodec.hpp"
-#include "Socket/SocketPath.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "Socket/SocketPath.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/TestBridgeListener.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Wire/BridgeCodec.hpp"
 
 namespace corvane {
 namespace {
 
-using test::runTool;
+using test::ChildOptions;
+using test::ChildProcess;
 using test::TestBridgeListener;
-using test::ToolOptions;
 
 const char* kPreToolUse =
     R"({"session_id":"s-1","hook_event_name":"PreToolUse","tool_name":"Bash","tool_input":{"command":"rm -rf /tmp/x"}})";
@@ -24,15 +24,16 @@ std::string directiveLine(const HookDirective& directive) {
 class HookToolTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        for (const char* name : {"TERM_PROGRAM", "TTY", "ITERM_SESSION_ID", "TMUX_PANE"}) home.setEnv(name, std::nullopt);
+        for (const char* name : {"TERM_PROGRAM", "TTY", "ITERM_SESSION_ID", "TMUX_PANE"})
+            home.setEnv(name, std::nullopt);
         home.setEnv("PWD", "/work/project");
     }
     std::filesystem::path hook() const { return test::buildBin() / "corvane-hook"; }
     std::filesystem::path socket() const { return SocketPath::defaultPath(); }
-    test::ToolRun runHook(const std::vector<std::string>& arguments, const std::string& input,
-                             ToolOptions options = {}) {
+    test::ChildRun runHook(const std::vector<std::string>& arguments, const std::string& input,
+                           ChildOptions options = {}) {
         options.input = input;
-        return runTool(hook(), arguments, options);
+        return ChildProcess::run(hook(), arguments, options);
     }
 };
 
@@ -40,16 +41,16 @@ TEST_F(HookToolTest, BlockingEventPrintsTheAgentsDenyReplyByteForByte) {
     home.setEnv("TERM_PROGRAM", "tmux");
     home.setEnv("ITERM_SESSION_ID", "w0t0p0:ABC");
     home.setEnv("TMUX_PANE", "%3");
-    TestBridgeListener listener(socket(), [](const HookPayload&) {
-        return directiveLine(HookDirective::denied("Bash(rm *)"));
-    });
+    TestBridgeListener listener(socket(),
+                                [](const HookPayload&) { return directiveLine(HookDirective::denied("Bash(rm *)")); });
     auto before = Date::now();
     auto run = runHook({"--source", "claude-code", "--event", "PreToolUse"}, kPreToolUse);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out,
-              R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny",)"
-              R"("permissionDecisionReason":"Denied by Corvane policy rule Bash(rm *). The user's policy file is .corvane/policy.yaml."}})");
+    EXPECT_EQ(
+        run.out,
+        R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny",)"
+        R"("permissionDecisionReason":"Denied by Corvane policy rule Bash(rm *). The user's policy file is .corvane/policy.yaml."}})");
 
     ASSERT_TRUE(listener.waitForConnections(1));
     auto connection = listener.connections().front();
@@ -144,7 +145,8 @@ TEST_F(HookToolTest, AgentIsFoundAmongTheAncestors) {
     std::filesystem::create_symlink("/bin/sh", agent);
     TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
     // The trailing "; true" keeps the shell from replacing itself with the hook tool.
-    auto run = runTool(agent, {"-c", "'" + hook().string() + "' --event Stop; echo $$; true"}, ToolOptions{.input = "{}"});
+    auto run = ChildProcess::run(agent, {"-c", "'" + hook().string() + "' --event Stop; echo $$; true"},
+                                 ChildOptions{.input = "{}"});
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_TRUE(listener.waitForConnections(1));
     auto connection = listener.connections().front();
@@ -164,7 +166,9 @@ TEST_F(HookToolTest, WithoutTheApplicationNothingIsPrinted) {
         EXPECT_LT(run.seconds, 3.0);
     }
     // A stale socket file with nobody listening behaves the same.
-    { TestBridgeListener gone(socket(), [](const HookPayload&) { return std::nullopt; }); }
+    {
+        TestBridgeListener gone(socket(), [](const HookPayload&) { return std::nullopt; });
+    }
     ASSERT_TRUE(std::filesystem::exists(socket()));
     auto run = runHook({"--event", "PreToolUse"}, kPreToolUse);
     EXPECT_EQ(run.exitStatus, 0);
@@ -201,14 +205,14 @@ TEST_F(HookToolTest, PermissionRequestAllowReply) {
     auto run = runHook({"--source", "claude-code", "--event", "PermissionRequest"}, "{}");
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
+    EXPECT_EQ(run.out,
+              R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
 }
 
 TEST_F(HookToolTest, StandardOutputClosedEarly) {
-    TestBridgeListener listener(socket(), [](const HookPayload&) {
-        return directiveLine(HookDirective::denied("Bash(rm *)"));
-    });
-    ToolOptions options;
+    TestBridgeListener listener(socket(),
+                                [](const HookPayload&) { return directiveLine(HookDirective::denied("Bash(rm *)")); });
+    ChildOptions options;
     options.closeOutputEarly = true;
     auto run = runHook({"--event", "PreToolUse"}, kPreToolUse, options);
     EXPECT_EQ(run.exitStatus, 0);
@@ -218,24 +222,23 @@ TEST_F(HookToolTest, StandardOutputClosedEarly) {
 }
 
 TEST_F(HookToolTest, ClosedStandardErrorIsNoProblem) {
-    TestBridgeListener listener(socket(), [](const HookPayload&) {
-        return directiveLine(HookDirective::denied("Bash(rm *)"));
-    });
+    TestBridgeListener listener(socket(),
+                                [](const HookPayload&) { return directiveLine(HookDirective::denied("Bash(rm *)")); });
     // The shell closes the tool's standard error before starting it; the socket must not take
     // descriptor 2, or the reply could end up there.
-    auto run = runTool("/bin/sh", {"-c", "'" + hook().string() + "' --event PreToolUse 2>&-; echo \" $?\""},
-                       ToolOptions{.input = kPreToolUse});
+    auto run = ChildProcess::run("/bin/sh", {"-c", "'" + hook().string() + "' --event PreToolUse 2>&-; echo \" $?\""},
+                                 ChildOptions{.input = kPreToolUse});
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.starts_with(R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny")"));
+    EXPECT_TRUE(
+        run.out.starts_with(R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny")"));
     EXPECT_TRUE(run.out.ends_with("}} 0\n"));
     EXPECT_TRUE(listener.waitForConnections(1));
 }
 
 TEST_F(HookToolTest, UnreadableStandardInputSendsNothing) {
-    TestBridgeListener listener(socket(), [](const HookPayload&) {
-        return directiveLine(HookDirective::denied("Bash(rm *)"));
-    });
-    auto run = runTool("/bin/sh", {"-c", "'" + hook().string() + "' --event PreToolUse <&-; echo \" $?\""});
+    TestBridgeListener listener(socket(),
+                                [](const HookPayload&) { return directiveLine(HookDirective::denied("Bash(rm *)")); });
+    auto run = ChildProcess::run("/bin/sh", {"-c", "'" + hook().string() + "' --event PreToolUse <&-; echo \" $?\""});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, " 0\n");
     EXPECT_FALSE(listener.waitForConnections(1, std::chrono::milliseconds(200)));
@@ -254,7 +257,7 @@ TEST_F(HookToolTest, StatusLineFlagWinsOverSource) {
 
 TEST_F(HookToolTest, LinksNeitherICUNorFmt) {
     // ICU's data alone is 31 MB to map; the hook tool runs on every agent event.
-    auto ldd = runTool("/usr/bin/ldd", {hook().string()});
+    auto ldd = ChildProcess::run("/usr/bin/ldd", {hook().string()});
     EXPECT_EQ(ldd.out.find("libicu"), std::string::npos) << ldd.out;
     EXPECT_EQ(ldd.out.find("libfmt"), std::string::npos) << ldd.out;
 }

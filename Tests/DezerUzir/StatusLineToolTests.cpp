@@ -1,18 +1,18 @@
-#include "Foundation/JsonWriter.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Support/ToolProcess.hpp"
-#include "Wire/Base64.hpp"
-#include "StatusLine/UsageSnapshot.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Foundation/JsonWriter.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Wire/Base64.hpp"
 
 namespace corvane {
 namespace {
 
+using test::ChildOptions;
+using test::ChildProcess;
 using test::modeOf;
 using test::readFile;
-using test::runTool;
-using test::ToolOptions;
 
 const char* kStatusLine =
     R"({"session_id":"f3a1","session_name":"Tidy the /tmp folder","model":{"display_name":"Opus"},)"
@@ -22,9 +22,9 @@ const char* kStatusLine =
 class StatusLineToolTest : public test::IsolatedTest {
 protected:
     std::filesystem::path hook() const { return test::buildBin() / "corvane-hook"; }
-    test::ToolRun statusLine(std::vector<std::string> arguments, const std::string& input) {
+    test::ChildRun statusLine(std::vector<std::string> arguments, const std::string& input) {
         arguments.insert(arguments.begin(), "--statusline");
-        return runTool(hook(), arguments, ToolOptions{.input = input});
+        return ChildProcess::run(hook(), arguments, ChildOptions{.input = input});
     }
 };
 

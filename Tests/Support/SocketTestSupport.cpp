@@ -1,8 +1,5 @@
 #include "Support/SocketTestSupport.hpp"
 
-#include "Wire/BridgeCodec.hpp"
-#include "Socket/SocketPath.hpp"
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,18 +9,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Socket/SocketPath.hpp"
+#include "Wire/BridgeCodec.hpp"
+
 namespace corvane::test {
-
-SocketFolder::SocketFolder() {
-    char pattern[] = "/tmp/cvXXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-}
-
-SocketFolder::~SocketFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
 
 RawClient::RawClient(const std::string& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

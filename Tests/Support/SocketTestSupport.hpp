@@ -1,9 +1,5 @@
 #pragma once
 
-#include "Foundation/AsyncStream.hpp"
-#include "Wire/BridgeEnvelope.hpp"
-#include "Wire/HookPayload.hpp"
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -11,20 +7,21 @@
 #include <string>
 #include <thread>
 
+#include "Foundation/AsyncStream.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookPayload.hpp"
+
 namespace corvane::test {
 
-// A short private folder under /tmp (socket paths must stay under 104 bytes), removed at the end.
+// A temporary folder for sockets, named the way socket paths are passed around.
 class SocketFolder {
 public:
-    SocketFolder();
-    ~SocketFolder();
-    SocketFolder(const SocketFolder&) = delete;
-    SocketFolder& operator=(const SocketFolder&) = delete;
-    const std::filesystem::path& root() const { return root_; }
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    const std::filesystem::path& root() const { return folder_.path(); }
+    std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
 
 private:
-    std::filesystem::path root_;
+    TemporaryFolder folder_;
 };
 
 // A plain client socket for driving the server byte by byte.

@@ -1,8 +1,5 @@
 #include "Support/TestBridgeListener.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Wire/BridgeCodec.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +8,9 @@
 
 #include <cstring>
 #include <stdexcept>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Wire/BridgeCodec.hpp"
 
 namespace corvane::test {
 

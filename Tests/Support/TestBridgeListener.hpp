@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Wire/BridgeEnvelope.hpp"
-
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "Wire/BridgeEnvelope.hpp"
 
 namespace corvane::test {
 

@@ -10,24 +10,50 @@
 namespace corvane::test {
 
 namespace {
-const char* kIsolated[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "CORVANE_STATE_HOME",
-                           "CORVANE_POLICY_HOME", "CORVANE_WORKSPACE", "CORVANE_DEMO", "CORVANE_DEMO_GATE_SECONDS",
-                           "CORVANE_OPEN_SETTINGS", "CORVANE_ONBOARDING", "XDG_RUNTIME_DIR"};
+const char* kIsolated[] = {"HOME",
+                           "XDG_DATA_HOME",
+                           "XDG_CONFIG_HOME",
+                           "XDG_CACHE_HOME",
+                           "CORVANE_STATE_HOME",
+                           "CORVANE_POLICY_HOME",
+                           "CORVANE_WORKSPACE",
+                           "CORVANE_DEMO",
+                           "CORVANE_DEMO_GATE_SECONDS",
+                           "CORVANE_OPEN_SETTINGS",
+                           "CORVANE_ONBOARDING",
+                           "XDG_RUNTIME_DIR"};
+}
+
+TemporaryFolder::TemporaryFolder() {
+    // TMPDIR unless it is so long that a socket path below the folder could pass the 108 bytes.
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (base.native().size() > 40) base = "/tmp";
+    std::string pattern = (base / "corvane-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    // Make read-only folders left by a test removable.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
+    }
+    std::filesystem::remove_all(path_, ignored);
 }
 
 TemporaryHome::TemporaryHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    const auto& root = folder_.path();
     for (const char* name : kIsolated) {
         const char* value = std::getenv(name);
         saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
         ::unsetenv(name);
     }
-    ::setenv("HOME", root_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / ".local/share").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / ".config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (root_ / ".cache").c_str(), 1);
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / ".local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / ".config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (root / ".cache").c_str(), 1);
 }
 
 TemporaryHome::~TemporaryHome() {
@@ -37,13 +63,6 @@ TemporaryHome::~TemporaryHome() {
         else
             ::unsetenv(name.c_str());
     }
-    std::error_code ignored;
-    // Make read-only folders left by a test removable.
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) ::chmod(it->path().c_str(), 0700);
-    }
-    std::filesystem::remove_all(root_, ignored);
 }
 
 void TemporaryHome::setEnv(const std::string& name, const std::optional<std::string>& value) {
@@ -103,6 +122,12 @@ std::filesystem::path buildBin() {
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     buffer[n > 0 ? n : 0] = 0;
     return std::filesystem::path(buffer).parent_path().parent_path() / "bin";
+}
+
+std::filesystem::path screensFolder() {
+    std::filesystem::path folder = buildBin().parent_path() / "screens";
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 }  // namespace corvane::test

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Foundation/Log.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -12,7 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/Log.hpp"
+
 namespace corvane::test {
+
+// A fresh private folder (0700), removed with everything in it when the object goes away, read-only
+// folders a test left included. Its path is short, so that sockets below it fit in sun_path.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // A fresh temporary folder as HOME, with the XDG folders inside it and every CORVANE_* location
 // variable unset, restored when the object goes away. Nothing of a developer's desktop leaks in.
@@ -23,12 +38,12 @@ public:
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return folder_.path(); }
     // Sets (or with nullopt unsets) a variable for the life of this object.
     void setEnv(const std::string& name, const std::optional<std::string>& value);
 
 private:
-    std::filesystem::path root_;
+    TemporaryFolder folder_;
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -61,5 +76,7 @@ void writeFile(const std::filesystem::path& path, std::string_view contents);
 mode_t modeOf(const std::filesystem::path& path);  // permission bits only
 // The folder of the built programs (corvane-hook, corvane-setup, Corvane).
 std::filesystem::path buildBin();
+// Where tests leave their screenshots: "screens" in the build folder, made when missing.
+std::filesystem::path screensFolder();
 
 }  // namespace corvane::test

@@ -1,28 +1,34 @@
-#include "Foundation/JsonWriter.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Support/ToolProcess.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Foundation/JsonWriter.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
 
+using test::ChildOptions;
+using test::ChildProcess;
 using test::modeOf;
 using test::readFile;
-using test::runTool;
-using test::ToolOptions;
 using test::writeFile;
 
-const char* kEvents[] = {"SessionStart", "UserPromptSubmit", "PreToolUse", "PermissionRequest",
-                         "PostToolUse", "Stop",         "SessionEnd",       "Notification"};
+const char* kEvents[] = {"SessionStart", "UserPromptSubmit", "PreToolUse",  "PermissionRequest", "PostToolUse",
+                         "Stop",         "SessionEnd",       "Notification"};
 
 std::string usageText(const std::string& source) {
     return "tessivar-setup — wire a coding agent's hooks to the notch\n"
            "\n"
            "USAGE:\n"
-           "  tessivar-setup install     [--agent " + source + "] [--hook-path PATH]\n"
-           "  tessivar-setup status      [--agent " + source + "]\n"
-           "  tessivar-setup uninstall   [--agent " + source + "]\n"
+           "  tessivar-setup install     [--agent " +
+           source +
+           "] [--hook-path PATH]\n"
+           "  tessivar-setup status      [--agent " +
+           source +
+           "]\n"
+           "  tessivar-setup uninstall   [--agent " +
+           source +
+           "]\n"
            "  tessivar-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
 }
 
@@ -33,21 +39,22 @@ protected:
     std::filesystem::path builtHook() const { return test::buildBin() / "corvane-hook"; }
     std::filesystem::path staged() const { return home.root() / ".corvane/bin/corvane-hook"; }
     std::filesystem::path settings() const { return home.root() / ".claude/settings.json"; }
-    test::ToolRun run(const std::vector<std::string>& arguments, ToolOptions options = {}) {
-        return runTool(setup(), arguments, options);
+    test::ChildRun run(const std::vector<std::string>& arguments, ChildOptions options = {}) {
+        return ChildProcess::run(setup(), arguments, options);
     }
     nlohmann::json settingsJson() const { return parseJson(readFile(settings())).value_or(nlohmann::json()); }
 };
 
 TEST_F(SetupToolTest, InstallStatusUninstall) {
-    const char* person = R"({"model":"opus","statusLine":{"type":"command","command":"~/bin/my-line --short","padding":1}})";
+    const char* person =
+        R"({"model":"opus","statusLine":{"type":"command","command":"~/bin/my-line --short","padding":1}})";
     writeFile(settings(), person);
 
     auto install = run({"install", "--hook-path", builtHook().string()});
     EXPECT_EQ(install.exitStatus, 0);
     EXPECT_EQ(install.err, "");
-    EXPECT_EQ(install.out, "Installed Claude Code hooks → " + settings().string() + "\n" +
-                               "Hook binary → " + staged().string() + "\n" +
+    EXPECT_EQ(install.out, "Installed Claude Code hooks → " + settings().string() + "\n" + "Hook binary → " +
+                               staged().string() + "\n" +
                                "Status-line bridge installed (existing status line chained, display unchanged)\n");
     EXPECT_EQ(modeOf(staged()), 0755u);
     EXPECT_EQ(modeOf(staged().parent_path()), 0700u);
@@ -81,7 +88,8 @@ TEST_F(SetupToolTest, InstallStatusUninstall) {
     EXPECT_EQ(uninstall.out, "Removed Claude Code managed hooks from " + settings().string() + "\n");
     auto restored = settingsJson();
     EXPECT_EQ(restored["model"], "opus");
-    EXPECT_EQ(restored["statusLine"], nlohmann::json::parse(R"({"type":"command","command":"~/bin/my-line --short","padding":1})"));
+    EXPECT_EQ(restored["statusLine"],
+              nlohmann::json::parse(R"({"type":"command","command":"~/bin/my-line --short","padding":1})"));
     EXPECT_FALSE(restored.contains("hooks") && !restored["hooks"].empty());
 
     EXPECT_EQ(run({"status"}).out, "Claude Code: not installed\n");
@@ -91,8 +99,8 @@ TEST_F(SetupToolTest, InstalledStatusLineRunsTheStagedHook) {
     ASSERT_EQ(run({"install", "--hook-path", builtHook().string()}).exitStatus, 0);
     auto command = settingsJson()["statusLine"]["command"].get<std::string>();
     // Claude Code runs the status line through the shell.
-    auto line = runTool("/bin/sh", {"-c", command},
-                        ToolOptions{.input = R"({"rate_limits":{"seven_day":{"used_percentage":12}}})"});
+    auto line = ChildProcess::run("/bin/sh", {"-c", command},
+                                  ChildOptions{.input = R"({"rate_limits":{"seven_day":{"used_percentage":12}}})"});
     EXPECT_EQ(line.exitStatus, 0);
     EXPECT_EQ(line.out, "");
     EXPECT_TRUE(std::filesystem::exists(home.root() / "state" / "usage.json"));
@@ -107,16 +115,15 @@ TEST_F(SetupToolTest, CodexInstallHasNoStatusLine) {
     EXPECT_EQ(run({"status"}).out, "Claude Code: not installed\n");
     EXPECT_FALSE(std::filesystem::exists(settings()));
     auto uninstall = run({"uninstall", "--agent", "codex"});
-    EXPECT_EQ(uninstall.out, "Removed Codex managed hooks from " + (home.root() / ".codex/config.toml").string() + "\n");
+    EXPECT_EQ(uninstall.out,
+              "Removed Codex managed hooks from " + (home.root() / ".codex/config.toml").string() + "\n");
     EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: not installed\n");
 }
 
 TEST_F(SetupToolTest, FindsTheHookBesideItselfAlsoThroughPath) {
     // Started by bare name through PATH, its first argument names no folder.
     home.setEnv("PATH", test::buildBin().string() + ":/usr/bin:/bin");
-    ToolOptions options;
-    options.throughPath = true;
-    auto install = run({"install"}, options);
+    auto install = ChildProcess::run(setup().filename(), {"install"});
     EXPECT_EQ(install.exitStatus, 0);
     EXPECT_EQ(install.err, "");
     EXPECT_EQ(readFile(staged()), readFile(builtHook()));
@@ -125,7 +132,7 @@ TEST_F(SetupToolTest, FindsTheHookBesideItselfAlsoThroughPath) {
     auto link = home.root() / "links" / "corvane-setup";
     std::filesystem::create_directories(link.parent_path());
     std::filesystem::create_symlink(setup(), link);
-    auto viaLink = runTool(link, {"install"});
+    auto viaLink = ChildProcess::run(link, {"install"});
     EXPECT_EQ(viaLink.exitStatus, 0);
     EXPECT_EQ(viaLink.err, "");
 }
@@ -135,7 +142,7 @@ TEST_F(SetupToolTest, MissingHookTool) {
     auto lonely = home.root() / "lonely" / "corvane-setup";
     std::filesystem::create_directories(lonely.parent_path());
     std::filesystem::copy_file(setup(), lonely);
-    auto install = runTool(lonely, {"install"});
+    auto install = ChildProcess::run(lonely, {"install"});
     EXPECT_EQ(install.exitStatus, 1);
     EXPECT_EQ(install.out, "");
     EXPECT_EQ(install.err, "Could not find the tessivar-hook binary next to this tool. Pass --hook-path.\n");
@@ -177,7 +184,8 @@ TEST_F(SetupToolTest, InitPolicyTwice) {
     EXPECT_EQ(second.out, "Policy already exists: " + file.string() + "\n");
 
     home.setEnv("CORVANE_POLICY_HOME", std::nullopt);
-    EXPECT_EQ(run({"init-policy"}).out, "Wrote starter policy → " + (home.root() / ".corvane/policy.yaml").string() + "\n");
+    EXPECT_EQ(run({"init-policy"}).out,
+              "Wrote starter policy → " + (home.root() / ".corvane/policy.yaml").string() + "\n");
 
     // A file where the folder should be.
     writeFile(home.root() / "blocked", "x");

@@ -1,14 +1,14 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Integrations/AgentRegistry.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/Services/MainThreadHop.hpp"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "Foundation/Log.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
@@ -22,17 +22,6 @@ std::string describe(const std::exception& error) {
     return error.what();
 }
 
-std::string kindName(const AgentEvent::Kind& kind) {
-    static constexpr const char* names[] = {
-        "sessionStarted",   "promptSubmitted",  "titleChanged",         "metadata",
-        "activity",         "statusChanged",    "turnEnded",            "permissionRequested",
-        "permissionResolved", "questionAsked",  "questionAnswered",     "jumpTargetUpdated",
-        "sessionEnded",     "backgroundTaskStarted", "backgroundTaskStopped", "questionReceiptDismissed",
-    };
-    size_t index = kind.value.index();
-    return index < std::size(names) ? names[index] : "event";
-}
-
 }  // namespace
 
 AppModel::AppModel(std::shared_ptr<BridgeServer> bridge, Environment environment, QObject* parent)
@@ -42,10 +31,10 @@ AppModel::AppModel(std::shared_ptr<BridgeServer> bridge, Environment environment
       registry_(environment_.registry ? *environment_.registry : AgentRegistry::shared()),
       defaults_(environment_.defaults ? *environment_.defaults : DefaultsStore::standard()),
       hop_(std::make_shared<MainThreadHop>(this)),
-      sessionRegistry_(SessionRegistry::defaultFileURL()),
+      sessionRegistry_(SessionRegistry::defaultFilePath()),
       usageAlerts_(std::make_unique<UsageAlertModel>(&defaults_, this)),
-      policyStore_(PolicyStore::defaultGlobalFileURL()),
-      gateLogStore_(GateLogStore::defaultFileURL()) {
+      policyStore_(PolicyStore::defaultGlobalFilePath()),
+      gateLogStore_(GateLogStore::defaultFilePath()) {
     if (!environment_.captureProcesses) environment_.captureProcesses = [] { return ProcessSnapshot::capture(); };
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(milliseconds(environment_.saveDelay));
@@ -108,7 +97,7 @@ void AppModel::drainEvents() {
     while (!applyingEvent_) {
         auto event = stream.tryPop();
         if (!event) return;
-        Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + kindName(event->kind));
+        Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + std::string(event->kind.name()));
         auto superseded = apply(*event);
         if (superseded.empty()) {
             finishEvent(*event);
@@ -145,7 +134,7 @@ void AppModel::handBack(const std::vector<std::string>& ids, const std::optional
 
 void AppModel::finishEvent(const AgentEvent&) {
     scheduleSave();
-    if (onStateChange) onStateChange();
+    emit refreshRequested();
     // Usage counts (an "agent_session" event per sessionStarted) join when they exist.
 }
 
@@ -176,7 +165,7 @@ AgentEvent AppModel::modelEvent(const AgentSession& session, AgentEvent::Kind ki
 
 void AppModel::changed() {
     scheduleSave();
-    if (onStateChange) onStateChange();
+    emit refreshRequested();
 }
 
 // --- Saves.
@@ -215,7 +204,7 @@ void AppModel::clearAllSessions() {
     setState(SessionState{});
     liveness_ = LivenessTracker(kStrikesToDeath);
     persistNow();
-    if (onStateChange) onStateChange();
+    emit refreshRequested();
 }
 
 }  // namespace corvane

@@ -2,27 +2,25 @@
 
 // moc cannot parse some C++20 library headers; it needs none of these.
 #ifndef Q_MOC_RUN
-#include "Sessions/AgentEvent.hpp"
-#include "Sessions/AgentSession.hpp"
 #include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "Foundation/Date.hpp"
-#include "SessionTexts/LivenessTracker.hpp"
-#include "CorvaneApp/ShellRules/MomentHook.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/GateLogStore.hpp"
 #include "Policy/PolicyStore.hpp"
 #include "Policy/RuleGeneralizer.hpp"
-#include "Wire/ProcessSnapshot.hpp"
+#include "SessionTexts/LivenessTracker.hpp"
 #include "SessionTexts/SessionRegistry.hpp"
-#include "Sessions/SessionState.hpp"
 #include "SessionTexts/TerminalTrouble.hpp"
-#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Sessions/AgentSession.hpp"
+#include "Sessions/SessionState.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
+#include "Wire/ProcessSnapshot.hpp"
 #endif
 
 #include <QObject>
 #include <QTimer>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -102,11 +100,9 @@ public:
     const std::optional<TerminalTrouble>& terminalTrouble() const { return terminalTrouble_; }
     void setTerminalTrouble(std::optional<TerminalTrouble> trouble);
 
-    // --- Callbacks set by the island and the widgets.
-    std::function<void()> onStateChange;
-    std::function<void()> onNavigateAway;
-    std::function<bool()> agentsOn = [] { return false; };
-    MomentHook onMoment;
+    // Whether the island shows agents; the usage alerts are checked only while it does.
+    bool agentsOn() const { return agentsOn_; }
+    void setAgentsOn(bool on) { agentsOn_ = on; }
 
     UsageAlertModel& usageAlerts() { return *usageAlerts_; }
     const GateLog& gateLog() const { return gateLog_; }
@@ -123,7 +119,8 @@ public:
     void clearAllSessions();
 
     // --- The person's answers.
-    void answer(const AgentSession& clicked, const std::string& choice, const std::map<std::string, std::string>& answers);
+    void answer(const AgentSession& clicked, const std::string& choice,
+                const std::map<std::string, std::string>& answers);
     void resolve(const AgentSession& clicked, PermissionDecision decision,
                  std::optional<int64_t> atQuestion = std::nullopt);
     void dismissReceipt(const AgentSession& clicked);
@@ -143,10 +140,19 @@ public:
     const std::set<std::string>& demoIDs() const { return demoIDs_; }
 
 signals:
+    // The session table differs from what it was.
     void stateChanged();
     void usageChanged();
     void terminalTroubleChanged();
     void livenessPassFinished();
+    // Asks observers to read the model again: after every event from the bridge (a stale one that
+    // changed nothing included), after every change the model makes itself, and when the usage
+    // alerts raised a notice.
+    void refreshRequested();
+    // A terminal came forward or opened for the person, who now looks there.
+    void navigatedAway();
+    // An app moment for the island's feedback: "approved" (with the decision) or "denied".
+    void momentHappened(const std::string& moment, const std::optional<std::string>& detail, corvane::Date at);
 
 private:
     // Event loop and saves (AppModel.cpp).
@@ -165,6 +171,7 @@ private:
     // Replaces the table, telling observers only when it differs.
     void setState(SessionState state);
     AgentEvent modelEvent(const AgentSession& session, AgentEvent::Kind kind, Date timestamp) const;
+    // After a change the model made itself: a save soon, and observers asked to read again.
     void changed();
 
     // Liveness, usage and titles (AppModelLiveness.cpp).
@@ -208,6 +215,7 @@ private:
     QTimer livenessTimer_;
     QTimer demoGateExpiry_;
     bool started_ = false;
+    bool agentsOn_ = false;
     bool bridgeRunning_ = false;
     bool applyingEvent_ = false;
     bool passRunning_ = false;  // an event waits for its superseded sessions to be handed back

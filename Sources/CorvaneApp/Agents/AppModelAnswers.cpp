@@ -1,11 +1,10 @@
-#include "CorvaneApp/Agents/AppModel.hpp"
-
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/Services/MainThreadHop.hpp"
-#include "Policy/RiskAssessor.hpp"
-
 #include <algorithm>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "Foundation/Log.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/RiskAssessor.hpp"
 
 namespace corvane {
 
@@ -13,10 +12,14 @@ namespace {
 
 GateOutcome outcomeOf(PermissionDecision decision) {
     switch (decision) {
-        case PermissionDecision::allowOnce: return GateOutcome::allowedOnce;
-        case PermissionDecision::deny: return GateOutcome::denied;
-        case PermissionDecision::alwaysAllow: return GateOutcome::alwaysAllowed;
-        case PermissionDecision::deferred: return GateOutcome::deferred;
+        case PermissionDecision::allowOnce:
+            return GateOutcome::allowedOnce;
+        case PermissionDecision::deny:
+            return GateOutcome::denied;
+        case PermissionDecision::alwaysAllow:
+            return GateOutcome::alwaysAllowed;
+        case PermissionDecision::deferred:
+            return GateOutcome::deferred;
     }
     return GateOutcome::deferred;
 }
@@ -69,12 +72,10 @@ void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision,
     if (demo) demoGateExpiry_.stop();
 
     Date now = Date::now();
-    if (onMoment) {
-        if (decision == PermissionDecision::allowOnce || decision == PermissionDecision::alwaysAllow)
-            onMoment("approved", std::string(toString(decision)), now);
-        else if (decision == PermissionDecision::deny)
-            onMoment("denied", std::nullopt, now);
-    }
+    if (decision == PermissionDecision::allowOnce || decision == PermissionDecision::alwaysAllow)
+        emit momentHappened("approved", std::string(toString(decision)), now);
+    else if (decision == PermissionDecision::deny)
+        emit momentHappened("denied", std::nullopt, now);
 
     // "Always allow" hands the recommended rule to the bridge server, which writes it into the
     // policy file of the gate's own project (the root it planned the request with) before it
@@ -129,7 +130,8 @@ std::optional<PolicySuggestion> AppModel::ruleSuggestion() const {
     Policy policy = policyStore_.load(std::nullopt).policy;
     std::set<std::string> declined = declinedIDs(defaults_);
     std::optional<PolicySuggestion> best;
-    for (PolicySuggestion& suggestion : PolicySuggestions::from(gateLog_, policy, PolicySuggestions::defaultMinimumCount)) {
+    for (PolicySuggestion& suggestion :
+         PolicySuggestions::from(gateLog_, policy, PolicySuggestions::defaultMinimumCount)) {
         if (declined.count(suggestion.id())) continue;
         if (!best || suggestion.count > best->count) best = std::move(suggestion);
     }

@@ -1,13 +1,12 @@
-#include "CorvaneApp/Agents/AppModel.hpp"
+#include <QThreadPool>
 
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "Foundation/Log.hpp"
 #include "Integrations/AgentIntegration.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/Services/MainThreadHop.hpp"
 #include "SessionNames/SessionNameCache.hpp"
 #include "SessionNames/SessionTitles.hpp"
-
-#include <QThreadPool>
 
 namespace corvane {
 
@@ -70,7 +69,8 @@ void AppModel::reconcileLiveness(std::function<void()> done) {
                     const AgentIntegration* integration = registry_.integration(candidate.agent);
                     bool alive = entry && integration && integration->matchesProcess(entry->command);
                     observations[candidate.id] = alive;
-                    Log::session().debug("liveness: " + std::string(kPrivate) + " pid=" + std::to_string(candidate.pid) +
+                    Log::session().debug("liveness: " + std::string(kPrivate) +
+                                         " pid=" + std::to_string(candidate.pid) +
                                          " alive=" + (alive ? "true" : "false") + " cmd=" + std::string(kPrivate));
                 }
                 for (const std::string& id : liveness_.update(observations)) {
@@ -108,7 +108,7 @@ void AppModel::finishLivenessPass(std::vector<std::string> ended, bool tableChan
         setState(std::move(next));
         if (tableChanged || pruned > 0) changed();
         refreshUsage();
-        if (usageAlerts_->check(usage_, agentsOn ? agentsOn() : false, Date::now()) && onStateChange) onStateChange();
+        if (usageAlerts_->check(usage_, agentsOn_, Date::now())) emit refreshRequested();
         resolveTitles();
         done();
     });

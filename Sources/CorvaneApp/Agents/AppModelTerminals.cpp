@@ -1,12 +1,11 @@
-#include "CorvaneApp/Agents/AppModel.hpp"
-
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/Services/MainThreadHop.hpp"
-#include "Text/Text.hpp"
-
 #include <algorithm>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "Foundation/Log.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 
@@ -32,7 +31,7 @@ void AppModel::jump(const AgentSession& session) {
                         setTerminalTrouble(trouble);
                         return;
                     }
-                    if (onNavigateAway) onNavigateAway();
+                    emit navigatedAway();
                     // Usage counts (a "terminal jump" event) join when they exist.
                 });
             });
@@ -58,8 +57,8 @@ void AppModel::submitQuickPrompt(const std::string& text, std::function<void(boo
             post([this, trouble, done] {
                 if (trouble) {
                     setTerminalTrouble(trouble);
-                } else if (onNavigateAway) {
-                    onNavigateAway();
+                } else {
+                    emit navigatedAway();
                     // Usage counts (a "quick prompt" event) join when they exist.
                 }
                 if (done) done(!trouble);
@@ -77,14 +76,15 @@ void AppModel::startClaudeSession() {
                 setTerminalTrouble(TerminalTrouble::didNotOpen("Terminal"));
                 return;
             }
-            environment_.terminals.openTerminalRunningClaude(std::nullopt, [post, this](std::optional<TerminalTrouble> trouble) {
-                post([this, trouble] {
-                    if (trouble)
-                        setTerminalTrouble(trouble);
-                    else if (onNavigateAway)
-                        onNavigateAway();
-                });
-            });
+            environment_.terminals.openTerminalRunningClaude(std::nullopt,
+                                                             [post, this](std::optional<TerminalTrouble> trouble) {
+                                                                 post([this, trouble] {
+                                                                     if (trouble)
+                                                                         setTerminalTrouble(trouble);
+                                                                     else
+                                                                         emit navigatedAway();
+                                                                 });
+                                                             });
         },
         Qt::QueuedConnection);
 }
@@ -115,14 +115,16 @@ void AppModel::seedDemo(double gateTimeoutSeconds) {
     request.command = "rm -rf ./dist && npm run deploy:prod";
     request.createdAt = now;
 
-    apply(event(kDemoClaude, AgentKind::claudeCode, t + 1,
-                AgentEvent::SessionStarted{"storefront", std::string("/Users/you/storefront"),
-                                           TerminalInfo{"iTerm.app", std::string("ttys002"), std::nullopt, std::nullopt}}));
+    apply(event(
+        kDemoClaude, AgentKind::claudeCode, t + 1,
+        AgentEvent::SessionStarted{"storefront", std::string("/Users/you/storefront"),
+                                   TerminalInfo{"iTerm.app", std::string("ttys002"), std::nullopt, std::nullopt}}));
     apply(event(kDemoClaude, AgentKind::claudeCode, t + 2, AgentEvent::PermissionRequested{request}));
     apply(event(kDemoCodex, AgentKind::codex, t + 3,
                 AgentEvent::SessionStarted{"api-gateway", std::string("/Users/you/api"),
                                            TerminalInfo{"tmux", std::nullopt, std::nullopt, std::nullopt}}));
-    apply(event(kDemoCodex, AgentKind::codex, t + 4, AgentEvent::Activity{l10n::tr("Editing 3 files")}));
+    apply(event(kDemoCodex, AgentKind::codex, t + 4,
+                AgentEvent::Activity{l10n::trPlural("Editing %lld file", "Editing %lld files", 3)}));
     changed();
 
     demoGateExpiry_.stop();

@@ -1,8 +1,8 @@
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 
 #include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Foundation/JsonWriter.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
@@ -56,9 +56,9 @@ bool UsageAlertModel::check(const std::optional<UsageSnapshot>& snapshot, bool a
         emit noticeAtChanged();
     }
     if (const auto* near = std::get_if<UsageAlert::Notice::NearLimit>(&notice->value)) {
-        if (onMoment)
-            onMoment("usageLimitClose",
-                     std::string(toString(near->window)) + " " + std::to_string(near->percent) + "%", Date::now());
+        emit momentHappened("usageLimitClose",
+                            std::string(toString(near->window)) + " " + std::to_string(near->percent) + "%",
+                            Date::now());
     }
     return true;
 }

@@ -3,15 +3,14 @@
 // moc cannot parse some C++20 library headers; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "Foundation/Date.hpp"
-#include "CorvaneApp/ShellRules/MomentHook.hpp"
-#include "Usage/UsageAlert.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
+#include "Usage/UsageAlert.hpp"
 #endif
 
 #include <QObject>
-
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace corvane {
 
@@ -46,14 +45,14 @@ public:
     // true when it raised a notice.
     bool check(const std::optional<UsageSnapshot>& snapshot, bool agentsOn, Date now);
 
-    // Told of "usageLimitClose" with a detail such as "fiveHour 92%".
-    MomentHook onMoment;
-
 signals:
     void levelChanged();
     void announcesResetChanged();
     void noticeChanged();
     void noticeAtChanged();
+    // The app moment "usageLimitClose", with a detail such as "fiveHour 92%", for the island's
+    // feedback.
+    void momentHappened(const std::string& moment, const std::optional<std::string>& detail, corvane::Date at);
 
 private:
     DefaultsStore& defaults_;

@@ -1,13 +1,5 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 
-#include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "CorvaneApp/Services/DockPresenceController.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
-#include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
-#include "CorvaneApp/Settings/SettingsLook.hpp"
-#include "CorvaneApp/Settings/SettingsModel.hpp"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,8 +11,15 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
-
 #include <string>
+
+#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
+#include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
+#include "CorvaneApp/Services/DockPresenceController.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "Foundation/Log.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
 
 namespace corvane {
 
@@ -28,8 +27,8 @@ namespace {
 
 QPalette darkPalette() {
     QPalette palette;
-    const QColor ground = SettingsLook::ground();
-    const QColor text = SettingsLook::textPrimary();
+    const QColor ground = Theme::ground();
+    const QColor text = Theme::textPrimary();
     palette.setColor(QPalette::Window, ground);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Base, ground.lighter(160));
@@ -41,10 +40,10 @@ QPalette darkPalette() {
     palette.setColor(QPalette::ToolTipText, text);
     palette.setColor(QPalette::Highlight, QColor::fromRgbF(0.231f, 0.576f, 0.941f));
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, SettingsLook::textTertiary());
-    palette.setColor(QPalette::Disabled, QPalette::Text, SettingsLook::textTertiary());
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, SettingsLook::textTertiary());
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, SettingsLook::textTertiary());
+    palette.setColor(QPalette::PlaceholderText, Theme::textTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::Text, Theme::textTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Theme::textTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Theme::textTertiary());
     return palette;
 }
 

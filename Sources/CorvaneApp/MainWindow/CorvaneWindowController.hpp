@@ -1,14 +1,13 @@
 #pragma once
 
-#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
-
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 #include <string_view>
+
+#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 
 class QMenuBar;
 

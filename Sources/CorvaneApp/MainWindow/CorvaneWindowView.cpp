@@ -1,17 +1,17 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 
-#include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "Text/Localization.hpp"
-#include "CorvaneApp/Settings/LookSidebar.hpp"
-#include "CorvaneApp/Settings/SettingsLook.hpp"
-#include "CorvaneApp/Settings/SettingsModel.hpp"
-
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
-
 #include <vector>
+
+#include "CorvaneApp/Settings/LookSidebar.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "LunetkaKit/Support/QtText.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -29,7 +29,8 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    sidebar_ = new LookSidebar(std::vector<SettingsPane>(kSidebarSettingsPanes.begin(), kSidebarSettingsPanes.end()), this);
+    sidebar_ =
+        new LookSidebar(std::vector<SettingsPane>(kSidebarSettingsPanes.begin(), kSidebarSettingsPanes.end()), this);
     row->addWidget(sidebar_);
     detail_ = new QStackedWidget(this);
     // The settings column shows each page as its page is built; until then the column is empty.
@@ -58,7 +59,7 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
     connect(&model_, &SettingsModel::showsCallsChanged, this, &CorvaneWindowView::sync);
 
     // The hidden "Search" button of the window: its shortcut is the whole of it.
-    auto* searchAction = new QAction(QString::fromStdString(l10n::tr("Search")), this);
+    auto* searchAction = new QAction(qs(l10n::tr("Search")), this);
     searchAction->setShortcut(QKeySequence::Find);
     searchAction->setShortcutContext(Qt::WindowShortcut);
     connect(searchAction, &QAction::triggered, this, &CorvaneWindowView::search);
@@ -71,10 +72,12 @@ bool CorvaneWindowView::callsAvailable() const {
     return MainWindowRules::callsAvailable(Defaults::boolValue(kCallNotesOnKey, true), callsPage_ != nullptr);
 }
 
-bool CorvaneWindowView::callsIsPlace() const { return MainWindowRules::callsIsPlace(callsAvailable(), model_.showsCalls()); }
+bool CorvaneWindowView::callsIsPlace() const {
+    return MainWindowRules::callsIsPlace(callsAvailable(), model_.showsCalls());
+}
 
 MainWindowRules::Detail CorvaneWindowView::detail() const {
-    return MainWindowRules::detail(callsIsPlace(), query_.toStdString());
+    return MainWindowRules::detail(callsIsPlace(), toStd(query_));
 }
 
 void CorvaneWindowView::search() {
@@ -108,7 +111,7 @@ void CorvaneWindowView::showEvent(QShowEvent* event) {
 
 void CorvaneWindowView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), SettingsLook::ground());
+    painter.fillRect(rect(), Theme::ground());
 }
 
 }  // namespace corvane

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
-
 #include <QWidget>
-
 #include <functional>
 #include <optional>
+
+#include "CorvaneApp/MainWindow/MainWindowRules.hpp"
 
 class QStackedWidget;
 
@@ -18,8 +17,8 @@ class SettingsModel;
 // application has no call notes library: the sidebar then has no Calls entry.
 struct CallsPageHooks {
     std::function<QWidget*(QWidget* parent)> makeView;  // the Calls page itself
-    std::function<void()> reload;                        // reload the list, keeping the selection
-    std::function<void()> focusSearch;                   // focus the Calls page's own search field
+    std::function<void()> reload;                       // reload the list, keeping the selection
+    std::function<void()> focusSearch;                  // focus the Calls page's own search field
 };
 
 // The root view of the main window: the sidebar and the detail column beside it. The detail is

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
-
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-
 #include <string_view>
+
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 namespace corvane {
 

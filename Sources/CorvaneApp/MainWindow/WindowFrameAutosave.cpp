@@ -1,10 +1,10 @@
 #include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
 
-#include "Platform/Defaults/DefaultsStore.hpp"
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
@@ -58,7 +58,8 @@ void WindowFrameAutosave::saveNow() {
     saveTimer_.stop();
     if (!window_) return;
     QRect frame = window_->geometry();
-    store_.set(name_, nlohmann::json{{"x", frame.x()}, {"y", frame.y()}, {"width", frame.width()}, {"height", frame.height()}});
+    store_.set(name_, nlohmann::json{
+                          {"x", frame.x()}, {"y", frame.y()}, {"width", frame.width()}, {"height", frame.height()}});
 }
 
 bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
@@ -72,7 +73,8 @@ bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::Hide:
                 if (saveTimer_.isActive()) saveNow();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -5,7 +5,6 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +28,8 @@ public:
     static std::optional<QRect> savedFrame(const DefaultsStore& store, const std::string& name);
     // The saved frame made usable: at least `minimum` in size, and kept only when a part of it
     // of at least 40 by 40 pixels lies on one of the screens' free areas.
-    static std::optional<QRect> usableFrame(const QRect& saved, const QSize& minimum, const std::vector<QRect>& screens);
+    static std::optional<QRect> usableFrame(const QRect& saved, const QSize& minimum,
+                                            const std::vector<QRect>& screens);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

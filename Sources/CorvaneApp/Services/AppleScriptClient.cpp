@@ -1,14 +1,16 @@
 #include "CorvaneApp/Services/AppleScriptClient.hpp"
 
+#include <thread>
+
 #include "Foundation/Log.hpp"
 #include "Foundation/SerialExecutor.hpp"
-
-#include <thread>
 
 namespace corvane {
 
 AppleScriptClient::AppleScriptClient(std::shared_ptr<ScriptEngine> engine, std::chrono::milliseconds timeout)
-    : engine_(std::move(engine)), timeout_(timeout), queue_(std::make_unique<SerialExecutor>("applescript")) {}
+    : engine_(std::move(engine)),
+      timeout_(timeout),
+      queue_(std::make_unique<SerialExecutor>("applescript", Clock::steady())) {}
 
 AppleScriptClient::~AppleScriptClient() { queue_.reset(); }
 
@@ -54,9 +56,12 @@ AppleScriptClient::Outcome AppleScriptClient::runOne(const std::string& source) 
     }
     ScriptEngine::Result answer = pending.get();
     switch (answer.kind) {
-        case ScriptEngine::Result::Kind::noScript: return Outcome::failed(0);
-        case ScriptEngine::Result::Kind::ok: return Outcome::ok(std::move(answer.text));
-        case ScriptEngine::Result::Kind::error: break;
+        case ScriptEngine::Result::Kind::noScript:
+            return Outcome::failed(0);
+        case ScriptEngine::Result::Kind::ok:
+            return Outcome::ok(std::move(answer.text));
+        case ScriptEngine::Result::Kind::error:
+            break;
     }
     // The engine's message may quote the script or the other application's data: kept private.
     Log::app().error("applescript error " + std::string(kPrivate));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/Scripting/ScriptEngine.hpp"
-
 #include <chrono>
 #include <functional>
 #include <future>
@@ -9,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "Platform/Scripting/ScriptEngine.hpp"
 
 namespace corvane {
 

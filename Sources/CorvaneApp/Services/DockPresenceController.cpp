@@ -1,14 +1,13 @@
 #include "CorvaneApp/Services/DockPresenceController.hpp"
 
-#include "Foundation/Log.hpp"
-
-#include <QGuiApplication>
-#include <QEvent>
-#include <QTimer>
-
 #include <unistd.h>
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
 #include <algorithm>
+
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 
@@ -157,8 +156,11 @@ bool DockPresenceController::eventFilter(QObject* watched, QEvent* event) {
             else if (find(window)->state == WindowState::minimised)
                 set(window, WindowState::onScreen);
             break;
-        case QEvent::WindowActivate: touch(window); break;
-        default: break;
+        case QEvent::WindowActivate:
+            touch(window);
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/DockPresence.hpp"
-#include "Platform/Windows/WindowSystem.hpp"
-
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "CorvaneApp/ShellRules/DockPresence.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
 
 namespace corvane {
 

@@ -1,17 +1,16 @@
 #include "CorvaneApp/Services/Notifications.hpp"
 
-#include "Platform/Notifications/NotificationCenter.hpp"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
-
 #include <mutex>
+
+#include "Platform/Notifications/NotificationCenter.hpp"
 
 namespace corvane {
 
-NotificationRoute NotificationRoute::decide(const std::map<std::string, std::string>& userInfo,
-                                            const NameCheck& isPane, const NameCheck& isAnchor) {
+NotificationRoute NotificationRoute::decide(const std::map<std::string, std::string>& userInfo, const NameCheck& isPane,
+                                            const NameCheck& isAnchor) {
     auto entry = [&](const char* key) -> std::optional<std::string> {
         auto it = userInfo.find(key);
         if (it == userInfo.end()) return std::nullopt;
@@ -68,8 +67,7 @@ bool Notifications::start(std::unique_ptr<NotificationCenter> center) {
     });
     s.center = std::move(center);
     // The bus connection must go before the application object does.
-    if (auto* app = QCoreApplication::instance())
-        QObject::connect(app, &QObject::destroyed, [] { stop(); });
+    if (auto* app = QCoreApplication::instance()) QObject::connect(app, &QObject::destroyed, [] { stop(); });
     return true;
 }
 

@@ -1,23 +1,28 @@
 #include "CorvaneApp/Services/PermissionSweep.hpp"
 
-#include "Text/Localization.hpp"
-#include "Foundation/Log.hpp"
-#include "Platform/Permissions/PermissionProbe.hpp"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
+#include "Foundation/Log.hpp"
+#include "Platform/Permissions/PermissionProbe.hpp"
+#include "Text/Localization.hpp"
+
 namespace corvane {
 
 bool permissionGranted(PermissionKind kind, PermissionProbe& probe) {
     switch (kind) {
-        case PermissionKind::screenRecording: return probe.canReadScreen();
-        case PermissionKind::accessibility: return probe.canSynthesizeInput();
-        case PermissionKind::inputMonitoring: return probe.canListenToKeys();
-        case PermissionKind::microphone: return probe.microphoneReachable();
-        case PermissionKind::calendar: return probe.calendarStoreAnswers();
+        case PermissionKind::screenRecording:
+            return probe.canReadScreen();
+        case PermissionKind::accessibility:
+            return probe.canSynthesizeInput();
+        case PermissionKind::inputMonitoring:
+            return probe.canListenToKeys();
+        case PermissionKind::microphone:
+            return probe.microphoneReachable();
+        case PermissionKind::calendar:
+            return probe.calendarStoreAnswers();
     }
     return false;
 }
@@ -73,11 +78,16 @@ namespace PermissionSweep {
 
 std::string stepName(PermissionKind kind) {
     switch (kind) {
-        case PermissionKind::microphone: return l10n::tr("Microphone");
-        case PermissionKind::calendar: return l10n::tr("Calendar");
-        case PermissionKind::inputMonitoring: return l10n::tr("Input Monitoring");
-        case PermissionKind::accessibility: return l10n::tr("Accessibility");
-        case PermissionKind::screenRecording: return systemName(kind);
+        case PermissionKind::microphone:
+            return l10n::tr("Microphone");
+        case PermissionKind::calendar:
+            return l10n::tr("Calendar");
+        case PermissionKind::inputMonitoring:
+            return l10n::tr("Input Monitoring");
+        case PermissionKind::accessibility:
+            return l10n::tr("Accessibility");
+        case PermissionKind::screenRecording:
+            return systemName(kind);
     }
     return {};
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/PermissionKind.hpp"
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "CorvaneApp/ShellRules/PermissionKind.hpp"
 
 namespace corvane {
 
@@ -63,9 +63,9 @@ enum class PermissionSweepState { notRun, asking, ran };
 namespace PermissionSweep {
 
 struct Step {
-    std::string name;                                   // the permission's name, localized
-    std::function<bool()> isSatisfied;                  // read afresh at every call
-    std::function<void(std::function<void()>)> ask;     // makes the request; calls back when taken
+    std::string name;                                // the permission's name, localized
+    std::function<bool()> isSatisfied;               // read afresh at every call
+    std::function<void(std::function<void()>)> ask;  // makes the request; calls back when taken
 };
 
 // Waits the given seconds, then runs the continuation (on the main thread in the application).

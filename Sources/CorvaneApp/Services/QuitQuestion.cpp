@@ -1,14 +1,13 @@
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 
-#include "Foundation/Log.hpp"
-#include "Platform/SessionEnd/SessionEndWatch.hpp"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
-
 #include <atomic>
+
+#include "Foundation/Log.hpp"
+#include "Platform/SessionEnd/SessionEndWatch.hpp"
 
 namespace corvane::QuitQuestion {
 

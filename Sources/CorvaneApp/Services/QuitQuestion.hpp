@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/QuitCheck.hpp"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "CorvaneApp/ShellRules/QuitCheck.hpp"
 
 namespace corvane {
 

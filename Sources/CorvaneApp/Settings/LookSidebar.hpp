@@ -1,67 +1,17 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
-
-#include <QAbstractButton>
-#include <QLineEdit>
 #include <QWidget>
-
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+
 class QLabel;
-class QVBoxLayout;
 
 namespace corvane {
 
-// Draws a named symbol of the settings look (the few the sidebar uses) into a square.
-void drawLookGlyph(QPainter& painter, std::string_view symbol, const QRectF& square, const QColor& colour);
-
-// One tab of the sidebar: a symbol and a title; drawn with the selection's rounded fill.
-class LookSideTab final : public QAbstractButton {
-    Q_OBJECT
-public:
-    LookSideTab(QString title, std::string symbol, QString help, QWidget* parent = nullptr);
-    void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    bool selected_ = false;
-};
-
-// The rounded search field of the sidebar. Escape empties it and gives the focus up; the clear
-// button empties it and keeps the focus.
-class LookSearchField final : public QWidget {
-    Q_OBJECT
-public:
-    explicit LookSearchField(QWidget* parent = nullptr);
-    void setHint(const QString& hint);
-    QString hint() const;
-    void setText(const QString& text);
-    QString text() const;
-    // Gives the field the keyboard focus (each focus request of the owner).
-    void takeFocus();
-    bool isFocused() const;
-    QLineEdit* editor() const { return editor_; }
-
-signals:
-    void textEdited(const QString& text);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QLineEdit* editor_;
-    QAbstractButton* clear_;
-};
+class SearchField;
+class SideTab;
 
 // The fixed-width sidebar of the main window: the search field above the tabs, an optional Calls
 // tab with the "Settings" label, then one tab per page. It only shows what the owner sets and
@@ -84,7 +34,7 @@ public:
     // What the sidebar shows, for the window's owner and its tests.
     std::vector<QString> tabTitles() const;
     std::optional<QString> selectedTabTitle() const;
-    LookSearchField* searchField() const { return search_; }
+    SearchField* searchField() const { return search_; }
 
 signals:
     void pageChosen(SettingsPane pane);
@@ -100,10 +50,10 @@ private:
     std::vector<SettingsPane> pages_;
     SettingsPane selection_ = SettingsPane::general;
     std::optional<bool> calls_;
-    LookSearchField* search_;
-    LookSideTab* callsTab_;
+    SearchField* search_;
+    SideTab* callsTab_;
     QLabel* settingsLabel_;
-    std::vector<LookSideTab*> pageTabs_;
+    std::vector<SideTab*> pageTabs_;
 };
 
 }  // namespace corvane

@@ -1,9 +1,10 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 
-#include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-
 #include <QUuid>
+
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "LunetkaKit/Support/QtText.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
@@ -30,7 +31,7 @@ void SettingsModel::setShowsCalls(bool showsCalls) {
 
 void SettingsModel::reveal(SettingsAnchor anchor) {
     setPane(corvane::pane(anchor));
-    revealRequest_ = RevealRequest{anchor, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()};
+    revealRequest_ = RevealRequest{anchor, toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))};
     emit revealRequestChanged();
 }
 

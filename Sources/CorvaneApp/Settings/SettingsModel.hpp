@@ -1,13 +1,12 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
-
 #include <QObject>
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 namespace corvane {
 
@@ -52,7 +51,9 @@ public:
     // Reads the model's state afresh (the window asks for it each time it comes forward).
     void refresh();
 
-    std::vector<std::string> projectRoots() const { return projectRoots_ ? projectRoots_() : std::vector<std::string>{}; }
+    std::vector<std::string> projectRoots() const {
+        return projectRoots_ ? projectRoots_() : std::vector<std::string>{};
+    }
 
 signals:
     void paneChanged();

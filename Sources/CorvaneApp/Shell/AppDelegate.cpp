@@ -1,31 +1,31 @@
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 
-#include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/Shell/AppRuntime.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "CorvaneApp/Services/DockPresenceController.hpp"
-#include "CorvaneApp/ShellRules/HelpLinks.hpp"
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-#include "CorvaneApp/Shell/LaunchUpkeep.hpp"
-#include "CorvaneApp/Shell/LinkHandOver.hpp"
-#include "Foundation/Locations.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
-#include "CorvaneApp/Services/Notifications.hpp"
-#include "CorvaneApp/Services/QuitQuestion.hpp"
-#include "Platform/SessionEnd/SessionEndWatch.hpp"
-#include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/Shell/StatusItem.hpp"
-#include "CorvaneApp/Shell/StatusMenus.hpp"
-#include "CorvaneApp/Shell/TrayMark.hpp"
-#include "Socket/SocketPath.hpp"
-#include "CorvaneApp/Updates/UpdaterModel.hpp"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Services/DockPresenceController.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Shell/AppRuntime.hpp"
+#include "CorvaneApp/Shell/LaunchUpkeep.hpp"
+#include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/StatusItem.hpp"
+#include "CorvaneApp/Shell/StatusMenus.hpp"
+#include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/SessionEnd/SessionEndWatch.hpp"
+#include "Socket/SocketPath.hpp"
 
 namespace corvane {
 
@@ -54,41 +54,59 @@ bool AppDelegate::isDemoMode() { return LaunchOptions::isDemoMode(); }
 
 AppModel* AppDelegate::model() const { return runtime_ ? &runtime_->model() : nullptr; }
 
-bool AppDelegate::applicationDidFinishLaunching() {
+bool AppDelegate::start() {
     if (launched_) return true;
     launched_ = true;
     const std::vector<std::string> arguments = LaunchOptions::arguments();
-    const std::filesystem::path bridgeSocket = SocketPath::listening(isDemoMode());
-    const std::filesystem::path launchSocket = LinkHandOver::pathFor(bridgeSocket);
+    const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
+    if (!claimOrHandOver(arguments, launchSocket)) return false;
+    settleAsTheRunningInstance(launchSocket);
+    // The hooks are current before the bridge listens.
+    refreshHooks();
+    // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
+    runtime_->start();
+    makeModels();
+    wireNotifications();
+    startInterface();
+    openWhatTheLaunchAsked(arguments);
+    return true;
+}
 
-    // One running application per user and mode. A later launch hands what it was given to the
-    // running one and ends before touching any folder, hook or state file.
+// One running application per user and mode. A later launch hands what it was given to the
+// running one and ends before touching any folder, hook or state file.
+bool AppDelegate::claimOrHandOver(const std::vector<std::string>& arguments,
+                                  const std::filesystem::path& launchSocket) {
     runtime_ = AppRuntime::claim();
-    if (!runtime_) {
-        LaunchRequest request = LaunchRequest::fromArguments(arguments);
-        if (LinkHandOver::send(launchSocket, request)) {
-            Log::app().notice("handed this launch to the running Corvane");
-        } else {
-            Log::app().error("the running Corvane did not answer this launch");
-            handOverStatus_ = 1;
-        }
-        return false;
+    if (runtime_) return true;
+    LaunchRequest request = LaunchRequest::fromArguments(arguments);
+    if (LinkHandOver::send(launchSocket, request)) {
+        Log::app().notice("handed this launch to the running Corvane");
+    } else {
+        Log::app().error("the running Corvane did not answer this launch");
+        handOverStatus_ = 1;
     }
+    return false;
+}
+
+// This process is the running instance: it names its desktop entry, quits without asking when the
+// desktop session ends, and takes the later launches.
+void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launchSocket) {
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
     // A quit while the session ends (log out, shut down) never stops to ask.
     sessionEnd_ = QuitQuestion::watchSessionEnd();
     handOver_ = std::make_unique<LinkHandOver>();
     handOver_->listen(launchSocket, [this](const LaunchRequest& request) { handleLaunchRequest(request); });
+}
 
-    // The former identity, then the hook tool and the agents' hooks, before the bridge listens.
+// The former identity, then the hook tool and the agents' hooks.
+void AppDelegate::refreshHooks() {
     const LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
+}
 
-    // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
-    runtime_->start();
-
+void AppDelegate::makeModels() {
     // The software-update model (Linux has no update framework: it reports itself unavailable).
     updater_ = std::make_unique<UpdaterModel>();
 
@@ -110,14 +128,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
     models.usageAlerts = &runtime_->model().usageAlerts();
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
+}
 
-    wireNotifications();
-
+// The update checks, then the icon, the tray item and the menu bar.
+void AppDelegate::startInterface() {
     updater_->start();
     QApplication::setWindowIcon(TrayMark::applicationIcon());
     installStatusItem();
     installMainMenu();
+}
 
+void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& arguments) {
     if (locations::environment("CORVANE_OPEN_SETTINGS") || LaunchOptions::contains(arguments, "--settings")) {
         settingsModel_->setShowsCalls(false);
         appWindow_->present();
@@ -126,11 +147,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Links this launch was started with arrive after the launch, as they would from outside.
     LaunchRequest own = LaunchRequest::fromArguments(arguments);
     if (!own.links.empty()) {
+        QPointer<AppDelegate> self(this);
         QTimer::singleShot(0, this, [self, links = own.links] {
             if (self) self->openLinks(links);
         });
     }
-    return true;
 }
 
 void AppDelegate::wireNotifications() {
@@ -156,7 +177,8 @@ void AppDelegate::installStatusItem() {
     options.demoMode = isDemoMode();
     QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(), nullptr);
     QPointer<AppDelegate> self(this);
-    statusItem_ = std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
+    statusItem_ =
+        std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         Log::app().notice("no system tray on this desktop; launching Corvane again brings its window forward");
 }
@@ -214,7 +236,7 @@ void AppDelegate::seedDemo() {
 }
 
 void AppDelegate::quit() {
-    if (applicationShouldTerminate()) QCoreApplication::quit();
+    if (confirmQuit()) QCoreApplication::quit();
 }
 
 void AppDelegate::openWebsite() { openAddress(HelpLinks::website()); }
@@ -227,14 +249,14 @@ void AppDelegate::copyEmailAddress() {
     clipboard->setText(QString::fromStdString(HelpLinks::email()));
 }
 
-bool AppDelegate::applicationShouldTerminate() {
+bool AppDelegate::confirmQuit() {
     // The call whose notes are being taken comes from the meetings model; without one there is
     // none, and the quit goes ahead.
     std::optional<QuitQuestion::NotesInProgress> takingNotes;
     return QuitQuestion::reply(takingNotes) == QuitQuestion::Reply::terminateNow;
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::saveBeforeQuit() {
     if (terminated_) return;
     terminated_ = true;
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
@@ -244,9 +266,8 @@ void AppDelegate::applicationWillTerminate() {
     if (handOver_) handOver_->close();
 }
 
-bool AppDelegate::applicationShouldHandleReopen() {
+void AppDelegate::showWindowOnRelaunch() {
     if (!DockPresenceController::shared().bringForward() && appWindow_) appWindow_->present();
-    return false;
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {
@@ -257,7 +278,7 @@ void AppDelegate::openLinks(const std::vector<std::string>& links) {
 
 void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
     if (request.isReopen()) {
-        applicationShouldHandleReopen();
+        showWindowOnRelaunch();
         return;
     }
     openLinks(request.links);

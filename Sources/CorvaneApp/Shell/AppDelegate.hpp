@@ -1,15 +1,15 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
-
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
-
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 namespace corvane {
 
@@ -37,17 +37,17 @@ public:
 
     // The start-up sequence. False when another instance of this mode already runs: the launch's
     // request was handed to it and this process should end without doing anything else.
-    bool applicationDidFinishLaunching();
+    bool start();
     // After a launch that did not go on: the process's exit status, 0 when the running instance
     // confirmed the hand-over and 1 when it did not answer.
     int handOverStatus() const { return handOverStatus_; }
     // Whether a quit may go ahead now (it asks first while notes are being taken).
-    bool applicationShouldTerminate();
-    // The saves of the last moment, in order. Runs once.
-    void applicationWillTerminate();
+    bool confirmQuit();
+    // The saves of the last moment, in order, then no more launches are taken. Runs once.
+    void saveBeforeQuit();
     // A later launch without links: bring back the window the person used last, else the main
-    // window. Answers false, like the platform's reopen callback.
-    bool applicationShouldHandleReopen();
+    // window.
+    void showWindowOnRelaunch();
     // Links handed to the application, walked in the order given.
     void openLinks(const std::vector<std::string>& links);
 
@@ -82,11 +82,19 @@ public:
     StatusMenuState statusMenuState() const;
 
 private:
+    // The stages of start(), in their order.
+    bool claimOrHandOver(const std::vector<std::string>& arguments, const std::filesystem::path& launchSocket);
+    void settleAsTheRunningInstance(const std::filesystem::path& launchSocket);
+    void refreshHooks();
+    void makeModels();
+    void wireNotifications();
+    void startInterface();
+    void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
+
     void installStatusItem();
     void installMainMenu();
     MenuActions menuActions();
     void handleLaunchRequest(const LaunchRequest& request);
-    void wireNotifications();
 
     std::unique_ptr<AppRuntime> runtime_;
     std::unique_ptr<SessionEndWatch> sessionEnd_;

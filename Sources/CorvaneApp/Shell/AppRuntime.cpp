@@ -1,14 +1,15 @@
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 
-#include "CorvaneApp/Agents/AppModel.hpp"
 #include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/ShellRules/InstanceLock.hpp"
-#include "Integrations/AgentRegistry.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
+#include "Foundation/Clock.hpp"
 #include "Foundation/Log.hpp"
+#include "Integrations/AgentRegistry.hpp"
 #include "Policy/PolicyEngine.hpp"
 #include "Policy/PolicyStore.hpp"
-#include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
 #include "Socket/OpenFileLimit.hpp"
 #include "Socket/SocketPath.hpp"
 
@@ -40,8 +41,8 @@ void AppRuntime::start() {
     raiseOpenFileLimit();
 
     bridge_ = std::make_shared<BridgeServer>(AgentRegistry::shared(), socketPath_,
-                                             PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFileURL())),
-                                             BridgeServer::longestHold);
+                                             PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
+                                             BridgeServer::longestHold, BridgeServer::Options{}, Clock::steady());
 
     terminals_ = std::make_shared<TerminalJumpService>();
     AppModelEnvironment environment;

@@ -1,19 +1,18 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 
-#include "Foundation/AgentKind.hpp"
-#include "Foundation/AtomicFile.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
-#include "Integrations/AgentRegistry.hpp"
-#include "Integrations/ClaudeStatusLineInstaller.hpp"
-#include "Wire/HookBinaryStager.hpp"
-#include "Foundation/Locations.hpp"
-#include "Foundation/Log.hpp"
-
 #include <QCoreApplication>
-
 #include <string>
 #include <vector>
+
+#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Integrations/ClaudeStatusLineInstaller.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Wire/HookBinaryStager.hpp"
 
 namespace corvane {
 
@@ -76,8 +75,8 @@ void LaunchUpkeep::migrateFromLegacyIdentity(const Places& places) {
     }
 
     DefaultsStore& defaults = defaultsOf(places);
-    int carried = IdentityMigration::migrateDefaults(IdentityMigration::Legacy::defaultsFile(places.configBase), defaults,
-                                                     IdentityMigration::kDefaultsSentinel);
+    int carried = IdentityMigration::migrateDefaults(IdentityMigration::Legacy::defaultsFile(places.configBase),
+                                                     defaults, IdentityMigration::kDefaultsSentinel);
     if (carried > 0) {
         Log::migration().notice("carried over " + std::to_string(carried) + " preference(s)");
         IdentityMigration::flagPermissionReview(defaults);

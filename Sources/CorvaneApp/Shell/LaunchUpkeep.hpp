@@ -18,12 +18,12 @@ struct LaunchUpkeep {
         std::optional<std::filesystem::path> executable;  // the running executable
         std::filesystem::path stagedHook;                 // the staged hook tool
         std::filesystem::path home;
-        std::filesystem::path applicationSupportBase;     // holds the "Corvane" folder
-        std::filesystem::path configBase;                 // holds the settings folders
-        std::filesystem::path markerFolder;               // the identity moves' markers
+        std::filesystem::path applicationSupportBase;         // holds the "Corvane" folder
+        std::filesystem::path configBase;                     // holds the settings folders
+        std::filesystem::path markerFolder;                   // the identity moves' markers
         std::optional<std::filesystem::path> claudeSettings;  // none: the status line's default file
-        const AgentRegistry* registry = nullptr;          // none: AgentRegistry::shared()
-        DefaultsStore* defaults = nullptr;                // none: DefaultsStore::standard()
+        const AgentRegistry* registry = nullptr;              // none: AgentRegistry::shared()
+        DefaultsStore* defaults = nullptr;                    // none: DefaultsStore::standard()
 
         static Places standard();
     };

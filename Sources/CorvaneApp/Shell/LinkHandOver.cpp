@@ -1,20 +1,19 @@
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/JsonWriter.hpp"
-#include "Foundation/Log.hpp"
-#include "Socket/SocketPath.hpp"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Log.hpp"
+#include "Socket/SocketPath.hpp"
 
 namespace corvane {
 

@@ -2,7 +2,6 @@
 
 #include <QLocalServer>
 #include <QObject>
-
 #include <filesystem>
 #include <functional>
 #include <optional>

@@ -1,20 +1,19 @@
 #include "CorvaneApp/Shell/ProcessEntry.hpp"
 
-#include "CorvaneApp/Shell/AppDelegate.hpp"
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
-#include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
-#include "CorvaneApp/Shell/QuitSignals.hpp"
-#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
-#include "Foundation/Version.hpp"
-
 #include <QApplication>
-
 #include <string>
 #include <vector>
+
+#include "CorvaneApp/Shell/AppDelegate.hpp"
+#include "CorvaneApp/Shell/QuitSignals.hpp"
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/Version.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
@@ -40,9 +39,9 @@ int ProcessEntry::runApplication(int& argc, char** argv) {
     // it) before the application object.
     AppDelegate delegate;
     // Another instance runs: this launch was handed to it, and this process ends.
-    if (!delegate.applicationDidFinishLaunching()) return delegate.handOverStatus();
+    if (!delegate.start()) return delegate.handOverStatus();
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+                     [&delegate] { delegate.saveBeforeQuit(); });
 
     Log::app().notice("Corvane " + std::string(kVersion) + " is running");
     return QApplication::exec();

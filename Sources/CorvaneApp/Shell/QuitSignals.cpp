@@ -1,18 +1,17 @@
 #include "CorvaneApp/Shell/QuitSignals.hpp"
 
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/Services/QuitQuestion.hpp"
-
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
 #include <string>
+
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 

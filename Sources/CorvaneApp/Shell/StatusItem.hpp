@@ -1,13 +1,12 @@
 #pragma once
 
-#include "CorvaneApp/Shell/StatusMenus.hpp"
-#include "CorvaneApp/Shell/TrayMark.hpp"
-
 #include <QObject>
 #include <QSystemTrayIcon>
-
 #include <functional>
 #include <memory>
+
+#include "CorvaneApp/Shell/StatusMenus.hpp"
+#include "CorvaneApp/Shell/TrayMark.hpp"
 
 namespace corvane {
 

@@ -1,14 +1,13 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 
-#include "CorvaneApp/ShellRules/HelpLinks.hpp"
-#include "Text/Localization.hpp"
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-
 #include <string>
+
+#include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -33,7 +32,8 @@ QAction* addItem(QMenu* menu, const QString& title, const std::function<void()>&
 // The focused control, when it edits text.
 QWidget* focusedEditor() {
     QWidget* focused = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused))
+    if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QTextEdit*>(focused) ||
+        qobject_cast<QPlainTextEdit*>(focused))
         return focused;
     return nullptr;
 }
@@ -43,7 +43,8 @@ bool editorHandles(const char* slot) {
     if (!editor) return false;
     if (std::string_view(slot) == "delete") {
         if (auto* line = qobject_cast<QLineEdit*>(editor)) return !line->isReadOnly() && line->hasSelectedText();
-        if (auto* text = qobject_cast<QTextEdit*>(editor)) return !text->isReadOnly() && text->textCursor().hasSelection();
+        if (auto* text = qobject_cast<QTextEdit*>(editor))
+            return !text->isReadOnly() && text->textCursor().hasSelection();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
             return !plain->isReadOnly() && plain->textCursor().hasSelection();
         return false;
@@ -88,7 +89,8 @@ QMenu* StatusMenus::makeStatusMenu(const StatusMenuOptions& options, const MenuA
     QMenu* help = makeHelpMenu(actions, menu);
     menu->addMenu(help);
     if (options.offersUpdates) addItem(menu, text("Check for Updates…"), actions.checkForUpdates);
-    if (options.demoMode) addItem(menu, text("Seed Demo Session"), actions.seedDemo, QKeySequence(Qt::CTRL | Qt::Key_D));
+    if (options.demoMode)
+        addItem(menu, text("Seed Demo Session"), actions.seedDemo, QKeySequence(Qt::CTRL | Qt::Key_D));
     menu->addSeparator();
     addItem(menu, text("Quit Corvane"), actions.quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
     return menu;
@@ -133,7 +135,8 @@ QMenuBar* StatusMenus::makeMainMenu(const MenuActions& actions, QWidget* parent)
     for (const auto& item : editItems) {
         if (item.separatorBefore) edit->addSeparator();
         const char* slot = item.slot;
-        QAction* action = addItem(edit, text(item.title), [slot] { sendToEditor(slot); }, item.key);
+        QAction* action = addItem(
+            edit, text(item.title), [slot] { sendToEditor(slot); }, item.key);
         action->setProperty("corvaneEditSlot", QByteArray(slot));
     }
     QObject::connect(edit, &QMenu::aboutToShow, edit, [edit] {
@@ -144,12 +147,18 @@ QMenuBar* StatusMenus::makeMainMenu(const MenuActions& actions, QWidget* parent)
     });
 
     QMenu* window = bar->addMenu(text("Window"));
-    QAction* close = addItem(window, text("Close"), [] {
-        if (QWidget* active = QApplication::activeWindow()) active->close();
-    }, QKeySequence(Qt::CTRL | Qt::Key_W));
-    QAction* minimise = addItem(window, text("Minimise"), [] {
-        if (QWidget* active = QApplication::activeWindow()) active->showMinimized();
-    }, QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction* close = addItem(
+        window, text("Close"),
+        [] {
+            if (QWidget* active = QApplication::activeWindow()) active->close();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_W));
+    QAction* minimise = addItem(
+        window, text("Minimise"),
+        [] {
+            if (QWidget* active = QApplication::activeWindow()) active->showMinimized();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_M));
     QObject::connect(window, &QMenu::aboutToShow, window, [close, minimise] {
         bool hasWindow = QApplication::activeWindow() != nullptr;
         close->setEnabled(hasWindow);
@@ -180,7 +189,9 @@ void StatusMenus::update(QMenu& statusMenu, const StatusMenuState& state) {
         NotesHandButton button = state.callNotesOn ? state.handButton : NotesHandButton::none;
         switch (button) {
             case NotesHandButton::none:
-            case NotesHandButton::busy: notes->setVisible(false); break;
+            case NotesHandButton::busy:
+                notes->setVisible(false);
+                break;
             case NotesHandButton::takeNotes:
             case NotesHandButton::takeNotesOfCall:
                 notes->setText(text("Take Notes"));

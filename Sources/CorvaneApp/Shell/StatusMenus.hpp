@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QMenuBar>
-
 #include <functional>
 #include <optional>
 

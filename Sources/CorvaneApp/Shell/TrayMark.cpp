@@ -1,7 +1,6 @@
 #include "CorvaneApp/Shell/TrayMark.hpp"
 
 #include <QPainter>
-
 #include <cmath>
 
 namespace corvane {

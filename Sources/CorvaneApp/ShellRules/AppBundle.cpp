@@ -1,9 +1,9 @@
 #include "CorvaneApp/ShellRules/AppBundle.hpp"
 
+#include <system_error>
+
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/JsonWriter.hpp"
-
-#include <system_error>
 
 namespace corvane {
 
@@ -30,7 +30,8 @@ std::optional<std::string> AppBundle::infoValue(const std::filesystem::path& pre
     auto info = parseJson(*text);
     if (!info || !info->is_object()) return std::nullopt;
     auto found = info->find(std::string(key));
-    if (found == info->end() || !found->is_string() || found->get_ref<const std::string&>().empty()) return std::nullopt;
+    if (found == info->end() || !found->is_string() || found->get_ref<const std::string&>().empty())
+        return std::nullopt;
     return found->get<std::string>();
 }
 

@@ -1,19 +1,22 @@
 #include "CorvaneApp/ShellRules/AppLanguage.hpp"
 
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Locations.hpp"
-
 #include <algorithm>
 #include <mutex>
+
+#include "Foundation/Locations.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
 std::string_view toString(AppLanguage language) {
     switch (language) {
-        case AppLanguage::automatic: return "automatic";
-        case AppLanguage::english: return "english";
-        case AppLanguage::spanish: return "spanish";
+        case AppLanguage::automatic:
+            return "automatic";
+        case AppLanguage::english:
+            return "english";
+        case AppLanguage::spanish:
+            return "spanish";
     }
     return "automatic";
 }
@@ -56,9 +59,12 @@ AppLanguage fromStoredValue(const std::optional<std::string>& stored) {
 
 std::string resolved(AppLanguage language, const std::vector<std::string>& desktopLanguages) {
     switch (language) {
-        case AppLanguage::english: return "en";
-        case AppLanguage::spanish: return "es";
-        case AppLanguage::automatic: break;
+        case AppLanguage::english:
+            return "en";
+        case AppLanguage::spanish:
+            return "es";
+        case AppLanguage::automatic:
+            break;
     }
     std::string candidate = desktopLanguages.empty() ? "en" : lowercasedASCII(desktopLanguages.front());
     if (candidate == "es" || candidate.starts_with("es-") || candidate.starts_with("es_")) return "es";

@@ -13,7 +13,7 @@ class DefaultsStore;
 // The language the person chose for the application; it takes effect at the next launch.
 enum class AppLanguage { automatic, english, spanish };
 
-std::string_view toString(AppLanguage language);               // the stored raw value
+std::string_view toString(AppLanguage language);                // the stored raw value
 std::optional<AppLanguage> parseAppLanguage(std::string_view);  // exact raw values only
 
 namespace AppLanguages {

@@ -1,8 +1,5 @@
 #include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Locations.hpp"
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
 
 namespace corvane {
 
@@ -42,7 +42,7 @@ void onBrokenPipe(int) {
     if (fd >= 0 && reportsWritten.fetch_add(1) < BrokenPipeGuard::kMaximumReports) {
         char digits[24];
         size_t length = 0;
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         long long seconds = now.tv_sec;
         do {

@@ -1,9 +1,9 @@
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Foundation/JsonWriter.hpp"
-
 #include <cmath>
+
+#include "Foundation/JsonWriter.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
-
 #include <cstdint>
 #include <string_view>
+
+#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
 
 namespace corvane {
 

@@ -11,7 +11,7 @@ struct HelpLinks {
     static const std::string& website();      // https, ending in "/"
     static const std::string& allFeatures();  // website() + "#features"
     static const std::string& email();
-    static const std::string& emailURL();     // "mailto:" + email()
+    static const std::string& emailURL();  // "mailto:" + email()
 
     HelpLinks() = delete;
 };

@@ -1,12 +1,5 @@
 #include "CorvaneApp/ShellRules/IdentityMigration.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Date.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Foundation/JsonWriter.hpp"
-#include "Foundation/Locations.hpp"
-#include "Foundation/Log.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +12,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Date.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
 namespace corvane {
 
 namespace {
@@ -27,9 +27,7 @@ struct MigrationError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] void fail(const std::string& what, int error) {
-    throw MigrationError(what + ": " + std::strerror(error));
-}
+[[noreturn]] void fail(const std::string& what, int error) { throw MigrationError(what + ": " + std::strerror(error)); }
 
 // A descriptor closed when it goes out of scope.
 class Descriptor {
@@ -95,7 +93,8 @@ int copyFile(int sourceFolder, const std::string& sourceName, int destinationFol
     mode_t mode = kPrivateFileMode | ((info.st_mode & S_IXUSR) ? S_IXUSR : 0);
 
     std::string temporary = temporaryName(name);
-    int out = ::openat(destinationFolder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int out =
+        ::openat(destinationFolder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (out < 0) fail("cannot create file", errno);
     auto discard = [&] { ::unlinkat(destinationFolder, temporary.c_str(), 0); };
     {
@@ -202,8 +201,8 @@ std::filesystem::path IdentityMigration::Legacy::defaultsFile(const std::filesys
     return configBase / supportDirectory / "defaults.json";
 }
 
-std::vector<IdentityMigration::Move> IdentityMigration::standardCandidates(const std::filesystem::path& home,
-                                                                           const std::filesystem::path& applicationSupport) {
+std::vector<IdentityMigration::Move> IdentityMigration::standardCandidates(
+    const std::filesystem::path& home, const std::filesystem::path& applicationSupport) {
     return {
         Move{home / Legacy::dotDirectory, home / ".corvane"},
         Move{applicationSupport / Legacy::supportDirectory, applicationSupport / "Corvane"},
@@ -235,7 +234,7 @@ std::filesystem::path IdentityMigration::markerFile(const Move& move, const std:
 }
 
 std::vector<IdentityMigration::Move> IdentityMigration::perform(const std::vector<Move>& moves,
-                                                               const std::filesystem::path& markerFolder) {
+                                                                const std::filesystem::path& markerFolder) {
     std::vector<Move> made;
     for (const Move& move : moves) {
         std::filesystem::path marker = markerFile(move, markerFolder);

@@ -1,14 +1,14 @@
 #include "CorvaneApp/ShellRules/InstanceLock.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Log.hpp"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 
@@ -40,7 +40,8 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const std::filesystem::path&
     if (result != 0) {
         int error = errno;
         ::close(fd);
-        if (error != EWOULDBLOCK) Log::app().error(std::string("cannot take the instance lock: ") + std::strerror(error));
+        if (error != EWOULDBLOCK)
+            Log::app().error(std::string("cannot take the instance lock: ") + std::strerror(error));
         return nullptr;
     }
     return std::unique_ptr<InstanceLock>(new InstanceLock(std::move(path), fd));

@@ -1,13 +1,13 @@
 #include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Locations.hpp"
-#include "Foundation/Log.hpp"
-
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane::LaunchAtLogin {
 
@@ -42,10 +42,14 @@ std::string execArgument(const std::string& argument) {
     }
     std::string out;
     for (char c : quoted) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '%') out += "%%";
-        else if (c == '\n') out += "\\n";
-        else out.push_back(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '%')
+            out += "%%";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out.push_back(c);
     }
     return out;
 }

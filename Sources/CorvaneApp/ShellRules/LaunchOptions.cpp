@@ -1,12 +1,12 @@
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 
-#include "Foundation/Locations.hpp"
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <mutex>
+
+#include "Foundation/Locations.hpp"
 
 namespace corvane {
 
@@ -38,15 +38,15 @@ std::optional<std::string> LaunchOptions::valueAfter(const std::vector<std::stri
     return *std::next(it);
 }
 
-bool LaunchOptions::isDemoMode() {
-    return isDemoMode(arguments(), locations::environment("CORVANE_DEMO").has_value());
-}
+bool LaunchOptions::isDemoMode() { return isDemoMode(arguments(), locations::environment("CORVANE_DEMO").has_value()); }
 
 bool LaunchOptions::isDemoMode(const std::vector<std::string>& arguments, bool demoVariablePresent) {
     return demoVariablePresent || contains(arguments, "--demo");
 }
 
-int64_t LaunchOptions::demoGateSeconds() { return demoGateSeconds(locations::environment("CORVANE_DEMO_GATE_SECONDS")); }
+int64_t LaunchOptions::demoGateSeconds() {
+    return demoGateSeconds(locations::environment("CORVANE_DEMO_GATE_SECONDS"));
+}
 
 int64_t LaunchOptions::demoGateSeconds(const std::optional<std::string>& variable) {
     if (!variable || variable->empty()) return kDefaultDemoGateSeconds;

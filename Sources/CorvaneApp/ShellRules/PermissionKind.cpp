@@ -6,11 +6,16 @@ namespace corvane {
 
 std::string_view toString(PermissionKind kind) {
     switch (kind) {
-        case PermissionKind::screenRecording: return "screenRecording";
-        case PermissionKind::accessibility: return "accessibility";
-        case PermissionKind::inputMonitoring: return "inputMonitoring";
-        case PermissionKind::microphone: return "microphone";
-        case PermissionKind::calendar: return "calendar";
+        case PermissionKind::screenRecording:
+            return "screenRecording";
+        case PermissionKind::accessibility:
+            return "accessibility";
+        case PermissionKind::inputMonitoring:
+            return "inputMonitoring";
+        case PermissionKind::microphone:
+            return "microphone";
+        case PermissionKind::calendar:
+            return "calendar";
     }
     return "";
 }
@@ -23,33 +28,48 @@ std::optional<PermissionKind> parsePermissionKind(std::string_view text) {
 
 std::string systemName(PermissionKind kind) {
     switch (kind) {
-        case PermissionKind::screenRecording: return l10n::tr("Screen & System Audio Recording");
-        case PermissionKind::accessibility: return l10n::tr("Accessibility");
-        case PermissionKind::inputMonitoring: return l10n::tr("Input Monitoring");
-        case PermissionKind::microphone: return l10n::tr("Microphone");
-        case PermissionKind::calendar: return l10n::tr("Calendars");
+        case PermissionKind::screenRecording:
+            return l10n::tr("Screen & System Audio Recording");
+        case PermissionKind::accessibility:
+            return l10n::tr("Accessibility");
+        case PermissionKind::inputMonitoring:
+            return l10n::tr("Input Monitoring");
+        case PermissionKind::microphone:
+            return l10n::tr("Microphone");
+        case PermissionKind::calendar:
+            return l10n::tr("Calendars");
     }
     return {};
 }
 
 std::string_view service(PermissionKind kind) {
     switch (kind) {
-        case PermissionKind::screenRecording: return "ScreenCapture";
-        case PermissionKind::accessibility: return "Accessibility";
-        case PermissionKind::inputMonitoring: return "ListenEvent";
-        case PermissionKind::microphone: return "Microphone";
-        case PermissionKind::calendar: return "Calendar";
+        case PermissionKind::screenRecording:
+            return "ScreenCapture";
+        case PermissionKind::accessibility:
+            return "Accessibility";
+        case PermissionKind::inputMonitoring:
+            return "ListenEvent";
+        case PermissionKind::microphone:
+            return "Microphone";
+        case PermissionKind::calendar:
+            return "Calendar";
     }
     return {};
 }
 
 std::string_view settingsAnchor(PermissionKind kind) {
     switch (kind) {
-        case PermissionKind::screenRecording: return "Privacy_ScreenCapture";
-        case PermissionKind::accessibility: return "Privacy_Accessibility";
-        case PermissionKind::inputMonitoring: return "Privacy_ListenEvent";
-        case PermissionKind::microphone: return "Privacy_Microphone";
-        case PermissionKind::calendar: return "Privacy_Calendars";
+        case PermissionKind::screenRecording:
+            return "Privacy_ScreenCapture";
+        case PermissionKind::accessibility:
+            return "Privacy_Accessibility";
+        case PermissionKind::inputMonitoring:
+            return "Privacy_ListenEvent";
+        case PermissionKind::microphone:
+            return "Privacy_Microphone";
+        case PermissionKind::calendar:
+            return "Privacy_Calendars";
     }
     return {};
 }

@@ -13,7 +13,7 @@ namespace corvane {
 // permission is not offered; its texts and command stay here as the one table of the kinds.
 enum class PermissionKind { screenRecording, accessibility, inputMonitoring, microphone, calendar };
 
-std::string_view toString(PermissionKind kind);                     // the raw value
+std::string_view toString(PermissionKind kind);                       // the raw value
 std::optional<PermissionKind> parsePermissionKind(std::string_view);  // exact raw values only
 
 namespace PermissionKinds {
@@ -30,7 +30,7 @@ inline constexpr bool resetIsOffered = false;
 
 }  // namespace PermissionKinds
 
-std::string systemName(PermissionKind kind);          // localized
+std::string systemName(PermissionKind kind);           // localized
 std::string_view service(PermissionKind kind);         // the privacy database's service name
 std::string_view settingsAnchor(PermissionKind kind);  // the anchor of the kind's privacy list
 std::string settingsURL(PermissionKind kind);          // prefix + anchor

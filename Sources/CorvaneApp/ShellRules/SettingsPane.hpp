@@ -10,12 +10,25 @@ namespace corvane {
 // The pages of the settings. The text value is the page's identity outside the application: it is
 // what "window.pane" stores and what a notification names. Every value equals the case's name,
 // except voice, whose value is "dictation".
-enum class SettingsPane { general, appearance, widgets, tray, clipboard, voice, agents, policy, permissions, about, guide, privacy };
+enum class SettingsPane {
+    general,
+    appearance,
+    widgets,
+    tray,
+    clipboard,
+    voice,
+    agents,
+    policy,
+    permissions,
+    about,
+    guide,
+    privacy
+};
 
 inline constexpr std::array kAllSettingsPanes{
-    SettingsPane::general, SettingsPane::appearance, SettingsPane::widgets,     SettingsPane::tray,
-    SettingsPane::clipboard, SettingsPane::voice,    SettingsPane::agents,      SettingsPane::policy,
-    SettingsPane::permissions, SettingsPane::about,  SettingsPane::guide,       SettingsPane::privacy};
+    SettingsPane::general,     SettingsPane::appearance, SettingsPane::widgets, SettingsPane::tray,
+    SettingsPane::clipboard,   SettingsPane::voice,      SettingsPane::agents,  SettingsPane::policy,
+    SettingsPane::permissions, SettingsPane::about,      SettingsPane::guide,   SettingsPane::privacy};
 
 // The pages the main window's sidebar lists, in order. The others are shown inside one of these.
 inline constexpr std::array kSidebarSettingsPanes{SettingsPane::general, SettingsPane::appearance,

@@ -15,8 +15,10 @@ std::string sanitize(std::string_view text) {
             case '\r':
             case '\\':
             case '`':
-            case '$': break;
-            default: out.push_back(c);
+            case '$':
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;

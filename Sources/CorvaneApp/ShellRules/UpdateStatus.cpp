@@ -1,7 +1,7 @@
 #include "CorvaneApp/ShellRules/UpdateStatus.hpp"
 
-#include "Text/Localization.hpp"
 #include "CorvaneApp/ShellRules/ProductSite.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -11,10 +11,13 @@ UpdateStatus UpdateStatus::after(std::optional<long long> errorCode, const Updat
     switch (*errorCode) {
         case noUpdateFound:
         case installationCancelled:
-        case installationPutOff: return quiet();
+        case installationPutOff:
+            return quiet();
         case runningFromDiskImage:
-        case runningTranslocated: return needsMoving();
-        default: return lastCheckFailed();
+        case runningTranslocated:
+            return needsMoving();
+        default:
+            return lastCheckFailed();
     }
 }
 

@@ -1,9 +1,9 @@
 #include "CorvaneApp/ShellRules/WhatsNew.hpp"
 
-#include "Text/Localization.hpp"
-#include "CorvaneApp/ShellRules/ProductSite.hpp"
-
 #include <algorithm>
+
+#include "CorvaneApp/ShellRules/ProductSite.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane::WhatsNew {
 
@@ -215,10 +215,17 @@ std::string escaped(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;

@@ -1,15 +1,15 @@
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/Version.hpp"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <iostream>
+
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/Version.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane::WhatsNewLaunch {
 

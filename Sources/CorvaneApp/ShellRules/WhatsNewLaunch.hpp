@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CorvaneApp/ShellRules/WhatsNew.hpp"
-
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "CorvaneApp/ShellRules/WhatsNew.hpp"
 
 namespace corvane {
 

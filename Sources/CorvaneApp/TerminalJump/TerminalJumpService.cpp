@@ -1,21 +1,20 @@
 #include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
 
-#include "CorvaneApp/Services/AppleScriptClient.hpp"
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Locations.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/ChildProcess.hpp"
-#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
-#include "SessionTexts/TerminalJumpPlanner.hpp"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+
+#include "CorvaneApp/Services/AppleScriptClient.hpp"
+#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+#include "SessionTexts/TerminalJumpPlanner.hpp"
 
 namespace corvane {
 
@@ -31,7 +30,8 @@ void offMainThread(std::function<TerminalJumpService::Trouble()> work, TerminalJ
             done(trouble);
             return;
         }
-        QMetaObject::invokeMethod(app, [done, trouble] { done(trouble); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [done, trouble] { done(trouble); }, Qt::QueuedConnection);
     });
 }
 

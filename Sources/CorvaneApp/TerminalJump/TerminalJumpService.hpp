@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Sessions/AgentSession.hpp"
-#include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
-#include "SessionTexts/TerminalTrouble.hpp"
-#include "Platform/Windows/WindowSystem.hpp"
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+#include "SessionTexts/TerminalTrouble.hpp"
+#include "Sessions/AgentSession.hpp"
 
 namespace corvane {
 
@@ -27,10 +27,10 @@ public:
     using Done = std::function<void(Trouble)>;
 
     struct Dependencies {
-        std::shared_ptr<WindowSystem> windows;                                     // null: no display
-        AppleScriptClient* scripts = nullptr;                                      // null: the shared client
+        std::shared_ptr<WindowSystem> windows;                                         // null: no display
+        AppleScriptClient* scripts = nullptr;                                          // null: the shared client
         std::function<TerminalLauncher::Opened(const TerminalCommand&)> openTerminal;  // null: the desktop's
-        std::chrono::milliseconds commandTimeout{3000};                            // each tmux call
+        std::chrono::milliseconds commandTimeout{3000};                                // each tmux call
     };
 
     TerminalJumpService();

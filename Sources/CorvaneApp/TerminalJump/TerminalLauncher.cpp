@@ -1,10 +1,5 @@
 #include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Locations.hpp"
-#include "Foundation/Log.hpp"
-#include "Foundation/ChildProcess.hpp"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +7,17 @@
 #include <array>
 #include <cstdlib>
 
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Log.hpp"
+
 namespace corvane::TerminalLauncher {
 
 Style style(std::string_view terminalName) {
     static constexpr std::array<std::string_view, 14> executeFlag{
-        "xterm", "uxterm", "lxterm",       "koi8rxterm", "urxvt", "rxvt",  "rxvt-unicode",
-        "urxvt256c", "st", "alacritty", "konsole",    "aterm", "eterm", "stterm"};
+        "xterm",     "uxterm", "lxterm",    "koi8rxterm", "urxvt", "rxvt",  "rxvt-unicode",
+        "urxvt256c", "st",     "alacritty", "konsole",    "aterm", "eterm", "stterm"};
     if (std::find(executeFlag.begin(), executeFlag.end(), terminalName) != executeFlag.end()) return Style::executeFlag;
     if (terminalName == "kitty") return Style::direct;
     return Style::launcher;
@@ -46,7 +46,9 @@ std::vector<std::string> arguments(const std::filesystem::path& terminal, Style 
             out.push_back("-e");
             out.insert(out.end(), command.arguments.begin(), command.arguments.end());
             break;
-        case Style::direct: out.insert(out.end(), command.arguments.begin(), command.arguments.end()); break;
+        case Style::direct:
+            out.insert(out.end(), command.arguments.begin(), command.arguments.end());
+            break;
         case Style::launcher:
             out.push_back("-e");
             if (launcher) out.push_back(launcher->string());

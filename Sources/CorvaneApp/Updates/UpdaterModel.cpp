@@ -1,10 +1,10 @@
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 
-#include "Foundation/Log.hpp"
-#include "CorvaneApp/Services/QuitQuestion.hpp"
-
 #include <QPointer>
 #include <QTimer>
+
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 

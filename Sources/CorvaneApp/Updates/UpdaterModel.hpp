@@ -4,14 +4,13 @@
 #ifndef Q_MOC_RUN
 #include "Foundation/Date.hpp"
 #endif
-#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
-
 #include <QObject>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
 
 namespace corvane {
 

@@ -1,7 +1,5 @@
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 
-#include "Text/Localization.hpp"
-
 #include <QCheckBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -10,8 +8,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
 #include <cmath>
+
+#include "Text/Localization.hpp"
 
 namespace corvane {
 

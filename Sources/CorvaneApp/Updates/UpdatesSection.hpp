@@ -6,7 +6,6 @@
 #endif
 
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 #include <string>

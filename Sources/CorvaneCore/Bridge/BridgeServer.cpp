@@ -1,20 +1,14 @@
-#include "Bridge/BridgeServerImpl.hpp"
-
-#include "Text/Localization.hpp"
-#include "Foundation/Log.hpp"
-#include "Wire/HookDirective.hpp"
-
 #include <algorithm>
 #include <chrono>
+
+#include "Bridge/BridgeServerImpl.hpp"
+#include "Foundation/Log.hpp"
+#include "Text/Localization.hpp"
+#include "Wire/HookDirective.hpp"
 
 namespace corvane {
 
 namespace {
-
-uint64_t nowInMilliseconds() {
-    double milliseconds = Date::now().milliseconds();
-    return milliseconds > 0 ? static_cast<uint64_t>(milliseconds) : 0;
-}
 
 // What an automatic decision shows in place of the request: the running form for an allow, the
 // refused form for a deny, then the command, then the summary.
@@ -29,17 +23,37 @@ std::string deniedLabel(const PermissionRequest& request) {
     return request.summary;
 }
 
+// Where the agent runs, published in front of what it did (one number before `first`), when the
+// hook call tells a process or a terminal device.
+std::optional<AgentEvent> jumpTargetBefore(const AgentEvent& first, const HookPayload& payload) {
+    if (!payload.agentPID && !(payload.terminal && payload.terminal->tty)) return std::nullopt;
+    JumpTarget target;
+    if (payload.terminal) {
+        target.terminalApp = payload.terminal->app;
+        target.tty = payload.terminal->tty;
+    }
+    target.agentPID = payload.agentPID;
+    return AgentEvent{first.sessionID,
+                      first.agent,
+                      first.sequence > 0 ? first.sequence - 1 : 0,
+                      payload.receivedAt,
+                      AgentEvent::JumpTargetUpdated{target},
+                      std::nullopt};
+}
+
 }  // namespace
 
-// MARK: - Impl: creation, start, ingest
+// --- Creation and start
 
 BridgeServer::Impl::Impl(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit,
-                         Options options)
+                         Options options, std::shared_ptr<Clock> clock)
     : registry(std::move(registry)),
       policy(std::move(policy)),
       holdLimit(holdLimit),
       options(options),
-      server(std::move(path), options.socket) {}
+      clock(clock ? std::move(clock) : Clock::steady()),
+      server(std::move(path), options.socket),
+      executor("bridge", this->clock) {}
 
 BridgeServer::Impl::~Impl() {
     onExecutor([this] { stop(); });
@@ -59,6 +73,8 @@ void BridgeServer::Impl::startServer() {
     server.start();
 }
 
+// --- Ingest: one hook call becomes agent events, and a blocking permission request a gate
+
 void BridgeServer::Impl::handle(TransportEvent event) {
     if (stopped) return;
     if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
@@ -70,41 +86,13 @@ void BridgeServer::Impl::handle(TransportEvent event) {
 }
 
 void BridgeServer::Impl::ingest(const HookPayload& payload, const ClientConnectionRef& connection) {
-    auto integration = registry.integration(payload.source);
-    if (!integration) {
-        reply(connection, BridgeEnvelope::ack());
-        return;
-    }
-
-    HookContext context = HookContext::from(payload);
-    std::vector<AgentEvent> decoded;
-    try {
-        decoded = integration->decodeEvents(payload.payload, context);
-    } catch (...) {
-        decoded.clear();  // not JSON: no events, and the hook gets its ack
-    }
-
-    // Where the agent runs, in front of what it did.
-    if (!decoded.empty() && (payload.agentPID || (payload.terminal && payload.terminal->tty))) {
-        const AgentEvent& first = decoded.front();
-        JumpTarget target;
-        if (payload.terminal) {
-            target.terminalApp = payload.terminal->app;
-            target.tty = payload.terminal->tty;
-        }
-        target.agentPID = payload.agentPID;
-        AgentEvent jump{first.sessionID, first.agent, first.sequence > 0 ? first.sequence - 1 : 0,
-                        payload.receivedAt, AgentEvent::JumpTargetUpdated{target}, std::nullopt};
-        decoded.insert(decoded.begin(), std::move(jump));
-    }
+    std::vector<AgentEvent> decoded = decode(payload);
 
     // Blocking is the hook tool's word (wantsDirective); the integration is not asked again.
-    bool isGate = payload.wantsDirective && !decoded.empty() &&
-                  decoded.back().kind.is<AgentEvent::PermissionRequested>();
+    bool isGate =
+        payload.wantsDirective && !decoded.empty() && decoded.back().kind.is<AgentEvent::PermissionRequested>();
     if (!isGate) {
-        for (const auto& event : decoded) emit(event);
-        for (const auto& event : decoded)
-            if (event.kind.is<AgentEvent::SessionEnded>()) handBackSession(event.sessionID);
+        publish(decoded);
         reply(connection, BridgeEnvelope::ack());
         return;
     }
@@ -112,26 +100,62 @@ void BridgeServer::Impl::ingest(const HookPayload& payload, const ClientConnecti
     AgentEvent permission = std::move(decoded.back());
     decoded.pop_back();
     for (const auto& event : decoded) emit(event);
+    openGate(std::move(permission), payload, connection);
+}
+
+std::vector<AgentEvent> BridgeServer::Impl::decode(const HookPayload& payload) const {
+    // An agent this server has no integration for, or a payload that is not JSON: no events, and
+    // the hook gets its ack.
+    auto integration = registry.integration(payload.source);
+    if (!integration) return {};
+    std::vector<AgentEvent> decoded;
+    try {
+        decoded = integration->decodeEvents(payload.payload, HookContext::from(payload));
+    } catch (...) {
+        return {};
+    }
+    if (decoded.empty()) return decoded;
+    if (auto jump = jumpTargetBefore(decoded.front(), payload)) decoded.insert(decoded.begin(), std::move(*jump));
+    return decoded;
+}
+
+void BridgeServer::Impl::publish(const std::vector<AgentEvent>& published) {
+    for (const auto& event : published) emit(event);
+    // A session that ended takes its held gates with it, after its own events.
+    for (const auto& event : published)
+        if (event.kind.is<AgentEvent::SessionEnded>()) handBackSession(event.sessionID);
+}
+
+void BridgeServer::Impl::openGate(AgentEvent permission, const HookPayload& payload,
+                                  const ClientConnectionRef& connection) {
     const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
     GateDecision decision = policy.plan(request, payload.cwd);
-
     if (const auto* allow = std::get_if<PolicyVerdict::Allow>(&decision.verdict.value)) {
-        reply(connection, BridgeEnvelope::directive(HookDirective::approved(allow->rule)));
-        emit(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
-                        AgentEvent::Activity{l10n::tr("Auto-approved · %@", {allowedLabel(request)})},
-                        std::nullopt});
-        notifyAutoDecision(GateRecord::from(request, GateOutcome::autoAllowed, payload.source, payload.cwd, Date::now()));
-        return;
+        answerByPolicy(permission, payload, connection, HookDirective::approved(allow->rule),
+                       l10n::tr("Auto-approved · %@", {allowedLabel(request)}), GateOutcome::autoAllowed);
+    } else if (const auto* deny = std::get_if<PolicyVerdict::Deny>(&decision.verdict.value)) {
+        answerByPolicy(permission, payload, connection, HookDirective::denied(deny->rule),
+                       l10n::tr("Auto-denied · %@", {deniedLabel(request)}), GateOutcome::autoDenied);
+    } else {
+        holdGate(std::move(permission), payload, connection, decision.askTimeout);
     }
-    if (const auto* deny = std::get_if<PolicyVerdict::Deny>(&decision.verdict.value)) {
-        reply(connection, BridgeEnvelope::directive(HookDirective::denied(deny->rule)));
-        emit(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
-                        AgentEvent::Activity{l10n::tr("Auto-denied · %@", {deniedLabel(request)})}, std::nullopt});
-        notifyAutoDecision(GateRecord::from(request, GateOutcome::autoDenied, payload.source, payload.cwd, Date::now()));
-        return;
-    }
+}
 
-    // Ask: hold the gate at the back of its session's queue; nothing is written until it ends.
+void BridgeServer::Impl::answerByPolicy(const AgentEvent& permission, const HookPayload& payload,
+                                        const ClientConnectionRef& connection, const HookDirective& directive,
+                                        std::string activity, GateOutcome outcome) {
+    // The person sees what the policy did in place of the request, under the request's own number and time.
+    reply(connection, BridgeEnvelope::directive(directive));
+    emit(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
+                    AgentEvent::Activity{std::move(activity)}, std::nullopt});
+    const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
+    notifyAutoDecision(GateRecord::from(request, outcome, payload.source, payload.cwd, clock->date()));
+}
+
+void BridgeServer::Impl::holdGate(AgentEvent permission, const HookPayload& payload,
+                                  const ClientConnectionRef& connection, double askTimeout) {
+    // At the back of its session's queue; nothing is written to the hook until the gate ends.
+    const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
     std::string sessionID = permission.sessionID;
     std::string requestID = request.id;
     Gate gate;
@@ -139,13 +163,15 @@ void BridgeServer::Impl::ingest(const HookPayload& payload, const ClientConnecti
     gate.request = request;
     gate.agent = permission.agent;
     gate.projectRoot = payload.cwd;
-    gate.arrivedAt = Date::now();
-    gate.arrivedOnClock = Clock::now();
-    gate.askTimeout = decision.askTimeout;
+    gate.arrivedAt = clock->date();
+    gate.arrivedOnClock = clock->now();
+    gate.askTimeout = askTimeout;
     emit(std::move(permission));
     gates[sessionID].push_back(std::move(gate));
     startClock(sessionID, requestID);
 }
+
+// --- Publishing and answering
 
 void BridgeServer::Impl::emit(AgentEvent event) {
     auto& upTo = emittedUpTo[event.sessionID];
@@ -154,7 +180,8 @@ void BridgeServer::Impl::emit(AgentEvent event) {
 }
 
 uint64_t BridgeServer::Impl::stamp(const std::string& sessionID) const {
-    uint64_t now = nowInMilliseconds();
+    double milliseconds = clock->date().milliseconds();
+    uint64_t now = milliseconds > 0 ? static_cast<uint64_t>(milliseconds) : 0;
     auto found = emittedUpTo.find(sessionID);
     if (found != emittedUpTo.end()) return std::max(now, found->second + 1);
     return std::max<uint64_t>(now, 1);
@@ -174,19 +201,12 @@ void BridgeServer::Impl::notifyAutoDecision(const GateRecord& record) {
     }
 }
 
-BridgeServer::Impl::Clock::duration BridgeServer::Impl::scaled(double seconds) const {
-    // Capped far beyond any real hold, so that the deadline arithmetic cannot overflow.
-    constexpr double kLongest = 100.0 * 365 * 24 * 3600;
-    double value = std::clamp(seconds * options.clockScale, 0.0, kLongest);
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(value));
-}
-
-// MARK: - BridgeServer
+// --- BridgeServer: each operation enters the executor
 
 BridgeServer::BridgeServer(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit,
-                           Options options)
+                           Options options, std::shared_ptr<Clock> clock)
     : impl_(std::make_shared<Impl>(std::move(registry), std::move(path), std::move(policy), holdLimit,
-                                   std::move(options))) {}
+                                   std::move(options), std::move(clock))) {}
 
 BridgeServer::~BridgeServer() = default;
 
@@ -206,9 +226,8 @@ void BridgeServer::stop() {
 
 std::future<bool> BridgeServer::resolve(std::string sessionID, std::string requestID, PermissionDecision decision) {
     return impl_->executor.submit([impl = impl_.get(), sessionID = std::move(sessionID),
-                                   requestID = std::move(requestID), decision] {
-        return impl->resolve(sessionID, requestID, decision, {}).held;
-    });
+                                   requestID = std::move(requestID),
+                                   decision] { return impl->resolve(sessionID, requestID, decision, {}).held; });
 }
 
 void BridgeServer::resolve(std::string sessionID, std::string requestID, PermissionDecision decision,
@@ -222,11 +241,10 @@ void BridgeServer::resolve(std::string sessionID, std::string requestID, Permiss
 
 std::future<bool> BridgeServer::answer(std::string sessionID, std::string requestID, std::string choice,
                                        std::map<std::string, std::string> answers) {
-    return impl_->executor.submit([impl = impl_.get(), sessionID = std::move(sessionID),
-                                   requestID = std::move(requestID), choice = std::move(choice),
-                                   answers = std::move(answers)] {
-        return impl->answer(sessionID, requestID, choice, answers);
-    });
+    return impl_->executor.submit(
+        [impl = impl_.get(), sessionID = std::move(sessionID), requestID = std::move(requestID),
+         choice = std::move(choice),
+         answers = std::move(answers)] { return impl->answer(sessionID, requestID, choice, answers); });
 }
 
 void BridgeServer::answer(std::string sessionID, std::string requestID, std::string choice,
@@ -265,9 +283,8 @@ void BridgeServer::sessionSuperseded(std::string sessionID, std::string /*succes
 }
 
 void BridgeServer::setAutoDecisionHandler(AutoDecisionHandler handler) {
-    impl_->executor.post([impl = impl_.get(), handler = std::move(handler)]() mutable {
-        impl->onAutoDecision = std::move(handler);
-    });
+    impl_->executor.post(
+        [impl = impl_.get(), handler = std::move(handler)]() mutable { impl->onAutoDecision = std::move(handler); });
 }
 
 std::future<size_t> BridgeServer::heldGateCount() const {

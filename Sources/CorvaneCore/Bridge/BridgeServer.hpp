@@ -1,13 +1,5 @@
 #pragma once
 
-#include "Sessions/AgentEvent.hpp"
-#include "Foundation/AsyncStream.hpp"
-#include "Integrations/AgentRegistry.hpp"
-#include "Sessions/PermissionRequest.hpp"
-#include "Policy/GateLog.hpp"
-#include "Policy/PolicyEngine.hpp"
-#include "Socket/UnixSocketServer.hpp"
-
 #include <functional>
 #include <future>
 #include <map>
@@ -16,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/AsyncStream.hpp"
+#include "Foundation/Clock.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Policy/GateLog.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Sessions/PermissionRequest.hpp"
+#include "Socket/UnixSocketServer.hpp"
+
 namespace corvane {
 
 struct BridgeServerOptions {
     UnixSocketServerOptions socket;
-    // Every gate clock (the ask time-out and the hold limit) is multiplied by this; tests use it
-    // to run the clocks in milliseconds. Must be above 0.
-    double clockScale = 1.0;
 };
 
 // The application's end of the hook bridge. It owns the socket server, turns each hook call into
@@ -32,7 +30,8 @@ struct BridgeServerOptions {
 // open, until the person answers, a clock runs out, the session ends or the hook goes away.
 //
 // An actor: every operation runs on the server's own serial executor, one at a time. Gate clocks
-// are deadlines on that executor, never a thread per gate.
+// are deadlines on that executor, never a thread per gate; they, and the dates the server stamps
+// on what it publishes, read the clock it was given.
 class BridgeServer final {
 public:
     // The application's hold limit: a minute less than the hook tool's longest wait
@@ -48,16 +47,16 @@ public:
         std::optional<std::string> alwaysAllowRule;
     };
     struct ResolveResult {
-        bool held = false;                                    // the gate was held and is now answered
-        std::optional<std::string> projectRoot;               // the gate's project root
+        bool held = false;                                           // the gate was held and is now answered
+        std::optional<std::string> projectRoot;                      // the gate's project root
         PermissionDecision applied = PermissionDecision::allowOnce;  // what was carried out
         bool operator==(const ResolveResult&) const = default;
     };
 
     using AutoDecisionHandler = std::function<void(const GateRecord&)>;
 
-    BridgeServer(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit,
-                 Options options = {});
+    BridgeServer(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit, Options options = {},
+                 std::shared_ptr<Clock> clock = Clock::steady());
     ~BridgeServer();  // stops the server when it still runs
     BridgeServer(const BridgeServer&) = delete;
     BridgeServer& operator=(const BridgeServer&) = delete;

@@ -2,12 +2,11 @@
 // settling after "always allow", the hand-back of a session's gates, of a closed connection's
 // gates, and the stop of the whole server. All of it runs on the server's executor.
 
-#include "Bridge/BridgeServerImpl.hpp"
+#include <algorithm>
 
+#include "Bridge/BridgeServerImpl.hpp"
 #include "Foundation/Log.hpp"
 #include "Wire/HookDirective.hpp"
-
-#include <algorithm>
 
 namespace corvane {
 
@@ -21,10 +20,10 @@ void BridgeServer::Impl::startClock(const std::string& sessionID, const std::str
 
     // The hold limit counts from arrival, always; the ask time-out only at the front of the
     // queue, from the moment the gate got there. A time-out of 0 means the hold limit alone.
-    auto now = Clock::now();
-    auto deadline = gate->arrivedOnClock + scaled(holdLimit);
+    auto now = clock->now();
+    auto deadline = gate->arrivedOnClock + Clock::duration(holdLimit);
     if (gate == queue->second.begin() && gate->askTimeout > 0)
-        deadline = std::min(deadline, now + scaled(gate->askTimeout));
+        deadline = std::min(deadline, now + Clock::duration(gate->askTimeout));
     deadline = std::max(deadline, now);
 
     uint64_t token = nextClockToken++;
@@ -67,7 +66,7 @@ std::optional<BridgeServer::Impl::Gate> BridgeServer::Impl::takeOut(const std::s
 void BridgeServer::Impl::deferGate(Gate gate, const std::string& sessionID) {
     if (gate.timeout) executor.cancel(*gate.timeout);
     reply(gate.connection, BridgeEnvelope::directive(HookDirective::from(PermissionDecision::deferred)));
-    emit(AgentEvent{sessionID, gate.agent, stamp(sessionID), Date::now(),
+    emit(AgentEvent{sessionID, gate.agent, stamp(sessionID), clock->date(),
                     AgentEvent::PermissionResolved{gate.request.id, PermissionDecision::deferred}, std::nullopt});
 }
 
@@ -96,8 +95,8 @@ BridgeServer::ResolveResult BridgeServer::Impl::resolve(const std::string& sessi
     return result;
 }
 
-bool BridgeServer::Impl::answer(const std::string& sessionID, const std::string& requestID,
-                                const std::string& choice, const std::map<std::string, std::string>& answers) {
+bool BridgeServer::Impl::answer(const std::string& sessionID, const std::string& requestID, const std::string& choice,
+                                const std::map<std::string, std::string>& answers) {
     auto gate = release(sessionID, requestID);
     if (!gate) return false;
     reply(gate->connection, BridgeEnvelope::directive(HookDirective::answered(answers, choice)));
@@ -129,11 +128,10 @@ void BridgeServer::Impl::settleByPolicy(const std::string& sessionID) {
         auto gate = release(sessionID, waiting[i].first);
         if (!gate) continue;
         reply(gate->connection, BridgeEnvelope::directive(HookDirective::approved(allow->rule)));
-        emit(AgentEvent{sessionID, gate->agent, stamp(sessionID), Date::now(),
-                        AgentEvent::PermissionResolved{gate->request.id, PermissionDecision::allowOnce},
-                        std::nullopt});
-        notifyAutoDecision(GateRecord::from(gate->request, GateOutcome::autoAllowed,
-                                            std::string(toString(gate->agent)), gate->projectRoot, Date::now()));
+        emit(AgentEvent{sessionID, gate->agent, stamp(sessionID), clock->date(),
+                        AgentEvent::PermissionResolved{gate->request.id, PermissionDecision::allowOnce}, std::nullopt});
+        notifyAutoDecision(GateRecord::from(gate->request, GateOutcome::autoAllowed, std::string(toString(gate->agent)),
+                                            gate->projectRoot, clock->date()));
     }
 }
 

@@ -4,33 +4,33 @@
 // start, ingest of hook calls, numbering and publishing) and BridgeServerGates.cpp (everything
 // that ends a held gate). Not part of the public interface.
 
-#include "Bridge/BridgeServer.hpp"
-#include "Foundation/SerialExecutor.hpp"
-
 #include <deque>
 #include <functional>
 #include <thread>
 
+#include "Bridge/BridgeServer.hpp"
+#include "Foundation/SerialExecutor.hpp"
+#include "Wire/HookDirective.hpp"
+
 namespace corvane {
 
 struct BridgeServer::Impl {
-    using Clock = SerialExecutor::Clock;
-
     // One held permission request.
     struct Gate {
         ClientConnectionRef connection;  // kept open while the gate is held
         PermissionRequest request;       // its id identifies the gate within its session
         AgentKind agent = AgentKind::unknown;
-        std::optional<std::string> projectRoot;  // the hook call's working directory
-        Date arrivedAt;                           // when the server took the gate
-        Clock::time_point arrivedOnClock;         // the same moment on the steady clock
-        double askTimeout = 0;                    // the policy's ask time-out at arrival, seconds
+        std::optional<std::string> projectRoot;          // the hook call's working directory
+        Date arrivedAt;                                  // when the server took the gate
+        Clock::TimePoint arrivedOnClock;                 // the same moment on the server's clock
+        double askTimeout = 0;                           // the policy's ask time-out at arrival, seconds
         std::optional<SerialExecutor::TimerId> timeout;  // the running clock
-        uint64_t clockToken = 0;                  // identifies the running clock to its task
+        uint64_t clockToken = 0;                         // identifies the running clock to its task
     };
     using Queue = std::deque<Gate>;
 
-    Impl(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit, Options options);
+    Impl(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit, Options options,
+         std::shared_ptr<Clock> clock);
     ~Impl();
 
     // Runs `work` on the executor and waits, or runs it at once when already there.
@@ -44,6 +44,13 @@ struct BridgeServer::Impl {
     void startServer();
     void handle(TransportEvent event);
     void ingest(const HookPayload& payload, const ClientConnectionRef& connection);
+    std::vector<AgentEvent> decode(const HookPayload& payload) const;
+    void publish(const std::vector<AgentEvent>& events);
+    void openGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection);
+    void answerByPolicy(const AgentEvent& permission, const HookPayload& payload, const ClientConnectionRef& connection,
+                        const HookDirective& directive, std::string activity, GateOutcome outcome);
+    void holdGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection,
+                  double askTimeout);
     void emit(AgentEvent event);
     uint64_t stamp(const std::string& sessionID) const;
     void reply(const ClientConnectionRef& connection, const BridgeEnvelope& envelope);
@@ -63,13 +70,13 @@ struct BridgeServer::Impl {
     void settleByPolicy(const std::string& sessionID);
     void forget(const ClientConnectionRef& connection);
     void stop();
-    Clock::duration scaled(double seconds) const;
 
     AsyncStream<AgentEvent> events;
     const AgentRegistry registry;
     const PolicyEngine policy;
     const double holdLimit;
     const Options options;
+    const std::shared_ptr<Clock> clock;
     UnixSocketServer server;
 
     // Everything below is used on the executor only.
@@ -82,7 +89,7 @@ struct BridgeServer::Impl {
     std::thread ingestThread;  // reads the socket server's events and enters the executor per event
 
     // Last, so that it is destroyed first: no task runs once the state above is gone.
-    SerialExecutor executor{"bridge"};
+    SerialExecutor executor;
 };
 
 }  // namespace corvane

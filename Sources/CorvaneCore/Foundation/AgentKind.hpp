@@ -11,7 +11,7 @@ namespace corvane {
 enum class AgentKind { claudeCode, codex, cursor, unknown };
 
 inline constexpr std::array<AgentKind, 4> kAllAgentKinds{AgentKind::claudeCode, AgentKind::codex, AgentKind::cursor,
-                                                          AgentKind::unknown};
+                                                         AgentKind::unknown};
 
 // "claude-code", "codex", "cursor", "unknown".
 std::string_view toString(AgentKind kind);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <random>
 
+#include "Foundation/UniqueFd.hpp"
+
 namespace corvane {
 
 namespace {
@@ -28,7 +30,7 @@ std::string randomSuffix() {
 
 void createFolders(const std::filesystem::path& folder, mode_t mode) {
     if (folder.empty()) return;
-    struct stat info{};
+    struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return;
         throw FileError(describe("not a folder", folder, ENOTDIR), ENOTDIR);
@@ -44,34 +46,30 @@ void createFolders(const std::filesystem::path& folder, mode_t mode) {
 namespace {
 
 void createWrittenFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode, bool followUmask) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!file) {
         int error = errno;
         throw FileError(describe("cannot create", path, error), error);
     }
     auto abandon = [&](const char* action) {
         int error = errno;
-        ::close(fd);
+        file.reset();
         ::unlink(path.c_str());
         throw FileError(describe(action, path, error), error);
     };
     // The umask may have narrowed the mode; an explicit mode is what the caller asked for.
-    if (!followUmask && ::fchmod(fd, mode) != 0) abandon("cannot set mode of");
+    if (!followUmask && ::fchmod(file.get(), mode) != 0) abandon("cannot set mode of");
     size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
             abandon("cannot write");
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) abandon("cannot sync");
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(path.c_str());
-        throw FileError(describe("cannot close", path, error), error);
-    }
+    if (::fsync(file.get()) != 0) abandon("cannot sync");
+    if (file.close() != 0) abandon("cannot close");
 }
 
 }  // namespace
@@ -103,8 +101,6 @@ void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mod
     createWrittenFile(path, bytes, mode, false);
 }
 
-
-
 bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::optional<mode_t> mode,
                             mode_t folderMode) noexcept {
     try {
@@ -116,21 +112,19 @@ bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_vie
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return std::nullopt;
     std::string contents;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
         contents.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
     return contents;
 }
 

@@ -1,26 +1,35 @@
 #include "Foundation/ChildProcess.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+
+#include "Foundation/AtomicFile.hpp"
 
 extern char** environ;
 
 namespace corvane::process {
 
 namespace {
+
+using Clock = ChildProcess::Clock;
+
+constexpr size_t kRunOutputLimit = 1u << 20;
 
 std::vector<char*> argumentPointers(const std::vector<std::string>& arguments) {
     std::vector<char*> pointers;
@@ -46,105 +55,309 @@ struct Attributes {
     Attributes& operator=(const Attributes&) = delete;
 };
 
-// Children start with default signal handling and an empty mask, whatever this process set.
-void resetSignals(Attributes& attributes, short extraFlags) {
+// Children start with default signal handling and an empty mask, whatever this process set, in a
+// process group (or a session) of their own.
+void prepareAttributes(Attributes& attributes, bool newSession) {
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes.attributes, &none);
     posix_spawnattr_setsigdefault(&attributes.attributes, &all);
-    posix_spawnattr_setflags(&attributes.attributes,
-                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extraFlags));
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (newSession) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else {
+        posix_spawnattr_setpgroup(&attributes.attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes.attributes, flags);
+}
+
+// Moves a descriptor above the standard three (close-on-exec kept), so that wiring the child's
+// standard streams with dup2 can never overwrite another pipe end when our own 0, 1 or 2 were closed.
+UniqueFd aboveStandardStreams(int fd) {
+    if (fd < 0 || fd > 2) return UniqueFd(fd);
+    UniqueFd low(fd);
+    return UniqueFd(::fcntl(low.get(), F_DUPFD_CLOEXEC, 3));
+}
+
+// A close-on-exec pipe with both ends above the standard streams; false (errno set) on failure.
+bool makePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    readEnd = aboveStandardStreams(ends[0]);
+    writeEnd = aboveStandardStreams(ends[1]);
+    return readEnd && writeEnd;
+}
+
+void setNonBlocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+void appendLimited(std::string& output, const char* bytes, size_t count, size_t limit) {
+    if (output.size() < limit) output.append(bytes, std::min(count, limit - output.size()));
+}
+
+// Linux has no per-descriptor "no SIGPIPE" flag for pipes: while this object lives, SIGPIPE is
+// blocked for the calling thread, and one raised by our writes is taken off the thread afterwards,
+// so writing to a child that has already exited fails with EPIPE instead of ending the process.
+class SigpipeBlock final {
+public:
+    SigpipeBlock() {
+        sigemptyset(&pipeOnly_);
+        sigaddset(&pipeOnly_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        ::pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
+    }
+    ~SigpipeBlock() {
+        if (!wasPending_) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            if (::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+                timespec zero{0, 0};
+                ::sigtimedwait(&pipeOnly_, nullptr, &zero);
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeBlock(const SigpipeBlock&) = delete;
+    SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+private:
+    sigset_t pipeOnly_;
+    sigset_t previous_;
+    bool wasPending_ = false;
+};
+
+// Whether the child has ended, without reaping it: an unreaped child keeps its pid, and with it its
+// process group id, from being reused, so signalling the group stays safe.
+bool hasExited(pid_t pid) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    return info.si_pid == pid;
+}
+
+// Waits, without reaping, until the child ends or the deadline passes; true when it ended.
+bool waitForExit(pid_t pid, Clock::time_point deadline) {
+    for (;;) {
+        if (hasExited(pid)) return true;
+        int left = millisecondsUntil(deadline);
+        if (left == 0) return false;
+        ::poll(nullptr, 0, std::min(left, 5));
+    }
+}
+
+// Reaps the child; its wait status, or nullopt when it was reaped elsewhere (SIGCHLD ignored).
+std::optional<int> reap(pid_t pid) {
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid) return std::nullopt;
+    return status;
+}
+
+// Reads whatever is available right now, up to end of file or an empty pipe.
+void drainAvailable(int fd, std::string& output, size_t limit) {
+    std::array<char, 65536> buffer;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            appendLimited(output, buffer.data(), static_cast<size_t>(n), limit);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return;
+    }
 }
 
 }  // namespace
 
-std::optional<RunResult> run(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout,
-                             const std::filesystem::path& workingDirectory) {
-    if (arguments.empty()) return std::nullopt;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
+ChildProcess::ChildProcess(pid_t pid, UniqueFd input, UniqueFd output) noexcept
+    : pid_(pid), input_(std::move(input)), output_(std::move(output)) {}
 
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), input_(std::move(other.input_)), output_(std::move(other.output_)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        ChildProcess abandoned(std::move(*this));
+        pid_ = std::exchange(other.pid_, -1);
+        input_ = std::move(other.input_);
+        output_ = std::move(other.output_);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ <= 0) return;
+    input_.reset();
+    output_.reset();
+    stopGroup(SIGKILL);
+    reap(pid_);
+}
+
+void ChildProcess::stopGroup(int signal) const {
+    // The child leads its own group (or session); until it is reaped that id cannot be reused.
+    if (pid_ > 0) ::kill(-pid_, signal);
+}
+
+std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& arguments, const SpawnOptions& options,
+                                                std::string* error) {
+    auto failed = [error](int code) -> std::optional<ChildProcess> {
+        if (error) *error = std::strerror(code);
+        return std::nullopt;
+    };
+    if (arguments.empty()) {
+        if (error) *error = "no program";
+        return std::nullopt;
+    }
+    UniqueFd childInput, inputWriter, outputReader, childOutput;
+    if (options.pipeInput && !makePipe(childInput, inputWriter)) return failed(errno);
+    if (options.pipeOutput && !makePipe(outputReader, childOutput)) return failed(errno);
+
+    // Every other descriptor of ours is close-on-exec, so the child gets exactly these three.
     FileActions files;
-    posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&files.actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&files.actions, workingDirectory.c_str());
+    if (childInput)
+        posix_spawn_file_actions_adddup2(&files.actions, childInput.get(), STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (childOutput)
+        posix_spawn_file_actions_adddup2(&files.actions, childOutput.get(), STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&files.actions, options.workingDirectory.c_str());
     Attributes attributes;
-    resetSignals(attributes, 0);
+    prepareAttributes(attributes, options.newSession);
 
     auto pointers = argumentPointers(arguments);
     pid_t pid = 0;
-    int failed = ::posix_spawnp(&pid, pointers[0], &files.actions, &attributes.attributes, pointers.data(), environ);
-    ::close(pipeEnds[1]);
-    if (failed != 0) {
-        ::close(pipeEnds[0]);
-        return std::nullopt;
-    }
+    int spawned = ::posix_spawnp(&pid, pointers[0], &files.actions, &attributes.attributes, pointers.data(), environ);
+    if (spawned != 0) return failed(spawned);
+    return ChildProcess(pid, std::move(inputWriter), std::move(outputReader));
+}
 
+RunResult ChildProcess::finish(std::string_view input, Clock::time_point deadline, size_t outputLimit) {
     RunResult result;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    char buffer[4096];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+    if (pid_ <= 0) return result;
+    exchange(input, deadline, outputLimit, result);
+    if (!result.timedOut && !waitForExit(pid_, deadline)) result.timedOut = true;
+    if (result.timedOut) {
+        stopGroup(SIGTERM);
+        waitForExit(pid_, Clock::now() + kTerminationGrace);
+        stopGroup(SIGKILL);
+        // What the group wrote before it was stopped still counts.
+        if (output_ && !result.readFailed) drainAvailable(output_.get(), result.output, outputLimit);
+    }
+    output_.reset();
+    auto status = reap(std::exchange(pid_, -1));
+    if (!result.timedOut && status && WIFEXITED(*status)) result.exitStatus = WEXITSTATUS(*status);
+    return result;
+}
+
+void ChildProcess::exchange(std::string_view input, Clock::time_point deadline, size_t outputLimit, RunResult& result) {
+    std::optional<SigpipeBlock> sigpipe;
+    if (input_) {
+        sigpipe.emplace();
+        setNonBlocking(input_.get());
+        if (input.empty()) input_.reset();
+    }
+    if (output_) setNonBlocking(output_.get());
+    // With its output piped the child is done talking when it closes that; otherwise once it has
+    // taken its input.
+    const bool collecting = output_.valid();
+    size_t written = 0;
+    while (collecting ? output_.valid() : input_.valid()) {
+        int wait = millisecondsUntil(deadline);
+        if (wait == 0) {
             result.timedOut = true;
             break;
         }
-        pollfd readable{pipeEnds[0], POLLIN, 0};
-        int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
-        ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (result.output.size() < (1u << 20)) result.output.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeEnds[0]);
-    if (result.timedOut) ::kill(pid, SIGKILL);
-
-    int status = 0;
-    pid_t waited;
-    do {
-        if (!result.timedOut && std::chrono::steady_clock::now() > deadline) {
-            // Output closed but the child lingers: give it the rest of the time, then stop it.
-            result.timedOut = true;
-            ::kill(pid, SIGKILL);
+        std::array<pollfd, 2> fds{};
+        nfds_t count = 0;
+        pollfd* readable = nullptr;
+        pollfd* writable = nullptr;
+        if (output_) {
+            fds[count] = {output_.get(), POLLIN, 0};
+            readable = &fds[count++];
         }
-        waited = ::waitpid(pid, &status, result.timedOut ? 0 : WNOHANG);
-        if (waited == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (waited == 0 || (waited < 0 && errno == EINTR));
-    if (!result.timedOut && waited == pid && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    return result;
+        if (input_) {
+            fds[count] = {input_.get(), POLLOUT, 0};
+            writable = &fds[count++];
+        }
+        int ready = ::poll(fds.data(), count, wait);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            result.readFailed = true;  // the output can no longer be waited for
+            break;
+        }
+        if (writable && writable->revents != 0) writeSome(input, written);
+        if (readable && readable->revents != 0 && !readSome(result.output, outputLimit)) {
+            result.readFailed = true;
+            break;
+        }
+    }
+    input_.reset();
+}
+
+void ChildProcess::writeSome(std::string_view input, size_t& written) {
+    ssize_t n = ::write(input_.get(), input.data() + written, input.size() - written);
+    if (n > 0) written += static_cast<size_t>(n);
+    // A child that stopped reading (EPIPE) just does not get the rest of its input.
+    if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) input_.reset();
+}
+
+bool ChildProcess::readSome(std::string& output, size_t outputLimit) {
+    std::array<char, 65536> buffer;
+    ssize_t n = ::read(output_.get(), buffer.data(), buffer.size());
+    if (n > 0)
+        appendLimited(output, buffer.data(), static_cast<size_t>(n), outputLimit);
+    else if (n == 0)
+        output_.reset();
+    else if (errno != EAGAIN && errno != EINTR)
+        return false;
+    return true;
+}
+
+void ChildProcess::detach() {
+    input_.reset();
+    output_.reset();
+    pid_t pid = std::exchange(pid_, -1);
+    if (pid <= 0) return;
+    // The child is ours until it ends; a small waiter keeps it from lingering as a zombie.
+    std::thread([pid] { reap(pid); }).detach();
+}
+
+std::optional<RunResult> run(const std::vector<std::string>& arguments, std::chrono::milliseconds timeout,
+                             const std::filesystem::path& workingDirectory) {
+    SpawnOptions options;
+    options.workingDirectory = workingDirectory;
+    options.pipeOutput = true;
+    auto child = ChildProcess::start(arguments, options);
+    if (!child) return std::nullopt;
+    return child->finish({}, Clock::now() + timeout, kRunOutputLimit);
 }
 
 bool spawnDetached(const std::vector<std::string>& arguments, const std::filesystem::path& workingDirectory,
                    std::string* error) {
-    if (arguments.empty()) {
-        if (error) *error = "no program";
-        return false;
-    }
-    FileActions files;
-    posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files.actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!workingDirectory.empty()) posix_spawn_file_actions_addchdir_np(&files.actions, workingDirectory.c_str());
-    Attributes attributes;
-    resetSignals(attributes, POSIX_SPAWN_SETSID);
-
-    auto pointers = argumentPointers(arguments);
-    pid_t pid = 0;
-    int failed = ::posix_spawnp(&pid, pointers[0], &files.actions, &attributes.attributes, pointers.data(), environ);
-    if (failed != 0) {
-        if (error) *error = std::strerror(failed);
-        return false;
-    }
-    // The child is ours until it ends; a small waiter keeps it from lingering as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    SpawnOptions options;
+    options.workingDirectory = workingDirectory;
+    options.newSession = true;
+    auto child = ChildProcess::start(arguments, options, error);
+    if (!child) return false;
+    child->detach();
     return true;
 }
 
@@ -164,7 +377,8 @@ std::optional<std::filesystem::path> findProgram(std::string_view name) {
         if (!folder.empty()) {
             std::filesystem::path candidate = std::filesystem::path(folder) / name;
             struct stat info {};
-            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                ::access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }
         start = end + 1;

@@ -13,14 +13,30 @@ void writeString(std::string& out, const std::string& text, bool escapeSlashes) 
     out.push_back('"');
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += escapeSlashes ? "\\/" : "/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += escapeSlashes ? "\\/" : "/";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buffer[8];
@@ -55,11 +71,21 @@ void write(std::string& out, const Json& value, const JsonWriteOptions& options,
         out.append(static_cast<size_t>(level) * 2, ' ');
     };
     switch (value.type()) {
-        case nlohmann::json::value_t::null: out += "null"; break;
-        case nlohmann::json::value_t::boolean: out += value.template get<bool>() ? "true" : "false"; break;
-        case nlohmann::json::value_t::number_integer: out += std::to_string(value.template get<int64_t>()); break;
-        case nlohmann::json::value_t::number_unsigned: out += std::to_string(value.template get<uint64_t>()); break;
-        case nlohmann::json::value_t::number_float: writeDouble(out, value.template get<double>()); break;
+        case nlohmann::json::value_t::null:
+            out += "null";
+            break;
+        case nlohmann::json::value_t::boolean:
+            out += value.template get<bool>() ? "true" : "false";
+            break;
+        case nlohmann::json::value_t::number_integer:
+            out += std::to_string(value.template get<int64_t>());
+            break;
+        case nlohmann::json::value_t::number_unsigned:
+            out += std::to_string(value.template get<uint64_t>());
+            break;
+        case nlohmann::json::value_t::number_float:
+            writeDouble(out, value.template get<double>());
+            break;
         case nlohmann::json::value_t::string:
             writeString(out, value.template get_ref<const std::string&>(), options.escapeSlashes);
             break;
@@ -106,7 +132,9 @@ void write(std::string& out, const Json& value, const JsonWriteOptions& options,
             break;
         }
         case nlohmann::json::value_t::binary:
-        case nlohmann::json::value_t::discarded: out += "null"; break;
+        case nlohmann::json::value_t::discarded:
+            out += "null";
+            break;
     }
 }
 
@@ -250,6 +278,30 @@ const nlohmann::json* optionalObject(const nlohmann::json& object, const char* k
 
 void requireObjectValue(const nlohmann::json& value) {
     if (!value.is_object()) throw JsonTypeError("not an object");
+}
+
+namespace {
+const nlohmann::json* lenientMember(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+}  // namespace
+
+std::optional<std::string> lenientString(const nlohmann::json& object, const char* key) {
+    const auto* v = lenientMember(object, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+const nlohmann::json* lenientObject(const nlohmann::json& object, const char* key) {
+    const auto* v = lenientMember(object, key);
+    return v && v->is_object() ? v : nullptr;
+}
+
+const nlohmann::json* lenientArray(const nlohmann::json& object, const char* key) {
+    const auto* v = lenientMember(object, key);
+    return v && v->is_array() ? v : nullptr;
 }
 
 }  // namespace json

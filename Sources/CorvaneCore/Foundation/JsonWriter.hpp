@@ -1,18 +1,21 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace corvane {
 
 // How a JSON document is written. Files and wire lines fix their form byte for byte, so every
 // writer of JSON in the tree goes through writeJson with the options its format asks for.
 struct JsonWriteOptions {
-    bool pretty = false;          // two-space indent, `"key" : value`, one member per line
-    bool sortedKeys = true;       // object keys in byte order at every level
-    bool escapeSlashes = true;    // "/" written as "\/"
+    bool pretty = false;        // two-space indent, `"key" : value`, one member per line
+    bool sortedKeys = true;     // object keys in byte order at every level
+    bool escapeSlashes = true;  // "/" written as "\/"
 };
 
 inline constexpr JsonWriteOptions kCompactSorted{false, true, true};
@@ -50,6 +53,28 @@ const nlohmann::json& requireArray(const nlohmann::json& object, const char* key
 const nlohmann::json* optionalArray(const nlohmann::json& object, const char* key);
 const nlohmann::json* optionalObject(const nlohmann::json& object, const char* key);
 void requireObjectValue(const nlohmann::json& value);  // throws unless value is an object
+
+// Lenient readers, for outside input read key by key (an agent's hook or status-line JSON) where a
+// value of the wrong type counts as absent, like a missing key or null. They never throw; a
+// `object` that is not an object has no members.
+std::optional<std::string> lenientString(const nlohmann::json& object, const char* key);
+const nlohmann::json* lenientObject(const nlohmann::json& object, const char* key);
+const nlohmann::json* lenientArray(const nlohmann::json& object, const char* key);
+
+// Parses `text` and decodes it with `decode`, which reads with the strict readers above; nullopt
+// when the text is not JSON or the record fails (JsonTypeError), for files whose unreadable
+// content counts as no file.
+template <typename Decode>
+auto decodeOrAbsent(std::string_view text, Decode&& decode)
+    -> std::optional<std::decay_t<std::invoke_result_t<Decode, const nlohmann::json&>>> {
+    auto value = parseJson(text);
+    if (!value) return std::nullopt;
+    try {
+        return std::forward<Decode>(decode)(std::as_const(*value));
+    } catch (const JsonTypeError&) {
+        return std::nullopt;
+    }
+}
 }  // namespace json
 
 }  // namespace corvane

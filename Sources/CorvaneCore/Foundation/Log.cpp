@@ -28,11 +28,16 @@ void openSystemLog() {
 
 int priority(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return LOG_DEBUG;
-        case LogLevel::info: return LOG_INFO;
-        case LogLevel::notice: return LOG_NOTICE;
-        case LogLevel::error: return LOG_ERR;
-        case LogLevel::fault: return LOG_CRIT;
+        case LogLevel::debug:
+            return LOG_DEBUG;
+        case LogLevel::info:
+            return LOG_INFO;
+        case LogLevel::notice:
+            return LOG_NOTICE;
+        case LogLevel::error:
+            return LOG_ERR;
+        case LogLevel::fault:
+            return LOG_CRIT;
     }
     return LOG_NOTICE;
 }
@@ -41,11 +46,16 @@ int priority(LogLevel level) {
 
 std::string_view toString(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info";
-        case LogLevel::notice: return "notice";
-        case LogLevel::error: return "error";
-        case LogLevel::fault: return "fault";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::notice:
+            return "notice";
+        case LogLevel::error:
+            return "error";
+        case LogLevel::fault:
+            return "fault";
     }
     return "notice";
 }
@@ -66,13 +76,34 @@ void Logger::log(LogLevel level, std::string_view message) const noexcept {
     }
 }
 
-const Logger& Log::app() { static const Logger l("app"); return l; }
-const Logger& Log::bridge() { static const Logger l("bridge"); return l; }
-const Logger& Log::session() { static const Logger l("session"); return l; }
-const Logger& Log::policy() { static const Logger l("policy"); return l; }
-const Logger& Log::migration() { static const Logger l("migration"); return l; }
-const Logger& Log::widgets() { static const Logger l("widgets"); return l; }
-const Logger& Log::notch() { static const Logger l("notch"); return l; }
+const Logger& Log::app() {
+    static const Logger l("app");
+    return l;
+}
+const Logger& Log::bridge() {
+    static const Logger l("bridge");
+    return l;
+}
+const Logger& Log::session() {
+    static const Logger l("session");
+    return l;
+}
+const Logger& Log::policy() {
+    static const Logger l("policy");
+    return l;
+}
+const Logger& Log::migration() {
+    static const Logger l("migration");
+    return l;
+}
+const Logger& Log::widgets() {
+    static const Logger l("widgets");
+    return l;
+}
+const Logger& Log::notch() {
+    static const Logger l("notch");
+    return l;
+}
 
 const Logger& Log::category(std::string_view name) {
     static std::mutex mutex;

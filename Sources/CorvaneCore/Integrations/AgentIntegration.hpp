@@ -1,19 +1,19 @@
 #pragma once
 
-#include "Sessions/AgentEvent.hpp"
-#include "Foundation/AgentKind.hpp"
-#include "Sessions/AgentSession.hpp"
-#include "Foundation/Date.hpp"
-#include "Integrations/HookInstaller.hpp"
-#include "Wire/HookDirective.hpp"
-#include "Wire/HookPayload.hpp"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/Date.hpp"
+#include "Integrations/HookInstaller.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Sessions/AgentSession.hpp"
+#include "Wire/HookDirective.hpp"
+#include "Wire/HookPayload.hpp"
 
 namespace corvane {
 

@@ -41,8 +41,8 @@ std::vector<std::shared_ptr<const AgentIntegration>> AgentRegistry::all() const 
 }
 
 const AgentRegistry& AgentRegistry::shared() {
-    static const AgentRegistry registry({std::make_shared<ClaudeCodeIntegration>(),
-                                         std::make_shared<CodexIntegration>()});
+    static const AgentRegistry registry(
+        {std::make_shared<ClaudeCodeIntegration>(), std::make_shared<CodexIntegration>()});
     return registry;
 }
 

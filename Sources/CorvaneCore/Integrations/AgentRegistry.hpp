@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Foundation/AgentKind.hpp"
-#include "Integrations/AgentIntegration.hpp"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "Foundation/AgentKind.hpp"
+#include "Integrations/AgentIntegration.hpp"
 
 namespace corvane {
 

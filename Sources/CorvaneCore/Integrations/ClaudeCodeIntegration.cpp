@@ -1,8 +1,8 @@
 #include "Integrations/ClaudeCodeIntegration.hpp"
 
-#include "Wire/ClaudeCodeHooks.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
+#include "Wire/ClaudeCodeHooks.hpp"
 
 namespace corvane {
 

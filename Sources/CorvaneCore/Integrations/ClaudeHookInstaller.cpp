@@ -1,14 +1,13 @@
 #include "Integrations/ClaudeHookInstaller.hpp"
 
+#include "Foundation/JsonWriter.hpp"
 #include "Integrations/ClaudeSettingsFile.hpp"
 
 namespace corvane {
 
 namespace {
 
-using json = nlohmann::json;
-
-bool isListOfObjects(const json& value) {
+bool isListOfObjects(const nlohmann::json& value) {
     if (!value.is_array()) return false;
     for (const auto& element : value)
         if (!element.is_object()) return false;
@@ -16,8 +15,8 @@ bool isListOfObjects(const json& value) {
 }
 
 // The list without its managed groups; `removed` tells whether any went.
-json withoutManaged(const json& list, bool& removed) {
-    json kept = json::array();
+nlohmann::json withoutManaged(const nlohmann::json& list, bool& removed) {
+    nlohmann::json kept = nlohmann::json::array();
     for (const auto& group : list) {
         if (ClaudeHookInstaller::isManaged(group))
             removed = true;
@@ -27,7 +26,7 @@ json withoutManaged(const json& list, bool& removed) {
     return kept;
 }
 
-bool holdsManaged(const json& list) {
+bool holdsManaged(const nlohmann::json& list) {
     for (const auto& group : list)
         if (ClaudeHookInstaller::isManaged(group)) return true;
     return false;
@@ -42,11 +41,11 @@ std::string ClaudeHookInstaller::invocation(std::string_view hookBinaryPath) {
     return shellQuoted(hookBinaryPath) + " --source claude-code";
 }
 
-json ClaudeHookInstaller::entry(const ManagedEvent& event, std::string_view invocation) {
-    json hook = {{"command", std::string(invocation) + " --event " + std::string(event.name)},
-                 {"timeout", event.timeout},
-                 {"type", "command"}};
-    return json{{"hooks", json::array({std::move(hook)})}, {"matcher", ""}};
+nlohmann::json ClaudeHookInstaller::entry(const ManagedEvent& event, std::string_view invocation) {
+    nlohmann::json hook = {{"command", std::string(invocation) + " --event " + std::string(event.name)},
+                           {"timeout", event.timeout},
+                           {"type", "command"}};
+    return nlohmann::json{{"hooks", nlohmann::json::array({std::move(hook)})}, {"matcher", ""}};
 }
 
 std::optional<std::string> ClaudeHookInstaller::ourBinaryName(std::string_view command) {
@@ -55,38 +54,30 @@ std::optional<std::string> ClaudeHookInstaller::ourBinaryName(std::string_view c
     return std::nullopt;
 }
 
-bool ClaudeHookInstaller::isManaged(const json& group) {
-    if (!group.is_object()) return false;
-    auto hooks = group.find("hooks");
-    if (hooks == group.end() || !isListOfObjects(*hooks)) return false;
+bool ClaudeHookInstaller::isManaged(const nlohmann::json& group) {
+    const auto* hooks = json::lenientArray(group, "hooks");
+    if (!hooks || !isListOfObjects(*hooks)) return false;
     for (const auto& hook : *hooks) {
-        auto command = hook.find("command");
-        if (command == hook.end() || !command->is_string()) continue;
-        const auto& text = command->get_ref<const std::string&>();
-        if (text.find(" --source ") != std::string::npos && ourBinaryName(text)) return true;
+        auto text = json::lenientString(hook, "command");
+        if (text && text->find(" --source ") != std::string::npos && ourBinaryName(*text)) return true;
     }
     return false;
 }
 
-std::optional<std::string> ClaudeHookInstaller::installedInvocation(const json& hooks) {
-    if (!hooks.is_object()) return std::nullopt;
+std::optional<std::string> ClaudeHookInstaller::installedInvocation(const nlohmann::json& hooks) {
     for (const auto& event : managedEvents) {
-        auto groups = hooks.find(std::string(event.name));
-        if (groups == hooks.end() || !groups->is_array()) continue;
+        const auto* groups = json::lenientArray(hooks, std::string(event.name).c_str());
+        if (!groups) continue;
         for (const auto& group : *groups) {
-            if (!group.is_object()) continue;
-            auto list = group.find("hooks");
-            if (list == group.end() || !list->is_array()) continue;
+            const auto* list = json::lenientArray(group, "hooks");
+            if (!list) continue;
             for (const auto& hook : *list) {
-                if (!hook.is_object()) continue;
-                auto command = hook.find("command");
-                if (command == hook.end() || !command->is_string()) continue;
-                const auto& text = command->get_ref<const std::string&>();
-                if (text.find(" --source ") == std::string::npos) continue;
-                if (ourBinaryName(text) != "corvane-hook") continue;
-                auto at = text.rfind(" --event ");
+                auto text = json::lenientString(hook, "command");
+                if (!text || text->find(" --source ") == std::string::npos) continue;
+                if (ourBinaryName(*text) != "corvane-hook") continue;
+                auto at = text->rfind(" --event ");
                 if (at == std::string::npos) continue;
-                return text.substr(0, at);
+                return text->substr(0, at);
             }
         }
     }
@@ -96,13 +87,13 @@ std::optional<std::string> ClaudeHookInstaller::installedInvocation(const json& 
 void ClaudeHookInstaller::install(std::string_view hookBinaryPath) const {
     requireTextPath(hookBinaryPath);
     auto settings = ClaudeSettingsFile::read(configURL);
-    json hooks = json::object();
-    if (auto found = settings.find("hooks"); found != settings.end() && found->is_object()) hooks = *found;
+    nlohmann::json hooks = nlohmann::json::object();
+    if (const auto* found = json::lenientObject(settings, "hooks")) hooks = *found;
 
     const auto command = invocation(hookBinaryPath);
     for (const auto& event : managedEvents) {
         std::string name(event.name);
-        json list = json::array();
+        nlohmann::json list = nlohmann::json::array();
         if (auto found = hooks.find(name); found != hooks.end()) {
             if (!isListOfObjects(*found)) continue;  // the person's own shape: left alone
             bool removed = false;
@@ -118,8 +109,8 @@ void ClaudeHookInstaller::install(std::string_view hookBinaryPath) const {
 HookInstallStatus ClaudeHookInstaller::status() const {
     try {
         auto settings = ClaudeSettingsFile::read(configURL);
-        auto hooks = settings.find("hooks");
-        if (hooks == settings.end() || !hooks->is_object()) return HookInstallStatus::notInstalled();
+        const auto* hooks = json::lenientObject(settings, "hooks");
+        if (!hooks) return HookInstallStatus::notInstalled();
         for (const auto& value : *hooks)
             if (isListOfObjects(value) && holdsManaged(value)) return HookInstallStatus::installed();
     } catch (...) {
@@ -129,16 +120,16 @@ HookInstallStatus ClaudeHookInstaller::status() const {
 
 void ClaudeHookInstaller::uninstall() const {
     auto settings = ClaudeSettingsFile::read(configURL);
-    auto found = settings.find("hooks");
-    if (found == settings.end() || !found->is_object()) return;
-    json hooks = *found;
+    const auto* found = json::lenientObject(settings, "hooks");
+    if (!found) return;
+    nlohmann::json hooks = *found;
 
     bool removedAny = false;
     std::vector<std::string> emptied;
     for (auto it = hooks.begin(); it != hooks.end(); ++it) {
         if (!isListOfObjects(it.value())) continue;
         bool removed = false;
-        json kept = withoutManaged(it.value(), removed);
+        nlohmann::json kept = withoutManaged(it.value(), removed);
         if (!removed) continue;
         removedAny = true;
         if (kept.empty())
@@ -157,16 +148,16 @@ void ClaudeHookInstaller::uninstall() const {
 
 std::vector<std::string> ClaudeHookInstaller::upgrade() const {
     auto settings = ClaudeSettingsFile::read(configURL);
-    auto found = settings.find("hooks");
-    if (found == settings.end() || !found->is_object()) return {};
-    json hooks = *found;
+    const auto* found = json::lenientObject(settings, "hooks");
+    if (!found) return {};
+    nlohmann::json hooks = *found;
     auto installed = installedInvocation(hooks);
     if (!installed) return {};
 
     std::vector<std::string> added;
     for (const auto& event : managedEvents) {
         std::string name(event.name);
-        json list = json::array();
+        nlohmann::json list = nlohmann::json::array();
         if (auto current = hooks.find(name); current != hooks.end()) {
             if (!isListOfObjects(*current) || holdsManaged(*current)) continue;
             list = *current;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "Integrations/HookInstaller.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "Integrations/HookInstaller.hpp"
 
 namespace corvane {
 

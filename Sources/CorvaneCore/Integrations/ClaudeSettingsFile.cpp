@@ -1,16 +1,17 @@
 #include "Integrations/ClaudeSettingsFile.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Integrations/ConfigFileWriter.hpp"
-#include "Integrations/HookInstaller.hpp"
-#include "Foundation/JsonWriter.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Locations.hpp"
-#include "Text/Text.hpp"
-
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Locations.hpp"
+#include "Foundation/Paths.hpp"
+#include "Integrations/ConfigFileWriter.hpp"
+#include "Integrations/HookInstaller.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 
@@ -37,19 +38,18 @@ std::pair<char32_t, size_t> codePointAt(std::string_view text, size_t i) {
 std::filesystem::path ClaudeSettingsFile::defaultURL() { return locations::home() / ".claude" / "settings.json"; }
 
 nlohmann::json ClaudeSettingsFile::read(const std::filesystem::path& location) {
-    struct stat info{};
-    if (::stat(location.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return nlohmann::json::object();
+    struct stat info {};
+    if (::stat(location.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return nlohmann::json::object();
     auto bytes = S_ISDIR(info.st_mode) ? std::nullopt : readWholeFile(location);
     if (!bytes) throw HookInstallError(l10n::tr("Could not read %@.", {location.string()}));
     if (bytes->empty()) return nlohmann::json::object();
-    auto parsed = nlohmann::json::parse(*bytes, nullptr, false);
-    if (parsed.is_discarded())
+    auto parsed = parseJson(*bytes);
+    if (!parsed)
         throw HookInstallError(l10n::tr("%@ is not valid JSON, so Corvane left it unchanged.", {location.string()}));
-    if (!parsed.is_object())
+    if (!parsed->is_object())
         throw HookInstallError(
             l10n::tr("%@ does not hold a JSON object, so Corvane left it unchanged.", {location.string()}));
-    return parsed;
+    return std::move(*parsed);
 }
 
 void ClaudeSettingsFile::write(const std::filesystem::path& location, const nlohmann::json& settings) {
@@ -76,9 +76,9 @@ std::vector<std::string> ClaudeSettingsFile::whiteSpaceWords(std::string_view co
 std::optional<std::string> ClaudeSettingsFile::hookToolName(std::string_view word) {
     while (!word.empty() && (word.front() == '\'' || word.front() == '"')) word.remove_prefix(1);
     while (!word.empty() && (word.back() == '\'' || word.back() == '"')) word.remove_suffix(1);
-    auto slash = word.rfind('/');
-    auto last = slash == std::string_view::npos ? word : word.substr(slash + 1);
-    if (last == "corvane-hook" || last == "tessivar-hook") return std::string(last);
+    if (word.ends_with('/')) return std::nullopt;  // a folder, not a program
+    auto last = lastPathComponent(word);
+    if (last == "corvane-hook" || last == "tessivar-hook") return last;
     return std::nullopt;
 }
 

@@ -1,25 +1,21 @@
 #include "Integrations/ClaudeStatusLineInstaller.hpp"
 
+#include <vector>
+
+#include "Foundation/JsonWriter.hpp"
 #include "Integrations/ClaudeSettingsFile.hpp"
 #include "Integrations/HookInstaller.hpp"
 #include "Text/Localization.hpp"
 #include "Wire/Base64.hpp"
 #include "Wire/UTF8.hpp"
 
-#include <vector>
-
 namespace corvane {
 
 namespace {
 
-using json = nlohmann::json;
-
 // The "command" text of a statusLine object, if it has one.
-std::optional<std::string> commandOf(const json& statusLine) {
-    if (!statusLine.is_object()) return std::nullopt;
-    auto found = statusLine.find("command");
-    if (found == statusLine.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+std::optional<std::string> commandOf(const nlohmann::json& statusLine) {
+    return json::lenientString(statusLine, "command");
 }
 
 }  // namespace
@@ -60,11 +56,12 @@ std::optional<std::string> ClaudeStatusLineInstaller::chainArgument(std::string_
 
 void ClaudeStatusLineInstaller::install(std::string_view bridgeBinaryPath) const {
     if (!isValidUTF8(bridgeBinaryPath))
-        throw HookInstallError(l10n::tr("The hook tool's path is not valid UTF-8 text, so Corvane cannot write it into "
-                                        "the agent's settings."));
+        throw HookInstallError(
+            l10n::tr("The hook tool's path is not valid UTF-8 text, so Corvane cannot write it into "
+                     "the agent's settings."));
     auto settings = ClaudeSettingsFile::read(configURL);
-    json previous = json::object();
-    if (auto found = settings.find("statusLine"); found != settings.end() && found->is_object()) previous = *found;
+    nlohmann::json previous = nlohmann::json::object();
+    if (const auto* found = json::lenientObject(settings, "statusLine")) previous = *found;
 
     std::optional<std::string> chain;
     if (auto existing = commandOf(previous)) {
@@ -76,7 +73,7 @@ void ClaudeStatusLineInstaller::install(std::string_view bridgeBinaryPath) const
             chain = Base64::encode(*existing);
     }
 
-    json statusLine = {{"type", "command"}, {"command", command(bridgeBinaryPath, chain)}};
+    nlohmann::json statusLine = {{"type", "command"}, {"command", command(bridgeBinaryPath, chain)}};
     if (auto padding = previous.find("padding"); padding != previous.end()) statusLine["padding"] = *padding;
     settings["statusLine"] = std::move(statusLine);
     ClaudeSettingsFile::write(configURL, settings);

@@ -1,15 +1,16 @@
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 
-#include "Sessions/BackgroundTask.hpp"
-#include "Integrations/RandomIdentifier.hpp"
-#include "Text/Localization.hpp"
-#include "Sessions/QuestionPrompt.hpp"
-#include "Text/Text.hpp"
-#include "Phrases/ToolPhrase.hpp"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "Integrations/RandomIdentifier.hpp"
+#include "Phrases/ToolPhrase.hpp"
+#include "Phrases/WorkingLine.hpp"
+#include "Sessions/BackgroundTask.hpp"
+#include "Sessions/QuestionPrompt.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 
@@ -17,7 +18,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr std::string_view kWorking = "Working\u2026";
+constexpr std::string_view kWorking = kWorkingLine;
 constexpr std::string_view kApproveInTerminal = "Approve in terminal \u00b7 ";
 
 // A key of the hook JSON; a value of another type counts as absent.
@@ -96,7 +97,7 @@ std::string activityOrSummary(const PermissionRequest& request) { return request
 
 // A "PermissionRequest" from an agent that gates: the gate only in a mode where "PreToolUse"
 // was merely reported.
-void ruleA(const json& call, const HookContext& context, Builder& out) {
+void addPermissionRequestFromGatingAgent(const json& call, const HookContext& context, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("Tool");
     if (tool == "ExitPlanMode") {
         out.add(AgentEvent::Activity{l10n::tr("Plan ready for review in Claude")});
@@ -112,7 +113,7 @@ void ruleA(const json& call, const HookContext& context, Builder& out) {
 }
 
 // "PreToolUse" from any agent, and "PermissionRequest" from an agent that does not gate.
-void ruleB(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+void addToolAboutToRun(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("Tool");
     auto request = ClaudeStyleHookDecoder::permissionRequest(tool, objectKey(call, "tool_input"), context.receivedAt,
                                                              stringKey(call, "tool_use_id"));
@@ -133,15 +134,15 @@ void ruleB(const json& call, const HookContext& context, bool gatesPermissions, 
 }
 
 // "PostToolUse": the finished phrase and any background task the tool started or stopped.
-void ruleC(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+void addToolFinished(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("tool");
     auto input = objectKey(call, "tool_input");
     auto phrase = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::finished);
     json inputValue = input ? *input : json();
     json response;
     if (auto found = call.find("tool_response"); found != call.end()) response = *found;
-    auto started = BackgroundTask::launched(tool, inputValue, response, stringKey(call, "tool_use_id"),
-                                            context.receivedAt);
+    auto started =
+        BackgroundTask::launched(tool, inputValue, response, stringKey(call, "tool_use_id"), context.receivedAt);
     auto stopped = BackgroundTask::stopped(tool, inputValue);
 
     if (!gatesPermissions) out.add(AgentEvent::QuestionAnswered{""});
@@ -207,8 +208,7 @@ std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload,
     if (!call.is_object()) return {};
 
     auto sessionID = stringKey(call, "session_id");
-    if (!sessionID)
-        sessionID = std::string(toString(agent)) + "-" + secondsText(context.receivedAt.secondsSince1970);
+    if (!sessionID) sessionID = std::string(toString(agent)) + "-" + secondsText(context.receivedAt.secondsSince1970);
     auto eventName = stringKey(call, "hook_event_name").value_or(context.source);
     auto cwd = stringKey(call, "cwd");
     if (!cwd) cwd = context.cwd;
@@ -231,13 +231,13 @@ std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload,
             out.add(AgentEvent::PromptSubmitted{std::move(prompt)});
     } else if (eventName == "PermissionRequest") {
         if (gatesPermissions)
-            ruleA(call, context, out);
+            addPermissionRequestFromGatingAgent(call, context, out);
         else
-            ruleB(call, context, gatesPermissions, out);
+            addToolAboutToRun(call, context, gatesPermissions, out);
     } else if (eventName == "PreToolUse") {
-        ruleB(call, context, gatesPermissions, out);
+        addToolAboutToRun(call, context, gatesPermissions, out);
     } else if (eventName == "PostToolUse") {
-        ruleC(call, context, gatesPermissions, out);
+        addToolFinished(call, context, gatesPermissions, out);
     } else if (eventName == "Notification") {
         auto message = ToolPhrase::humanizingToolNames(stringKey(call, "message").value_or(""));
         if (!isBlank(message)) out.add(AgentEvent::Activity{std::move(message)});

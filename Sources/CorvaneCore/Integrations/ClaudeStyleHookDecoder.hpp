@@ -1,19 +1,18 @@
 #pragma once
 
-#include "Sessions/AgentEvent.hpp"
-#include "Foundation/AgentKind.hpp"
-#include "Foundation/Date.hpp"
-#include "Integrations/AgentIntegration.hpp"
-#include "Sessions/PermissionRequest.hpp"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/Date.hpp"
+#include "Integrations/AgentIntegration.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Sessions/PermissionRequest.hpp"
 
 namespace corvane {
 

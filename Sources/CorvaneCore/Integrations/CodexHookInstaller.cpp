@@ -1,16 +1,16 @@
 #include "Integrations/CodexHookInstaller.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Integrations/ConfigFileWriter.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Locations.hpp"
-#include "Wire/UTF8.hpp"
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
+#include "Integrations/ConfigFileWriter.hpp"
+#include "Text/Localization.hpp"
+#include "Wire/UTF8.hpp"
 
 namespace corvane {
 
@@ -38,7 +38,7 @@ enum class ReadResult { text, missing, unreadable, notText };
 
 // The file as UTF-8 text.
 ReadResult readText(const std::filesystem::path& path, std::string& text) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadResult::missing;
     auto bytes = S_ISDIR(info.st_mode) ? std::nullopt : readWholeFile(path);
     if (!bytes) return ReadResult::unreadable;
@@ -124,7 +124,8 @@ void CodexHookInstaller::install(std::string_view hookBinaryPath) const {
     std::string text;
     switch (readText(configURL, text)) {
         case ReadResult::text:
-        case ReadResult::missing: break;
+        case ReadResult::missing:
+            break;
         case ReadResult::unreadable:
             throw HookInstallError(l10n::tr("Could not read %@.", {configPath()}));
         case ReadResult::notText:

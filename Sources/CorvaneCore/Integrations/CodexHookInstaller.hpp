@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Integrations/HookInstaller.hpp"
-
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Integrations/HookInstaller.hpp"
 
 namespace corvane {
 

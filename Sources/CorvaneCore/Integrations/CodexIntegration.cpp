@@ -1,8 +1,8 @@
 #include "Integrations/CodexIntegration.hpp"
 
-#include "Wire/ClaudeCodeHooks.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 #include "Integrations/CodexHookInstaller.hpp"
+#include "Wire/ClaudeCodeHooks.hpp"
 
 namespace corvane {
 

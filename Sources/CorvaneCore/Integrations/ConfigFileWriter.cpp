@@ -1,8 +1,5 @@
 #include "Integrations/ConfigFileWriter.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Integrations/RandomIdentifier.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +10,9 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Integrations/RandomIdentifier.hpp"
 
 namespace corvane {
 
@@ -29,7 +29,7 @@ constexpr mode_t kModeBits = 07777;  // permissions with set-user-id, set-group-
 }  // namespace
 
 bool ConfigFileWriter::isSymbolicLink(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
@@ -57,7 +57,7 @@ void ConfigFileWriter::createPrivateFile(const std::filesystem::path& path, std:
 void ConfigFileWriter::backUpOnce(std::string_view bytes, const std::filesystem::path& backup) {
     // Never write through a link someone put at the backup's place.
     if (isSymbolicLink(backup)) ::unlink(backup.c_str());
-    struct stat info{};
+    struct stat info {};
     if (::lstat(backup.c_str(), &info) == 0) return;
     try {
         createPrivateFile(backup, bytes);
@@ -73,7 +73,7 @@ void ConfigFileWriter::replace(const std::filesystem::path& location, std::strin
 
     std::optional<std::string> previous;
     std::optional<mode_t> previousMode;
-    struct stat info{};
+    struct stat info {};
     if (::stat(real.c_str(), &info) == 0) {
         previousMode = info.st_mode & kModeBits;
         if (S_ISREG(info.st_mode)) previous = readWholeFile(real);
@@ -88,7 +88,7 @@ void ConfigFileWriter::replace(const std::filesystem::path& location, std::strin
     }
 
     if (previousMode) {
-        struct stat now{};
+        struct stat now {};
         if (::stat(real.c_str(), &now) != 0 || (now.st_mode & kModeBits) != *previousMode)
             ::chmod(real.c_str(), *previousMode);
     }

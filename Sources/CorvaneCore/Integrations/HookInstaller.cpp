@@ -19,8 +19,9 @@ std::string HookInstaller::shellQuoted(std::string_view path) {
 
 void HookInstaller::requireTextPath(std::string_view hookBinaryPath) {
     if (!isValidUTF8(hookBinaryPath))
-        throw HookInstallError(l10n::tr("The hook tool's path is not valid UTF-8 text, so Corvane cannot write it into "
-                                        "the agent's settings."));
+        throw HookInstallError(
+            l10n::tr("The hook tool's path is not valid UTF-8 text, so Corvane cannot write it into "
+                     "the agent's settings."));
 }
 
 }  // namespace corvane

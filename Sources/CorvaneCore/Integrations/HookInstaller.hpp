@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Foundation/HookInstallStatus.hpp"
-
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Foundation/HookInstallStatus.hpp"
 
 namespace corvane {
 

@@ -13,10 +13,9 @@ std::string AgoPhrase::since(Date date, Date now) {
     double wholeMinutes = std::trunc(seconds / 60.0);
     long long minutes = wholeMinutes >= 9.0e15 ? 9'000'000'000'000'000LL : static_cast<long long>(wholeMinutes);
     if (minutes < 1) return l10n::tr("just now");
-    if (minutes < 60) return l10n::tr("%lld min ago", {minutes});
-    if (minutes < 1440) return l10n::tr("%lld h ago", {minutes / 60});
-    if (minutes < 2880) return l10n::tr("1 day ago");
-    return l10n::tr("%lld days ago", {minutes / 1440});
+    if (minutes < 60) return l10n::trPlural("%lld min ago", "%lld min ago", minutes);
+    if (minutes < 1440) return l10n::trPlural("%lld h ago", "%lld h ago", minutes / 60);
+    return l10n::trPlural("%lld day ago", "%lld days ago", minutes / 1440);
 }
 
 }  // namespace corvane

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Paths.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
@@ -183,20 +185,11 @@ std::string joined(const std::vector<std::string>& words, std::string_view separ
 
 // The value of a key when it is text, tidied; nullopt when missing, not text or blank.
 std::optional<std::string> inputValue(const nlohmann::json& input, const char* key) {
-    if (!input.is_object()) return std::nullopt;
-    auto found = input.find(key);
-    if (found == input.end() || !found->is_string()) return std::nullopt;
-    std::string value = text::tidy(found->get_ref<const std::string&>());
+    auto found = json::lenientString(input, key);
+    if (!found) return std::nullopt;
+    std::string value = text::tidy(*found);
     if (value.empty()) return std::nullopt;
     return value;
-}
-
-// The last component of a file path: a trailing "/" is ignored, and "/" stays "/".
-std::string lastPathComponent(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (path == "/") return "/";
-    auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::optional<std::string> lastComponentOf(const nlohmann::json& input, const char* key) {

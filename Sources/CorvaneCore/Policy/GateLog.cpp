@@ -3,35 +3,27 @@
 #include <cstdint>
 #include <random>
 
-#include "Sessions/PermissionRequest.hpp"
+#include "Foundation/EnumNames.hpp"
 #include "Policy/PolicyRule.hpp"
 #include "Policy/RiskAssessor.hpp"
+#include "Sessions/PermissionRequest.hpp"
 
 namespace corvane {
 
-std::string_view toString(GateOutcome outcome) {
-    switch (outcome) {
-        case GateOutcome::allowedOnce:
-            return "allowedOnce";
-        case GateOutcome::denied:
-            return "denied";
-        case GateOutcome::alwaysAllowed:
-            return "alwaysAllowed";
-        case GateOutcome::deferred:
-            return "deferred";
-        case GateOutcome::autoAllowed:
-            return "autoAllowed";
-        case GateOutcome::autoDenied:
-            return "autoDenied";
-    }
-    return "deferred";
-}
+namespace {
+constexpr EnumNames<GateOutcome, 6> kOutcomeNames{{
+    {GateOutcome::allowedOnce, "allowedOnce"},
+    {GateOutcome::denied, "denied"},
+    {GateOutcome::alwaysAllowed, "alwaysAllowed"},
+    {GateOutcome::deferred, "deferred"},
+    {GateOutcome::autoAllowed, "autoAllowed"},
+    {GateOutcome::autoDenied, "autoDenied"},
+}};
+}  // namespace
 
-std::optional<GateOutcome> parseGateOutcome(std::string_view text) {
-    for (GateOutcome outcome : kAllGateOutcomes)
-        if (toString(outcome) == text) return outcome;
-    return std::nullopt;
-}
+std::string_view toString(GateOutcome outcome) { return enumName(kOutcomeNames, outcome).value_or("deferred"); }
+
+std::optional<GateOutcome> parseGateOutcome(std::string_view text) { return enumValue(kOutcomeNames, text); }
 
 GateOutcome gateOutcome(PermissionDecision decision) {
     switch (decision) {

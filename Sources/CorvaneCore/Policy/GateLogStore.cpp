@@ -50,7 +50,7 @@ GateRecord recordFrom(const nlohmann::json& object) {
 
 }  // namespace
 
-std::filesystem::path GateLogStore::defaultFileURL() { return locations::stateFolder() / "gates.json"; }
+std::filesystem::path GateLogStore::defaultFilePath() { return locations::stateFolder() / "gates.json"; }
 
 std::string GateLogStore::encode(const GateLog& log) {
     nlohmann::json records = nlohmann::json::array();
@@ -70,7 +70,7 @@ GateLog GateLogStore::decode(std::string_view bytes) {
 }
 
 GateLog GateLogStore::load() const {
-    auto bytes = readWholeFile(fileURL_);
+    auto bytes = readWholeFile(filePath_);
     if (!bytes) return GateLog{};
     try {
         return decode(*bytes);
@@ -84,9 +84,9 @@ GateLog GateLogStore::load() const {
 
 void GateLogStore::save(const GateLog& log) const {
     const std::string bytes = encode(log);
-    if (!fileURL_.parent_path().empty()) createFolders(fileURL_.parent_path(), kPrivateFolderMode);
-    writeFileAtomically(fileURL_, bytes, kPrivateFileMode, kPrivateFolderMode);
-    if (::chmod(fileURL_.c_str(), kPrivateFileMode) != 0) {
+    if (!filePath_.parent_path().empty()) createFolders(filePath_.parent_path(), kPrivateFolderMode);
+    writeFileAtomically(filePath_, bytes, kPrivateFileMode, kPrivateFolderMode);
+    if (::chmod(filePath_.c_str(), kPrivateFileMode) != 0) {
         int error = errno;
         throw FileError(std::string("chmod failed: ") + std::strerror(error), error);
     }
@@ -94,7 +94,7 @@ void GateLogStore::save(const GateLog& log) const {
 
 void GateLogStore::remove() const noexcept {
     std::error_code ignored;
-    std::filesystem::remove(fileURL_, ignored);
+    std::filesystem::remove(filePath_, ignored);
 }
 
 }  // namespace corvane

@@ -12,12 +12,12 @@ namespace corvane {
 // keeps no state beyond the location.
 class GateLogStore final {
 public:
-    explicit GateLogStore(std::filesystem::path fileURL) : fileURL_(std::move(fileURL)) {}
+    explicit GateLogStore(std::filesystem::path filePath) : filePath_(std::move(filePath)) {}
 
-    const std::filesystem::path& fileURL() const { return fileURL_; }
+    const std::filesystem::path& filePath() const { return filePath_; }
 
     // gates.json in the state folder (CORVANE_STATE_HOME whenever present).
-    static std::filesystem::path defaultFileURL();
+    static std::filesystem::path defaultFilePath();
 
     // Never fails: a missing or unreadable file is an empty log; a corrupt one too, after a line
     // in the "policy" log. The file is left as it is.
@@ -32,7 +32,7 @@ public:
     static GateLog decode(std::string_view bytes);
 
 private:
-    std::filesystem::path fileURL_;
+    std::filesystem::path filePath_;
 };
 
 }  // namespace corvane

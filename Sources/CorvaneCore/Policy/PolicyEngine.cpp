@@ -1,8 +1,8 @@
 #include "Policy/PolicyEngine.hpp"
 
 #include "Foundation/Log.hpp"
-#include "Sessions/PermissionRequest.hpp"
 #include "Policy/RiskAssessor.hpp"
+#include "Sessions/PermissionRequest.hpp"
 
 namespace corvane {
 
@@ -49,7 +49,7 @@ GateDecision PolicyEngine::plan(const PermissionRequest& request, const std::opt
         Log::policy().error(kPrivate);
     }
     GateDecision decision;
-    decision.verdict = evaluate(request, loaded.policy, store_.globalFileURL());
+    decision.verdict = evaluate(request, loaded.policy, store_.globalFilePath());
     decision.askTimeout = loaded.policy.askTimeout.value_or(Policy::defaultAskTimeout);
     return decision;
 }

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "Text/Localization.hpp"
 #include "Policy/PolicyText.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 

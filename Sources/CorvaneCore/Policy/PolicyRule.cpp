@@ -4,21 +4,22 @@
 #include <locale.h>
 #include <unicode/utf8.h>
 
-#include "Sessions/PermissionRequest.hpp"
+#include "Foundation/EnumNames.hpp"
+#include "Foundation/Hashing.hpp"
 #include "Policy/PolicyText.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Text/Text.hpp"
 
 namespace corvane {
 
-std::string_view toString(PolicyRuleKind kind) {
-    switch (kind) {
-        case PolicyRuleKind::allow:
-            return "allow";
-        case PolicyRuleKind::deny:
-            return "deny";
-    }
-    return "allow";
-}
+namespace {
+constexpr EnumNames<PolicyRuleKind, 2> kKindNames{{
+    {PolicyRuleKind::allow, "allow"},
+    {PolicyRuleKind::deny, "deny"},
+}};
+}  // namespace
+
+std::string_view toString(PolicyRuleKind kind) { return enumName(kKindNames, kind).value_or("allow"); }
 
 std::string_view label(PolicyRuleKind kind) {
     switch (kind) {
@@ -30,11 +31,7 @@ std::string_view label(PolicyRuleKind kind) {
     return "Allow";
 }
 
-std::optional<PolicyRuleKind> parsePolicyRuleKind(std::string_view text) {
-    for (PolicyRuleKind kind : kAllPolicyRuleKinds)
-        if (toString(kind) == text) return kind;
-    return std::nullopt;
-}
+std::optional<PolicyRuleKind> parsePolicyRuleKind(std::string_view text) { return enumValue(kKindNames, text); }
 
 namespace {
 
@@ -226,9 +223,5 @@ uint32_t controlOperators(std::string_view text) {
 }  // namespace corvane
 
 size_t std::hash<corvane::PolicyRule>::operator()(const corvane::PolicyRule& rule) const noexcept {
-    size_t seed = std::hash<std::string>{}(rule.text);
-    auto combine = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-    combine(std::hash<std::string>{}(rule.tool));
-    combine(rule.pattern ? std::hash<std::string>{}(*rule.pattern) : 0x51ed27u);
-    return seed;
+    return corvane::detail::hashAll(rule.text, rule.tool, rule.pattern);
 }

@@ -1,5 +1,6 @@
 #include "Policy/PolicyScope.hpp"
 
+#include "Foundation/Hashing.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
@@ -68,6 +69,5 @@ RulesListState rulesListStateOf(bool exists, bool parseFailed, bool isEmpty) {
 }  // namespace corvane
 
 size_t std::hash<corvane::PolicyScope>::operator()(const corvane::PolicyScope& scope) const noexcept {
-    if (auto root = scope.projectRoot()) return std::hash<std::string>{}(*root) ^ 0x7072u;
-    return 0x65766572u;
+    return corvane::detail::hashAll(scope.projectRoot());
 }

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "Foundation/AtomicFile.hpp"
-#include "Text/Localization.hpp"
 #include "Foundation/Locations.hpp"
 #include "Policy/PolicyDocument.hpp"
 #include "Policy/PolicyParser.hpp"
 #include "Policy/PolicyScope.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -137,28 +137,28 @@ InvalidProjectRoot::InvalidProjectRoot(std::string root)
     : std::runtime_error(l10n::tr("“%@” isn't a project folder, so Corvane didn't add the rule there.", {root})),
       root(std::move(root)) {}
 
-std::filesystem::path PolicyStore::defaultGlobalFileURL() {
+std::filesystem::path PolicyStore::defaultGlobalFilePath() {
     if (auto folder = locations::policyHomeOverride()) return *folder / "policy.yaml";
     return locations::home() / ".corvane" / "policy.yaml";
 }
 
-std::filesystem::path PolicyStore::projectFileURL(const std::string& projectRoot) {
+std::filesystem::path PolicyStore::projectFilePath(const std::string& projectRoot) {
     return std::filesystem::path(projectRoot) / ".corvane" / "policy.yaml";
 }
 
-std::filesystem::path PolicyStore::fileURL(const std::optional<std::string>& projectRoot) const {
-    return projectRoot ? projectFileURL(*projectRoot) : globalFileURL_;
+std::filesystem::path PolicyStore::filePath(const std::optional<std::string>& projectRoot) const {
+    return projectRoot ? projectFilePath(*projectRoot) : globalFilePath_;
 }
 
 PolicyStore::LoadResult PolicyStore::load(const std::optional<std::string>& projectRoot) const {
     LoadResult result;
-    Policy global = read(globalFileURL_, result.problems);
+    Policy global = read(globalFilePath_, result.problems);
     if (!projectRoot) {
         result.policy = std::move(global);
         return result;
     }
-    const auto projectFile = projectFileURL(*projectRoot);
-    if (projectFile.lexically_normal() == globalFileURL_.lexically_normal()) {
+    const auto projectFile = projectFilePath(*projectRoot);
+    if (projectFile.lexically_normal() == globalFilePath_.lexically_normal()) {
         result.policy = std::move(global);
         return result;
     }
@@ -167,9 +167,9 @@ PolicyStore::LoadResult PolicyStore::load(const std::optional<std::string>& proj
     return result;
 }
 
-PolicyStore::LoadResult PolicyStore::loadFile(const std::filesystem::path& fileURL) const {
+PolicyStore::LoadResult PolicyStore::loadFile(const std::filesystem::path& filePath) const {
     LoadResult result;
-    result.policy = read(fileURL, result.problems);
+    result.policy = read(filePath, result.problems);
     return result;
 }
 
@@ -177,12 +177,12 @@ bool PolicyStore::add(std::string_view ruleText, PolicyRuleKind kind,
                       const std::optional<std::string>& projectRoot) const {
     std::optional<std::string> root;
     if (projectRoot) {
-        auto scope = PolicyScope::project(*projectRoot, globalFileURL_);
+        auto scope = PolicyScope::project(*projectRoot, globalFilePath_);
         if (!scope) throw InvalidProjectRoot(*projectRoot);
         root = scope->projectRoot();
-        if (samePath(projectFileURL(*root), globalFileURL_)) throw InvalidProjectRoot(*projectRoot);
+        if (samePath(projectFilePath(*root), globalFilePath_)) throw InvalidProjectRoot(*projectRoot);
     }
-    const auto path = fileURL(root);
+    const auto path = filePath(root);
     ensureFile(path, root ? projectTemplate : globalTemplate);
     PolicyDocument document(readText(path));
     if (!document.insert(ruleText, kind)) return false;
@@ -192,7 +192,7 @@ bool PolicyStore::add(std::string_view ruleText, PolicyRuleKind kind,
 
 bool PolicyStore::remove(std::string_view ruleText, PolicyRuleKind kind,
                          const std::optional<std::string>& projectRoot) const {
-    const auto path = fileURL(projectRoot);
+    const auto path = filePath(projectRoot);
     if (!somethingExists(path)) return false;
     PolicyDocument document(readText(path));
     if (!document.remove(ruleText, kind)) return false;
@@ -201,7 +201,7 @@ bool PolicyStore::remove(std::string_view ruleText, PolicyRuleKind kind,
 }
 
 bool PolicyStore::writeTemplateIfMissing(const std::optional<std::string>& projectRoot) const {
-    const auto path = fileURL(projectRoot);
+    const auto path = filePath(projectRoot);
     if (somethingExists(path)) return false;
     ensureFile(path, projectRoot ? projectTemplate : globalTemplate);
     return true;

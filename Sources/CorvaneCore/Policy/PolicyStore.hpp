@@ -31,20 +31,20 @@ public:
         bool operator==(const LoadResult&) const = default;
     };
 
-    explicit PolicyStore(std::filesystem::path globalFileURL) : globalFileURL_(std::move(globalFileURL)) {}
+    explicit PolicyStore(std::filesystem::path globalFilePath) : globalFilePath_(std::move(globalFilePath)) {}
 
-    const std::filesystem::path& globalFileURL() const { return globalFileURL_; }
+    const std::filesystem::path& globalFilePath() const { return globalFilePath_; }
 
     // policy.yaml in the folder named by CORVANE_POLICY_HOME when that variable is present,
     // else ~/.corvane/policy.yaml.
-    static std::filesystem::path defaultGlobalFileURL();
+    static std::filesystem::path defaultGlobalFilePath();
     // <root>/.corvane/policy.yaml
-    static std::filesystem::path projectFileURL(const std::string& projectRoot);
+    static std::filesystem::path projectFilePath(const std::string& projectRoot);
 
     // The person's policy, combined with the project's when a root is given. Never fails.
     LoadResult load(const std::optional<std::string>& projectRoot = std::nullopt) const;
     // One file alone (a project's own file, for the settings). Never fails.
-    LoadResult loadFile(const std::filesystem::path& fileURL) const;
+    LoadResult loadFile(const std::filesystem::path& filePath) const;
 
     // Adds a rule to a list, creating the file from its starter text when missing. False when the
     // rule does not parse or the list already holds it. Throws FileError on file system errors and
@@ -65,8 +65,8 @@ public:
     static const std::string projectTemplate;
 
 private:
-    std::filesystem::path fileURL(const std::optional<std::string>& projectRoot) const;
-    std::filesystem::path globalFileURL_;
+    std::filesystem::path filePath(const std::optional<std::string>& projectRoot) const;
+    std::filesystem::path globalFilePath_;
 };
 
 }  // namespace corvane

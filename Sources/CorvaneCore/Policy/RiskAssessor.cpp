@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Text/Localization.hpp"
-#include "Sessions/PermissionRequest.hpp"
 #include "Policy/PolicyStore.hpp"
+#include "Sessions/PermissionRequest.hpp"
+#include "Text/Localization.hpp"
 #include "Text/Regex.hpp"
 
 namespace corvane {
@@ -72,7 +72,7 @@ std::string RiskAssessor::Risk::cardLine() const {
 }
 
 std::optional<RiskAssessor::Risk> RiskAssessor::assess(const PermissionRequest& request) {
-    return assess(request, PolicyStore::defaultGlobalFileURL());
+    return assess(request, PolicyStore::defaultGlobalFilePath());
 }
 
 std::optional<RiskAssessor::Risk> RiskAssessor::assess(const PermissionRequest& request,

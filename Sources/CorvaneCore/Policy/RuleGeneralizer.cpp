@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <map>
 
-#include "Text/Localization.hpp"
-#include "Sessions/PermissionRequest.hpp"
+#include "Phrases/ToolPhrase.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/Policy.hpp"
-#include "Phrases/ToolPhrase.hpp"
+#include "Sessions/PermissionRequest.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 

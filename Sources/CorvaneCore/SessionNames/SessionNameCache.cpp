@@ -37,9 +37,7 @@ SessionNameCache SessionNameCache::load(const std::filesystem::path& url) noexce
     try {
         auto contents = readWholeFile(url);
         if (!contents) return {};
-        auto value = parseJson(*contents);
-        if (!value) return {};
-        return fromJson(*value);
+        return json::decodeOrAbsent(*contents, &SessionNameCache::fromJson).value_or(SessionNameCache{});
     } catch (...) {
         return {};
     }

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/UniqueFd.hpp"
+
 namespace corvane {
 
 namespace {
@@ -42,20 +45,17 @@ std::optional<std::string> TranscriptTitles::scan(std::string_view chunk, std::o
         if (line.find(kSummaryMarker) == std::string_view::npos &&
             line.find(kCustomTitleMarker) == std::string_view::npos)
             continue;
-        auto object = nlohmann::json::parse(line, nullptr, false);
-        if (object.is_discarded() || !object.is_object()) continue;
-        auto type = object.find("type");
-        if (type == object.end() || !type->is_string()) continue;
+        auto object = parseJson(line);
+        if (!object) continue;
+        auto type = json::lenientString(*object, "type");
         const char* key = nullptr;
-        if (*type == "summary")
+        if (type == "summary")
             key = "summary";
-        else if (*type == "custom-title")
+        else if (type == "custom-title")
             key = "customTitle";
         else
             continue;
-        auto value = object.find(key);
-        if (value != object.end() && value->is_string() && !value->get_ref<const std::string&>().empty())
-            current = value->get<std::string>();
+        if (auto value = json::lenientString(*object, key); value && !value->empty()) current = std::move(value);
     }
     return current;
 }
@@ -79,13 +79,11 @@ std::optional<std::string> TranscriptTitles::latestSummary(int fd, uint64_t byte
 std::optional<std::string> TranscriptTitles::latestSummary(const std::filesystem::path& path, uint64_t byteBudget) {
     // Opening without blocking and checking the open descriptor (not the path beforehand, which
     // would race) keeps a FIFO or a device at this path from hanging the reader.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> result;
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return std::nullopt;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) result = latestSummary(fd, byteBudget);
-    ::close(fd);
-    return result;
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return latestSummary(file.get(), byteBudget);
 }
 
 }  // namespace corvane

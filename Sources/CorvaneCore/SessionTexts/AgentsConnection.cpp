@@ -25,11 +25,9 @@ std::string AgentsConnection::names(const std::vector<std::string>& names) {
 }
 
 std::string AgentsConnection::emptyLine() const {
-    if (connected.size() == 1)
-        return l10n::tr("%@ is connected. Start it in any terminal and it shows up here, with anything it asks.",
-                        {names(connected)});
-    return l10n::tr("%@ are connected. Start either in any terminal and it shows up here, with anything it asks.",
-                    {names(connected)});
+    return l10n::trPlural("%@ is connected. Start it in any terminal and it shows up here, with anything it asks.",
+                          "%@ are connected. Start either in any terminal and it shows up here, with anything it asks.",
+                          static_cast<long long>(connected.size()), {names(connected)});
 }
 
 std::string AgentsConnection::blockedSentence(const Link& link) {

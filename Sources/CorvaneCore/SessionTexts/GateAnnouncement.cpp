@@ -31,8 +31,9 @@ std::string GateAnnouncement::text(std::string_view agent, const PermissionReque
     if (request.question) {
         auto count = static_cast<long long>(request.questions().size());
         std::string first = clamp(request.question->question);
-        sentence = count < 2 ? l10n::tr("%@ asks: %@", {name, first})
-                             : l10n::tr("%@ asks %lld questions, starting with: %@", {name, count, first});
+        // One question reads as itself; the count shows only when there are more.
+        sentence =
+            l10n::trPlural("%1$@ asks: %3$@", "%@ asks %lld questions, starting with: %@", count, {name, count, first});
     } else {
         sentence = l10n::tr("%@ needs permission: %@", {name, clamp(request.summary)});
     }

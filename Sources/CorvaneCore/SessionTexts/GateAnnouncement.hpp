@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "Sessions/PermissionRequest.hpp"
 #include "Policy/RiskAssessor.hpp"
+#include "Sessions/PermissionRequest.hpp"
 
 namespace corvane {
 

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "Phrases/WorkingLine.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
@@ -10,7 +11,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::string_view kWorking = "Working\u2026";
+constexpr std::string_view kWorking = kWorkingLine;
 constexpr std::string_view kNeedsPermission = "Claude needs your permission";
 constexpr std::string_view kApproveInTerminal = "Approve in terminal \u00B7 ";
 

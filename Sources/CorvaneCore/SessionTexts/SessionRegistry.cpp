@@ -9,10 +9,10 @@
 
 namespace corvane {
 
-std::filesystem::path SessionRegistry::defaultFileURL() { return locations::stateFolder() / "sessions.json"; }
+std::filesystem::path SessionRegistry::defaultFilePath() { return locations::stateFolder() / "sessions.json"; }
 
 std::optional<SessionState> SessionRegistry::load() const {
-    auto contents = readWholeFile(fileURL);
+    auto contents = readWholeFile(filePath);
     if (!contents) return std::nullopt;
     auto fail = [&] {
         Log::session().error("ignoring corrupt session cache at " + std::string(kPrivate) + ": " +
@@ -33,10 +33,10 @@ void SessionRegistry::save(const SessionState& state, const std::set<std::string
     for (const auto& [id, session] : state.sessions)
         if (!excluding.contains(id)) kept.sessions.emplace(id, session);
     std::string bytes = writeJson(kept.toJson(), kPrettySorted);
-    createFolders(fileURL.parent_path(), kPrivateFolderMode);
+    createFolders(filePath.parent_path(), kPrivateFolderMode);
     // The temporary file is created 0600 and moved over the old one, so the file ends 0600
     // whatever mode an older file had.
-    writeFileAtomically(fileURL, bytes, kPrivateFileMode, kPrivateFolderMode);
+    writeFileAtomically(filePath, bytes, kPrivateFileMode, kPrivateFolderMode);
 }
 
 }  // namespace corvane

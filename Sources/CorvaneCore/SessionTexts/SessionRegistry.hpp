@@ -14,13 +14,13 @@ namespace corvane {
 // application. Pretty-printed JSON with sorted keys, "/" written "\/", times in milliseconds since
 // 1970; written atomically as a private file (0600) in a folder created 0700.
 struct SessionRegistry {
-    std::filesystem::path fileURL;
+    std::filesystem::path filePath;
 
-    explicit SessionRegistry(std::filesystem::path fileURL) : fileURL(std::move(fileURL)) {}
+    explicit SessionRegistry(std::filesystem::path filePath) : filePath(std::move(filePath)) {}
 
     // sessions.json in the state folder (CORVANE_STATE_HOME when present, else the application's
     // data folder).
-    static std::filesystem::path defaultFileURL();
+    static std::filesystem::path defaultFilePath();
 
     // The saved table, or nullopt. A missing or unreadable file reads as no cache silently; a file
     // that is not a valid table is logged, ignored whole and left on disk for the next save to

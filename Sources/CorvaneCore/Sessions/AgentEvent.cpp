@@ -8,6 +8,10 @@ bool AgentEvent::Kind::namesAGate() const { return is<PermissionRequested>() || 
 
 bool AgentEvent::Kind::endsTheSession() const { return is<SessionEnded>(); }
 
+std::string_view AgentEvent::Kind::name() const {
+    return std::visit([](const auto& c) { return std::decay_t<decltype(c)>::name; }, value);
+}
+
 namespace {
 
 using detail::hashAll;

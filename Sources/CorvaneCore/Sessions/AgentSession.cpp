@@ -1,10 +1,10 @@
 #include "Sessions/AgentSession.hpp"
 
+#include <limits>
+
+#include "Foundation/Hashing.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Text/Localization.hpp"
-#include "Foundation/Hashing.hpp"
-
-#include <limits>
 
 namespace corvane {
 
@@ -75,7 +75,7 @@ std::optional<std::string> AgentSession::queueCounter() const {
     if (!pendingPermission) return std::nullopt;
     const size_t count = 1 + (queuedPermissions ? queuedPermissions->size() : 0);
     if (count < 2) return std::nullopt;
-    return l10n::tr("%lld waiting", {static_cast<long long>(count)});
+    return l10n::trPlural("%lld waiting", "%lld waiting", static_cast<long long>(count));
 }
 
 bool AgentSession::finishedTurn(const AgentSession* previous) const {
@@ -124,7 +124,8 @@ AgentSession AgentSession::fromJson(const nlohmann::json& value) {
     session.agent = *agent;
     session.projectName = json::requireString(value, "projectName");
     session.cwd = json::optionalString(value, "cwd");
-    if (const auto* terminal = json::optionalObject(value, "terminal")) session.terminal = TerminalInfo::fromJson(*terminal);
+    if (const auto* terminal = json::optionalObject(value, "terminal"))
+        session.terminal = TerminalInfo::fromJson(*terminal);
     const auto* status = json::member(value, "status");
     if (!status) throw JsonTypeError("missing key \"status\"");
     session.status = sessionStatusFromJson(*status);
@@ -141,7 +142,8 @@ AgentSession AgentSession::fromJson(const nlohmann::json& value) {
         session.pendingPermission = PermissionRequest::fromJson(*pending);
     session.queuedPermissions = optionalList<PermissionRequest>(value, "queuedPermissions");
     session.pendingQuestion = json::optionalString(value, "pendingQuestion");
-    if (const auto* target = json::optionalObject(value, "jumpTarget")) session.jumpTarget = JumpTarget::fromJson(*target);
+    if (const auto* target = json::optionalObject(value, "jumpTarget"))
+        session.jumpTarget = JumpTarget::fromJson(*target);
     if (const auto* receipt = json::optionalObject(value, "questionReceipt"))
         session.questionReceipt = QuestionReceipt::fromJson(*receipt);
     session.turns = json::requireInt(value, "turns");

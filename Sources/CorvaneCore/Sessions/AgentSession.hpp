@@ -1,19 +1,18 @@
 #pragma once
 
-#include "Foundation/AgentKind.hpp"
-#include "Sessions/BackgroundTask.hpp"
-#include "Foundation/Date.hpp"
-#include "Wire/TerminalInfo.hpp"
-#include "Sessions/PermissionRequest.hpp"
-#include "Sessions/QuestionReceipt.hpp"
-#include "Sessions/SessionStatus.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/Date.hpp"
+#include "Sessions/BackgroundTask.hpp"
+#include "Sessions/PermissionRequest.hpp"
+#include "Sessions/QuestionReceipt.hpp"
+#include "Sessions/SessionStatus.hpp"
+#include "Wire/TerminalInfo.hpp"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 #include "Sessions/BackgroundTask.hpp"
 
+#include <array>
+
+#include "Foundation/Hashing.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Text/Localization.hpp"
-#include "Foundation/Hashing.hpp"
-
-#include <array>
 
 namespace corvane {
 
@@ -46,9 +46,10 @@ std::optional<BackgroundTask> BackgroundTask::launched(std::string_view tool, co
 
     const auto* status = find(response, "status");
     // The key alone marks a background launch, whatever its value (null included).
-    const bool inBackground = find(response, "backgroundTaskId") != nullptr || isTrue(find(response, "isAsync")) ||
-                              (status && status->is_string() && status->get_ref<const std::string&>() == "async_launched") ||
-                              isTrue(find(input, "run_in_background"));
+    const bool inBackground =
+        find(response, "backgroundTaskId") != nullptr || isTrue(find(response, "isAsync")) ||
+        (status && status->is_string() && status->get_ref<const std::string&>() == "async_launched") ||
+        isTrue(find(input, "run_in_background"));
     if (!inBackground) return std::nullopt;
 
     const std::optional<std::string>& name = callID ? callID : taskID;
@@ -60,7 +61,8 @@ std::optional<std::string> BackgroundTask::stopped(std::string_view tool, const 
     if (!stopTools().contains(tool) || !input.is_object()) return std::nullopt;
     for (const char* key : {"task_id", "shell_id", "bash_id", "agent_id"}) {
         const auto* value = find(input, key);
-        if (value && value->is_string() && !value->get_ref<const std::string&>().empty()) return value->get<std::string>();
+        if (value && value->is_string() && !value->get_ref<const std::string&>().empty())
+            return value->get<std::string>();
     }
     return std::nullopt;
 }
@@ -72,8 +74,7 @@ bool BackgroundTask::isNamed(const std::optional<std::string>& otherTaskID,
 }
 
 std::string BackgroundTask::waitingLine(int64_t count) {
-    if (count == 1) return l10n::tr("Waiting on a background task");
-    return l10n::tr("Waiting %lld background tasks", {static_cast<long long>(count)});
+    return l10n::trPlural("Waiting on a background task", "Waiting %lld background tasks", count);
 }
 
 nlohmann::json BackgroundTask::toJson() const {

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "Foundation/Date.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "Foundation/Date.hpp"
 
 namespace corvane {
 

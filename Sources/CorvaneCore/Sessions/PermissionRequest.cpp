@@ -1,11 +1,11 @@
 #include "Sessions/PermissionRequest.hpp"
 
-#include "Foundation/JsonWriter.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Hashing.hpp"
-
 #include <array>
 #include <utility>
+
+#include "Foundation/Hashing.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -23,8 +23,10 @@ void PermissionRequest::setQuestions(std::vector<QuestionPrompt> list) {
         return;
     }
     question = std::move(list.front());
-    if (list.size() >= 2) laterQuestions.emplace(std::make_move_iterator(list.begin() + 1), std::make_move_iterator(list.end()));
-    else laterQuestions.reset();
+    if (list.size() >= 2)
+        laterQuestions.emplace(std::make_move_iterator(list.begin() + 1), std::make_move_iterator(list.end()));
+    else
+        laterQuestions.reset();
 }
 
 std::optional<QuestionPrompt> PermissionRequest::questionAt(std::optional<int64_t> index) const {
@@ -38,8 +40,8 @@ std::optional<QuestionPrompt> PermissionRequest::questionAt(std::optional<int64_
 std::optional<std::string> PermissionRequest::waitingLine() const {
     if (!question) return std::nullopt;
     const size_t count = 1 + (laterQuestions ? laterQuestions->size() : 0);
-    if (count < 2) return l10n::tr("Waiting for your answer");
-    return l10n::tr("Waiting for your answer \u00B7 %lld questions", {static_cast<long long>(count)});
+    return l10n::trPlural("Waiting for your answer", "Waiting for your answer \u00B7 %lld questions",
+                          static_cast<long long>(count));
 }
 
 nlohmann::json PermissionRequest::toJson() const {
@@ -73,7 +75,8 @@ PermissionRequest PermissionRequest::fromJson(const nlohmann::json& value) {
     request.command = json::optionalString(value, "command");
     request.diff = json::optionalString(value, "diff");
     request.target = json::optionalString(value, "target");
-    if (const auto* question = json::optionalObject(value, "question")) request.question = QuestionPrompt::fromJson(*question);
+    if (const auto* question = json::optionalObject(value, "question"))
+        request.question = QuestionPrompt::fromJson(*question);
     if (const auto* later = json::optionalArray(value, "laterQuestions")) {
         std::vector<QuestionPrompt> list;
         for (const auto& element : *later) list.push_back(QuestionPrompt::fromJson(element));

@@ -1,31 +1,29 @@
 #pragma once
 
-#include "Foundation/Date.hpp"
-#include "Wire/PermissionDecision.hpp"
-#include "Sessions/QuestionPrompt.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+#include "Foundation/Date.hpp"
+#include "Sessions/QuestionPrompt.hpp"
+#include "Wire/PermissionDecision.hpp"
 
+namespace corvane {
 
 // One tool use of a coding agent that waits for the person's permission.
 struct PermissionRequest {
     std::string id;
     std::string toolName;
-    std::string summary;                   // what the tool would do, in the asking form
-    std::optional<std::string> activity;   // the same in the running form
-    std::optional<std::string> refusal;    // the same in the refused form
-    std::optional<std::string> command;    // the shell command of a command tool
-    std::optional<std::string> diff;       // the new text of an edit or a file write
-    std::optional<std::string> target;     // what the request acts on; the policy rules match it
-    std::optional<QuestionPrompt> question;                    // the first question
+    std::string summary;                                        // what the tool would do, in the asking form
+    std::optional<std::string> activity;                        // the same in the running form
+    std::optional<std::string> refusal;                         // the same in the refused form
+    std::optional<std::string> command;                         // the shell command of a command tool
+    std::optional<std::string> diff;                            // the new text of an edit or a file write
+    std::optional<std::string> target;                          // what the request acts on; the policy rules match it
+    std::optional<QuestionPrompt> question;                     // the first question
     std::optional<std::vector<QuestionPrompt>> laterQuestions;  // the rest; never present and empty
     Date createdAt;
 

@@ -1,12 +1,12 @@
 #include "Sessions/QuestionPrompt.hpp"
 
-#include "Foundation/JsonWriter.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/Hashing.hpp"
-#include "Text/Text.hpp"
-
 #include <algorithm>
 #include <set>
+
+#include "Foundation/Hashing.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 
@@ -40,7 +40,8 @@ QuestionPrompt QuestionPrompt::fromJson(const nlohmann::json& value) {
     QuestionPrompt prompt;
     prompt.question = json::requireString(value, "question");
     prompt.header = json::optionalString(value, "header");
-    for (const auto& option : json::requireArray(value, "options")) prompt.options.push_back(QuestionOption::fromJson(option));
+    for (const auto& option : json::requireArray(value, "options"))
+        prompt.options.push_back(QuestionOption::fromJson(option));
     prompt.multiSelect = json::requireBool(value, "multiSelect");
     return prompt;
 }
@@ -77,7 +78,8 @@ std::optional<QuestionPrompt> readQuestion(const nlohmann::json& element) {
             prompt.options.push_back(std::move(read));
         }
     }
-    if (const auto* header = find(element, "header"); header && header->is_string()) prompt.header = header->get<std::string>();
+    if (const auto* header = find(element, "header"); header && header->is_string())
+        prompt.header = header->get<std::string>();
     if (!prompt.options.empty()) {
         const auto* multiSelect = find(element, "multiSelect");
         prompt.multiSelect = multiSelect && multiSelect->is_boolean() && multiSelect->get<bool>();
@@ -215,9 +217,12 @@ std::string QuestionWalk::quoted(std::string_view value) {
     escaped.reserve(tidied.size() + 2);
     escaped += '"';
     for (char c : tidied) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '"') escaped += "\\\"";
-        else escaped += c;
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '"')
+            escaped += "\\\"";
+        else
+            escaped += c;
     }
     escaped += '"';
     return escaped;

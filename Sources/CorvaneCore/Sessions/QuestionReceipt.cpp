@@ -1,19 +1,23 @@
 #include "Sessions/QuestionReceipt.hpp"
 
+#include "Foundation/EnumNames.hpp"
+#include "Foundation/Hashing.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Text/Localization.hpp"
-#include "Foundation/Hashing.hpp"
 
 namespace corvane {
 
-std::string_view toString(QuestionReceipt::Reason reason) {
-    return reason == QuestionReceipt::Reason::agentExited ? "agentExited" : "ignored";
-}
+namespace {
+constexpr EnumNames<QuestionReceipt::Reason, 2> kReasonNames{{
+    {QuestionReceipt::Reason::ignored, "ignored"},
+    {QuestionReceipt::Reason::agentExited, "agentExited"},
+}};
+}  // namespace
+
+std::string_view toString(QuestionReceipt::Reason reason) { return enumName(kReasonNames, reason).value_or("ignored"); }
 
 std::optional<QuestionReceipt::Reason> parseQuestionReceiptReason(std::string_view text) {
-    if (text == "ignored") return QuestionReceipt::Reason::ignored;
-    if (text == "agentExited") return QuestionReceipt::Reason::agentExited;
-    return std::nullopt;
+    return enumValue(kReasonNames, text);
 }
 
 std::string QuestionReceipt::title() const {

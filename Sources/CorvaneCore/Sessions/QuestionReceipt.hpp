@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Foundation/Date.hpp"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Foundation/Date.hpp"
 
 namespace corvane {
 

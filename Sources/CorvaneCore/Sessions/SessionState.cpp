@@ -1,12 +1,12 @@
 #include "Sessions/SessionState.hpp"
 
+#include <algorithm>
+#include <variant>
+
+#include "Phrases/SubmittedPrompt.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Regex.hpp"
-#include "Phrases/SubmittedPrompt.hpp"
 #include "Text/Text.hpp"
-
-#include <algorithm>
-#include <type_traits>
 
 namespace corvane {
 
@@ -40,6 +40,68 @@ void setRunningUnlessWaiting(AgentSession& session) {
     if (!wantsAttention(session.status)) session.status = SessionStatus::running;
 }
 
+// The record a session's first event makes, before that event applies to it.
+AgentSession freshSession(const AgentEvent& event) {
+    AgentSession session;
+    session.id = event.sessionID;
+    session.agent = event.agent;
+    session.projectName = std::string(SessionState::unknownProject);
+    session.status = SessionStatus::starting;
+    session.startedAt = event.timestamp;
+    session.lastActivity = event.timestamp;
+    session.lastSequence = event.sequence;
+    session.turns = 0;
+    return session;
+}
+
+// An older event never moves the activity time back.
+void advanceActivity(AgentSession& session, Date at) { session.lastActivity = std::max(session.lastActivity, at); }
+
+// Moves the first queued request up to pending; false when none waits.
+bool promoteQueuedRequest(AgentSession& session) {
+    if (!session.queuedPermissions || session.queuedPermissions->empty()) return false;
+    session.pendingPermission = std::move(session.queuedPermissions->front());
+    session.queuedPermissions->erase(session.queuedPermissions->begin());
+    dropIfEmpty(session.queuedPermissions);
+    return true;
+}
+
+// A new request becomes pending when none is; a newer copy of the pending one replaces it; any
+// other joins the queue once.
+void addRequest(AgentSession& session, const PermissionRequest& request) {
+    if (!session.pendingPermission || session.pendingPermission->id == request.id) {
+        session.pendingPermission = request;
+        return;
+    }
+    const bool queued =
+        session.queuedPermissions && std::any_of(session.queuedPermissions->begin(), session.queuedPermissions->end(),
+                                                 [&](const PermissionRequest& r) { return r.id == request.id; });
+    if (queued) return;
+    if (!session.queuedPermissions) session.queuedPermissions.emplace();
+    session.queuedPermissions->push_back(request);
+}
+
+// A request answered while it still waited in the queue leaves the queue.
+void withdrawQueuedRequest(AgentSession& session, const std::string& requestID) {
+    if (!session.queuedPermissions) return;
+    auto& queue = *session.queuedPermissions;
+    auto it = std::find_if(queue.begin(), queue.end(), [&](const PermissionRequest& r) { return r.id == requestID; });
+    if (it != queue.end()) queue.erase(it);
+    dropIfEmpty(session.queuedPermissions);
+}
+
+// A session with a pending request always reads as waiting on the person, whatever its event
+// said: the first queued request moves up when none is pending, and the summary names the
+// request and how many wait behind it.
+void showPendingGate(AgentSession& session) {
+    if (!session.pendingPermission) promoteQueuedRequest(session);
+    dropIfEmpty(session.queuedPermissions);
+    if (!session.pendingPermission) return;
+    session.status = SessionStatus::needsAttention;
+    const int64_t behind = session.queuedPermissions ? static_cast<int64_t>(session.queuedPermissions->size()) : 0;
+    session.lastSummary = SessionState::waitingLine(*session.pendingPermission, behind);
+}
+
 }  // namespace
 
 // --- apply and the gate operations
@@ -56,17 +118,10 @@ std::vector<std::string> SessionState::apply(const AgentEvent& event) {
         return supersedeTerminalSiblings(event.sessionID);
     }
 
+    // The answer to a gate of an unknown session has nothing to answer.
     if (event.kind.is<AgentEvent::PermissionResolved>()) return {};
 
-    AgentSession session;
-    session.id = event.sessionID;
-    session.agent = event.agent;
-    session.projectName = std::string(unknownProject);
-    session.status = SessionStatus::starting;
-    session.startedAt = event.timestamp;
-    session.lastActivity = event.timestamp;
-    session.lastSequence = event.sequence;
-    session.turns = 0;
+    AgentSession session = freshSession(event);
     mutate(session, event);
     sessions.insert_or_assign(event.sessionID, std::move(session));
     return supersedeTerminalSiblings(event.sessionID);
@@ -100,156 +155,155 @@ std::vector<std::string> SessionState::retitle(const std::string& sessionID, con
     return applyDirectly(sessionID, AgentEvent::TitleChanged{title}, at, std::nullopt);
 }
 
-// --- mutate
+// --- The effect of one event
+
+struct SessionState::KindEffect {
+    AgentSession& session;
+    const AgentEvent& event;
+
+    void operator()(const AgentEvent::SessionStarted& started) const {
+        session.projectName = started.project;
+        session.cwd = started.cwd;
+        session.terminal = started.terminal;
+        if (!wantsAttention(session.status)) session.status = SessionStatus::idle;
+        if (!session.startedAt) session.startedAt = event.timestamp;
+    }
+
+    // Typed text starts a turn; a task's notification reports how the task went and takes it off
+    // the list; anything else only says that the agent works.
+    void operator()(const AgentEvent::PromptSubmitted& submitted) const {
+        const auto prompt = SubmittedPrompt::classify(submitted.prompt);
+        if (const std::string* typed = prompt.typedText()) {
+            session.lastPrompt = displayLine(*typed, kLineLimit);
+            session.lastResponse.reset();
+            if (!session.title) session.title = promptTitle(*typed, kTitleLimit);
+            session.lastSummary = std::string(workingLine);
+            session.backgroundTasks.reset();
+        } else if (auto outcome = prompt.taskOutcome()) {
+            session.lastSummary = activity(*outcome);
+            if (auto named = SubmittedPrompt::notifiedTask(submitted.prompt)) {
+                removeTasks(session,
+                            [&](const BackgroundTask& task) { return task.isNamed(named->taskID, named->callID); });
+            }
+        } else {
+            session.lastSummary = std::string(workingLine);
+        }
+        setRunningUnlessWaiting(session);
+    }
+
+    void operator()(const AgentEvent::TitleChanged& changed) const {
+        session.title = changed.title;
+        session.titleExplicit = true;
+    }
+
+    void operator()(const AgentEvent::Metadata& metadata) const { session.transcriptPath = metadata.transcriptPath; }
+
+    void operator()(const AgentEvent::Activity& reported) const {
+        session.lastSummary = reported.summary;
+        setRunningUnlessWaiting(session);
+    }
+
+    void operator()(const AgentEvent::StatusChanged& changed) const { session.status = changed.status; }
+
+    // A turn that leaves background tasks running keeps the session running, waiting on them.
+    void operator()(const AgentEvent::TurnEnded& ended) const {
+        session.turns += 1;
+        if (ended.assistantMessage) {
+            auto line = displayLine(*ended.assistantMessage, kLineLimit);
+            if (!line.empty()) session.lastResponse = std::move(line);
+        }
+        if (session.backgroundTasks && !session.backgroundTasks->empty()) {
+            session.status = SessionStatus::running;
+            session.lastSummary = BackgroundTask::waitingLine(static_cast<int64_t>(session.backgroundTasks->size()));
+        } else {
+            session.status = SessionStatus::idle;
+        }
+    }
+
+    void operator()(const AgentEvent::PermissionRequested& requested) const {
+        addRequest(session, requested.request);
+        session.questionReceipt.reset();
+    }
+
+    void operator()(const AgentEvent::PermissionResolved& resolved) const {
+        if (session.pendingPermission && session.pendingPermission->id == resolved.requestID)
+            answerPendingRequest(resolved.decision);
+        else
+            withdrawQueuedRequest(session, resolved.requestID);
+    }
+
+    void operator()(const AgentEvent::QuestionAsked& asked) const {
+        session.pendingQuestion = asked.prompt;
+        session.status = SessionStatus::waitingQuestion;
+        session.lastSummary = asked.prompt;
+    }
+
+    void operator()(const AgentEvent::QuestionAnswered&) const {
+        session.pendingQuestion.reset();
+        session.status = session.pendingPermission ? SessionStatus::needsAttention : SessionStatus::running;
+    }
+
+    void operator()(const AgentEvent::JumpTargetUpdated& updated) const {
+        session.jumpTarget = merge(session.jumpTarget, updated.target);
+    }
+
+    // The agent is gone: a question it still asked leaves a receipt, and nothing waits any more.
+    void operator()(const AgentEvent::SessionEnded&) const {
+        if (session.pendingPermission) {
+            if (auto receipt = receiptFrom(*session.pendingPermission, event.questionStep,
+                                           QuestionReceipt::Reason::agentExited, event.timestamp))
+                session.questionReceipt = std::move(receipt);
+        }
+        session.pendingPermission.reset();
+        session.queuedPermissions.reset();
+        session.pendingQuestion.reset();
+        session.backgroundTasks.reset();
+        session.status = SessionStatus::done;
+    }
+
+    // A task is listed once, by the tool call that started it.
+    void operator()(const AgentEvent::BackgroundTaskStarted& started) const {
+        const bool known = session.backgroundTasks &&
+                           std::any_of(session.backgroundTasks->begin(), session.backgroundTasks->end(),
+                                       [&](const BackgroundTask& t) { return t.callID == started.task.callID; });
+        if (known) return;
+        if (!session.backgroundTasks) session.backgroundTasks.emplace();
+        session.backgroundTasks->push_back(started.task);
+    }
+
+    void operator()(const AgentEvent::BackgroundTaskStopped& stopped) const {
+        removeTasks(session, [&](const BackgroundTask& task) { return task.taskID == stopped.taskID; });
+    }
+
+    void operator()(const AgentEvent::QuestionReceiptDismissed&) const { session.questionReceipt.reset(); }
+
+    // Every kind of event needs its effect: a kind added without one does not compile.
+    template <typename Other>
+    void operator()(const Other&) const = delete;
+
+private:
+    // The pending request is answered: a deferred question leaves a receipt, then the next queued
+    // request moves up; with none left, the session works on (or waits on its open question) and
+    // its summary says how the request ended.
+    void answerPendingRequest(PermissionDecision decision) const {
+        const PermissionRequest answered = std::move(*session.pendingPermission);
+        if (decision == PermissionDecision::deferred) {
+            if (auto receipt =
+                    receiptFrom(answered, event.questionStep, QuestionReceipt::Reason::ignored, event.timestamp))
+                session.questionReceipt = std::move(receipt);
+        }
+        session.pendingPermission.reset();
+        if (promoteQueuedRequest(session)) return;
+        session.queuedPermissions.reset();
+        session.lastSummary = lineAfter(answered, decision);
+        session.status = session.pendingQuestion ? SessionStatus::waitingQuestion : SessionStatus::running;
+    }
+};
 
 void SessionState::mutate(AgentSession& session, const AgentEvent& event) {
-    // Step A: an older event never moves the activity time back.
-    session.lastActivity = std::max(session.lastActivity, event.timestamp);
-
-    // Step B: the kind's own effect.
-    std::visit(
-        [&](const auto& kind) {
-            using K = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<K, AgentEvent::SessionStarted>) {
-                session.projectName = kind.project;
-                session.cwd = kind.cwd;
-                session.terminal = kind.terminal;
-                if (!wantsAttention(session.status)) session.status = SessionStatus::idle;
-                if (!session.startedAt) session.startedAt = event.timestamp;
-            } else if constexpr (std::is_same_v<K, AgentEvent::PromptSubmitted>) {
-                const auto prompt = SubmittedPrompt::classify(kind.prompt);
-                if (const std::string* typed = prompt.typedText()) {
-                    session.lastPrompt = displayLine(*typed, kLineLimit);
-                    session.lastResponse.reset();
-                    if (!session.title) session.title = promptTitle(*typed, kTitleLimit);
-                    session.lastSummary = std::string(workingLine);
-                    session.backgroundTasks.reset();
-                } else if (auto outcome = prompt.taskOutcome()) {
-                    session.lastSummary = activity(*outcome);
-                    if (auto named = SubmittedPrompt::notifiedTask(kind.prompt)) {
-                        removeTasks(session, [&](const BackgroundTask& task) {
-                            return task.isNamed(named->taskID, named->callID);
-                        });
-                    }
-                } else {
-                    session.lastSummary = std::string(workingLine);
-                }
-                setRunningUnlessWaiting(session);
-            } else if constexpr (std::is_same_v<K, AgentEvent::TitleChanged>) {
-                session.title = kind.title;
-                session.titleExplicit = true;
-            } else if constexpr (std::is_same_v<K, AgentEvent::Metadata>) {
-                session.transcriptPath = kind.transcriptPath;
-            } else if constexpr (std::is_same_v<K, AgentEvent::Activity>) {
-                session.lastSummary = kind.summary;
-                setRunningUnlessWaiting(session);
-            } else if constexpr (std::is_same_v<K, AgentEvent::StatusChanged>) {
-                session.status = kind.status;
-            } else if constexpr (std::is_same_v<K, AgentEvent::TurnEnded>) {
-                session.turns += 1;
-                if (kind.assistantMessage) {
-                    auto line = displayLine(*kind.assistantMessage, kLineLimit);
-                    if (!line.empty()) session.lastResponse = std::move(line);
-                }
-                if (session.backgroundTasks && !session.backgroundTasks->empty()) {
-                    session.status = SessionStatus::running;
-                    session.lastSummary =
-                        BackgroundTask::waitingLine(static_cast<int64_t>(session.backgroundTasks->size()));
-                } else {
-                    session.status = SessionStatus::idle;
-                }
-            } else if constexpr (std::is_same_v<K, AgentEvent::PermissionRequested>) {
-                const auto& request = kind.request;
-                if (!session.pendingPermission) {
-                    session.pendingPermission = request;
-                } else if (session.pendingPermission->id == request.id) {
-                    session.pendingPermission = request;
-                } else {
-                    const bool waiting = session.queuedPermissions &&
-                                         std::any_of(session.queuedPermissions->begin(), session.queuedPermissions->end(),
-                                                     [&](const PermissionRequest& r) { return r.id == request.id; });
-                    if (!waiting) {
-                        if (!session.queuedPermissions) session.queuedPermissions.emplace();
-                        session.queuedPermissions->push_back(request);
-                    }
-                }
-                session.questionReceipt.reset();
-            } else if constexpr (std::is_same_v<K, AgentEvent::PermissionResolved>) {
-                if (session.pendingPermission && session.pendingPermission->id == kind.requestID) {
-                    const PermissionRequest resolved = std::move(*session.pendingPermission);
-                    if (kind.decision == PermissionDecision::deferred) {
-                        if (auto receipt = receiptFrom(resolved, event.questionStep, QuestionReceipt::Reason::ignored,
-                                                       event.timestamp))
-                            session.questionReceipt = std::move(receipt);
-                    }
-                    session.pendingPermission.reset();
-                    if (session.queuedPermissions && !session.queuedPermissions->empty()) {
-                        session.pendingPermission = std::move(session.queuedPermissions->front());
-                        session.queuedPermissions->erase(session.queuedPermissions->begin());
-                        dropIfEmpty(session.queuedPermissions);
-                    } else {
-                        session.queuedPermissions.reset();
-                        session.lastSummary = lineAfter(resolved, kind.decision);
-                        session.status =
-                            session.pendingQuestion ? SessionStatus::waitingQuestion : SessionStatus::running;
-                    }
-                } else if (session.queuedPermissions) {
-                    auto& queue = *session.queuedPermissions;
-                    auto it = std::find_if(queue.begin(), queue.end(),
-                                           [&](const PermissionRequest& r) { return r.id == kind.requestID; });
-                    if (it != queue.end()) queue.erase(it);
-                    dropIfEmpty(session.queuedPermissions);
-                }
-            } else if constexpr (std::is_same_v<K, AgentEvent::QuestionAsked>) {
-                session.pendingQuestion = kind.prompt;
-                session.status = SessionStatus::waitingQuestion;
-                session.lastSummary = kind.prompt;
-            } else if constexpr (std::is_same_v<K, AgentEvent::QuestionAnswered>) {
-                session.pendingQuestion.reset();
-                session.status = session.pendingPermission ? SessionStatus::needsAttention : SessionStatus::running;
-            } else if constexpr (std::is_same_v<K, AgentEvent::JumpTargetUpdated>) {
-                session.jumpTarget = merge(session.jumpTarget, kind.target);
-            } else if constexpr (std::is_same_v<K, AgentEvent::SessionEnded>) {
-                if (session.pendingPermission) {
-                    if (auto receipt = receiptFrom(*session.pendingPermission, event.questionStep,
-                                                   QuestionReceipt::Reason::agentExited, event.timestamp))
-                        session.questionReceipt = std::move(receipt);
-                }
-                session.pendingPermission.reset();
-                session.queuedPermissions.reset();
-                session.pendingQuestion.reset();
-                session.backgroundTasks.reset();
-                session.status = SessionStatus::done;
-            } else if constexpr (std::is_same_v<K, AgentEvent::BackgroundTaskStarted>) {
-                const bool known = session.backgroundTasks &&
-                                   std::any_of(session.backgroundTasks->begin(), session.backgroundTasks->end(),
-                                               [&](const BackgroundTask& t) { return t.callID == kind.task.callID; });
-                if (!known) {
-                    if (!session.backgroundTasks) session.backgroundTasks.emplace();
-                    session.backgroundTasks->push_back(kind.task);
-                }
-            } else if constexpr (std::is_same_v<K, AgentEvent::BackgroundTaskStopped>) {
-                removeTasks(session, [&](const BackgroundTask& task) { return task.taskID == kind.taskID; });
-            } else if constexpr (std::is_same_v<K, AgentEvent::QuestionReceiptDismissed>) {
-                session.questionReceipt.reset();
-            } else {
-                static_assert(!sizeof(K), "every kind of event needs its effect");
-            }
-        },
-        event.kind.value);
-
-    // Step C: the queue discipline. A session with a pending request always reads as waiting on
-    // the person, whatever step B said.
-    if (!session.pendingPermission && session.queuedPermissions && !session.queuedPermissions->empty()) {
-        session.pendingPermission = std::move(session.queuedPermissions->front());
-        session.queuedPermissions->erase(session.queuedPermissions->begin());
-    }
-    dropIfEmpty(session.queuedPermissions);
-    if (session.pendingPermission) {
-        session.status = SessionStatus::needsAttention;
-        const int64_t behind = session.queuedPermissions ? static_cast<int64_t>(session.queuedPermissions->size()) : 0;
-        session.lastSummary = waitingLine(*session.pendingPermission, behind);
-    }
+    advanceActivity(session, event.timestamp);
+    std::visit(KindEffect{session, event}, event.kind.value);
+    showPendingGate(session);
 }
 
 // --- Siblings in the same terminal
@@ -281,8 +335,10 @@ std::vector<std::string> SessionState::supersedeTerminalSiblings(const std::stri
 
 std::string SessionState::lineAfter(const PermissionRequest& request, PermissionDecision decision) {
     switch (decision) {
-        case PermissionDecision::deny: return std::string(workingLine);
-        case PermissionDecision::deferred: return std::string(kAskingInTerminal);
+        case PermissionDecision::deny:
+            return std::string(workingLine);
+        case PermissionDecision::deferred:
+            return std::string(kAskingInTerminal);
         case PermissionDecision::allowOnce:
         case PermissionDecision::alwaysAllow:
             if (request.question) return std::string(workingLine);
@@ -323,8 +379,7 @@ std::string SessionState::promptTitle(std::string_view value, size_t limit) {
         }
     }
     static const std::vector<std::string> trailing{" ", ",", ";", ":", "-", "\u2013", "\u2014"};
-    while (!characters.empty() &&
-           std::find(trailing.begin(), trailing.end(), characters.back()) != trailing.end())
+    while (!characters.empty() && std::find(trailing.begin(), trailing.end(), characters.back()) != trailing.end())
         characters.pop_back();
     std::string title;
     for (const auto& c : characters) title += c;
@@ -349,9 +404,12 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     while (i < text.size()) {
         size_t breakLength = 0;
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\n' || c == '\v' || c == '\f') breakLength = 1;
-        else if (c == '\r') breakLength = (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) breakLength = 2;
+        if (c == '\n' || c == '\v' || c == '\f')
+            breakLength = 1;
+        else if (c == '\r')
+            breakLength = (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85)
+            breakLength = 2;
         else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
                  (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9))
             breakLength = 3;
@@ -371,7 +429,8 @@ bool isRule(std::string_view line) {
     return line.size() >= 3 && std::all_of(line.begin(), line.end(), [](char c) { return c == '-' || c == '='; });
 }
 
-std::string replaceAllLiteral(std::string text, std::string_view what) {
+// Removes every occurrence of `what`.
+std::string removeAll(std::string text, std::string_view what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
     return text;
 }
@@ -408,14 +467,15 @@ std::string SessionState::displayLine(std::string_view value, size_t limit) {
         auto replaced = bullet->replaceAll(result, "$1\u00B7 ");
         if (!replaced.gaveUp()) result = std::move(replaced.text);
     }
-    result = replaceAllLiteral(std::move(result), "```");
+    result = removeAll(std::move(result), "```");
     return oneLine(result, limit);
 }
 
 std::string SessionState::waitingLine(const PermissionRequest& card, int64_t behind) {
     std::string base = card.waitingLine().value_or(card.summary);
     if (behind < 1) return base;
-    return l10n::tr("%@ \u00B7 %lld more after this", {base, static_cast<long long>(behind)});
+    return l10n::trPlural("%@ \u00B7 %lld more after this", "%@ \u00B7 %lld more after this", behind,
+                          {base, static_cast<long long>(behind)});
 }
 
 }  // namespace corvane

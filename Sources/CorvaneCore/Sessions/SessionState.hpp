@@ -1,19 +1,19 @@
 #pragma once
 
-#include "Sessions/AgentEvent.hpp"
-#include "Sessions/AgentSession.hpp"
-#include "Foundation/Date.hpp"
-#include "Sessions/PermissionRequest.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Foundation/Date.hpp"
+#include "Phrases/WorkingLine.hpp"
+#include "Sessions/AgentEvent.hpp"
+#include "Sessions/AgentSession.hpp"
+#include "Sessions/PermissionRequest.hpp"
 
 namespace corvane {
 
@@ -24,7 +24,7 @@ struct SessionState {
     // The project name of a session created by an event other than sessionStarted.
     static constexpr std::string_view unknownProject = "session";
     // The summary while an agent works (stored in English, translated where shown).
-    static constexpr std::string_view workingLine = "Working\u2026";
+    static constexpr std::string_view workingLine = kWorkingLine;
 
     // The gate to show or announce: a session and its pending request.
     struct FocusedGate {
@@ -92,6 +92,9 @@ struct SessionState {
     static SessionState fromJson(const nlohmann::json& value);
 
 private:
+    // The effect of each kind of event on its record, one call operator per kind.
+    struct KindEffect;
+
     // Applies one event to one record (no sequence check).
     static void mutate(AgentSession& session, const AgentEvent& event);
     std::vector<std::string> supersedeTerminalSiblings(const std::string& sessionID);

@@ -1,12 +1,11 @@
 // The session table's read-only views, its upkeep and its JSON form.
 
-#include "Sessions/SessionState.hpp"
+#include <algorithm>
+#include <unordered_map>
 
 #include "Foundation/JsonWriter.hpp"
 #include "Phrases/SubmittedPrompt.hpp"
-
-#include <algorithm>
-#include <unordered_map>
+#include "Sessions/SessionState.hpp"
 
 namespace corvane {
 
@@ -111,8 +110,10 @@ SessionState SessionState::preparedForRestore(Date now, double retention) const 
         // A saved prompt or title that still holds the host's markup is shown cleaned, or not at all.
         if (session.lastPrompt && SubmittedPrompt::needsCleaning(*session.lastPrompt)) {
             const auto prompt = SubmittedPrompt::classify(*session.lastPrompt);
-            if (const std::string* typed = prompt.typedText()) session.lastPrompt = displayLine(*typed, kLineLimit);
-            else session.lastPrompt.reset();
+            if (const std::string* typed = prompt.typedText())
+                session.lastPrompt = displayLine(*typed, kLineLimit);
+            else
+                session.lastPrompt.reset();
         }
         if (session.titleExplicit != true && session.title && SubmittedPrompt::needsCleaning(*session.title))
             session.title.reset();

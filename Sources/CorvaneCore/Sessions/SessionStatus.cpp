@@ -1,14 +1,12 @@
 #include "Sessions/SessionStatus.hpp"
 
+#include "Foundation/EnumNames.hpp"
 #include "Foundation/JsonWriter.hpp"
-
-#include <array>
-#include <utility>
 
 namespace corvane {
 
 namespace {
-constexpr std::array<std::pair<SessionStatus, std::string_view>, 7> kNames{{
+constexpr EnumNames<SessionStatus, 7> kNames{{
     {SessionStatus::starting, "starting"},
     {SessionStatus::running, "running"},
     {SessionStatus::needsAttention, "needsAttention"},
@@ -19,27 +17,24 @@ constexpr std::array<std::pair<SessionStatus, std::string_view>, 7> kNames{{
 }};
 }  // namespace
 
-std::string_view toString(SessionStatus status) {
-    for (const auto& [value, name] : kNames)
-        if (value == status) return name;
-    return "error";
-}
+std::string_view toString(SessionStatus status) { return enumName(kNames, status).value_or("error"); }
 
-std::optional<SessionStatus> parseSessionStatus(std::string_view text) {
-    for (const auto& [value, name] : kNames)
-        if (name == text) return value;
-    return std::nullopt;
-}
+std::optional<SessionStatus> parseSessionStatus(std::string_view text) { return enumValue(kNames, text); }
 
 int sortRank(SessionStatus status) {
     switch (status) {
         case SessionStatus::needsAttention:
-        case SessionStatus::waitingQuestion: return 0;
+        case SessionStatus::waitingQuestion:
+            return 0;
         case SessionStatus::starting:
-        case SessionStatus::running: return 1;
-        case SessionStatus::idle: return 2;
-        case SessionStatus::done: return 3;
-        case SessionStatus::error: return 4;
+        case SessionStatus::running:
+            return 1;
+        case SessionStatus::idle:
+            return 2;
+        case SessionStatus::done:
+            return 3;
+        case SessionStatus::error:
+            return 4;
     }
     return 4;
 }

@@ -4,6 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
+
+#include "Foundation/UniqueFd.hpp"
 
 namespace corvane {
 
@@ -19,8 +22,7 @@ struct BridgeEnvelope;
 // can never hand a new hook the number an old reader still uses.
 class ClientConnection final {
 public:
-    ClientConnection(uint64_t id, int fd) : id_(id), fd_(fd) {}
-    ~ClientConnection();
+    ClientConnection(uint64_t id, UniqueFd fd) : id_(id), fd_(std::move(fd)) {}
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
@@ -42,13 +44,12 @@ private:
     friend class UnixSocketServer;
     // The reader thread's last step: marks the connection closed and closes the descriptor.
     void releaseDescriptor();
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
 
     const uint64_t id_;
-    int fd_;
+    UniqueFd fd_;  // held until the reader releases it, or until the end for a reader never started
     mutable std::mutex writeLock_;
     bool closed_ = false;
-    bool released_ = false;
 };
 
 using ClientConnectionRef = std::shared_ptr<ClientConnection>;

@@ -1,9 +1,9 @@
 #include "Socket/OpenFileLimit.hpp"
 
-#include "Foundation/Log.hpp"
-
 #include <fstream>
 #include <string>
+
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <sys/resource.h>
+
+#include <optional>
 
 namespace corvane {
 

@@ -31,11 +31,16 @@ int32_t SocketError::errorNumber() const { return errorNumberOf(value_); }
 
 std::string_view toString(const SocketError::Case& value) {
     switch (value.index()) {
-        case 0: return "create";
-        case 1: return "bind";
-        case 2: return "listen";
-        case 3: return "connect";
-        default: return "pathTooLong";
+        case 0:
+            return "create";
+        case 1:
+            return "bind";
+        case 2:
+            return "listen";
+        case 3:
+            return "connect";
+        default:
+            return "pathTooLong";
     }
 }
 

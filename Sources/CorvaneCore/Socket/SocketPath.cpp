@@ -1,10 +1,10 @@
 #include "Socket/SocketPath.hpp"
 
-#include "Foundation/Locations.hpp"
-#include "Socket/SocketError.hpp"
-
 #include <cerrno>
 #include <cstring>
+
+#include "Foundation/Locations.hpp"
+#include "Socket/SocketError.hpp"
 
 namespace corvane {
 

@@ -1,9 +1,5 @@
 #include "Socket/UnixSocketClient.hpp"
 
-#include "Wire/BridgeCodec.hpp"
-#include "Socket/SocketError.hpp"
-#include "Socket/SocketPath.hpp"
-
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,21 +9,14 @@
 #include <climits>
 #include <cmath>
 
+#include "Foundation/UniqueFd.hpp"
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Wire/BridgeCodec.hpp"
+
 namespace corvane::UnixSocketClient {
 
 namespace {
-
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::optional<HookDirective> readDirective(int fd, double timeout) {
     using Clock = std::chrono::steady_clock;
@@ -67,9 +56,9 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
 
 std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
                                   bool awaitDirective, double timeout, const UnixSocketClientOptions& options) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw SocketError::create(errno);
-    Descriptor socket(fd);
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket) throw SocketError::create(errno);
+    const int fd = socket.get();
 
     sockaddr_un address = makeSocketAddress(path);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)

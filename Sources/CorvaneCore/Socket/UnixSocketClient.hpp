@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Wire/BridgeEnvelope.hpp"
-#include "Wire/HookDirective.hpp"
-
 #include <sys/types.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookDirective.hpp"
 
 namespace corvane {
 
@@ -28,8 +28,7 @@ namespace UnixSocketClient {
 // Throws SocketError (create, pathTooLong, connect) before anything is written, and the codec's
 // error for an envelope that cannot be encoded. The socket is always closed before returning.
 std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
-                                  bool awaitDirective, double timeout,
-                                  const UnixSocketClientOptions& options = {});
+                                  bool awaitDirective, double timeout, const UnixSocketClientOptions& options = {});
 
 // The read chunk of the wait for a directive.
 inline constexpr size_t kReadChunk = 8192;

@@ -1,11 +1,5 @@
 #include "Socket/UnixSocketServer.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Log.hpp"
-#include "Wire/BridgeCodec.hpp"
-#include "Socket/SocketError.hpp"
-#include "Socket/SocketPath.hpp"
-
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +15,13 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/UniqueFd.hpp"
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Wire/BridgeCodec.hpp"
 
 namespace corvane {
 
@@ -67,7 +68,7 @@ struct UnixSocketServer::Shared {
     // together with a connection's write lock.
     mutable std::mutex lock;
     std::condition_variable changed;
-    int listenFD = -1;
+    UniqueFd listener;
     bool started = false;
     bool stopping = false;
     bool accepting = false;
@@ -78,9 +79,7 @@ struct UnixSocketServer::Shared {
 
     AsyncStream<TransportEvent> events;
 
-    std::optional<uid_t> peerUser(int fd) const {
-        return options.peerUser ? options.peerUser(fd) : socketPeerUser(fd);
-    }
+    std::optional<uid_t> peerUser(int fd) const { return options.peerUser ? options.peerUser(fd) : socketPeerUser(fd); }
 };
 
 UnixSocketServer::UnixSocketServer(std::string path, UnixSocketServerOptions options)
@@ -117,52 +116,31 @@ void UnixSocketServer::start() {
     // A socket file left by an earlier run (or by another server still running) is replaced.
     ::unlink(path.c_str());
 
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw SocketError::create(errno);
-    sockaddr_un address;
-    try {
-        address = makeSocketAddress(path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        int error = errno;
-        ::close(fd);
-        throw SocketError::bind(error);
-    }
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener) throw SocketError::create(errno);
+    sockaddr_un address = makeSocketAddress(path);
+    if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throw SocketError::bind(errno);
     ::chmod(path.c_str(), 0600);
-    if (::listen(fd, kBacklog) != 0) {
-        int error = errno;
-        ::close(fd);
-        throw SocketError::listen(error);
-    }
+    if (::listen(listener.get(), kBacklog) != 0) throw SocketError::listen(errno);
 
     std::lock_guard guard(shared_->lock);
-    shared_->listenFD = fd;
+    // The accept thread only borrows the number: the listener stays owned here until stop().
+    shared_->acceptThread = std::thread(&UnixSocketServer::acceptLoop, shared_, listener.get());
+    shared_->listener = std::move(listener);
     shared_->started = true;
     shared_->accepting = true;
-    try {
-        shared_->acceptThread = std::thread(&UnixSocketServer::acceptLoop, shared_, fd);
-    } catch (...) {
-        shared_->listenFD = -1;
-        shared_->started = false;
-        shared_->accepting = false;
-        ::close(fd);
-        throw;
-    }
 }
 
 void UnixSocketServer::stop() {
-    int listenFD;
+    UniqueFd listener;
     std::map<uint64_t, ClientConnectionRef> taken;
     std::thread acceptThread;
     {
         std::lock_guard guard(shared_->lock);
         if (shared_->stopping) return;
         shared_->stopping = true;
-        listenFD = shared_->listenFD;
-        shared_->listenFD = -1;
+        listener = std::move(shared_->listener);
         taken.swap(shared_->connections);
         acceptThread = std::move(shared_->acceptThread);
     }
@@ -171,11 +149,11 @@ void UnixSocketServer::stop() {
     // close() alone does not wake a thread blocked in accept() on Linux (it may even accept the
     // next client); shutdown() does. The accept thread never closes the listener, so its number
     // stays ours until the thread has ended.
-    if (listenFD >= 0) ::shutdown(listenFD, SHUT_RDWR);
+    if (listener) ::shutdown(listener.get(), SHUT_RDWR);
     for (auto& [id, connection] : taken) connection->close();
     shared_->events.finish();
     if (acceptThread.joinable()) acceptThread.join();
-    if (listenFD >= 0) ::close(listenFD);
+    listener.reset();
 
     std::unique_lock guard(shared_->lock);
     shared_->changed.wait(guard, [&] { return shared_->liveReaders == 0; });
@@ -186,12 +164,12 @@ void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) 
     const uid_t ownUser = ::getuid();
     int failing = 0;  // the errno of the current run of transient failures, logged once per run
     for (;;) {
-        int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0 && failing != 0) {
+        UniqueFd accepted(::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC));
+        if (accepted && failing != 0) {
             failing = 0;
             Log::bridge().notice("accepting again");
         }
-        if (fd < 0) {
+        if (!accepted) {
             int error = errno;
             std::unique_lock guard(shared->lock);
             if (shared->stopping) break;
@@ -213,9 +191,9 @@ void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) 
             continue;
         }
 
-        auto user = shared->peerUser(fd);
+        auto user = shared->peerUser(accepted.get());
         if (!user || *user != ownUser) {
-            ::close(fd);
+            accepted.reset();
             Log::bridge().notice("refused a connection from another user");
             continue;
         }
@@ -223,12 +201,9 @@ void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) 
         ClientConnectionRef connection;
         {
             std::lock_guard guard(shared->lock);
-            if (shared->stopping) {
-                ::close(fd);
-                break;
-            }
+            if (shared->stopping) break;
             uint64_t id = shared->nextID++;
-            connection = std::make_shared<ClientConnection>(id, fd);
+            connection = std::make_shared<ClientConnection>(id, std::move(accepted));
             shared->connections.emplace(id, connection);
             ++shared->liveReaders;
         }

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "Foundation/AsyncStream.hpp"
-#include "Socket/ClientConnection.hpp"
-#include "Wire/BridgeEnvelope.hpp"
-
 #include <sys/types.h>
 
 #include <cstddef>
@@ -12,6 +8,10 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "Foundation/AsyncStream.hpp"
+#include "Socket/ClientConnection.hpp"
+#include "Wire/BridgeEnvelope.hpp"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
 #include "StatusLine/UsageSnapshot.hpp"
 
+#include <cmath>
+
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/JsonWriter.hpp"
-
-#include <cmath>
 
 namespace corvane {
 
@@ -19,17 +19,17 @@ std::optional<double> finiteNumber(const nlohmann::json& value) {
 }
 
 std::optional<RateLimitWindow> statusLineWindow(const nlohmann::json& limits, const char* key) {
-    auto it = limits.find(key);
-    if (it == limits.end() || !it->is_object()) return std::nullopt;
-    auto used = it->find("used_percentage");
-    if (used == it->end()) return std::nullopt;
+    const auto* window = json::lenientObject(limits, key);
+    if (!window) return std::nullopt;
+    auto used = window->find("used_percentage");
+    if (used == window->end()) return std::nullopt;
     auto percentage = finiteNumber(*used);
     if (!percentage) return std::nullopt;
-    RateLimitWindow window{*percentage, std::nullopt};
-    auto resets = it->find("resets_at");
-    if (resets != it->end())
-        if (auto seconds = finiteNumber(*resets)) window.resetsAt = Date{*seconds};
-    return window;
+    RateLimitWindow result{*percentage, std::nullopt};
+    auto resets = window->find("resets_at");
+    if (resets != window->end())
+        if (auto seconds = finiteNumber(*resets)) result.resetsAt = Date{*seconds};
+    return result;
 }
 
 nlohmann::json encodeWindow(const RateLimitWindow& window) {
@@ -51,9 +51,9 @@ std::optional<RateLimitWindow> decodeWindow(const nlohmann::json& file, const ch
 
 std::optional<UsageSnapshot> UsageSnapshot::parse(std::string_view statusLineJSON, Date at) {
     auto root = parseJson(statusLineJSON);
-    if (!root || !root->is_object()) return std::nullopt;
-    auto limits = root->find("rate_limits");
-    if (limits == root->end() || !limits->is_object()) return std::nullopt;
+    if (!root) return std::nullopt;
+    const auto* limits = json::lenientObject(*root, "rate_limits");
+    if (!limits) return std::nullopt;
     UsageSnapshot snapshot{statusLineWindow(*limits, "five_hour"), statusLineWindow(*limits, "seven_day"), at};
     if (!snapshot.fiveHour && !snapshot.sevenDay) return std::nullopt;
     return snapshot;
@@ -62,18 +62,14 @@ std::optional<UsageSnapshot> UsageSnapshot::parse(std::string_view statusLineJSO
 std::optional<UsageSnapshot> UsageSnapshot::load(const std::filesystem::path& from) {
     auto bytes = readWholeFile(from);
     if (!bytes) return std::nullopt;
-    auto root = parseJson(*bytes);
-    if (!root) return std::nullopt;
-    try {
-        json::requireObjectValue(*root);
+    return json::decodeOrAbsent(*bytes, [](const nlohmann::json& root) {
+        json::requireObjectValue(root);
         UsageSnapshot snapshot;
-        snapshot.fiveHour = decodeWindow(*root, "fiveHour");
-        snapshot.sevenDay = decodeWindow(*root, "sevenDay");
-        snapshot.capturedAt = Date::fromMilliseconds(json::requireNumber(*root, "capturedAt"));
+        snapshot.fiveHour = decodeWindow(root, "fiveHour");
+        snapshot.sevenDay = decodeWindow(root, "sevenDay");
+        snapshot.capturedAt = Date::fromMilliseconds(json::requireNumber(root, "capturedAt"));
         return snapshot;
-    } catch (const JsonTypeError&) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::string UsageSnapshot::encoded() const {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Foundation/Date.hpp"
-#include "Foundation/UsageSnapshotLocation.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include "Foundation/Date.hpp"
+#include "Foundation/UsageSnapshotLocation.hpp"
 
 namespace corvane {
 

@@ -123,6 +123,20 @@ std::string format(std::string_view pattern, const std::vector<Arg>& args) {
 
 std::string tr(std::string_view english, const std::vector<Arg>& args) { return format(tr(english), args); }
 
+std::string trPlural(std::string_view singular, std::string_view plural, long long count,
+                     const std::vector<Arg>& args) {
+    const std::string one(singular);
+    const std::string other(plural);
+    // gettext counts in unsigned long; a negative count is no count of one, so it takes the
+    // "other" form as it would in English.
+    const unsigned long n = count < 0 ? static_cast<unsigned long>(-1) : static_cast<unsigned long>(count);
+    return format(::dngettext(kDomain, one.c_str(), other.c_str(), n), args);
+}
+
+std::string trPlural(std::string_view singular, std::string_view plural, long long count) {
+    return trPlural(singular, plural, count, {count});
+}
+
 std::string currentLanguage() {
     // The catalogue's own header names its language; an untranslated key tells us nothing.
     const char* header = ::dgettext(kDomain, "");

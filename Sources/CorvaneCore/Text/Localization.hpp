@@ -23,6 +23,14 @@ std::string format(std::string_view pattern, const std::vector<Arg>& args);
 // tr() then format().
 std::string tr(std::string_view english, const std::vector<Arg>& args);
 
+// The form of a counted text that `count` takes in the current language (through the catalogue's
+// plural rule), then format() with `args`. `singular` and `plural` are the English forms and the
+// key; English uses `singular` for exactly 1 and `plural` for every other count, 0 included.
+std::string trPlural(std::string_view singular, std::string_view plural, long long count, const std::vector<Arg>& args);
+
+// trPlural() with the count as the only argument, for texts such as "%lld sessions".
+std::string trPlural(std::string_view singular, std::string_view plural, long long count);
+
 // The language in effect for texts: "es" when the Spanish catalogue is selected, else "en".
 std::string currentLanguage();
 

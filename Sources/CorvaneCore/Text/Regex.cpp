@@ -68,7 +68,8 @@ Regex::Match current(icu::RegexMatcher& matcher, std::string_view input) {
             status = U_ZERO_ERROR;
             continue;
         }
-        match.groups.emplace_back(std::string(input.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))));
+        match.groups.emplace_back(
+            std::string(input.substr(static_cast<size_t>(start), static_cast<size_t>(end - start))));
         if (g == 0) {
             match.start = static_cast<size_t>(start);
             match.end = static_cast<size_t>(end);

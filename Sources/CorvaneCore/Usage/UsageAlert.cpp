@@ -1,14 +1,20 @@
 #include "Usage/UsageAlert.hpp"
 
-#include "Text/Localization.hpp"
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "Foundation/EnumNames.hpp"
+#include "Text/Localization.hpp"
+
 namespace corvane {
 
 namespace {
+
+constexpr EnumNames<UsageAlert::Window, 2> kWindowNames{{
+    {UsageAlert::Window::fiveHour, "fiveHour"},
+    {UsageAlert::Window::sevenDay, "sevenDay"},
+}};
 
 // Seconds between 1970-01-01 and 2001-01-01, the reference date of the stored memory.
 constexpr double kReferenceDateOffset = 978307200.0;
@@ -28,15 +34,9 @@ int64_t wholePercent(double used) {
 
 }  // namespace
 
-std::string_view toString(UsageAlert::Window window) {
-    return window == UsageAlert::Window::fiveHour ? "fiveHour" : "sevenDay";
-}
+std::string_view toString(UsageAlert::Window window) { return enumName(kWindowNames, window).value_or("sevenDay"); }
 
-std::optional<UsageAlert::Window> parseUsageAlertWindow(std::string_view text) {
-    if (text == "fiveHour") return UsageAlert::Window::fiveHour;
-    if (text == "sevenDay") return UsageAlert::Window::sevenDay;
-    return std::nullopt;
-}
+std::optional<UsageAlert::Window> parseUsageAlertWindow(std::string_view text) { return enumValue(kWindowNames, text); }
 
 std::string name(UsageAlert::Window window) {
     return window == UsageAlert::Window::fiveHour ? l10n::tr("5-hour") : l10n::tr("weekly");

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "Foundation/Date.hpp"
-#include "StatusLine/UsageSnapshot.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "Foundation/Date.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
 
 namespace corvane {
 

@@ -10,7 +10,8 @@ UsageConnection::State UsageConnection::state() const {
     return statusLine.isInstalled() ? State::connected : State::replaced;
 }
 
-UsageConnection::Change UsageConnection::sync(bool wantsUsage, const std::optional<std::string>& bridgeBinaryPath) const {
+UsageConnection::Change UsageConnection::sync(bool wantsUsage,
+                                              const std::optional<std::string>& bridgeBinaryPath) const {
     try {
         if (!hooks.status().isInstalled()) return Change::none();
         bool bridgeInPlace = statusLine.isInstalled();

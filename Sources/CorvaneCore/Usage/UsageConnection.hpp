@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Integrations/ClaudeHookInstaller.hpp"
-#include "Integrations/ClaudeStatusLineInstaller.hpp"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "Integrations/ClaudeHookInstaller.hpp"
+#include "Integrations/ClaudeStatusLineInstaller.hpp"
 
 namespace corvane {
 

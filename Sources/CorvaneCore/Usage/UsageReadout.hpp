@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Foundation/Date.hpp"
-#include "Usage/UsageConnection.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "Foundation/Date.hpp"
+#include "Usage/UsageConnection.hpp"
 
 namespace corvane {
 

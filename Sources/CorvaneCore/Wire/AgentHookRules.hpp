@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Foundation/AgentKind.hpp"
-#include "Wire/HookDirective.hpp"
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Foundation/AgentKind.hpp"
+#include "Wire/HookDirective.hpp"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 #include "Wire/BridgeCodec.hpp"
 
-#include "Foundation/JsonWriter.hpp"
-#include "Wire/UTF8.hpp"
-
 #include <cmath>
 #include <cstring>
+
+#include "Foundation/JsonWriter.hpp"
+#include "Wire/UTF8.hpp"
 
 namespace corvane {
 
@@ -30,7 +30,8 @@ void checkWritable(const nlohmann::json& value) {
         case nlohmann::json::value_t::array:
             for (const auto& element : value) checkWritable(element);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "Wire/BridgeEnvelope.hpp"
 
-#include "Foundation/JsonWriter.hpp"
-
 #include <array>
+
+#include "Foundation/JsonWriter.hpp"
 
 namespace corvane {
 

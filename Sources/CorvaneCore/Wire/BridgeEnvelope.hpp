@@ -1,12 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <variant>
+
 #include "Wire/HookDirective.hpp"
 #include "Wire/HookPayload.hpp"
-
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-#include <variant>
 
 namespace corvane {
 

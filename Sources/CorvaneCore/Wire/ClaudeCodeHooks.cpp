@@ -1,9 +1,9 @@
 #include "Wire/ClaudeCodeHooks.hpp"
 
-#include "Wire/ProcessMatch.hpp"
-#include "Foundation/JsonWriter.hpp"
-
 #include <nlohmann/json.hpp>
+
+#include "Foundation/JsonWriter.hpp"
+#include "Wire/ProcessMatch.hpp"
 
 namespace corvane {
 
@@ -15,10 +15,14 @@ using Action = HookDirective::Action;
 
 std::string defaultReason(Action action) {
     switch (action) {
-        case Action::allow: return "Approved from Corvane";
-        case Action::deny: return "Denied from Corvane";
-        case Action::ask: return "No decision from Corvane \u2014 using the normal permission flow";
-        case Action::deferToAgent: break;
+        case Action::allow:
+            return "Approved from Corvane";
+        case Action::deny:
+            return "Denied from Corvane";
+        case Action::ask:
+            return "No decision from Corvane \u2014 using the normal permission flow";
+        case Action::deferToAgent:
+            break;
     }
     return {};
 }
@@ -48,20 +52,17 @@ bool ClaudeCodeHooks::isBlocking(const std::optional<std::string>& eventName) {
 std::optional<std::string> ClaudeCodeHooks::answersReply(const std::map<std::string, std::string>& answers,
                                                          std::string_view payload) {
     if (answers.empty()) return std::nullopt;
-    auto call = nlohmann::json::parse(payload, nullptr, false);
-    if (call.is_discarded() || !call.is_object()) return std::nullopt;
-    auto input = call.find("tool_input");
-    if (input == call.end() || !input->is_object()) return std::nullopt;
-    auto questions = input->find("questions");
-    if (questions == input->end() || !questions->is_array()) return std::nullopt;
+    auto call = parseJson(payload);
+    if (!call) return std::nullopt;
+    const auto* input = json::lenientObject(*call, "tool_input");
+    if (!input || !json::lenientArray(*input, "questions")) return std::nullopt;
 
     nlohmann::json updated = *input;
     nlohmann::json answerObject = nlohmann::json::object();
     for (const auto& [question, answer] : answers) answerObject[question] = answer;
     updated["answers"] = std::move(answerObject);
-    nlohmann::json output = {{"hookEventName", "PreToolUse"},
-                             {"permissionDecision", "allow"},
-                             {"updatedInput", std::move(updated)}};
+    nlohmann::json output = {
+        {"hookEventName", "PreToolUse"}, {"permissionDecision", "allow"}, {"updatedInput", std::move(updated)}};
     return write(nlohmann::json{{"hookSpecificOutput", std::move(output)}});
 }
 
@@ -94,9 +95,7 @@ std::optional<std::string> ClaudeCodeHooks::directiveOutput(const HookDirective&
     return std::nullopt;
 }
 
-bool ClaudeCodeHooks::matchesProcess(std::string_view command) {
-    return ProcessMatch::matches(command, programName);
-}
+bool ClaudeCodeHooks::matchesProcess(std::string_view command) { return ProcessMatch::matches(command, programName); }
 
 bool CodexHooks::matchesProcess(std::string_view command) {
     return ProcessMatch::matches(command, programName, programPrefix);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Wire/HookDirective.hpp"
-
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Wire/HookDirective.hpp"
 
 namespace corvane {
 

@@ -1,8 +1,5 @@
 #include "Wire/HookBinaryStager.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/Locations.hpp"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,17 +9,20 @@
 #include <cstring>
 #include <system_error>
 
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Locations.hpp"
+
 namespace corvane {
 
 namespace {
 
 bool existsFollowingLinks(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
 std::optional<off_t> sizeOf(const std::filesystem::path& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return info.st_size;
 }
@@ -44,7 +44,7 @@ std::optional<std::filesystem::path> HookBinaryStager::locateSourceHook(
     char buffer[PATH_MAX];
     if (::realpath(executable->c_str(), buffer)) resolved = buffer;
     auto candidate = resolved.parent_path() / std::string(binaryName);
-    struct stat info{};
+    struct stat info {};
     if (::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return candidate;
 }
@@ -57,7 +57,7 @@ std::filesystem::path HookBinaryStager::stage(const std::filesystem::path& sourc
 
     // A rename replaces a file but not a folder; a link is removed too, so that the staged copy
     // is always a real file of ours.
-    struct stat info{};
+    struct stat info {};
     if (::lstat(destination.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) {
             std::error_code error;

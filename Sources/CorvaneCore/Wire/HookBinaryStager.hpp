@@ -22,7 +22,8 @@ public:
 
     // The hook tool beside an executable (links in the executable's path resolved first), or
     // nullopt when there is no executable or no regular file of that name beside it.
-    static std::optional<std::filesystem::path> locateSourceHook(const std::optional<std::filesystem::path>& executable);
+    static std::optional<std::filesystem::path> locateSourceHook(
+        const std::optional<std::filesystem::path>& executable);
 
     // Copies `source` to `destination` with mode 0755 through a temporary file beside it and one
     // rename; missing folders are created 0700 (existing ones keep their mode); a folder or a

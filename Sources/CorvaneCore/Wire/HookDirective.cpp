@@ -1,33 +1,37 @@
 #include "Wire/HookDirective.hpp"
 
+#include "Foundation/EnumNames.hpp"
+#include "Foundation/Hashing.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Wire/PermissionDecision.hpp"
 
 namespace corvane {
 
-std::string_view toString(HookDirective::Action action) {
-    switch (action) {
-        case HookDirective::Action::allow: return "allow";
-        case HookDirective::Action::deny: return "deny";
-        case HookDirective::Action::ask: return "ask";
-        case HookDirective::Action::deferToAgent: return "defer";
-    }
-    return "defer";
-}
+namespace {
+// The wire strings; deferToAgent travels as "defer".
+constexpr EnumNames<HookDirective::Action, 4> kActionNames{{
+    {HookDirective::Action::allow, "allow"},
+    {HookDirective::Action::deny, "deny"},
+    {HookDirective::Action::ask, "ask"},
+    {HookDirective::Action::deferToAgent, "defer"},
+}};
+}  // namespace
+
+std::string_view toString(HookDirective::Action action) { return enumName(kActionNames, action).value_or("defer"); }
 
 std::optional<HookDirective::Action> parseHookDirectiveAction(std::string_view text) {
-    for (auto action : {HookDirective::Action::allow, HookDirective::Action::deny, HookDirective::Action::ask,
-                        HookDirective::Action::deferToAgent})
-        if (toString(action) == text) return action;
-    return std::nullopt;
+    return enumValue(kActionNames, text);
 }
 
 HookDirective HookDirective::from(PermissionDecision decision) {
     switch (decision) {
         case PermissionDecision::allowOnce:
-        case PermissionDecision::alwaysAllow: return HookDirective{Action::allow};
-        case PermissionDecision::deny: return HookDirective{Action::deny, "Denied from Corvane"};
-        case PermissionDecision::deferred: return HookDirective{Action::deferToAgent};
+        case PermissionDecision::alwaysAllow:
+            return HookDirective{Action::allow};
+        case PermissionDecision::deny:
+            return HookDirective{Action::deny, "Denied from Corvane"};
+        case PermissionDecision::deferred:
+            return HookDirective{Action::deferToAgent};
     }
     return HookDirective{Action::deferToAgent};
 }
@@ -81,17 +85,5 @@ HookDirective HookDirective::fromJson(const nlohmann::json& value) {
 }  // namespace corvane
 
 size_t std::hash<corvane::HookDirective>::operator()(const corvane::HookDirective& directive) const noexcept {
-    size_t seed = std::hash<int>{}(static_cast<int>(directive.action));
-    auto mix = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-    mix(directive.reason ? std::hash<std::string>{}(*directive.reason) : 0x51);
-    if (directive.answers) {
-        mix(directive.answers->size());
-        for (const auto& [question, answer] : *directive.answers) {
-            mix(std::hash<std::string>{}(question));
-            mix(std::hash<std::string>{}(answer));
-        }
-    } else {
-        mix(0x77);
-    }
-    return seed;
+    return corvane::detail::hashAll(directive.action, directive.reason, directive.answers);
 }

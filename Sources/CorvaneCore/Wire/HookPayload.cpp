@@ -1,9 +1,9 @@
 #include "Wire/HookPayload.hpp"
 
+#include <limits>
+
 #include "Foundation/JsonWriter.hpp"
 #include "Wire/Base64.hpp"
-
-#include <limits>
 
 namespace corvane {
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "Wire/TerminalInfo.hpp"
-#include "Foundation/Date.hpp"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "Foundation/Date.hpp"
+#include "Wire/TerminalInfo.hpp"
 
 namespace corvane {
 
@@ -19,7 +18,7 @@ struct HookPayload {
     std::optional<std::string> cwd;
     std::optional<TerminalInfo> terminal;
     std::optional<int32_t> agentPID;
-    std::string payload;                   // the agent's hook JSON, byte for byte, never interpreted here
+    std::string payload;  // the agent's hook JSON, byte for byte, never interpreted here
     Date receivedAt;
 
     bool operator==(const HookPayload&) const = default;

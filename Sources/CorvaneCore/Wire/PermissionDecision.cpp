@@ -1,15 +1,14 @@
 #include "Wire/PermissionDecision.hpp"
 
-#include "Foundation/JsonWriter.hpp"
-
-#include <array>
 #include <string>
-#include <utility>
+
+#include "Foundation/EnumNames.hpp"
+#include "Foundation/JsonWriter.hpp"
 
 namespace corvane {
 
 namespace {
-constexpr std::array<std::pair<PermissionDecision, std::string_view>, 4> kDecisionNames{{
+constexpr EnumNames<PermissionDecision, 4> kDecisionNames{{
     {PermissionDecision::allowOnce, "allowOnce"},
     {PermissionDecision::deny, "deny"},
     {PermissionDecision::alwaysAllow, "alwaysAllow"},
@@ -18,15 +17,11 @@ constexpr std::array<std::pair<PermissionDecision, std::string_view>, 4> kDecisi
 }  // namespace
 
 std::string_view toString(PermissionDecision decision) {
-    for (const auto& [value, name] : kDecisionNames)
-        if (value == decision) return name;
-    return "deferred";
+    return enumName(kDecisionNames, decision).value_or("deferred");
 }
 
 std::optional<PermissionDecision> parsePermissionDecision(std::string_view text) {
-    for (const auto& [value, name] : kDecisionNames)
-        if (name == text) return value;
-    return std::nullopt;
+    return enumValue(kDecisionNames, text);
 }
 
 nlohmann::json toJson(PermissionDecision decision) { return std::string(toString(decision)); }

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "Foundation/Paths.hpp"
+
 namespace corvane {
 
 namespace {
@@ -28,10 +30,7 @@ std::string asciiLowercased(std::string_view text) {
 
 }  // namespace
 
-std::string ProcessMatch::baseName(std::string_view piece) {
-    auto parts = split(piece, '/');
-    return asciiLowercased(parts.empty() ? piece : parts.back());
-}
+std::string ProcessMatch::baseName(std::string_view piece) { return asciiLowercased(lastPathComponent(piece)); }
 
 bool ProcessMatch::matches(std::string_view command, std::string_view programName, std::string_view prefix) {
     auto pieces = split(command, ' ');

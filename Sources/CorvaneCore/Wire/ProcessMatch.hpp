@@ -14,7 +14,7 @@ public:
     // first piece is a script runtime and the second piece's base name is exactly `programName`.
     static bool matches(std::string_view command, std::string_view programName, std::string_view prefix = {});
 
-    // The lower-cased last "/"-separated part of a piece (the whole piece when it has no part).
+    // The lower-cased last path component of a piece (lastPathComponent: trailing "/" ignored).
     static std::string baseName(std::string_view piece);
 
     ProcessMatch() = delete;

@@ -1,12 +1,12 @@
 #include "Wire/ProcessSnapshot.hpp"
 
-#include "Foundation/AtomicFile.hpp"
-#include "Wire/UTF8.hpp"
-
 #include <dirent.h>
 
 #include <charconv>
 #include <memory>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Wire/UTF8.hpp"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 
+#include <memory>
+
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
-
-#include <memory>
 
 namespace corvane {
 

@@ -1,13 +1,13 @@
 #include "Platform/Notifications/NotificationCenterDBus.hpp"
 
-#include "Foundation/Log.hpp"
-
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QStringList>
 #include <QVariantMap>
+
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 
@@ -33,10 +33,9 @@ bool NotificationCenterDBus::isAvailable() {
     auto* bus = connection_.interface();
     if (!bus) return false;
     if (bus->isServiceRegistered(kService).value()) return true;
-    auto activatable = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("ListActivatableNames"));
+    auto activatable =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames"));
     auto reply = connection_.call(activatable, QDBus::Block, 2000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     return reply.arguments().first().toStringList().contains(kService);

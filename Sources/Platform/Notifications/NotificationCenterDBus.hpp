@@ -1,14 +1,13 @@
 #pragma once
 
-#include "Platform/Notifications/NotificationCenter.hpp"
-
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-
 #include <map>
 #include <optional>
 #include <set>
+
+#include "Platform/Notifications/NotificationCenter.hpp"
 
 namespace corvane {
 

@@ -1,10 +1,9 @@
-#include "Platform/Permissions/PermissionProbe.hpp"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
-
 #include <atomic>
+
+#include "Platform/Permissions/PermissionProbe.hpp"
 
 namespace corvane::probes {
 
@@ -15,9 +14,9 @@ namespace {
 const QString kSourcesPrefix = QStringLiteral("org.gnome.evolution.dataserver.Sources");
 
 QStringList namesFrom(QDBusConnection& bus, const QString& method, int timeoutMs) {
-    auto call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                               QStringLiteral("/org/freedesktop/DBus"),
-                                               QStringLiteral("org.freedesktop.DBus"), method);
+    auto call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), method);
     auto reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
     return reply.arguments().first().toStringList();
@@ -53,9 +52,8 @@ bool calendarStoreAnswers(const std::optional<std::string>& busAddress, std::chr
             }
             if (!best.isEmpty()) {
                 // A ping starts the store when it is only activatable and tells whether it answers.
-                auto ping = QDBusMessage::createMethodCall(best, QStringLiteral("/"),
-                                                           QStringLiteral("org.freedesktop.DBus.Peer"),
-                                                           QStringLiteral("Ping"));
+                auto ping = QDBusMessage::createMethodCall(
+                    best, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
                 answered = bus.call(ping, QDBus::Block, ms).type() == QDBusMessage::ReplyMessage;
             }
         }

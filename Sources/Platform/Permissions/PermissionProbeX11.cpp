@@ -1,8 +1,8 @@
-#include "Platform/Permissions/PermissionProbe.hpp"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+
+#include "Platform/Permissions/PermissionProbe.hpp"
 
 namespace corvane::probes {
 

@@ -1,8 +1,8 @@
 #include "Platform/SessionEnd/SessionEndWatchLogind.hpp"
 
-#include "Foundation/Log.hpp"
-
 #include <atomic>
+
+#include "Foundation/Log.hpp"
 
 namespace corvane {
 
@@ -11,8 +11,8 @@ SessionEndWatchLogind::SessionEndWatchLogind(QDBusConnection bus, QString connec
     : bus_(std::move(bus)), connectionName_(std::move(connectionName)), onEnding_(std::move(onEnding)) {
     if (bus_.isConnected()) {
         watching_ = bus_.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                 QStringLiteral("org.freedesktop.login1.Manager"),
-                                 QStringLiteral("PrepareForShutdown"), this, SLOT(onPrepareForShutdown(bool)));
+                                 QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForShutdown"),
+                                 this, SLOT(onPrepareForShutdown(bool)));
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Platform/SessionEnd/SessionEndWatch.hpp"
-
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+
+#include "Platform/SessionEnd/SessionEndWatch.hpp"
 
 namespace corvane {
 

@@ -1,5 +1,3 @@
-#include "Platform/Windows/WindowSystem.hpp"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,6 +5,8 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+
+#include "Platform/Windows/WindowSystem.hpp"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 #include "AppModelTestSupport.hpp"
-
-#include "Support/HookRunner.hpp"
 #include "Policy/PolicyStore.hpp"
+#include "Support/HookRunner.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,16 +20,17 @@ protected:
     void SetUp() override {
         AppModelTest::SetUp();
         startModel();
-        model->onMoment = [this](std::string_view name, const std::optional<std::string>& detail, Date) {
-            moments.push_back({std::string(name), detail});
-        };
+        QObject::connect(model.get(), &AppModel::momentHappened,
+                         [this](const std::string& name, const std::optional<std::string>& detail, Date) {
+                             moments.push_back({name, detail});
+                         });
     }
 
     // Holds a gate for `id` and answers the future with the hook's directive.
     std::future<std::optional<HookDirective>> holdGate(const std::string& id, const std::string& command,
                                                        const std::string& cwd = "/w", double timeout = 20) {
         auto reply = sendWaiting(payload("PreToolUse", bash(id, command), true, cwd), timeout);
-        EXPECT_TRUE(spinUntil([&] { return hasPendingGate(id); }));
+        EXPECT_TRUE(waitUntil([&] { return hasPendingGate(id); }));
         return reply;
     }
 
@@ -46,17 +47,17 @@ TEST_F(AppModelAnswersTest, AllowOnceShowsAtOnceAndIsLoggedOnceTheBridgeConfirms
     ASSERT_EQ(moments.size(), 1u);
     EXPECT_EQ(moments[0].name, "approved");
     EXPECT_EQ(moments[0].detail, "allowOnce");
-    ASSERT_TRUE(spinUntilReady(reply));
+    ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
     auto directive = reply.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::allow);
-    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model->gateLog().records.empty(); }));
     const GateRecord& record = model->gateLog().records.front();
     EXPECT_EQ(record.outcome, GateOutcome::allowedOnce);
     EXPECT_EQ(record.projectRoot, "/work/site");
     EXPECT_EQ(record.agent, "claude-code");
     EXPECT_EQ(record.ruleText, "Bash(make deploy)");
-    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(stateFile("gates.json")); }, 2));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(stateFile("gates.json")); }, 2s));
 }
 
 TEST_F(AppModelAnswersTest, EachDecisionHasItsMomentDirectiveAndRecord) {
@@ -85,11 +86,11 @@ TEST_F(AppModelAnswersTest, EachDecisionHasItsMomentDirectiveAndRecord) {
         } else {
             EXPECT_TRUE(moments.empty());
         }
-        ASSERT_TRUE(spinUntilReady(reply));
+        ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
         auto directive = reply.get();
         ASSERT_TRUE(directive);
         EXPECT_EQ(directive->action, c.action);
-        ASSERT_TRUE(spinUntil([&] { return model->gateLog().records.size() == before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return model->gateLog().records.size() == before + 1; }));
         EXPECT_EQ(model->gateLog().records.front().outcome, c.outcome);
     }
 }
@@ -97,29 +98,30 @@ TEST_F(AppModelAnswersTest, EachDecisionHasItsMomentDirectiveAndRecord) {
 TEST_F(AppModelAnswersTest, AClickOnAReplacedRequestDoesNothing) {
     auto first = holdGate("s1", "make one");
     AgentSession stale = session("s1");
-    auto second = holdGate("s1", "make two");  // queued behind the first
+    auto second = holdGate("s1", "make two");                      // queued behind the first
     model->resolve(session("s1"), PermissionDecision::allowOnce);  // the first is answered
-    ASSERT_TRUE(spinUntilReady(first));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1") && *session("s1").pendingPermission->command == "make two"; }));
+    ASSERT_TRUE(waitUntil([&] { return isReady(first); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return hasPendingGate("s1") && *session("s1").pendingPermission->command == "make two"; }));
     size_t records = model->gateLog().records.size();
     moments.clear();
     model->resolve(stale, PermissionDecision::deny);  // drawn from the first request
-    spinFor(0.2);
+    waitUntil([] { return false; }, 200ms);
     EXPECT_TRUE(hasPendingGate("s1"));
     EXPECT_TRUE(moments.empty());
     EXPECT_EQ(model->gateLog().records.size(), records);
     EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     model->resolve(session("s1"), PermissionDecision::allowOnce);
-    ASSERT_TRUE(spinUntilReady(second));
+    ASSERT_TRUE(waitUntil([&] { return isReady(second); }));
 }
 
 TEST_F(AppModelAnswersTest, AGateTheBridgeNoLongerHoldsLeavesTheLogAlone) {
     auto reply = holdGate("s1", "make", "/w", 0.3);  // the hook gives up after 0.3 s
     AgentSession clicked = session("s1");
     reply.wait();
-    ASSERT_TRUE(spinUntil([&] { return bridge->heldGateCount().get() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return bridge->heldGateCount().get() == 0; }));
     model->resolve(clicked, PermissionDecision::allowOnce);
-    spinFor(0.3);
+    waitUntil([] { return false; }, 300ms);
     EXPECT_TRUE(model->gateLog().records.empty());
 }
 
@@ -127,11 +129,11 @@ TEST_F(AppModelAnswersTest, AlwaysAllowWithoutAValidProjectAllowsOnceAndWritesNo
     LogCapture log;
     auto reply = holdGate("s1", "npm run build", "/no/such/project");
     model->resolve(session("s1"), PermissionDecision::alwaysAllow);
-    ASSERT_TRUE(spinUntilReady(reply));
+    ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
     auto directive = reply.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::allow);
-    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model->gateLog().records.empty(); }));
     EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::allowedOnce);
     EXPECT_FALSE(std::filesystem::exists(globalPolicy()));  // never widened to every project
     EXPECT_FALSE(std::filesystem::exists("/no/such/project"));
@@ -144,32 +146,32 @@ TEST_F(AppModelAnswersTest, AnsweringAQuestionWritesNoGateRecord) {
                                {"header", "DB"},
                                {"multiSelect", false},
                                {"options", {{{"label", "Postgres"}}, {{"label", "SQLite"}}}}}}}};
-    auto reply = sendWaiting(payload("PreToolUse", {{"session_id", "q1"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}},
-                                     true, "/w"));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("q1"); }));
+    auto reply = sendWaiting(payload(
+        "PreToolUse", {{"session_id", "q1"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}}, true, "/w"));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("q1"); }));
     model->answer(session("q1"), "Postgres", {{"Which database?", "Postgres"}});
     EXPECT_FALSE(hasPendingGate("q1"));
-    ASSERT_TRUE(spinUntilReady(reply));
+    ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
     auto directive = reply.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::allow);
     ASSERT_TRUE(directive->answers.has_value());
     EXPECT_EQ(directive->answers->at("Which database?"), "Postgres");
-    spinFor(0.2);
+    waitUntil([] { return false; }, 200ms);
     EXPECT_TRUE(model->gateLog().records.empty());
     EXPECT_TRUE(moments.empty());
 }
 
 TEST_F(AppModelAnswersTest, ADismissedReceiptGoesAway) {
     nlohmann::json input = {{"questions", {{{"question", "Proceed?"}, {"options", {{{"label", "Yes"}}}}}}}};
-    auto reply = sendWaiting(payload("PreToolUse", {{"session_id", "q1"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}},
-                                     true, "/w"));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("q1"); }));
+    auto reply = sendWaiting(payload(
+        "PreToolUse", {{"session_id", "q1"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}}, true, "/w"));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("q1"); }));
     model->resolve(session("q1"), PermissionDecision::deferred, 0);
     ASSERT_TRUE(session("q1").questionReceipt.has_value());
     model->dismissReceipt(session("q1"));
     EXPECT_FALSE(session("q1").questionReceipt.has_value());
-    ASSERT_TRUE(spinUntilReady(reply));
+    ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
 }
 
 TEST_F(AppModelAnswersTest, TheDemoGateIsLoggedWithoutABridgeGateAndExpires) {
@@ -178,14 +180,14 @@ TEST_F(AppModelAnswersTest, TheDemoGateIsLoggedWithoutABridgeGateAndExpires) {
     EXPECT_EQ(session("demo-claude").pendingPermission->command, "rm -rf ./dist && npm run deploy:prod");
     EXPECT_EQ(session("demo-codex").lastSummary, "Editing 3 files");
     model->resolve(session("demo-claude"), PermissionDecision::allowOnce);
-    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model->gateLog().records.empty(); }));
     EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::allowedOnce);
     EXPECT_EQ(model->gateLog().records.front().projectRoot, "/Users/you/storefront");
 
     // Seeded again with a short wait: the gate is handed back by itself.
     model->seedDemo(0.2);
     ASSERT_TRUE(hasPendingGate("demo-claude"));
-    ASSERT_TRUE(spinUntil([&] { return !hasPendingGate("demo-claude"); }, 3));
+    ASSERT_TRUE(waitUntil([&] { return !hasPendingGate("demo-claude"); }, 3s));
     model->persistNow();
     auto saved = readJson(stateFile("sessions.json"));
     ASSERT_TRUE(saved.has_value());
@@ -199,12 +201,12 @@ TEST_F(AppModelAnswersTest, RuleSuggestionsOfferTheFirstOfEqualCountsAndRemember
             std::string id = command + std::to_string(i);
             auto reply = holdGate(id, command);
             model->resolve(session(id), PermissionDecision::allowOnce);
-            ASSERT_TRUE(spinUntilReady(reply));
+            ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
         }
     };
     repeat("make lint", 3);
     repeat("make docs", 3);
-    ASSERT_TRUE(spinUntil([&] { return model->gateLog().records.size() == 6; }));
+    ASSERT_TRUE(waitUntil([&] { return model->gateLog().records.size() == 6; }));
     auto expected = PolicySuggestions::from(model->gateLog(), Policy{}, 2);
     ASSERT_EQ(expected.size(), 2u);
     auto first = model->ruleSuggestion();
@@ -227,13 +229,16 @@ TEST_F(AppModelAnswersTest, RuleSuggestionsOfferTheFirstOfEqualCountsAndRemember
 TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequestPasses) {
     auto project = home.root() / "projects" / "shop";
     std::filesystem::create_directories(project);
-    nlohmann::json hook = {{"session_id", "s1"}, {"cwd", project.string()}, {"tool_name", "Bash"},
-                           {"tool_input", {{"command", "npm run build"}}}, {"hook_event_name", "PreToolUse"}};
+    nlohmann::json hook = {{"session_id", "s1"},
+                           {"cwd", project.string()},
+                           {"tool_name", "Bash"},
+                           {"tool_input", {{"command", "npm run build"}}},
+                           {"hook_event_name", "PreToolUse"}};
     ChildProcess first = HookRun::start("PreToolUse", hook.dump(), project);
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
     auto request = *session("s1").pendingPermission;
     model->resolve(session("s1"), PermissionDecision::alwaysAllow);
-    ASSERT_TRUE(spinUntil([&] { return first.finished(); }));
+    ASSERT_TRUE(waitUntil([&] { return first.finished(); }));
     EXPECT_NE(first.output().find("\"allow\""), std::string::npos) << first.output();
 
     std::string rule = RuleGeneralizer::recommended(request).text;
@@ -241,12 +246,12 @@ TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequ
     ASSERT_TRUE(std::filesystem::exists(policyFile));
     EXPECT_NE(readFile(policyFile).find(rule), std::string::npos) << readFile(policyFile);
     EXPECT_FALSE(std::filesystem::exists(globalPolicy()));
-    ASSERT_TRUE(spinUntil([&] { return !model->gateLog().records.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model->gateLog().records.empty(); }));
     EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::alwaysAllowed);
     EXPECT_EQ(model->gateLog().records.front().projectRoot, project.string());
 
     ChildProcess second = HookRun::start("PreToolUse", hook.dump(), project);
-    ASSERT_TRUE(spinUntil([&] { return second.finished(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return second.finished(); }, 5s));
     EXPECT_NE(second.output().find("Approved by Corvane policy rule"), std::string::npos) << second.output();
     EXPECT_FALSE(hasPendingGate("s1"));
 }

@@ -1,14 +1,14 @@
-#include "AppModelTestSupport.hpp"
-
-#include "Policy/GateLogStore.hpp"
-#include "SessionTexts/SessionRegistry.hpp"
-
 #include <sys/stat.h>
 
 #include <set>
 
+#include "AppModelTestSupport.hpp"
+#include "Policy/GateLogStore.hpp"
+#include "SessionTexts/SessionRegistry.hpp"
+
 using namespace corvane;
 using namespace corvane::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,14 +24,14 @@ class AppModelEventLoopTest : public AppModelTest {};
 TEST_F(AppModelEventLoopTest, AnEventIsAppliedAndSavedOneDelayLater) {
     startModel();
     int changes = 0;
-    model->onStateChange = [&] { ++changes; };
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++changes; });
     send(payload("SessionStart", sessionStart("s1"), false, "/work/app"));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1"); }));
     EXPECT_EQ(session("s1").projectName, "app");
     EXPECT_GE(changes, 1);
     // Not written at once: the save waits for a quiet moment.
     EXPECT_FALSE(std::filesystem::exists(stateFile("sessions.json")));
-    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(stateFile("sessions.json")); }, 2));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(stateFile("sessions.json")); }, 2s));
     auto saved = SessionRegistry(stateFile("sessions.json")).load();
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->sessions.count("s1"), 1u);
@@ -41,18 +41,18 @@ TEST_F(AppModelEventLoopTest, AnEventIsAppliedAndSavedOneDelayLater) {
 TEST_F(AppModelEventLoopTest, ABurstOfEventsIsWrittenOnce) {
     startModel();
     int applied = 0;
-    model->onStateChange = [&] { ++applied; };
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++applied; });
     for (int i = 0; i < 10; ++i)
         send(payload("UserPromptSubmit", {{"session_id", "s1"}, {"prompt", "step " + std::to_string(i)}}));
-    ASSERT_TRUE(spinUntil([&] { return applied == 10; }));
+    ASSERT_TRUE(waitUntil([&] { return applied == 10; }));
     // Every write replaces the file (a new inode); one write gives one inode.
     std::set<ino_t> seen;
-    spinUntil(
+    waitUntil(
         [&] {
             if (ino_t inode = inodeOf(stateFile("sessions.json"))) seen.insert(inode);
             return false;
         },
-        1.2);
+        1200ms);
     EXPECT_EQ(seen.size(), 1u);
 }
 
@@ -61,14 +61,14 @@ TEST_F(AppModelEventLoopTest, AStaleEventTellsNoObserver) {
     Date now = Date::now();
     send(payload("UserPromptSubmit", {{"session_id", "s1"}, {"prompt", "first"}}, false, std::nullopt, std::nullopt,
                  std::nullopt, now));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1"); }));
     int observed = 0;
     QObject::connect(model.get(), &AppModel::stateChanged, [&] { ++observed; });
     int calls = 0;
-    model->onStateChange = [&] { ++calls; };
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++calls; });
     send(payload("UserPromptSubmit", {{"session_id", "s1"}, {"prompt", "older"}}, false, std::nullopt, std::nullopt,
                  std::nullopt, now.addingSeconds(-60)));
-    ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
     EXPECT_EQ(observed, 0);
     EXPECT_EQ(session("s1").lastPrompt, "first");
 }
@@ -80,20 +80,20 @@ TEST_F(AppModelEventLoopTest, SupersededSessionsHandBackTheirGates) {
     TerminalInfo terminal{"xterm", std::string("/dev/pts/9"), std::nullopt, std::nullopt};
     Date now = Date::now();
     auto first = sendWaiting(payload("PreToolUse", bash("a", "make"), true, "/w", terminal, 4242, now));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("a"); }));
-    auto second = sendWaiting(payload("PreToolUse", bash("b", "make test"), true, "/w", terminal, 4242,
-                                      now.addingSeconds(-10)));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("b"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("a"); }));
+    auto second =
+        sendWaiting(payload("PreToolUse", bash("b", "make test"), true, "/w", terminal, 4242, now.addingSeconds(-10)));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("b"); }));
     ASSERT_TRUE(hasPendingGate("a"));
     send(payload("SessionStart", sessionStart("c"), false, "/w", terminal, 4242, now.addingSeconds(1)));
-    ASSERT_TRUE(spinUntilReady(first));
-    ASSERT_TRUE(spinUntilReady(second));
+    ASSERT_TRUE(waitUntil([&] { return isReady(first); }));
+    ASSERT_TRUE(waitUntil([&] { return isReady(second); }));
     auto a = first.get();
     auto b = second.get();
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->action, HookDirective::Action::deferToAgent);
     EXPECT_EQ(b->action, HookDirective::Action::deferToAgent);
-    ASSERT_TRUE(spinUntil([&] { return hasSession("c"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("c"); }));
     EXPECT_EQ(session("a").status, SessionStatus::done);
     EXPECT_EQ(session("b").status, SessionStatus::done);
     EXPECT_EQ(bridge->heldGateCount().get(), 0u);
@@ -107,21 +107,23 @@ TEST_F(AppModelEventLoopTest, AutomaticDecisionsAreLoggedAndCapped) {
     old.toolName = "Read";
     old.summary = "Read a file";
     for (int i = 0; i < 500; ++i)
-        full.records.push_back(GateRecord::from(old, GateOutcome::allowedOnce, std::nullopt, std::nullopt,
-                                                Date{1000.0 + (500 - i)}));
+        full.records.push_back(
+            GateRecord::from(old, GateOutcome::allowedOnce, std::nullopt, std::nullopt, Date{1000.0 + (500 - i)}));
     GateLogStore(stateFile("gates.json")).save(full);
     startModel();
     auto reply = sendWaiting(payload("PreToolUse", bash("s1", "git status"), true, "/w"));
-    ASSERT_TRUE(spinUntilReady(reply));
+    ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
     auto directive = reply.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::allow);
-    ASSERT_TRUE(spinUntil([&] { return model->gateLog().records.front().outcome == GateOutcome::autoAllowed; }));
+    ASSERT_TRUE(waitUntil([&] { return model->gateLog().records.front().outcome == GateOutcome::autoAllowed; }));
     EXPECT_EQ(model->gateLog().records.size(), 500u);
     EXPECT_EQ(model->gateLog().records.back().decidedAt, (Date{1000.0 + 2}));  // the oldest one went
-    ASSERT_TRUE(spinUntil(
-        [&] { return GateLogStore(stateFile("gates.json")).load().records.front().outcome == GateOutcome::autoAllowed; },
-        2));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return GateLogStore(stateFile("gates.json")).load().records.front().outcome == GateOutcome::autoAllowed;
+        },
+        2s));
     EXPECT_EQ(modeOf(stateFile("gates.json")), 0600u);
 }
 
@@ -129,7 +131,7 @@ TEST_F(AppModelEventLoopTest, RestoresTheCacheWithoutGates) {
     {
         startModel();
         auto held = sendWaiting(payload("PreToolUse", bash("s1", "make"), true, "/w"));
-        ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1"); }));
+        ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
         model->persistNow();
         model.reset();
         bridge->stop();
@@ -168,14 +170,14 @@ TEST_F(AppModelEventLoopTest, ClearingAllSessionsWritesAnEmptyTableAndHandsGates
     startModel();
     auto held = sendWaiting(payload("PreToolUse", bash("s1", "make"), true, "/w"));
     send(payload("SessionStart", sessionStart("s2")));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1") && hasSession("s2"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1") && hasSession("s2"); }));
     model->seedDemo(3600);
     model->clearAllSessions();
     EXPECT_TRUE(model->state().sessions.empty());
     auto saved = SessionRegistry(stateFile("sessions.json")).load();
     ASSERT_TRUE(saved.has_value());
     EXPECT_TRUE(saved->sessions.empty());
-    ASSERT_TRUE(spinUntilReady(held));
+    ASSERT_TRUE(waitUntil([&] { return isReady(held); }));
     auto directive = held.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::deferToAgent);

@@ -1,20 +1,17 @@
-#include "AppModelTestSupport.hpp"
-
-#include "SessionNames/SessionNameCache.hpp"
-#include "StatusLine/UsageSnapshot.hpp"
-
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <mutex>
 
+#include "AppModelTestSupport.hpp"
+#include "SessionNames/SessionNameCache.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#include "Support/ChildProcess.hpp"
+
 using namespace corvane;
 using namespace corvane::test;
-
-extern char** environ;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,7 +46,7 @@ protected:
     void pass() {
         int before = passes;
         model->runLivenessPass();
-        ASSERT_TRUE(spinUntil([&] { return passes > before; }));
+        ASSERT_TRUE(waitUntil([&] { return passes > before; }));
     }
 
     void startWithPasses(AppModelEnvironment made) {
@@ -67,7 +64,7 @@ TEST_F(AppModelLivenessTest, AGoneAgentIsEndedAfterTwoPassesAndItsGateHandedBack
     startWithPasses(std::move(made));
     processes.set(tableWith(4321, "node /usr/local/bin/claude --resume"));
     auto held = sendWaiting(payload("PreToolUse", bash("s1", "make"), true, "/w", std::nullopt, 4321));
-    ASSERT_TRUE(spinUntil([&] { return hasPendingGate("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
 
     pass();
     EXPECT_EQ(session("s1").status, SessionStatus::needsAttention);
@@ -78,7 +75,7 @@ TEST_F(AppModelLivenessTest, AGoneAgentIsEndedAfterTwoPassesAndItsGateHandedBack
     pass();
     EXPECT_EQ(session("s1").status, SessionStatus::done);
     EXPECT_TRUE(log.contains("session", "liveness declared session <private> dead (agent process gone)"));
-    ASSERT_TRUE(spinUntilReady(held));
+    ASSERT_TRUE(waitUntil([&] { return isReady(held); }));
     auto directive = held.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::deferToAgent);
@@ -89,7 +86,7 @@ TEST_F(AppModelLivenessTest, AFailedProcessReadKeepsTheMissesAsTheyAre) {
     made.captureProcesses = processes.capture();
     startWithPasses(std::move(made));
     send(payload("SessionStart", sessionStart("s1"), false, "/w", std::nullopt, 777));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1"); }));
     processes.set(ProcessSnapshot{});
     pass();  // one miss
     processes.set(std::nullopt);
@@ -106,7 +103,7 @@ TEST_F(AppModelLivenessTest, AReusedProcessIdCountsAsGone) {
     startWithPasses(std::move(made));
     processes.set(tableWith(555, "/usr/bin/python3 server.py"));
     send(payload("SessionStart", sessionStart("s1"), false, "/w", std::nullopt, 555));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1"); }));
     pass();
     pass();
     EXPECT_EQ(session("s1").status, SessionStatus::done);
@@ -117,28 +114,25 @@ TEST_F(AppModelLivenessTest, NoProcessReadWithoutAnyProcessToWatch) {
     made.captureProcesses = processes.capture();
     startWithPasses(std::move(made));
     send(payload("SessionStart", sessionStart("s1")));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1"); }));
     pass();
     EXPECT_EQ(processes.reads.load(), 0);
 }
 
 TEST_F(AppModelLivenessTest, ARealAgentProcessThatExitsEndsItsSession) {
     // A process whose command line reads as Claude Code: /bin/sleep started under the name "claude".
-    pid_t child = 0;
-    char name[] = "claude";
-    char seconds[] = "30";
-    char* argv[] = {name, seconds, nullptr};
-    ASSERT_EQ(::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+    auto agent = ChildProcess::start("/bin/sleep", {"30"}, {.argv0 = "claude"});
+    pid_t child = agent.pid();
     auto made = environment();
     made.captureProcesses = [] { return ProcessSnapshot::capture(); };  // the real /proc table
     startWithPasses(std::move(made));
     send(payload("SessionStart", sessionStart("s1"), false, "/w", std::nullopt, child));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1"); }));
     pass();
     pass();
     EXPECT_EQ(session("s1").status, SessionStatus::idle);  // alive: never missed
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    agent.signal(SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return agent.finished(); }));
     pass();
     pass();
     EXPECT_EQ(session("s1").status, SessionStatus::done);
@@ -159,12 +153,13 @@ TEST_F(AppModelLivenessTest, SilentSessionsAreDemotedRetiredAndPruned) {
     // Finished 31 s ago: pruned.
     send(payload("SessionEnd", {{"session_id", "over"}}, false, std::nullopt, std::nullopt, std::nullopt,
                  now.addingSeconds(-31)));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("quiet") && hasSession("orphan") && hasSession("busy") && hasSession("over"); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return hasSession("quiet") && hasSession("orphan") && hasSession("busy") && hasSession("over"); }));
     ASSERT_EQ(session("quiet").status, SessionStatus::running);
     Date quietActivity = session("quiet").lastActivity;
     LogCapture log;
     int changes = 0;
-    model->onStateChange = [&] { ++changes; };
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++changes; });
     pass();
     EXPECT_EQ(session("quiet").status, SessionStatus::idle);
     EXPECT_EQ(session("quiet").lastActivity, quietActivity);
@@ -173,7 +168,7 @@ TEST_F(AppModelLivenessTest, SilentSessionsAreDemotedRetiredAndPruned) {
     EXPECT_EQ(session("busy").status, SessionStatus::running);
     EXPECT_FALSE(hasSession("over"));
     EXPECT_GE(changes, 1);
-    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(stateFile("sessions.json")); }, 2));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(stateFile("sessions.json")); }, 2s));
 }
 
 TEST_F(AppModelLivenessTest, UsageIsReadAndObserversAreToldOnlyOfChanges) {
@@ -200,9 +195,9 @@ TEST_F(AppModelLivenessTest, UsageIsReadAndObserversAreToldOnlyOfChanges) {
 TEST_F(AppModelLivenessTest, AUsageNoticeAsksTheIslandToLookAgain) {
     auto made = environment();
     startWithPasses(std::move(made));
-    model->agentsOn = [] { return true; };
+    model->setAgentsOn(true);
     int changes = 0;
-    model->onStateChange = [&] { ++changes; };
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++changes; });
     UsageSnapshot snapshot;
     snapshot.sevenDay = RateLimitWindow{96.0, Date::now().addingSeconds(3600)};
     snapshot.capturedAt = Date::now();
@@ -216,17 +211,19 @@ TEST_F(AppModelLivenessTest, AUsageNoticeAsksTheIslandToLookAgain) {
 TEST_F(AppModelLivenessTest, TitlesComeFromNamesFirstThenTranscripts) {
     startWithPasses(environment());
     auto transcript = home.root() / "t.jsonl";
-    writeFile(transcript, R"({"type":"summary","summary":"Fix the login page"})" "\n");
+    writeFile(transcript, R"({"type":"summary","summary":"Fix the login page"})"
+                          "\n");
     send(payload("SessionStart", {{"session_id", "named"}, {"transcript_path", transcript.string()}}, false, "/w"));
     send(payload("SessionStart", {{"session_id", "plain"}, {"transcript_path", transcript.string()}}, false, "/w"));
-    send(payload("SessionStart", {{"session_id", "explicit"}, {"transcript_path", transcript.string()},
-                                  {"session_title", "Chosen"}}, false, "/w"));
-    ASSERT_TRUE(spinUntil([&] { return hasSession("named") && hasSession("plain") && hasSession("explicit"); }));
+    send(payload("SessionStart",
+                 {{"session_id", "explicit"}, {"transcript_path", transcript.string()}, {"session_title", "Chosen"}},
+                 false, "/w"));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("named") && hasSession("plain") && hasSession("explicit"); }));
     SessionNameCache::record("named", "Billing work", Date::now(), stateFile("session-names.json"));
     SessionNameCache::record("explicit", "Renamed", Date::now(), stateFile("session-names.json"));
     pass();
     EXPECT_EQ(session("named").title, "Billing work");
     EXPECT_EQ(session("explicit").title, "Renamed");  // a name still applies to an explicit title
-    ASSERT_TRUE(spinUntil([&] { return session("plain").title == "Fix the login page"; }));
+    ASSERT_TRUE(waitUntil([&] { return session("plain").title == "Fix the login page"; }));
     EXPECT_EQ(session("named").title, "Billing work");  // the name wins over the transcript
 }

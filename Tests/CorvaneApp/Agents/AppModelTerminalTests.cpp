@@ -37,7 +37,7 @@ protected:
         auto made = environment();
         made.terminals = terminals.jumper();
         startModel(std::move(made));
-        model->onNavigateAway = [this] { ++navigations; };
+        QObject::connect(model.get(), &AppModel::navigatedAway, [this] { ++navigations; });
         QObject::connect(model.get(), &AppModel::terminalTroubleChanged, [this] { ++troubleSignals; });
     }
 
@@ -51,14 +51,14 @@ TEST_F(AppModelTerminalTest, AFailedJumpKeepsItsTroubleAndASuccessfulOneClearsIt
     target.id = "s1";
     terminals.trouble = TerminalTrouble::notAllowed("iTerm");
     model->jump(target);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalTrouble().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return model->terminalTrouble().has_value(); }));
     EXPECT_EQ(*model->terminalTrouble(), TerminalTrouble::notAllowed("iTerm"));
     EXPECT_EQ(navigations, 0);
     EXPECT_EQ(troubleSignals, 1);
 
     terminals.trouble = std::nullopt;
     model->jump(target);
-    ASSERT_TRUE(spinUntil([&] { return navigations == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return navigations == 1; }));
     EXPECT_FALSE(model->terminalTrouble().has_value());
     EXPECT_EQ(troubleSignals, 2);
     EXPECT_EQ(terminals.jumpedTo, (std::vector<std::string>{"s1", "s1"}));
@@ -87,7 +87,7 @@ TEST_F(AppModelTerminalTest, AQuickPromptIsTrimmedAndABlankOneDoesNothing) {
     result.reset();
     model->submitQuickPrompt("  fix the tests\n", [&](bool opened) { result = opened; });
     EXPECT_FALSE(model->terminalTrouble().has_value());  // cleared before the terminal opens
-    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     ASSERT_EQ(terminals.prompts.size(), 1u);
     EXPECT_EQ(terminals.prompts[0], "fix the tests");
@@ -96,7 +96,7 @@ TEST_F(AppModelTerminalTest, AQuickPromptIsTrimmedAndABlankOneDoesNothing) {
     terminals.trouble = TerminalTrouble::didNotOpen("xterm");
     result.reset();
     model->submitQuickPrompt("again", [&](bool opened) { result = opened; });
-    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(model->terminalTrouble(), TerminalTrouble::didNotOpen("xterm"));
     EXPECT_EQ(navigations, 1);
@@ -104,7 +104,7 @@ TEST_F(AppModelTerminalTest, AQuickPromptIsTrimmedAndABlankOneDoesNothing) {
 
 TEST_F(AppModelTerminalTest, StartingASessionOpensATerminalWithoutAPrompt) {
     model->startClaudeSession();
-    ASSERT_TRUE(spinUntil([&] { return navigations == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return navigations == 1; }));
     ASSERT_EQ(terminals.prompts.size(), 1u);
     EXPECT_EQ(terminals.prompts[0], std::nullopt);
 }

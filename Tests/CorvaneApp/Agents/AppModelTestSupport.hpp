@@ -1,70 +1,37 @@
 #pragma once
 
-#include "CorvaneApp/Agents/AppModel.hpp"
-#include "Bridge/BridgeServer.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Integrations/AgentRegistry.hpp"
-#include "Foundation/Locations.hpp"
-#include "Policy/PolicyEngine.hpp"
-#include "Policy/PolicyStore.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Wire/BridgeEnvelope.hpp"
-#include "Wire/HookPayload.hpp"
-#include "Socket/SocketPath.hpp"
-#include "Socket/UnixSocketClient.hpp"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 
+#include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "Foundation/Locations.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookPayload.hpp"
+
 namespace corvane::test {
-
-// One Qt application for the whole test program; models need its event loop.
-inline void ensureQtApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "AppModelTests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = new QCoreApplication(argc, argv);
-    (void)application;
-}
-
-// Runs the event loop until `done` holds or `seconds` pass; answers whether it holds.
-inline bool spinUntil(const std::function<bool()>& done, double seconds = 5.0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-// Runs the event loop until the future has its value.
-template <class T>
-bool spinUntilReady(const std::future<T>& future, double seconds = 5.0) {
-    return spinUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, seconds);
-}
-
-// Runs the event loop for a while.
-inline void spinFor(double seconds) {
-    spinUntil([] { return false; }, seconds);
-}
 
 // A temporary home with the state and policy folders of its own, a real bridge server on the real
 // socket path below it, and the agent model over that server.
 class AppModelTest : public IsolatedTest {
 protected:
     void SetUp() override {
-        ensureQtApplication();
+        ensureApplication();
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
@@ -74,7 +41,7 @@ protected:
         model.reset();
         if (bridge) bridge->stop();
         bridge.reset();
-        spinFor(0.01);
+        waitUntil([] { return false; }, std::chrono::milliseconds(10));
     }
 
     std::filesystem::path stateFile(const char* name) const { return home.root() / "state" / name; }
@@ -92,7 +59,7 @@ protected:
 
     void startModel(AppModelEnvironment made) {
         bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), socketPath(),
-                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFileURL())),
+                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
                                                 BridgeServer::longestHold, BridgeServer::Options{});
         model = std::make_unique<AppModel>(bridge, std::move(made));
         model->start();

@@ -1,6 +1,5 @@
-#include "CorvaneApp/Agents/UsageAlertModel.hpp"
-
 #include "AppModelTestSupport.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 using namespace corvane;
@@ -8,7 +7,7 @@ using namespace corvane::test;
 
 class UsageAlertModelTest : public IsolatedTest {
 protected:
-    void SetUp() override { ensureQtApplication(); }
+    void SetUp() override { ensureApplication(); }
 
     static std::optional<UsageSnapshot> fiveHourAt(double percent, std::optional<Date> resetsAt) {
         UsageSnapshot snapshot;
@@ -49,9 +48,10 @@ TEST_F(UsageAlertModelTest, SettingAValueStoresItOnlyWhenItChanges) {
 TEST_F(UsageAlertModelTest, ANearLimitNoticeThenAQuietPeriodAndAMemoryThatSurvives) {
     UsageAlertModel model(&store);
     std::vector<std::string> moments;
-    model.onMoment = [&](std::string_view name, const std::optional<std::string>& detail, Date) {
-        moments.push_back(std::string(name) + " " + detail.value_or(""));
-    };
+    QObject::connect(&model, &UsageAlertModel::momentHappened,
+                     [&](const std::string& name, const std::optional<std::string>& detail, Date) {
+                         moments.push_back(name + " " + detail.value_or(""));
+                     });
     Date resets = now.addingSeconds(7200);
     EXPECT_TRUE(model.check(fiveHourAt(91.7, resets), true, now));
     EXPECT_EQ(model.notice(), UsageAlert::Notice::nearLimit(UsageAlert::Window::fiveHour, 91));
@@ -76,7 +76,7 @@ TEST_F(UsageAlertModelTest, AResetIsAnnouncedWhenAskedAndAnnouncesNoMoment) {
     UsageAlertModel model(&store);
     model.setAnnouncesReset(true);
     int moments = 0;
-    model.onMoment = [&](std::string_view, const std::optional<std::string>&, Date) { ++moments; };
+    QObject::connect(&model, &UsageAlertModel::momentHappened, [&] { ++moments; });
     Date resets = now.addingSeconds(60);
     ASSERT_TRUE(model.check(fiveHourAt(92, resets), true, now));
     EXPECT_TRUE(model.check(std::nullopt, true, now.addingSeconds(120)));

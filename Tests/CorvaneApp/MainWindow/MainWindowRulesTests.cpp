@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "CorvaneApp/MainWindow/MainWindowRules.hpp"
 #include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
@@ -89,7 +89,8 @@ TEST(WindowFrameAutosaveTest, KeepsASavedFrameOnlyWhenItFitsAScreen) {
     EXPECT_EQ(WindowFrameAutosave::usableFrame(QRect(3000, 50, 900, 600), minimum, screens), std::nullopt);
     // Barely overlapping: not enough to reach.
     EXPECT_EQ(WindowFrameAutosave::usableFrame(QRect(1250, 780, 900, 600), minimum, screens), std::nullopt);
-    EXPECT_EQ(WindowFrameAutosave::usableFrame(QRect(1200, 700, 900, 600), minimum, screens), QRect(1200, 700, 900, 600));
+    EXPECT_EQ(WindowFrameAutosave::usableFrame(QRect(1200, 700, 900, 600), minimum, screens),
+              QRect(1200, 700, 900, 600));
 }
 
 }  // namespace

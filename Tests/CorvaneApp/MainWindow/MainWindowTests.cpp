@@ -1,11 +1,4 @@
-#include "Support/Services/AppShellTestSupport.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
-#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
-#include "CorvaneApp/Settings/LookSidebar.hpp"
-#include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/Shell/StatusMenus.hpp"
-#include "Support/TestEnvironment.hpp"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -13,7 +6,16 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
+#include "CorvaneApp/Settings/LookSidebar.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Shell/StatusMenus.hpp"
+#include "LunetkaKit/Views/SearchField.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -24,13 +26,14 @@ using Titles = std::vector<QString>;
 class MainWindowTest : public IsolatedTest {
 protected:
     void SetUp() override {
-        test::ensureOffscreenApplication();
+        test::ensureApplication();
         DefaultsStore::resetStandard();
     }
     void TearDown() override { DefaultsStore::resetStandard(); }
 
     std::unique_ptr<CorvaneWindowController> makeController(std::optional<CallsPageHooks> calls = std::nullopt) {
-        auto controller = std::make_unique<CorvaneWindowController>(model, CorvaneWindowController::Models{}, defaults());
+        auto controller =
+            std::make_unique<CorvaneWindowController>(model, CorvaneWindowController::Models{}, defaults());
         controller->setCallsPage(std::move(calls));
         return controller;
     }
@@ -120,13 +123,13 @@ TEST_F(MainWindowTest, ChoosingATabSetsThePageAndClearsTheSearch) {
 TEST_F(MainWindowTest, NoFocusRightAfterOpeningAndSearchShortcutFocusesTheField) {
     auto controller = makeController();
     controller->present();
-    test::spinFor(std::chrono::milliseconds(50));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     QWidget* focused = QApplication::focusWidget();
     EXPECT_TRUE(!focused || !qobject_cast<QLineEdit*>(focused));
 
     controller->view()->search();
     EXPECT_EQ(controller->view()->searchRequest(), 1);
-    EXPECT_TRUE(test::spinUntil([&] { return controller->view()->sidebar()->searchField()->isFocused(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return controller->view()->sidebar()->searchField()->isFocused(); }));
 
     // Escape empties the field and gives the focus up.
     QTest::keyClicks(controller->view()->sidebar()->searchField()->editor(), QStringLiteral("abc"));
@@ -138,10 +141,10 @@ TEST_F(MainWindowTest, NoFocusRightAfterOpeningAndSearchShortcutFocusesTheField)
 TEST_F(MainWindowTest, ClickingOutsideATextFieldEndsTheEditing) {
     auto controller = makeController();
     controller->present();
-    test::spinFor(std::chrono::milliseconds(50));  // past the focus clearing of the opening
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));  // past the focus clearing of the opening
     QLineEdit* field = controller->view()->sidebar()->searchField()->editor();
     field->setFocus();
-    ASSERT_TRUE(test::spinUntil([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));
 
     // Into the same field: the editing goes on.
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));

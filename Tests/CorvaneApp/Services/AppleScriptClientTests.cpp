@@ -1,6 +1,3 @@
-#include "CorvaneApp/Services/AppleScriptClient.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,65 +5,49 @@
 #include <mutex>
 #include <thread>
 
+#include "CorvaneApp/Services/AppleScriptClient.hpp"
+#include "Support/Fakes/FakeScriptEngine.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
 using namespace corvane;
+using corvane::test::FakeScriptEngine;
 using corvane::test::LogCapture;
 using Outcome = AppleScriptClient::Outcome;
 
 namespace {
 
-// Answers each script by its text; "block" waits until released.
-class ScriptedEngine final : public ScriptEngine {
+// Holds the scripts that wait for it until the test lets them go.
+class Latch {
 public:
-    bool isAvailable() const override { return true; }
-    Result run(const std::string& source) override {
-        {
-            std::lock_guard lock(mutex);
-            started.push_back(source);
-            ++running;
-            maxRunning = std::max(maxRunning, running);
-        }
-        Result result;
-        if (source == "block") {
-            std::unique_lock lock(mutex);
-            wake.wait(lock, [&] { return released; });
-        }
-        if (source == "text") {
-            result.kind = Result::Kind::ok;
-            result.text = "hello";
-        } else if (source == "plain" || source == "block" || source.starts_with("slow")) {
-            if (source.starts_with("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            result.kind = Result::Kind::ok;
-        } else if (source == "refused") {
-            result.kind = Result::Kind::error;
-            result.briefMessage = "Not authorized to send Apple events";
-            result.number = -1743;
-        } else if (source == "error without number") {
-            result.kind = Result::Kind::error;
-            result.details = "{something}";
-        } else {
-            result.kind = Result::Kind::noScript;
-        }
-        {
-            std::lock_guard lock(mutex);
-            --running;
-            finished.push_back(source);
-        }
-        return result;
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return open_; });
     }
-    void release() {
-        std::lock_guard lock(mutex);
-        released = true;
-        wake.notify_all();
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool released = false;
-    int running = 0;
-    int maxRunning = 0;
-    std::vector<std::string> started;
-    std::vector<std::string> finished;
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
 };
+
+// An engine that answers each script by its text; "block" waits until the latch opens.
+std::shared_ptr<FakeScriptEngine> scriptedEngine(std::shared_ptr<Latch> latch = std::make_shared<Latch>()) {
+    return std::make_shared<FakeScriptEngine>([latch](const std::string& source) {
+        if (source == "block") latch->wait();
+        if (source == "text") return FakeScriptEngine::ok("hello");
+        if (source.starts_with("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (source == "plain" || source == "block" || source.starts_with("slow")) return FakeScriptEngine::ok();
+        if (source == "refused") return FakeScriptEngine::error(-1743, "Not authorized to send Apple events");
+        if (source == "error without number") return FakeScriptEngine::error(std::nullopt, std::nullopt, "{something}");
+        return ScriptEngine::Result{};  // no script object
+    });
+}
 
 }  // namespace
 
@@ -87,7 +68,7 @@ TEST(AppleScriptClient, WithoutAnEngineEveryScriptFailsWithCodeZeroAndNoLog) {
 }
 
 TEST(AppleScriptClient, OutcomesOfTheEngine) {
-    auto engine = std::make_shared<ScriptedEngine>();
+    auto engine = scriptedEngine();
     AppleScriptClient client(engine);
     LogCapture log;
     EXPECT_EQ(client.perform("text").get(), Outcome::ok("hello"));
@@ -107,18 +88,19 @@ TEST(AppleScriptClient, OutcomesOfTheEngine) {
 }
 
 TEST(AppleScriptClient, ScriptsRunOneAfterAnotherInOrder) {
-    auto engine = std::make_shared<ScriptedEngine>();
+    auto engine = scriptedEngine();
     AppleScriptClient client(engine);
     std::vector<std::future<Outcome>> pending;
     for (int i = 0; i < 5; ++i) pending.push_back(client.perform("slow " + std::to_string(i)));
     for (auto& p : pending) EXPECT_EQ(p.get(), Outcome::ok());
-    EXPECT_EQ(engine->maxRunning, 1);
-    EXPECT_EQ(engine->started, (std::vector<std::string>{"slow 0", "slow 1", "slow 2", "slow 3", "slow 4"}));
-    EXPECT_EQ(engine->finished, engine->started);
+    EXPECT_EQ(engine->mostAtOnce(), 1);
+    EXPECT_EQ(engine->started(), (std::vector<std::string>{"slow 0", "slow 1", "slow 2", "slow 3", "slow 4"}));
+    EXPECT_EQ(engine->finished(), engine->started());
 }
 
 TEST(AppleScriptClient, AStuckScriptTimesOutAndTheNextOneRuns) {
-    auto engine = std::make_shared<ScriptedEngine>();
+    auto latch = std::make_shared<Latch>();
+    auto engine = scriptedEngine(latch);
     LogCapture log;
     {
         AppleScriptClient client(engine, std::chrono::milliseconds(100));
@@ -129,20 +111,13 @@ TEST(AppleScriptClient, AStuckScriptTimesOutAndTheNextOneRuns) {
         EXPECT_EQ(next.get(), Outcome::ok("hello"));
         EXPECT_TRUE(log.contains("app", "applescript timed out"));
     }
-    engine->release();  // the abandoned script ends on its own thread; its outcome is dropped
-    for (int i = 0; i < 200; ++i) {
-        {
-            std::lock_guard lock(engine->mutex);
-            if (engine->running == 0) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::lock_guard lock(engine->mutex);
-    EXPECT_EQ(engine->running, 0);
+    latch->open();  // the abandoned script ends on its own thread; its outcome is dropped
+    corvane::test::waitUntil([&] { return engine->running() == 0; }, std::chrono::seconds(1));
+    EXPECT_EQ(engine->running(), 0);
 }
 
 TEST(AppleScriptClient, CallbackFormReportsExactlyOnce) {
-    auto engine = std::make_shared<ScriptedEngine>();
+    auto engine = scriptedEngine();
     AppleScriptClient client(engine);
     std::promise<void> done;
     std::atomic<int> calls{0};

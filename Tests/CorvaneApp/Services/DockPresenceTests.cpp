@@ -1,13 +1,14 @@
-#include "CorvaneApp/ShellRules/DockPresence.hpp"
-#include "CorvaneApp/Services/DockPresenceController.hpp"
-#include "Support/Services/ShellTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "CorvaneApp/Services/DockPresenceController.hpp"
+#include "CorvaneApp/ShellRules/DockPresence.hpp"
+#include "Support/Fakes/FakeWindowSystem.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 using namespace corvane;
 using corvane::test::LogCapture;
@@ -39,9 +40,7 @@ TEST(DockPresenceRules, ReopenTarget) {
     } cases[] = {
         {"none", {}, std::nullopt},
         {"only closed", {{1, WindowState::closed, 9}}, std::nullopt},
-        {"on screen beats a later minimised",
-         {{1, WindowState::onScreen, 2}, {2, WindowState::minimised, 9}},
-         1},
+        {"on screen beats a later minimised", {{1, WindowState::onScreen, 2}, {2, WindowState::minimised, 9}}, 1},
         {"latest on screen", {{1, WindowState::onScreen, 2}, {2, WindowState::onScreen, 5}}, 2},
         {"minimised when none on screen",
          {{1, WindowState::closed, 9}, {2, WindowState::minimised, 1}, {3, WindowState::minimised, 4}},
@@ -65,27 +64,11 @@ TEST(DockPresenceRules, FocusAndRedraw) {
 
 namespace {
 
-class FakeWindows final : public WindowSystem {
-public:
-    std::vector<Window> windows;
-    std::optional<WindowId> active;
-    std::vector<WindowId> activated;
-
-    bool isAvailable() override { return true; }
-    std::vector<Window> clientWindows() override { return windows; }
-    std::optional<WindowId> activeWindow() override { return active; }
-    bool activate(WindowId id) override {
-        activated.push_back(id);
-        active = id;
-        return true;
-    }
-};
-
 class DockPresenceControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         corvane::test::ensureApplication();
-        windows = std::make_shared<FakeWindows>();
+        windows = std::make_shared<test::FakeWindowSystem>();
         windows->windows = {{0x100, 4242, "gedit", "Gedit", "notes.txt"}};
         windows->active = 0x100;
         controller = std::make_unique<DockPresenceController>(windows);
@@ -96,9 +79,11 @@ protected:
         controller->willShow(&window);
         window.show();
     }
-    static void settle() { corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30)); }
+    static void settle() {
+        corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+    }
 
-    std::shared_ptr<FakeWindows> windows;
+    std::shared_ptr<test::FakeWindowSystem> windows;
     std::unique_ptr<DockPresenceController> controller;
     bool active = true;
 };

@@ -1,17 +1,17 @@
-#include "Text/Localization.hpp"
-#include "CorvaneApp/Services/PermissionSweep.hpp"
-#include "Platform/Permissions/PermissionProbe.hpp"
-#include "Support/Services/ShellTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
-
-#include <QDBusConnection>
-#include <QString>
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "CorvaneApp/Services/PermissionSweep.hpp"
+#include "Platform/Permissions/PermissionProbe.hpp"
+#include "Support/Fakes/FakePermissionProbe.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Text/Localization.hpp"
+
 using namespace corvane;
+using corvane::test::FakePermissionProbe;
 using corvane::test::LogCapture;
 
 namespace {
@@ -98,8 +98,8 @@ TEST(PermissionSweepRun, RealPauseRunsOnTheEventLoop) {
     std::optional<std::vector<std::string>> missing;
     PermissionSweep::run(
         [&] {
-            return std::vector<PermissionSweep::Step>{
-                {"Accessibility", [&] { return granted; }, [&](std::function<void()> done) { granted = true, done(); }}};
+            return std::vector<PermissionSweep::Step>{{"Accessibility", [&] { return granted; },
+                                                       [&](std::function<void()> done) { granted = true, done(); }}};
         },
         [&](std::vector<std::string> result) { missing = std::move(result); });
     EXPECT_FALSE(missing.has_value());  // the pause is still running
@@ -119,8 +119,10 @@ TEST(PermissionSweepRun, StepNamesAndPages) {
     EXPECT_EQ(PermissionPage::button(), "Abrir Ajustes del Sistema");
     l10n::setUp("en");
 
-    EXPECT_EQ(PermissionPage::permission(PermissionKind::calendar), PermissionPage::permission(PermissionKind::calendar));
-    EXPECT_NE(PermissionPage::permission(PermissionKind::calendar), PermissionPage::permission(PermissionKind::microphone));
+    EXPECT_EQ(PermissionPage::permission(PermissionKind::calendar),
+              PermissionPage::permission(PermissionKind::calendar));
+    EXPECT_NE(PermissionPage::permission(PermissionKind::calendar),
+              PermissionPage::permission(PermissionKind::microphone));
     EXPECT_EQ(PermissionPage::automation(), PermissionPage::automation());
     EXPECT_NE(PermissionPage::automation(), PermissionPage::permission(PermissionKind::accessibility));
     // No privacy lists on this desktop: nothing to open, no button to show.
@@ -147,34 +149,20 @@ TEST(PermissionSwitches, InputMonitoringRearmsTheHoldKeyAndOpensNoListWhenWatche
     EXPECT_FALSE(log.contains("permissions", "still off: accessibility"));
 }
 
-namespace {
-
-class FakeProbe final : public PermissionProbe {
-public:
-    bool microphone = false, keys = false, input = false, screen = false, calendar = false;
-    bool microphoneReachable() override { return microphone; }
-    bool canListenToKeys() override { return keys; }
-    bool canSynthesizeInput() override { return input; }
-    bool canReadScreen() override { return screen; }
-    bool calendarStoreAnswers() override { return calendar; }
-};
-
-}  // namespace
-
 TEST(PermissionProbes, EachKindReadsItsOwnProbe) {
     struct Case {
         PermissionKind kind;
-        bool FakeProbe::*flag;
+        bool FakePermissionProbe::*flag;
     } cases[] = {
-        {PermissionKind::screenRecording, &FakeProbe::screen},
-        {PermissionKind::accessibility, &FakeProbe::input},
-        {PermissionKind::inputMonitoring, &FakeProbe::keys},
-        {PermissionKind::microphone, &FakeProbe::microphone},
-        {PermissionKind::calendar, &FakeProbe::calendar},
+        {PermissionKind::screenRecording, &FakePermissionProbe::screen},
+        {PermissionKind::accessibility, &FakePermissionProbe::input},
+        {PermissionKind::inputMonitoring, &FakePermissionProbe::keys},
+        {PermissionKind::microphone, &FakePermissionProbe::microphone},
+        {PermissionKind::calendar, &FakePermissionProbe::calendar},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(toString(c.kind)));
-        FakeProbe probe;
+        FakePermissionProbe probe;
         EXPECT_FALSE(permissionGranted(c.kind, probe));
         probe.*c.flag = true;
         EXPECT_TRUE(permissionGranted(c.kind, probe));
@@ -183,71 +171,4 @@ TEST(PermissionProbes, EachKindReadsItsOwnProbe) {
                 EXPECT_FALSE(permissionGranted(other.kind, probe));
             }
     }
-}
-
-TEST(PermissionProbes, XInputAndXTestOnARealDisplay) {
-    EXPECT_FALSE(probes::displayReachable(std::string(":999")));
-    EXPECT_FALSE(probes::inputExtensionAvailable(std::string(":999")));
-    corvane::test::PrivateDisplay display;
-    if (!display.start()) GTEST_SKIP() << "Xvfb could not start";
-    auto probe = PermissionProbe::make({display.name(), std::nullopt, std::nullopt});
-    EXPECT_TRUE(probe->canReadScreen());
-    EXPECT_TRUE(probe->canListenToKeys());
-    EXPECT_TRUE(probe->canSynthesizeInput());
-}
-
-TEST(PermissionProbes, MicrophoneIsACaptureSourceOnTheSoundServer) {
-    corvane::test::TemporaryFolder folder;
-    auto socket = folder.path() / "sound.sock";
-    // No server at that address: nothing reachable, quickly.
-    EXPECT_FALSE(probes::soundSourceReachable("unix:" + socket.string(), std::chrono::milliseconds(2000)));
-    if (!corvane::test::haveProgram("pulseaudio")) GTEST_SKIP() << "pulseaudio is not installed";
-
-    auto start = [&](corvane::test::Background& server, const char* sourceModule) {
-        std::vector<std::string> arguments{"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n",
-                                           "--use-pid-file=no", "--disable-shm=yes", "--system=no",
-                                           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string(),
-                                           "--load=module-null-sink"};
-        if (sourceModule) arguments.emplace_back(sourceModule);
-        return server.start(arguments, std::nullopt,
-                            {{"HOME", folder.path().string()}, {"XDG_RUNTIME_DIR", folder.path().string()},
-                             {"XDG_CONFIG_HOME", folder.path().string()}});
-    };
-    auto reachable = [&](bool expected) {
-        for (int i = 0; i < 100; ++i) {
-            if (probes::soundSourceReachable("unix:" + socket.string(), std::chrono::milliseconds(500)) == expected)
-                return true;
-            if (i == 99) break;
-            corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
-        }
-        return false;
-    };
-    {
-        // Only the monitor of an output: no microphone.
-        corvane::test::Background server;
-        if (!start(server, nullptr)) GTEST_SKIP() << "pulseaudio could not start";
-        if (!corvane::test::waitUntil([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10)))
-            GTEST_SKIP() << "pulseaudio did not come up";
-        EXPECT_TRUE(reachable(false));
-    }
-    std::filesystem::remove_all(socket);
-    corvane::test::Background server;
-    ASSERT_TRUE(start(server, "--load=module-null-source"));
-    ASSERT_TRUE(corvane::test::waitUntil([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10)));
-    EXPECT_TRUE(reachable(true));
-}
-
-TEST(PermissionProbes, CalendarStoreAnswersOnTheBus) {
-    corvane::test::ensureApplication();
-    corvane::test::PrivateBus bus;
-    if (!bus.start()) GTEST_SKIP() << "dbus-daemon could not start";
-    EXPECT_FALSE(probes::calendarStoreAnswers(bus.address(), std::chrono::milliseconds(2000)));
-    // A stand-in calendar store that owns the source registry's name.
-    auto store = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("calendar-store"));
-    ASSERT_TRUE(store.isConnected());
-    ASSERT_TRUE(store.registerService(QStringLiteral("org.gnome.evolution.dataserver.Sources5")));
-    // The store's connection answers the ping from its own thread.
-    EXPECT_TRUE(probes::calendarStoreAnswers(bus.address(), std::chrono::milliseconds(3000)));
-    store.unregisterService(QStringLiteral("org.gnome.evolution.dataserver.Sources5"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("calendar-store"));
 }

@@ -1,22 +1,17 @@
-#include "Text/Localization.hpp"
-#include "CorvaneApp/ShellRules/QuitCheck.hpp"
-#include "CorvaneApp/Services/QuitQuestion.hpp"
-#include "Platform/SessionEnd/SessionEndWatch.hpp"
-#include "Support/Services/ShellTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
+#include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "CorvaneApp/ShellRules/QuitCheck.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 using corvane::test::LogCapture;
@@ -159,31 +154,4 @@ TEST_F(QuitQuestionTest, SessionEndAndOwnRelaunchNeverAsk) {
     EXPECT_EQ(QuitQuestion::quitReasonCode(), QuitCheck::fourCharCode("shut"));
     EXPECT_EQ(QuitQuestion::reply(QuitQuestion::NotesInProgress{}), QuitQuestion::Reply::terminateNow);
     EXPECT_EQ(asked, 0);
-}
-
-TEST_F(QuitQuestionTest, LoginManagerShutdownNoticeCountsAsTheSessionEnding) {
-    corvane::test::PrivateBus bus;
-    if (!bus.start()) GTEST_SKIP() << "dbus-daemon could not start";
-    // A stand-in login manager on the private bus announces a shutdown.
-    auto manager = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("login1"));
-    ASSERT_TRUE(manager.isConnected());
-    ASSERT_TRUE(manager.registerService(QStringLiteral("org.freedesktop.login1")));
-
-    bool ended = false;
-    auto watch = SessionEndWatch::make([&] { ended = true; }, bus.address());
-    ASSERT_TRUE(watch->isWatching());
-    auto notice = [&](bool starting) {
-        auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                 QStringLiteral("org.freedesktop.login1.Manager"),
-                                                 QStringLiteral("PrepareForShutdown"));
-        signal << starting;
-        manager.send(signal);
-    };
-    notice(false);  // the end of a cancelled shutdown is no shutdown
-    corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_FALSE(ended);
-    notice(true);
-    EXPECT_TRUE(corvane::test::waitUntil([&] { return ended; }));
-    watch.reset();
-    QDBusConnection::disconnectFromBus(QStringLiteral("login1"));
 }

@@ -1,11 +1,11 @@
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
@@ -29,10 +29,14 @@ TEST(SettingsPaneTest, FoldingKeepsSubPagesInsideTheirHolder) {
         SettingsPane kept;
     };
     const Case cases[] = {
-        {SettingsPane::widgets, SettingsPane::appearance}, {SettingsPane::tray, SettingsPane::appearance},
-        {SettingsPane::policy, SettingsPane::agents},      {SettingsPane::about, SettingsPane::general},
-        {SettingsPane::guide, SettingsPane::general},      {SettingsPane::privacy, SettingsPane::general},
-        {SettingsPane::voice, SettingsPane::voice},        {SettingsPane::clipboard, SettingsPane::clipboard},
+        {SettingsPane::widgets, SettingsPane::appearance},
+        {SettingsPane::tray, SettingsPane::appearance},
+        {SettingsPane::policy, SettingsPane::agents},
+        {SettingsPane::about, SettingsPane::general},
+        {SettingsPane::guide, SettingsPane::general},
+        {SettingsPane::privacy, SettingsPane::general},
+        {SettingsPane::voice, SettingsPane::voice},
+        {SettingsPane::clipboard, SettingsPane::clipboard},
         {SettingsPane::permissions, SettingsPane::permissions},
     };
     for (const auto& c : cases) {
@@ -65,10 +69,11 @@ TEST_F(SettingsModelTest, RestoresTheRememberedPlaceFolded) {
         SettingsPane restored;
     };
     const Case cases[] = {
-        {"widgets", SettingsPane::appearance}, {"about", SettingsPane::general},   {"guide", SettingsPane::general},
-        {"privacy", SettingsPane::general},    {"policy", SettingsPane::agents},   {"dictation", SettingsPane::voice},
-        {"voice", SettingsPane::general},      {"nonsense", SettingsPane::general}, {std::nullopt, SettingsPane::general},
-        {"clipboard", SettingsPane::clipboard},
+        {"widgets", SettingsPane::appearance}, {"about", SettingsPane::general},
+        {"guide", SettingsPane::general},      {"privacy", SettingsPane::general},
+        {"policy", SettingsPane::agents},      {"dictation", SettingsPane::voice},
+        {"voice", SettingsPane::general},      {"nonsense", SettingsPane::general},
+        {std::nullopt, SettingsPane::general}, {"clipboard", SettingsPane::clipboard},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(none)"));

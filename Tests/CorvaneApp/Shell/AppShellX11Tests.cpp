@@ -1,69 +1,66 @@
 // The application shell on a real X display: Xvfb with openbox as the window manager and trayer as
 // the tray host, all started by this test program on a free display number. The first half runs
 // the delegate in this process; the second half runs the built Corvane as a person would.
-#include "CorvaneApp/Shell/AppDelegate.hpp"
-#include "MenuLines.hpp"
-#include "Support/Services/AppShellTestSupport.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Integrations/ClaudeHookInstaller.hpp"
-#include "Foundation/JsonWriter.hpp"
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-#include "CorvaneApp/Shell/LinkHandOver.hpp"
-#include "Foundation/Locations.hpp"
-#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
-#include "CorvaneApp/Services/Notifications.hpp"
-#include "CorvaneApp/Shell/StatusItem.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Socket/SocketPath.hpp"
-#include "Support/Services/XSession.hpp"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <future>
 #include <set>
+
+#include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Shell/AppDelegate.hpp"
+#include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/StatusItem.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Locations.hpp"
+#include "Integrations/ClaudeHookInstaller.hpp"
+#include "MenuLines.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using test::XSession;
+using test::PrivateDisplay;
 
-XSession* gSession = nullptr;
+// One private display for the whole test program, with a window manager and a tray host, and the
+// application on it.
+PrivateDisplay* gDisplay = nullptr;
 std::string gWhy;
 
 class XEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        session_ = XSession::start(gWhy);
-        if (!session_) return;
-        gSession = session_.get();
-        ::setenv("DISPLAY", session_->display().c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // Nothing here may reach the desktop session of whoever runs the tests.
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ::unsetenv("WAYLAND_DISPLAY");
-        static int argc = 1;
-        static char name[] = "AppShellX11Tests";
-        static char* argv[] = {name, nullptr};
-        application_ = new QApplication(argc, argv);
+        display_ = std::make_unique<PrivateDisplay>();
+        if (!display_->start({.windowManager = true, .trayHost = true})) {
+            gWhy = display_->why();
+            display_.reset();
+            return;
+        }
+        gDisplay = display_.get();
+        test::ensureApplication(gDisplay->name());
     }
     void TearDown() override {
         // The application lets go of the display before the display goes.
-        delete application_;
-        application_ = nullptr;
-        gSession = nullptr;
-        session_.reset();
+        test::endApplication();
+        gDisplay = nullptr;
+        display_.reset();
     }
 
 private:
-    std::unique_ptr<XSession> session_;
-    QApplication* application_ = nullptr;
+    std::unique_ptr<PrivateDisplay> display_;
 };
 
 [[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
@@ -85,7 +82,7 @@ void keepScreenshot(const QImage& image, const std::string& name) {
 class ShellOnX11Test : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gSession) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
         DefaultsStore::resetStandard();
         LaunchOptions::setArguments({});
     }
@@ -100,7 +97,7 @@ protected:
     void launch(std::vector<std::string> arguments = {}) {
         LaunchOptions::setArguments(std::move(arguments));
         delegate = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+        ASSERT_TRUE(delegate->start());
     }
 
     std::unique_ptr<AppDelegate> delegate;
@@ -114,22 +111,22 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     EXPECT_TRUE(item->icon().isVisible());
     EXPECT_EQ(item->icon().toolTip(), QStringLiteral("Corvane"));
     // The tray host holds the icon.
-    EXPECT_TRUE(test::spinUntil([] { return !gSession->trayIcons().empty(); }, 5s));
-    EXPECT_TRUE(test::spinUntil([&] { return item->icon().geometry().isValid(); }, 5s));
+    EXPECT_TRUE(test::waitUntil([] { return !gDisplay->trayIcons().empty(); }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return item->icon().geometry().isValid(); }, 5s));
 
     item->menuNeedsUpdate();
     EXPECT_EQ(test::describe(*item->menu()), (std::vector<std::string>{
-                                                   "Show / Hide Panel",
-                                                   "Window Layouts > #6 (hidden)",
-                                                   "Settings… [Ctrl+,]",
-                                                   "Call Notes… #1 (hidden)",
-                                                   "Take Notes #2 (hidden)",
-                                                   "Add Recording… #4 (hidden)",
-                                                   "Setup Guide…",
-                                                   "Help >",
-                                                   "---",
-                                                   "Quit Corvane [Ctrl+Q]",
-                                               }));
+                                                 "Show / Hide Panel",
+                                                 "Window Layouts > #6 (hidden)",
+                                                 "Settings… [Ctrl+,]",
+                                                 "Call Notes… #1 (hidden)",
+                                                 "Take Notes #2 (hidden)",
+                                                 "Add Recording… #4 (hidden)",
+                                                 "Setup Guide…",
+                                                 "Help >",
+                                                 "---",
+                                                 "Quit Corvane [Ctrl+Q]",
+                                             }));
     ASSERT_NE(delegate->mainMenu(), nullptr);
     std::vector<std::string> top;
     for (QAction* action : delegate->mainMenu()->actions()) top.push_back(action->text().toStdString());
@@ -145,15 +142,15 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     launch();
     StatusItem* item = delegate->statusItem();
     std::vector<unsigned long> icons;
-    ASSERT_TRUE(test::spinUntil([&] { return !(icons = gSession->trayIcons()).empty(); }, 5s));
-    auto placed = gSession->describe(icons.front());
+    ASSERT_TRUE(test::waitUntil([&] { return !(icons = gDisplay->trayIcons()).empty(); }, 5s));
+    auto placed = gDisplay->describe(icons.front());
     ASSERT_TRUE(placed);
     QRect icon(placed->x, placed->y, placed->width, placed->height);
-    test::spinFor(200ms);
+    test::waitUntil([] { return false; }, 200ms);
     // Where a click on the icon opens it.
     item->popUp(icon.bottomLeft() + QPoint(0, 2));
-    ASSERT_TRUE(test::spinUntil([&] { return item->menu()->isVisible(); }, 3s));
-    test::spinFor(300ms);
+    ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
+    test::waitUntil([] { return false; }, 300ms);
 
     QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     keepScreenshot(screen, "tray-menu.png");
@@ -177,14 +174,15 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     CorvaneWindowController* controller = delegate->appWindow();
     ASSERT_NE(controller->window(), nullptr);
     QMainWindow* window = controller->window();
-    ASSERT_TRUE(test::spinUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
     EXPECT_EQ(window->menuBar(), delegate->mainMenu());
-    test::spinFor(300ms);
+    test::waitUntil([] { return false; }, 300ms);
 
     // The window as the screen shows it, with the window manager's frame.
     QRect frame = window->frameGeometry();
-    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
     keepScreenshot(shot, "main-window.png");
     QRect sidebar(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
     EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
@@ -192,8 +190,8 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     EXPECT_EQ(colourCount(shot, detail), 1u) << "the settings column stays empty until its pages exist";
 
     // The window manager keeps the window at least at its minimum.
-    gSession->requestSize(window->winId(), 300, 200);
-    test::spinFor(500ms);
+    gDisplay->requestSize(window->winId(), 300, 200);
+    test::waitUntil([] { return false; }, 500ms);
     EXPECT_GE(controller->view()->width(), 816);
     EXPECT_GE(controller->view()->height(), 520);
 }
@@ -203,22 +201,22 @@ TEST_F(ShellOnX11Test, LaterLaunchesAreHeard) {
     auto launchSocket = LinkHandOver::pathFor(SocketPath::listening(false));
     auto send = [&](LaunchRequest request) {
         auto sent = std::async(std::launch::async, [&] { return LinkHandOver::send(launchSocket, request); });
-        test::spinUntil([&] { return sent.wait_for(0s) == std::future_status::ready; }, 5s);
+        test::waitUntil([&] { return test::isReady(sent); }, 5s);
         return sent.get();
     };
     test::LogCapture log;
     EXPECT_TRUE(send(LaunchRequest{{"corvane://this-mac-is-mine?mark=x"}}));
-    EXPECT_TRUE(test::spinUntil([&] { return log.contains("app", "received 1 link(s)"); }, 2s));
+    EXPECT_TRUE(test::waitUntil([&] { return log.contains("app", "received 1 link(s)"); }, 2s));
     EXPECT_EQ(delegate->appWindow()->window(), nullptr);  // a link alone does not open the window
 
     EXPECT_TRUE(send(LaunchRequest{}));
-    ASSERT_TRUE(test::spinUntil([&] { return delegate->appWindow()->window(); }, 2s));
-    EXPECT_TRUE(test::spinUntil([&] { return delegate->appWindow()->window()->isVisible(); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate->appWindow()->window(); }, 2s));
+    EXPECT_TRUE(test::waitUntil([&] { return delegate->appWindow()->window()->isVisible(); }, 2s));
 }
 
 TEST_F(ShellOnX11Test, TerminationSavesTheSessionCacheAndTheGateLog) {
     launch();
-    delegate->applicationWillTerminate();
+    delegate->saveBeforeQuit();
     EXPECT_TRUE(std::filesystem::exists(locations::stateFolder() / "sessions.json"));
     EXPECT_TRUE(std::filesystem::exists(locations::stateFolder() / "gates.json"));
 }
@@ -229,14 +227,19 @@ TEST_F(ShellOnX11Test, TerminationSavesTheSessionCacheAndTheGateLog) {
 class CorvaneProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gSession) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
-        environment = test::childEnvironment(home.root(), gSession->display());
+        environment = gDisplay->programEnvironment(home.root());
     }
 
-    std::unique_ptr<test::ChildProgram> start(std::vector<std::string> arguments = {}) {
-        return std::make_unique<test::ChildProgram>(program, std::move(arguments), environment);
+    // The program's own output goes to the test's log.
+    test::ChildProcess start(std::vector<std::string> arguments = {}) {
+        return test::ChildProcess::start(program, arguments,
+                                         {.environment = environment,
+                                          .emptyEnvironment = true,
+                                          .output = test::ChildOutput::inherit,
+                                          .errors = test::ChildOutput::inherit});
     }
 
     std::filesystem::path support() const { return home.root() / ".local/share/Corvane"; }
@@ -244,80 +247,82 @@ protected:
 
     // Started: the bridge and the launch socket are there.
     bool started() {
-        return test::waitFor(
-            [&] { return std::filesystem::exists(support() / "bridge.sock") && std::filesystem::exists(launchSocket()); },
+        return test::waitUntil(
+            [&] {
+                return std::filesystem::exists(support() / "bridge.sock") && std::filesystem::exists(launchSocket());
+            },
             10s);
     }
 
-    std::optional<test::XSession::Window> shownWindow(pid_t pid) {
-        for (const auto& window : gSession->windowsOf(pid))
+    std::optional<PrivateDisplay::Window> shownWindow(pid_t pid) {
+        for (const auto& window : gDisplay->windowsOf(pid))
             if (window.viewable && window.title == "Corvane") return window;
         return std::nullopt;
     }
 
     std::filesystem::path program;
-    std::map<std::string, std::string> environment;
+    test::EnvironmentChanges environment;
 };
 
 TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowItsMinimum) {
     auto app = start({"--settings"});
-    std::optional<test::XSession::Window> window;
-    ASSERT_TRUE(test::waitFor([&] { return (window = shownWindow(app->pid())).has_value(); }, 10s));
+    std::optional<PrivateDisplay::Window> window;
+    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
     EXPECT_EQ(window->width, 940);
     EXPECT_GE(window->height, 620);  // the content and the menu bar above it
     int menuBar = window->height - 620;
 
-    gSession->requestSize(window->id, 300, 200);
-    test::waitFor([&] { return false; }, 500ms);
-    window = shownWindow(app->pid());
+    gDisplay->requestSize(window->id, 300, 200);
+    test::waitUntil([&] { return false; }, 500ms);
+    window = shownWindow(app.pid());
     ASSERT_TRUE(window);
     EXPECT_GE(window->width, 816);
     EXPECT_GE(window->height, 520 + menuBar);
 
     // The environment variable does the same.
-    app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(10s), 0);
     environment["CORVANE_OPEN_SETTINGS"] = "";
     auto again = start();
-    EXPECT_TRUE(test::waitFor([&] { return shownWindow(again->pid()).has_value(); }, 10s));
+    EXPECT_TRUE(test::waitUntil([&] { return shownWindow(again.pid()).has_value(); }, 10s));
 }
 
 TEST_F(CorvaneProgramTest, SecondLaunchBringsTheFirstForwardAndEnds) {
     auto first = start();
     ASSERT_TRUE(started());
-    EXPECT_FALSE(shownWindow(first->pid()));
+    EXPECT_FALSE(shownWindow(first.pid()));
     auto second = start();
-    EXPECT_EQ(second->wait(10s), 0);
-    EXPECT_TRUE(test::waitFor([&] { return shownWindow(first->pid()).has_value(); }, 5s));
-    EXPECT_TRUE(first->running());
-    EXPECT_TRUE(gSession->windowsOf(second->pid()).empty());
+    EXPECT_EQ(second.wait(10s), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return shownWindow(first.pid()).has_value(); }, 5s));
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(gDisplay->windowsOf(second.pid()).empty());
 }
 
 TEST_F(CorvaneProgramTest, SecondLaunchWithALinkHandsItOverAndEnds) {
     auto first = start();
     ASSERT_TRUE(started());
     auto second = start({"corvane://this-mac-is-mine?mark=abc"});
-    EXPECT_EQ(second->wait(10s), 0);  // 0 only once the first took the link
-    EXPECT_TRUE(first->running());
+    EXPECT_EQ(second.wait(10s), 0);  // 0 only once the first took the link
+    EXPECT_TRUE(first.running());
     // A link is no reopen: the window stays closed.
-    test::waitFor([&] { return false; }, 300ms);
-    EXPECT_FALSE(shownWindow(first->pid()));
+    test::waitUntil([&] { return false; }, 300ms);
+    EXPECT_FALSE(shownWindow(first.pid()));
 }
 
 TEST_F(CorvaneProgramTest, SecondLaunchThatCannotHandOverSaysSo) {
     auto first = start();
     ASSERT_TRUE(started());
-    first->signal(SIGSTOP);  // the first holds its lock but answers nobody
+    first.signal(SIGSTOP);  // the first holds its lock but answers nobody
     auto second = start();
-    EXPECT_EQ(second->wait(10s), 1);
-    first->signal(SIGCONT);
+    EXPECT_EQ(second.wait(10s), 1);
+    first.signal(SIGCONT);
 }
 
 TEST_F(CorvaneProgramTest, TerminationSavesAfterSigterm) {
     auto app = start();
     ASSERT_TRUE(started());
-    app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(10s), 0);
     EXPECT_TRUE(std::filesystem::exists(support() / "sessions.json"));
     EXPECT_TRUE(std::filesystem::exists(support() / "gates.json"));
     EXPECT_FALSE(std::filesystem::exists(launchSocket()));
@@ -325,10 +330,10 @@ TEST_F(CorvaneProgramTest, TerminationSavesAfterSigterm) {
 
 TEST_F(CorvaneProgramTest, TerminationSavesAfterQuit) {
     auto app = start({"--settings"});
-    std::optional<test::XSession::Window> window;
-    ASSERT_TRUE(test::waitFor([&] { return (window = shownWindow(app->pid())).has_value(); }, 10s));
-    ASSERT_TRUE(gSession->sendCtrlKey(window->id, "q"));
-    EXPECT_EQ(app->wait(10s), 0);
+    std::optional<PrivateDisplay::Window> window;
+    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
+    ASSERT_TRUE(gDisplay->sendCtrlKey(window->id, "q"));
+    EXPECT_EQ(app.wait(10s), 0);
     EXPECT_TRUE(std::filesystem::exists(support() / "sessions.json"));
     EXPECT_TRUE(std::filesystem::exists(support() / "gates.json"));
 }
@@ -351,16 +356,16 @@ TEST_F(CorvaneProgramTest, LaunchRefreshesADifferingStagedHookAndUpgradesHooks) 
     std::string upgraded = test::readFile(home.root() / ".claude/settings.json");
     EXPECT_NE(upgraded.find("\"SessionEnd\""), std::string::npos);
     EXPECT_NE(upgraded.find("\"Notification\""), std::string::npos);
-    app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(10s), 0);
 }
 
 TEST_F(CorvaneProgramTest, LaunchStagesNoHookWhenNoneIsStaged) {
     auto app = start();
     ASSERT_TRUE(started());
     EXPECT_FALSE(std::filesystem::exists(home.root() / ".corvane/bin/corvane-hook"));
-    app->signal(SIGTERM);
-    EXPECT_EQ(app->wait(10s), 0);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(10s), 0);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
-#include "Integrations/ClaudeHookInstaller.hpp"
-#include "Foundation/JsonWriter.hpp"
-#include "CorvaneApp/Shell/LaunchUpkeep.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
+
+#include "CorvaneApp/Shell/LaunchUpkeep.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Integrations/ClaudeHookInstaller.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
@@ -41,7 +41,8 @@ protected:
         for (const auto& managed : ClaudeHookInstaller::managedEvents)
             for (auto wanted : events)
                 if (wanted == managed.name)
-                    hooks[std::string(managed.name)] = nlohmann::json::array({ClaudeHookInstaller::entry(managed, invocation)});
+                    hooks[std::string(managed.name)] =
+                        nlohmann::json::array({ClaudeHookInstaller::entry(managed, invocation)});
         writeFile(claudeSettings(), writeJson(nlohmann::json{{"hooks", hooks}, {"model", "opus"}}, kPrettySorted));
     }
 
@@ -135,7 +136,8 @@ TEST_F(LaunchUpkeepTest, NothingToRepointStagesNothing) {
 
 TEST_F(LaunchUpkeepTest, FormerFoldersAndSettingsComeAcrossOnceAndAskForPermissionsAgain) {
     writeFile(home.root() / ".tessivar/policy.yaml", "allow: []\n");
-    writeFile(home.root() / ".config/Tessivar/defaults.json", "{\"feel.sounds\": false, \"app.language\": \"spanish\"}");
+    writeFile(home.root() / ".config/Tessivar/defaults.json",
+              "{\"feel.sounds\": false, \"app.language\": \"spanish\"}");
 
     LogCapture log;
     LaunchUpkeep::migrateFromLegacyIdentity(places);

@@ -1,17 +1,17 @@
-#include "Support/Services/AppShellTestSupport.hpp"
-#include "CorvaneApp/Shell/LinkHandOver.hpp"
-#include "Support/TestEnvironment.hpp"
-
-#include <QLocalSocket>
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QLocalSocket>
 #include <future>
 #include <thread>
+
+#include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -29,9 +29,9 @@ TEST(LaunchRequestTest, TakesTheCorvaneLinksAmongTheArguments) {
         {{"--settings"}, {}},
         {{"corvane://this-mac-is-mine?mark=abc"}, {"corvane://this-mac-is-mine?mark=abc"}},
         {{"--demo", "CORVANE:open", "https://example.com", "corvane:x"}, {"CORVANE:open", "corvane:x"}},
-        {{"corvane"}, {}},                           // no scheme separator
-        {{"xcorvane:a"}, {}},                        // another scheme
-        {{std::string("corvane:a\nb")}, {}},         // control characters are never a link
+        {{"corvane"}, {}},                            // no scheme separator
+        {{"xcorvane:a"}, {}},                         // another scheme
+        {{std::string("corvane:a\nb")}, {}},          // control characters are never a link
         {{"corvane:" + std::string(5000, 'a')}, {}},  // too long
     };
     for (const auto& c : cases) {
@@ -78,22 +78,23 @@ TEST(LaunchRequestTest, RefusesLinesOfAnyOtherForm) {
 
 class LinkHandOverTest : public IsolatedTest {
 protected:
-    void SetUp() override { test::ensureOffscreenApplication(); }
+    void SetUp() override { test::ensureApplication(); }
 
     std::filesystem::path socketPath() const { return home.root() / "support" / "bridge-launch.sock"; }
 
     // Sends from another thread (the sender blocks) while this thread runs the listener's loop.
     bool sendAndServe(const LaunchRequest& request, int timeoutMs = 3000) {
-        auto sent = std::async(std::launch::async, [&] { return LinkHandOver::send(socketPath(), request, timeoutMs); });
-        test::spinUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                           std::chrono::milliseconds(timeoutMs + 2000));
+        auto sent =
+            std::async(std::launch::async, [&] { return LinkHandOver::send(socketPath(), request, timeoutMs); });
+        test::waitUntil([&] { return test::isReady(sent); }, std::chrono::milliseconds(timeoutMs + 2000));
         return sent.get();
     }
 };
 
 TEST_F(LinkHandOverTest, PathLiesBesideTheBridgeSocketPerMode) {
     EXPECT_EQ(LinkHandOver::pathFor("/run/x/bridge.sock"), std::filesystem::path("/run/x/bridge-launch.sock"));
-    EXPECT_EQ(LinkHandOver::pathFor("/run/x/bridge-demo.sock"), std::filesystem::path("/run/x/bridge-demo-launch.sock"));
+    EXPECT_EQ(LinkHandOver::pathFor("/run/x/bridge-demo.sock"),
+              std::filesystem::path("/run/x/bridge-demo-launch.sock"));
 }
 
 TEST_F(LinkHandOverTest, DeliversAReopenAndLinksAndConfirmsThem) {
@@ -104,7 +105,7 @@ TEST_F(LinkHandOverTest, DeliversAReopenAndLinksAndConfirmsThem) {
 
     EXPECT_TRUE(sendAndServe(LaunchRequest{}));
     EXPECT_TRUE(sendAndServe(LaunchRequest{{"corvane://this-mac-is-mine?mark=m"}}));
-    ASSERT_TRUE(test::spinUntil([&] { return received.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return received.size() == 2; }));
     EXPECT_TRUE(received[0].isReopen());
     EXPECT_EQ(received[1].links, (Links{"corvane://this-mac-is-mine?mark=m"}));
 
@@ -153,8 +154,7 @@ TEST_F(LinkHandOverTest, AnswersNoToAMalformedRequestAndDropsAnOversizedOne) {
             while (socket.waitForReadyRead(3000)) answer += socket.readAll();
             return answer;
         });
-        test::spinUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                           std::chrono::seconds(8));
+        test::waitUntil([&] { return test::isReady(reply); }, std::chrono::seconds(8));
         return reply.get();
     };
     EXPECT_EQ(talk("{\"links\":[\"https://x\"]}\n"), QByteArray("no\n"));

@@ -1,9 +1,9 @@
 #include "MenuLines.hpp"
 
-#include "CorvaneApp/Shell/StatusMenus.hpp"
-
 #include <QAction>
 #include <QKeySequence>
+
+#include "CorvaneApp/Shell/StatusMenus.hpp"
 
 namespace corvane::test {
 

@@ -1,14 +1,12 @@
-#include "CorvaneApp/Shell/QuitSignals.hpp"
-
-#include "CorvaneApp/Services/QuitQuestion.hpp"
-
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <vector>
+
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "CorvaneApp/Shell/QuitSignals.hpp"
 
 using namespace corvane;
 

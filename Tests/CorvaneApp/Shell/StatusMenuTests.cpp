@@ -1,16 +1,16 @@
-#include "MenuLines.hpp"
-#include "Support/Services/AppShellTestSupport.hpp"
-#include "CorvaneApp/ShellRules/HelpLinks.hpp"
-#include "CorvaneApp/Shell/StatusMenus.hpp"
-#include "CorvaneApp/Shell/TrayMark.hpp"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "CorvaneApp/Shell/StatusMenus.hpp"
+#include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "MenuLines.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 
 class StatusMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::ensureOffscreenApplication(); }
+    void SetUp() override { test::ensureApplication(); }
 
     MenuActions recordingActions() {
         MenuActions actions;
@@ -55,7 +55,8 @@ TEST_F(StatusMenuTest, HoldsTheItemsInOrder) {
                                }));
     QMenu* help = menu->actions()[7]->menu();
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(describe(*help), (Lines{"Corvane Website", "What Corvane Can Do", "---", kEmailItem, "Copy Email Address"}));
+    EXPECT_EQ(describe(*help),
+              (Lines{"Corvane Website", "What Corvane Can Do", "---", kEmailItem, "Copy Email Address"}));
 }
 
 TEST_F(StatusMenuTest, UpdatesAndDemoItemsAreDecidedWhenBuilt) {
@@ -92,21 +93,28 @@ TEST_F(StatusMenuTest, UpdateShowsHidesAndRetitlesByTag) {
         Lines changing;  // items 1 to 5 after the update
     };
     const Case cases[] = {
-        {"nothing on", {}, {"Window Layouts > #6 (hidden)", "Call Notes… #1 (hidden)", "Take Notes #2 (hidden)",
-                            "Add Recording… #4 (hidden)"}},
+        {"nothing on",
+         {},
+         {"Window Layouts > #6 (hidden)", "Call Notes… #1 (hidden)", "Take Notes #2 (hidden)",
+          "Add Recording… #4 (hidden)"}},
         {"notes off, flow offers to stop",
          {.callNotesOn = false, .handButton = NotesHandButton::stop, .readingRecording = true},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1 (hidden)", "Take Notes #2 (hidden)",
           "Reading a Recording… #4 (hidden)"}},
-        {"offers notes", {.callNotesOn = true, .handButton = NotesHandButton::takeNotes},
+        {"offers notes",
+         {.callNotesOn = true, .handButton = NotesHandButton::takeNotes},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Take Notes #2", "Add Recording… #4"}},
-        {"offers notes of a call", {.callNotesOn = true, .handButton = NotesHandButton::takeNotesOfCall},
+        {"offers notes of a call",
+         {.callNotesOn = true, .handButton = NotesHandButton::takeNotesOfCall},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Take Notes #2", "Add Recording… #4"}},
-        {"recording", {.callNotesOn = true, .handButton = NotesHandButton::stop},
+        {"recording",
+         {.callNotesOn = true, .handButton = NotesHandButton::stop},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Stop Notes #2", "Add Recording… #4"}},
-        {"busy", {.callNotesOn = true, .handButton = NotesHandButton::busy, .readingRecording = true},
+        {"busy",
+         {.callNotesOn = true, .handButton = NotesHandButton::busy, .readingRecording = true},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Stop Notes #2 (hidden)", "Reading a Recording… #4"}},
-        {"layouts on", {.windowLayoutsOn = true},
+        {"layouts on",
+         {.windowLayoutsOn = true},
          {"Window Layouts > #6", "Call Notes… #1 (hidden)", "Stop Notes #2 (hidden)", "Add Recording… #4 (hidden)"}},
     };
     // One menu through every case, as it is between openings: a hidden item keeps its last title.
@@ -136,10 +144,11 @@ TEST_F(StatusMenuTest, MainMenuHasTheApplicationEditWindowAndHelpMenus) {
     EXPECT_EQ(top, (Lines{"Corvane", "Edit", "Window", "Help"}));
     auto menuAt = [&](int index) { return bar->actions()[index]->menu(); };
     EXPECT_EQ(describe(*menuAt(0)), (Lines{"Settings… [Ctrl+,]", "Setup Guide…", "---", "Quit Corvane [Ctrl+Q]"}));
-    EXPECT_EQ(describe(*menuAt(1)), (Lines{"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]", "---", "Cut [Ctrl+X]", "Copy [Ctrl+C]",
-                                           "Paste [Ctrl+V]", "Delete", "Select All [Ctrl+A]"}));
+    EXPECT_EQ(describe(*menuAt(1)), (Lines{"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]", "---", "Cut [Ctrl+X]",
+                                           "Copy [Ctrl+C]", "Paste [Ctrl+V]", "Delete", "Select All [Ctrl+A]"}));
     EXPECT_EQ(describe(*menuAt(2)), (Lines{"Close [Ctrl+W]", "Minimise [Ctrl+M]"}));
-    EXPECT_EQ(describe(*menuAt(3)), (Lines{"Corvane Website", "What Corvane Can Do", "---", kEmailItem, "Copy Email Address"}));
+    EXPECT_EQ(describe(*menuAt(3)),
+              (Lines{"Corvane Website", "What Corvane Can Do", "---", kEmailItem, "Copy Email Address"}));
     // A separate help menu from the status menu's.
     std::unique_ptr<QMenu> status(StatusMenus::makeStatusMenu({}, {}, nullptr));
     EXPECT_NE(status->actions()[7]->menu(), menuAt(3));
@@ -162,7 +171,7 @@ TEST_F(StatusMenuTest, EditItemsActOnTheFocusedTextField) {
     window.show();
     field->setText(QStringLiteral("hello world"));
     field->setFocus();
-    ASSERT_TRUE(test::spinUntil([&] { return QApplication::focusWidget() == field; }));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == field; }));
 
     emit edit->aboutToShow();
     EXPECT_TRUE(item("Select All")->isEnabled());
@@ -184,12 +193,12 @@ TEST_F(StatusMenuTest, EditItemsActOnTheFocusedTextField) {
 }
 
 TEST(TrayMarkTest, BodyIsFilledAndEyesAreCutOutInBothTones) {
-    test::ensureOffscreenApplication();
+    test::ensureApplication();
     for (auto tone : {TrayMark::Tone::light, TrayMark::Tone::dark}) {
         SCOPED_TRACE(tone == TrayMark::Tone::light ? "light" : "dark");
         QImage mark = TrayMark::image(34, tone);
         QRectF rect(0.5, 0.5, 33, 33);
-        QPointF bodyPoint(17, 58.0 / 100 * 34);   // below the eyes, inside the body
+        QPointF bodyPoint(17, 58.0 / 100 * 34);  // below the eyes, inside the body
         QPointF eyePoint = TrayMark::eyesPath(rect).boundingRect().topLeft() + QPointF(2.5, 4);
         ASSERT_TRUE(TrayMark::eyesPath(rect).contains(eyePoint));
         QColor body = mark.pixelColor(bodyPoint.toPoint());

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "CorvaneApp/ShellRules/AppBundle.hpp"
 #include "Support/TestEnvironment.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {

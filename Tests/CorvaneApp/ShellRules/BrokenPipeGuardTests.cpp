@@ -1,11 +1,10 @@
-#include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
-
-#include "Foundation/Locations.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
+#include "Foundation/Locations.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 using corvane::test::readFile;

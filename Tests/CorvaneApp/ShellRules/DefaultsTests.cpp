@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
-
-#include <gtest/gtest.h>
 
 using namespace corvane;
 

@@ -1,14 +1,13 @@
-#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
-
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Foundation/Locations.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
+
+#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
+#include "Foundation/Locations.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 using corvane::test::modeOf;

@@ -1,12 +1,11 @@
-#include "CorvaneApp/ShellRules/InstanceLock.hpp"
-
-#include "Support/TestEnvironment.hpp"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "CorvaneApp/ShellRules/InstanceLock.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 namespace fs = std::filesystem;

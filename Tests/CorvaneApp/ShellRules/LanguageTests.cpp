@@ -1,10 +1,10 @@
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Text/Localization.hpp"
-#include "CorvaneApp/ShellRules/SpokenLanguages.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
+
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "CorvaneApp/ShellRules/SpokenLanguages.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 
@@ -15,9 +15,9 @@ TEST(AppLanguageTable, RawValuesAndStoredChoices) {
         std::optional<std::string> stored;
         AppLanguage expected;
     } cases[] = {
-        {std::nullopt, AppLanguage::automatic},     {"automatic", AppLanguage::automatic},
-        {"english", AppLanguage::english},          {"spanish", AppLanguage::spanish},
-        {"french", AppLanguage::automatic},         {"Spanish", AppLanguage::automatic},
+        {std::nullopt, AppLanguage::automatic}, {"automatic", AppLanguage::automatic},
+        {"english", AppLanguage::english},      {"spanish", AppLanguage::spanish},
+        {"french", AppLanguage::automatic},     {"Spanish", AppLanguage::automatic},
         {"", AppLanguage::automatic},
     };
     for (const auto& c : cases) {

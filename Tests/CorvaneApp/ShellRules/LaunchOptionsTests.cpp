@@ -1,9 +1,8 @@
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 
@@ -13,7 +12,7 @@ TEST(LaunchOptionsTest, ArgumentsMatchAsWholeStrings) {
     EXPECT_TRUE(LaunchOptions::contains(args, "--lang"));
     EXPECT_EQ(LaunchOptions::valueAfter(args, "--lang"), "es");
     EXPECT_EQ(LaunchOptions::valueAfter({"--speed", "--lang"}, "--speed"), "--lang");  // whatever follows
-    EXPECT_EQ(LaunchOptions::valueAfter({"--a", "1", "--a", "2"}, "--a"), "1");       // the first occurrence
+    EXPECT_EQ(LaunchOptions::valueAfter({"--a", "1", "--a", "2"}, "--a"), "1");        // the first occurrence
     EXPECT_EQ(LaunchOptions::valueAfter({"--lang"}, "--lang"), std::nullopt);
 }
 
@@ -43,9 +42,9 @@ TEST(LaunchOptionsTest, DemoGateSeconds) {
         int64_t expected;
     };
     const Case cases[] = {
-        {std::nullopt, 90}, {"", 90},   {"5", 5},        {"+7", 7},   {"-3", -3},     {"0", 0},
-        {"word", 90},       {" 5", 90}, {"5 ", 90},      {"1.5", 90}, {"+", 90},      {"--5", 90},
-        {"0x10", 90},       {"007", 7}, {"99999999999999999999", 90},
+        {std::nullopt, 90}, {"", 90},     {"5", 5},     {"+7", 7},  {"-3", -3},
+        {"0", 0},           {"word", 90}, {" 5", 90},   {"5 ", 90}, {"1.5", 90},
+        {"+", 90},          {"--5", 90},  {"0x10", 90}, {"007", 7}, {"99999999999999999999", 90},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.value_or("<absent>"));

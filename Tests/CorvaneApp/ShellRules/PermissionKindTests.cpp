@@ -1,9 +1,9 @@
-#include "Text/Localization.hpp"
-#include "CorvaneApp/ShellRules/PermissionKind.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "CorvaneApp/ShellRules/PermissionKind.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 
@@ -46,7 +46,8 @@ TEST_F(PermissionKindTest, TableOfTheFiveKinds) {
         EXPECT_EQ(needsAdministrator(r.kind), r.administrator);
         EXPECT_EQ(needsReopen(r.kind), r.reopen);
         EXPECT_EQ(asksWithADialog(r.kind), r.dialog);
-        EXPECT_EQ(resetCommand(r.kind, "com.corvane.app"), std::string("tccutil reset ") + r.service + " com.corvane.app");
+        EXPECT_EQ(resetCommand(r.kind, "com.corvane.app"),
+                  std::string("tccutil reset ") + r.service + " com.corvane.app");
     }
     EXPECT_FALSE(parsePermissionKind("Calendar").has_value());
     EXPECT_FALSE(parsePermissionKind("calendars").has_value());
@@ -63,8 +64,9 @@ TEST_F(PermissionKindTest, FixTextsFollowTheKindsFlags) {
         EXPECT_EQ(fixExplanation(kind).ends_with(password), needsAdministrator(kind));
         EXPECT_EQ(afterFix(kind).ends_with("Then choose Quit & Reopen."), needsReopen(kind));
         EXPECT_EQ(afterFix(kind) == "Done. Press Allow and macOS asks you once more.", asksWithADialog(kind));
-        EXPECT_EQ(oldApprovalSentence(kind), "macOS still has the old approval from an earlier version of Corvane, so " +
-                                                 systemName(kind) + " looks on but doesn't work.");
+        EXPECT_EQ(oldApprovalSentence(kind),
+                  "macOS still has the old approval from an earlier version of Corvane, so " + systemName(kind) +
+                      " looks on but doesn't work.");
         auto steps = oldApprovalSteps(kind);
         EXPECT_TRUE(steps.starts_with("Fix removes it and opens " + systemName(kind) + " in System Settings:"));
         EXPECT_NE(steps.find("remove it with \u2013,"), std::string::npos);
@@ -74,8 +76,8 @@ TEST_F(PermissionKindTest, FixTextsFollowTheKindsFlags) {
 
 TEST_F(PermissionKindTest, SpanishInsertsTheTranslatedName) {
     auto texts = [](PermissionKind kind) {
-        return std::vector<std::string>{systemName(kind),          fixQuestion(kind),         fixQuestionAgain(kind),
-                                        fixExplanation(kind),      afterFix(kind),            oldApprovalSentence(kind),
+        return std::vector<std::string>{systemName(kind),      fixQuestion(kind), fixQuestionAgain(kind),
+                                        fixExplanation(kind),  afterFix(kind),    oldApprovalSentence(kind),
                                         oldApprovalSteps(kind)};
     };
     std::map<PermissionKind, std::vector<std::string>> english;

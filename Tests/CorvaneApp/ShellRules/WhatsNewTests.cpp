@@ -1,14 +1,14 @@
-#include "Platform/Defaults/DefaultsStore.hpp"
-#include "Text/Localization.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "CorvaneApp/ShellRules/WhatsNew.hpp"
-#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
-#include "Foundation/ChildProcess.hpp"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "CorvaneApp/ShellRules/WhatsNew.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 using corvane::test::LogCapture;
@@ -38,9 +38,9 @@ TEST(WhatsNewVersions, DigitRunsCompareAsNumbers) {
         const char* b;
         int expected;
     } cases[] = {
-        {"1.0.9", "1.0.18", -1}, {"1.0.26", "1.1.0", -1}, {"1.2.1", "1.2.1", 0}, {"1.2.10", "1.2.9", 1},
-        {"1.2", "1.2.0", -1},    {"2.0", "10.0", -1},     {"1.01", "1.1", 0},    {"", "1", -1},
-        {"1.0b", "1.0a", 1},
+        {"1.0.9", "1.0.18", -1}, {"1.0.26", "1.1.0", -1}, {"1.2.1", "1.2.1", 0},
+        {"1.2.10", "1.2.9", 1},  {"1.2", "1.2.0", -1},    {"2.0", "10.0", -1},
+        {"1.01", "1.1", 0},      {"", "1", -1},           {"1.0b", "1.0a", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -72,9 +72,15 @@ TEST_F(WhatsNewTest, DecisionsFollowFirstRunDowngradeAndUnseenNotes) {
         SCOPED_TRACE(c.name);
         auto decision = WhatsNew::decide(c.version, c.lastSeen, c.firstRun, catalog);
         switch (c.expected) {
-            case Case::show: EXPECT_NE(decision.shownCard(), nullptr); break;
-            case Case::remember: EXPECT_TRUE(decision.isRemember()); break;
-            case Case::nothing: EXPECT_TRUE(decision.isNothing()); break;
+            case Case::show:
+                EXPECT_NE(decision.shownCard(), nullptr);
+                break;
+            case Case::remember:
+                EXPECT_TRUE(decision.isRemember());
+                break;
+            case Case::nothing:
+                EXPECT_TRUE(decision.isNothing());
+                break;
         }
     }
 }
@@ -246,8 +252,9 @@ TEST(WhatsNewProgram, PrintsTheHtmlWithoutADisplayAndEnds) {
               "  <li>What you copy from Corvane itself, like a call's notes, now shows in clipboard history.</li>\n"
               "</ul>\n");
 
-    auto spanish = process::run({"env", "-u", "DISPLAY", program.string(), "--whats-new-html", "1.0.22", "--lang", "es"},
-                                std::chrono::seconds(20));
+    auto spanish =
+        process::run({"env", "-u", "DISPLAY", program.string(), "--whats-new-html", "1.0.22", "--lang", "es"},
+                     std::chrono::seconds(20));
     ASSERT_TRUE(spanish.has_value());
     EXPECT_EQ(spanish->exitStatus, 0);
     EXPECT_TRUE(spanish->output.starts_with("<h3>Notas de llamadas, más como una app</h3>\n<ul>\n")) << spanish->output;

@@ -1,108 +1,17 @@
-#include "CorvaneApp/Services/AppleScriptClient.hpp"
-#include "Foundation/AtomicFile.hpp"
-#include "Text/Localization.hpp"
-#include "Foundation/ChildProcess.hpp"
-#include "Support/Services/ShellTestSupport.hpp"
-#include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
-#include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
-#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <thread>
+#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
+#include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Fakes/FakeScriptEngine.hpp"
+#include "Support/Fakes/FakeWindowSystem.hpp"
+#include "Support/Wait.hpp"
+#include "TerminalJumpTestSupport.hpp"
 
 using namespace corvane;
-using corvane::test::LogCapture;
-using corvane::test::waitUntil;
-
-namespace {
-
-const std::string kTrickyPrompt = "it's \"quoted\" $HOME `date` \\ back\\slash; rm -rf / && echo\nsecond line\n\n";
-
-// Writes an executable script.
-void writeScript(const std::filesystem::path& path, const std::string& text) {
-    corvane::test::writeFile(path, text);
-    ::chmod(path.c_str(), 0755);
-}
-
-// A stand-in for the agent's program: records its working folder and arguments, then waits.
-void writeRecorder(const std::filesystem::path& bin, const std::filesystem::path& record) {
-    writeScript(bin / "claude", "#!/bin/sh\n"
-                                "out='" + record.string() + "'\n"
-                                "pwd > \"$out.tmp\"\n"
-                                "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$out.tmp\"; done\n"
-                                "mv \"$out.tmp\" \"$out\"\n");
-}
-
-struct Recorded {
-    std::string folder;
-    std::vector<std::string> arguments;
-};
-
-std::optional<Recorded> readRecord(const std::filesystem::path& record) {
-    auto text = readWholeFile(record);
-    if (!text) return std::nullopt;
-    Recorded out;
-    auto newline = text->find('\n');
-    out.folder = text->substr(0, newline);
-    size_t start = newline + 1;
-    while (start < text->size()) {
-        auto end = text->find('\0', start);
-        out.arguments.push_back(text->substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
-class FakeWindows final : public WindowSystem {
-public:
-    std::vector<Window> windows;
-    std::vector<WindowId> activated;
-    bool isAvailable() override { return true; }
-    std::vector<Window> clientWindows() override { return windows; }
-    std::optional<WindowId> activeWindow() override {
-        if (activated.empty()) return std::nullopt;
-        return activated.back();
-    }
-    bool activate(WindowId id) override {
-        activated.push_back(id);
-        return true;
-    }
-};
-
-class RefusingEngine final : public ScriptEngine {
-public:
-    bool isAvailable() const override { return true; }
-    Result run(const std::string&) override {
-        Result result;
-        result.kind = Result::Kind::error;
-        result.number = -1743;
-        return result;
-    }
-};
-
-TerminalJumpService::Dependencies with(std::shared_ptr<WindowSystem> windows, AppleScriptClient* scripts = nullptr) {
-    TerminalJumpService::Dependencies dependencies;
-    dependencies.windows = std::move(windows);
-    dependencies.scripts = scripts;
-    return dependencies;
-}
-
-AgentSession sessionWith(std::optional<TerminalInfo> terminal, std::optional<JumpTarget> target) {
-    AgentSession session;
-    session.id = "s1";
-    session.terminal = std::move(terminal);
-    session.jumpTarget = std::move(target);
-    return session;
-}
-
-
-}  // namespace
+using namespace corvane::test;
 
 TEST(TerminalScripts, SanitizeRemovesTheSevenCharacters) {
     EXPECT_EQ(TerminalScripts::sanitize("/dev/ttys003"), "/dev/ttys003");
@@ -155,7 +64,7 @@ TEST(TerminalScripts, OutsideInputIsChecked) {
     struct Pane {
         const char* text;
         bool valid;
-    } panes[] = {{"%0", true},   {"%12", true}, {"%", false},       {"12", false},
+    } panes[] = {{"%0", true},     {"%12", true},  {"%", false},    {"12", false},
                  {"%1;ls", false}, {"%1 ", false}, {"'%1'", false}, {"%12345678901", false}};
     for (const auto& p : panes) {
         SCOPED_TRACE(p.text);
@@ -164,9 +73,9 @@ TEST(TerminalScripts, OutsideInputIsChecked) {
     struct Program {
         const char* text;
         bool valid;
-    } programs[] = {{"vscode", true},       {"iTerm.app", true},    {"Apple_Terminal", true}, {"WezTerm", true},
-                    {"gnome-terminal", true}, {"", false},         {"x;rm -rf /", false},  {"$(reboot)", false},
-                    {"a/b", false}};
+    } programs[] = {{"vscode", true},      {"iTerm.app", true},      {"Apple_Terminal", true},
+                    {"WezTerm", true},     {"gnome-terminal", true}, {"", false},
+                    {"x;rm -rf /", false}, {"$(reboot)", false},     {"a/b", false}};
     for (const auto& p : programs) {
         SCOPED_TRACE(p.text);
         EXPECT_EQ(TerminalScripts::isValidTerminalProgram(p.text), p.valid);
@@ -180,7 +89,7 @@ TEST(TerminalScripts, ApplicationNames) {
     struct Case {
         const char* program;
         const char* app;
-    } cases[] = {{"vscode", "Code"},   {"ghostty", "Ghostty"}, {"WezTerm", "WezTerm"}, {"Hyper", "Hyper"},
+    } cases[] = {{"vscode", "Code"},     {"ghostty", "Ghostty"}, {"WezTerm", "WezTerm"}, {"Hyper", "Hyper"},
                  {"iTerm.app", "iTerm"}, {"Foo.app.app", "Foo"}, {"xterm", "xterm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -197,10 +106,17 @@ TEST(TerminalLauncherRules, HowEachTerminalTakesTheCommand) {
     struct Case {
         const char* terminal;
         S style;
-    } cases[] = {{"xterm", S::executeFlag},         {"uxterm", S::executeFlag}, {"urxvt", S::executeFlag},
-                 {"konsole", S::executeFlag},       {"alacritty", S::executeFlag}, {"kitty", S::direct},
-                 {"gnome-terminal.wrapper", S::launcher}, {"xfce4-terminal.wrapper", S::launcher},
-                 {"lxterminal", S::launcher},       {"terminator", S::launcher}, {"something-new", S::launcher}};
+    } cases[] = {{"xterm", S::executeFlag},
+                 {"uxterm", S::executeFlag},
+                 {"urxvt", S::executeFlag},
+                 {"konsole", S::executeFlag},
+                 {"alacritty", S::executeFlag},
+                 {"kitty", S::direct},
+                 {"gnome-terminal.wrapper", S::launcher},
+                 {"xfce4-terminal.wrapper", S::launcher},
+                 {"lxterminal", S::launcher},
+                 {"terminator", S::launcher},
+                 {"something-new", S::launcher}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.terminal);
         EXPECT_EQ(TerminalLauncher::style(c.terminal), c.style);
@@ -218,8 +134,7 @@ TEST(TerminalLauncherRules, HowEachTerminalTakesTheCommand) {
 }
 
 TEST(TerminalLauncherRules, ClaudeCommandTakesANonBlankPromptAsOneArgument) {
-    EXPECT_EQ(TerminalJumpService::claudeCommand(std::nullopt, "/ws"),
-              (TerminalCommand{"/ws/workspace", {"claude"}}));
+    EXPECT_EQ(TerminalJumpService::claudeCommand(std::nullopt, "/ws"), (TerminalCommand{"/ws/workspace", {"claude"}}));
     EXPECT_EQ(TerminalJumpService::claudeCommand(std::string(" \t "), "/ws"),
               (TerminalCommand{"/ws/workspace", {"claude"}}));
     EXPECT_EQ(TerminalJumpService::claudeCommand(std::string("  fix it "), "/ws").arguments,
@@ -228,10 +143,10 @@ TEST(TerminalLauncherRules, ClaudeCommandTakesANonBlankPromptAsOneArgument) {
               (std::vector<std::string>{"claude", "\n"}));
 }
 
-class TerminalLauncherTest : public corvane::test::IsolatedTest {};
+class TerminalLauncherTest : public IsolatedTest {};
 
 TEST_F(TerminalLauncherTest, LauncherScriptHandsEveryWordOverUnchanged) {
-    corvane::test::TemporaryFolder work;
+    TemporaryFolder work;
     auto bin = work.path() / "bin";
     auto record = work.path() / "record";
     writeRecorder(bin, record);
@@ -242,15 +157,14 @@ TEST_F(TerminalLauncherTest, LauncherScriptHandsEveryWordOverUnchanged) {
     auto launcher = TerminalLauncher::writeLauncher({folder, {"claude", kTrickyPrompt, "", "--flag"}});
     ASSERT_TRUE(launcher.has_value());
     auto privateFolder = launcher->parent_path();
-    EXPECT_EQ(corvane::test::modeOf(privateFolder), 0700u);
-    EXPECT_EQ(corvane::test::modeOf(*launcher), 0700u);
-    EXPECT_EQ(corvane::test::modeOf(privateFolder / "arg1"), 0600u);
+    EXPECT_EQ(modeOf(privateFolder), 0700u);
+    EXPECT_EQ(modeOf(*launcher), 0700u);
+    EXPECT_EQ(modeOf(privateFolder / "arg1"), 0600u);
     auto script = readWholeFile(*launcher);
     ASSERT_TRUE(script);
     EXPECT_EQ(*script, TerminalLauncher::launcherScript());  // nothing of the command is in the script
 
-    corvane::test::Background shell;
-    ASSERT_TRUE(shell.start({launcher->string()}));
+    auto shell = ChildProcess::start(*launcher, {}, {.output = ChildOutput::discard, .errors = ChildOutput::discard});
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(record); }));
     auto recorded = readRecord(record);
     ASSERT_TRUE(recorded);
@@ -260,7 +174,7 @@ TEST_F(TerminalLauncherTest, LauncherScriptHandsEveryWordOverUnchanged) {
 }
 
 TEST_F(TerminalLauncherTest, ATerminalThatGivesItsCommandToAShellStillGetsTheWordsUnchanged) {
-    corvane::test::TemporaryFolder work;
+    TemporaryFolder work;
     auto bin = work.path() / "bin";
     auto record = work.path() / "record";
     writeRecorder(bin, record);
@@ -270,7 +184,7 @@ TEST_F(TerminalLauncherTest, ATerminalThatGivesItsCommandToAShellStillGetsTheWor
     home.setEnv("PATH", bin.string() + ":/usr/bin:/bin");
     home.setEnv("CORVANE_WORKSPACE", (work.path() / "space").string());
 
-    auto service = TerminalJumpService(with(std::make_shared<FakeWindows>()));
+    auto service = TerminalJumpService(with(std::make_shared<FakeWindowSystem>()));
     EXPECT_EQ(service.openTerminalRunningClaudeNow(kTrickyPrompt), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(record); }));
     auto recorded = readRecord(record);
@@ -281,26 +195,28 @@ TEST_F(TerminalLauncherTest, ATerminalThatGivesItsCommandToAShellStillGetsTheWor
 }
 
 TEST_F(TerminalLauncherTest, NoDesktopTerminalDidNotOpen) {
-    corvane::test::TemporaryFolder work;
+    TemporaryFolder work;
     home.setEnv("PATH", (work.path() / "empty").string());
     home.setEnv("CORVANE_WORKSPACE", (work.path() / "space").string());
-    auto service = TerminalJumpService(with(std::make_shared<FakeWindows>()));
+    auto service = TerminalJumpService(with(std::make_shared<FakeWindowSystem>()));
     EXPECT_EQ(service.openTerminalRunningClaudeNow(std::nullopt), TerminalTrouble::didNotOpen("Terminal"));
 }
 
-class TerminalJumpTest : public corvane::test::IsolatedTest {
+class TerminalJumpTest : public IsolatedTest {
 protected:
-    std::shared_ptr<FakeWindows> windows = std::make_shared<FakeWindows>();
+    std::shared_ptr<FakeWindowSystem> windows = std::make_shared<FakeWindowSystem>();
     TerminalJumpService service{with(windows)};
 };
 
 TEST_F(TerminalJumpTest, ScriptedTerminalsDidNotOpenWithoutAnEngine) {
     EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"iTerm.app", "/dev/ttys001", "w0t0p0", std::nullopt}, {})),
               TerminalTrouble::didNotOpen("iTerm"));
-    EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"Apple_Terminal", std::nullopt, std::nullopt, std::nullopt}, {})),
-              TerminalTrouble::didNotOpen("Terminal"));
+    EXPECT_EQ(
+        service.jumpNow(sessionWith(TerminalInfo{"Apple_Terminal", std::nullopt, std::nullopt, std::nullopt}, {})),
+        TerminalTrouble::didNotOpen("Terminal"));
 
-    AppleScriptClient refusing(std::make_shared<RefusingEngine>());
+    AppleScriptClient refusing(
+        std::make_shared<FakeScriptEngine>([](const std::string&) { return FakeScriptEngine::error(-1743); }));
     TerminalJumpService scripted(with(windows, &refusing));
     LogCapture log;
     EXPECT_EQ(scripted.jumpNow(sessionWith(TerminalInfo{"iTerm.app", "/dev/ttys001", std::nullopt, std::nullopt}, {})),
@@ -310,8 +226,8 @@ TEST_F(TerminalJumpTest, ScriptedTerminalsDidNotOpenWithoutAnEngine) {
 
 TEST_F(TerminalJumpTest, AgentProcessLeadsToItsTerminalWindow) {
     // A terminal-like parent with the agent as its child.
-    corvane::test::Background terminal;
-    ASSERT_TRUE(terminal.start({"/bin/sh", "-c", "sleep 30 & wait"}));
+    auto terminal = ChildProcess::start("/bin/sh", {"-c", "sleep 30 & wait"},
+                                        {.output = ChildOutput::discard, .errors = ChildOutput::discard});
     pid_t agent = 0;
     ASSERT_TRUE(waitUntil([&] {
         auto children = readWholeFile("/proc/" + std::to_string(terminal.pid()) + "/task/" +
@@ -343,7 +259,7 @@ TEST_F(TerminalJumpTest, AgentProcessLeadsToItsTerminalWindow) {
 }
 
 TEST_F(TerminalJumpTest, ProgramNameFindsARunningTerminalAndNeverStartsOne) {
-    corvane::test::TemporaryFolder work;
+    TemporaryFolder work;
     auto bin = work.path() / "bin";
     auto started = work.path() / "started";
     // Were anything started by name, this would record it.
@@ -361,11 +277,12 @@ TEST_F(TerminalJumpTest, ProgramNameFindsARunningTerminalAndNeverStartsOne) {
     EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"vscode", std::nullopt, std::nullopt, std::nullopt}, {})),
               TerminalTrouble::didNotOpen("Code"));
     LogCapture log;
-    EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"x;touch /tmp/x", std::nullopt, std::nullopt, std::nullopt}, {})),
-              TerminalTrouble::didNotOpen("Terminal"));
+    EXPECT_EQ(
+        service.jumpNow(sessionWith(TerminalInfo{"x;touch /tmp/x", std::nullopt, std::nullopt, std::nullopt}, {})),
+        TerminalTrouble::didNotOpen("Terminal"));
     EXPECT_TRUE(log.contains("app", "terminal program not usable"));
     EXPECT_TRUE(windows->activated.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(started));
 }
 
@@ -375,7 +292,7 @@ TEST_F(TerminalJumpTest, NothingKnownDoesNothing) {
 }
 
 TEST_F(TerminalJumpTest, APaneThatIsNotAPaneIdNeverReachesTmux) {
-    corvane::test::TemporaryFolder work;
+    TemporaryFolder work;
     auto bin = work.path() / "bin";
     auto ran = work.path() / "ran";
     writeScript(bin / "tmux", "#!/bin/sh\ntouch '" + ran.string() + "'\n");
@@ -416,8 +333,8 @@ private:
 }  // namespace
 
 TEST_F(TerminalJumpTest, TmuxPaneOfTheAgentBecomesTheActivePane) {
-    if (!corvane::test::haveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
-    corvane::test::TemporaryFolder work;
+    if (!haveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+    TemporaryFolder work;
     TmuxServer server(work.path() / "tmux.sock");
     auto started = server.tmux({"new-session", "-d", "-s", "agents", "-x", "80", "-y", "24", "sleep 60"});
     if (!started || started->exitStatus != 0) GTEST_SKIP() << "tmux could not start a server";
@@ -446,91 +363,4 @@ TEST_F(TerminalJumpTest, TmuxPaneOfTheAgentBecomesTheActivePane) {
                                           JumpTarget{{}, {}, {}, {}, agent})),
               std::nullopt);
     EXPECT_EQ(server.output({"display-message", "-p", "-t", "agents", "#{pane_id}"}), paneID);
-}
-
-class TerminalJumpDisplayTest : public corvane::test::IsolatedTest {
-protected:
-    void SetUp() override {
-        if (!corvane::test::haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
-        if (!display.start()) GTEST_SKIP() << "Xvfb could not start";
-        if (!display.startWindowManager()) GTEST_SKIP() << "openbox could not start";
-        home.setEnv("DISPLAY", display.name());
-        windows = std::shared_ptr<WindowSystem>(WindowSystem::forDisplay(display.name()));
-        ASSERT_TRUE(windows->isAvailable());
-    }
-
-    // Starts an xterm running `sleep` and answers its window and the sleeping child.
-    std::optional<std::pair<WindowSystem::WindowId, pid_t>> startXterm(corvane::test::Background& xterm,
-                                                                        const std::string& title) {
-        if (!xterm.start({"xterm", "-T", title, "-e", "sleep", "60"}, std::nullopt, {{"DISPLAY", display.name()}}))
-            return std::nullopt;
-        std::optional<std::pair<WindowSystem::WindowId, pid_t>> found;
-        waitUntil(
-            [&] {
-                auto children = readWholeFile("/proc/" + std::to_string(xterm.pid()) + "/task/" +
-                                              std::to_string(xterm.pid()) + "/children");
-                if (!children || children->empty()) return false;
-                for (const auto& window : windows->clientWindows())
-                    if (window.pid && *window.pid == xterm.pid()) {
-                        found = std::make_pair(window.id, static_cast<pid_t>(std::stol(*children)));
-                        return true;
-                    }
-                return false;
-            },
-            std::chrono::seconds(30));
-        if (!found) {
-            std::string listed;
-            for (const auto& window : windows->clientWindows())
-                listed += " " + window.instanceName + "/" + std::to_string(window.pid.value_or(0));
-            ADD_FAILURE() << "xterm " << xterm.pid() << (xterm.running() ? " runs" : " is gone")
-                          << (display.windowManagerRuns() ? "; openbox runs" : "; openbox is gone")
-                          << "; managed windows:" << listed;
-        }
-        return found;
-    }
-
-    corvane::test::PrivateDisplay display;
-    std::shared_ptr<WindowSystem> windows;
-};
-
-TEST_F(TerminalJumpDisplayTest, TheAgentsXtermComesForward) {
-    corvane::test::Background first, second;
-    auto one = startXterm(first, "first");
-    auto two = startXterm(second, "second");
-    ASSERT_TRUE(one && two);
-    ASSERT_TRUE(windows->activate(one->first));
-    ASSERT_TRUE(waitUntil([&] { return windows->activeWindow() == one->first; }));
-
-    TerminalJumpService service(with(windows));
-    EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"xterm", std::nullopt, std::nullopt, std::nullopt},
-                                          JumpTarget{{}, {}, {}, {}, two->second})),
-              std::nullopt);
-    EXPECT_TRUE(waitUntil([&] { return windows->activeWindow() == two->first; }));
-
-    // By name alone: the newest xterm comes forward.
-    ASSERT_TRUE(windows->activate(one->first));
-    ASSERT_TRUE(waitUntil([&] { return windows->activeWindow() == one->first; }));
-    EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"xterm", std::nullopt, std::nullopt, std::nullopt}, {})),
-              std::nullopt);
-    EXPECT_TRUE(waitUntil([&] { return windows->activeWindow() == two->first; }));
-}
-
-TEST_F(TerminalJumpDisplayTest, ThePromptReachesTheAgentInANewXterm) {
-    corvane::test::TemporaryFolder work;
-    auto bin = work.path() / "bin";
-    auto record = work.path() / "record";
-    writeRecorder(bin, record);
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_symlink(*process::findProgram("xterm"), bin / "x-terminal-emulator");
-    home.setEnv("PATH", bin.string() + ":/usr/bin:/bin");
-    home.setEnv("CORVANE_WORKSPACE", (work.path() / "space").string());
-
-    TerminalJumpService service(with(windows));
-    EXPECT_EQ(service.openTerminalRunningClaudeNow(kTrickyPrompt), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(record); }, std::chrono::seconds(10)));
-    auto recorded = readRecord(record);
-    ASSERT_TRUE(recorded);
-    EXPECT_EQ(recorded->folder, (work.path() / "space" / "workspace").string());
-    EXPECT_EQ(recorded->arguments, std::vector<std::string>{kTrickyPrompt});
-    // The xterm started for it is on the display; close it with the display.
 }

@@ -1,19 +1,19 @@
-#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
-#include "Text/Localization.hpp"
-#include "CorvaneApp/Services/QuitQuestion.hpp"
-#include "Support/Services/ShellTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
-#include "CorvaneApp/Updates/UpdaterModel.hpp"
-#include "CorvaneApp/Updates/UpdatesSection.hpp"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
-#include <gtest/gtest.h>
-
+#include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
+#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
+#include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Updates/UpdatesSection.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 using corvane::test::LogCapture;
@@ -42,7 +42,8 @@ TEST(UpdateStatusRules, AfterAFinishedCycle) {
         {"disk image", 1003, UpdateStatus::quiet(), UpdateStatus::needsMoving()},
         {"translocated", 1005, UpdateStatus::quiet(), UpdateStatus::needsMoving()},
         {"any other code", 2001, UpdateStatus::quiet(), UpdateStatus::lastCheckFailed()},
-        {"ready stays, whatever the code", 1003, UpdateStatus::readyOnQuit("1.3.0"), UpdateStatus::readyOnQuit("1.3.0")},
+        {"ready stays, whatever the code", 1003, UpdateStatus::readyOnQuit("1.3.0"),
+         UpdateStatus::readyOnQuit("1.3.0")},
         {"ready stays without error", std::nullopt, UpdateStatus::readyOnQuit(""), UpdateStatus::readyOnQuit("")},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "BridgeTestSupport.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "Text/Localization.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
-#include "Wire/BridgeCodec.hpp"
 #include "Socket/SocketError.hpp"
-
-#include <gtest/gtest.h>
+#include "Text/Localization.hpp"
+#include "Wire/BridgeCodec.hpp"
 
 namespace corvane {
 namespace {
@@ -65,16 +65,15 @@ TEST_F(BridgeIngestTest, AJumpTargetGoesInFrontOfTheDecodedEvents) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string session = "jump-" + std::to_string(round++);
-        auto payload = hookPayload(claudeJSON(session, "UserPromptSubmit", {{"prompt", "hello"}}), false, project,
-                                   received);
+        auto payload =
+            hookPayload(claudeJSON(session, "UserPromptSubmit", {{"prompt", "hello"}}), false, project, received);
         payload.agentPID = c.pid;
         payload.terminal = c.terminal;
         Hook hook(socketPath, payload);
         EXPECT_EQ(hook.result(), std::nullopt);
 
-        auto prompt = log.waitFor([&](const AgentEvent& e) {
-            return e.sessionID == session && e.kind.is<AgentEvent::PromptSubmitted>();
-        });
+        auto prompt = log.waitFor(
+            [&](const AgentEvent& e) { return e.sessionID == session && e.kind.is<AgentEvent::PromptSubmitted>(); });
         ASSERT_TRUE(prompt);
         auto published = log.all();
         std::vector<AgentEvent> ofSession;
@@ -216,7 +215,7 @@ TEST_F(BridgeIngestTest, ASessionEndPublishesItsEventsThenHandsTheGatesBack) {
     auto server = startServer();
     EventLog log(server->events());
     // The held request carries a time a day ahead, so the server's own numbers must follow it.
-    Date ahead = Date::now().addingSeconds(86400);
+    Date ahead = clock->date().addingSeconds(86400);
     Hook gate(socketPath, hookPayload(bashRequest("s-end", "g", "make"), true, project, ahead));
     auto requested = log.waitFor(isPermissionRequested);
     ASSERT_TRUE(requested);
@@ -249,9 +248,10 @@ TEST_F(BridgeIngestTest, TheServersOwnNumbersFollowTheClockWhenNothingIsAhead) {
               hookPayload(bashRequest("s-clock", "g", "make"), true, project, Date::fromMilliseconds(1'000'000.0)));
     auto requested = log.waitFor(isPermissionRequested);
     ASSERT_TRUE(requested);
-    uint64_t before = static_cast<uint64_t>(Date::now().milliseconds());
+    clock->advance(90.0);  // the server's own clock, not the payload's time
+    uint64_t before = static_cast<uint64_t>(clock->date().milliseconds());
     server->sessionEnded("s-clock").get();
-    uint64_t after = static_cast<uint64_t>(Date::now().milliseconds());
+    uint64_t after = static_cast<uint64_t>(clock->date().milliseconds());
     auto deferred = log.waitFor(resolved(requestIDOf(*requested), PermissionDecision::deferred));
     ASSERT_TRUE(deferred);
     EXPECT_GE(deferred->sequence, before);

@@ -1,7 +1,3 @@
-#include "BridgeTestSupport.hpp"
-#include "Socket/OpenFileLimit.hpp"
-#include "Socket/UnixSocketClient.hpp"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,6 +6,10 @@
 #include <chrono>
 #include <set>
 #include <thread>
+
+#include "BridgeTestSupport.hpp"
+#include "Socket/OpenFileLimit.hpp"
+#include "Socket/UnixSocketClient.hpp"
 
 namespace corvane {
 namespace {
@@ -70,7 +70,8 @@ TEST_F(BridgeLoadTest, TwoHundredHooksAtOnce) {
     std::vector<std::thread> hooks;
     for (int n = 0; n < kHooks; ++n) {
         hooks.emplace_back([&, n] {
-            auto json = claudeJSON("many-" + std::to_string(n), "UserPromptSubmit", {{"prompt", "p" + std::to_string(n)}});
+            auto json =
+                claudeJSON("many-" + std::to_string(n), "UserPromptSubmit", {{"prompt", "p" + std::to_string(n)}});
             auto payload = hookPayload(json, true, project);  // waits, and gets an ack
             if (!UnixSocketClient::send(socketPath, {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(payload)},
                                         true, 10))

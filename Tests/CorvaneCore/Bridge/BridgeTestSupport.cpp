@@ -1,9 +1,9 @@
 #include "BridgeTestSupport.hpp"
 
+#include <filesystem>
+
 #include "Integrations/AgentRegistry.hpp"
 #include "Socket/UnixSocketClient.hpp"
-
-#include <filesystem>
 
 namespace corvane::test {
 
@@ -109,7 +109,7 @@ void BridgeServerTest::writePolicy(const std::string& text) { writeFile(policyFi
 
 std::unique_ptr<BridgeServer> BridgeServerTest::startServer(double holdLimit, BridgeServerOptions options) {
     auto server = std::make_unique<BridgeServer>(AgentRegistry::shared(), socketPath,
-                                                 PolicyEngine(PolicyStore(policyFile)), holdLimit, options);
+                                                 PolicyEngine(PolicyStore(policyFile)), holdLimit, options, clock);
     server->setAutoDecisionHandler([this](const GateRecord& record) {
         std::lock_guard lock(recordsLock);
         records.push_back(record);

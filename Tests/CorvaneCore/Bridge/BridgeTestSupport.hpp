@@ -1,9 +1,5 @@
 #pragma once
 
-#include "Bridge/BridgeServer.hpp"
-#include "Support/SocketTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -13,6 +9,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "Bridge/BridgeServer.hpp"
+#include "Support/ManualClock.hpp"
+#include "Support/SocketTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane::test {
 
@@ -58,9 +59,11 @@ bool isPermissionRequested(const AgentEvent& event);
 std::function<bool(const AgentEvent&)> resolved(const std::string& requestID, PermissionDecision decision);
 std::string requestIDOf(const AgentEvent& event);
 
-// A temporary home, a short socket folder, a personal policy file and a project folder.
+// A temporary home, a short socket folder, a personal policy file, a project folder, and the
+// manual clock the servers run on.
 class BridgeServerTest : public IsolatedTest {
 protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     SocketFolder sockets;
     std::string socketPath = sockets.path("bridge.sock");
     std::filesystem::path policyFile = home.root() / ".corvane/policy.yaml";
@@ -70,7 +73,7 @@ protected:
 
     BridgeServerTest();
     void writePolicy(const std::string& text);
-    // A started server on the shared registry.
+    // A started server on the shared registry and the manual clock.
     std::unique_ptr<BridgeServer> startServer(double holdLimit = BridgeServer::longestHold,
                                               BridgeServerOptions options = {});
     // The records handed to the handler so far, after the server has finished what it was doing.

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/HookInstallStatus.hpp"
-
-#include <gtest/gtest.h>
 
 using namespace corvane;
 

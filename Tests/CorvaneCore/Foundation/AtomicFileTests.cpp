@@ -1,6 +1,3 @@
-#include "Foundation/AtomicFile.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +6,9 @@
 
 #include <atomic>
 #include <thread>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 using namespace corvane::test;

@@ -1,6 +1,6 @@
-#include "Foundation/Date.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Foundation/Date.hpp"
 
 using corvane::Date;
 

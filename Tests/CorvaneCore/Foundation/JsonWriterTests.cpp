@@ -1,10 +1,15 @@
-#include "Foundation/JsonWriter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
-using corvane::writeJson; using corvane::parseJson; using corvane::kCompactSorted; using corvane::kPrettySorted; using corvane::JsonWriteOptions; using corvane::JsonTypeError;
+#include "Foundation/JsonWriter.hpp"
+
+using corvane::JsonTypeError;
+using corvane::JsonWriteOptions;
+using corvane::kCompactSorted;
+using corvane::kPrettySorted;
+using corvane::parseJson;
+using corvane::writeJson;
 using nlohmann::json;
 
 TEST(JsonWriter, CompactSortsKeysAtEveryLevel) {
@@ -92,3 +97,56 @@ TEST(JsonReading, MissingAndNullMeanAbsentWrongTypeFails) {
     EXPECT_FALSE(parseJson("{\"a\":").has_value());
     EXPECT_FALSE(parseJson("{} trailing").has_value());
 }
+
+namespace {
+
+using corvane::json::decodeOrAbsent;
+using corvane::json::lenientArray;
+using corvane::json::lenientObject;
+using corvane::json::lenientString;
+
+TEST(JsonLenientReaders, WrongTypesCountAsAbsent) {
+    const json object = json::parse(R"({"text":"a","number":1,"null":null,"list":[1],"inner":{"k":"v"},"empty":""})");
+    struct Case {
+        const char* key;
+        std::optional<std::string> string;
+        bool object;
+        bool array;
+    };
+    const Case cases[] = {
+        {"text", "a", false, false},
+        {"empty", "", false, false},
+        {"number", std::nullopt, false, false},
+        {"null", std::nullopt, false, false},
+        {"list", std::nullopt, false, true},
+        {"inner", std::nullopt, true, false},
+        {"missing", std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(lenientString(object, c.key), c.string);
+        EXPECT_EQ(lenientObject(object, c.key) != nullptr, c.object);
+        EXPECT_EQ(lenientArray(object, c.key) != nullptr, c.array);
+    }
+    EXPECT_EQ(*lenientObject(object, "inner"), json({{"k", "v"}}));
+    // Not an object at all: no members, and no exception either.
+    for (const json& notObject : {json::array({1}), json("text"), json(nullptr)}) {
+        EXPECT_EQ(lenientString(notObject, "text"), std::nullopt);
+        EXPECT_EQ(lenientObject(notObject, "inner"), nullptr);
+        EXPECT_EQ(lenientArray(notObject, "list"), nullptr);
+    }
+}
+
+TEST(JsonLenientReaders, DecodeOrAbsentTurnsUnreadableRecordsIntoAbsent) {
+    auto name = [](const json& value) { return corvane::json::requireString(value, "name"); };
+    EXPECT_EQ(decodeOrAbsent(R"({"name":"Ana"})", name), "Ana");
+    for (const char* text : {"", "{", "[1]", R"({"name":1})", R"({"other":"x"})", R"({"name":null})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(decodeOrAbsent(text, name), std::nullopt);
+    }
+    // Only a failed record counts as absent; any other failure is the caller's.
+    auto broken = [](const json&) -> int { throw std::logic_error("bug"); };
+    EXPECT_THROW(decodeOrAbsent("{}", broken), std::logic_error);
+}
+
+}  // namespace

@@ -1,8 +1,8 @@
-#include "Foundation/Locations.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Foundation/UsageSnapshotLocation.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Foundation/Locations.hpp"
+#include "Foundation/UsageSnapshotLocation.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 

@@ -1,10 +1,10 @@
-#include "Foundation/Log.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
+
+#include "Foundation/Log.hpp"
+#include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
 

@@ -1,12 +1,11 @@
+#include <gtest/gtest.h>
+
 #include "Integrations/AgentRegistry.hpp"
 #include "Integrations/ClaudeCodeIntegration.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
 #include "Integrations/CodexHookInstaller.hpp"
 #include "Integrations/CodexIntegration.hpp"
-
 #include "Support/TestEnvironment.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
@@ -81,7 +80,9 @@ TEST(AgentRegistryTests, IntegrationsAnswerLikeTheHookRules) {
     EXPECT_FALSE(codex.directiveOutput(HookDirective{HookDirective::Action::allow}, "PreToolUse"));
 
     HookContext context{"codex", "/w", std::nullopt, std::nullopt, Date{100}};
-    json call = {{"session_id", "s"}, {"hook_event_name", "PreToolUse"}, {"tool_name", "Bash"},
+    json call = {{"session_id", "s"},
+                 {"hook_event_name", "PreToolUse"},
+                 {"tool_name", "Bash"},
                  {"tool_input", {{"command", "ls"}}}};
     auto fromClaude = claude.decodeEvents(call.dump(), context);
     auto fromCodex = codex.decodeEvents(call.dump(), context);

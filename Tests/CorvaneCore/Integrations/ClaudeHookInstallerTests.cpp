@@ -1,11 +1,10 @@
-#include "Integrations/ClaudeHookInstaller.hpp"
-
-#include "Foundation/AtomicFile.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Integrations/ClaudeHookInstaller.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
@@ -43,9 +42,10 @@ TEST_F(ClaudeHookInstallerTests, DefaultPlace) { EXPECT_EQ(installer.configPath(
 TEST_F(ClaudeHookInstallerTests, InstallWithoutAFileWritesTheEightGroups) {
     EXPECT_EQ(installer.status(), HookInstallStatus::notInstalled());
     installer.install(kHook);
-    const std::pair<const char*, int> expected[]{{"SessionStart", 5},  {"UserPromptSubmit", 5}, {"PreToolUse", 86400},
-                                                 {"PermissionRequest", 86400}, {"PostToolUse", 5}, {"Stop", 5},
-                                                 {"SessionEnd", 5}, {"Notification", 5}};
+    const std::pair<const char*, int> expected[]{{"SessionStart", 5},   {"UserPromptSubmit", 5},
+                                                 {"PreToolUse", 86400}, {"PermissionRequest", 86400},
+                                                 {"PostToolUse", 5},    {"Stop", 5},
+                                                 {"SessionEnd", 5},     {"Notification", 5}};
     json hooks = json::object();
     for (const auto& [event, timeout] : expected) hooks[event] = json::array({managedGroup(event, timeout)});
     EXPECT_EQ(read(), (json{{"hooks", hooks}}));
@@ -56,11 +56,12 @@ TEST_F(ClaudeHookInstallerTests, InstallWithoutAFileWritesTheEightGroups) {
 TEST_F(ClaudeHookInstallerTests, WrittenFormIsPrettySortedWithPlainSlashes) {
     installer.install(kHook);
     auto text = test::readFile(settings);
-    EXPECT_EQ(text.rfind("{\n  \"hooks\" : {\n    \"Notification\" : [\n      {\n        \"hooks\" : [\n          {\n"
-                         "            \"command\" : \"'/home/me/.corvane/bin/corvane-hook' --source claude-code --event "
-                         "Notification\",\n            \"timeout\" : 5,\n            \"type\" : \"command\"\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("{\n  \"hooks\" : {\n    \"Notification\" : [\n      {\n        \"hooks\" : [\n          {\n"
+                   "            \"command\" : \"'/home/me/.corvane/bin/corvane-hook' --source claude-code --event "
+                   "Notification\",\n            \"timeout\" : 5,\n            \"type\" : \"command\"\n",
+                   0),
+        0u)
         << text;
     EXPECT_EQ(text.find("\\/"), std::string::npos);
 }
@@ -68,13 +69,15 @@ TEST_F(ClaudeHookInstallerTests, WrittenFormIsPrettySortedWithPlainSlashes) {
 TEST_F(ClaudeHookInstallerTests, KeepsThePersonsKeysAndGroups) {
     write({{"model", "opus"},
            {"permissions", {{"allow", json::array({"Bash(ls:*)"})}}},
-           {"hooks", {{"PreToolUse", json::array({ownGroup("~/bin/audit.sh")})}, {"Custom", json::array({ownGroup("x")})}}}});
+           {"hooks",
+            {{"PreToolUse", json::array({ownGroup("~/bin/audit.sh")})}, {"Custom", json::array({ownGroup("x")})}}}});
     installer.install(kHook);
     auto after = read();
     EXPECT_EQ(after["model"], "opus");
     EXPECT_EQ(after["permissions"], (json{{"allow", json::array({"Bash(ls:*)"})}}));
     EXPECT_EQ(after["hooks"]["Custom"], json::array({ownGroup("x")}));
-    EXPECT_EQ(after["hooks"]["PreToolUse"], json::array({ownGroup("~/bin/audit.sh"), managedGroup("PreToolUse", 86400)}));
+    EXPECT_EQ(after["hooks"]["PreToolUse"],
+              json::array({ownGroup("~/bin/audit.sh"), managedGroup("PreToolUse", 86400)}));
 }
 
 TEST_F(ClaudeHookInstallerTests, InstallIsIdempotentAndFollowsAMovedTool) {
@@ -88,7 +91,8 @@ TEST_F(ClaudeHookInstallerTests, InstallIsIdempotentAndFollowsAMovedTool) {
     for (const auto& event : ClaudeHookInstaller::managedEvents) {
         SCOPED_TRACE(std::string(event.name));
         ASSERT_EQ(hooks[std::string(event.name)].size(), 1u);
-        EXPECT_EQ(hooks[std::string(event.name)][0], managedGroup(std::string(event.name), event.timeout, "/opt/new/corvane-hook"));
+        EXPECT_EQ(hooks[std::string(event.name)][0],
+                  managedGroup(std::string(event.name), event.timeout, "/opt/new/corvane-hook"));
     }
 }
 
@@ -100,9 +104,10 @@ TEST_F(ClaudeHookInstallerTests, QuotesAPathWithASingleQuote) {
 }
 
 TEST_F(ClaudeHookInstallerTests, FormerToolName) {
-    json former = {{"hooks", json::array({{{"type", "command"},
-                                           {"command", "/old/tessivar-hook --source claude-code --event Stop"}}})},
-                   {"matcher", ""}};
+    json former = {
+        {"hooks",
+         json::array({{{"type", "command"}, {"command", "/old/tessivar-hook --source claude-code --event Stop"}}})},
+        {"matcher", ""}};
     write({{"hooks", {{"Stop", json::array({former})}}}});
     EXPECT_EQ(installer.status(), HookInstallStatus::installed());
     EXPECT_TRUE(installer.upgrade().empty()) << "only corvane-hook gives an invocation";
@@ -187,7 +192,8 @@ TEST_F(ClaudeHookInstallerTests, Uninstall) {
 
     installer.install(kHook);
     installer.uninstall();
-    EXPECT_EQ(read(), (json{{"hooks", {{"PreToolUse", json::array({ownGroup("audit")})}}}, {"statusLine", {{"command", "x"}}}}));
+    EXPECT_EQ(read(), (json{{"hooks", {{"PreToolUse", json::array({ownGroup("audit")})}}},
+                            {"statusLine", {{"command", "x"}}}}));
     EXPECT_EQ(installer.status(), HookInstallStatus::notInstalled());
 
     write(json::object());
@@ -205,13 +211,14 @@ TEST_F(ClaudeHookInstallerTests, UpgradeAddsMissingEventsOnce) {
 
     EXPECT_EQ(installer.upgrade(), (std::vector<std::string>{"PermissionRequest", "Notification"}));
     auto hooks = read()["hooks"];
-    EXPECT_EQ(hooks["PermissionRequest"], json::array({managedGroup("PermissionRequest", 86400, "/opt/x y/corvane-hook")}));
+    EXPECT_EQ(hooks["PermissionRequest"],
+              json::array({managedGroup("PermissionRequest", 86400, "/opt/x y/corvane-hook")}));
     EXPECT_EQ(hooks["Notification"], json::array({managedGroup("Notification", 5, "/opt/x y/corvane-hook")}));
 
-    struct stat before{};
+    struct stat before {};
     ::stat(settings.c_str(), &before);
     EXPECT_TRUE(installer.upgrade().empty());
-    struct stat after{};
+    struct stat after {};
     ::stat(settings.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino) << "a second upgrade does not write";
 

@@ -1,10 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "Integrations/ClaudeHookInstaller.hpp"
 #include "Integrations/ClaudeStatusLineInstaller.hpp"
-
 #include "Support/TestEnvironment.hpp"
 #include "Wire/Base64.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
@@ -29,7 +28,9 @@ protected:
 TEST_F(ClaudeStatusLineInstallerTests, NoPreviousStatusLine) {
     EXPECT_FALSE(installer.isInstalled());
     installer.install(kHook);
-    EXPECT_EQ(read(), (json{{"statusLine", {{"type", "command"}, {"command", "'/home/me/.corvane/bin/corvane-hook' --statusline"}}}}));
+    EXPECT_EQ(read(),
+              (json{{"statusLine",
+                     {{"type", "command"}, {"command", "'/home/me/.corvane/bin/corvane-hook' --statusline"}}}}));
     EXPECT_TRUE(installer.isInstalled());
     installer.uninstall();
     EXPECT_EQ(read(), json::object());
@@ -72,7 +73,9 @@ TEST_F(ClaudeStatusLineInstallerTests, AStatusLineNotOursIsLeftAlone) {
 }
 
 TEST_F(ClaudeStatusLineInstallerTests, FormerToolNameIsOurs) {
-    write({{"statusLine", {{"type", "command"}, {"command", "/old/tessivar-hook --statusline --chain-b64 " + Base64::encode("echo mine")}}}});
+    write({{"statusLine",
+            {{"type", "command"},
+             {"command", "/old/tessivar-hook --statusline --chain-b64 " + Base64::encode("echo mine")}}}});
     EXPECT_TRUE(installer.isInstalled());
     installer.install(kHook);
     EXPECT_EQ(read()["statusLine"]["command"],
@@ -84,7 +87,8 @@ TEST_F(ClaudeStatusLineInstallerTests, FormerToolNameIsOurs) {
 TEST_F(ClaudeStatusLineInstallerTests, UndecodableChainRemovesTheStatusLine) {
     for (const char* chain : {"not*base64", "/w==", ""}) {
         SCOPED_TRACE(chain);
-        write({{"statusLine", {{"type", "command"}, {"command", std::string(kHook) + " --statusline --chain-b64 " + chain}}}});
+        write({{"statusLine",
+                {{"type", "command"}, {"command", std::string(kHook) + " --statusline --chain-b64 " + chain}}}});
         installer.uninstall();
         EXPECT_FALSE(read().contains("statusLine"));
     }

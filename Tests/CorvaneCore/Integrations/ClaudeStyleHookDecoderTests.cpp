@@ -1,12 +1,11 @@
-#include "Integrations/ClaudeStyleHookDecoder.hpp"
-
-#include "Text/Localization.hpp"
-#include "Text/Regex.hpp"
-#include "Phrases/ToolPhrase.hpp"
-
 #include <gtest/gtest.h>
 
 #include <variant>
+
+#include "Integrations/ClaudeStyleHookDecoder.hpp"
+#include "Phrases/ToolPhrase.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Regex.hpp"
 
 namespace corvane {
 namespace {
@@ -18,8 +17,8 @@ constexpr double kReceived = 1700000000.1239;  // whole milliseconds: 1700000000
 constexpr uint64_t kBase = 1700000000123;
 
 HookContext context(std::string source = "claude-code", std::optional<std::string> cwd = std::nullopt) {
-    return HookContext{std::move(source), std::move(cwd), TerminalInfo{"kitty", "/dev/pts/2", std::nullopt, std::nullopt},
-                       77, Date{kReceived}};
+    return HookContext{std::move(source), std::move(cwd),
+                       TerminalInfo{"kitty", "/dev/pts/2", std::nullopt, std::nullopt}, 77, Date{kReceived}};
 }
 
 std::vector<AgentEvent> decodeClaude(const json& call, const HookContext& ctx = context()) {
@@ -38,7 +37,10 @@ const Case& as(const AgentEvent& event) {
 }
 
 json toolCall(const char* event, const char* tool, json input, std::optional<std::string> mode = std::nullopt) {
-    json call = {{"session_id", "s1"}, {"hook_event_name", event}, {"tool_name", tool}, {"tool_input", std::move(input)},
+    json call = {{"session_id", "s1"},
+                 {"hook_event_name", event},
+                 {"tool_name", tool},
+                 {"tool_input", std::move(input)},
                  {"tool_use_id", "toolu_1"}};
     if (mode) call["permission_mode"] = *mode;
     return call;
@@ -65,9 +67,12 @@ TEST(ClaudeStyleHookDecoderTests, EveryEventCarriesSessionAgentTimeAndNumbers) {
 
 TEST(ClaudeStyleHookDecoderTests, GeneratedSessionIDs) {
     const std::pair<double, const char*> table[]{
-        {2.5, "codex-2.5"}, {2.0, "codex-2.0"}, {1700000000.125, "codex-1700000000.125"},
+        {2.5, "codex-2.5"},
+        {2.0, "codex-2.0"},
+        {1700000000.125, "codex-1700000000.125"},
         // A whole second of a real receipt time stays in plain notation, never "1.7e+09".
-        {1700000000.0, "codex-1700000000.0"}, {1700000000.5, "codex-1700000000.5"}};
+        {1700000000.0, "codex-1700000000.0"},
+        {1700000000.5, "codex-1700000000.5"}};
     for (const auto& [seconds, expected] : table) {
         SCOPED_TRACE(expected);
         HookContext ctx = context("codex");
@@ -95,13 +100,14 @@ TEST(ClaudeStyleHookDecoderTests, SessionStart) {
     EXPECT_EQ(started.terminal, context().terminal);
     EXPECT_EQ(as<AgentEvent::TitleChanged>(events[2]).title, "  Fix login ") << "the title is not trimmed";
 
-    auto bare = decodeClaude({{"session_id", "s"}, {"hook_event_name", "SessionStart"}, {"transcript_path", ""},
-                              {"session_title", ""}});
+    auto bare = decodeClaude(
+        {{"session_id", "s"}, {"hook_event_name", "SessionStart"}, {"transcript_path", ""}, {"session_title", ""}});
     ASSERT_EQ(bare.size(), 1u);
     EXPECT_EQ(as<AgentEvent::SessionStarted>(bare[0]).project, "session");
     EXPECT_FALSE(as<AgentEvent::SessionStarted>(bare[0]).cwd);
 
-    auto fromContext = decodeClaude({{"hook_event_name", "SessionStart"}, {"cwd", 5}}, context("claude-code", "/srv/repo/"));
+    auto fromContext =
+        decodeClaude({{"hook_event_name", "SessionStart"}, {"cwd", 5}}, context("claude-code", "/srv/repo/"));
     ASSERT_EQ(fromContext.size(), 1u);
     EXPECT_EQ(as<AgentEvent::SessionStarted>(fromContext[0]).project, "repo");
     EXPECT_EQ(as<AgentEvent::SessionStarted>(fromContext[0]).cwd, "/srv/repo/");
@@ -172,7 +178,8 @@ TEST(ClaudeStyleHookDecoderTests, QuestionToolIsNeverPassive) {
 TEST(ClaudeStyleHookDecoderTests, ExitPlanModeOnPreToolUseIsActivity) {
     auto events = decodeClaude(toolCall("PreToolUse", "ExitPlanMode", json::object()));
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(as<AgentEvent::Activity>(events[0]).summary, ToolPhrase::phrase("ExitPlanMode", json::object(), Moment::running));
+    EXPECT_EQ(as<AgentEvent::Activity>(events[0]).summary,
+              ToolPhrase::phrase("ExitPlanMode", json::object(), Moment::running));
 }
 
 TEST(ClaudeStyleHookDecoderTests, PermissionRequestOfAGatingAgent) {
@@ -234,7 +241,8 @@ TEST(ClaudeStyleHookDecoderTests, PostToolUseWithBackgroundTasks) {
 }
 
 TEST(ClaudeStyleHookDecoderTests, OtherEvents) {
-    auto note = decodeClaude({{"session_id", "s"}, {"hook_event_name", "Notification"},
+    auto note = decodeClaude({{"session_id", "s"},
+                              {"hook_event_name", "Notification"},
                               {"message", "Claude needs your permission to use mcp__tracker__create_issue"}});
     ASSERT_EQ(note.size(), 1u);
     EXPECT_EQ(as<AgentEvent::Activity>(note[0]).summary,

@@ -1,10 +1,9 @@
-#include "Integrations/CodexHookInstaller.hpp"
-
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Integrations/CodexHookInstaller.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
@@ -16,9 +15,11 @@ const char* kHook = "/home/me/.corvane/bin/corvane-hook";
 const std::string kBlock =
     "# >>> corvane hooks (managed block \xe2\x80\x94 do not edit)\n"
     "[[hooks.SessionStart]]\n"
-    "hooks = [{ type = \"command\", command = \"/home/me/.corvane/bin/corvane-hook --source codex --event SessionStart\" }]\n"
+    "hooks = [{ type = \"command\", command = \"/home/me/.corvane/bin/corvane-hook --source codex --event "
+    "SessionStart\" }]\n"
     "[[hooks.UserPromptSubmit]]\n"
-    "hooks = [{ type = \"command\", command = \"/home/me/.corvane/bin/corvane-hook --source codex --event UserPromptSubmit\" }]\n"
+    "hooks = [{ type = \"command\", command = \"/home/me/.corvane/bin/corvane-hook --source codex --event "
+    "UserPromptSubmit\" }]\n"
     "[[hooks.Stop]]\n"
     "hooks = [{ type = \"command\", command = \"/home/me/.corvane/bin/corvane-hook --source codex --event Stop\" }]\n"
     "# <<< corvane hooks\n";
@@ -52,7 +53,8 @@ TEST_F(CodexHookInstallerTests, AppendedAfterOneEmptyLineAndRemovedCleanly) {
     EXPECT_EQ(read(), "model = \"o3\"\n[profiles.fast]\nmodel = \"mini\"\n\n" + kBlock);
     EXPECT_EQ(test::modeOf(config), 0644u);
     installer.install(kHook);
-    EXPECT_EQ(read(), "model = \"o3\"\n[profiles.fast]\nmodel = \"mini\"\n\n" + kBlock) << "a second install changes nothing";
+    EXPECT_EQ(read(), "model = \"o3\"\n[profiles.fast]\nmodel = \"mini\"\n\n" + kBlock)
+        << "a second install changes nothing";
     installer.uninstall();
     EXPECT_EQ(read(), "model = \"o3\"\n[profiles.fast]\nmodel = \"mini\"\n");
     EXPECT_EQ(test::readFile(config.string() + ".corvane.bak"), "model = \"o3\"\n[profiles.fast]\nmodel = \"mini\"");
@@ -65,9 +67,10 @@ TEST_F(CodexHookInstallerTests, BlockInTheMiddleMovesToTheEnd) {
 }
 
 TEST_F(CodexHookInstallerTests, BlockWithoutEndMarkerRunsToTheEnd) {
-    EXPECT_EQ(CodexHookInstaller::removingManagedBlock("a = 1\n# >>> corvane hooks (managed block \xe2\x80\x94 do not edit)\n"
-                                                       "[[hooks.Stop]]\nz = 2\n"),
-              "a = 1\n");
+    EXPECT_EQ(
+        CodexHookInstaller::removingManagedBlock("a = 1\n# >>> corvane hooks (managed block \xe2\x80\x94 do not edit)\n"
+                                                 "[[hooks.Stop]]\nz = 2\n"),
+        "a = 1\n");
 }
 
 TEST_F(CodexHookInstallerTests, FormerBlockAndTwoBlocks) {
@@ -95,10 +98,10 @@ TEST_F(CodexHookInstallerTests, StrayMentionIsAConflict) {
 
 TEST_F(CodexHookInstallerTests, UninstallWithoutABlockDoesNotWrite) {
     write("a = 1");
-    struct stat before{};
+    struct stat before {};
     ::stat(config.c_str(), &before);
     installer.uninstall();
-    struct stat after{};
+    struct stat after {};
     ::stat(config.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(read(), "a = 1");

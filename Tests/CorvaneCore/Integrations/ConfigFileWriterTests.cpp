@@ -1,12 +1,11 @@
-#include "Integrations/ConfigFileWriter.hpp"
-
-#include "Foundation/AtomicFile.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Integrations/ConfigFileWriter.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {

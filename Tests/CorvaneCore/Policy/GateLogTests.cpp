@@ -216,9 +216,9 @@ TEST(GateLogStoreFormat, ReadingRules) {
 class GateLogStoreTest : public test::IsolatedTest {};
 
 TEST_F(GateLogStoreTest, DefaultLocationFollowsTheStateFolder) {
-    EXPECT_EQ(GateLogStore::defaultFileURL(), home.root() / ".local/share/Corvane/gates.json");
+    EXPECT_EQ(GateLogStore::defaultFilePath(), home.root() / ".local/share/Corvane/gates.json");
     home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
-    EXPECT_EQ(GateLogStore::defaultFileURL(), home.root() / "state" / "gates.json");
+    EXPECT_EQ(GateLogStore::defaultFilePath(), home.root() / "state" / "gates.json");
 }
 
 TEST_F(GateLogStoreTest, SavesOwnerOnlyAndLoadsBack) {
@@ -229,15 +229,15 @@ TEST_F(GateLogStoreTest, SavesOwnerOnlyAndLoadsBack) {
         log.append(GateRecord::from(shellRequest("ls /tmp/" + std::to_string(i)), GateOutcome::allowedOnce,
                                     "claude-code", "/w", Date::fromMilliseconds(1000 + i)));
     store.save(log);
-    EXPECT_EQ(test::modeOf(store.fileURL()), 0600u);
-    EXPECT_EQ(test::modeOf(store.fileURL().parent_path()), 0700u);
-    const std::string bytes = readFile(store.fileURL());
+    EXPECT_EQ(test::modeOf(store.filePath()), 0600u);
+    EXPECT_EQ(test::modeOf(store.filePath().parent_path()), 0700u);
+    const std::string bytes = readFile(store.filePath());
     EXPECT_NE(bytes.back(), '\n');
     EXPECT_NE(bytes.find("\"subject\":\"ls \\/tmp\\/2\""), std::string::npos);
     EXPECT_EQ(store.load(), log);
 
     store.remove();
-    EXPECT_FALSE(fs::exists(store.fileURL()));
+    EXPECT_FALSE(fs::exists(store.filePath()));
     EXPECT_EQ(store.load(), GateLog{});
     store.remove();  // a missing file is fine
 }
@@ -247,7 +247,7 @@ TEST_F(GateLogStoreTest, ACorruptFileLoadsEmptyWithALogLineAndStaysOnDisk) {
     const std::string corrupt =
         "{\"records\":[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0FABCDEF12\",\"toolName\":\"Read\",\"ruleText\":\"Read\","
         "\"outcome\":\"approved\",\"decidedAt\":1}]}";
-    writeFile(store.fileURL(), corrupt);
+    writeFile(store.filePath(), corrupt);
     test::LogCapture capture;
     EXPECT_EQ(store.load(), GateLog{});
     auto lines = capture.lines();
@@ -255,7 +255,7 @@ TEST_F(GateLogStoreTest, ACorruptFileLoadsEmptyWithALogLineAndStaysOnDisk) {
     EXPECT_EQ(lines[0].category, "policy");
     EXPECT_EQ(lines[0].level, LogLevel::error);
     EXPECT_EQ(lines[0].message, "ignoring corrupt gate log at <private>: <private>");
-    EXPECT_EQ(readFile(store.fileURL()), corrupt);
+    EXPECT_EQ(readFile(store.filePath()), corrupt);
 }
 
 TEST_F(GateLogStoreTest, AMissingFileLoadsEmptyWithoutALogLine) {

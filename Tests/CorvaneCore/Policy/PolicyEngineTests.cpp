@@ -121,10 +121,10 @@ TEST_F(PolicyEnginePlanTest, NoRulesAsksWithTheDefaultTimeout) {
 TEST_F(PolicyEnginePlanTest, TheProjectsAskTimeoutOverridesThePersons) {
     writeFile(globalFile(), "ask_timeout: 0\n");
     const auto root = project();
-    writeFile(PolicyStore::projectFileURL(root), "ask_timeout: 60\n");
+    writeFile(PolicyStore::projectFilePath(root), "ask_timeout: 60\n");
     EXPECT_EQ(engine().plan(shellRequest("ls"), root).askTimeout, 60);
     EXPECT_EQ(engine().plan(shellRequest("ls"), std::nullopt).askTimeout, 0);
-    fs::remove(PolicyStore::projectFileURL(root));
+    fs::remove(PolicyStore::projectFilePath(root));
     EXPECT_EQ(engine().plan(shellRequest("ls"), root).askTimeout, 0);
 }
 
@@ -134,7 +134,7 @@ TEST_F(PolicyEnginePlanTest, BothFilesAreReadAfreshOnEveryRequest) {
     EXPECT_TRUE(planner.plan(shellRequest("make"), root).verdict.isAsk());
     writeFile(globalFile(), "allow:\n  - Bash(make)\n");
     EXPECT_EQ(planner.plan(shellRequest("make"), root).verdict, PolicyVerdict::allow("Bash(make)"));
-    writeFile(PolicyStore::projectFileURL(root), "deny:\n  - Bash(make)\n");
+    writeFile(PolicyStore::projectFilePath(root), "deny:\n  - Bash(make)\n");
     EXPECT_EQ(planner.plan(shellRequest("make"), root).verdict, PolicyVerdict::deny("Bash(make)"));
     // Without the project root only the person's file applies.
     EXPECT_EQ(planner.plan(shellRequest("make"), std::nullopt).verdict, PolicyVerdict::allow("Bash(make)"));
@@ -143,7 +143,7 @@ TEST_F(PolicyEnginePlanTest, BothFilesAreReadAfreshOnEveryRequest) {
 TEST_F(PolicyEnginePlanTest, AFaultyFileIsLoggedPrivatelyAndTheOtherStillApplies) {
     writeFile(globalFile(), "allow:\n  - Read\n");
     const auto root = project();
-    writeFile(PolicyStore::projectFileURL(root), "allow:\n  - Bash(\ndeny:\n  - Read\n");
+    writeFile(PolicyStore::projectFilePath(root), "allow:\n  - Bash(\ndeny:\n  - Read\n");
     test::LogCapture capture;
     EXPECT_EQ(engine().plan(toolRequest("Read"), root).verdict, PolicyVerdict::allow("Read"));
     auto lines = capture.lines();

@@ -29,12 +29,12 @@ protected:
 };
 
 TEST_F(PolicyStoreTest, DefaultGlobalFileFollowsThePolicyHomeVariable) {
-    EXPECT_EQ(PolicyStore::defaultGlobalFileURL(), root() / ".corvane" / "policy.yaml");
+    EXPECT_EQ(PolicyStore::defaultGlobalFilePath(), root() / ".corvane" / "policy.yaml");
     home.setEnv("CORVANE_POLICY_HOME", "/tmp/p");
-    EXPECT_EQ(PolicyStore::defaultGlobalFileURL(), fs::path("/tmp/p/policy.yaml"));
+    EXPECT_EQ(PolicyStore::defaultGlobalFilePath(), fs::path("/tmp/p/policy.yaml"));
     home.setEnv("CORVANE_POLICY_HOME", "");
-    EXPECT_EQ(PolicyStore::defaultGlobalFileURL(), fs::path("policy.yaml"));
-    EXPECT_EQ(PolicyStore::projectFileURL("/a/b"), fs::path("/a/b/.corvane/policy.yaml"));
+    EXPECT_EQ(PolicyStore::defaultGlobalFilePath(), fs::path("policy.yaml"));
+    EXPECT_EQ(PolicyStore::projectFilePath("/a/b"), fs::path("/a/b/.corvane/policy.yaml"));
 }
 
 TEST_F(PolicyStoreTest, StarterTextsAreExact) {
@@ -72,12 +72,12 @@ TEST_F(PolicyStoreTest, LoadingTheHomeFolderAsProjectReadsThePersonsFileOnce) {
 TEST_F(PolicyStoreTest, AFaultyProjectFileIsOneProblemAndThePersonsRulesStillApply) {
     writeFile(globalFile(), "ask_timeout: 0\nallow:\n  - Read\n");
     const auto project = makeProject("app");
-    writeFile(PolicyStore::projectFileURL(project), "allow:\n\t- Grep\n");
+    writeFile(PolicyStore::projectFilePath(project), "allow:\n\t- Grep\n");
     auto result = store().load(project);
     ASSERT_EQ(result.problems.size(), 1u);
-    const std::string prefix = PolicyStore::projectFileURL(project).string() + ", line";
+    const std::string prefix = PolicyStore::projectFilePath(project).string() + ", line";
     EXPECT_EQ(result.problems[0].substr(0, prefix.size()), prefix);
-    EXPECT_EQ(result.problems[0], PolicyStore::projectFileURL(project).string() +
+    EXPECT_EQ(result.problems[0], PolicyStore::projectFilePath(project).string() +
                                       ", line 2: tabs aren't allowed here. Indent with spaces instead.");
     ASSERT_EQ(result.policy.allow.size(), 1u);
     EXPECT_EQ(result.policy.allow[0].text, "Read");
@@ -87,7 +87,7 @@ TEST_F(PolicyStoreTest, AFaultyProjectFileIsOneProblemAndThePersonsRulesStillApp
 TEST_F(PolicyStoreTest, CombinesThePersonsAndTheProjectsFiles) {
     writeFile(globalFile(), "ask_timeout: 0\nallow:\n  - Read\ndeny:\n  - Bash(rm *)\n");
     const auto project = makeProject("app");
-    writeFile(PolicyStore::projectFileURL(project), "ask_timeout: 60\nallow:\n  - Grep\ndeny:\n  - Write\n");
+    writeFile(PolicyStore::projectFilePath(project), "ask_timeout: 60\nallow:\n  - Grep\ndeny:\n  - Write\n");
     auto result = store().load(project);
     EXPECT_TRUE(result.problems.empty());
     EXPECT_EQ(result.policy.askTimeout, 60.0);
@@ -96,7 +96,7 @@ TEST_F(PolicyStoreTest, CombinesThePersonsAndTheProjectsFiles) {
     ASSERT_EQ(result.policy.deny.size(), 2u);
     EXPECT_EQ(result.policy.deny[0].text, "Bash(rm *)");
 
-    auto own = store().loadFile(PolicyStore::projectFileURL(project));
+    auto own = store().loadFile(PolicyStore::projectFilePath(project));
     EXPECT_EQ(own.policy.allow.size(), 1u);
     EXPECT_EQ(own.policy.askTimeout, 60.0);
 }
@@ -143,7 +143,7 @@ TEST_F(PolicyStoreTest, AddingAnInvalidRuleLeavesTheStarterFile) {
 TEST_F(PolicyStoreTest, AddingToAProjectUsesTheProjectTemplate) {
     const auto project = makeProject("app");
     EXPECT_TRUE(store().add("Bash(make)", PolicyRuleKind::allow, project + "/./"));
-    EXPECT_EQ(readFile(PolicyStore::projectFileURL(project)),
+    EXPECT_EQ(readFile(PolicyStore::projectFilePath(project)),
               "# tessivar project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
               "# Project deny rules always beat global allow rules.\n"
               "version: 1\n"
@@ -152,7 +152,7 @@ TEST_F(PolicyStoreTest, AddingToAProjectUsesTheProjectTemplate) {
               "  - Bash(make)\n");
     EXPECT_FALSE(fs::exists(globalFile()));
     EXPECT_TRUE(store().add("Write", PolicyRuleKind::deny, project));
-    EXPECT_NE(readFile(PolicyStore::projectFileURL(project)).find("\ndeny:\n  - Write\n"), std::string::npos);
+    EXPECT_NE(readFile(PolicyStore::projectFilePath(project)).find("\ndeny:\n  - Write\n"), std::string::npos);
 }
 
 // An always-allow answer for one project must never widen into the person's global file.
@@ -198,7 +198,7 @@ TEST_F(PolicyStoreTest, WritesTheStarterFileOnlyOnce) {
     EXPECT_FALSE(store().writeTemplateIfMissing(std::nullopt));
     const auto project = makeProject("app");
     EXPECT_TRUE(store().writeTemplateIfMissing(project));
-    EXPECT_EQ(readFile(PolicyStore::projectFileURL(project)), PolicyStore::projectTemplate);
+    EXPECT_EQ(readFile(PolicyStore::projectFilePath(project)), PolicyStore::projectTemplate);
     EXPECT_FALSE(store().writeTemplateIfMissing(project));
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Text/Localization.hpp"
 #include "Policy/PolicyParser.hpp"
 #include "Policy/PolicyScope.hpp"
-#include "PolicyTestSupport.hpp"
 #include "Policy/RiskAssessor.hpp"
 #include "Policy/RuleGeneralizer.hpp"
+#include "PolicyTestSupport.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {

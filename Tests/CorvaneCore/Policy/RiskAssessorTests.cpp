@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PolicyTestSupport.hpp"
 #include "Policy/RiskAssessor.hpp"
+#include "PolicyTestSupport.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {

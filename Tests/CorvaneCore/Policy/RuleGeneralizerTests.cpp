@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Phrases/ToolPhrase.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/PolicyParser.hpp"
-#include "PolicyTestSupport.hpp"
 #include "Policy/RuleGeneralizer.hpp"
-#include "Phrases/ToolPhrase.hpp"
+#include "PolicyTestSupport.hpp"
 
 namespace corvane {
 namespace {

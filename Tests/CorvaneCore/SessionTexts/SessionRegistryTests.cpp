@@ -47,10 +47,10 @@ protected:
 
 TEST_F(SessionRegistryTest, DefaultLocation) {
     home.setEnv("CORVANE_STATE_HOME", (home.root() / "st").string());
-    EXPECT_EQ(SessionRegistry::defaultFileURL(), home.root() / "st" / "sessions.json");
+    EXPECT_EQ(SessionRegistry::defaultFilePath(), home.root() / "st" / "sessions.json");
     home.setEnv("CORVANE_STATE_HOME", std::nullopt);
     home.setEnv("XDG_DATA_HOME", (home.root() / "data").string());
-    EXPECT_EQ(SessionRegistry::defaultFileURL(), home.root() / "data" / "Corvane" / "sessions.json");
+    EXPECT_EQ(SessionRegistry::defaultFilePath(), home.root() / "data" / "Corvane" / "sessions.json");
 }
 
 TEST_F(SessionRegistryTest, SaveThenLoadGivesTheKeptSessions) {
@@ -83,7 +83,7 @@ TEST_F(SessionRegistryTest, ModesOfCreatedFoldersAndTheFile) {
     ::chmod((home.root() / "old" / "sessions.json").c_str(), 0644);
     SessionRegistry old(home.root() / "old" / "sessions.json");
     old.save(sampleState());
-    EXPECT_EQ(modeOf(old.fileURL), 0600u);
+    EXPECT_EQ(modeOf(old.filePath), 0600u);
 
     SessionRegistry fresh(file());
     fresh.save(sampleState());
@@ -147,7 +147,7 @@ TEST_F(SessionRegistryTest, SaveFailuresAreThrownAndKeepTheOldFile) {
     // A name so long that no temporary file can be made beside it: the save fails before the move.
     SessionRegistry registry(home.root() / (std::string(245, 'n') + ".json"));
     const std::string before = R"({"sessions":{}})";
-    writeFile(registry.fileURL, before);
+    writeFile(registry.filePath, before);
     EXPECT_THROW(registry.save(sampleState()), FileError);
-    EXPECT_EQ(readFile(registry.fileURL), before);
+    EXPECT_EQ(readFile(registry.filePath), before);
 }

@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SessionTexts/AgentsConnection.hpp"
 #include "Phrases/AgoPhrase.hpp"
-#include "SessionTexts/GateAnnouncement.hpp"
-#include "Text/Localization.hpp"
-#include "SessionTexts/SessionCardText.hpp"
 #include "Phrases/SubmittedPrompt.hpp"
-#include "Support/TestEnvironment.hpp"
 #include "Phrases/ToolPhrase.hpp"
+#include "SessionTexts/AgentsConnection.hpp"
+#include "SessionTexts/GateAnnouncement.hpp"
+#include "SessionTexts/SessionCardText.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 using Moment = ToolPhrase::Moment;
@@ -57,4 +57,27 @@ TEST_F(SessionTextsSpanish, AnnouncementAndConnection) {
         GateAnnouncement::text("Codex", request, RiskAssessor::Risk{"borra archivos"}, std::string("F5")),
         "Codex necesita permiso: Ejecutar un comando de shell. Riesgo \u2014 borra archivos. Pulsa F5 para responder.");
     EXPECT_EQ(AgentsConnection::names({"A", "B", "C"}), "A, B y C");
+}
+
+TEST_F(SessionTextsSpanish, CountedSentencesTakeTheFormOfTheirCount) {
+    PermissionRequest asking;
+    asking.id = "q";
+    asking.toolName = "AskUserQuestion";
+    asking.summary = "¿Qué base?";
+    asking.setQuestions({QuestionPrompt{"¿Qué base?", std::nullopt, {}, false}});
+    EXPECT_EQ(GateAnnouncement::text("Codex", asking, std::nullopt, std::nullopt), "Codex pregunta: ¿Qué base?");
+    asking.setQuestions({QuestionPrompt{"¿Qué base?", std::nullopt, {}, false},
+                         QuestionPrompt{"¿Y el puerto?", std::nullopt, {}, false}});
+    EXPECT_EQ(GateAnnouncement::text("Codex", asking, std::nullopt, std::nullopt),
+              "Codex hace 2 preguntas, empezando por: ¿Qué base?");
+
+    EXPECT_EQ(AgentsConnection({"Codex"}, {}).emptyLine(),
+              "Codex está conectado. Inícialo en cualquier terminal y aparecerá aquí, con todo lo que pregunte.");
+    EXPECT_EQ(AgentsConnection({"Claude Code", "Codex"}, {}).emptyLine(),
+              "Claude Code y Codex están conectados. Inicia cualquiera en una terminal y aparecerá aquí, con todo lo "
+              "que pregunte.");
+
+    EXPECT_EQ(AgoPhrase::since(Date{0}, Date{60}), "hace 1 min");
+    EXPECT_EQ(AgoPhrase::since(Date{0}, Date{7200}), "hace 2 h");
+    EXPECT_EQ(AgoPhrase::since(Date{0}, Date{86400}), "hace 1 día");
 }

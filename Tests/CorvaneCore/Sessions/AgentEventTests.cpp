@@ -1,10 +1,9 @@
-#include "Sessions/AgentEvent.hpp"
-
-#include "SessionTestSupport.hpp"
-
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+
+#include "SessionTestSupport.hpp"
+#include "Sessions/AgentEvent.hpp"
 
 namespace corvane {
 namespace {
@@ -32,13 +31,14 @@ std::vector<std::pair<std::string, AgentEvent::Kind>> everyKind() {
     };
 }
 
-TEST(AgentEventTest, GateAndEndPropertiesPerKind) {
+TEST(AgentEventTest, NameGateAndEndPropertiesPerKind) {
     const auto kinds = everyKind();
     ASSERT_EQ(kinds.size(), 16u);
     for (size_t i = 0; i < kinds.size(); ++i) {
         const auto& [name, kind] = kinds[i];
         SCOPED_TRACE(name);
         EXPECT_EQ(kind.value.index(), i) << "cases keep their declaration order";
+        EXPECT_EQ(kind.name(), name);
         EXPECT_EQ(kind.namesAGate(), name == "permissionRequested" || name == "permissionResolved");
         EXPECT_EQ(kind.endsTheSession(), name == "sessionEnded");
     }
@@ -77,7 +77,8 @@ TEST(AgentEventTest, HashFollowsEquality) {
     // Only the first of these (sessionStarted with sequence 1) equals an event already there.
     EXPECT_EQ(events.size(), 31u);
     const auto size = events.size();
-    events.insert(test::event("s", 1, AgentEvent::SessionStarted{"proj", "/p", TerminalInfo{"xterm", "/dev/pts/1", {}, {}}}, 1));
+    events.insert(
+        test::event("s", 1, AgentEvent::SessionStarted{"proj", "/p", TerminalInfo{"xterm", "/dev/pts/1", {}, {}}}, 1));
     EXPECT_EQ(events.size(), size);
 
     EXPECT_EQ(std::hash<AgentEvent::Kind>{}(AgentEvent::Kind{AgentEvent::TitleChanged{"a"}}),

@@ -1,11 +1,10 @@
-#include "Sessions/AgentSession.hpp"
-
-#include "Foundation/JsonWriter.hpp"
-#include "SessionTestSupport.hpp"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "Foundation/JsonWriter.hpp"
+#include "SessionTestSupport.hpp"
+#include "Sessions/AgentSession.hpp"
 
 namespace corvane {
 namespace {
@@ -96,7 +95,8 @@ TEST(AgentSessionJsonTest, MissingOptionalsAndNullsLoadAsAbsent) {
 }
 
 TEST(AgentSessionJsonTest, MissingRequiredKeyFailsTheRecord) {
-    for (const char* key : {"id", "agent", "projectName", "status", "lastSummary", "lastActivity", "lastSequence", "turns"}) {
+    for (const char* key :
+         {"id", "agent", "projectName", "status", "lastSummary", "lastActivity", "lastSequence", "turns"}) {
         SCOPED_TRACE(key);
         auto json = minimalSession().toJson();
         json.erase(key);

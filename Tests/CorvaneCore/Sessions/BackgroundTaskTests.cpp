@@ -1,9 +1,8 @@
-#include "Sessions/BackgroundTask.hpp"
+#include <gtest/gtest.h>
 
 #include "Foundation/JsonWriter.hpp"
 #include "SessionTestSupport.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/BackgroundTask.hpp"
 
 namespace corvane {
 namespace {
@@ -23,16 +22,21 @@ TEST(BackgroundTaskTest, LaunchRecognition) {
     };
     const Row rows[] = {
         {"input flag, no response", "Bash", background, json(), "t1", BackgroundTask{"t1", std::nullopt, at(0)}},
-        {"backgroundTaskId text", "Bash", json::object(), json{{"backgroundTaskId", "b1"}}, "t1", BackgroundTask{"t1", "b1", at(0)}},
-        {"agentId and async_launched, no call id", "Task", json(), json{{"agentId", "a7"}, {"status", "async_launched"}},
-         std::nullopt, BackgroundTask{"a7", "a7", at(0)}},
+        {"backgroundTaskId text", "Bash", json::object(), json{{"backgroundTaskId", "b1"}}, "t1",
+         BackgroundTask{"t1", "b1", at(0)}},
+        {"agentId and async_launched, no call id", "Task", json(),
+         json{{"agentId", "a7"}, {"status", "async_launched"}}, std::nullopt, BackgroundTask{"a7", "a7", at(0)}},
         {"isAsync as text", "Agent", json::object(), json{{"isAsync", "true"}}, "t1", std::nullopt},
-        {"isAsync true", "Agent", json::object(), json{{"isAsync", true}, {"agentId", "a1"}}, "t1", BackgroundTask{"t1", "a1", at(0)}},
+        {"isAsync true", "Agent", json::object(), json{{"isAsync", true}, {"agentId", "a1"}}, "t1",
+         BackgroundTask{"t1", "a1", at(0)}},
         {"tool outside the set", "Read", background, json(), "t1", std::nullopt},
         {"tool name case matters", "bash", background, json(), "t1", std::nullopt},
-        {"backgroundTaskId a number", "Bash", json::object(), json{{"backgroundTaskId", 42}}, "t1", BackgroundTask{"t1", std::nullopt, at(0)}},
-        {"backgroundTaskId null still marks", "Bash", json::object(), json{{"backgroundTaskId", nullptr}}, "t1", BackgroundTask{"t1", std::nullopt, at(0)}},
-        {"number skipped, next key text", "Bash", json::object(), json{{"backgroundTaskId", 42}, {"task_id", "k9"}}, "t1", BackgroundTask{"t1", "k9", at(0)}},
+        {"backgroundTaskId a number", "Bash", json::object(), json{{"backgroundTaskId", 42}}, "t1",
+         BackgroundTask{"t1", std::nullopt, at(0)}},
+        {"backgroundTaskId null still marks", "Bash", json::object(), json{{"backgroundTaskId", nullptr}}, "t1",
+         BackgroundTask{"t1", std::nullopt, at(0)}},
+        {"number skipped, next key text", "Bash", json::object(), json{{"backgroundTaskId", 42}, {"task_id", "k9"}},
+         "t1", BackgroundTask{"t1", "k9", at(0)}},
         {"empty call id", "Bash", json::object(), json{{"backgroundTaskId", "b1"}}, "", std::nullopt},
         {"empty task id as name", "Bash", json::object(), json{{"backgroundTaskId", ""}}, std::nullopt, std::nullopt},
         {"response a list", "Bash", background, json::array({1}), "t1", BackgroundTask{"t1", std::nullopt, at(0)}},

@@ -1,9 +1,8 @@
-#include "Sessions/PermissionRequest.hpp"
+#include <gtest/gtest.h>
 
 #include "Foundation/JsonWriter.hpp"
 #include "SessionTestSupport.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/PermissionRequest.hpp"
 
 namespace corvane {
 namespace {
@@ -99,8 +98,12 @@ TEST(PermissionRequestJsonTest, MissingRequiredOrWrongTypeFails) {
         EXPECT_THROW(PermissionRequest::fromJson(json), JsonTypeError);
     }
     const std::vector<std::pair<std::string, nlohmann::json>> wrong{
-        {"id", 1},          {"summary", nlohmann::json::array()}, {"command", 5},
-        {"createdAt", "x"}, {"question", "A"},                    {"question", nlohmann::json{{"question", "A"}}},
+        {"id", 1},
+        {"summary", nlohmann::json::array()},
+        {"command", 5},
+        {"createdAt", "x"},
+        {"question", "A"},
+        {"question", nlohmann::json{{"question", "A"}}},
         {"laterQuestions", nlohmann::json{{"question", "B"}}},
     };
     for (const auto& [key, value] : wrong) {

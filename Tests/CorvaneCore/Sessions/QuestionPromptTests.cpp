@@ -1,8 +1,7 @@
-#include "Sessions/QuestionPrompt.hpp"
+#include <gtest/gtest.h>
 
 #include "Foundation/JsonWriter.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/QuestionPrompt.hpp"
 
 namespace corvane {
 namespace {
@@ -75,8 +74,10 @@ TEST(QuestionPromptParseTest, MultiSelectNeedsOptionsAndABooleanTrue) {
     };
     const Row rows[] = {
         {"options not an array", json{{"question", "Q"}, {"options", "A"}, {"multiSelect", true}}, false},
-        {"options with a non-object", json{{"question", "Q"}, {"options", json::array({json{{"label", "A"}}, "B"})}, {"multiSelect", true}}, false},
-        {"all options dropped", json{{"question", "Q"}, {"options", json::array({json{{"label", ""}}})}, {"multiSelect", true}}, false},
+        {"options with a non-object",
+         json{{"question", "Q"}, {"options", json::array({json{{"label", "A"}}, "B"})}, {"multiSelect", true}}, false},
+        {"all options dropped",
+         json{{"question", "Q"}, {"options", json::array({json{{"label", ""}}})}, {"multiSelect", true}}, false},
         {"multiSelect missing", json{{"question", "Q"}, {"options", options}}, false},
         {"multiSelect text", json{{"question", "Q"}, {"options", options}, {"multiSelect", "true"}}, false},
         {"multiSelect false", json{{"question", "Q"}, {"options", options}, {"multiSelect", false}}, false},
@@ -95,9 +96,11 @@ TEST(QuestionPromptParseTest, ParseOfAnInputWhoseOnlyQuestionIsDroppedIsAbsent) 
 }
 
 TEST(QuestionPromptJsonTest, RoundTripAndStoredKeys) {
-    const QuestionPrompt prompt{"Scope?", "Scope", {QuestionOption{"All", "Everything"}, QuestionOption{"Some", std::nullopt}}, true};
-    EXPECT_EQ(writeJson(prompt.toJson(), kCompactSorted),
-              R"({"header":"Scope","multiSelect":true,"options":[{"detail":"Everything","label":"All"},{"label":"Some"}],"question":"Scope?"})");
+    const QuestionPrompt prompt{
+        "Scope?", "Scope", {QuestionOption{"All", "Everything"}, QuestionOption{"Some", std::nullopt}}, true};
+    EXPECT_EQ(
+        writeJson(prompt.toJson(), kCompactSorted),
+        R"({"header":"Scope","multiSelect":true,"options":[{"detail":"Everything","label":"All"},{"label":"Some"}],"question":"Scope?"})");
     EXPECT_EQ(QuestionPrompt::fromJson(prompt.toJson()), prompt);
 
     const QuestionPrompt bare{"Q", std::nullopt, {}, false};
@@ -114,8 +117,11 @@ TEST(QuestionPromptJsonTest, RequiredKeysAndTypes) {
         EXPECT_THROW(QuestionPrompt::fromJson(bad), JsonTypeError);
     }
     const std::vector<std::pair<std::string, json>> wrong{
-        {"multiSelect", "false"}, {"options", json::object()}, {"options", json::array({json{{"detail", "d"}}})},
-        {"header", 1},            {"question", nullptr},
+        {"multiSelect", "false"},
+        {"options", json::object()},
+        {"options", json::array({json{{"detail", "d"}}})},
+        {"header", 1},
+        {"question", nullptr},
     };
     for (const auto& [key, value] : wrong) {
         SCOPED_TRACE(key + " = " + value.dump());

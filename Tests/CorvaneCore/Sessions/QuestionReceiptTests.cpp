@@ -1,9 +1,8 @@
-#include "Sessions/QuestionReceipt.hpp"
+#include <gtest/gtest.h>
 
 #include "Foundation/JsonWriter.hpp"
 #include "SessionTestSupport.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/QuestionReceipt.hpp"
 
 namespace corvane {
 namespace {
@@ -11,8 +10,10 @@ namespace {
 using test::at;
 
 TEST(QuestionReceiptTest, TitlesByReason) {
-    EXPECT_EQ((QuestionReceipt{"q", {}, QuestionReceipt::Reason::agentExited, at(0)}.title()), "Exited before you answered");
-    EXPECT_EQ((QuestionReceipt{"q", {}, QuestionReceipt::Reason::ignored, at(0)}.title()), "Asked in its terminal instead");
+    EXPECT_EQ((QuestionReceipt{"q", {}, QuestionReceipt::Reason::agentExited, at(0)}.title()),
+              "Exited before you answered");
+    EXPECT_EQ((QuestionReceipt{"q", {}, QuestionReceipt::Reason::ignored, at(0)}.title()),
+              "Asked in its terminal instead");
 }
 
 TEST(QuestionReceiptTest, ReasonTextsReadBackExactly) {

@@ -1,6 +1,6 @@
-#include "Sessions/QuestionPrompt.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Sessions/QuestionPrompt.hpp"
 
 namespace corvane {
 namespace {
@@ -38,8 +38,9 @@ TEST(QuestionWalkTest, ThreeQuestionsAnsweredInTurn) {
     ASSERT_TRUE(outcome.isFinished());
     EXPECT_EQ(outcome.reply(), R"("Scope"="just the core", "Tests"="yes", "Anything else?"="no")");
     EXPECT_EQ(walk.step(), 2);
-    EXPECT_EQ(walk.answersByQuestion(), (std::map<std::string, std::string>{
-                                            {"Which scope?", "just\nthe  core"}, {"Run tests?", "yes"}, {"Anything else?", "no"}}));
+    EXPECT_EQ(walk.answersByQuestion(),
+              (std::map<std::string, std::string>{
+                  {"Which scope?", "just\nthe  core"}, {"Run tests?", "yes"}, {"Anything else?", "no"}}));
 
     // Answering a finished walk again replaces the last answer and finishes again.
     EXPECT_EQ(walk.answer("maybe").reply(), R"("Scope"="just the core", "Tests"="yes", "Anything else?"="maybe")");

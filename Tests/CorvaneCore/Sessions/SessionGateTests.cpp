@@ -1,8 +1,7 @@
-#include "Sessions/SessionState.hpp"
+#include <gtest/gtest.h>
 
 #include "SessionTestSupport.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/SessionState.hpp"
 
 namespace corvane {
 namespace {
@@ -80,7 +79,8 @@ TEST(QuestionReceiptRuleTest, SessionEndWithAPendingQuestion) {
         std::optional<int64_t> step;
         const char* question;
     };
-    const Row rows[] = {{"step 1", 1, "Second?"}, {"step 2, out of range", 2, "First?"}, {"no step", std::nullopt, "First?"}};
+    const Row rows[] = {
+        {"step 1", 1, "Second?"}, {"step 2, out of range", 2, "First?"}, {"no step", std::nullopt, "First?"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SessionState state;
@@ -183,7 +183,8 @@ TEST(SupersessionTest, NewerSessionInTheSameTerminalAndProcessRetiresTheOlder) {
     EXPECT_FALSE(old.pendingPermission || old.queuedPermissions || old.pendingQuestion);
     EXPECT_TRUE(old.backgroundTasks) << "everything else stays";
 
-    EXPECT_TRUE(state.apply(event("new", 12, AgentEvent::Activity{"y"})).empty()) << "a done sibling is not returned again";
+    EXPECT_TRUE(state.apply(event("new", 12, AgentEvent::Activity{"y"})).empty())
+        << "a done sibling is not returned again";
 }
 
 TEST(SupersessionTest, OnlyMatchingEarlierSiblingsAreRetiredInAscendingOrder) {

@@ -1,15 +1,14 @@
-#include "Sessions/SessionState.hpp"
+#include <gtest/gtest.h>
 
 #include "SessionTestSupport.hpp"
+#include "Sessions/SessionState.hpp"
 #include "Text/Text.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
 const std::string kFamily = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // one user-perceived character
-const std::string kCombined = "e\u0301";                                     // e + combining acute
+const std::string kCombined = "e\u0301";                                   // e + combining acute
 
 TEST(OneLineTest, FoldsWhiteSpaceAndCutsByCharacters) {
     struct Row {
@@ -49,7 +48,8 @@ TEST(PromptTitleTest, CutsAtAWordBoundaryAndDropsTrailingPunctuation) {
     const std::string atHalf = std::string(30, 'x') + " " + std::string(50, 'y');
     EXPECT_EQ(SessionState::promptTitle(atHalf, 60), std::string(30, 'x') + "\u2026");
 
-    EXPECT_EQ(SessionState::promptTitle("aaaa bbbb cccc dddd,;:-\u2013\u2014 eeeeeeeeeeeeee", 30), "aaaa bbbb cccc dddd\u2026");
+    EXPECT_EQ(SessionState::promptTitle("aaaa bbbb cccc dddd,;:-\u2013\u2014 eeeeeeeeeeeeee", 30),
+              "aaaa bbbb cccc dddd\u2026");
     EXPECT_EQ(SessionState::promptTitle("abcdefgh----------xyz", 10), "abcdefgh\u2026");
     EXPECT_EQ(SessionState::promptTitle("  line\nbreaks   fold ", 60), "line breaks fold");
     EXPECT_EQ(SessionState::promptTitle(std::string(20, ',') + "x", 10), "\u2026") << "all punctuation drops away";

@@ -1,8 +1,7 @@
-#include "Sessions/SessionState.hpp"
+#include <gtest/gtest.h>
 
 #include "SessionTestSupport.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/SessionState.hpp"
 
 namespace corvane {
 namespace {
@@ -39,7 +38,9 @@ TEST_F(SessionReducerTest, NewSessionRecordFromAnyFirstEvent) {
 }
 
 TEST_F(SessionReducerTest, FirstEventsOfUnknownSessions) {
-    send(AgentEvent::SessionStarted{"corvane", "/src/corvane", TerminalInfo{"xterm", "/dev/pts/1", std::nullopt, std::nullopt}}, "a");
+    send(AgentEvent::SessionStarted{"corvane", "/src/corvane",
+                                    TerminalInfo{"xterm", "/dev/pts/1", std::nullopt, std::nullopt}},
+         "a");
     EXPECT_EQ(session("a").status, SessionStatus::idle) << "sessionStarted leaves a new session idle, not starting";
     EXPECT_EQ(session("a").projectName, "corvane");
 
@@ -156,7 +157,8 @@ TEST_F(SessionReducerTest, TaskNotificationRemovesTheNamedTasks) {
     send(AgentEvent::TurnEnded{std::nullopt});
     EXPECT_EQ(session().lastSummary, "Waiting on a background task");
 
-    send(AgentEvent::PromptSubmitted{"<task-notification><task-id>b2</task-id><status>killed</status></task-notification>"});
+    send(AgentEvent::PromptSubmitted{
+        "<task-notification><task-id>b2</task-id><status>killed</status></task-notification>"});
     EXPECT_EQ(session().backgroundTasks, std::nullopt) << "the last task gone leaves the list absent";
     EXPECT_EQ(session().lastSummary, "Background task stopped");
 }
@@ -312,13 +314,17 @@ TEST_F(SessionReducerTest, SummaryAfterTheLastRequestIsResolved) {
     };
     auto withActivity = request("r", "Run ls", "Running ls");
     const Row rows[] = {
-        {"allow uses the activity", withActivity, PermissionDecision::allowOnce, false, "Running ls", SessionStatus::running},
-        {"always allow without activity", request("r", "Run ls"), PermissionDecision::alwaysAllow, false, "Run ls", SessionStatus::running},
+        {"allow uses the activity", withActivity, PermissionDecision::allowOnce, false, "Running ls",
+         SessionStatus::running},
+        {"always allow without activity", request("r", "Run ls"), PermissionDecision::alwaysAllow, false, "Run ls",
+         SessionStatus::running},
         {"allowed question", test::askRequest("r", {test::question("Q?")}), PermissionDecision::allowOnce, false,
          "Working\u2026", SessionStatus::running},
         {"deny", withActivity, PermissionDecision::deny, false, "Working\u2026", SessionStatus::running},
-        {"deferred", withActivity, PermissionDecision::deferred, false, "Asking in its terminal instead", SessionStatus::running},
-        {"pending question", withActivity, PermissionDecision::allowOnce, true, "Running ls", SessionStatus::waitingQuestion},
+        {"deferred", withActivity, PermissionDecision::deferred, false, "Asking in its terminal instead",
+         SessionStatus::running},
+        {"pending question", withActivity, PermissionDecision::allowOnce, true, "Running ls",
+         SessionStatus::waitingQuestion},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

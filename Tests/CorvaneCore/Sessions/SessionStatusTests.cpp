@@ -1,9 +1,9 @@
-#include "Sessions/SessionStatus.hpp"
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "Foundation/JsonWriter.hpp"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "Sessions/SessionStatus.hpp"
 
 namespace corvane {
 namespace {
@@ -16,9 +16,12 @@ TEST(SessionStatusTest, TextValuesRanksAndAttention) {
         bool attention;
     };
     const Row rows[] = {
-        {SessionStatus::starting, "starting", 1, false},       {SessionStatus::running, "running", 1, false},
-        {SessionStatus::needsAttention, "needsAttention", 0, true}, {SessionStatus::waitingQuestion, "waitingQuestion", 0, true},
-        {SessionStatus::idle, "idle", 2, false},               {SessionStatus::done, "done", 3, false},
+        {SessionStatus::starting, "starting", 1, false},
+        {SessionStatus::running, "running", 1, false},
+        {SessionStatus::needsAttention, "needsAttention", 0, true},
+        {SessionStatus::waitingQuestion, "waitingQuestion", 0, true},
+        {SessionStatus::idle, "idle", 2, false},
+        {SessionStatus::done, "done", 3, false},
         {SessionStatus::error, "error", 4, false},
     };
     for (const auto& row : rows) {

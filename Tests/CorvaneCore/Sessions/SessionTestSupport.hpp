@@ -2,13 +2,13 @@
 
 // Small builders for the session tests: events, requests and questions with readable defaults.
 
+#include <string>
+#include <vector>
+
 #include "Sessions/AgentEvent.hpp"
 #include "Sessions/PermissionRequest.hpp"
 #include "Sessions/QuestionPrompt.hpp"
 #include "Sessions/SessionState.hpp"
-
-#include <string>
-#include <vector>
 
 namespace corvane::test {
 
@@ -36,7 +36,8 @@ inline PermissionRequest request(const std::string& id, const std::string& summa
 }
 
 inline QuestionPrompt question(const std::string& text, std::optional<std::string> header = std::nullopt) {
-    return QuestionPrompt{text, std::move(header), {QuestionOption{"Yes", std::nullopt}, QuestionOption{"No", "Stop"}}, false};
+    return QuestionPrompt{
+        text, std::move(header), {QuestionOption{"Yes", std::nullopt}, QuestionOption{"No", "Stop"}}, false};
 }
 
 inline PermissionRequest askRequest(const std::string& id, const std::vector<QuestionPrompt>& questions) {

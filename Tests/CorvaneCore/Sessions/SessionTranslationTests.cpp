@@ -1,12 +1,11 @@
-#include "Sessions/AgentSession.hpp"
-#include "Sessions/BackgroundTask.hpp"
-#include "Text/Localization.hpp"
-#include "Sessions/QuestionPrompt.hpp"
-#include "Sessions/SessionState.hpp"
+#include <gtest/gtest.h>
 
 #include "SessionTestSupport.hpp"
-
-#include <gtest/gtest.h>
+#include "Sessions/AgentSession.hpp"
+#include "Sessions/BackgroundTask.hpp"
+#include "Sessions/QuestionPrompt.hpp"
+#include "Sessions/SessionState.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {
@@ -22,7 +21,8 @@ TEST_F(SessionTranslationTest, SpanishTexts) {
     ASSERT_EQ(l10n::currentLanguage(), "es");
     EXPECT_EQ(BackgroundTask::waitingLine(1), "Esperando una tarea en segundo plano");
     EXPECT_EQ(BackgroundTask::waitingLine(3), "Esperando 3 tareas en segundo plano");
-    EXPECT_EQ(SessionState::waitingLine(test::request("r", "Ejecutar ls"), 2), "Ejecutar ls \u00B7 2 más después de esta");
+    EXPECT_EQ(SessionState::waitingLine(test::request("r", "Ejecutar ls"), 2),
+              "Ejecutar ls \u00B7 2 más después de esta");
     EXPECT_EQ((QuestionReceipt{"q", {}, QuestionReceipt::Reason::agentExited, test::at(0)}.title()),
               "Terminó antes de que respondieras");
     EXPECT_EQ((QuestionReceipt{"q", {}, QuestionReceipt::Reason::ignored, test::at(0)}.title()),

@@ -1,12 +1,11 @@
-#include "Sessions/SessionState.hpp"
-
-#include "Foundation/JsonWriter.hpp"
-#include "SessionTestSupport.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+
+#include "Foundation/JsonWriter.hpp"
+#include "SessionTestSupport.hpp"
+#include "Sessions/SessionState.hpp"
 
 namespace corvane {
 namespace {
@@ -64,7 +63,8 @@ TEST(SessionViewsTest, OrderedByRankThenRecencyThenId) {
                                                               "starting", "running", "idle", "done", "error"}));
     EXPECT_EQ(state.focusedGate(), (SessionState::FocusedGate{"c-waiting", "rc"}));
     EXPECT_EQ(state.attentionCount(), 4);
-    EXPECT_EQ(state.shownCards(), (SessionState::ShownCards{{"a-waiting", "ra"}, {"b-waiting", "rb"}, {"c-waiting", "rc"}}));
+    EXPECT_EQ(state.shownCards(),
+              (SessionState::ShownCards{{"a-waiting", "ra"}, {"b-waiting", "rb"}, {"c-waiting", "rc"}}));
 }
 
 TEST(SessionViewsTest, FocusedGateSkipsWaitingSessionsWithoutARequest) {
@@ -90,8 +90,9 @@ TEST(SessionViewsTest, PromotedGateAfterTheFrontRequestWasResolved) {
 }
 
 TEST(SessionViewsTest, PruneRemovesOnlyOldDoneSessions) {
-    auto state = table({record("done30", SessionStatus::done, 70), record("done31", SessionStatus::done, 69),
-                        record("idleDay", SessionStatus::idle, 100 - 86400), record("future", SessionStatus::done, 500)});
+    auto state =
+        table({record("done30", SessionStatus::done, 70), record("done31", SessionStatus::done, 69),
+               record("idleDay", SessionStatus::idle, 100 - 86400), record("future", SessionStatus::done, 500)});
     EXPECT_EQ(state.prune(at(100), 30), 1u);
     EXPECT_EQ(state.sessions.size(), 3u);
     EXPECT_TRUE(state.sessions.contains("done30"));
@@ -103,10 +104,11 @@ TEST(SessionViewsTest, PruneRemovesOnlyOldDoneSessions) {
 
 TEST(SessionViewsTest, IdleDemotionCandidates) {
     const double old = -10'000;
-    const auto state = table({record("starting", SessionStatus::starting, old), record("running", SessionStatus::running, old),
-                              record("fresh", SessionStatus::running, 0), record("idle", SessionStatus::idle, old),
-                              waiting("waiting", old, "r"), record("done", SessionStatus::done, old),
-                              record("exactly", SessionStatus::running, -600)});
+    const auto state =
+        table({record("starting", SessionStatus::starting, old), record("running", SessionStatus::running, old),
+               record("fresh", SessionStatus::running, 0), record("idle", SessionStatus::idle, old),
+               waiting("waiting", old, "r"), record("done", SessionStatus::done, old),
+               record("exactly", SessionStatus::running, -600)});
     EXPECT_EQ(idSet(state.idleDemotionCandidates(at(0), 600)), (std::set<std::string>{"starting", "running"}));
 }
 
@@ -163,9 +165,10 @@ TEST(SessionViewsTest, PreparedForRestore) {
     clean.lastPrompt = "plain words";
     clean.title = "plain title";
 
-    const auto loaded = table({gate, marked, explicitTitle, notExplicit, clean, record("starting", SessionStatus::starting, 0),
-                               record("question", SessionStatus::waitingQuestion, 0),
-                               record("done-old", SessionStatus::done, -121), record("done-recent", SessionStatus::done, -120)});
+    const auto loaded =
+        table({gate, marked, explicitTitle, notExplicit, clean, record("starting", SessionStatus::starting, 0),
+               record("question", SessionStatus::waitingQuestion, 0), record("done-old", SessionStatus::done, -121),
+               record("done-recent", SessionStatus::done, -120)});
     const auto restored = loaded.preparedForRestore(at(0), 120);
 
     EXPECT_EQ(restored.sessions.size(), 8u);
@@ -174,7 +177,8 @@ TEST(SessionViewsTest, PreparedForRestore) {
 
     const auto& g = restored.sessions.at("gate");
     EXPECT_EQ(g.status, SessionStatus::idle);
-    EXPECT_FALSE(g.pendingPermission || g.queuedPermissions || g.pendingQuestion || g.questionReceipt || g.backgroundTasks);
+    EXPECT_FALSE(g.pendingPermission || g.queuedPermissions || g.pendingQuestion || g.questionReceipt ||
+                 g.backgroundTasks);
     EXPECT_EQ(g.lastSequence, 77u);
     EXPECT_EQ(g.lastActivity, at(0));
 

@@ -1,15 +1,15 @@
-#include "Support/SocketTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Socket/OpenFileLimit.hpp"
-#include "Socket/SocketError.hpp"
-#include "Socket/SocketPath.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include "Socket/OpenFileLimit.hpp"
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Support/SocketTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {

@@ -1,9 +1,3 @@
-#include "Support/SocketTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Socket/SocketError.hpp"
-#include "Socket/SocketPath.hpp"
-#include "Socket/UnixSocketClient.hpp"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,6 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "Support/SocketTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
@@ -94,7 +94,9 @@ TEST_F(UnixSocketClientTest, RepliesGiveTheFirstDirectiveOrNone) {
         std::optional<HookDirective> expected;
     } cases[] = {
         {"one line", {directiveLine}, kAllow},
-        {"split over reads", {directiveLine.substr(0, 5), directiveLine.substr(5, 9), directiveLine.substr(14)}, kAllow},
+        {"split over reads",
+         {directiveLine.substr(0, 5), directiveLine.substr(5, 9), directiveLine.substr(14)},
+         kAllow},
         {"hello first", {line(BridgeEnvelope::hello()) + directiveLine}, kAllow},
         {"payload first", {line(BridgeEnvelope::hookPayload(samplePayload("x"))), directiveLine}, kAllow},
         {"only the first directive", {directiveLine + line(BridgeEnvelope::directive(kDeny))}, kAllow},

@@ -1,11 +1,3 @@
-#include "Support/SocketTestSupport.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Wire/BridgeCodec.hpp"
-#include "Socket/SocketError.hpp"
-#include "Socket/SocketPath.hpp"
-#include "Socket/UnixSocketClient.hpp"
-#include "Socket/UnixSocketServer.hpp"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -20,6 +12,14 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "Socket/SocketError.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "Socket/UnixSocketServer.hpp"
+#include "Support/SocketTestSupport.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Wire/BridgeCodec.hpp"
 
 namespace corvane {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(UnixSocketServerTest, CreatesAPrivateFolderAndSocketReplacingAStaleFile) 
     first.start();
     EXPECT_EQ(test::modeOf(folder.root() / "a"), 0700u);
     EXPECT_EQ(test::modeOf(folder.root() / "a/b"), 0700u);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(nested.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -313,7 +313,7 @@ TEST_F(UnixSocketServerTest, AfterStopNothingConnectsAndTheAcceptThreadHasEnded)
     RawClient late(path);
     EXPECT_FALSE(late.connected());
     EXPECT_THROW(UnixSocketClient::send(path, {BridgeEnvelope::hello()}, false, 1), SocketError);
-    server->stop();  // twice is harmless
+    server->stop();                              // twice is harmless
     EXPECT_TRUE(std::filesystem::exists(path));  // the next start removes it
     server.reset();
 }
@@ -412,8 +412,7 @@ TEST_F(UnixSocketServerTest, TwoHundredSimultaneousHooks) {
         EXPECT_EQ(items.back(), "end");
         std::string hook = items[1].substr(std::string("/tmp/project/").size());
         hook = hook.substr(0, hook.find('-'));
-        for (int n = 0; n < kPayloads; ++n)
-            EXPECT_EQ(items[1 + n], "/tmp/project/" + hook + "-" + std::to_string(n));
+        for (int n = 0; n < kPayloads; ++n) EXPECT_EQ(items[1 + n], "/tmp/project/" + hook + "-" + std::to_string(n));
         hooksSeen.insert(hook);
     }
     EXPECT_EQ(hooksSeen.size(), static_cast<size_t>(kHooks));

@@ -1,10 +1,3 @@
-#include "StatusLine/StatusLineBridge.hpp"
-
-#include "Foundation/JsonWriter.hpp"
-#include "Support/TestEnvironment.hpp"
-#include "Wire/Base64.hpp"
-#include "StatusLine/UsageSnapshot.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +7,12 @@
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "Foundation/JsonWriter.hpp"
+#include "StatusLine/StatusLineBridge.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Wire/Base64.hpp"
 
 namespace corvane {
 namespace {
@@ -99,10 +98,10 @@ TEST_F(StatusLineBridgeTest, ChainedOutputPassesThroughVerbatim) {
 TEST_F(StatusLineBridgeTest, UndecodableChainPrintsNothing) {
     const std::string cases[] = {
         "not base64!",
-        base64("printf x").substr(1),  // wrong length
-        "cHJpbnRmIHg",                 // missing padding
-        "cHJp bnRm",                   // space inside
-        base64("printf '\xff\xfe'"),  // not UTF-8
+        base64("printf x").substr(1),   // wrong length
+        "cHJpbnRmIHg",                  // missing padding
+        "cHJp bnRm",                    // space inside
+        base64("printf '\xff\xfe'"),    // not UTF-8
         base64("printf \xed\xa0\x80"),  // an encoded surrogate
         base64(std::string("printf x\0; touch file", 21)),
     };

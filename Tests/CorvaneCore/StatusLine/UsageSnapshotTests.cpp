@@ -1,12 +1,11 @@
-#include "StatusLine/UsageSnapshot.hpp"
-
-#include "Foundation/AtomicFile.hpp"
-#include "Foundation/JsonWriter.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
@@ -91,14 +90,15 @@ TEST(UsageSnapshotParse, InputsThatGiveNothing) {
 class UsageSnapshotFile : public IsolatedTest {};
 
 TEST_F(UsageSnapshotFile, SavedFormAndRoundTrip) {
-    auto snapshot = UsageSnapshot::parse(R"({"rate_limits":{"five_hour":{"used_percentage":42,"resets_at":1767240000}}})",
-                                         Date{1767225600.5});
+    auto snapshot = UsageSnapshot::parse(
+        R"({"rate_limits":{"five_hour":{"used_percentage":42,"resets_at":1767240000}}})", Date{1767225600.5});
     ASSERT_TRUE(snapshot);
     auto path = home.root() / "state" / "usage.json";
     snapshot->save(path);
     auto saved = parseJson(readFile(path));
     ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, nlohmann::json::parse(R"({"capturedAt":1767225600500,"fiveHour":{"usedPercentage":42,"resetsAt":1767240000000}})"));
+    EXPECT_EQ(*saved, nlohmann::json::parse(
+                          R"({"capturedAt":1767225600500,"fiveHour":{"usedPercentage":42,"resetsAt":1767240000000}})"));
     EXPECT_EQ(readFile(path).find(' '), std::string::npos);
     EXPECT_EQ(UsageSnapshot::load(path), snapshot);
 }
@@ -129,7 +129,8 @@ TEST_F(UsageSnapshotFile, LoadTable) {
          UsageSnapshot{std::nullopt, RateLimitWindow{3, std::nullopt}, Date{2}}},
         {"null window", R"({"capturedAt":2000,"fiveHour":null,"sevenDay":{"usedPercentage":3,"resetsAt":5000}})",
          UsageSnapshot{std::nullopt, RateLimitWindow{3, Date{5}}, Date{2}}},
-        {"fractional milliseconds", R"({"capturedAt":1500.5})", UsageSnapshot{std::nullopt, std::nullopt, Date{1.5005}}},
+        {"fractional milliseconds", R"({"capturedAt":1500.5})",
+         UsageSnapshot{std::nullopt, std::nullopt, Date{1.5005}}},
         {"no capturedAt", R"({"fiveHour":{"usedPercentage":3}})", std::nullopt},
         {"null capturedAt", R"({"capturedAt":null})", std::nullopt},
         {"window without usedPercentage", R"({"capturedAt":1,"fiveHour":{"resetsAt":3}})", std::nullopt},

@@ -1,8 +1,8 @@
-#include "Text/Regex.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "Text/Regex.hpp"
 
 using namespace corvane;
 

@@ -1,6 +1,6 @@
-#include "Text/Text.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Text/Text.hpp"
 
 using namespace corvane;
 
@@ -31,9 +31,9 @@ TEST(Text, TrimmedKeepsInnerSpace) {
 TEST(Text, LengthCountsUserPerceivedCharacters) {
     EXPECT_EQ(text::length(""), 0u);
     EXPECT_EQ(text::length("abc"), 3u);
-    EXPECT_EQ(text::length("e\u0301"), 1u);                              // combining accent
-    EXPECT_EQ(text::length("👩‍👩‍👧‍👦"), 1u);                                      // family emoji sequence
-    EXPECT_EQ(text::length("🇪🇸🇫🇷"), 2u);                                   // two flags
+    EXPECT_EQ(text::length("e\u0301"), 1u);                    // combining accent
+    EXPECT_EQ(text::length("👩‍👩‍👧‍👦"), 1u);  // family emoji sequence
+    EXPECT_EQ(text::length("🇪🇸🇫🇷"), 2u);                       // two flags
     EXPECT_EQ(text::length("\r\n"), 1u);
 }
 

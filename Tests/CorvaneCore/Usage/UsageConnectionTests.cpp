@@ -1,9 +1,8 @@
-#include "Usage/UsageConnection.hpp"
+#include <gtest/gtest.h>
 
 #include "Foundation/JsonWriter.hpp"
 #include "Support/TestEnvironment.hpp"
-
-#include <gtest/gtest.h>
+#include "Usage/UsageConnection.hpp"
 
 namespace corvane {
 namespace {
@@ -19,7 +18,9 @@ protected:
     UsageConnection connection() const { return UsageConnection(settings()); }
     std::string hookPath() const { return (home.root() / ".corvane/bin/corvane-hook").string(); }
     void installHooks() const { ClaudeHookInstaller(settings()).install(hookPath()); }
-    nlohmann::json statusLine() const { return parseJson(readFile(settings())).value_or(nlohmann::json())["statusLine"]; }
+    nlohmann::json statusLine() const {
+        return parseJson(readFile(settings())).value_or(nlohmann::json())["statusLine"];
+    }
 };
 
 TEST_F(UsageConnectionTest, BridgeInPlaceAndWanted) {

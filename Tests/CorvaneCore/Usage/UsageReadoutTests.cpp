@@ -1,6 +1,6 @@
-#include "Usage/UsageReadout.hpp"
-
 #include <gtest/gtest.h>
+
+#include "Usage/UsageReadout.hpp"
 
 namespace corvane {
 namespace {
@@ -72,8 +72,8 @@ TEST(UsageReadout, ShowsStoppedAndLine) {
         bool stopped;
     };
     const Case cases[] = {
-        {true, State::replaced, true},       {false, State::replaced, false},   {true, State::connected, false},
-        {false, State::connected, false},    {true, State::hooksMissing, false}, {false, State::hooksMissing, false},
+        {true, State::replaced, true},    {false, State::replaced, false},    {true, State::connected, false},
+        {false, State::connected, false}, {true, State::hooksMissing, false}, {false, State::hooksMissing, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.wanted) + " " + std::to_string(static_cast<int>(c.state)));

@@ -1,15 +1,20 @@
+#include <gtest/gtest.h>
+
 #include "Wire/Base64.hpp"
 #include "Wire/UTF8.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
 TEST(Base64Tests, KnownVectors) {
-    const std::pair<const char*, const char*> table[]{{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                     {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                                                     {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+    const std::pair<const char*, const char*> table[]{{"", ""},
+                                                      {"f", "Zg=="},
+                                                      {"fo", "Zm8="},
+                                                      {"foo", "Zm9v"},
+                                                      {"foob", "Zm9vYg=="},
+                                                      {"fooba", "Zm9vYmE="},
+                                                      {"foobar", "Zm9vYmFy"},
+                                                      {"\xff\xfe", "//4="}};
     for (const auto& [plain, encoded] : table) {
         SCOPED_TRACE(plain);
         EXPECT_EQ(Base64::encode(plain), encoded);
@@ -35,7 +40,10 @@ TEST(Base64Tests, UTF8Validation) {
 
 TEST(Base64Tests, UTF8Repair) {
     EXPECT_EQ(repairingUTF8("caf\xc3\xa9"), "caf\xc3\xa9");
-    EXPECT_EQ(repairingUTF8("a\xff" "b\xc3"), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(repairingUTF8("a\xff"
+                            "b\xc3"),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
     EXPECT_TRUE(isValidUTF8(repairingUTF8("\xed\xa0\x80 \xf8")));
 }
 

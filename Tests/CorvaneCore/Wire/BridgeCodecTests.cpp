@@ -1,10 +1,10 @@
-#include "Wire/BridgeCodec.hpp"
-#include "Wire/BridgeEnvelope.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "Wire/BridgeCodec.hpp"
+#include "Wire/BridgeEnvelope.hpp"
 
 namespace corvane {
 namespace {

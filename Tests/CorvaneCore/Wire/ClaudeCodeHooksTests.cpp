@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include "Wire/AgentHookRules.hpp"
 #include "Wire/ClaudeCodeHooks.hpp"
 #include "Wire/PermissionDecision.hpp"
-
-#include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
@@ -12,9 +12,13 @@ const std::optional<std::string> kPreToolUse = "PreToolUse";
 const std::optional<std::string> kPermissionRequest = "PermissionRequest";
 
 TEST(ClaudeCodeHooksTests, BlockingEvents) {
-    const std::pair<std::optional<std::string>, bool> table[]{
-        {"PreToolUse", true},   {"PermissionRequest", true}, {"PostToolUse", false}, {"pretooluse", false},
-        {"Stop", false},        {std::nullopt, false},       {"", false}};
+    const std::pair<std::optional<std::string>, bool> table[]{{"PreToolUse", true},
+                                                              {"PermissionRequest", true},
+                                                              {"PostToolUse", false},
+                                                              {"pretooluse", false},
+                                                              {"Stop", false},
+                                                              {std::nullopt, false},
+                                                              {"", false}};
     for (const auto& [name, blocking] : table) {
         SCOPED_TRACE(name.value_or("<absent>"));
         EXPECT_EQ(ClaudeCodeHooks::isBlocking(name), blocking);
@@ -75,8 +79,8 @@ const char* kQuestionCall =
     R"("questions":[{"question":"Colour?","options":[{"label":"Blue"}]}],"answers":{"old":"x"}}})";
 
 TEST(ClaudeCodeHooksTests, AnswersGoIntoTheToolInput) {
-    auto reply = ClaudeCodeHooks::directiveOutput(HookDirective::answered({{"Colour?", "Blue"}}, "Blue"),
-                                                  kPreToolUse, kQuestionCall);
+    auto reply = ClaudeCodeHooks::directiveOutput(HookDirective::answered({{"Colour?", "Blue"}}, "Blue"), kPreToolUse,
+                                                  kQuestionCall);
     EXPECT_EQ(reply,
               R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"allow","updatedInput":)"
               R"({"answers":{"Colour?":"Blue"},"file_path":"/tmp/a/b.txt","n":3,)"
@@ -94,24 +98,37 @@ TEST(ClaudeCodeHooksTests, AnswersThatCannotBePlacedBecomeADeny) {
     }
     // Empty answers, even on an allow, never allow the unchanged input.
     HookDirective emptyAnswers{Action::allow, std::nullopt, std::map<std::string, std::string>{}};
-    EXPECT_EQ(ClaudeCodeHooks::directiveOutput(emptyAnswers, kPreToolUse, kQuestionCall),
-              R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny","permissionDecisionReason":"Denied from Corvane"}})");
+    EXPECT_EQ(
+        ClaudeCodeHooks::directiveOutput(emptyAnswers, kPreToolUse, kQuestionCall),
+        R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny","permissionDecisionReason":"Denied from Corvane"}})");
 }
 
 TEST(ClaudeCodeHooksTests, ProcessMatch) {
-    const std::pair<const char*, bool> claude[]{
-        {"/usr/local/bin/claude", true}, {"CLAUDE", true},           {"node /opt/lib/claude --resume", true},
-        {"bun x/claude", true},          {"deno  run   claude", false}, {"node server.js", false},
-        {"claude-code", false},          {"", false},                {"  claude  --continue", true},
-        {"node /opt/claude/cli.js", false}, {"/usr/bin/Node /x/Claude", true}, {"//", false}};
+    const std::pair<const char*, bool> claude[]{{"/usr/local/bin/claude", true},
+                                                {"CLAUDE", true},
+                                                {"node /opt/lib/claude --resume", true},
+                                                {"bun x/claude", true},
+                                                {"deno  run   claude", false},
+                                                {"node server.js", false},
+                                                {"claude-code", false},
+                                                {"", false},
+                                                {"  claude  --continue", true},
+                                                {"node /opt/claude/cli.js", false},
+                                                {"/usr/bin/Node /x/Claude", true},
+                                                {"//", false}};
     for (const auto& [command, expected] : claude) {
         SCOPED_TRACE(command);
         EXPECT_EQ(ClaudeCodeHooks::matchesProcess(command), expected);
     }
-    const std::pair<const char*, bool> codex[]{
-        {"codex", true},           {"codex-aarch64-apple-darwin", true}, {"/usr/bin/node /usr/lib/codex", true},
-        {"/opt/homebrew/bin/Codex", true}, {"node codex-cli", false},   {"codexer", false},
-        {"codex-x86_64-unknown-linux-musl exec", true}, {"", false},     {"claude", false}};
+    const std::pair<const char*, bool> codex[]{{"codex", true},
+                                               {"codex-aarch64-apple-darwin", true},
+                                               {"/usr/bin/node /usr/lib/codex", true},
+                                               {"/opt/homebrew/bin/Codex", true},
+                                               {"node codex-cli", false},
+                                               {"codexer", false},
+                                               {"codex-x86_64-unknown-linux-musl exec", true},
+                                               {"", false},
+                                               {"claude", false}};
     for (const auto& [command, expected] : codex) {
         SCOPED_TRACE(command);
         EXPECT_EQ(CodexHooks::matchesProcess(command), expected);
@@ -125,7 +142,8 @@ TEST(ClaudeCodeHooksTests, RulesBySource) {
     ASSERT_TRUE(AgentHookRules::forSource("codex"));
     EXPECT_FALSE(AgentHookRules::forSource("codex")->isBlocking(kPreToolUse));
     EXPECT_TRUE(AgentHookRules::forSource("codex")->matchesProcess("codex"));
-    for (const char* unknown : {"cursor", "Claude-Code", "", "unknown"}) EXPECT_FALSE(AgentHookRules::forSource(unknown));
+    for (const char* unknown : {"cursor", "Claude-Code", "", "unknown"})
+        EXPECT_FALSE(AgentHookRules::forSource(unknown));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "Wire/HookBinaryStager.hpp"
-
-#include "Foundation/AtomicFile.hpp"
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Wire/HookBinaryStager.hpp"
 
 namespace corvane {
 namespace {
@@ -106,10 +105,10 @@ TEST_F(HookBinaryStagerTests, RefreshOnlyWhenStagedAndOutdated) {
     EXPECT_FALSE(fs::exists(destination));
 
     HookBinaryStager::stage(source, destination);
-    struct stat before{};
+    struct stat before {};
     ::stat(destination.c_str(), &before);
     EXPECT_FALSE(HookBinaryStager::refreshIfInstalled(executable, destination));
-    struct stat after{};
+    struct stat after {};
     ::stat(destination.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino) << "an identical copy is not written";
 

@@ -1,10 +1,10 @@
-#include "Wire/PermissionDecision.hpp"
-#include "Wire/BridgeCodec.hpp"
-#include "Wire/HookDirective.hpp"
-
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+
+#include "Wire/BridgeCodec.hpp"
+#include "Wire/HookDirective.hpp"
+#include "Wire/PermissionDecision.hpp"
 
 namespace corvane {
 namespace {
@@ -53,9 +53,9 @@ TEST(HookDirectiveTests, Decoding) {
     EXPECT_EQ(BridgeCodec::decode<HookDirective>(R"({"action":"defer"})").action, Action::deferToAgent);
     EXPECT_EQ(BridgeCodec::decode<HookDirective>(R"({"action":"ask","reason":null,"answers":null,"x":1})"),
               (HookDirective{Action::ask}));
-    for (const char* bad : {R"({"action":"deferToAgent"})", R"({"action":"Allow"})", R"({})",
-                            R"({"action":"allow","answers":{"q":1}})", R"({"action":"allow","answers":["a"]})",
-                            R"({"action":"deny","reason":3})"}) {
+    for (const char* bad :
+         {R"({"action":"deferToAgent"})", R"({"action":"Allow"})", R"({})", R"({"action":"allow","answers":{"q":1}})",
+          R"({"action":"allow","answers":["a"]})", R"({"action":"deny","reason":3})"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(BridgeCodec::decode<HookDirective>(bad), BridgeCodec::DecodingError);
     }
@@ -73,10 +73,9 @@ TEST(HookDirectiveTests, ActionStrings) {
 }
 
 TEST(HookDirectiveTests, HashingFollowsEquality) {
-    std::unordered_set<HookDirective> set{HookDirective::from(PermissionDecision::allowOnce),
-                                          HookDirective::from(PermissionDecision::alwaysAllow),
-                                          HookDirective::from(PermissionDecision::deny),
-                                          HookDirective::answered({{"q", "a"}}, "a")};
+    std::unordered_set<HookDirective> set{
+        HookDirective::from(PermissionDecision::allowOnce), HookDirective::from(PermissionDecision::alwaysAllow),
+        HookDirective::from(PermissionDecision::deny), HookDirective::answered({{"q", "a"}}, "a")};
     EXPECT_EQ(set.size(), 3u);
     EXPECT_EQ(HookDirective::blockingWait, 86400);
 }

@@ -1,11 +1,10 @@
-#include "Wire/ProcessSnapshot.hpp"
-
-#include "Support/TestEnvironment.hpp"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "Support/TestEnvironment.hpp"
+#include "Wire/ProcessSnapshot.hpp"
 
 namespace corvane {
 namespace {
@@ -22,8 +21,8 @@ public:
         auto folder = root_ / std::to_string(pid);
         std::filesystem::create_directories(folder);
         test::writeFile(folder / "stat", std::to_string(pid) + " (" + std::string(comm) + ") S " +
-                                                 std::to_string(ppid) + " " + std::to_string(pid) + " 1 " +
-                                                 std::to_string(ttyNumber) + " -1 4194560 100 0 0 0\n");
+                                             std::to_string(ppid) + " " + std::to_string(pid) + " 1 " +
+                                             std::to_string(ttyNumber) + " -1 4194560 100 0 0 0\n");
         test::writeFile(folder / "cmdline", cmdline);
     }
     const std::filesystem::path& root() const { return root_; }

@@ -1,7 +1,6 @@
 #include "Support/Fakes/FakeNotificationServer.hpp"
 
 #include <QDBusMessage>
-
 #include <algorithm>
 
 namespace corvane::test {
@@ -50,9 +49,9 @@ QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& v
 }
 
 void FakeNotificationServer::click(uint id, const QString& action) {
-    auto signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                             QStringLiteral("org.freedesktop.Notifications"),
-                                             QStringLiteral("ActionInvoked"));
+    auto signal =
+        QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                   QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
     signal << id << action;
     connection_.send(signal);
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
 #include <vector>
 
 namespace corvane::test {
@@ -29,8 +28,8 @@ public:
     ~FakeNotificationServer() override;
     bool isRegistered() const { return registered_; }
 
-    std::vector<Shown> posts;     // every Notify call, in order
-    std::vector<uint> onScreen;   // ids shown now
+    std::vector<Shown> posts;    // every Notify call, in order
+    std::vector<uint> onScreen;  // ids shown now
 
     void click(uint id, const QString& action = QStringLiteral("default"));
     void dismiss(uint id);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "Platform/Windows/WindowSystem.hpp"
+
+namespace corvane::test {
+
+// The desktop's windows as a test sets them: `windows` is what the window manager lists, `active`
+// the window it has active, and every activation is recorded (and makes that window the active one).
+class FakeWindowSystem final : public WindowSystem {
+public:
+    std::vector<Window> windows;
+    std::optional<WindowId> active;
+    std::vector<WindowId> activated;
+
+    bool isAvailable() override { return true; }
+    std::vector<Window> clientWindows() override { return windows; }
+    std::optional<WindowId> activeWindow() override { return active; }
+    bool activate(WindowId id) override;
+};
+
+}  // namespace corvane::test

@@ -1,0 +1,53 @@
+#include "Support/Services/Application.hpp"
+
+#include <QApplication>
+#include <QThread>
+#include <cstdlib>
+
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+
+namespace {
+
+QApplication* gApplication = nullptr;
+
+// Runs what is queued for the main thread; only there, and only while an application exists.
+bool runEvents() {
+    auto* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return true;
+}
+
+// Every test program that links this library waits with the event loop, whoever made the application.
+[[maybe_unused]] const bool gPumpSet = (setEventPump(&runEvents), true);
+
+}  // namespace
+
+void ensureApplication(const std::optional<std::string>& display) {
+    setEventPump(&runEvents);
+    if (QCoreApplication::instance()) return;
+    if (display) {
+        ::setenv("DISPLAY", display->c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", PrivateDisplay::noSessionBus, 1);
+    } else {
+        ::unsetenv("DISPLAY");
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    ::unsetenv("WAYLAND_DISPLAY");
+    static int argc = 1;
+    static char name[] = "corvane-tests";
+    static char* argv[] = {name, nullptr};
+    gApplication = new QApplication(argc, argv);
+}
+
+void endApplication() {
+    delete gApplication;
+    gApplication = nullptr;
+}
+
+}  // namespace corvane::test

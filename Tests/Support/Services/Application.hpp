@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace corvane::test {
+
+// The test program's one QApplication, made on first call: on the offscreen platform, or through
+// xcb on `display` (a private display of the test) when one is given. Either way nothing reaches
+// the desktop session of whoever runs the tests: the variables naming their display and their
+// session bus are replaced. From then on waitUntil runs the event loop while it waits.
+void ensureApplication(const std::optional<std::string>& display = std::nullopt);
+
+// Deletes the application ensureApplication() made: before the display it runs on goes away.
+void endApplication();
+
+}  // namespace corvane::test

@@ -1,0 +1,245 @@
+#include "Support/Services/PrivateDisplay.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+
+#include "Support/Wait.hpp"
+
+extern char** environ;
+
+namespace corvane::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<unsigned long> cardinal(Display* display, ::Window window, const char* name) {
+    Atom property = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success)
+        return std::nullopt;
+    std::optional<unsigned long> value;
+    if (data && count == 1 && format == 32) value = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return value;
+}
+
+bool hasProperty(Display* display, ::Window window, const char* name) {
+    Atom property = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, window, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type != None;
+    if (data) XFree(data);
+    return found;
+}
+
+std::string titleOf(Display* display, ::Window window) {
+    Atom property = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data) XFree(data);
+    return title;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+void collectEmbedded(Display* display, ::Window window, int depth, std::vector<unsigned long>& found) {
+    if (depth > 0 && hasProperty(display, window, "_XEMBED_INFO")) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            found.push_back(window);
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) collectEmbedded(display, children[i], depth + 1, found);
+    if (children) XFree(children);
+}
+
+// The environment of the window manager and the tray host: the test's, on this display, with a home
+// of their own and none of the session's runtime variables.
+EnvironmentChanges desktopEnvironment(const std::string& display, const std::filesystem::path& home) {
+    EnvironmentChanges changes;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string text = *entry;
+        if (text.starts_with("XDG_")) changes[text.substr(0, text.find('='))] = std::nullopt;
+    }
+    changes["DBUS_SESSION_BUS_ADDRESS"] = PrivateDisplay::noSessionBus;
+    changes["DISPLAY"] = display;
+    changes["HOME"] = home.string();
+    changes["XDG_CONFIG_HOME"] = (home / ".config").string();
+    changes["XDG_CACHE_HOME"] = (home / ".cache").string();
+    changes["XDG_DATA_HOME"] = (home / ".local/share").string();
+    return changes;
+}
+
+}  // namespace
+
+PrivateDisplay::~PrivateDisplay() {
+    trayHost_.stop();
+    windowManager_.stop();
+    if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+    server_.stop();
+}
+
+bool PrivateDisplay::fail(std::string why) {
+    why_ = std::move(why);
+    return false;
+}
+
+bool PrivateDisplay::start(Options options) {
+    if (!haveProgram("Xvfb")) return fail("Xvfb is not installed");
+    // Xvfb writes the display number it took to descriptor 3 once it accepts connections.
+    try {
+        server_ = ChildProcess::start(
+            "Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+            {.output = ChildOutput::discard, .errors = ChildOutput::discard, .reportFd = 3});
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    auto number = server_.readLine(20s);
+    if (!number || number->empty()) return fail("Xvfb did not say which display it took");
+    name_ = ":" + *number;
+
+    Display* display = nullptr;
+    waitUntil([&] { return (display = XOpenDisplay(name_.c_str())) != nullptr; }, 5s);
+    if (!display) return fail("the display " + name_ + " does not open");
+    connection_ = display;
+    // A window that goes away while it is read is no failure of the test.
+    XSetErrorHandler(ignoreErrors);
+
+    if (!options.windowManager && !options.trayHost) return true;
+    settings_.emplace();
+    ChildOptions desktop{.environment = desktopEnvironment(name_, settings_->path()),
+                         .output = ChildOutput::discard,
+                         .errors = ChildOutput::discard};
+    if (options.windowManager) {
+        if (!haveProgram("openbox")) return fail("openbox is not installed");
+        windowManager_ = ChildProcess::start("openbox", {"--sm-disable"}, desktop);
+        // Ready once it names itself on the root window, as EWMH window managers do.
+        bool managed = waitUntil(
+            [&] {
+                return cardinal(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").has_value() ||
+                       !windowManager_.running();
+            },
+            20s);
+        if (!managed || !windowManager_.running()) return fail("openbox did not start");
+    }
+    if (options.trayHost) {
+        if (!haveProgram("trayer")) return fail("trayer is not installed");
+        trayHost_ = ChildProcess::start(
+            "trayer",
+            {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28", "--SetDockType", "true",
+             "--SetPartialStrut", "true", "--transparent", "false", "--tint", "0x303540"},
+            desktop);
+        Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+        if (!waitUntil([&] { return XGetSelectionOwner(display, tray) != None; }, 20s))
+            return fail("trayer did not take the system tray");
+    }
+    return true;
+}
+
+EnvironmentChanges PrivateDisplay::programEnvironment(const std::filesystem::path& home) const {
+    EnvironmentChanges environment;
+    if (const char* path = std::getenv("PATH")) environment["PATH"] = path;
+    environment["HOME"] = home.string();
+    environment["XDG_DATA_HOME"] = (home / ".local/share").string();
+    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
+    environment["XDG_CACHE_HOME"] = (home / ".cache").string();
+    environment["DISPLAY"] = name_;
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    environment["LANG"] = "C.UTF-8";
+    environment["DBUS_SESSION_BUS_ADDRESS"] = noSessionBus;
+    return environment;
+}
+
+std::vector<PrivateDisplay::Window> PrivateDisplay::windowsOf(pid_t pid) {
+    auto* display = static_cast<Display*>(connection_);
+    std::vector<Window> windows;
+    Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) != Success ||
+        !data)
+        return windows;
+    auto* ids = reinterpret_cast<::Window*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+        auto owner = cardinal(display, ids[i], "_NET_WM_PID");
+        if (!owner || pid_t(*owner) != pid) continue;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, ids[i], &attributes)) continue;
+        Window window;
+        window.id = ids[i];
+        window.title = titleOf(display, ids[i]);
+        window.viewable = attributes.map_state == IsViewable;
+        ::Window child = 0;
+        XTranslateCoordinates(display, ids[i], DefaultRootWindow(display), 0, 0, &window.x, &window.y, &child);
+        window.width = attributes.width;
+        window.height = attributes.height;
+        windows.push_back(window);
+    }
+    XFree(data);
+    return windows;
+}
+
+std::vector<unsigned long> PrivateDisplay::trayIcons() {
+    auto* display = static_cast<Display*>(connection_);
+    std::vector<unsigned long> found;
+    Atom tray = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    if (XGetSelectionOwner(display, tray) == None) return found;
+    collectEmbedded(display, DefaultRootWindow(display), 0, found);
+    return found;
+}
+
+std::optional<PrivateDisplay::Window> PrivateDisplay::describe(unsigned long id) {
+    auto* display = static_cast<Display*>(connection_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, id, &attributes)) return std::nullopt;
+    Window window;
+    window.id = id;
+    window.title = titleOf(display, id);
+    window.viewable = attributes.map_state == IsViewable;
+    ::Window child = 0;
+    XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &window.x, &window.y, &child);
+    window.width = attributes.width;
+    window.height = attributes.height;
+    return window;
+}
+
+void PrivateDisplay::requestSize(unsigned long window, int width, int height) {
+    auto* display = static_cast<Display*>(connection_);
+    XResizeWindow(display, window, unsigned(width), unsigned(height));
+    XSync(display, False);
+}
+
+bool PrivateDisplay::sendCtrlKey(unsigned long window, const std::string& key) {
+    auto run = ChildProcess::run(
+        "xdotool", {"windowactivate", "--sync", std::to_string(window), "key", "--clearmodifiers", "ctrl+" + key},
+        {.environment = {{"DISPLAY", name_}}, .output = ChildOutput::discard, .errors = ChildOutput::discard});
+    return run.exitStatus == 0;
+}
+
+}  // namespace corvane::test
