@@ -2,6 +2,10 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -9,17 +13,124 @@
 #include "CorvaneApp/ShellRules/WhatsNew.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Symbols/SymbolTable.hpp"
+#include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
 
+// Every symbol name the island's views draw, seeded before the views themselves land.
+const char* const kIslandNames[] = {"arrow.clockwise",
+                                    "arrow.counterclockwise",
+                                    "arrow.down.circle",
+                                    "arrow.down.right.and.arrow.up.left",
+                                    "arrow.trianglehead.counterclockwise",
+                                    "arrow.up",
+                                    "arrow.up.circle.fill",
+                                    "arrow.up.forward",
+                                    "arrow.up.forward.app",
+                                    "arrow.up.right",
+                                    "battery.0",
+                                    "battery.100",
+                                    "battery.25",
+                                    "battery.50",
+                                    "battery.75",
+                                    "battery.75percent",
+                                    "bell.badge",
+                                    "bolt.fill",
+                                    "bubble.left.fill",
+                                    "cable.connector",
+                                    "calendar",
+                                    "camera.viewfinder",
+                                    "captions.bubble",
+                                    "character.cursor.ibeam",
+                                    "chart.bar",
+                                    "checkmark",
+                                    "checkmark.circle.fill",
+                                    "checkmark.square.fill",
+                                    "chevron.down",
+                                    "chevron.left",
+                                    "chevron.up",
+                                    "circle.dotted",
+                                    "circle.lefthalf.filled",
+                                    "clock",
+                                    "cup.and.saucer.fill",
+                                    "cursorarrow.rays",
+                                    "doc.fill",
+                                    "doc.on.clipboard",
+                                    "doc.on.doc",
+                                    "dock.rectangle",
+                                    "dot.radiowaves.up.forward",
+                                    "exclamationmark.circle",
+                                    "exclamationmark.circle.fill",
+                                    "exclamationmark.octagon.fill",
+                                    "exclamationmark.triangle",
+                                    "exclamationmark.triangle.fill",
+                                    "fn",
+                                    "gauge.with.dots.needle.33percent",
+                                    "gauge.with.dots.needle.67percent",
+                                    "gear",
+                                    "hifispeaker.2.fill",
+                                    "info.circle",
+                                    "info.circle.fill",
+                                    "ladybug",
+                                    "laptopcomputer",
+                                    "largecircle.fill.circle",
+                                    "line.3.horizontal",
+                                    "list.clipboard",
+                                    "list.clipboard.fill",
+                                    "list.number",
+                                    "location.slash",
+                                    "lock.fill",
+                                    "lock.shield",
+                                    "menubar.rectangle",
+                                    "mic.fill",
+                                    "moon.zzz",
+                                    "moon.zzz.fill",
+                                    "note.text",
+                                    "pencil.line",
+                                    "person.2.fill",
+                                    "person.and.background.dotted",
+                                    "phone.bubble",
+                                    "phone.fill",
+                                    "point.3.connected.trianglepath.dotted",
+                                    "point.topleft.down.to.point.bottomright.curvepath",
+                                    "powerplug.fill",
+                                    "questionmark",
+                                    "record.circle",
+                                    "rectangle.on.rectangle",
+                                    "sparkle",
+                                    "speaker.slash",
+                                    "speaker.slash.fill",
+                                    "speaker.wave.2",
+                                    "speaker.wave.2.fill",
+                                    "square.grid.2x2",
+                                    "square.grid.2x2.fill",
+                                    "square.stack",
+                                    "terminal",
+                                    "text.badge.checkmark",
+                                    "text.badge.xmark",
+                                    "text.bubble",
+                                    "text.quote",
+                                    "text.viewfinder",
+                                    "tray",
+                                    "tray.2",
+                                    "tray.and.arrow.down",
+                                    "tray.and.arrow.down.fill",
+                                    "tray.fill",
+                                    "video.fill",
+                                    "wave.3.right",
+                                    "wrench.and.screwdriver",
+                                    "xmark",
+                                    "xmark.circle"};
+
 // Every symbol name the app draws: the kit's search field, the main window's sidebar (its Calls
 // tab and one tab per settings page) and the lines of the what's-new cards. New views add theirs.
 std::set<std::string> namesTheAppDraws() {
     std::set<std::string> names = {"magnifyingglass", "xmark.circle.fill", "phone"};
     for (SettingsPane pane : kAllSettingsPanes) names.emplace(symbol(pane));
+    names.insert(std::begin(kIslandNames), std::end(kIslandNames));
     for (const auto& notes : WhatsNew::catalog())
         for (const auto& item : notes.items) names.insert(item.symbol);
     return names;
@@ -27,7 +138,10 @@ std::set<std::string> namesTheAppDraws() {
 
 class SymbolTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::ensureApplication(); }
+    void SetUp() override {
+        test::usePinnedFonts();
+        test::ensureApplication();
+    }
 };
 
 TEST_F(SymbolTableTest, TheFontIsMaterialIconsAndLoads) {
@@ -68,9 +182,31 @@ TEST_F(SymbolTableTest, EveryEntryIsInTheFontAndFoundByItsName) {
     }
 }
 
+// Each glyph is drawn with the pinned font and leaves ink: a code point the font maps to an empty
+// glyph would draw nothing without a word.
+TEST_F(SymbolTableTest, EveryEntryRendersInk) {
+    std::optional<QFont> font = symbolFont(24);
+    ASSERT_TRUE(font);
+    const QRawFont raw = QRawFont::fromFont(*font);
+    ASSERT_TRUE(raw.isValid());
+    for (const auto& entry : symbolTable()) {
+        SCOPED_TRACE(std::string(entry.name));
+        EXPECT_TRUE(raw.supportsCharacter(uint(entry.glyph.codePoint)));
+        QImage picture(24, 24, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        EXPECT_TRUE(drawSymbol(painter, entry.name, QRectF(0, 0, 24, 24), Qt::black));
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 12);
+    }
+}
+
 TEST_F(SymbolTableTest, AMissingNameIsReportedOnce) {
     test::LogCapture log;
-    const char* cases[] = {"no.such.symbol", "", "Gearshape", "gearshape.fill", "tray"};
+    const char* cases[] = {"no.such.symbol", "", "Gearshape", "gearshape.fill", "tray.circle"};
     for (const char* name : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(symbolGlyph(name), std::nullopt);
