@@ -160,6 +160,18 @@ void reportMissing(std::string_view name) {
 
 std::span<const SymbolEntry> symbolTable() { return kSymbols; }
 
+double symbolScaleFactor(SymbolScale scale) {
+    switch (scale) {
+        case SymbolScale::small:
+            return 0.8;
+        case SymbolScale::medium:
+            return 1.0;
+        case SymbolScale::large:
+            return 1.25;
+    }
+    return 1.0;
+}
+
 std::optional<SymbolGlyph> symbolGlyph(std::string_view name) {
     auto it = std::lower_bound(std::begin(kSymbols), std::end(kSymbols), name,
                                [](const SymbolEntry& entry, std::string_view key) { return entry.name < key; });

@@ -21,6 +21,11 @@ struct SymbolEntry {
     SymbolGlyph glyph;
 };
 
+// The three symbol scales a view may ask for, as factors of the point size. The symbol font has a
+// single weight, so a requested weight changes nothing rather than being faked.
+enum class SymbolScale { small, medium, large };
+double symbolScaleFactor(SymbolScale scale);
+
 // Every symbol name the views draw with its glyph, sorted by name.
 std::span<const SymbolEntry> symbolTable();
 

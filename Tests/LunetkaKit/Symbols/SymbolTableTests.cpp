@@ -204,6 +204,12 @@ TEST_F(SymbolTableTest, EveryEntryRendersInk) {
     }
 }
 
+TEST(SymbolScaleTest, ScalesMultiplyThePointSize) {
+    const std::pair<SymbolScale, double> cases[] = {
+        {SymbolScale::small, 0.8}, {SymbolScale::medium, 1.0}, {SymbolScale::large, 1.25}};
+    for (const auto& [scale, factor] : cases) EXPECT_EQ(symbolScaleFactor(scale), factor);
+}
+
 TEST_F(SymbolTableTest, AMissingNameIsReportedOnce) {
     test::LogCapture log;
     const char* cases[] = {"no.such.symbol", "", "Gearshape", "gearshape.fill", "tray.circle"};
