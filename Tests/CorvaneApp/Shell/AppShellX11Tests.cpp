@@ -397,7 +397,10 @@ TEST_F(CorvaneProgramTest, DebugVariableWritesTheIslandTraceOwnerOnly) {
     while (std::getline(lines, line)) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(isTraceLine(line));
-        if (line.size() > 9 && line.substr(line.find("  ") + 2) == "background cursor enabled") cursorLine = true;
+        // The seconds are padded with blanks; the text follows the two blanks after them.
+        const std::string stamped = line.substr(line.find_first_not_of(' '));
+        const std::size_t gap = stamped.find("  ");
+        if (gap != std::string::npos && stamped.substr(gap + 2) == "background cursor enabled") cursorLine = true;
     }
     EXPECT_TRUE(cursorLine);
     app.signal(SIGTERM);
