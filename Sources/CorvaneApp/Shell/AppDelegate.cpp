@@ -21,6 +21,9 @@
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Zeruv/BackgroundCursor.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -47,6 +50,7 @@ AppDelegate::~AppDelegate() {
     settingsModel_.reset();
     updater_.reset();
     runtime_.reset();
+    moments_.reset();
     sessionEnd_.reset();
 }
 
@@ -61,6 +65,10 @@ bool AppDelegate::start() {
     const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
     if (!claimOrHandOver(arguments, launchSocket)) return false;
     settleAsTheRunningInstance(launchSocket);
+    const bool backgroundCursor = BackgroundCursor::enable();
+    HoverTrace::note([backgroundCursor] {
+        return std::string(backgroundCursor ? "background cursor enabled" : "background cursor unavailable");
+    });
     // The hooks are current before the bridge listens.
     refreshHooks();
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
@@ -107,6 +115,17 @@ void AppDelegate::refreshHooks() {
 }
 
 void AppDelegate::makeModels() {
+    // The one announcer of moments; the agent models tell theirs by name.
+    moments_ = std::make_unique<Moments>();
+    if (AppModel* agents = model()) {
+        Moments* moments = moments_.get();
+        const auto tell = [moments](const std::string& name, const std::optional<std::string>& detail, Date at) {
+            moments->announce(name, detail, at);
+        };
+        connect(agents, &AppModel::momentHappened, this, tell);
+        connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
+    }
+
     // The software-update model (Linux has no update framework: it reports itself unavailable).
     updater_ = std::make_unique<UpdaterModel>();
 

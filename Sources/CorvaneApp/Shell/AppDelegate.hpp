@@ -17,6 +17,7 @@ class AppModel;
 class AppRuntime;
 class CorvaneWindowController;
 class LinkHandOver;
+class Moments;
 struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
@@ -77,6 +78,7 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     QMenuBar* mainMenu() const { return mainMenu_; }
     LinkHandOver* handOver() const { return handOver_.get(); }
+    Moments* moments() const { return moments_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<AppRuntime> runtime_;
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
+    std::unique_ptr<Moments> moments_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;

@@ -7,9 +7,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <cctype>
 #include <csignal>
 #include <future>
 #include <set>
+#include <sstream>
 
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
@@ -366,6 +368,62 @@ TEST_F(CorvaneProgramTest, LaunchStagesNoHookWhenNoneIsStaged) {
     EXPECT_FALSE(std::filesystem::exists(home.root() / ".corvane/bin/corvane-hook"));
     app.signal(SIGTERM);
     EXPECT_EQ(app.wait(10s), 0);
+}
+
+// The island trace: on with the debug variable (an empty value counts) or the defaults key.
+bool isTraceLine(const std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t digits = i;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    if (i == digits || i + 5 >= line.size() || line[i] != '.') return false;
+    if (!std::isdigit(static_cast<unsigned char>(line[i + 1])) ||
+        !std::isdigit(static_cast<unsigned char>(line[i + 2])))
+        return false;
+    return line[i + 3] == ' ' && line[i + 4] == ' ' && !std::isspace(static_cast<unsigned char>(line[i + 5]));
+}
+
+TEST_F(CorvaneProgramTest, DebugVariableWritesTheIslandTraceOwnerOnly) {
+    environment["CORVANE_DEBUG"] = "";
+    auto app = start();
+    ASSERT_TRUE(started());
+    const auto trace = support() / "hover.log";
+    ASSERT_TRUE(std::filesystem::exists(trace));
+    EXPECT_EQ(test::modeOf(trace), 0600u);
+    EXPECT_EQ(test::modeOf(support()), 0700u);
+    std::istringstream lines(test::readFile(trace));
+    std::string line;
+    bool cursorLine = false;
+    while (std::getline(lines, line)) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(isTraceLine(line));
+        // The seconds are padded with blanks; the text follows the two blanks after them.
+        const std::string stamped = line.substr(line.find_first_not_of(' '));
+        const std::size_t gap = stamped.find("  ");
+        if (gap != std::string::npos && stamped.substr(gap + 2) == "background cursor enabled") cursorLine = true;
+    }
+    EXPECT_TRUE(cursorLine);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait(10s), 0);
+}
+
+TEST_F(CorvaneProgramTest, TraceIsOffWithoutTheVariableOrTheKeyAndOnWithTheKey) {
+    environment.erase("CORVANE_DEBUG");
+    auto quiet = start();
+    ASSERT_TRUE(started());
+    EXPECT_FALSE(std::filesystem::exists(support() / "hover.log"));
+    quiet.signal(SIGTERM);
+    ASSERT_EQ(quiet.wait(10s), 0);
+
+    {
+        DefaultsStore defaults{home.root() / ".config/Corvane/defaults.json"};
+        defaults.set("HoverTrace", true);
+    }
+    auto traced = start();
+    ASSERT_TRUE(started());
+    EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(support() / "hover.log"); }, 5s));
+    traced.signal(SIGTERM);
+    EXPECT_EQ(traced.wait(10s), 0);
 }
 
 }  // namespace

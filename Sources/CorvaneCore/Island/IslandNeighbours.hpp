@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "Foundation/Date.hpp"
+
+// Values of the island's neighbours (calls, call notes, sound output, the drop box) as the island
+// reads them: fields only. The areas that own them add their rules beside these.
+namespace corvane {
+
+struct AudioOutputDevice {
+    enum class Transport {
+        builtIn,
+        aggregate,
+        virtual_,
+        pci,
+        usb,
+        fireWire,
+        bluetooth,
+        bluetoothLE,
+        hdmi,
+        displayPort,
+        airPlay,
+        avb,
+        thunderbolt,
+        continuityWired,
+        continuityWireless,
+        continuity,
+        unknown,
+    };
+};
+
+// A call in progress, or a meeting in the room being noted ("com.corvane.in-person").
+struct OngoingCall {
+    std::string bundleID;
+    std::string appName;
+    Date startedAt;
+    std::optional<std::string> site;
+    bool byHand = false;
+
+    bool operator==(const OngoingCall&) const = default;
+};
+
+inline constexpr const char* kInPersonBundleID = "com.corvane.in-person";
+
+struct CallNotesGlance {
+    struct Ready {
+        int64_t todos = 0;
+        bool operator==(const Ready&) const = default;
+    };
+    struct Writing {
+        bool operator==(const Writing&) const = default;
+    };
+    struct TooLittleSaid {
+        bool operator==(const TooLittleSaid&) const = default;
+    };
+    struct Later {
+        bool operator==(const Later&) const = default;
+    };
+    std::variant<Ready, Writing, TooLittleSaid, Later> value;
+
+    bool operator==(const CallNotesGlance&) const = default;
+    bool isWriting() const { return std::holds_alternative<Writing>(value); }
+};
+
+// The two texts of the call-notes panel that the compact island speaks too.
+struct CallNotesPanel {
+    CallNotesPanel() = delete;
+    static std::string notesLater();
+    static std::string tooLittleSaid();
+};
+
+enum class DropWorkGlance { working, done };
+
+}  // namespace corvane
