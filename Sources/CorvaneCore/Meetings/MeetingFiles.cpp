@@ -12,6 +12,8 @@
 #include <cmath>
 #include <memory>
 
+#include "Meetings/RecordingImport.hpp"
+#include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
 namespace corvane::MeetingFiles {
@@ -142,6 +144,129 @@ std::string header(Date startedAt, std::optional<Date> endedAt, std::string_view
     if (!endedAt) return line + " · in progress";
     return line + "\u2013" + stamp(*endedAt, "HH:mm", timeZone) + " · " + std::to_string(minutes(startedAt, *endedAt)) +
            " min";
+}
+
+std::optional<std::string> eventTitle(const std::optional<MeetingEvent>& event) {
+    if (!event) return std::nullopt;
+    std::string line;
+    for (const auto& character : text::characters(event->title)) {
+        bool lineBreak = character == "\n" || character == "\r" || character == "\r\n" || character == "\u0085" ||
+                         character == "\u2028" || character == "\u2029";
+        line += lineBreak ? std::string(" ") : character;
+    }
+    auto trimmed = text::trimmed(line);
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
+}
+
+std::string title(const std::optional<MeetingEvent>& event, std::string_view callName, bool inPerson,
+                  const std::optional<std::string>& topic, bool inFile) {
+    if (auto name = eventTitle(event)) return *name;
+    if (topic) return *topic;
+    auto text = [&](std::string_view english, const std::vector<l10n::Arg>& args) {
+        return inFile ? l10n::format(english, args) : l10n::tr(english, args);
+    };
+    if (event)
+        if (auto other = event->oneToOne()) {
+            // The attendee's name is one line, like the event's title.
+            auto name = *eventTitle(MeetingEvent{*other, {}, {}});
+            return inPerson ? text("Meeting with %@", {name}) : text("Call with %@", {name});
+        }
+    return inPerson ? text("Meeting in person", {}) : text("Call in %@", {std::string(callName)});
+}
+
+std::string title(const MeetingRecord& record, bool inFile) {
+    if (eventTitle(record.event))
+        return title(record.event, record.callName(), record.isInPerson(), record.topic, inFile);
+    if (record.recording) return RecordingImport::title(record.recording->fileName);
+    return title(record.event, record.callName(), record.isInPerson(), record.topic, inFile);
+}
+
+bool titleIsAName(const MeetingRecord& record) {
+    return eventTitle(record.event).has_value() || record.recording.has_value() || record.topic.has_value();
+}
+
+std::string folderName(const MeetingRecord& record, std::string_view timeZone) {
+    std::string name;
+    if (auto event = eventTitle(record.event))
+        name = *event;
+    else if (record.recording)
+        name = RecordingImport::title(record.recording->fileName);
+    return folderName(record.startedAt, name, record.callName(), timeZone);
+}
+
+std::string header(const MeetingRecord& record, std::string_view timeZone) {
+    return header(record.startedAt, record.endedAt, timeZone);
+}
+
+namespace {
+
+size_t characterCount(std::string_view text) { return text::length(text); }
+
+std::vector<MeetingSegment> pieces(const MeetingSegment& line, int longest) {
+    auto chars = text::characters(line.text);
+    size_t total = chars.size();
+    if (longest <= 0 || total <= static_cast<size_t>(longest)) return {line};
+    auto limit = static_cast<size_t>(longest);
+    auto timeAt = [&](size_t offset) {
+        return line.start + (line.end - line.start) * static_cast<double>(offset) / static_cast<double>(total);
+    };
+    std::vector<MeetingSegment> result;
+    size_t start = 0;
+    while (start < total) {
+        size_t cut = std::min(start + limit, total);
+        if (cut < total && chars[cut] != " ") {
+            size_t space = cut;
+            while (space > start && chars[space] != " ") --space;
+            if (space > start) cut = space;
+        }
+        std::string text;
+        for (size_t i = start; i < cut; ++i) text += chars[i];
+        MeetingSegment piece = line;
+        piece.text = std::move(text);
+        piece.start = timeAt(start);
+        piece.end = std::max(piece.start, timeAt(cut));
+        result.push_back(std::move(piece));
+        start = cut;
+        while (start < total && chars[start] == " ") ++start;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, const std::vector<double>& breakingAt,
+                                  std::optional<int> longest) {
+    std::vector<MeetingSegment> all;
+    for (const auto& line : lines) {
+        if (longest) {
+            auto cut = pieces(line, *longest);
+            all.insert(all.end(), cut.begin(), cut.end());
+        } else {
+            all.push_back(line);
+        }
+    }
+    std::vector<MeetingSegment> result;
+    std::vector<size_t> counts;
+    for (auto& piece : all) {
+        size_t pieceCount = longest ? characterCount(piece.text) : 0;
+        if (!result.empty()) {
+            auto& last = result.back();
+            bool joins = last.speaker == piece.speaker && last.person == piece.person && piece.start - last.end <= 8;
+            for (double t : breakingAt)
+                if (last.start < t && t <= piece.start) joins = false;
+            if (longest && counts.back() + 1 + pieceCount > static_cast<size_t>(*longest)) joins = false;
+            if (joins) {
+                last.text += " " + piece.text;
+                last.end = std::max(last.end, piece.end);
+                counts.back() += 1 + pieceCount;
+                continue;
+            }
+        }
+        result.push_back(piece);
+        counts.push_back(pieceCount);
+    }
+    return result;
 }
 
 }  // namespace corvane::MeetingFiles

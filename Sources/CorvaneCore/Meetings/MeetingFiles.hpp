@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Foundation/Date.hpp"
+#include "Meetings/MeetingRecord.hpp"
 
 // How one call is laid out as files: the names in a call folder, the folder's own name, the date
 // line heading every page, clock texts within a call, and the headings of the notes page.
@@ -63,5 +65,27 @@ std::string header(Date startedAt, std::optional<Date> endedAt, std::string_view
 
 // Whole minutes between two dates, halves away from zero, at least 1.
 long long minutes(Date start, Date end);
+
+// An event's title on one line, trimmed: line breaks inside it (LF, CR, CRLF, NEL, U+2028, U+2029)
+// become spaces, so a calendar invitation cannot put headings or to-do boxes into the pages.
+// Nothing when blank.
+std::optional<std::string> eventTitle(const std::optional<MeetingEvent>& event);
+
+// The title rule on plain values. With `inFile` the made titles are in English, as files keep them;
+// otherwise they are localized.
+std::string title(const std::optional<MeetingEvent>& event, std::string_view callName, bool inPerson,
+                  const std::optional<std::string>& topic, bool inFile);
+std::string title(const MeetingRecord& record, bool inFile);
+// Whether the title is a name of the call's own (event title, recording, topic).
+bool titleIsAName(const MeetingRecord& record);
+
+std::string folderName(const MeetingRecord& record, std::string_view timeZone);
+std::string header(const MeetingRecord& record, std::string_view timeZone);
+
+// Groups transcript lines into speaker turns. With `longest`, long lines are first cut into pieces
+// of at most that many characters and no joined turn grows past it; a break time between a turn's
+// start and a line's start always starts a new turn.
+std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, const std::vector<double>& breakingAt,
+                                  std::optional<int> longest);
 
 }  // namespace corvane::MeetingFiles

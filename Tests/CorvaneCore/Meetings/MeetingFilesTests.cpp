@@ -86,3 +86,102 @@ TEST(MeetingFiles, Headings) {
     EXPECT_EQ(MeetingFiles::headingWords("Topics", "en"), "Topics");
     EXPECT_EQ(MeetingFiles::headingWords("Other", "es"), "Other");
 }
+
+namespace {
+
+MeetingRecord record(std::optional<MeetingEvent> event, std::optional<std::string> topic,
+                     std::optional<MeetingRecording> recording, std::string bundleID = "us.zoom.xos") {
+    MeetingRecord r;
+    r.bundleID = std::move(bundleID);
+    r.appName = "zoom.us";
+    r.site = MeetingLink::Provider::zoom;
+    r.startedAt = kStart;
+    r.event = std::move(event);
+    r.topic = std::move(topic);
+    r.recording = std::move(recording);
+    return r;
+}
+
+MeetingEvent event(std::string title, std::vector<std::string> attendees = {}) {
+    return MeetingEvent{std::move(title), kStart, std::move(attendees)};
+}
+
+MeetingSegment line(double start, double end, std::string text, MeetingSpeaker speaker = MeetingSpeaker::them,
+                    std::optional<int64_t> person = std::nullopt) {
+    return MeetingSegment(speaker, start, end, std::move(text), person);
+}
+
+}  // namespace
+
+TEST(MeetingFiles, TitlesOfRecords) {
+    const MeetingRecording recording{"/rec/Team_sync.m4a", 600};
+    struct Case {
+        const char* name;
+        MeetingRecord record;
+        const char* title;
+        bool isAName;
+    } cases[] = {
+        {"trimmed event title wins", record(event("  Weekly review "), "Budget", recording), "Weekly review", true},
+        {"recording over topic", record(event("   "), "Budget", recording), "Team sync", true},
+        {"topic", record(std::nullopt, "Budget", std::nullopt), "Budget", true},
+        {"one attendee in a call", record(event("", {" Ana "}), std::nullopt, std::nullopt), "Call with Ana", false},
+        {"one attendee in the room", record(event("", {"Ana"}), std::nullopt, std::nullopt, "com.corvane.in-person"),
+         "Meeting with Ana", false},
+        {"call name", record(std::nullopt, std::nullopt, std::nullopt), "Call in Zoom", false},
+        {"room", record(std::nullopt, std::nullopt, std::nullopt, "com.corvane.in-person"), "Meeting in person", false},
+        {"line breaks in the event title",
+         record(event("Plan\n## Agenda\r\n- [ ] item\u2028end"), std::nullopt, std::nullopt),
+         "Plan ## Agenda - [ ] item end", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingFiles::title(c.record, true), c.title);
+        EXPECT_EQ(MeetingFiles::titleIsAName(c.record), c.isAName);
+    }
+}
+
+TEST(MeetingFiles, FolderNamesOfRecords) {
+    auto unknown = record(std::nullopt, "Topic never names a folder", std::nullopt);
+    unknown.site = MeetingLink::Provider::unknown;
+    EXPECT_EQ(MeetingFiles::folderName(unknown, "Europe/Madrid"), "2026-03-04 09.30 \u2013 zoom.us");
+    EXPECT_EQ(MeetingFiles::folderName(record(event(std::string(70, 'a') + "\nb"), std::nullopt, std::nullopt),
+                                       "Europe/Madrid"),
+              "2026-03-04 09.30 \u2013 " + std::string(60, 'a'));
+    EXPECT_EQ(MeetingFiles::folderName(record(std::nullopt, std::nullopt, MeetingRecording{"x/Standup.wav", 1}),
+                                       "Europe/Madrid"),
+              "2026-03-04 09.30 \u2013 Standup");
+}
+
+TEST(MeetingFiles, Turns) {
+    using S = MeetingSpeaker;
+    auto joined = MeetingFiles::turns({line(0, 2, "a"), line(10, 12, "b")}, {}, std::nullopt);
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].text, "a b");
+    EXPECT_EQ(joined[0].end, 12);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(10.01, 12, "b")}, {}, std::nullopt).size(), 2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(3, 4, "b")}, {3}, std::nullopt).size(), 2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(3, 4, "b")}, {0}, std::nullopt).size(), 1u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a"), line(3, 4, "b", S::me)}, {}, std::nullopt).size(), 2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a", S::them, 1), line(3, 4, "b", S::them, 2)}, {}, std::nullopt).size(),
+              2u);
+    EXPECT_EQ(MeetingFiles::turns({line(0, 2, "a", S::them, 1), line(3, 4, "b")}, {}, std::nullopt).size(), 2u);
+}
+
+TEST(MeetingFiles, LongLinesAreCutAtSpacesWithTimesByOffset) {
+    std::string text;
+    while (text::length(text) < 4000) text += "word ";
+    text = text::prefix(text, 3999) + "z";
+    auto result = MeetingFiles::turns({line(0, 400, text)}, {}, 1500);
+    ASSERT_EQ(result.size(), 3u);
+    size_t offset = 0;
+    for (const auto& turn : result) {
+        EXPECT_LE(text::length(turn.text), 1500u);
+        EXPECT_NE(turn.text.back(), ' ');
+        EXPECT_NEAR(turn.start, 400.0 * static_cast<double>(offset) / 4000.0, 1e-9);
+        offset += text::length(turn.text);
+        EXPECT_NEAR(turn.end, 400.0 * static_cast<double>(offset) / 4000.0, 1e-9);
+        while (offset < 4000 && text[offset] == ' ') ++offset;
+    }
+    auto two = MeetingFiles::turns({line(0, 2, std::string(1000, 'x')), line(3, 4, std::string(600, 'y'))}, {}, 1500);
+    EXPECT_EQ(two.size(), 2u);
+}
