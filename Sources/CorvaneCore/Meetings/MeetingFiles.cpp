@@ -9,9 +9,12 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "Meetings/CallLanguageFollow.hpp"
+#include "Meetings/MeetingTimeline.hpp"
 #include "Meetings/RecordingImport.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
@@ -267,6 +270,44 @@ std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, cons
         counts.push_back(pieceCount);
     }
     return result;
+}
+
+std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
+    std::vector<std::string> lines = {"# " + title(record, true), "", header(record, timeZone), ""};
+    auto list = MeetingTimeline::entries(record, std::nullopt);
+    if (std::none_of(list.begin(), list.end(), [](const auto& e) { return e.isSpeech(); })) {
+        lines.emplace_back("_Nothing was heard yet._");
+        lines.emplace_back("");
+    }
+    for (const auto& entry : list) {
+        if (auto speech = std::get_if<MeetingTimeline::Entry::Speech>(&entry.value)) {
+            std::string label = record.voiceLabel(speech->turn);
+            if (!record.names.empty())
+                if (auto voice = record.voice(speech->turn))
+                    if (auto given = record.givenName(*voice)) label = given->isYou ? "You" : given->name;
+            lines.push_back("**" + label + "** \u00b7 " + clock(speech->turn.start) + "  ");
+            lines.push_back(speech->turn.text);
+        } else if (auto jot = std::get_if<MeetingJot>(&entry.value)) {
+            lines.push_back("**Your note** \u00b7 " + clock(jot->at) + "  ");
+            lines.push_back(jot->text);
+        } else if (auto pause = std::get_if<MeetingPause>(&entry.value)) {
+            lines.push_back(pause->end ? "_Paused " + clock(pause->start) + "\u2013" + clock(*pause->end) + "_"
+                                       : "_Paused from " + clock(pause->start) + "_");
+        } else if (auto change = std::get_if<MeetingListening>(&entry.value)) {
+            auto name = CallLanguageFollow::name(change->language).value_or(change->language);
+            lines.push_back("_" + name + " from " + clock(change->from) + "_");
+        }
+        lines.emplace_back("");
+    }
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += lines[i];
+    }
+    size_t first = joined.find_first_not_of("\r\n");
+    size_t last = joined.find_last_not_of("\r\n");
+    if (first == std::string::npos) return "\n";
+    return joined.substr(first, last - first + 1) + "\n";
 }
 
 }  // namespace corvane::MeetingFiles

@@ -88,4 +88,8 @@ std::string header(const MeetingRecord& record, std::string_view timeZone);
 std::vector<MeetingSegment> turns(const std::vector<MeetingSegment>& lines, const std::vector<double>& breakingAt,
                                   std::optional<int> longest);
 
+// The whole text of Transcript.md: title, date line, then the timeline's turns, jots, pauses and
+// language switches, written as stored (no escaping), ending with exactly one line feed.
+std::string transcript(const MeetingRecord& record, std::string_view timeZone);
+
 }  // namespace corvane::MeetingFiles
