@@ -8,6 +8,7 @@
 #include "Meetings/MeetingEcho.hpp"
 #include "Meetings/MeetingNotesTitle.hpp"
 #include "Meetings/OngoingCall.hpp"
+#include "Meetings/RecordingImport.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
@@ -110,6 +111,8 @@ std::optional<std::string> MeetingEvent::oneToOne() const {
     if (attendees.size() != 1) return std::nullopt;
     return trimmedOrNone(attendees.front());
 }
+
+std::string MeetingRecording::title() const { return RecordingImport::title(fileName); }
 
 MeetingRecord::MeetingRecord(std::string bundleID, std::string appName, std::optional<MeetingLink::Provider> site,
                              Date startedAt, std::optional<Date> endedAt, std::vector<std::string> languages,

@@ -87,6 +87,10 @@ struct MeetingEvent {
 struct MeetingRecording {
     std::string fileName;
     double seconds = 0;
+
+    // The call title the recording's file name gives.
+    std::string title() const;
+
     bool operator==(const MeetingRecording&) const = default;
 };
 

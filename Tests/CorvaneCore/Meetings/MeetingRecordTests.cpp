@@ -413,6 +413,11 @@ TEST(MeetingRecordVoices, VoicesSkipEchoedLines) {
     EXPECT_FALSE(MeetingEcho::isEcho(line(S::me, 10, 12, "we need the final numbers by friday"), {longThem}));
 }
 
+TEST(MeetingRecordVoices, RecordingTitleComesFromTheFileName) {
+    EXPECT_EQ((MeetingRecording{"Team_sync  2024.m4a", 61}).title(), "Team sync 2024");
+    EXPECT_EQ((MeetingRecording{".m4a", 61}).title(), "Recording");
+}
+
 TEST(MeetingRecordVoices, CallNameBySite) {
     using P = MeetingLink::Provider;
     const std::pair<std::optional<P>, std::string> cases[] = {
