@@ -52,7 +52,9 @@ std::optional<std::filesystem::path> policyHomeOverride() {
 }
 
 std::filesystem::path workspace() {
-    if (auto value = environment("CORVANE_WORKSPACE")) return std::filesystem::path(*value);
+    // An empty value counts as unset, as for the workspace layout, so the quick prompt's workspace
+    // and the Meetings folder always agree.
+    if (auto value = environment("CORVANE_WORKSPACE"); value && !value->empty()) return std::filesystem::path(*value);
     return home() / "Corvane";
 }
 

@@ -30,7 +30,7 @@ std::filesystem::path cacheFolder();
 // The folder named by CORVANE_POLICY_HOME when present.
 std::optional<std::filesystem::path> policyHomeOverride();
 
-// The workspace: the folder named by CORVANE_WORKSPACE when present, else ~/Corvane.
+// The workspace: the folder named by CORVANE_WORKSPACE when set and not empty, else ~/Corvane.
 std::filesystem::path workspace();
 
 }  // namespace corvane::locations

@@ -33,6 +33,9 @@ TEST_F(LocationsTest, ConfigCacheWorkspaceAndPolicyHome) {
     EXPECT_EQ(locations::workspace(), home.root() / "Corvane");
     home.setEnv("CORVANE_WORKSPACE", "/w");
     EXPECT_EQ(locations::workspace(), std::filesystem::path("/w"));
+    home.setEnv("CORVANE_WORKSPACE", "");
+    EXPECT_EQ(locations::workspace(), home.root() / "Corvane");
+    home.setEnv("CORVANE_WORKSPACE", "/w");
     EXPECT_FALSE(locations::policyHomeOverride().has_value());
     home.setEnv("CORVANE_POLICY_HOME", "/p");
     EXPECT_EQ(locations::policyHomeOverride(), std::filesystem::path("/p"));

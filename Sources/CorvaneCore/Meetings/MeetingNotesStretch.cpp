@@ -1,0 +1,12 @@
+#include "Meetings/MeetingNotesStretch.hpp"
+
+#include "Meetings/MeetingFiles.hpp"
+
+namespace corvane::MeetingNotes {
+
+std::string Stretch::sentence() const {
+    return "Couldn't write notes for " + MeetingFiles::clock(start) + "\u2013" + MeetingFiles::clock(end) +
+           ". The transcript has it all.";
+}
+
+}  // namespace corvane::MeetingNotes

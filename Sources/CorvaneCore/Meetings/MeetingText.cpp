@@ -1,0 +1,73 @@
+#include "Meetings/MeetingText.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "Text/Regex.hpp"
+#include "Text/Text.hpp"
+
+namespace corvane::MeetingText {
+namespace {
+
+bool isSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+
+bool isSpaceOrLineBreak(UChar32 c) {
+    auto type = u_charType(c);
+    return c == '\t' || type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
+           (c >= 0x0A && c <= 0x0D) || c == 0x85;
+}
+
+template <typename Predicate>
+std::string trimmedBy(std::string_view text, Predicate isTrimmed) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!isTrimmed(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, 0, previous, c);
+        if (!isTrimmed(c)) break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+}
+
+const Regex& citation() {
+    static const Regex regex = *Regex::make("\\s*[\\[(]\\s*[Ss]\\d+(\\s*[,;\u2013-]\\s*[Ss]?\\d+)*\\s*[\\])]");
+    return regex;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::string oneLine(std::string_view text) { return text::tidy(text); }
+
+std::string trimmedSpaces(std::string_view text) { return trimmedBy(text, isSpace); }
+
+std::string clean(std::string_view text) {
+    auto replaced = citation().replaceAll(text, "");
+    std::string result = oneLine(replaced.text);
+    for (;;) {
+        if (startsWith(result, "-") || startsWith(result, "*")) {
+            result = trimmedSpaces(std::string_view(result).substr(1));
+        } else if (startsWith(result, "\u2022")) {
+            result = trimmedSpaces(std::string_view(result).substr(3));
+        } else {
+            break;
+        }
+    }
+    for (std::string_view box : {"[ ] ", "[x] ", "[X] "})
+        if (startsWith(result, box)) result.erase(0, box.size());
+    return trimmedBy(result, isSpaceOrLineBreak);
+}
+
+}  // namespace corvane::MeetingText

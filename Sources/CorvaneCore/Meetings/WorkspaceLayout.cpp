@@ -1,0 +1,56 @@
+#include "Meetings/WorkspaceLayout.hpp"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "Foundation/Locations.hpp"
+
+namespace corvane {
+namespace {
+
+std::string nfc(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto* normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+    auto normalised = normalizer->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string result;
+    normalised.toUTF8String(result);
+    return result;
+}
+
+}  // namespace
+
+WorkspaceLayout WorkspaceLayout::resolve(const std::map<std::string, std::string>& environment,
+                                         const std::filesystem::path& homeDirectory) {
+    auto found = environment.find(std::string(environmentOverride));
+    if (found != environment.end() && !found->second.empty()) return {std::filesystem::path(found->second)};
+    return {homeDirectory / "Corvane"};
+}
+
+WorkspaceLayout WorkspaceLayout::current() {
+    std::map<std::string, std::string> environment;
+    if (auto value = locations::environment(environmentOverride.data()))
+        environment.emplace(std::string(environmentOverride), *value);
+    return resolve(environment, locations::home());
+}
+
+std::string WorkspaceLayout::uniqueName(std::string_view name, const std::set<std::string>& existing) {
+    std::set<std::string> taken;
+    for (const auto& each : existing) taken.insert(nfc(each));
+    if (!taken.count(nfc(name))) return std::string(name);
+    std::string_view base = name;
+    std::string_view extension;
+    if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot != 0) {
+        base = name.substr(0, dot);
+        extension = name.substr(dot + 1);
+    }
+    for (unsigned long n = 2;; ++n) {
+        auto candidate = std::string(base) + " " + std::to_string(n);
+        if (!extension.empty()) candidate += "." + std::string(extension);
+        if (!taken.count(nfc(candidate))) return candidate;
+    }
+}
+
+}  // namespace corvane

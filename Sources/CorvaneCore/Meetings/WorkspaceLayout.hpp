@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// The person's workspace: one root folder holding the system's folders, among them "Meetings",
+// the root of the meeting store.
+struct WorkspaceLayout {
+    static constexpr std::string_view environmentOverride = "CORVANE_WORKSPACE";
+
+    std::filesystem::path root;
+
+    std::filesystem::path workspace() const { return root / "workspace"; }
+    std::filesystem::path tray() const { return root / "tray"; }
+    std::filesystem::path meetings() const { return root / "Meetings"; }
+
+    // The folder named by CORVANE_WORKSPACE when it is set and not empty (taken as it is), else
+    // "Corvane" in the home folder.
+    static WorkspaceLayout resolve(const std::map<std::string, std::string>& environment,
+                                   const std::filesystem::path& homeDirectory);
+    // resolve() over the process environment and the home folder.
+    static WorkspaceLayout current();
+
+    // `name` when free; else the name with " 2", " 3", … before its extension (the text after the
+    // last dot, unless that dot is the first character). Names compare in Unicode NFC.
+    static std::string uniqueName(std::string_view name, const std::set<std::string>& existing);
+
+    bool operator==(const WorkspaceLayout&) const = default;
+};
+
+}  // namespace corvane
