@@ -14,6 +14,7 @@
 #include "Foundation/CommandLine.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Integrations/ClaudeStatusLineInstaller.hpp"
+#include "Integrations/CodexHookInstaller.hpp"
 #include "Policy/PolicyStore.hpp"
 #include "Wire/HookBinaryStager.hpp"
 
@@ -104,6 +105,10 @@ int install(const CommandLine& commandLine, const AgentIntegration& integration,
             ClaudeStatusLineInstaller().install(staged);
             printResult("Status-line bridge installed (existing status line chained, display unchanged)");
         }
+        // Codex ignores new hooks until the person trusts them; saying only "Installed" would let
+        // them believe the hooks already run.
+        if (integration.kind() == AgentKind::codex && !installer.status().isInstalled())
+            printResult(std::string(CodexHookInstaller::trustNotice));
     } catch (...) {
         return fail("Install failed: " + describe(std::current_exception()));
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Foundation/JsonWriter.hpp"
 #include "Support/ChildProcess.hpp"
@@ -30,6 +31,16 @@ std::string usageText(const std::string& source) {
            source +
            "]\n"
            "  tessivar-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+}
+
+const std::string kTrustNotice =
+    "Codex runs these hooks only after you trust them: run codex and choose Trust all and continue";
+const std::string kWaitsForTrust =
+    "hooks wait for you to trust them in Codex: run codex and choose Trust all and continue";
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 class SetupToolTest : public test::IsolatedTest {
@@ -110,14 +121,64 @@ TEST_F(SetupToolTest, CodexInstallHasNoStatusLine) {
     auto install = run({"install", "--agent", "codex", "--hook-path", builtHook().string()});
     EXPECT_EQ(install.exitStatus, 0);
     EXPECT_EQ(install.out, "Installed Codex hooks → " + (home.root() / ".codex/config.toml").string() + "\n" +
-                               "Hook binary → " + staged().string() + "\n");
-    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: installed\n");
+                               "Hook binary → " + staged().string() + "\n" + kTrustNotice + "\n");
+    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: conflict — " + kWaitsForTrust + "\n");
     EXPECT_EQ(run({"status"}).out, "Claude Code: not installed\n");
     EXPECT_FALSE(std::filesystem::exists(settings()));
     auto uninstall = run({"uninstall", "--agent", "codex"});
     EXPECT_EQ(uninstall.out,
               "Removed Codex managed hooks from " + (home.root() / ".codex/config.toml").string() + "\n");
     EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: not installed\n");
+}
+
+// The file as Codex left it after the person chose "Trust all": its trust tables and a [tui]
+// table sit inside the managed block.
+TEST_F(SetupToolTest, CodexTrustInsideTheBlockIsKept) {
+    const auto config = home.root() / ".codex/config.toml";
+    std::string captured = readFile(std::filesystem::path(CORVANE_SETUP_FIXTURES) / "codex/config-after-trust.toml");
+    replaceAll(captured, "/home/you", home.root().string());
+    writeFile(config, captured);
+    const auto codexFrom = captured.find("[hooks.state]");
+    const std::string codexWrote = captured.substr(codexFrom, captured.find("# <<<") - codexFrom);
+    const std::string personWrote = captured.substr(0, captured.find("# >>>"));
+
+    auto install = run({"install", "--agent", "codex", "--hook-path", builtHook().string()});
+    EXPECT_EQ(install.exitStatus, 0);
+    EXPECT_EQ(install.out.find(kTrustNotice), std::string::npos) << "the hooks are trusted already";
+    EXPECT_NE(readFile(config).find(codexWrote), std::string::npos);
+    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: installed\n");
+
+    EXPECT_EQ(run({"uninstall", "--agent", "codex"}).exitStatus, 0);
+    EXPECT_EQ(readFile(config), personWrote + "\n" + codexWrote);
+    EXPECT_EQ(readFile(config).find("corvane-hook"), std::string::npos);
+}
+
+TEST_F(SetupToolTest, CodexInstallTwiceLeavesTheFileAlone) {
+    const auto config = home.root() / ".codex/config.toml";
+    ASSERT_EQ(run({"install", "--agent", "codex", "--hook-path", builtHook().string()}).exitStatus, 0);
+    const std::string first = readFile(config);
+    struct stat before {};
+    ASSERT_EQ(::stat(config.c_str(), &before), 0);
+
+    auto again = run({"install", "--agent", "codex", "--hook-path", builtHook().string()});
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_NE(again.out.find(kTrustNotice), std::string::npos);
+    struct stat after {};
+    ASSERT_EQ(::stat(config.c_str(), &after), 0);
+    EXPECT_EQ(readFile(config), first);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    // Codex adds its trust tables once the person trusts the hooks.
+    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: conflict — " + kWaitsForTrust + "\n");
+    std::string trusted = first;
+    for (const char* event : {"session_start", "user_prompt_submit", "stop"}) {
+        trusted.insert(trusted.find("# <<<"),
+                       "\n[hooks.state.\"" + config.string() + ":" + event + ":0:0\"]\ntrusted_hash = \"sha256:ab\"\n");
+    }
+    writeFile(config, trusted);
+    EXPECT_EQ(run({"status", "--agent", "codex"}).out, "Codex: installed\n");
 }
 
 TEST_F(SetupToolTest, FindsTheHookBesideItselfAlsoThroughPath) {

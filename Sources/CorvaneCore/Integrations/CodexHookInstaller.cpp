@@ -52,6 +52,53 @@ bool isPlainPathCharacter(char c) {
            c == '_' || c == '+' || c == '-';
 }
 
+bool isEndMarker(std::string_view line) {
+    return beginsWith(line, CodexHookInstaller::endMarker) || beginsWith(line, CodexHookInstaller::formerEndMarker);
+}
+
+// `[[hooks.<Event>]]` of an event the installer manages.
+bool isManagedHeader(std::string_view line) {
+    for (auto event : CodexHookInstaller::managedEvents)
+        if (line == "[[hooks." + std::string(event) + "]]") return true;
+    return false;
+}
+
+// The `hooks = [...]` line the installer writes under a header: it runs the hook tool (or the
+// hook tool of the program's former name).
+bool runsHookTool(std::string_view line) {
+    return beginsWith(line, "hooks = [") && (line.find("corvane-hook") != std::string_view::npos ||
+                                             line.find("tessivar-hook") != std::string_view::npos);
+}
+
+// "SessionStart" → "session_start", as Codex names events in its trust keys.
+std::string snakeCase(std::string_view event) {
+    std::string result;
+    for (char c : event) {
+        if (c >= 'A' && c <= 'Z') {
+            if (!result.empty()) result.push_back('_');
+            result.push_back(static_cast<char>(c - 'A' + 'a'));
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+// The text as it stands inside a TOML basic string.
+std::string tomlEscaped(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\\' || c == '"') result.push_back('\\');
+        result.push_back(c);
+    }
+    return result;
+}
+
+std::string_view trimmedStart(std::string_view line) {
+    auto first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : line.substr(first);
+}
+
 }  // namespace
 
 CodexHookInstaller::CodexHookInstaller(std::optional<std::filesystem::path> configURL)
@@ -108,11 +155,23 @@ std::string CodexHookInstaller::removingManagedBlock(std::string_view text) {
             break;
         }
     }
-    all.erase(all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end) + 1);
-    while (!all.empty() && isBlankLine(all.back())) all.pop_back();
-    if (all.empty()) return {};
+
+    // Only the lines Corvane writes leave the block: Codex records the person's trust in the hooks
+    // (and other settings) between the markers, and losing those would silently stop the hooks.
+    std::vector<std::string_view> kept(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(start));
+    for (size_t i = start + 1; i < end || (i == end && !isEndMarker(all[end])); ++i) {
+        if (i + 1 <= end && isManagedHeader(all[i]) && runsHookTool(all[i + 1])) {
+            ++i;
+            continue;
+        }
+        kept.push_back(all[i]);
+    }
+    kept.insert(kept.end(), all.begin() + static_cast<std::ptrdiff_t>(end) + 1, all.end());
+
+    while (!kept.empty() && isBlankLine(kept.back())) kept.pop_back();
+    if (kept.empty()) return {};
     std::string result;
-    for (auto line : all) {
+    for (auto line : kept) {
         result.append(line);
         result.push_back('\n');
     }
@@ -122,7 +181,8 @@ std::string CodexHookInstaller::removingManagedBlock(std::string_view text) {
 void CodexHookInstaller::install(std::string_view hookBinaryPath) const {
     requireTextPath(hookBinaryPath);
     std::string text;
-    switch (readText(configURL, text)) {
+    const ReadResult read = readText(configURL, text);
+    switch (read) {
         case ReadResult::text:
         case ReadResult::missing:
             break;
@@ -131,21 +191,54 @@ void CodexHookInstaller::install(std::string_view hookBinaryPath) const {
         case ReadResult::notText:
             throw HookInstallError(l10n::tr("%@ is not UTF-8 text, so Corvane left it unchanged.", {configPath()}));
     }
+    const bool existed = read == ReadResult::text;
     std::string result = removingManagedBlock(text);
     if (!result.empty() && result.back() != '\n') result.push_back('\n');
     if (!result.empty()) result.push_back('\n');
     result += managedBlock(hookBinaryPath);
+    // A rewrite of the same text would only churn the backup and the file's time; Codex watches
+    // the file, so an install that changes nothing leaves it alone.
+    if (existed && result == text) return;
     ConfigFileWriter::replace(configURL, result);
 }
 
 HookInstallStatus CodexHookInstaller::status() const {
     std::string text;
     if (readText(configURL, text) != ReadResult::text) return HookInstallStatus::notInstalled();
-    if (text.find(startMarker) != std::string::npos || text.find(formerStartMarker) != std::string::npos)
-        return HookInstallStatus::installed();
+    if (text.find(startMarker) != std::string::npos || text.find(formerStartMarker) != std::string::npos) {
+        // Codex runs new hooks only once the person trusts them, so the block alone is not yet
+        // an install that works.
+        if (isTrusted(text)) return HookInstallStatus::installed();
+        return HookInstallStatus::conflict(
+            l10n::tr("hooks wait for you to trust them in Codex: run codex and choose Trust all and continue"));
+    }
     if (text.find("corvane-hook") != std::string::npos || text.find("tessivar-hook") != std::string::npos)
         return HookInstallStatus::conflict(l10n::tr("unmanaged Corvane entries in %@", {configPath()}));
     return HookInstallStatus::notInstalled();
+}
+
+bool CodexHookInstaller::isTrusted(std::string_view text) const {
+    const auto all = lines(text);
+    const std::string keyPrefix = "[hooks.state.\"" + tomlEscaped(configPath()) + ":";
+    for (auto event : managedEvents) {
+        const std::string eventPrefix = keyPrefix + snakeCase(event) + ":";
+        bool trusted = false;
+        for (size_t i = 0; i < all.size() && !trusted; ++i) {
+            if (!beginsWith(trimmedStart(all[i]), eventPrefix)) continue;
+            // The table's keys run up to the next table header.
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                auto line = trimmedStart(all[j]);
+                if (beginsWith(line, "[")) break;
+                if (!beginsWith(line, "trusted_hash")) continue;
+                if (beginsWith(trimmedStart(line.substr(std::string_view("trusted_hash").size())), "=")) {
+                    trusted = true;
+                    break;
+                }
+            }
+        }
+        if (!trusted) return false;
+    }
+    return true;
 }
 
 void CodexHookInstaller::uninstall() const {

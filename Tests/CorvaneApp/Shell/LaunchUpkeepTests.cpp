@@ -134,6 +134,42 @@ TEST_F(LaunchUpkeepTest, NothingToRepointStagesNothing) {
     EXPECT_EQ(readFile(claudeSettings()), before);
 }
 
+// Codex writes the person's trust into the managed block; neither the upgrade at launch nor the
+// re-pointing of hooks that name the former tool may drop it.
+TEST_F(LaunchUpkeepTest, CodexTrustSurvivesTheLaunchUpkeep) {
+    const std::filesystem::path config = home.root() / ".codex/config.toml";
+    std::string text = readFile(std::filesystem::path(CORVANE_SHELL_FIXTURES) / "codex/config-after-trust.toml");
+    for (size_t at = text.find("/home/you"); at != std::string::npos; at = text.find("/home/you", at))
+        text.replace(at, 9, home.root().string());
+    const std::string trust = text.substr(text.find("[hooks.state]"), text.find("# <<<") - text.find("[hooks.state]"));
+    ASSERT_NE(trust.find("[tui]"), std::string::npos);
+
+    struct Case {
+        const char* name;
+        std::string hookTool;
+    };
+    const Case table[]{
+        {"the staged tool", places.stagedHook.string()},
+        {"the former tool", (home.root() / ".tessivar/bin/tessivar-hook").string()},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        std::string configText = text;
+        const std::string staged = (home.root() / ".corvane/bin/corvane-hook").string();
+        for (size_t at = configText.find(staged); at != std::string::npos;
+             at = configText.find(staged, at + c.hookTool.size()))
+            configText.replace(at, staged.size(), c.hookTool);
+        writeFile(config, configText);
+
+        LaunchUpkeep::upgradeInstalledHooks(places);
+        LaunchUpkeep::repointLegacyHooks(places);
+        const std::string after = readFile(config);
+        EXPECT_NE(after.find(trust), std::string::npos);
+        EXPECT_EQ(after.find("tessivar-hook"), std::string::npos);
+        EXPECT_NE(after.find(places.stagedHook.string() + " --source codex --event Stop"), std::string::npos);
+    }
+}
+
 TEST_F(LaunchUpkeepTest, FormerFoldersAndSettingsComeAcrossOnceAndAskForPermissionsAgain) {
     writeFile(home.root() / ".tessivar/policy.yaml", "allow: []\n");
     writeFile(home.root() / ".config/Tessivar/defaults.json",

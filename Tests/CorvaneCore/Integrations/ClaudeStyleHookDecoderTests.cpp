@@ -4,6 +4,7 @@
 
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 #include "Phrases/ToolPhrase.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Regex.hpp"
 
@@ -44,6 +45,44 @@ json toolCall(const char* event, const char* tool, json input, std::optional<std
                  {"tool_use_id", "toolu_1"}};
     if (mode) call["permission_mode"] = *mode;
     return call;
+}
+
+// The three hooks' standard input for one `codex exec` turn, as the real Codex CLI sent it: each
+// event gives the transcript, then its own events, with the keys Codex adds (`source`, `model`,
+// `turn_id`, `stop_hook_active`) ignored.
+TEST(ClaudeStyleHookDecoderTests, RealCodexTurn) {
+    const std::filesystem::path folder = std::filesystem::path(CORVANE_INTEGRATIONS_FIXTURES) / "codex";
+    const std::string session = "01a281b8-0cdd-7443-bb15-641100acbe33";
+    const std::string transcript =
+        "/home/you/work/home/.codex/sessions/2026/12/17/rollout-2026-12-17T01-57-32-" + session + ".jsonl";
+    auto decode = [&](const char* file) {
+        return ClaudeStyleHookDecoder::decode(test::readFile(folder / file), context("codex"), AgentKind::codex, false);
+    };
+
+    auto started = decode("001-SessionStart.json");
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(as<AgentEvent::Metadata>(started[0]).transcriptPath, transcript);
+    const auto& sessionStarted = as<AgentEvent::SessionStarted>(started[1]);
+    EXPECT_EQ(sessionStarted.project, "project");
+    EXPECT_EQ(sessionStarted.cwd, "/home/you/work/project");
+
+    auto prompt = decode("002-UserPromptSubmit.json");
+    ASSERT_EQ(prompt.size(), 2u);
+    EXPECT_EQ(as<AgentEvent::Metadata>(prompt[0]).transcriptPath, transcript);
+    EXPECT_EQ(as<AgentEvent::PromptSubmitted>(prompt[1]).prompt, "list the files");
+
+    auto stop = decode("003-Stop.json");
+    ASSERT_EQ(stop.size(), 3u);
+    EXPECT_EQ(as<AgentEvent::Metadata>(stop[0]).transcriptPath, transcript);
+    EXPECT_EQ(as<AgentEvent::QuestionAnswered>(stop[1]).answer, "");
+    EXPECT_EQ(as<AgentEvent::TurnEnded>(stop[2]).assistantMessage, "MOCK-FINAL: hello from the mock (no tool call)");
+
+    for (const auto& events : {started, prompt, stop}) {
+        for (const auto& event : events) {
+            EXPECT_EQ(event.sessionID, session);
+            EXPECT_EQ(event.agent, AgentKind::codex);
+        }
+    }
 }
 
 TEST(ClaudeStyleHookDecoderTests, EveryEventCarriesSessionAgentTimeAndNumbers) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "Integrations/CodexHookInstaller.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -24,6 +26,37 @@ const std::string kBlock =
     "hooks = [{ type = \"command\", command = \"/home/me/.corvane/bin/corvane-hook --source codex --event Stop\" }]\n"
     "# <<< corvane hooks\n";
 
+const std::string kWaitsForTrust =
+    "hooks wait for you to trust them in Codex: run codex and choose Trust all and continue";
+
+// The trust tables Codex writes once the person chooses "Trust all" for the hooks of `config`,
+// leaving out the events in `untrusted`.
+std::string trust(const fs::path& config, std::vector<std::string> untrusted = {}) {
+    std::string text = "\n[hooks.state]\n";
+    for (const char* event : {"session_start", "user_prompt_submit", "stop"}) {
+        if (std::find(untrusted.begin(), untrusted.end(), event) != untrusted.end()) continue;
+        text += "\n[hooks.state.\"" + config.string() + ":" + event + ":0:0\"]\n";
+        text += "trusted_hash = \"sha256:00ff\"\n";
+    }
+    return text;
+}
+
+// The captured file after trust, its home folder paths moved to `home`.
+std::string configAfterTrust(const fs::path& home) {
+    std::string text = test::readFile(fs::path(CORVANE_INTEGRATIONS_FIXTURES) / "codex" / "config-after-trust.toml");
+    for (size_t at = text.find("/home/you"); at != std::string::npos; at = text.find("/home/you", at))
+        text.replace(at, 9, home.string());
+    return text;
+}
+
+// The lines Codex wrote inside the block: its trust tables and its [tui] table.
+std::string codexLines(const std::string& text) {
+    auto from = text.find("[hooks.state]");
+    auto to = text.find("# <<< corvane hooks");
+    if (from == std::string::npos) return {};
+    return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
 class CodexHookInstallerTests : public test::IsolatedTest {
 protected:
     fs::path config = home.root() / ".codex" / "config.toml";
@@ -41,7 +74,7 @@ TEST_F(CodexHookInstallerTests, NoFileGivesExactlyTheBlock) {
     EXPECT_EQ(installer.status(), HookInstallStatus::notInstalled());
     installer.install(kHook);
     EXPECT_EQ(read(), kBlock);
-    EXPECT_EQ(installer.status(), HookInstallStatus::installed());
+    EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
     installer.uninstall();
     EXPECT_EQ(read(), "") << "a file that held only the block becomes empty";
 }
@@ -67,30 +100,37 @@ TEST_F(CodexHookInstallerTests, BlockInTheMiddleMovesToTheEnd) {
 }
 
 TEST_F(CodexHookInstallerTests, BlockWithoutEndMarkerRunsToTheEnd) {
-    EXPECT_EQ(
-        CodexHookInstaller::removingManagedBlock("a = 1\n# >>> corvane hooks (managed block \xe2\x80\x94 do not edit)\n"
-                                                 "[[hooks.Stop]]\nz = 2\n"),
-        "a = 1\n");
+    EXPECT_EQ(CodexHookInstaller::removingManagedBlock("a = 1\n" + kBlock.substr(0, kBlock.rfind("# <<<"))), "a = 1\n");
+    EXPECT_EQ(CodexHookInstaller::removingManagedBlock("a = 1\n" + kBlock.substr(0, kBlock.rfind("# <<<")) +
+                                                       "[tui]\nz = 2\n"),
+              "a = 1\n[tui]\nz = 2\n")
+        << "lines Corvane did not write stay even without an end marker";
 }
 
 TEST_F(CodexHookInstallerTests, FormerBlockAndTwoBlocks) {
     const std::string former =
-        "# >>> tessivar hooks (managed block \xe2\x80\x94 do not edit)\n[[hooks.Stop]]\nx = 1\n# <<< tessivar hooks\n";
-    write("a = 1\n" + former);
+        "# >>> tessivar hooks (managed block \xe2\x80\x94 do not edit)\n[[hooks.Stop]]\n"
+        "hooks = [{ type = \"command\", command = \"/home/me/.tessivar/bin/tessivar-hook --source codex --event Stop\" "
+        "}]\n"
+        "# <<< tessivar hooks\n";
+    write("a = 1\n" + former + trust(config));
     EXPECT_EQ(installer.status(), HookInstallStatus::installed());
     installer.uninstall();
-    EXPECT_EQ(read(), "a = 1\n");
+    EXPECT_EQ(read(), "a = 1\n" + trust(config)) << "the block goes, Codex's trust stays";
 
     write(kBlock + "mid = 1\n" + former);
     installer.uninstall();
     EXPECT_EQ(read(), "mid = 1\n" + former) << "only the first block goes";
-    EXPECT_EQ(installer.status(), HookInstallStatus::installed());
+    EXPECT_TRUE(installer.status().isConflict()) << "a block remains, waiting for trust";
+    EXPECT_EQ(installer.status().detail(), kWaitsForTrust);
 }
 
 TEST_F(CodexHookInstallerTests, StrayMentionIsAConflict) {
     write("notify = [\"/home/me/.corvane/bin/corvane-hook\"]\n");
     EXPECT_EQ(installer.status(), HookInstallStatus::conflict("unmanaged Corvane entries in " + config.string()));
     installer.install(kHook);
+    EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+    test::writeFile(config, read() + trust(config));
     EXPECT_EQ(installer.status(), HookInstallStatus::installed());
     write("x = \"tessivar-hook\"\n");
     EXPECT_TRUE(installer.status().isConflict());
@@ -157,6 +197,72 @@ TEST_F(CodexHookInstallerTests, SymlinkedConfigStaysALink) {
     installer.install(kHook);
     EXPECT_TRUE(fs::is_symlink(config));
     EXPECT_EQ(test::readFile(home.root() / "dots" / "codex.toml"), "a = 1\n\n" + kBlock);
+}
+
+TEST_F(CodexHookInstallerTests, CodexTrustInsideTheBlockSurvivesInstallAndUninstall) {
+    const std::string captured = configAfterTrust(home.root());
+    const std::string codexWrote = codexLines(captured);
+    ASSERT_NE(codexWrote.find("[tui]\nscreen_reader_detection_done = true\n"), std::string::npos);
+    write(captured);
+    EXPECT_EQ(installer.status(), HookInstallStatus::installed());
+
+    // Only the block's own lines leave; Codex's tables stay, byte for byte, where the block was.
+    const std::string kept = captured.substr(0, captured.find("# >>>")) + "\n" + codexWrote;
+    const std::string hook = (home.root() / ".corvane/bin/corvane-hook").string();
+    installer.install(hook);
+    EXPECT_EQ(read(), kept + "\n" + CodexHookInstaller::managedBlock(hook));
+    EXPECT_EQ(installer.status(), HookInstallStatus::installed());
+
+    installer.uninstall();
+    EXPECT_EQ(read(), kept);
+    EXPECT_EQ(read().find("corvane-hook"), std::string::npos);
+}
+
+TEST_F(CodexHookInstallerTests, InstallingTheSameTextAgainWritesNothing) {
+    installer.install(kHook);
+    struct stat before {};
+    ::stat(config.c_str(), &before);
+    installer.install(kHook);
+    struct stat after {};
+    ::stat(config.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_FALSE(fs::exists(config.string() + ".corvane.bak")) << "no backup of an unchanged file";
+    EXPECT_EQ(read(), kBlock);
+}
+
+TEST_F(CodexHookInstallerTests, InstalledOnlyWhenEveryEventIsTrusted) {
+    const fs::path other = home.root() / "elsewhere" / "config.toml";
+    struct Case {
+        const char* name;
+        std::string trustTables;
+        bool installed;
+    };
+    const Case table[]{
+        {"no trust yet", "", false},
+        {"every event trusted", trust(config), true},
+        {"the stop hook not trusted", trust(config, {"stop"}), false},
+        {"session start not trusted", trust(config, {"session_start"}), false},
+        {"trusted for another config file", trust(other), false},
+        {"tables without a hash",
+         "[hooks.state.\"" + config.string() + ":session_start:0:0\"]\n[hooks.state.\"" + config.string() +
+             ":user_prompt_submit:0:0\"]\n[hooks.state.\"" + config.string() + ":stop:0:0\"]\nenabled = true\n",
+         false},
+        {"other indexes count too",
+         "[hooks.state.\"" + config.string() + ":session_start:1:0\"]\ntrusted_hash = \"sha256:1\"\n" +
+             "[hooks.state.\"" + config.string() + ":user_prompt_submit:0:2\"]\n  trusted_hash=\"sha256:2\"\n" +
+             "[hooks.state.\"" + config.string() + ":stop:0:0\"]\nenabled = true\ntrusted_hash = \"sha256:3\"\n",
+         true},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        write("a = 1\n\n" + kBlock + c.trustTables);
+        if (c.installed)
+            EXPECT_EQ(installer.status(), HookInstallStatus::installed());
+        else
+            EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+    }
 }
 
 }  // namespace
