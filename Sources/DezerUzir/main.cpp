@@ -5,6 +5,7 @@
 // disturbs the agent.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ namespace {
 
 // How long the person's own status-line command may run.
 constexpr double kStatusLineTimeout = 3;
+// How long standard input may stay silent before what came counts as all of it.
+constexpr int kInputIdleSeconds = 10;
 // How many ancestors are searched for the agent's process.
 constexpr int kAncestorHops = 8;
 
@@ -61,17 +64,26 @@ bool settleStandardStreams() {
     return inputOpen;
 }
 
-// All of standard input; nullopt when a read fails.
+// All of standard input; nullopt when a read fails. An agent that never closes the pipe would
+// keep us reading until its own time-out (a day, as installed), so once nothing has come for
+// kInputIdleSeconds what came so far counts as the whole input.
 std::optional<std::string> readStandardInput() {
     std::string input;
     char buffer[65536];
     for (;;) {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        int polled = ::poll(&ready, 1, kInputIdleSeconds * 1000);
+        if (polled < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (polled == 0) return input;
         ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n > 0) {
             input.append(buffer, static_cast<size_t>(n));
         } else if (n == 0) {
             return input;
-        } else if (errno != EINTR) {
+        } else if (errno != EINTR && errno != EAGAIN) {
             return std::nullopt;
         }
     }

@@ -76,13 +76,13 @@ int initPolicy() {
 
 void printUsage(const std::string& source) {
     std::string text;
-    text += "tessivar-setup — wire a coding agent's hooks to the notch\n";
+    text += "corvane-setup — wire a coding agent's hooks to the notch\n";
     text += "\n";
     text += "USAGE:\n";
-    text += "  tessivar-setup install     [--agent " + source + "] [--hook-path PATH]\n";
-    text += "  tessivar-setup status      [--agent " + source + "]\n";
-    text += "  tessivar-setup uninstall   [--agent " + source + "]\n";
-    text += "  tessivar-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+    text += "  corvane-setup install     [--agent " + source + "] [--hook-path PATH]\n";
+    text += "  corvane-setup status      [--agent " + source + "]\n";
+    text += "  corvane-setup uninstall   [--agent " + source + "]\n";
+    text += "  corvane-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "Socket/SocketPath.hpp"
@@ -91,6 +92,58 @@ TEST_F(HookToolTest, NonBlockingEventClosesAtOnceWithoutWaiting) {
     // The terminal is always present, "terminal" when TERM_PROGRAM is not set.
     ASSERT_TRUE(connection.payload()->terminal);
     EXPECT_EQ(connection.payload()->terminal->app, "terminal");
+}
+
+TEST_F(HookToolTest, AStoppedApplicationDoesNotHangTheHook) {
+    // A stopped application's listener accepts nothing and its backlog stays full; every hook
+    // once blocked in connect() until the application woke.
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = makeSocketAddress(socket().string());
+    std::filesystem::create_directories(socket().parent_path());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> pending;
+    for (int i = 0; i < 64; ++i) {
+        int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(client);
+            break;
+        }
+        pending.push_back(client);
+    }
+    for (const char* event : {"PostToolUse", "PreToolUse"}) {
+        SCOPED_TRACE(event);
+        ChildOptions options;
+        options.input = kPreToolUse;
+        auto run =
+            ChildProcess::run(hook(), {"--source", "claude-code", "--event", event}, options, std::chrono::seconds(15));
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_LT(run.seconds, 5.0);
+    }
+    for (int client : pending) ::close(client);
+    ::close(listener);
+}
+
+TEST_F(HookToolTest, StandardInputThatNeverClosesEndsAfterTenQuietSeconds) {
+    // The agent writes its payload and keeps the pipe open; the hook once read until the agent's
+    // own time-out of a day.
+    TestBridgeListener listener(socket(), [](const HookPayload&) { return std::nullopt; });
+    ChildOptions options;
+    options.input = "{\"session_id\":\"s-1\"}";
+    options.keepInputOpen = true;
+    auto run = ChildProcess::run(hook(), {"--source", "claude-code", "--event", "PostToolUse"}, options,
+                                 std::chrono::seconds(30));
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_GE(run.seconds, 9.5);
+    EXPECT_LT(run.seconds, 20.0);
+    ASSERT_TRUE(listener.waitForConnections(1));
+    const auto connections = listener.connections();
+    const auto* payload = connections.front().payload();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->payload, "{\"session_id\":\"s-1\"}");
 }
 
 TEST_F(HookToolTest, PayloadFieldsFromTheCommandLineAndEnvironment) {

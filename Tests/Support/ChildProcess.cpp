@@ -130,6 +130,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     std::swap(startedAt_, other.startedAt_);
     std::swap(status_, other.status_);
     std::swap(in_, other.in_);
+    std::swap(heldInput_, other.heldInput_);
     std::swap(out_, other.out_);
     std::swap(err_, other.err_);
     std::swap(report_, other.report_);
@@ -228,6 +229,7 @@ ChildProcess ChildProcess::start(const std::filesystem::path& program, const std
     for (int fd : {child.in_, child.out_, child.err_, child.report_})
         if (fd >= 0) ::fcntl(fd, F_SETFL, O_NONBLOCK);
     if (options.closeOutputEarly) closeIfOpen(child.out_);
+    if (options.keepInputOpen && child.in_ >= 0) child.heldInput_ = ::fcntl(child.in_, F_DUPFD_CLOEXEC, 3);
     if (options.input) {
         child.input_ = std::move(*options.input);
         writeSome(child.in_, child.input_, child.written_);
@@ -371,6 +373,7 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
 
 void ChildProcess::closeAll() {
     closeIfOpen(in_);
+    closeIfOpen(heldInput_);
     closeIfOpen(out_);
     closeIfOpen(err_);
     closeIfOpen(report_);

@@ -37,6 +37,9 @@ struct ChildOptions {
     // One more descriptor of the child with this number: a pipe whose lines readLine() returns
     // (Xvfb's -displayfd, dbus-daemon's --print-address).
     std::optional<int> reportFd{};
+    // The input is written but standard input stays open until the object goes, as with a
+    // writer that never closes its end.
+    bool keepInputOpen = false;
     // Our end of its standard output is closed at once, so that its writes fail (EPIPE).
     bool closeOutputEarly = false;
 };
@@ -105,6 +108,7 @@ private:
     std::chrono::steady_clock::time_point startedAt_;
     std::optional<int> status_;  // the raw wait status, once reaped
     int in_ = -1, out_ = -1, err_ = -1, report_ = -1;
+    int heldInput_ = -1;  // a second end of standard input, with keepInputOpen
     std::string input_;
     size_t written_ = 0;
     std::string output_, errors_, reported_;

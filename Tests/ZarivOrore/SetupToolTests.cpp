@@ -18,19 +18,19 @@ const char* kEvents[] = {"SessionStart", "UserPromptSubmit", "PreToolUse",  "Per
                          "Stop",         "SessionEnd",       "Notification"};
 
 std::string usageText(const std::string& source) {
-    return "tessivar-setup — wire a coding agent's hooks to the notch\n"
+    return "corvane-setup — wire a coding agent's hooks to the notch\n"
            "\n"
            "USAGE:\n"
-           "  tessivar-setup install     [--agent " +
+           "  corvane-setup install     [--agent " +
            source +
            "] [--hook-path PATH]\n"
-           "  tessivar-setup status      [--agent " +
+           "  corvane-setup status      [--agent " +
            source +
            "]\n"
-           "  tessivar-setup uninstall   [--agent " +
+           "  corvane-setup uninstall   [--agent " +
            source +
            "]\n"
-           "  tessivar-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
+           "  corvane-setup init-policy   write a starter ~/.corvane/policy.yaml\n";
 }
 
 const std::string kTrustNotice =
@@ -50,8 +50,9 @@ protected:
     std::filesystem::path builtHook() const { return test::buildBin() / "corvane-hook"; }
     std::filesystem::path staged() const { return home.root() / ".corvane/bin/corvane-hook"; }
     std::filesystem::path settings() const { return home.root() / ".claude/settings.json"; }
-    test::ChildRun run(const std::vector<std::string>& arguments, ChildOptions options = {}) {
-        return ChildProcess::run(setup(), arguments, options);
+    test::ChildRun run(const std::vector<std::string>& arguments, ChildOptions options = {},
+                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        return ChildProcess::run(setup(), arguments, options, limit);
     }
     nlohmann::json settingsJson() const { return parseJson(readFile(settings())).value_or(nlohmann::json()); }
 };
@@ -274,6 +275,45 @@ TEST_F(SetupToolTest, UnknownAgent) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "Unknown agent '" + c.agent + "'. Known: claude-code, codex\n");
     }
+}
+
+TEST_F(SetupToolTest, SettingsThatAreNotARegularFileCountAsUnreadable) {
+    // A FIFO in place of the settings file once blocked the tool in open() for good.
+    std::filesystem::create_directories(settings().parent_path());
+    ASSERT_EQ(::mkfifo(settings().c_str(), 0600), 0);
+
+    auto status = run({"status"}, {}, std::chrono::seconds(5));
+    EXPECT_FALSE(status.timedOut);
+    EXPECT_EQ(status.exitStatus, 0);
+    EXPECT_EQ(status.out, "Claude Code: not installed\n");
+
+    auto install = run({"install", "--hook-path", builtHook().string()}, {}, std::chrono::seconds(5));
+    EXPECT_FALSE(install.timedOut);
+    EXPECT_EQ(install.exitStatus, 1);
+    EXPECT_EQ(install.err, "Install failed: Could not read " + settings().string() + ".\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(settings()));
+}
+
+TEST_F(SetupToolTest, AReadOnlySettingsFileIsLeftAsItIs) {
+    const std::string person = R"({"model":"opus"})";
+    writeFile(settings(), person);
+    ASSERT_EQ(::chmod(settings().c_str(), 0444), 0);
+    auto install = run({"install", "--hook-path", builtHook().string()});
+    EXPECT_EQ(install.exitStatus, 1);
+    EXPECT_EQ(install.out, "");
+    EXPECT_EQ(install.err, "Install failed: " + settings().string() + " is read-only, so Corvane left it unchanged.\n");
+    EXPECT_EQ(readFile(settings()), person);
+    EXPECT_EQ(modeOf(settings()), 0444u);
+    EXPECT_FALSE(std::filesystem::exists(settings().string() + ".corvane.bak"));
+}
+
+TEST_F(SetupToolTest, SettingsWithAByteOrderMarkAreRead) {
+    writeFile(settings(), "\xEF\xBB\xBF{\"model\":\"opus\"}");
+    auto install = run({"install", "--hook-path", builtHook().string()});
+    EXPECT_EQ(install.exitStatus, 0);
+    EXPECT_EQ(install.err, "");
+    EXPECT_EQ(settingsJson()["model"], "opus");
+    EXPECT_EQ(run({"status"}).out, "Claude Code: installed\n");
 }
 
 TEST_F(SetupToolTest, UsageText) {

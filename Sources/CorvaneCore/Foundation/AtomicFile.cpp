@@ -128,4 +128,30 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     return contents;
 }
 
+std::optional<std::string> readPersonalTextFile(const std::filesystem::path& path, int* error) {
+    auto failed = [error](int code) -> std::optional<std::string> {
+        if (error) *error = code;
+        return std::nullopt;
+    };
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return failed(errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return failed(errno);
+    if (!S_ISREG(info.st_mode)) return failed(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno);
+        }
+        if (n == 0) break;
+        contents.append(buffer, static_cast<size_t>(n));
+    }
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(contents).starts_with(byteOrderMark)) contents.erase(0, byteOrderMark.size());
+    return contents;
+}
+
 }  // namespace corvane

@@ -43,4 +43,11 @@ void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mod
 // Reads a whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
+// Reads a text file the person or an agent keeps (settings, policy, config). The file is opened
+// without blocking and must be a regular file: a FIFO or device there would otherwise stall the
+// reader for good. A leading UTF-8 byte-order mark is dropped, since editors add one and it is not
+// part of the text. nullopt when it cannot be read; `error` then holds the reason (an errno value,
+// EINVAL for something that is not a regular file).
+std::optional<std::string> readPersonalTextFile(const std::filesystem::path& path, int* error = nullptr);
+
 }  // namespace corvane

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Foundation/JsonNesting.hpp"
+
 namespace corvane {
 
 namespace {
@@ -153,6 +155,8 @@ std::string writeJson(const nlohmann::ordered_json& value, const JsonWriteOption
 }
 
 std::optional<nlohmann::json> parseJson(std::string_view text) {
+    // Outside JSON nested deeper than the limit counts as unreadable, before a value is built.
+    if (!jsonNestingWithin(text)) return std::nullopt;
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;

@@ -40,7 +40,7 @@ std::filesystem::path ClaudeSettingsFile::defaultURL() { return locations::home(
 nlohmann::json ClaudeSettingsFile::read(const std::filesystem::path& location) {
     struct stat info {};
     if (::stat(location.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return nlohmann::json::object();
-    auto bytes = S_ISDIR(info.st_mode) ? std::nullopt : readWholeFile(location);
+    auto bytes = readPersonalTextFile(location);
     if (!bytes) throw HookInstallError(l10n::tr("Could not read %@.", {location.string()}));
     if (bytes->empty()) return nlohmann::json::object();
     auto parsed = parseJson(*bytes);

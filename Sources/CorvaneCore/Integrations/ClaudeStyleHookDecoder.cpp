@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Foundation/JsonNesting.hpp"
 #include "Integrations/RandomIdentifier.hpp"
 #include "Phrases/ToolPhrase.hpp"
 #include "Phrases/WorkingLine.hpp"
@@ -199,6 +200,9 @@ PermissionRequest ClaudeStyleHookDecoder::permissionRequest(std::string_view too
 
 std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload, const HookContext& context,
                                                        AgentKind agent, bool gatesPermissions) {
+    // Refused before a value is built: a deeply nested tool input would overflow the bridge
+    // thread's stack the first time it is copied.
+    if (!jsonNestingWithin(payload)) throw DecodingError("nested too deeply");
     json call;
     try {
         call = json::parse(payload);

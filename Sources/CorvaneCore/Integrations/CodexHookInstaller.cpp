@@ -40,7 +40,7 @@ enum class ReadResult { text, missing, unreadable, notText };
 ReadResult readText(const std::filesystem::path& path, std::string& text) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadResult::missing;
-    auto bytes = S_ISDIR(info.st_mode) ? std::nullopt : readWholeFile(path);
+    auto bytes = readPersonalTextFile(path);
     if (!bytes) return ReadResult::unreadable;
     if (!isValidUTF8(*bytes)) return ReadResult::notText;
     text = std::move(*bytes);

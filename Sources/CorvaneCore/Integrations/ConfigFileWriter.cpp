@@ -13,6 +13,7 @@
 
 #include "Foundation/AtomicFile.hpp"
 #include "Integrations/RandomIdentifier.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -75,6 +76,9 @@ void ConfigFileWriter::replace(const std::filesystem::path& location, std::strin
     std::optional<mode_t> previousMode;
     struct stat info {};
     if (::stat(real.c_str(), &info) == 0) {
+        // A file the person made read-only is a decision to keep it as it is.
+        if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)
+            throw FileError(l10n::tr("%@ is read-only, so Corvane left it unchanged.", {location.string()}), EACCES);
         previousMode = info.st_mode & kModeBits;
         if (S_ISREG(info.st_mode)) previous = readWholeFile(real);
     }

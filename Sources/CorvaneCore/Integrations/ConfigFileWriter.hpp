@@ -14,6 +14,8 @@ public:
     // Replaces the content of the file at `location`: a private temporary file beside the real
     // file ("<name>.corvane-<UUID>.tmp"), written and synced, renamed over it. Throws FileError;
     // the real file is then either untouched or fully replaced. A failed backup never fails it.
+    // A file without its owner's write permission is left untouched (FileError with a plain
+    // sentence): the person made it read-only.
     static void replace(const std::filesystem::path& location, std::string_view bytes);
 
     // The real file behind any symbolic links: the canonical path when it resolves, else the

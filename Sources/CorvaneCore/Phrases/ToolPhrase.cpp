@@ -546,6 +546,9 @@ std::string ToolPhrase::named(std::string_view tool, Moment moment) {
         }
     }
     std::string label = mcp ? mcp->label(tool) : text::capitalizedFirst(joined(nameWords));
+    // A name made only of separators ("_", "-.") has no words; it is shown as it was given
+    // rather than leaving the phrase without an object.
+    if (label.empty()) label = std::string(tool);
     switch (moment) {
         case Moment::asking:
             return l10n::tr("Allow %@?", {label});

@@ -100,7 +100,7 @@ bool PolicyDocument::insert(std::string_view ruleText, PolicyRuleKind kind) {
     std::vector<std::string> lines = splitAtLineFeeds(text_);
     const std::string canonical = rule->canonicalText();
     if (itemIndex(lines, kind, canonical)) return false;
-    std::string item = "  - " + canonical;
+    std::string item = "  - " + policytext::listItemText(canonical);
     if (auto header = headerIndex(lines, kind)) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*header + 1), std::move(item));
     } else {

@@ -99,7 +99,7 @@ Policy PolicyParser::parse(std::string_view text) {
 
         if (stripped.front() == ' ') {
             if (!startsWith(content, "- ") || !openList) throw ParseError(Kind::listItemOutsideList, number);
-            const std::string_view item = policytext::unquoted(policytext::trimmedSpacesAndTabs(content.substr(2)));
+            const std::string item = policytext::unquoted(policytext::trimmedSpacesAndTabs(content.substr(2)));
             try {
                 openList->push_back(PolicyRule::parsing(item));
             } catch (const PolicyRule::ParseError& error) {
@@ -112,8 +112,7 @@ Policy PolicyParser::parse(std::string_view text) {
         const size_t colon = content.find(':');
         if (colon == std::string_view::npos) throw ParseError(Kind::expectedKey, number);
         const std::string key(policytext::trimmedSpacesAndTabs(content.substr(0, colon)));
-        const std::string_view value =
-            policytext::unquoted(policytext::trimmedSpacesAndTabs(content.substr(colon + 1)));
+        const std::string value = policytext::unquoted(policytext::trimmedSpacesAndTabs(content.substr(colon + 1)));
 
         if (key == "version" || key == "ask_timeout") {
             if (value.empty()) throw ParseError(Kind::missingValue, number, key);

@@ -16,6 +16,10 @@
 
 namespace corvane {
 
+PolicyEditRefused::PolicyEditRefused()
+    : std::runtime_error(l10n::tr("Corvane couldn't change the policy file without breaking it, so the file was left "
+                                  "unchanged.")) {}
+
 const std::string PolicyStore::globalTemplate =
     "# tessivar policy\n"
     "#\n"
@@ -77,25 +81,10 @@ bool isValidUtf8(std::string_view bytes) {
 
 // The whole file as text; throws FileError with the system's description of the failure.
 std::string readText(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int error = errno;
-        throw FileError(std::strerror(error), error);
-    }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            ::close(fd);
-            throw FileError(std::strerror(error), error);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    int error = 0;
+    auto read = readPersonalTextFile(path, &error);
+    if (!read) throw FileError(std::strerror(error), error);
+    std::string bytes = std::move(*read);
     if (!isValidUtf8(bytes)) throw FileError(l10n::tr("The file isn't UTF-8 text."), EILSEQ);
     return bytes;
 }
@@ -112,6 +101,17 @@ Policy read(const std::filesystem::path& path, std::vector<std::string>& problem
         problems.push_back(path.string() + ", " + error.what());
     }
     return Policy{};
+}
+
+// Whether an edited policy text still parses. An edit that breaks the file would silently drop
+// every rule in it, deny rules included, so such an edit is never written.
+bool stillReadable(const std::string& text) {
+    try {
+        PolicyParser::parse(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void writePolicyFile(const std::filesystem::path& path, const std::string& text) {
@@ -186,6 +186,7 @@ bool PolicyStore::add(std::string_view ruleText, PolicyRuleKind kind,
     ensureFile(path, root ? projectTemplate : globalTemplate);
     PolicyDocument document(readText(path));
     if (!document.insert(ruleText, kind)) return false;
+    if (!stillReadable(document.text()) || !document.contains(ruleText, kind)) throw PolicyEditRefused();
     writePolicyFile(path, document.text());
     return true;
 }
@@ -196,6 +197,7 @@ bool PolicyStore::remove(std::string_view ruleText, PolicyRuleKind kind,
     if (!somethingExists(path)) return false;
     PolicyDocument document(readText(path));
     if (!document.remove(ruleText, kind)) return false;
+    if (!stillReadable(document.text())) throw PolicyEditRefused();
     writePolicyFile(path, document.text());
     return true;
 }

@@ -20,6 +20,13 @@ struct InvalidProjectRoot : std::runtime_error {
     std::string root;
 };
 
+// An edit whose result would not read back as a policy holding the change (the file would stop
+// parsing, and every rule in it would stop applying). Nothing is written; what() is a plain
+// sentence for the person.
+struct PolicyEditRefused : std::runtime_error {
+    PolicyEditRefused();
+};
+
 // Knows where the policy files lie, reads and combines them, and edits them one rule at a time.
 // No state beyond the person's file location; every call reads the files afresh, so a store may be
 // used from several threads at once.
@@ -47,14 +54,16 @@ public:
     LoadResult loadFile(const std::filesystem::path& filePath) const;
 
     // Adds a rule to a list, creating the file from its starter text when missing. False when the
-    // rule does not parse or the list already holds it. Throws FileError on file system errors and
-    // InvalidProjectRoot (before touching anything) for a root that is not a valid project scope.
+    // rule does not parse or the list already holds it. Throws FileError on file system errors,
+    // InvalidProjectRoot (before touching anything) for a root that is not a valid project scope
+    // and PolicyEditRefused when the edited file would not parse or hold the rule.
     bool add(std::string_view ruleText, PolicyRuleKind kind, const std::optional<std::string>& projectRoot) const;
     bool appendAllowRule(std::string_view ruleText, const std::optional<std::string>& projectRoot) const {
         return add(ruleText, PolicyRuleKind::allow, projectRoot);
     }
     // Removes the first item of the list with the rule's canonical text. False when nothing was
-    // removed; a missing file stays missing. Throws FileError.
+    // removed; a missing file stays missing. Throws FileError, and PolicyEditRefused when the
+    // edited file would not parse.
     bool remove(std::string_view ruleText, PolicyRuleKind kind, const std::optional<std::string>& projectRoot) const;
 
     // Writes the starter file when nothing exists at the path. True when it wrote it. Throws FileError.

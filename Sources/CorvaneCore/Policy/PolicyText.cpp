@@ -48,10 +48,35 @@ std::string_view strippedComment(std::string_view line) {
     return line;
 }
 
-std::string_view unquoted(std::string_view text) {
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
-        return text.substr(1, text.size() - 2);
-    return text;
+std::string unquoted(std::string_view text) {
+    if (text.size() < 2 || (text.front() != '"' && text.front() != '\'') || text.back() != text.front())
+        return std::string(text);
+    std::string_view inner = text.substr(1, text.size() - 2);
+    if (text.front() == '"') return std::string(inner);
+    std::string result;
+    result.reserve(inner.size());
+    for (size_t i = 0; i < inner.size(); ++i) {
+        result.push_back(inner[i]);
+        if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'') ++i;
+    }
+    return result;
+}
+
+std::string listItemText(std::string_view item) {
+    // Read back the way the parser reads an item line, so the plain form is kept only when it
+    // survives comment stripping, trimming and unquoting unchanged.
+    const std::string line = "  - " + std::string(item);
+    const std::string_view content = trimmedSpacesAndTabs(strippedComment(line));
+    if (content.size() >= 2 && unquoted(trimmedSpacesAndTabs(content.substr(2))) == item &&
+        item.find(": ") == std::string_view::npos && !item.starts_with('"') && !item.starts_with('\''))
+        return std::string(item);
+    std::string quoted = "'";
+    for (char c : item) {
+        quoted.push_back(c);
+        if (c == '\'') quoted.push_back('\'');
+    }
+    quoted.push_back('\'');
+    return quoted;
 }
 
 bool containsWhiteSpace(std::string_view text) {

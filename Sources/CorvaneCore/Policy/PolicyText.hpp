@@ -18,8 +18,14 @@ std::string_view trimmedSpacesAndTabs(std::string_view text);
 std::string_view strippedComment(std::string_view line);
 
 // A text of at least two characters that begins and ends with the same quote character loses
-// those two; any other text is returned unchanged.
-std::string_view unquoted(std::string_view text);
+// those two, and inside single quotes a doubled quote ('') stands for one; any other text is
+// returned unchanged.
+std::string unquoted(std::string_view text);
+
+// The text to write after "- " for a list item holding `item`: the item itself when reading the
+// line back gives exactly that text, else the item in single quotes with every single quote
+// inside doubled (for comment marks, spaces at the ends, a leading quote, ": " and the like).
+std::string listItemText(std::string_view item);
 
 // Whether the text holds a Unicode white-space character.
 bool containsWhiteSpace(std::string_view text);

@@ -300,8 +300,20 @@ private:
     }
 };
 
+// Whether the session still holds the request, pending or queued.
+static bool holdsRequest(const AgentSession& session, const std::string& requestID) {
+    if (session.pendingPermission && session.pendingPermission->id == requestID) return true;
+    return session.queuedPermissions &&
+           std::any_of(session.queuedPermissions->begin(), session.queuedPermissions->end(),
+                       [&](const PermissionRequest& r) { return r.id == requestID; });
+}
+
 void SessionState::mutate(AgentSession& session, const AgentEvent& event) {
-    advanceActivity(session, event.timestamp);
+    // The answer to a request the session no longer holds (a gate handed back after a newer
+    // session in the same terminal took over) is no activity: moving the time would make the
+    // retired session look newer than its successor.
+    const auto* resolved = std::get_if<AgentEvent::PermissionResolved>(&event.kind.value);
+    if (!resolved || holdsRequest(session, resolved->requestID)) advanceActivity(session, event.timestamp);
     std::visit(KindEffect{session, event}, event.kind.value);
     showPendingGate(session);
 }
@@ -312,6 +324,8 @@ std::vector<std::string> SessionState::supersedeTerminalSiblings(const std::stri
     auto found = sessions.find(sessionID);
     if (found == sessions.end()) return {};
     const AgentSession& newer = found->second;
+    // A finished session retires nobody: only a live one can have taken over its terminal.
+    if (newer.status == SessionStatus::done) return {};
     if (!newer.jumpTarget || !newer.jumpTarget->tty || !newer.jumpTarget->agentPID) return {};
     const std::string tty = *newer.jumpTarget->tty;
     const int32_t pid = *newer.jumpTarget->agentPID;

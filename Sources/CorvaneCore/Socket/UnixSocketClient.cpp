@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +19,39 @@ namespace corvane::UnixSocketClient {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadlineIn(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Bounds the socket's blocking connect() and send() by what is left until `deadline` (on Linux a
+// Unix socket's connect waits for backlog room no longer than the send time-out). False when
+// nothing is left.
+bool limitSendingTo(int fd, Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    timeval limit{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
+}
+
+// Writes every byte by `deadline`; false when a write fails or the time is up.
+bool writeAllBy(int fd, std::string_view bytes, Clock::time_point deadline) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        if (!limitSendingTo(fd, deadline)) return false;
+        ssize_t result = ::send(fd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+        if (result > 0) {
+            written += static_cast<size_t>(result);
+            continue;
+        }
+        if (result < 0 && errno == EINTR) continue;
+        return false;
+    }
+    return true;
+}
+
 std::optional<HookDirective> readDirective(int fd, double timeout) {
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(std::max(timeout, 0.0)));
     std::string buffer;
@@ -61,17 +93,22 @@ std::optional<HookDirective> send(const std::string& path, const std::vector<Bri
     const int fd = socket.get();
 
     sockaddr_un address = makeSocketAddress(path);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (!limitSendingTo(fd, deadlineIn(kConnectDeadline))) throw SocketError::connect(errno);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        if (errno == EINTR) continue;
         throw SocketError::connect(errno);
+    }
 
     // Only an application of our own user may see the agent's hook call and answer it; for any
     // other listener the agent goes on with its own permission flow.
     auto listener = options.peerUser ? options.peerUser(fd) : socketPeerUser(fd);
     if (!listener || *listener != ::getuid()) return std::nullopt;
 
+    const auto writeDeadline = deadlineIn(kWriteDeadline);
     for (const auto& envelope : envelopes) {
         std::string line = BridgeCodec::encodeLine(envelope);
-        if (!writeAll(fd, line)) return std::nullopt;
+        if (!writeAllBy(fd, line, writeDeadline)) return std::nullopt;
     }
     if (!awaitDirective) return std::nullopt;
     return readDirective(fd, timeout);

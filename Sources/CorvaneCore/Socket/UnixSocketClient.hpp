@@ -21,14 +21,23 @@ struct UnixSocketClientOptions {
 // The hook tool's end of the bridge: one synchronous call per hook event.
 namespace UnixSocketClient {
 
-// Connects to `path`, checks that the listening process runs as this user, writes `envelopes`
-// as lines and, when `awaitDirective`, waits up to `timeout` seconds for the first directive.
+// Connects to `path` within kConnectDeadline, checks that the listening process runs as this
+// user, writes `envelopes` as lines within kWriteDeadline and, when `awaitDirective`, waits up to
+// `timeout` seconds for the first directive.
 // Returns that directive, or nullopt (an ack, a close, a time-out, a failed write or read, a
 // malformed reply, a listener of another user: then nothing is written at all).
-// Throws SocketError (create, pathTooLong, connect) before anything is written, and the codec's
+// Throws SocketError (create, pathTooLong, connect; EAGAIN past the connect deadline) before
+// anything is written, and the codec's
 // error for an envelope that cannot be encoded. The socket is always closed before returning.
 std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
                                   bool awaitDirective, double timeout, const UnixSocketClientOptions& options = {});
+
+// How long connecting may take: an application that is stopped (not dead) leaves its listen
+// backlog full, and an unbounded connect() would hang every later hook with it.
+inline constexpr double kConnectDeadline = 2;
+// How long writing all envelopes may take: a listener that accepts and never reads would
+// otherwise hold a large call in send() for good.
+inline constexpr double kWriteDeadline = 5;
 
 // The read chunk of the wait for a directive.
 inline constexpr size_t kReadChunk = 8192;

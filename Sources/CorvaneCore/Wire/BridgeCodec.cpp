@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Foundation/JsonNesting.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Wire/UTF8.hpp"
 
@@ -45,6 +46,7 @@ std::string BridgeCodec::encodeJsonLine(const nlohmann::json& value) {
 }
 
 nlohmann::json BridgeCodec::parse(std::string_view bytes) {
+    if (!jsonNestingWithin(bytes)) throw DecodingError("nested too deeply");
     try {
         return nlohmann::json::parse(bytes);
     } catch (const nlohmann::json::exception& error) {

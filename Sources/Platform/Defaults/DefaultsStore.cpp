@@ -41,7 +41,7 @@ void DefaultsStore::reloadIfChanged() const {
         return;
     seen_ = now;
     loaded_ = true;
-    auto contents = readWholeFile(file_);
+    auto contents = readPersonalTextFile(file_);
     auto parsed = contents ? parseJson(*contents) : std::nullopt;
     if (parsed && parsed->is_object()) {
         values_ = std::move(*parsed);

@@ -119,3 +119,39 @@ TEST_F(AtomicFileTest, ReadWholeFileReportsMissing) {
     writeFileAtomically(home.root() / "present", std::string("a\0b", 3));
     EXPECT_EQ(readWholeFile(home.root() / "present"), std::string("a\0b", 3));
 }
+
+TEST_F(AtomicFileTest, PersonalTextFileDropsOnlyALeadingByteOrderMark) {
+    struct Case {
+        std::string stored;
+        std::string read;
+    } cases[] = {
+        {"\xEF\xBB\xBF{\"a\":1}", "{\"a\":1}"},
+        {"\xEF\xBB\xBF", ""},
+        {"{\"a\":\"\xEF\xBB\xBF\"}", "{\"a\":\"\xEF\xBB\xBF\"}"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {"\xEF\xBBx", "\xEF\xBBx"},
+        {"plain", "plain"},
+    };
+    auto path = home.root() / "text";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeFileAtomically(path, c.stored);
+        EXPECT_EQ(readPersonalTextFile(path), c.read);
+    }
+}
+
+TEST_F(AtomicFileTest, PersonalTextFileRefusesWhatIsNotARegularFile) {
+    // A FIFO with no writer would block an ordinary open for good; it must come back at once.
+    auto fifo = home.root() / "settings.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int error = 0;
+    EXPECT_FALSE(readPersonalTextFile(fifo, &error).has_value());
+    EXPECT_EQ(error, EINVAL);
+
+    std::filesystem::create_directory(home.root() / "folder");
+    EXPECT_FALSE(readPersonalTextFile(home.root() / "folder", &error).has_value());
+    EXPECT_EQ(error, EISDIR);
+
+    EXPECT_FALSE(readPersonalTextFile(home.root() / "missing", &error).has_value());
+    EXPECT_EQ(error, ENOENT);
+}

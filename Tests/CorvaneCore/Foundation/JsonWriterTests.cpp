@@ -2,11 +2,14 @@
 
 #include <optional>
 
+#include "Foundation/JsonNesting.hpp"
 #include "Foundation/JsonWriter.hpp"
 
+using corvane::jsonNestingWithin;
 using corvane::JsonTypeError;
 using corvane::JsonWriteOptions;
 using corvane::kCompactSorted;
+using corvane::kJsonNestingLimit;
 using corvane::kPrettySorted;
 using corvane::parseJson;
 using corvane::writeJson;
@@ -150,3 +153,27 @@ TEST(JsonLenientReaders, DecodeOrAbsentTurnsUnreadableRecordsIntoAbsent) {
 }
 
 }  // namespace
+
+TEST(JsonNesting, DeepDocumentsAreRefusedBeforeParsing) {
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        std::string text;
+        bool within;
+    } cases[] = {
+        {nested(kJsonNestingLimit), true},
+        {nested(kJsonNestingLimit + 1), false},
+        {nested(160000), false},
+        {"{\"a\":" + std::string(2000, '[') + "}", false},
+        // Brackets inside strings, escaped quotes included, are text.
+        {"[\"" + std::string(2000, '[') + "\\\"" + std::string(2000, '{') + "\"]", true},
+        {"{\"k\":[1,{\"x\":[]}]}", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(jsonNestingWithin(c.text), c.within);
+        if (!c.within) {
+            EXPECT_FALSE(parseJson(c.text).has_value());
+        }
+    }
+    EXPECT_TRUE(parseJson(nested(kJsonNestingLimit)).has_value());
+}

@@ -315,6 +315,21 @@ TEST(ClaudeStyleHookDecoderTests, InputThatIsNotAnObject) {
     EXPECT_TRUE(ClaudeStyleHookDecoder::decode("\"text\"", context(), AgentKind::claudeCode, true).empty());
 }
 
+TEST(ClaudeStyleHookDecoderTests, DeeplyNestedInputIsRefusedBeforeAValueIsBuilt) {
+    // 160,000 levels once overflowed the bridge thread's stack when the value was copied.
+    auto call = [](const char* key, size_t depth) {
+        return R"({"session_id":"s","hook_event_name":"PreToolUse","tool_name":"Bash",")" + std::string(key) +
+               "\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    for (const char* key : {"tool_input", "tool_response"}) {
+        SCOPED_TRACE(key);
+        EXPECT_THROW(ClaudeStyleHookDecoder::decode(call(key, 160000), context(), AgentKind::claudeCode, true),
+                     ClaudeStyleHookDecoder::DecodingError);
+        // A real input's few levels decode as before.
+        EXPECT_FALSE(ClaudeStyleHookDecoder::decode(call(key, 40), context(), AgentKind::claudeCode, true).empty());
+    }
+}
+
 TEST(ClaudeStyleHookDecoderTests, DecodingTwiceDiffersOnlyInGeneratedCallIDs) {
     json call = toolCall("PermissionRequest", "Write", {{"file_path", "/a.txt"}, {"content", "hi"}}, "auto");
     auto first = decodeClaude(call);

@@ -233,6 +233,12 @@ TEST(ToolPhrase, NamedPhrasesOfUnknownTools) {
          {"Run query", "Running query", "Ran query", "Run query"}},
         {"mcp__github__get_pr",
          {"Allow Github: get PR?", "Using Github: get PR", "Used Github: get PR", "Github: get PR"}},
+        // Names made only of separators have no words and are shown as given.
+        {"_", {"Allow _?", "Using _", "Used _", "_"}},
+        {"-", {"Allow -?", "Using -", "Used -", "-"}},
+        {".", {"Allow .?", "Using .", "Used .", "."}},
+        {"__", {"Allow __?", "Using __", "Used __", "__"}},
+        {"_Tool", {"Allow _Tool?", "Using _Tool", "Used _Tool", "_Tool"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool);

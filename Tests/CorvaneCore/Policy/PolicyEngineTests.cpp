@@ -140,6 +140,16 @@ TEST_F(PolicyEnginePlanTest, BothFilesAreReadAfreshOnEveryRequest) {
     EXPECT_EQ(planner.plan(shellRequest("make"), std::nullopt).verdict, PolicyVerdict::allow("Bash(make)"));
 }
 
+TEST_F(PolicyEnginePlanTest, AnAlwaysAllowedCommandWithACommentMarkKeepsTheFilesDenyRules) {
+    const auto root = project();
+    writeFile(PolicyStore::projectFilePath(root), "deny:\n  - Bash(rm *)\n");
+    const PolicyEngine planner = engine();
+    EXPECT_EQ(planner.plan(shellRequest("rm -rf build"), root).verdict, PolicyVerdict::deny("Bash(rm *)"));
+    ASSERT_TRUE(planner.store().add("Bash(ls | wc -l # count)", PolicyRuleKind::allow, root));
+    EXPECT_TRUE(planner.plan(shellRequest("ls | wc -l # count"), root).verdict.isAllow());
+    EXPECT_EQ(planner.plan(shellRequest("rm -rf build"), root).verdict, PolicyVerdict::deny("Bash(rm *)"));
+}
+
 TEST_F(PolicyEnginePlanTest, AFaultyFileIsLoggedPrivatelyAndTheOtherStillApplies) {
     writeFile(globalFile(), "allow:\n  - Read\n");
     const auto root = project();

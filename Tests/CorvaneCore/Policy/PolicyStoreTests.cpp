@@ -130,6 +130,69 @@ TEST_F(PolicyStoreTest, AddingToAMissingFileWritesTheStarterFileFirst) {
     EXPECT_EQ(readFile(globalFile()), expected);
 }
 
+TEST_F(PolicyStoreTest, AddedRulesWithCommentMarksKeepTheFileWhole) {
+    // Written unquoted, " #" began a comment, the file stopped parsing and its deny rule with it.
+    struct Case {
+        const char* rule;
+        const char* line;
+    } cases[] = {
+        {"Bash(ls | wc -l # count)", "  - 'Bash(ls | wc -l # count)'"},
+        {"Bash(git commit -m wip #42)", "  - 'Bash(git commit -m wip #42)'"},
+        {"Bash(cd src && make test # quick)", "  - 'Bash(cd src && make test # quick)'"},
+        {"Bash(echo 'a' # b)", "  - 'Bash(echo ''a'' # b)'"},
+        {"Bash(printf a: b)", "  - 'Bash(printf a: b)'"},
+        {"Bash(npm test)", "  - Bash(npm test)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        writeFile(globalFile(), "allow:\n  - Read\ndeny:\n  - Bash(rm *)\n");
+        ASSERT_TRUE(store().add(c.rule, PolicyRuleKind::allow, std::nullopt));
+        const std::string text = readFile(globalFile());
+        EXPECT_NE(text.find(std::string("allow:\n") + c.line + "\n"), std::string::npos) << text;
+        auto loaded = store().load(std::nullopt);
+        EXPECT_TRUE(loaded.problems.empty());
+        ASSERT_EQ(loaded.policy.allow.size(), 2u);
+        EXPECT_EQ(loaded.policy.allow[0].text, PolicyRule::parsing(c.rule).canonicalText());
+        ASSERT_EQ(loaded.policy.deny.size(), 1u);
+        EXPECT_EQ(loaded.policy.deny[0].text, "Bash(rm *)");
+        // Added once: the same rule again is found in the file.
+        EXPECT_FALSE(store().add(c.rule, PolicyRuleKind::allow, std::nullopt));
+        EXPECT_TRUE(store().remove(c.rule, PolicyRuleKind::allow, std::nullopt));
+        EXPECT_EQ(readFile(globalFile()), "allow:\n  - Read\ndeny:\n  - Bash(rm *)\n");
+    }
+}
+
+TEST_F(PolicyStoreTest, AnEditThatWouldNotParseIsNotWritten) {
+    const std::string broken = "allow:\n\t- Grep\n";
+    writeFile(globalFile(), broken);
+    EXPECT_THROW(store().add("Read", PolicyRuleKind::deny, std::nullopt), PolicyEditRefused);
+    EXPECT_EQ(readFile(globalFile()), broken);
+    try {
+        store().add("Bash(make)", PolicyRuleKind::allow, std::nullopt);
+        FAIL() << "the edit was not refused";
+    } catch (const PolicyEditRefused& refused) {
+        EXPECT_EQ(std::string(refused.what()),
+                  "Corvane couldn't change the policy file without breaking it, so the file was left unchanged.");
+    }
+    EXPECT_EQ(readFile(globalFile()), broken);
+}
+
+TEST_F(PolicyStoreTest, AByteOrderMarkBeforeTheFirstKeyIsSkipped) {
+    writeFile(globalFile(),
+              "\xEF\xBB\xBF"
+              "allow:\n  - Read\ndeny:\n  - Bash(rm *)\n");
+    auto result = store().load(std::nullopt);
+    EXPECT_TRUE(result.problems.empty());
+    ASSERT_EQ(result.policy.allow.size(), 1u);
+    EXPECT_EQ(result.policy.allow[0].text, "Read");
+    ASSERT_EQ(result.policy.deny.size(), 1u);
+    // A mark anywhere else is text as before and makes the file faulty.
+    writeFile(globalFile(),
+              "allow:\n  - Read\n\xEF\xBB\xBF"
+              "deny:\n  - Bash(rm *)\n");
+    EXPECT_EQ(store().load(std::nullopt).problems.size(), 1u);
+}
+
 TEST_F(PolicyStoreTest, AddingARuleTheStarterFileHoldsGivesFalse) {
     EXPECT_FALSE(store().appendAllowRule("Read", std::nullopt));
     EXPECT_EQ(readFile(globalFile()), PolicyStore::globalTemplate);

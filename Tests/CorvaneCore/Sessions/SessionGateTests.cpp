@@ -244,3 +244,39 @@ TEST(SupersessionTest, GateOperationsAlsoSupersede) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(SupersessionTest, TheHandedBackGateOfARetiredSessionDoesNotRetireItsSuccessor) {
+    // Session "a" holds a gate when the same agent starts "b" in the same terminal; the gate of
+    // "a" is then handed back. Its resolution once moved "a" past "b", which retired "b" too.
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "resolved by the person" : "resolved by the bridge");
+        SessionState state;
+        state.apply(event("a", 1, AgentEvent::JumpTargetUpdated{jump("/dev/pts/1", 42)}, 10));
+        state.apply(event("a", 2, AgentEvent::PermissionRequested{request("r1")}, 11));
+        EXPECT_EQ(state.apply(event("b", 1, AgentEvent::JumpTargetUpdated{jump("/dev/pts/1", 42)}, 20)),
+                  std::vector<std::string>{"a"});
+        const auto superseded =
+            direct ? state.resolveGate("a", "r1", PermissionDecision::deferred, at(30))
+                   : state.apply(event("a", 3, AgentEvent::PermissionResolved{"r1", PermissionDecision::deferred}, 30));
+        EXPECT_TRUE(superseded.empty());
+        EXPECT_EQ(state.sessions.at("a").status, SessionStatus::done);
+        EXPECT_EQ(state.sessions.at("a").lastActivity, at(11));
+        EXPECT_NE(state.sessions.at("b").status, SessionStatus::done);
+    }
+}
+
+TEST(SupersessionTest, ADoneSessionRetiresNobody) {
+    SessionState state;
+    state.apply(event("b", 1, AgentEvent::JumpTargetUpdated{jump("/dev/pts/1", 42)}, 10));
+    state.apply(event("a", 1, AgentEvent::JumpTargetUpdated{jump("/dev/pts/1", 42)}, 5));
+    state.apply(event("a", 2, AgentEvent::SessionEnded{}, 6));
+    ASSERT_EQ(state.sessions.at("a").status, SessionStatus::done);
+    EXPECT_TRUE(state.retitle("a", "T", at(20)).empty());
+    EXPECT_NE(state.sessions.at("b").status, SessionStatus::done);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -194,6 +194,69 @@ TEST_F(UnixSocketClientTest, AListenerOfAnotherUserIsToldNothing) {
     EXPECT_EQ(received, "");
 }
 
+// A listening socket nobody accepts on, as a stopped application leaves it, with its backlog
+// filled by `pending` connections that stay open.
+struct StalledListener {
+    int fd = -1;
+    std::vector<int> pending;
+    explicit StalledListener(const std::string& path) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = makeSocketAddress(path);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 0) != 0)
+            ADD_FAILURE() << "cannot listen";
+        for (int i = 0; i < 64; ++i) {
+            int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                ::close(client);
+                return;
+            }
+            pending.push_back(client);
+        }
+    }
+    ~StalledListener() {
+        for (int client : pending) ::close(client);
+        ::close(fd);
+    }
+};
+
+TEST_F(UnixSocketClientTest, AFullBacklogEndsTheConnectAtItsDeadline) {
+    StalledListener listener(path);
+    ASSERT_FALSE(listener.pending.empty());
+    const auto started = std::chrono::steady_clock::now();
+    for (bool awaiting : {false, true}) {
+        SCOPED_TRACE(awaiting);
+        try {
+            UnixSocketClient::send(path, hookCall(awaiting), awaiting, 60);
+            ADD_FAILURE() << "connected to a full backlog";
+        } catch (const SocketError& error) {
+            EXPECT_EQ(error.value(), SocketError::Case(SocketError::Connect{EAGAIN}));
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, 2 * UnixSocketClient::kConnectDeadline - 0.5);
+    EXPECT_LT(seconds, 2 * UnixSocketClient::kConnectDeadline + 10);  // it once never returned
+}
+
+TEST_F(UnixSocketClientTest, APeerThatNeverReadsEndsTheWritesAtTheirDeadline) {
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = makeSocketAddress(path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::atomic<int> accepted{-1};
+    std::thread acceptor([&] { accepted = ::accept(listener, nullptr, nullptr); });
+    auto payload = samplePayload("large");
+    payload.payload = std::string(4 << 20, 'x');  // far beyond the socket's buffers
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(UnixSocketClient::send(path, {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(payload)}, false, 60),
+              std::nullopt);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, UnixSocketClient::kWriteDeadline - 0.5);
+    EXPECT_LT(seconds, UnixSocketClient::kWriteDeadline + 10);  // it once never returned
+    acceptor.join();
+    if (accepted >= 0) ::close(accepted);
+    ::close(listener);
+}
+
 TEST_F(UnixSocketClientTest, ARealListenerOfAnotherUserIsToldNothing) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
     ASSERT_EQ(::chmod(folder.root().c_str(), 0777), 0);

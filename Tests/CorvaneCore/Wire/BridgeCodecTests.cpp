@@ -219,6 +219,13 @@ TEST(BridgeCodecTests, PartialLineStaysInBuffer) {
     EXPECT_TRUE(values[0].asHello());
 }
 
+TEST(BridgeCodecTests, ADeeplyNestedLineIsADecodingError) {
+    // A directive's answers nested far down would overflow the hook's stack once copied.
+    std::string buffer = R"({"directive":{"_0":{"action":"allow","answers":)" + std::string(200000, '[') +
+                         std::string(200000, ']') + "}}}\n";
+    EXPECT_THROW(BridgeCodec::drainLines<BridgeEnvelope>(buffer), BridgeCodec::DecodingError);
+}
+
 TEST(BridgeCodecTests, MalformedLineFailsTheWholeBatch) {
     std::string buffer = "{\"ack\":{}}\n{\"ack\":\n{\"ack\":{}}\n";
     EXPECT_THROW(BridgeCodec::drainLines<BridgeEnvelope>(buffer), BridgeCodec::DecodingError);
