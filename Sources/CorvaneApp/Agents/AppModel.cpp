@@ -86,8 +86,18 @@ void AppModel::startBridge() {
         return;
     }
     bridgeRunning_ = true;
-    bridge_->events().setOnPush([weakHop, self] {
-        if (auto hop = weakHop.lock()) hop->post([self] { self->drainEvents(); });
+    // One queued drain at a time: the flag is cleared before the drain pops, so an event pushed
+    // while it runs queues the next one and none is left waiting.
+    bridge_->events().setOnPush([weakHop, self, queued = drainQueued_] {
+        if (queued->exchange(true)) return;
+        if (auto hop = weakHop.lock()) {
+            hop->post([self, queued] {
+                queued->store(false);
+                self->drainEvents();
+            });
+        } else {
+            queued->store(false);
+        }
     });
     drainEvents();
 }
@@ -97,7 +107,8 @@ void AppModel::drainEvents() {
     while (!applyingEvent_) {
         auto event = stream.tryPop();
         if (!event) return;
-        Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + std::string(event->kind.name()));
+        if (Log::bridge().debugOn())
+            Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + std::string(event->kind.name()));
         auto superseded = apply(*event);
         if (superseded.empty()) {
             finishEvent(*event);
@@ -139,15 +150,55 @@ void AppModel::finishEvent(const AgentEvent&) {
 }
 
 std::vector<std::string> AppModel::apply(const AgentEvent& event) {
-    SessionState next = state_;
-    auto superseded = next.apply(event);
-    setState(std::move(next));
+    return changeSession(event.sessionID, [&event](SessionState& state) { return state.apply(event); });
+}
+
+std::vector<std::string> AppModel::changeSession(
+    const std::string& sessionID, const std::function<std::vector<std::string>(SessionState&)>& mutation) {
+    std::optional<AgentSession> before;
+    if (auto found = state_.sessions.find(sessionID); found != state_.sessions.end()) before = found->second;
+    auto superseded = mutation(state_);
+
+    std::vector<std::string> ids = superseded;
+    auto after = state_.sessions.find(sessionID);
+    const bool present = after != state_.sessions.end();
+    if (before.has_value() != present || (present && *before != after->second)) ids.push_back(sessionID);
+    announceChanged(std::move(ids));
     return superseded;
+}
+
+size_t AppModel::pruneSessions(Date now) {
+    std::vector<std::string> candidates;
+    for (const auto& [id, session] : state_.sessions)
+        if (session.status == SessionStatus::done) candidates.push_back(id);
+    if (candidates.empty()) return 0;
+    size_t pruned = state_.prune(now, kPruneAge);
+    if (pruned == 0) return 0;
+    std::vector<std::string> gone;
+    for (auto& id : candidates)
+        if (!state_.sessions.count(id)) gone.push_back(std::move(id));
+    announceChanged(std::move(gone));
+    return pruned;
 }
 
 void AppModel::setState(SessionState state) {
     if (state == state_) return;
+    std::vector<std::string> ids;
+    for (const auto& [id, session] : state_.sessions) {
+        auto other = state.sessions.find(id);
+        if (other == state.sessions.end() || other->second != session) ids.push_back(id);
+    }
+    for (const auto& [id, session] : state.sessions)
+        if (!state_.sessions.count(id)) ids.push_back(id);
     state_ = std::move(state);
+    announceChanged(std::move(ids));
+}
+
+void AppModel::announceChanged(std::vector<std::string> ids) {
+    if (ids.empty()) return;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    emit sessionsChanged(ids);
     emit stateChanged();
 }
 

@@ -21,6 +21,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -142,6 +143,9 @@ public:
 signals:
     // The session table differs from what it was.
     void stateChanged();
+    // The same change, naming the sessions whose records changed, appeared or went away (emitted
+    // just before stateChanged), so that an observer can refresh those alone.
+    void sessionsChanged(const std::vector<std::string>& ids);
     void usageChanged();
     void terminalTroubleChanged();
     void livenessPassFinished();
@@ -168,8 +172,16 @@ private:
     void appendGateRecord(GateRecord record);
     // Applies one event to the table, telling observers when the table changed.
     std::vector<std::string> apply(const AgentEvent& event);
-    // Replaces the table, telling observers only when it differs.
+    // Runs one reducer call on the table in place and tells observers which sessions changed. Only
+    // the named session's record is compared before and after (the sessions it superseded always
+    // change), so the cost does not grow with the number of sessions.
+    std::vector<std::string> changeSession(const std::string& sessionID,
+                                           const std::function<std::vector<std::string>(SessionState&)>& mutation);
+    // Removes finished sessions quiet for long, telling observers which went; returns how many.
+    size_t pruneSessions(Date now);
+    // Replaces the whole table (restore, clear), telling observers only when it differs.
     void setState(SessionState state);
+    void announceChanged(std::vector<std::string> ids);
     AgentEvent modelEvent(const AgentSession& session, AgentEvent::Kind kind, Date timestamp) const;
     // After a change the model made itself: a save soon, and observers asked to read again.
     void changed();
@@ -218,6 +230,9 @@ private:
     bool agentsOn_ = false;
     bool bridgeRunning_ = false;
     bool applyingEvent_ = false;
+    // Set while a drain of the bridge's events is queued on the main thread, so that a burst of
+    // events costs one hop rather than one per event. Shared with the bridge's thread.
+    std::shared_ptr<std::atomic<bool>> drainQueued_ = std::make_shared<std::atomic<bool>>(false);
     bool passRunning_ = false;  // an event waits for its superseded sessions to be handed back
 };
 

@@ -58,9 +58,10 @@ void AppModel::answer(const AgentSession& clicked, const std::string& choice,
             });
         },
         Qt::QueuedConnection);
-    SessionState next = state_;
-    next.resolveGate(sessionID, requestID, PermissionDecision::allowOnce, Date::now(), std::nullopt);
-    setState(std::move(next));
+    Date now = Date::now();
+    changeSession(sessionID, [&](SessionState& state) {
+        return state.resolveGate(sessionID, requestID, PermissionDecision::allowOnce, now, std::nullopt);
+    });
     changed();
 }
 
@@ -112,17 +113,17 @@ void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision,
         },
         Qt::QueuedConnection);
 
-    SessionState next = state_;
-    next.resolveGate(sessionID, requestID, decision, now, atQuestion);
-    setState(std::move(next));
+    changeSession(sessionID, [&](SessionState& state) {
+        return state.resolveGate(sessionID, requestID, decision, now, atQuestion);
+    });
     changed();
 }
 
 void AppModel::dismissReceipt(const AgentSession& clicked) {
     if (!clicked.questionReceipt) return;
-    SessionState next = state_;
-    next.dismissReceipt(clicked.id, Date::now());
-    setState(std::move(next));
+    std::string sessionID = clicked.id;  // `clicked` may be the record about to change
+    Date now = Date::now();
+    changeSession(sessionID, [&](SessionState& state) { return state.dismissReceipt(sessionID, now); });
     changed();
 }
 

@@ -69,9 +69,10 @@ void AppModel::reconcileLiveness(std::function<void()> done) {
                     const AgentIntegration* integration = registry_.integration(candidate.agent);
                     bool alive = entry && integration && integration->matchesProcess(entry->command);
                     observations[candidate.id] = alive;
-                    Log::session().debug("liveness: " + std::string(kPrivate) +
-                                         " pid=" + std::to_string(candidate.pid) +
-                                         " alive=" + (alive ? "true" : "false") + " cmd=" + std::string(kPrivate));
+                    if (Log::session().debugOn())
+                        Log::session().debug("liveness: " + std::string(kPrivate) +
+                                             " pid=" + std::to_string(candidate.pid) +
+                                             " alive=" + (alive ? "true" : "false") + " cmd=" + std::string(kPrivate));
                 }
                 for (const std::string& id : liveness_.update(observations)) {
                     auto current = state_.sessions.find(id);
@@ -103,9 +104,7 @@ void AppModel::finishLivenessPass(std::vector<std::string> ended, bool tableChan
     }
     // 4. Their gates go back to their agents, then 5.–7. finish the pass.
     handBack(ended, std::nullopt, [this, tableChanged, done = std::move(done)] {
-        SessionState next = state_;
-        size_t pruned = next.prune(Date::now(), kPruneAge);
-        setState(std::move(next));
+        size_t pruned = pruneSessions(Date::now());
         if (tableChanged || pruned > 0) changed();
         refreshUsage();
         if (usageAlerts_->check(usage_, agentsOn_, Date::now())) emit refreshRequested();
@@ -132,9 +131,7 @@ void AppModel::resolveTitles() {
         const AgentSession& session = current->second;
         if (auto named = names.names.find(id); named != names.names.end()) {
             if (!session.title || *session.title != named->second.name) {
-                SessionState next = state_;
-                next.retitle(id, named->second.name, now);
-                setState(std::move(next));
+                changeSession(id, [&](SessionState& state) { return state.retitle(id, named->second.name, now); });
                 changed();
                 continue;
             }
@@ -156,10 +153,9 @@ void AppModel::resolveTitles() {
 
 void AppModel::applyTitle(const std::string& title, const AgentSession& record) {
     if (record.title == title) return;
-    std::string id = record.id;  // `record` may live in the table that is about to be replaced
-    SessionState next = state_;
-    next.retitle(id, title, Date::now());
-    setState(std::move(next));
+    std::string id = record.id;  // `record` lives in the table that is about to change
+    Date now = Date::now();
+    changeSession(id, [&](SessionState& state) { return state.retitle(id, title, now); });
     changed();
 }
 

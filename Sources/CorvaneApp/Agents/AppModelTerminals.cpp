@@ -139,9 +139,10 @@ void AppModel::expireDemoGate(const std::string& sessionID, const std::string& r
         session->second.pendingPermission->id != requestID)
         return;
     Log::bridge().debug("demo gate " + requestID + " expired after " + std::to_string(demoGateTimeout()) + " s");
-    SessionState next = state_;
-    next.resolveGate(sessionID, requestID, PermissionDecision::deferred, Date::now(), std::nullopt);
-    setState(std::move(next));
+    Date now = Date::now();
+    changeSession(sessionID, [&](SessionState& state) {
+        return state.resolveGate(sessionID, requestID, PermissionDecision::deferred, now, std::nullopt);
+    });
     changed();
 }
 

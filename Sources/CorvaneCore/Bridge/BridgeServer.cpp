@@ -295,6 +295,10 @@ std::future<size_t> BridgeServer::heldGateCount() const {
     });
 }
 
+std::future<size_t> BridgeServer::numberedSessionCount() const {
+    return impl_->executor.submit([impl = impl_.get()] { return impl->emittedUpTo.size(); });
+}
+
 std::future<std::vector<std::string>> BridgeServer::heldRequestIDs(std::string sessionID) const {
     return impl_->executor.submit([impl = impl_.get(), sessionID = std::move(sessionID)] {
         std::vector<std::string> ids;

@@ -106,6 +106,9 @@ public:
     std::future<size_t> heldGateCount() const;
     // The request ids held for one session, front first.
     std::future<std::vector<std::string>> heldRequestIDs(std::string sessionID) const;
+    // How many sessions the server keeps numbering state for; a session leaves when it ends or
+    // is handed back, so the count follows the live sessions, not every session ever seen.
+    std::future<size_t> numberedSessionCount() const;
 
     struct Impl;
 

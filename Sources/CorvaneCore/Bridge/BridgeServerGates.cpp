@@ -104,11 +104,14 @@ bool BridgeServer::Impl::answer(const std::string& sessionID, const std::string&
 }
 
 void BridgeServer::Impl::handBackSession(const std::string& sessionID) {
-    auto queue = gates.find(sessionID);
-    if (queue == gates.end()) return;
-    Queue taken = std::move(queue->second);
-    gates.erase(queue);
-    for (auto& gate : taken) deferGate(std::move(gate), sessionID);
+    if (auto queue = gates.find(sessionID); queue != gates.end()) {
+        Queue taken = std::move(queue->second);
+        gates.erase(queue);
+        for (auto& gate : taken) deferGate(std::move(gate), sessionID);
+    }
+    // The session is over (its hand-backs above were the last numbers it needed), so its
+    // numbering goes too: otherwise the map would keep every session ever seen.
+    emittedUpTo.erase(sessionID);
 }
 
 void BridgeServer::Impl::settleByPolicy(const std::string& sessionID) {

@@ -20,6 +20,9 @@ public:
     Logger& operator=(const Logger&) = delete;
 
     const std::string& category() const { return category_; }
+    // Whether a debug line would go anywhere, for callers that would otherwise build one for
+    // nothing on a busy path.
+    bool debugOn() const noexcept;
     void log(LogLevel level, std::string_view message) const noexcept;
     void debug(std::string_view message) const noexcept { log(LogLevel::debug, message); }
     void info(std::string_view message) const noexcept { log(LogLevel::info, message); }
@@ -47,6 +50,16 @@ struct Log {
     using Sink = std::function<void(std::string_view category, LogLevel level, std::string_view message)>;
     static void setSink(Sink sink);
     static void clearSink();
+
+    // The debug switch: debug lines reach the system log only while it is on. It starts on when
+    // the environment variable CORVANE_DEBUG is present (any value). A test sink sees every line.
+    static bool debugEnabled() noexcept;
+    static void setDebugEnabled(bool on) noexcept;
+
+    // Where lines go when no sink is installed: syslog(3) by default. Tests replace it to see what
+    // would reach the system log; an empty writer restores syslog.
+    using SystemWriter = std::function<void(LogLevel level, std::string_view line)>;
+    static void setSystemWriter(SystemWriter writer);
 };
 
 std::string_view toString(LogLevel level);

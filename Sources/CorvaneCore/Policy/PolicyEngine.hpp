@@ -51,9 +51,9 @@ struct GateDecision {
 };
 
 // Settles a permission request as allow, deny or ask: deny rules first, then the risk floor,
-// then allow rules. Both policy files are read afresh for every request. Holds only an immutable
-// store, so one engine may plan from several threads at once (the bridge's executor and the
-// main thread).
+// then allow rules. Every request sees both policy files as they are now (the store parses a file
+// again only when it changed). Holds only its store, which is safe to share, so one engine may
+// plan from several threads at once (the bridge's executor and the main thread).
 class PolicyEngine final {
 public:
     explicit PolicyEngine(PolicyStore store) : store_(std::move(store)) {}

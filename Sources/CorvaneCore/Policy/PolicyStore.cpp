@@ -1,11 +1,14 @@
 #include "Policy/PolicyStore.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Locations.hpp"
@@ -91,7 +94,7 @@ std::string readText(const std::filesystem::path& path) {
 
 // Reads one file into its policy; a missing file is the empty policy, a faulty one the empty
 // policy with a problem line.
-Policy read(const std::filesystem::path& path, std::vector<std::string>& problems) {
+Policy readPolicy(const std::filesystem::path& path, std::vector<std::string>& problems) {
     if (!somethingExists(path)) return Policy{};
     try {
         return PolicyParser::parse(readText(path));
@@ -131,7 +134,79 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
+// What tells one version of a file from another without reading it. The change time moves on
+// every write and rename, so an edit that keeps the size and lands in the same second is still seen.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 }  // namespace
+
+class PolicyStore::ParsedFiles {
+public:
+    // The file's policy, parsed again only when its identity changed since the last parse.
+    Policy read(const std::filesystem::path& path, std::vector<std::string>& problems) {
+        // Identified before reading: an edit that lands during the read changes the identity
+        // again, so the next call reads the file once more.
+        auto identity = identityOf(path);
+        if (!identity) {
+            forget(path);
+            return readPolicy(path, problems);  // missing, or not to be identified: as before
+        }
+        {
+            std::lock_guard lock(mutex_);
+            auto found = entries_.find(path);
+            if (found != entries_.end() && found->second.identity == *identity) {
+                problems.insert(problems.end(), found->second.problems.begin(), found->second.problems.end());
+                return found->second.policy;
+            }
+        }
+        std::vector<std::string> ownProblems;
+        Policy policy = readPolicy(path, ownProblems);
+        problems.insert(problems.end(), ownProblems.begin(), ownProblems.end());
+        std::lock_guard lock(mutex_);
+        entries_.insert_or_assign(path, Entry{*identity, policy, std::move(ownProblems)});
+        return policy;
+    }
+
+private:
+    struct Entry {
+        FileIdentity identity;
+        Policy policy;
+        std::vector<std::string> problems;
+    };
+
+    void forget(const std::filesystem::path& path) {
+        std::lock_guard lock(mutex_);
+        entries_.erase(path);
+    }
+
+    std::mutex mutex_;
+    std::map<std::filesystem::path, Entry> entries_;
+};
+
+PolicyStore::PolicyStore(std::filesystem::path globalFilePath)
+    : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>()) {}
+
+Policy PolicyStore::read(const std::filesystem::path& path, std::vector<std::string>& problems) const {
+    return parsed_->read(path, problems);
+}
 
 InvalidProjectRoot::InvalidProjectRoot(std::string root)
     : std::runtime_error(l10n::tr("“%@” isn't a project folder, so Corvane didn't add the rule there.", {root})),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,8 +29,10 @@ struct PolicyEditRefused : std::runtime_error {
 };
 
 // Knows where the policy files lie, reads and combines them, and edits them one rule at a time.
-// No state beyond the person's file location; every call reads the files afresh, so a store may be
-// used from several threads at once.
+// Every call sees the files as they are now, but a file is read and parsed again only when its
+// identity (device, inode, size, modification and change times to the nanosecond) differs from
+// the one it had when last parsed, or when it appeared or vanished. The parsed files are shared by
+// the copies of a store and guarded by a lock, so a store may be used from several threads at once.
 class PolicyStore final {
 public:
     struct LoadResult {
@@ -38,7 +41,7 @@ public:
         bool operator==(const LoadResult&) const = default;
     };
 
-    explicit PolicyStore(std::filesystem::path globalFilePath) : globalFilePath_(std::move(globalFilePath)) {}
+    explicit PolicyStore(std::filesystem::path globalFilePath);
 
     const std::filesystem::path& globalFilePath() const { return globalFilePath_; }
 
@@ -73,9 +76,14 @@ public:
     static const std::string globalTemplate;
     static const std::string projectTemplate;
 
+    // The parsed files kept between calls (defined in PolicyStore.cpp).
+    class ParsedFiles;
+
 private:
     std::filesystem::path filePath(const std::optional<std::string>& projectRoot) const;
+    Policy read(const std::filesystem::path& path, std::vector<std::string>& problems) const;
     std::filesystem::path globalFilePath_;
+    std::shared_ptr<ParsedFiles> parsed_;
 };
 
 }  // namespace corvane

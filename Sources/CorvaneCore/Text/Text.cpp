@@ -48,7 +48,11 @@ std::vector<size_t> boundaries(std::string_view text) {
 
 }  // namespace
 
-bool isWhiteSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
+bool isWhiteSpace(char32_t c) {
+    // ASCII first: its white space is TAB to CR and the space, and most text is ASCII.
+    if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
 
 std::string tidy(std::string_view text) {
     std::string out;

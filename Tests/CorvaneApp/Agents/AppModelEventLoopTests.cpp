@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 
 #include "AppModelTestSupport.hpp"
 #include "Policy/GateLogStore.hpp"
@@ -181,4 +183,53 @@ TEST_F(AppModelEventLoopTest, ClearingAllSessionsWritesAnEmptyTableAndHandsGates
     auto directive = held.get();
     ASSERT_TRUE(directive);
     EXPECT_EQ(directive->action, HookDirective::Action::deferToAgent);
+}
+
+TEST_F(AppModelEventLoopTest, ObserversAreToldWhichSessionsChanged) {
+    startModel();
+    send(payload("SessionStart", sessionStart("s1"), false, "/work/one"));
+    send(payload("SessionStart", sessionStart("s2"), false, "/work/two"));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("s1") && hasSession("s2"); }));
+    std::vector<std::vector<std::string>> told;
+    QObject::connect(model.get(), &AppModel::sessionsChanged,
+                     [&](const std::vector<std::string>& ids) { told.push_back(ids); });
+    int refreshed = 0;
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++refreshed; });
+    send(payload("UserPromptSubmit", {{"session_id", "s2"}, {"prompt", "build it"}}));
+    ASSERT_TRUE(waitUntil([&] { return refreshed == 1; }));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::vector<std::string>{"s2"});
+
+    // A session superseded in its terminal is named together with the one that replaced it.
+    TerminalInfo terminal{"xterm", std::string("/dev/pts/7"), std::nullopt, std::nullopt};
+    Date now = Date::now();
+    send(payload("SessionStart", sessionStart("old"), false, "/w", terminal, 777, now));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("old") && session("old").jumpTarget.has_value(); }));
+    told.clear();
+    send(payload("SessionStart", sessionStart("new"), false, "/w", terminal, 777, now.addingSeconds(1)));
+    ASSERT_TRUE(waitUntil([&] { return hasSession("old") && session("old").status == SessionStatus::done; }));
+    const std::vector<std::string> both{"new", "old"};
+    EXPECT_NE(std::find(told.begin(), told.end(), both), told.end());
+    for (const auto& ids : told)
+        for (const auto& id : ids) EXPECT_TRUE(id == "new" || id == "old") << id;
+    EXPECT_EQ(session("old").status, SessionStatus::done);
+}
+
+TEST_F(AppModelEventLoopTest, ABurstAppliesEveryEventInOrder) {
+    startModel();
+    int refreshed = 0;
+    QObject::connect(model.get(), &AppModel::refreshRequested, [&] { ++refreshed; });
+    // The events of a burst cross to the main thread in batches; none may be lost or reordered.
+    constexpr int kEvents = 200;
+    // Each event a millisecond after the one before, so that none is stale.
+    const Date start = Date::now();
+    std::thread sender([this, start] {
+        for (int i = 0; i < kEvents; ++i)
+            send(payload("UserPromptSubmit", {{"session_id", "burst"}, {"prompt", "step " + std::to_string(i)}}, false,
+                         std::nullopt, std::nullopt, std::nullopt, start.addingSeconds(i / 1000.0)));
+    });
+    bool all = waitUntil([&] { return refreshed == kEvents; }, 20s);
+    sender.join();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(session("burst").lastPrompt, "step " + std::to_string(kEvents - 1));
 }

@@ -4,6 +4,7 @@
 #include "Integrations/AgentRegistry.hpp"
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
 #include "Socket/SocketError.hpp"
+#include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
 #include "Wire/BridgeCodec.hpp"
 
@@ -257,6 +258,22 @@ TEST_F(BridgeIngestTest, TheServersOwnNumbersFollowTheClockWhenNothingIsAhead) {
     EXPECT_GE(deferred->sequence, before);
     EXPECT_LE(deferred->sequence, after);
     EXPECT_EQ(gate.result(), HookDirective::from(PermissionDecision::deferred));
+}
+
+TEST_F(BridgeIngestTest, EndedSessionsLeaveNoNumberingBehind) {
+    auto server = startServer();
+    EventLog log(server->events());
+    for (std::string id : {"s-a", "s-b", "s-c"}) {
+        Hook start(socketPath, hookPayload(claudeJSON(id, "UserPromptSubmit", {{"prompt", "go"}}), false, project));
+        EXPECT_EQ(start.result(), std::nullopt);
+    }
+    ASSERT_TRUE(waitUntil([&] { return server->numberedSessionCount().get() == 3u; }));
+    // One ends by its own hook, one is handed back by the application.
+    Hook end(socketPath, hookPayload(claudeJSON("s-a", "SessionEnd"), false, project));
+    EXPECT_EQ(end.result(), std::nullopt);
+    ASSERT_TRUE(log.waitFor([](const AgentEvent& e) { return e.kind.is<AgentEvent::SessionEnded>(); }));
+    server->sessionEnded("s-b").get();
+    EXPECT_EQ(server->numberedSessionCount().get(), 1u);
 }
 
 TEST_F(BridgeIngestTest, HelloDirectiveAndAckFromAClientAreIgnored) {

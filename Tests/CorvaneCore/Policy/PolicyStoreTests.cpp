@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "Foundation/AtomicFile.hpp"
 #include "Policy/PolicyScope.hpp"
@@ -315,6 +317,64 @@ TEST(RulesListState, Of) {
     EXPECT_EQ(rulesListStateOf(true, false, true), RulesListState::empty);
     EXPECT_EQ(rulesListStateOf(true, false, false), RulesListState::listing);
     EXPECT_EQ(rulesListStateOf(false, false, true), RulesListState::missing);
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Puts the text in place in the same inode, with a modification time chosen by the test.
+void rewriteInPlace(const fs::path& path, const std::string& text, timespec modified) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    const timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(PolicyStoreTest, AnEditInTheSameSecondWithTheSameSizeIsSeenByTheNextRead) {
+    fs::create_directories(globalFile().parent_path());
+    const std::string before = "allow:\n  - Bash(make build)\n";
+    const std::string after = "allow:\n  - Bash(make check)\n";
+    ASSERT_EQ(before.size(), after.size());
+    const time_t second = 1'700'000'000;
+    rewriteInPlace(globalFile(), before, {second, 100});
+    const ino_t inode = inodeOf(globalFile());
+
+    PolicyStore policies = store();
+    ASSERT_EQ(policies.load().policy.allow.size(), 1u);
+    EXPECT_EQ(policies.load().policy.allow[0].text, "Bash(make build)");
+
+    rewriteInPlace(globalFile(), after, {second, 200});
+    ASSERT_EQ(inodeOf(globalFile()), inode);
+    auto loaded = policies.load();
+    ASSERT_EQ(loaded.policy.allow.size(), 1u);
+    EXPECT_EQ(loaded.policy.allow[0].text, "Bash(make check)");
+}
+
+TEST_F(PolicyStoreTest, AFileThatAppearsVanishesOrTurnsFaultyIsSeenAtOnce) {
+    PolicyStore policies = store();
+    EXPECT_TRUE(policies.load().policy.allow.empty());
+    fs::create_directories(globalFile().parent_path());
+    writeFile(globalFile(), "allow:\n  - Read\n");
+    EXPECT_EQ(policies.load().policy.allow.size(), 1u);
+    // A copy of the store shares what was parsed and sees the same file.
+    PolicyStore copy = policies;
+    EXPECT_EQ(copy.load().policy.allow.size(), 1u);
+
+    writeFile(globalFile(), "allow: [\xff\n");
+    auto faulty = policies.load();
+    EXPECT_TRUE(faulty.policy.allow.empty());
+    ASSERT_EQ(faulty.problems.size(), 1u);
+    // Unchanged, the problem is reported again without reading the file again.
+    EXPECT_EQ(policies.load().problems, faulty.problems);
+
+    fs::remove(globalFile());
+    auto gone = policies.load();
+    EXPECT_TRUE(gone.policy.allow.empty());
+    EXPECT_TRUE(gone.problems.empty());
 }
 
 }  // namespace

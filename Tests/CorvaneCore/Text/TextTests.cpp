@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "Text/Text.hpp"
 
@@ -58,4 +59,15 @@ TEST(Text, MalformedUtf8DoesNotCrash) {
     std::string bad = "a\xff\xfe b";
     EXPECT_EQ(text::tidy(bad), bad);
     EXPECT_GE(text::length(bad), 3u);
+}
+
+TEST(Text, WhiteSpaceAgreesWithUnicodeOnEveryAsciiCharacter) {
+    for (char32_t c = 0; c < 0x80; ++c) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_EQ(text::isWhiteSpace(c), static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c))));
+    }
+    EXPECT_TRUE(text::isWhiteSpace(U'\u00A0'));
+    EXPECT_TRUE(text::isWhiteSpace(U'\u0085'));
+    EXPECT_TRUE(text::isWhiteSpace(U'\u3000'));
+    EXPECT_FALSE(text::isWhiteSpace(U'\u200B'));
 }
