@@ -282,6 +282,9 @@ void Lunetka::takeKeyboard() {
     if (!window_) return;
     window_->setRefusesKeyStatus(false);
     if (layer_) layer_->takeKeyboard(window_->winId());
+    // Qt sends the new input hint on its own connection: asking there too puts the request after
+    // the hint, which a window manager reads before it hands out focus.
+    if (!layer_ || layer_->mode() == PanelWindowLayer::Mode::managed) window_->windowHandle()->requestActivate();
 }
 
 void Lunetka::handBackKeyboard() {
