@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "Support/Wait.hpp"
 
@@ -96,6 +97,8 @@ EnvironmentChanges desktopEnvironment(const std::string& display, const std::fil
 }  // namespace
 
 PrivateDisplay::~PrivateDisplay() {
+    compositor_.stop();
+    topPanel_.stop();
     trayHost_.stop();
     windowManager_.stop();
     if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
@@ -112,7 +115,7 @@ bool PrivateDisplay::start(Options options) {
     // Xvfb writes the display number it took to descriptor 3 once it accepts connections.
     try {
         server_ = ChildProcess::start(
-            "Xvfb", {"-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"},
+            "Xvfb", {"-displayfd", "3", "-screen", "0", options.screen, "-nolisten", "tcp", "-noreset"},
             {.output = ChildOutput::discard, .errors = ChildOutput::discard, .reportFd = 3});
     } catch (const std::exception& error) {
         return fail(error.what());
@@ -145,6 +148,9 @@ bool PrivateDisplay::start(Options options) {
             20s);
         if (!managed || !windowManager_.running()) return fail("openbox did not start");
     }
+    if (!options.rootColour.empty()) run("xsetroot", {"-solid", options.rootColour});
+    if (options.topPanel && !startTopPanel(options.topPanelHeight, options.topPanelTray)) return false;
+    if (options.compositor && !startCompositor()) return false;
     if (options.trayHost) {
         if (!haveProgram("trayer")) return fail("trayer is not installed");
         trayHost_ = ChildProcess::start(
@@ -157,6 +163,82 @@ bool PrivateDisplay::start(Options options) {
             return fail("trayer did not take the system tray");
     }
     return true;
+}
+
+std::string PrivateDisplay::run(const std::string& program, const std::vector<std::string>& arguments) {
+    if (name_.empty() || !haveProgram(program)) return {};
+    auto child = ChildProcess::start(
+        program, arguments,
+        {.environment = {{"DISPLAY", name_}}, .output = ChildOutput::capture, .errors = ChildOutput::discard});
+    return child.finish(20s).out;
+}
+
+std::optional<long> PrivateDisplay::workAreaTop() {
+    const std::string text = run("xprop", {"-root", "_NET_WORKAREA"});
+    const auto equals = text.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    // "x, y, width, height" of the first desktop.
+    const auto comma = text.find(',', equals);
+    if (comma == std::string::npos) return std::nullopt;
+    try {
+        return std::stol(text.substr(comma + 1));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool PrivateDisplay::startTopPanel(int height, bool tray) {
+    if (!haveProgram("tint2")) return fail("tint2 is not installed");
+    if (!settings_) settings_.emplace();
+    stopTopPanel();
+    const auto config = settings_->path() / "tint2rc";
+    std::ofstream out(config);
+    out << "panel_items = " << (tray ? "S" : "") << "\n"
+        << "panel_position = top center horizontal\n"
+        << "panel_size = 100% " << height << "\n"
+        << "panel_layer = bottom\n"
+        << "panel_dock = 0\n"
+        << "strut_policy = follow_size\n"
+        << "panel_background_id = 0\n"
+        << "systray_padding = 2 0 2\n"
+        << "systray_sort = ascending\n"
+        << "systray_icon_size = " << std::max(8, height - 4) << "\n"
+        << "autohide = 0\n"
+        << "wm_menu = 0\n";
+    out.close();
+    topPanel_ = ChildProcess::start("tint2", {"-c", config.string()},
+                                    {.environment = desktopEnvironment(name_, settings_->path()),
+                                     .output = ChildOutput::discard,
+                                     .errors = ChildOutput::discard});
+    if (!waitUntil([&] { return workAreaTop() == height || !topPanel_.running(); }, 20s) || !topPanel_.running())
+        return fail("tint2 did not reserve the top of the screen");
+    return true;
+}
+
+void PrivateDisplay::stopTopPanel() {
+    if (!topPanel_.running()) return;
+    topPanel_.stop();
+    waitUntil([&] { return workAreaTop().value_or(0) == 0; }, 10s);
+}
+
+bool PrivateDisplay::startCompositor() {
+    if (!haveProgram("xcompmgr")) return fail("xcompmgr is not installed");
+    compositor_ = ChildProcess::start(
+        "xcompmgr", {},
+        {.environment = {{"DISPLAY", name_}}, .output = ChildOutput::discard, .errors = ChildOutput::discard});
+    auto* display = static_cast<Display*>(connection_);
+    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+    if (!waitUntil([&] { return XGetSelectionOwner(display, selection) != None; }, 20s))
+        return fail("xcompmgr did not take the compositor selection");
+    return true;
+}
+
+void PrivateDisplay::stopCompositor() { compositor_.stop(); }
+
+bool PrivateDisplay::screenshot(const std::filesystem::path& png) {
+    if (!haveProgram("import")) return false;
+    run("import", {"-window", "root", png.string()});
+    return std::filesystem::exists(png);
 }
 
 EnvironmentChanges PrivateDisplay::programEnvironment(const std::filesystem::path& home) const {

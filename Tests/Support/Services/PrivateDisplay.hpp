@@ -21,6 +21,14 @@ public:
     struct Options {
         bool windowManager = true;  // openbox, which speaks EWMH
         bool trayHost = false;      // trayer, which holds the system tray
+        std::string screen = "1280x800x24";
+        // The island's desktop: tint2 as a top panel reserving a strut (with its system tray),
+        // a solid root colour, and optionally xcompmgr as compositor.
+        bool topPanel = false;
+        int topPanelHeight = 24;
+        bool topPanelTray = true;
+        bool compositor = false;
+        std::string rootColour;  // for xsetroot -solid, e.g. "#3a6ea5"; empty leaves the root as is
     };
 
     // The session bus address of everything on a private display: one where no bus is. With no
@@ -63,6 +71,25 @@ public:
     // Sends Ctrl+<key> to a window (XTest through xdotool).
     bool sendCtrlKey(unsigned long window, const std::string& key);
 
+    // --- The island's desktop.
+    // Starts tint2 at the top, `height` px high across the screen, its system tray shown or not;
+    // waits until the work area leaves room for it. Stopping it gives the room back (Xvfb cannot
+    // change screen modes, so this is how a test changes the work area).
+    bool startTopPanel(int height = 24, bool tray = true);
+    void stopTopPanel();
+    bool startCompositor();
+    void stopCompositor();
+    // The output of a display tool run against this display (xprop, xwininfo, xdotool …).
+    std::string run(const std::string& program, const std::vector<std::string>& arguments);
+    std::string xprop(unsigned long window, const std::string& property) {
+        return run("xprop", {"-id", std::to_string(window), property});
+    }
+    std::string windowTree() { return run("xwininfo", {"-root", "-tree"}); }
+    // A screenshot of the whole root window into a PNG (import -window root).
+    bool screenshot(const std::filesystem::path& png);
+    // The work area's top edge (_NET_WORKAREA), when the window manager publishes one.
+    std::optional<long> workAreaTop();
+
 private:
     bool fail(std::string why);
 
@@ -72,6 +99,8 @@ private:
     ChildProcess server_;
     ChildProcess windowManager_;
     ChildProcess trayHost_;
+    ChildProcess topPanel_;
+    ChildProcess compositor_;
     void* connection_ = nullptr;  // Display*
 };
 

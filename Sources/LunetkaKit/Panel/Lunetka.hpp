@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "LunetkaKit/Panel/LunetkaValues.hpp"
+#include "LunetkaKit/Panel/PanelTimers.hpp"
+
+namespace corvane {
+
+class PanelWindowLayer;
+
+// The presenter of the notch panel: one panel at the top centre of a screen, moved between
+// expanded, compact and hidden. Operations are not serialised: each acts on the state it finds and
+// they interleave at their waits. Each takes a completion that runs on the main thread exactly once.
+class Lunetka final : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void()>;
+
+    // The presenter owns the three contents. `layer` may be null (no window system beneath).
+    Lunetka(LunetkaHoverBehavior hoverBehavior, LunetkaStyle style, QWidget* expanded, QWidget* compactLeading,
+            QWidget* compactTrailing, std::unique_ptr<PanelTimers> timers, PanelWindowLayer* layer = nullptr);
+    ~Lunetka() override;
+
+    // How long expand and compact wait before they report done, and the steps of the close.
+    static constexpr double settleSeconds = 0.4;
+    static constexpr double conversionHideSeconds = 0.25;
+    static constexpr double closeDelaySeconds = 0.25;
+    static constexpr double fadeSeconds = 0.15;
+    static constexpr double hoverRetrySeconds = 0.1;
+
+    const LunetkaStyle& style() const { return style_; }
+    LunetkaHoverBehavior hoverBehavior() const { return hoverBehavior_; }
+    LunetkaState state() const { return state_; }
+    QSizeF notchSize() const { return notchSize_; }
+    double menubarHeight() const { return menubarHeight_; }
+    bool isHovering() const { return isHovering_; }
+    bool disableCompactLeading() const { return disableCompactLeading_; }
+    bool disableCompactTrailing() const { return disableCompactTrailing_; }
+    void setDisableCompactLeading(bool off);
+    void setDisableCompactTrailing(bool off);
+
+    LunetkaTransitionConfiguration transitionConfiguration;
+    std::function<std::optional<LunetkaScreen>()> screenProvider;
+    std::function<void()> onWindowChanged;
+    std::function<std::optional<QSizeF>(const LunetkaScreen&)> notchlessCutout;
+
+    LunetkaAnimation effectiveOpeningAnimation() const;
+    LunetkaAnimation effectiveClosingAnimation() const;
+    LunetkaAnimation effectiveConversionAnimation() const;
+    // The animation of the last state change: what the views animate it with.
+    std::optional<LunetkaAnimation> lastAnimation() const { return lastAnimation_; }
+    LunetkaStyle effectiveStyle(const LunetkaScreen& screen) const;
+
+    // The current panel window, none while no window exists.
+    LunetkaPanel* window() const { return window_.data(); }
+    const std::optional<LunetkaScreen>& windowScreen() const { return windowScreen_; }
+
+    void expand(const LunetkaScreen& screen, Completion done = {});
+    void compact(const LunetkaScreen& screen, Completion done = {});
+    void hide(Completion done = {});
+    void updateHoverState(bool hovering);
+    // The screens changed: rebuild the window where the provider says (or on the primary screen).
+    void screenParametersChanged();
+
+    // Taking the keyboard lets the panel accept focus and activates it; handing back restores the
+    // window that was active before.
+    void takeKeyboard();
+    void handBackKeyboard();
+
+signals:
+    void stateChanged(corvane::LunetkaState state);
+    void isHoveringChanged(bool hovering);
+    void notchSizeChanged(QSizeF size);
+    void menubarHeightChanged(double height);
+    void disableCompactLeadingChanged(bool off);
+    void disableCompactTrailingChanged(bool off);
+
+private:
+    struct CloseTask {
+        bool cancelled = false;
+        Completion completion;
+    };
+
+    void move(LunetkaState target, const LunetkaScreen& screen, bool skipHide, Completion done);
+    void convert(LunetkaState target, bool skipHide);
+    void setState(LunetkaState state, const LunetkaAnimation& animation);
+    void setHovering(bool hovering);
+    void cancelClose();
+    void initializeWindow(const LunetkaScreen& screen, bool orderFront);
+    void deinitializeWindow();
+    void showWindow();
+    void fade(double from, double to, Completion done);
+    void updateOutline();
+    static LunetkaStyle::Notch notchRadii(const LunetkaStyle& style);
+    static void finish(const Completion& done) {
+        if (done) done();
+    }
+
+    LunetkaHoverBehavior hoverBehavior_;
+    LunetkaStyle style_;
+    QPointer<QWidget> expanded_, compactLeading_, compactTrailing_;
+    std::unique_ptr<PanelTimers> timers_;
+    PanelWindowLayer* layer_;
+    LunetkaState state_ = LunetkaState::hidden;
+    QSizeF notchSize_;
+    double menubarHeight_ = 0;
+    bool isHovering_ = false;
+    bool disableCompactLeading_ = false;
+    bool disableCompactTrailing_ = false;
+    std::optional<LunetkaAnimation> lastAnimation_;
+    LunetkaStyle windowStyle_;
+    QPointer<LunetkaPanel> window_;
+    std::optional<LunetkaScreen> windowScreen_;
+    std::shared_ptr<CloseTask> close_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace corvane

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <variant>
+
+class QWidget;
+class QGraphicsEffect;
+
+namespace corvane {
+
+// How the island is drawn: grown out of the camera housing, floating below the top edge, or
+// resolved per screen by the presenter.
+struct LunetkaStyle {
+    struct Notch {
+        double topCornerRadius = 15;
+        double bottomCornerRadius = 20;
+        bool operator==(const Notch&) const = default;
+    };
+    struct Floating {
+        double cornerRadius = 20;
+        bool operator==(const Floating&) const = default;
+    };
+    struct Auto {
+        bool operator==(const Auto&) const = default;
+    };
+
+    std::variant<Notch, Floating, Auto> value = Auto{};
+
+    static LunetkaStyle notch(double topCornerRadius = 15, double bottomCornerRadius = 20) {
+        return {Notch{topCornerRadius, bottomCornerRadius}};
+    }
+    static LunetkaStyle floating(double cornerRadius = 20) { return {Floating{cornerRadius}}; }
+    static LunetkaStyle automatic() { return {Auto{}}; }
+
+    bool isNotch() const { return std::holds_alternative<Notch>(value); }
+    bool isFloating() const { return std::holds_alternative<Floating>(value); }
+    bool isAuto() const { return std::holds_alternative<Auto>(value); }
+
+    bool operator==(const LunetkaStyle&) const = default;
+};
+
+enum class LunetkaState { expanded, compact, hidden };
+enum class LunetkaSection { expanded, compactLeading, compactTrailing };
+
+const char* toString(LunetkaState state);
+const char* toString(LunetkaSection section);
+
+// One animation of a transition: a spring given by response and damping fraction, or an
+// ease-in-out of a duration.
+struct LunetkaAnimation {
+    enum class Kind { spring, easeInOut };
+    Kind kind = Kind::spring;
+    double response = 0.4;
+    double dampingFraction = 1.0;
+    double duration = 0.25;
+
+    static LunetkaAnimation spring(double response, double dampingFraction) {
+        return {Kind::spring, response, dampingFraction, response};
+    }
+    static LunetkaAnimation easeInOut(double duration) { return {Kind::easeInOut, duration, 1.0, duration}; }
+    // How long the presenter lets it run before it counts as settled.
+    double settleDuration() const { return kind == Kind::spring ? response : duration; }
+    bool operator==(const LunetkaAnimation&) const = default;
+};
+
+struct LunetkaTransitionConfiguration {
+    std::optional<LunetkaAnimation> openingAnimation;
+    std::optional<LunetkaAnimation> closingAnimation;
+    std::optional<LunetkaAnimation> conversionAnimation;
+    // Off: a change between compact and expanded on one screen passes through hidden.
+    bool skipIntermediateHides = false;
+};
+
+// Hover options over an integer raw value.
+class LunetkaHoverBehavior {
+public:
+    using RawValue = std::uint32_t;
+    static constexpr RawValue keepVisibleBit = 1;
+    static constexpr RawValue hapticFeedbackBit = 2;
+    static constexpr RawValue increaseShadowBit = 4;
+
+    constexpr LunetkaHoverBehavior() = default;
+    constexpr explicit LunetkaHoverBehavior(RawValue raw) : raw_(raw) {}
+    LunetkaHoverBehavior(std::initializer_list<LunetkaHoverBehavior> options) {
+        for (auto option : options) raw_ |= option.raw_;
+    }
+
+    static constexpr LunetkaHoverBehavior keepVisible() { return LunetkaHoverBehavior(keepVisibleBit); }
+    static constexpr LunetkaHoverBehavior hapticFeedback() { return LunetkaHoverBehavior(hapticFeedbackBit); }
+    static constexpr LunetkaHoverBehavior increaseShadow() { return LunetkaHoverBehavior(increaseShadowBit); }
+    static constexpr LunetkaHoverBehavior all() { return LunetkaHoverBehavior(7); }
+
+    constexpr RawValue rawValue() const { return raw_; }
+    constexpr bool isEmpty() const { return raw_ == 0; }
+    constexpr bool contains(LunetkaHoverBehavior other) const { return (raw_ & other.raw_) == other.raw_; }
+    constexpr LunetkaHoverBehavior unionWith(LunetkaHoverBehavior other) const {
+        return LunetkaHoverBehavior(raw_ | other.raw_);
+    }
+    constexpr LunetkaHoverBehavior intersection(LunetkaHoverBehavior other) const {
+        return LunetkaHoverBehavior(raw_ & other.raw_);
+    }
+    constexpr LunetkaHoverBehavior symmetricDifference(LunetkaHoverBehavior other) const {
+        return LunetkaHoverBehavior(raw_ ^ other.raw_);
+    }
+    constexpr bool isSubset(LunetkaHoverBehavior other) const { return (raw_ & ~other.raw_) == 0; }
+    constexpr bool isSuperset(LunetkaHoverBehavior other) const { return other.isSubset(*this); }
+    // Returns whether the option was newly added.
+    bool insert(LunetkaHoverBehavior option) {
+        const bool added = !contains(option);
+        raw_ |= option.raw_;
+        return added;
+    }
+    // Returns the part that was present and is now removed, if any.
+    std::optional<LunetkaHoverBehavior> remove(LunetkaHoverBehavior option) {
+        const RawValue present = raw_ & option.raw_;
+        raw_ &= ~option.raw_;
+        if (present == 0) return std::nullopt;
+        return LunetkaHoverBehavior(present);
+    }
+    // Returns the part that was already present, if any.
+    std::optional<LunetkaHoverBehavior> update(LunetkaHoverBehavior option) {
+        const RawValue present = raw_ & option.raw_;
+        raw_ |= option.raw_;
+        if (present == 0) return std::nullopt;
+        return LunetkaHoverBehavior(present);
+    }
+
+    constexpr bool operator==(const LunetkaHoverBehavior&) const = default;
+
+private:
+    RawValue raw_ = 0;
+};
+
+// The two values the panel's views hand down to their contents, inherited along the widget
+// parent chain: the nearest ancestor (or the widget itself) that sets one wins.
+namespace LunetkaEnvironment {
+void setNotchStyle(QWidget* widget, const LunetkaStyle& style);
+LunetkaStyle notchStyle(const QWidget* widget);  // auto when nothing above sets it
+void setNotchSection(QWidget* widget, LunetkaSection section);
+LunetkaSection notchSection(const QWidget* widget);  // expanded when nothing above sets it
+}  // namespace LunetkaEnvironment
+
+// The blur end of the kit's content transitions: a Gaussian blur that keeps edges transparent.
+struct BlurModifier {
+    double intensity = 0;
+    bool isIdentity() const { return intensity <= 0; }
+    // A blur effect for the widget, or none at intensity 0 (the content is drawn unchanged).
+    QGraphicsEffect* makeEffect() const;
+};
+
+// The scale end of the kit's content transitions: scales about a unit-point anchor of the bounds.
+struct ScaleModifier {
+    double xScale = 1;
+    double yScale = 1;
+    QPointF anchor{0.5, 0.5};
+    static QPointF top() { return {0.5, 0}; }
+    bool isIdentity() const { return xScale == 1 && yScale == 1; }
+    QTransform transform(const QRectF& bounds) const;
+};
+
+}  // namespace corvane

@@ -1,0 +1,304 @@
+// Qt before Xlib: Xlib defines macros (Bool, Status, CursorShape) that Qt's headers also use.
+#include <QSocketNotifier>
+// clang-format off
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
+
+#include <array>
+// clang-format on
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+
+namespace corvane {
+
+PanelWindowLayer::Mode PanelWindowLayer::modeFor(const std::string& windowManagerName,
+                                                 const std::optional<std::string>& forced) {
+    if (forced == "override") return Mode::overrideRedirect;
+    if (forced == "managed") return Mode::managed;
+    if (windowManagerName.find("GNOME Shell") != std::string::npos ||
+        windowManagerName.find("Mutter") != std::string::npos || windowManagerName.find("mutter") != std::string::npos)
+        return Mode::overrideRedirect;
+    return Mode::managed;
+}
+
+namespace {
+
+class NoPanelWindowLayer final : public PanelWindowLayer {
+public:
+    Mode mode() override { return Mode::managed; }
+    void prepare(WindowId) override {}
+    void setOutline(WindowId, const std::vector<Rect>&) override {}
+    bool compositorRuns() override { return false; }
+    void onCompositorChange(std::function<void()>) override {}
+    void keepAbove(WindowId, bool) override {}
+    void takeKeyboard(WindowId) override {}
+    void handBackKeyboard() override {}
+    std::optional<WindowId> activeWindow() override { return std::nullopt; }
+};
+
+class X11PanelWindowLayer final : public PanelWindowLayer {
+public:
+    X11PanelWindowLayer(Display* display, WindowSystem& windows) : display_(display), windows_(windows) {
+        root_ = DefaultRootWindow(display_);
+        const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display_));
+        compositorSelection_ = atom(selection.c_str());
+        int errorBase = 0;
+        hasFixes_ = XFixesQueryExtension(display_, &fixesEventBase_, &errorBase);
+        if (hasFixes_) {
+            XFixesSelectSelectionInput(display_, root_, compositorSelection_,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
+        }
+        const char* forced = std::getenv(modeVariable);
+        mode_ = modeFor(windowManagerName(), forced ? std::optional<std::string>(forced) : std::nullopt);
+        if (mode_ == Mode::overrideRedirect) XSelectInput(display_, root_, SubstructureNotifyMask);
+        XFlush(display_);
+        notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drainEvents(); });
+    }
+
+    ~X11PanelWindowLayer() override {
+        notifier_.reset();
+        XCloseDisplay(display_);
+    }
+
+    Mode mode() override { return mode_; }
+
+    void prepare(WindowId window) override {
+        // Window managers rewrite the states when they map a window and keep only those they know
+        // (openbox drops STICKY, which it keeps as the desktop): watch and restore ours.
+        prepared_.insert(window);
+        XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+        const Atom states[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"),
+                               atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+        if (isMapped(window)) {
+            // A mapped window's states belong to the window manager: ask it.
+            for (Atom state : states) sendClientMessage(window, atom("_NET_WM_STATE"), {1, long(state), 0, 1, 0});
+            sendClientMessage(window, atom("_NET_WM_DESKTOP"), {long(0xFFFFFFFF), 1, 0, 0, 0});
+        } else {
+            std::set<Atom> merged(std::begin(states), std::end(states));
+            for (Atom present : atomList(window, "_NET_WM_STATE")) merged.insert(present);
+            const std::vector<Atom> list(merged.begin(), merged.end());
+            XChangeProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+        }
+        const unsigned long everyDesktop = 0xFFFFFFFF;
+        XChangeProperty(display_, window, atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&everyDesktop), 1);
+        XFlush(display_);
+    }
+
+    void setOutline(WindowId window, const std::vector<Rect>& outline) override {
+        outlines_[window] = outline;
+        applyOutline(window);
+    }
+
+    bool compositorRuns() override { return XGetSelectionOwner(display_, compositorSelection_) != None; }
+
+    void onCompositorChange(std::function<void()> handler) override { compositorChanged_ = std::move(handler); }
+
+    void keepAbove(WindowId window, bool keep) override {
+        if (keep) {
+            kept_.insert(window);
+            if (mode_ == Mode::overrideRedirect) XRaiseWindow(display_, window);
+        } else {
+            kept_.erase(window);
+        }
+        XFlush(display_);
+    }
+
+    void takeKeyboard(WindowId window) override {
+        const auto active = activeWindow();
+        if (active && *active != window) previous_ = active;
+        if (mode_ == Mode::overrideRedirect) {
+            XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+        } else {
+            // Source 2: a pager-like request, which window managers honour without focus stealing rules.
+            sendClientMessage(window, atom("_NET_ACTIVE_WINDOW"), {2, CurrentTime, 0, 0, 0});
+        }
+        XFlush(display_);
+    }
+
+    void handBackKeyboard() override {
+        const auto previous = previous_;
+        previous_.reset();
+        if (previous && windows_.activate(*previous)) return;
+        XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
+        XFlush(display_);
+    }
+
+    std::optional<WindowId> activeWindow() override {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<WindowId> result;
+        if (XGetWindowProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && count == 1 && format == 32) {
+            const auto id = *reinterpret_cast<unsigned long*>(data);
+            if (id != None) result = id;
+        }
+        if (data) XFree(data);
+        return result;
+    }
+
+private:
+    Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+    std::vector<Atom> atomList(Window window, const char* property) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<Atom> atoms;
+        if (XGetWindowProperty(display_, window, atom(property), 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32) {
+            const auto* list = reinterpret_cast<Atom*>(data);
+            atoms.assign(list, list + count);
+        }
+        if (data) XFree(data);
+        return atoms;
+    }
+
+    std::string windowManagerName() {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window check = None;
+        if (XGetWindowProperty(display_, root_, atom("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && count == 1)
+            check = *reinterpret_cast<Window*>(data);
+        if (data) XFree(data);
+        if (check == None) return {};
+        data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(display_, check, atom("_NET_WM_NAME"), 0, 256, False, atom("UTF8_STRING"), &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            name.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+        return name;
+    }
+
+    bool isMapped(Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsUnmapped;
+    }
+
+    void sendClientMessage(Window window, Atom type, std::array<long, 5> data) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[std::size_t(i)];
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+
+    std::vector<Atom> panelStates() {
+        return {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"), atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                atom("_NET_WM_STATE_SKIP_PAGER")};
+    }
+
+    void restoreStates(Window window) {
+        const std::vector<Atom> present = atomList(window, "_NET_WM_STATE");
+        std::vector<Atom> missing;
+        for (Atom state : panelStates())
+            if (std::find(present.begin(), present.end(), state) == present.end()) missing.push_back(state);
+        if (missing.empty()) return;
+        XChangeProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(missing.data()), int(missing.size()));
+        XFlush(display_);
+    }
+
+    void applyOutline(WindowId window) {
+        const auto found = outlines_.find(window);
+        if (found == outlines_.end()) return;
+        std::vector<XRectangle> rectangles;
+        for (const Rect& r : found->second)
+            rectangles.push_back(
+                {short(r.x), short(r.y), static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+        XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
+                                Unsorted);
+        if (compositorRuns()) {
+            // With a compositor the translucent surface shows what is drawn: the whole window stays.
+            XShapeCombineMask(display_, window, ShapeBounding, 0, 0, None, ShapeSet);
+        } else {
+            XShapeCombineRectangles(display_, window, ShapeBounding, 0, 0, rectangles.data(), int(rectangles.size()),
+                                    ShapeSet, Unsorted);
+        }
+        XFlush(display_);
+    }
+
+    void drainEvents() {
+        bool compositorChanged = false;
+        bool restack = false;
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == PropertyNotify && prepared_.count(event.xproperty.window) &&
+                event.xproperty.atom == atom("_NET_WM_STATE") && event.xproperty.state == PropertyNewValue) {
+                restoreStates(event.xproperty.window);
+            } else if (event.type == DestroyNotify && prepared_.count(event.xdestroywindow.window)) {
+                prepared_.erase(event.xdestroywindow.window);
+                outlines_.erase(event.xdestroywindow.window);
+                kept_.erase(event.xdestroywindow.window);
+            } else if (hasFixes_ && event.type == fixesEventBase_ + XFixesSelectionNotify) {
+                compositorChanged = true;
+            } else if (event.type == ConfigureNotify || event.type == MapNotify) {
+                const Window changed = event.type == ConfigureNotify ? event.xconfigure.window : event.xmap.window;
+                if (!kept_.count(changed)) restack = true;
+            }
+        }
+        if (compositorChanged) {
+            for (const auto& [window, outline] : outlines_) applyOutline(window);
+            if (compositorChanged_) compositorChanged_();
+        }
+        if (restack && mode_ == Mode::overrideRedirect) {
+            for (WindowId window : kept_) XRaiseWindow(display_, window);
+            XFlush(display_);
+        }
+    }
+
+    Display* display_;
+    WindowSystem& windows_;
+    Window root_ = None;
+    Atom compositorSelection_ = None;
+    bool hasFixes_ = false;
+    int fixesEventBase_ = 0;
+    Mode mode_ = Mode::managed;
+    std::map<WindowId, std::vector<Rect>> outlines_;
+    std::set<WindowId> kept_;
+    std::set<WindowId> prepared_;
+    std::optional<WindowId> previous_;
+    std::function<void()> compositorChanged_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace
+
+std::unique_ptr<PanelWindowLayer> PanelWindowLayer::forDisplay(const std::string& displayName, WindowSystem& windows) {
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display) return std::make_unique<NoPanelWindowLayer>();
+    return std::make_unique<X11PanelWindowLayer>(display, windows);
+}
+
+std::unique_ptr<PanelWindowLayer> PanelWindowLayer::makeDefault(WindowSystem& windows) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) return std::make_unique<NoPanelWindowLayer>();
+    return forDisplay(name, windows);
+}
+
+}  // namespace corvane

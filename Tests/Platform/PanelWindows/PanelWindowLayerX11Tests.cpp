@@ -1,0 +1,132 @@
+// The panel's X11 layer on a private display: states, the input region and the keyboard.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QWindow>
+
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Wait.hpp"
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+// clang-format on
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+std::string run(const std::string& program, std::vector<std::string> arguments, const std::string& display) {
+    auto child = ChildProcess::start(
+        program, arguments,
+        {.environment = {{"DISPLAY", display}}, .output = ChildOutput::capture, .errors = ChildOutput::discard});
+    return child.finish(std::chrono::seconds(10)).out;
+}
+
+// The input region as the server holds it, read on a connection of the test's own.
+std::vector<std::array<int, 4>> inputRectangles(const std::string& display, unsigned long window) {
+    std::vector<std::array<int, 4>> result;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return result;
+    int count = 0, ordering = 0;
+    XRectangle* rectangles = XShapeGetRectangles(connection, window, ShapeInput, &count, &ordering);
+    for (int i = 0; i < count; ++i)
+        result.push_back({rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height});
+    if (rectangles) XFree(rectangles);
+    XCloseDisplay(connection);
+    return result;
+}
+
+class PanelWindowLayerX11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new PrivateDisplay;
+        if (!display->start()) return;
+        ensureApplication(display->name());
+    }
+    static void TearDownTestSuite() {
+        endApplication();
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (display->name().empty()) GTEST_SKIP() << display->why();
+        windows = WindowSystem::forDisplay(display->name());
+        layer = PanelWindowLayer::forDisplay(display->name(), *windows);
+    }
+
+    static PrivateDisplay* display;
+    std::unique_ptr<WindowSystem> windows;
+    std::unique_ptr<PanelWindowLayer> layer;
+};
+
+PrivateDisplay* PanelWindowLayerX11Test::display = nullptr;
+
+TEST_F(PanelWindowLayerX11Test, NewWindowGetsEveryPanelStateOnEveryDesktop) {
+    QWidget panel(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    panel.setGeometry(480, 0, 960, 300);
+    panel.winId();
+    layer->prepare(panel.winId());
+    panel.show();
+    const auto id = std::to_string(panel.winId());
+    std::string states;
+    ASSERT_TRUE(waitUntil([&] {
+        states = run("xprop", {"-id", id, "_NET_WM_STATE"}, display->name());
+        return states.find("_NET_WM_STATE_SKIP_PAGER") != std::string::npos &&
+               states.find("_NET_WM_STATE_STICKY") != std::string::npos;
+    })) << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_ABOVE"), std::string::npos);
+    EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+    EXPECT_NE(run("xprop", {"-id", id, "_NET_WM_DESKTOP"}, display->name()).find("4294967295"), std::string::npos);
+    EXPECT_NE(run("xprop", {"-id", id, "WM_HINTS"}, display->name()).find("False"), std::string::npos);
+    EXPECT_EQ(layer->mode(), PanelWindowLayer::Mode::managed);
+}
+
+TEST_F(PanelWindowLayerX11Test, InputRegionFollowsTheOutline) {
+    QWidget panel(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    panel.setGeometry(480, 0, 960, 300);
+    layer->prepare(panel.winId());
+    panel.show();
+    layer->setOutline(panel.winId(), {{387, 0, 185, 24}});
+    EXPECT_FALSE(layer->compositorRuns());
+    std::string shape;
+    ASSERT_TRUE(waitUntil([&] {
+        shape = run("xwininfo", {"-shape", "-id", std::to_string(panel.winId())}, display->name());
+        return shape.find("Window shape extents:  185x24+387+0") != std::string::npos;
+    })) << shape;
+    EXPECT_EQ(inputRectangles(display->name(), panel.winId()), (std::vector<std::array<int, 4>>{{387, 0, 185, 24}}));
+}
+
+TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
+    if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
+    auto xterm = ChildProcess::start("xterm", {"-T", "under", "-e", "sleep", "60"},
+                                     {.environment = {{"DISPLAY", display->name()}},
+                                      .output = ChildOutput::discard,
+                                      .errors = ChildOutput::discard});
+    std::optional<WindowSystem::WindowId> terminal;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& window : windows->clientWindows())
+                if (window.title == "under") terminal = window.id;
+            return terminal && windows->activate(*terminal) && layer->activeWindow() == terminal;
+        },
+        std::chrono::seconds(30)));
+
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setGeometry(480, 0, 960, 300);
+    layer->prepare(panel.winId());
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.windowHandle()->isExposed(); }));
+    layer->takeKeyboard(panel.winId());
+    EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == panel.winId(); }));
+    layer->handBackKeyboard();
+    EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }));
+}
+
+}  // namespace
