@@ -28,7 +28,7 @@ public:
         int topPanelHeight = 24;
         bool topPanelTray = true;
         bool compositor = false;
-        std::string rootColour;  // for xsetroot -solid, e.g. "#3a6ea5"; empty leaves the root as is
+        std::string rootColour = {};  // for xsetroot -solid, e.g. "#3a6ea5"; empty leaves the root as is
     };
 
     // The session bus address of everything on a private display: one where no bus is. With no
