@@ -18,6 +18,8 @@
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/ShellRules/FirstRunChain.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
@@ -45,6 +47,8 @@ AppDelegate::~AppDelegate() {
     // runtime, handing back every gate it still holds.
     statusItem_.reset();
     appWindow_.reset();
+    crashReporter_.reset();
+    usageCounts_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     settingsModel_.reset();
@@ -77,6 +81,7 @@ bool AppDelegate::start() {
     wireNotifications();
     startInterface();
     openWhatTheLaunchAsked(arguments);
+    offerOneOffCards(arguments);
     return true;
 }
 
@@ -171,6 +176,15 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
             if (self) self->openLinks(links);
         });
     }
+}
+
+// Last: what's new, then the two consent questions, one card at a time on the island.
+void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
+    usageCounts_ = std::make_unique<UnavailableUsageCounts>();
+    crashReporter_ = std::make_unique<UnavailableCrashReporter>();
+    FirstRunChain chain({DefaultsStore::standard(), *usageCounts_, *crashReporter_, cardHost_}, arguments,
+                        isDemoMode());
+    chain.run(false);
 }
 
 void AppDelegate::wireNotifications() {

@@ -14,6 +14,8 @@
 namespace corvane {
 
 class AppModel;
+class CrashReporter;
+class OneOffCardHost;
 class AppRuntime;
 class CorvaneWindowController;
 class LinkHandOver;
@@ -25,6 +27,7 @@ class SettingsModel;
 class StatusItem;
 struct StatusMenuState;
 class UpdaterModel;
+class UsageCounts;
 
 // The application's delegate: the one object that makes every long-lived model of the running
 // application in a fixed order, wires them to each other and holds them until the process ends.
@@ -92,6 +95,7 @@ private:
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
+    void offerOneOffCards(const std::vector<std::string>& arguments);
 
     void installStatusItem();
     void installMainMenu();
@@ -106,6 +110,11 @@ private:
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
     std::unique_ptr<StatusItem> statusItem_;
+    // Usage counts and crash reports, unavailable until a collector and a crash address exist.
+    std::unique_ptr<UsageCounts> usageCounts_;
+    std::unique_ptr<CrashReporter> crashReporter_;
+    // The island that shows the one-off cards; none until the island is made.
+    OneOffCardHost* cardHost_ = nullptr;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

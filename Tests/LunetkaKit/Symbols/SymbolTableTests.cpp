@@ -11,6 +11,7 @@
 
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 #include "CorvaneApp/ShellRules/WhatsNew.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Symbols/SymbolTable.hpp"
 #include "Support/PinnedFonts.hpp"
@@ -133,6 +134,10 @@ std::set<std::string> namesTheAppDraws() {
     names.insert(std::begin(kIslandNames), std::end(kIslandNames));
     for (const auto& notes : WhatsNew::catalog())
         for (const auto& item : notes.items) names.insert(item.symbol);
+    for (const auto& item : WhatsNewLaunch::sample().items) names.insert(item.symbol);
+    // The one-off cards' own symbols and the problem line's tone symbols.
+    names.insert({"sparkle", "ladybug", "chart.bar", "arrow.up.right", "exclamationmark.triangle.fill",
+                  "exclamationmark.octagon.fill", "info.circle.fill"});
     return names;
 }
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string_view>
+
+namespace corvane {
+
+// Where a person's yes or no to usage counts came from.
+enum class UsageOrigin { question, settings };
+
+// The anonymous usage counts as the launch and the one-off question see them. The counter itself
+// lives elsewhere; without a configured collector it is unavailable and every answer is ignored.
+class UsageCounts {
+public:
+    static constexpr std::string_view askedKey = "usage.asked";
+    static constexpr std::string_view enabledKey = "usage.enabled";
+
+    virtual ~UsageCounts() = default;
+    // A collector address is configured, so counts could be sent at all.
+    virtual bool isAvailable() const = 0;
+    virtual bool isEnabled() const = 0;
+    // The person's answer. An unavailable counter ignores it and stores nothing.
+    virtual void choose(bool on, UsageOrigin origin) = 0;
+};
+
+// The crash reporter as the launch and the one-off question see it.
+class CrashReporter {
+public:
+    static constexpr std::string_view enabledKey = "crashReports.enabled";
+    static constexpr std::string_view askedAfterQuitKey = "crashReports.askedAfterQuit";
+    static constexpr std::string_view questionWaitingKey = "crashReports.questionWaiting";
+
+    virtual ~CrashReporter() = default;
+    // A crash-report address is configured.
+    virtual bool isAvailable() const = 0;
+    virtual bool isEnabled() const = 0;
+    // Available, off, a question left by an unclean exit and never asked after a quit.
+    virtual bool hasQuestionWaiting() const = 0;
+    // Turns reports on or off. An unavailable reporter ignores it and stores nothing.
+    virtual void setEnabled(bool on) = 0;
+};
+
+// What runs on this machine until a collector or a crash address is configured: nothing can be
+// sent, so nothing is asked and no answer changes anything.
+class UnavailableUsageCounts final : public UsageCounts {
+public:
+    bool isAvailable() const override { return false; }
+    bool isEnabled() const override { return false; }
+    void choose(bool, UsageOrigin) override {}
+};
+
+class UnavailableCrashReporter final : public CrashReporter {
+public:
+    bool isAvailable() const override { return false; }
+    bool isEnabled() const override { return false; }
+    bool hasQuestionWaiting() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
+// What the answers of the two one-off questions do: "Share counts" chooses counts from the
+// question, "Not now" tells the counter nothing; "Send reports" turns reports on, "Not now" leaves
+// them off.
+void answerUsageQuestion(bool share, UsageCounts& counts);
+void answerCrashQuestion(bool send, CrashReporter& reporter);
+
+}  // namespace corvane

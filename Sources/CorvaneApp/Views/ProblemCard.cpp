@@ -1,0 +1,392 @@
+#include "CorvaneApp/Views/ProblemCard.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <cmath>
+#include <limits>
+
+#include "LunetkaKit/Support/QtText.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/Clickable.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kLookProperty = "problemCardLook";
+constexpr const char* kBaselineProperty = "firstBaseline";
+
+std::optional<double> finiteOrNone(double width) {
+    if (std::isfinite(width)) return width;
+    return std::nullopt;
+}
+
+// A child's own size: its size hint, or the fixed size it was given.
+QSize naturalSize(const QWidget* child) {
+    const QSize hint = child->sizeHint();
+    return hint.isValid() ? hint : child->minimumSize();
+}
+
+TextMeasure measureChild(const QWidget* child) {
+    const QSize size = naturalSize(child);
+    const QVariant baseline = child->property(kBaselineProperty);
+    return {double(size.width()), double(size.height()), baseline.isValid() ? baseline.toDouble() : size.height()};
+}
+
+}  // namespace
+
+void setProblemCardLook(QWidget* container, ProblemCardLook look) {
+    container->setProperty(kLookProperty, int(look));
+    for (ProblemCard* card : container->findChildren<ProblemCard*>()) card->refreshLook();
+    if (auto* card = dynamic_cast<ProblemCard*>(container)) card->refreshLook();
+}
+
+ProblemCardLook problemCardLook(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        const QVariant look = at->property(kLookProperty);
+        if (look.isValid()) return ProblemCardLook(look.toInt());
+    }
+    return ProblemCardLook::notch;
+}
+
+// --- the row --------------------------------------------------------------------------------------
+
+ProblemCardRow::Plan ProblemCardRow::plan(std::optional<double> width, const TextMeasure& lead,
+                                          const SentenceMeasure& sentence, const std::optional<TextMeasure>& button,
+                                          const Metrics& metrics) {
+    const double avail = width ? *width : std::numeric_limits<double>::infinity();
+    const double indent = lead.width + metrics.spacing;
+    Plan plan;
+    if (!button) {
+        const TextMeasure s = sentence(finiteOrNone(avail - indent));
+        const double sentenceY = std::max(0.0, lead.baseline - s.baseline);
+        const double leadY = std::max(0.0, s.baseline - lead.baseline);
+        plan.size = QSizeF(width ? *width : indent + s.width, std::max(sentenceY + s.height, leadY + lead.height));
+        plan.sentence = QRectF(indent, sentenceY, s.width, s.height);
+        plan.lead = QPointF(0, leadY);
+        return plan;
+    }
+    const TextMeasure& b = *button;
+    const double room = avail - indent - metrics.spacing - b.width;
+    if (metrics.sentenceMinWidth > room) {
+        // Stacked: the button starts under the sentence's left edge.
+        const TextMeasure s = sentence(finiteOrNone(avail - indent));
+        plan.sentence = QRectF(indent, 0, s.width, s.height);
+        plan.button = QPointF(indent, s.height + metrics.stackedGap);
+        plan.lead = QPointF(0, std::max(0.0, s.baseline - lead.baseline));
+        plan.size = QSizeF(avail, s.height + metrics.stackedGap + b.height);
+        return plan;
+    }
+    // One line: sentence and button share a baseline; the button is flush with the trailing edge
+    // and the sentence takes all the room between lead and button.
+    const TextMeasure s = sentence(finiteOrNone(room));
+    const double base = std::max(s.baseline, b.baseline);
+    const double sentenceY = base - s.baseline;
+    const double buttonY = base - b.baseline;
+    const double rowWidth = width ? *width : indent + s.width + metrics.spacing + b.width;
+    plan.size = QSizeF(rowWidth, std::max(sentenceY + s.height, buttonY + b.height));
+    plan.sentence = QRectF(indent, sentenceY, std::isfinite(room) ? room : s.width, s.height);
+    plan.button = QPointF(rowWidth - b.width, buttonY);
+    plan.lead = QPointF(0, sentenceY + std::max(0.0, s.baseline - lead.baseline));
+    return plan;
+}
+
+ProblemCardRow::ProblemCardRow(Metrics metrics, QWidget* parent) : QLayout(parent), metrics_(metrics) { setSpacing(0); }
+
+ProblemCardRow::~ProblemCardRow() {
+    while (!items_.isEmpty()) delete items_.takeFirst();
+}
+
+void ProblemCardRow::setChildren(QWidget* lead, CardText* sentence, QWidget* button) {
+    lead_ = lead;
+    sentence_ = sentence;
+    button_ = button;
+    addWidget(lead);
+    addWidget(sentence);
+    if (button) addWidget(button);
+}
+
+ProblemCardRow::Plan ProblemCardRow::plan(std::optional<double> width) const {
+    std::optional<TextMeasure> button;
+    if (button_) button = measureChild(button_);
+    const CardText* sentence = sentence_;
+    return plan(
+        width, measureChild(lead_), [sentence](std::optional<double> offered) { return sentence->measure(offered); },
+        button, metrics_);
+}
+
+void ProblemCardRow::addItem(QLayoutItem* item) { items_.append(item); }
+QLayoutItem* ProblemCardRow::itemAt(int index) const { return items_.value(index); }
+QLayoutItem* ProblemCardRow::takeAt(int index) {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+int ProblemCardRow::count() const { return int(items_.size()); }
+
+QSize ProblemCardRow::sizeHint() const {
+    if (!lead_ || !sentence_) return {};
+    const QMargins margins = contentsMargins();
+    const QSizeF size = plan(std::nullopt).size;
+    return {int(std::ceil(size.width())) + margins.left() + margins.right(),
+            int(std::ceil(size.height())) + margins.top() + margins.bottom()};
+}
+
+QSize ProblemCardRow::minimumSize() const {
+    if (!lead_ || !sentence_) return {};
+    // The narrowest row: the sentence gives way, the lead and the button never do.
+    const QMargins margins = contentsMargins();
+    const double button = button_ ? naturalSize(button_).width() : 0;
+    const int width =
+        int(std::ceil(naturalSize(lead_).width() + metrics_.spacing + button)) + margins.left() + margins.right();
+    return {width, heightForWidth(width)};
+}
+
+int ProblemCardRow::heightForWidth(int width) const {
+    if (!lead_ || !sentence_) return 0;
+    const QMargins margins = contentsMargins();
+    const double inner = std::max(0, width - margins.left() - margins.right());
+    return int(std::ceil(plan(inner).size.height())) + margins.top() + margins.bottom();
+}
+
+void ProblemCardRow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    if (!lead_ || !sentence_) return;
+    const QRect area = contentsRect();
+    const Plan placed = plan(double(area.width()));
+    const QPointF origin = area.topLeft();
+    const auto at = [&](QPointF point) { return (origin + point).toPoint(); };
+    lead_->setGeometry(QRect(at(placed.lead), naturalSize(lead_)));
+    sentence_->setGeometry(QRect(at(placed.sentence.topLeft()), QSize(int(std::ceil(placed.sentence.width())),
+                                                                      int(std::ceil(placed.sentence.height())))));
+    if (button_ && placed.button) button_->setGeometry(QRect(at(*placed.button), naturalSize(button_)));
+}
+
+// --- the card --------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kLeadSymbolSize = 11;
+
+// The island card's symbol lead: the icon at a fixed 11 pt in the tone colour, its box as tall as
+// an 11-pt line so that its baseline meets the sentence's.
+class LeadSymbol final : public QWidget {
+public:
+    LeadSymbol(std::string symbol, QColor colour, QWidget* parent)
+        : QWidget(parent), symbol_(std::move(symbol)), colour_(colour) {
+        const QFontMetricsF metrics(Theme::font(int(kLeadSymbolSize), QFont::Medium));
+        setFixedSize(13, int(std::ceil(metrics.height())));
+        setProperty(kBaselineProperty, metrics.ascent());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double baseline = property(kBaselineProperty).toDouble();
+        // The glyph sits on the baseline like a capital letter, a point below for its descent.
+        const QRectF square((width() - kLeadSymbolSize) / 2, baseline + 1 - kLeadSymbolSize, kLeadSymbolSize,
+                            kLeadSymbolSize);
+        drawSymbol(painter, symbol_, square, colour_);
+    }
+
+private:
+    std::string symbol_;
+    QColor colour_;
+};
+
+QFont pillFont() { return Theme::scaledFont(11, QFont::DemiBold); }
+
+// The button pill: a picture of a button on the island card, which takes the tap as a whole.
+class ButtonPill final : public QWidget {
+public:
+    ButtonPill(const QString& title, QColor colour, QWidget* parent) : QWidget(parent), title_(title), colour_(colour) {
+        const QFontMetricsF metrics(pillFont());
+        setFixedSize(int(std::ceil(metrics.horizontalAdvance(title) + 18)), int(std::ceil(metrics.height() + 6)));
+        setProperty(kBaselineProperty, 3 + metrics.ascent());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAccessibleName(title);
+    }
+    const QString& title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = colour_;
+        fill.setAlphaF(0.16f);
+        QColor edge = colour_;
+        edge.setAlphaF(0.28f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 9, 9);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(edge, 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8.5, 8.5);
+        painter.setPen(colour_);
+        painter.setFont(pillFont());
+        const QFontMetricsF metrics(pillFont());
+        painter.drawText(QPointF(9, 3 + metrics.ascent()), title_);
+    }
+
+private:
+    QString title_;
+    QColor colour_;
+};
+
+}  // namespace
+
+// The island card: the row on a tinted rounded plate; a tap anywhere on it runs the action when
+// one is offered.
+class ProblemCard::NotchSurface final : public QWidget {
+public:
+    NotchSurface(ProblemCard* card) : QWidget(card), card_(card) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = toneColour(card_->fields_.tone);
+        fill.setAlphaF(0.10f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && card_->offersAction())
+            card_->fields_.action();
+    }
+
+private:
+    ProblemCard* card_;
+};
+
+ProblemCard::ProblemCard(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {
+    auto* holder = new QHBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    setAccessibleName(qs(fields_.sentence));
+    if (offersAction()) setAccessibleDescription(qs(*fields_.button));
+    build(problemCardLook(this));
+}
+
+QColor ProblemCard::toneColour(Tone tone) {
+    switch (tone) {
+        case Tone::needs:
+            return Theme::needs();
+        case Tone::stopped:
+            return Theme::danger();
+        case Tone::note:
+            return Theme::running();
+    }
+    return Theme::running();
+}
+
+std::string_view ProblemCard::settingsSymbol(Tone tone) {
+    switch (tone) {
+        case Tone::needs:
+            return "exclamationmark.triangle.fill";
+        case Tone::stopped:
+            return "exclamationmark.octagon.fill";
+        case Tone::note:
+            return "info.circle.fill";
+    }
+    return "info.circle.fill";
+}
+
+QColor ProblemCard::settingsColour(Tone tone, const QWidget* view) {
+    switch (tone) {
+        case Tone::needs:
+            return Theme::needs();
+        case Tone::stopped:
+            return Theme::danger();
+        case Tone::note:
+            break;
+    }
+    // The desktop's secondary text colour.
+    return (view ? view->palette() : QPalette()).color(QPalette::PlaceholderText);
+}
+
+bool ProblemCard::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) refreshLook();
+    return QWidget::event(event);
+}
+
+void ProblemCard::refreshLook() {
+    const ProblemCardLook look = problemCardLook(this);
+    if (!hasBuilt_ || look != built_) build(look);
+}
+
+void ProblemCard::build(ProblemCardLook look) {
+    delete surface_;
+    lead_ = nullptr;
+    sentence_ = nullptr;
+    button_ = nullptr;
+    built_ = look;
+    hasBuilt_ = true;
+    surface_ = look == ProblemCardLook::settings ? buildSettings() : buildNotch();
+    layout()->addWidget(surface_);
+    // A surface made after the card was shown stays hidden until told otherwise.
+    surface_->show();
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QWidget* ProblemCard::buildNotch() {
+    auto* surface = new NotchSurface(this);
+    const QColor colour = toneColour(fields_.tone);
+    if (fields_.face) {
+        auto* mascot = new CardMascot(*fields_.face, fixedColour(colour), QSizeF(15, 13), 0, surface);
+        // The mascot's baseline, 10.5 pt below its top, meets the sentence's first baseline.
+        mascot->setProperty("firstBaseline", 13 - 2.5);
+        lead_ = mascot;
+    } else {
+        lead_ = new LeadSymbol(fields_.icon, colour, surface);
+    }
+    sentence_ = new CardText(qs(fields_.sentence), {11, QFont::Medium}, fixedColour(colour), surface);
+    if (offersAction()) button_ = new ButtonPill(qs(*fields_.button), colour, surface);
+    auto* row = new ProblemCardRow({180, 7, 5}, surface);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setChildren(lead_, sentence_, button_);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    surface->setSizePolicy(policy);
+    if (offersAction()) Clickable::attach(surface);
+    return surface;
+}
+
+QWidget* ProblemCard::buildSettings() {
+    // A plain line for an ordinary window background: the tone's symbol and the sentence in the
+    // tone's colour, and a standard push button for the action.
+    auto* surface = new QWidget(this);
+    auto* line = new QHBoxLayout(surface);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    const QColor colour = settingsColour(fields_.tone, this);
+    const CardTextStyle callout{12, QFont::Normal, false};
+    const double symbolSize = 12;
+    const QFontMetricsF metrics(callout.font());
+    lead_ = new SymbolTile(std::string(settingsSymbol(fields_.tone)), symbolSize, std::ceil(metrics.height()), 0,
+                           fixedColour(colour), 0, surface);
+    auto* label = new QHBoxLayout;
+    label->setSpacing(5);
+    label->addWidget(lead_, 0, Qt::AlignTop);
+    sentence_ = new CardText(qs(fields_.sentence), callout, fixedColour(colour), surface);
+    label->addWidget(sentence_, 1, Qt::AlignTop);
+    line->addLayout(label, 1);
+    if (offersAction()) {
+        auto* push = new QPushButton(qs(*fields_.button), surface);
+        push->setAccessibleName(qs(*fields_.button));
+        connect(push, &QPushButton::clicked, this, [this] {
+            if (offersAction()) fields_.action();
+        });
+        button_ = push;
+        line->addWidget(push, 0, Qt::AlignTop);
+    }
+    return surface;
+}
+
+}  // namespace corvane
