@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Foundation/Locations.hpp"
+#include "Foundation/Version.hpp"
 #include "Support/HookRunner.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -245,4 +246,43 @@ TEST_F(AppEndToEndTest, TheWhatsNewPageEndsTheProcessBeforeTheApplicationStarts)
     EXPECT_FALSE(fs::exists(support() / "bridge-demo.sock.lock"));
     EXPECT_FALSE(fs::exists(support() / "bridge-demo.sock"));
     EXPECT_FALSE(fs::exists(state("sessions.json")));
+}
+
+// Until first-run setup exists, a home that never saw a version is a first run: the launch records
+// the running version and shows nothing. Without an island no card is shown, so an update's card
+// and a forced card leave the record as it was, and demo mode touches nothing.
+TEST_F(AppEndToEndTest, TheLaunchRecordsTheRunningVersionOnlyOnAFirstRun) {
+    const fs::path defaults = home.root() / ".config/Corvane/defaults.json";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::optional<std::string> before;
+        std::optional<std::string> after;
+    };
+    const std::vector<Case> cases{
+        {"fresh home", {}, std::nullopt, std::string(kVersion)},
+        {"demo", {"--demo"}, std::nullopt, std::nullopt},
+        {"forced sample", {"--whats-new-sample", "--usage-question", "--crash-question"}, std::nullopt, std::nullopt},
+        {"update", {}, std::string("1.0.18"), std::string("1.0.18")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(defaults);
+        if (c.before) {
+            fs::create_directories(defaults.parent_path());
+            writeFile(defaults, nlohmann::json{{"whatsNew.lastSeenVersion", *c.before}}.dump());
+        }
+        const bool demo = c.arguments == std::vector<std::string>{"--demo"};
+        ChildProcess app = launch(c.arguments);
+        ASSERT_TRUE(waitForSocket(support() / (demo ? "bridge-demo.sock" : "bridge.sock")));
+        // The start-up has run to its end once the quit is handled.
+        ASSERT_TRUE(quit(app));
+        auto stored = json(defaults);
+        std::optional<std::string> seen;
+        if (stored && stored->contains("whatsNew.lastSeenVersion"))
+            seen = (*stored)["whatsNew.lastSeenVersion"].get<std::string>();
+        EXPECT_EQ(seen, c.after);
+        for (const char* key : {"usage.asked", "usage.enabled", "crashReports.askedAfterQuit"})
+            EXPECT_FALSE(stored && stored->contains(key)) << key;
+    }
 }
