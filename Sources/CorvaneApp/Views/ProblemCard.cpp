@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <cmath>
@@ -238,30 +237,48 @@ private:
 
 }  // namespace
 
-// The island card: the row on a tinted rounded plate; a tap anywhere on it runs the action when
-// one is offered.
-class ProblemCard::NotchSurface final : public QWidget {
+namespace {
+
+void paintNotchPlate(QWidget* plate, QColor tone) {
+    QPainter painter(plate);
+    painter.setRenderHint(QPainter::Antialiasing);
+    tone.setAlphaF(0.10f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tone);
+    painter.drawRoundedRect(QRectF(plate->rect()), 8, 8);
+}
+
+// The island card without an action: the row on a tinted rounded plate, one element for
+// assistive technology, deaf to taps.
+class NotchPlate final : public QWidget {
 public:
-    NotchSurface(ProblemCard* card) : QWidget(card), card_(card) {}
+    NotchPlate(QColor tone, QWidget* parent) : QWidget(parent), tone_(tone) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = toneColour(card_->fields_.tone);
-        fill.setAlphaF(0.10f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && card_->offersAction())
-            card_->fields_.action();
-    }
+    void paintEvent(QPaintEvent*) override { paintNotchPlate(this, tone_); }
 
 private:
-    ProblemCard* card_;
+    QColor tone_;
 };
+
+// The island card with an action: the whole plate is one button, so a tap anywhere runs the
+// action and assistive technology offers it as the card's default action, the title as its hint.
+class TappableNotchPlate final : public QAbstractButton {
+public:
+    TappableNotchPlate(QColor tone, QWidget* parent) : QAbstractButton(parent), tone_(tone) {
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { paintNotchPlate(this, tone_); }
+
+private:
+    QColor tone_;
+};
+
+}  // namespace
 
 ProblemCard::ProblemCard(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {
     auto* holder = new QHBoxLayout(this);
@@ -336,8 +353,21 @@ void ProblemCard::build(ProblemCardLook look) {
 }
 
 QWidget* ProblemCard::buildNotch() {
-    auto* surface = new NotchSurface(this);
     const QColor colour = toneColour(fields_.tone);
+    QWidget* surface = nullptr;
+    if (offersAction()) {
+        auto* tappable = new TappableNotchPlate(colour, this);
+        tappable->setAccessibleName(qs(fields_.sentence));
+        tappable->setAccessibleDescription(qs(*fields_.button));
+        connect(tappable, &QAbstractButton::clicked, this, [this] {
+            if (offersAction()) fields_.action();
+        });
+        Clickable::attach(tappable);
+        surface = tappable;
+    } else {
+        surface = new NotchPlate(colour, this);
+        surface->setAccessibleName(qs(fields_.sentence));
+    }
     if (fields_.face) {
         auto* mascot = new CardMascot(*fields_.face, fixedColour(colour), QSizeF(15, 13), 0, surface);
         // The mascot's baseline, 10.5 pt below its top, meets the sentence's first baseline.
@@ -354,7 +384,6 @@ QWidget* ProblemCard::buildNotch() {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     surface->setSizePolicy(policy);
-    if (offersAction()) Clickable::attach(surface);
     return surface;
 }
 

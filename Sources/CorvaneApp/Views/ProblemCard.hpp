@@ -111,8 +111,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    class NotchSurface;
-
     void build(ProblemCardLook look);
     QWidget* buildNotch();
     QWidget* buildSettings();

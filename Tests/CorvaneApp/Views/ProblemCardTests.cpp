@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +97,9 @@ TEST_F(ProblemCardTest, OffersItsActionOnlyWithBothAButtonAndAnAction) {
         QTest::mouseClick(card.surface(), Qt::LeftButton, {}, QPoint(4, 4));
         EXPECT_EQ(runs, offered ? 1 : 0);
         EXPECT_EQ(card.accessibleDescription(), offered ? QStringLiteral("Allow") : QString());
+        // For assistive technology the card is one element, a button only when it offers the action.
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(card.surface()) != nullptr, offered);
+        EXPECT_EQ(card.surface()->accessibleName(), QStringLiteral("Corvane can't read the clipboard."));
 
         // The settings line: a push button, the same rule.
         QWidget page;
