@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QTest>
-#include <QUrl>
 
 #include "CardPictures.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "CorvaneApp/Views/CardPieces.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
+#include "LinkCatcher.hpp"
 #include "Support/ManualClock.hpp"
 
 namespace corvane {
@@ -21,17 +20,6 @@ WhatsNew::Card cardWith(size_t rows, long long more) {
         card.items.push_back({symbols[i % 4], "Line " + std::to_string(i + 1) + " of what changed."});
     return card;
 }
-
-// Opens links into a list instead of the browser.
-class LinkCatcher final : public QObject {
-    Q_OBJECT
-public:
-    LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QStringList opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url.toString(); }
-};
 
 TEST(WhatsNewArrival, RunsPauseSparklesRowsPauseAndThreeTwinkles) {
     const size_t rows = 3;
@@ -165,7 +153,7 @@ TEST_F(WhatsNewCardTest, TheMoreLinkCountsTheRestAndOpensTheVersionsChanges) {
         EXPECT_TRUE(card.moreLink()->toolTip().contains(QStringLiteral("corvane.app")));
     }
 
-    LinkCatcher catcher;
+    test::LinkCatcher catcher;
     WhatsNewCard sample(WhatsNewLaunch::sample());
     test::layOut(sample, 380);
     ASSERT_NE(sample.moreLink(), nullptr);
@@ -215,5 +203,3 @@ TEST_F(WhatsNewCardTest, PicturesAtBothScalesKeepBadgesAndMascotWhileTextsGrow) 
 
 }  // namespace
 }  // namespace corvane
-
-#include "WhatsNewCardTests.moc"
