@@ -204,7 +204,7 @@ WhatsNewCard::WhatsNewCard(WhatsNew::Card card, Options options, QWidget* parent
         row->addWidget(new CardText(
                            qs(item.text), {11.5, QFont::Normal},
                            [](const QWidget* view) { return Theme::textPrimary(view); }, plate),
-                       1);
+                       1, Qt::AlignVCenter);
         auto* arriving = new ArrivingRow(plate, this);
         arrivingRows_.push_back(arriving);
         rows_.push_back(plate);

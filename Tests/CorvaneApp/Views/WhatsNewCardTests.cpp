@@ -84,6 +84,11 @@ TEST_F(WhatsNewCardTest, AnArrivingCardHidesItsRowsThenBringsThemIn) {
     clock->advance(0.5);
     card.stepArrival();
     test::picture(card, 380, ColorScheme::dark, "whats-new-arriving-0.6s");
+    // The first twinkle at its height: sparkles grown, turned and fully opaque.
+    clock->advance(0.18 + 0.09 * 3 + 0.35 + 0.28 - 0.6);
+    card.stepArrival();
+    EXPECT_NEAR(card.pose().twinkle, 1.0, 0.01);
+    test::picture(card, 380, ColorScheme::dark, "whats-new-twinkling");
     clock->advance(WhatsNewArrival::duration(3));
     card.stepArrival();
     EXPECT_FALSE(card.isArriving());
@@ -194,6 +199,11 @@ TEST_F(WhatsNewCardTest, PicturesAtBothScalesKeepBadgesAndMascotWhileTextsGrow) 
             EXPECT_EQ(badge->symbolSize(), 11);
             // The badge stays centred on its row, however many lines the text takes.
             EXPECT_NEAR(QRectF(badge->geometry()).center().y(), row->height() / 2.0, 1.0);
+            // So does the text: a one-line text sits level with the badge.
+            const auto* text = row->findChild<CardText*>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+            EXPECT_NEAR(QRectF(text->geometry()).center().y(), row->height() / 2.0, 1.0);
         }
         EXPECT_GT(card.rows()[0]->height(), card.rows()[1]->height());
         heights.push_back(card.height());
