@@ -142,6 +142,10 @@ SoundLevel Sounds::level(const DefaultsStore& defaults) {
 
 SoundLevel Sounds::level() { return level(DefaultsStore::standard()); }
 
+void Sounds::setLevel(DefaultsStore& defaults, SoundLevel level) {
+    defaults.set("feel.sounds", std::string(toString(level)));
+}
+
 std::string Sounds::needsYouChoice(const DefaultsStore& defaults) {
     return defaults.string("agents.gateSoundName").value_or(std::string(ownChoice));
 }

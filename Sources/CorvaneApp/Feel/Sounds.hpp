@@ -44,6 +44,8 @@ public:
     // The level from "feel.sounds" and the earlier needs-you switch "agents.gateSound".
     static SoundLevel level(const DefaultsStore& defaults);
     static SoundLevel level();
+    // The person's choice of level; once stored it outweighs the earlier switch.
+    static void setLevel(DefaultsStore& defaults, SoundLevel level);
     // The stored needs-you choice, "agents.gateSoundName"; the own sound when none is stored.
     static std::string needsYouChoice(const DefaultsStore& defaults);
 

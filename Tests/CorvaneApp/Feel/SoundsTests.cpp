@@ -269,6 +269,14 @@ TEST(Sounds, StoredLevelAndChoice) {
         if (!c.gateSound.is_null()) defaults.set("agents.gateSound", c.gateSound);
         EXPECT_EQ(Sounds::level(defaults), c.level);
     }
+    DefaultsStore chosen(folder.path() / "chosen.json");
+    chosen.set("agents.gateSound", false);
+    for (auto level : {SoundLevel::all, SoundLevel::important, SoundLevel::off}) {
+        Sounds::setLevel(chosen, level);
+        EXPECT_EQ(Sounds::level(chosen), level);
+        EXPECT_EQ(chosen.string("feel.sounds"), std::string(toString(level)));
+    }
+
     DefaultsStore defaults(folder.path() / "choice.json");
     EXPECT_EQ(Sounds::needsYouChoice(defaults), "Corvane");
     defaults.set("agents.gateSoundName", "../../tmp/x");
