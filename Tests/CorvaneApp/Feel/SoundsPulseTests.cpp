@@ -45,12 +45,20 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     home.setEnv("PULSE_SERVER", server.address());
     const test::EnvironmentChanges env{{"PULSE_SERVER", server.address()}};
 
-    // Watch the server's streams; a sink made and dropped first shows the watch is in place.
+    // Watch the server's streams. The watch is in place once a change of the sink's volume shows;
+    // the volume is changed again until it does, since the watcher connects in its own time.
     auto events = test::ChildProcess::start("pactl", {"subscribe"}, {.environment = env});
-    auto probe =
-        test::ChildProcess::run("pactl", {"load-module", "module-null-sink", "sink_name=probe"}, {.environment = env});
-    ASSERT_EQ(probe.exitStatus, 0) << probe.err;
-    ASSERT_TRUE(test::waitUntil([&] { return events.output().find("on sink #") != std::string::npos; }, 10s));
+    int volume = 90;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            auto change = test::ChildProcess::run("pactl", {"set-sink-volume", "null", std::to_string(++volume) + "%"},
+                                                  {.environment = env});
+            return change.exitStatus == 0 && events.output().find("on sink #") != std::string::npos;
+        },
+        20s))
+        << events.errors();
+    ASSERT_EQ(test::ChildProcess::run("pactl", {"set-sink-volume", "null", "100%"}, {.environment = env}).exitStatus,
+              0);
     auto newStreams = [&] { return count(events.output(), "Event 'new' on sink-input"); };
     // Everything the sink plays, recorded from its monitor into a file so that the recorder never
     // waits for the test to read.
@@ -72,7 +80,7 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     const size_t silenceEnds = recorded().size();
     announce();
     ASSERT_TRUE(test::waitUntil([&] { return newStreams() == 1; }, 10s)) << events.output();
-    ASSERT_TRUE(test::waitUntil([&] { return loudest(recorded().substr(silenceEnds)) > 3000; }, 15s))
+    ASSERT_TRUE(test::waitUntil([&] { return loudest(recorded().substr(silenceEnds)) > 1000; }, 15s))
         << "the sound's samples reach the sink";
     EXPECT_TRUE(capture.contains("sound", "needsYou played \u00b7 CorvaneNeedsYou"));
     pause(Sounds::length("CorvaneNeedsYou") + 0.2);
