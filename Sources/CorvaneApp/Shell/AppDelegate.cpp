@@ -7,6 +7,8 @@
 #include <QUrl>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Feel/Sounds.hpp"
+#include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Services/DockPresenceController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
@@ -122,6 +124,9 @@ void AppDelegate::refreshHooks() {
 void AppDelegate::makeModels() {
     // The one announcer of moments; the agent models tell theirs by name.
     moments_ = std::make_unique<Moments>();
+    // The feedback sounds, then the ticks: for a moment with both, the sound is asked for first.
+    sounds_ = std::make_unique<Sounds>(*moments_, Sounds::Options{});
+    ticks::listen(*moments_);
     if (AppModel* agents = model()) {
         Moments* moments = moments_.get();
         const auto tell = [moments](const std::string& name, const std::optional<std::string>& detail, Date at) {

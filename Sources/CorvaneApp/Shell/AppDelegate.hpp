@@ -24,6 +24,7 @@ struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
 class SettingsModel;
+class Sounds;
 class StatusItem;
 struct StatusMenuState;
 class UpdaterModel;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     std::unique_ptr<Moments> moments_;
+    std::unique_ptr<Sounds> sounds_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;

@@ -270,6 +270,12 @@ bool MeetingRecord::isPaused() const { return !pauses.empty() && !pauses.back().
 
 double MeetingRecord::duration(Date now) const { return std::max(0.0, endedAt.value_or(now).secondsSince(startedAt)); }
 
+std::optional<Date> MeetingRecord::shownEnd() const {
+    if (endedAt) return endedAt;
+    if (recording) return startedAt.addingSeconds(recording->seconds);
+    return std::nullopt;
+}
+
 std::vector<MeetingSegment> MeetingRecord::spokenSegments() const { return MeetingEcho::removingEchoes(segments); }
 
 // MARK: naming

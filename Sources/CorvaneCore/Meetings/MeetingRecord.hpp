@@ -146,6 +146,9 @@ struct MeetingRecord {
     bool isInPerson() const;
     bool isPaused() const;
     double duration(Date now) const;
+    // The end shown for a call: its end; for a call read from a recording, its start plus the
+    // recording's length; none while a call is still being taken.
+    std::optional<Date> shownEnd() const;
     // The lines without the microphone lines that only repeat the other side.
     std::vector<MeetingSegment> spokenSegments() const;
 

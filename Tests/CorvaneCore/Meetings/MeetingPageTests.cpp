@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Meetings/CallsCard.hpp"
 #include "Meetings/MeetingPage.hpp"
 
 using namespace corvane;
@@ -92,6 +93,9 @@ TEST(MeetingPage, ReadsAFixturePageIntoBlocksSectionsAndCards) {
     EXPECT_EQ(topic(*topics->topics[0].heading), (Topic{1, "Intro", 30}));
     EXPECT_EQ(topic(*topics->topics[1].heading), (Topic{2, "Precios", std::nullopt}));
     EXPECT_EQ(std::get<Section>(cardList[2].value).heading, "Decisions");
+
+    // One unticked box; the ticked ones and the plain item are no open to-dos.
+    EXPECT_EQ(CallsCard::openTodos(std::string(kPage)), 1);
 }
 
 TEST(MeetingPage, Lines) {

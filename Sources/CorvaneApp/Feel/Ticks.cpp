@@ -1,0 +1,42 @@
+#include "CorvaneApp/Feel/Ticks.hpp"
+
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "Island/Moment.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane::ticks {
+
+HapticPattern pattern(TrackpadTick tick) {
+    switch (tick) {
+        case TrackpadTick::light:
+            return HapticPattern::alignment;
+        case TrackpadTick::settle:
+            return HapticPattern::generic;
+        case TrackpadTick::firm:
+            return HapticPattern::levelChange;
+    }
+    return HapticPattern::generic;
+}
+
+bool hapticsSupported() { return false; }
+
+void performDefault(HapticPattern) {}
+
+bool enabled(const DefaultsStore& defaults) {
+    auto value = defaults.value("feel.trackpadTicks");
+    return value && value->is_boolean() ? value->get<bool>() : true;
+}
+
+void listen(Moments& moments, std::function<bool()> isEnabled, Perform perform) {
+    if (!isEnabled) isEnabled = [] { return enabled(DefaultsStore::standard()); };
+    if (!perform) perform = performDefault;
+    for (Moment moment : kAllMoments) {
+        auto felt = tick(moment);
+        if (!felt) continue;
+        moments.listen(moment, [isEnabled, perform, kind = pattern(*felt)] {
+            if (isEnabled()) perform(kind);
+        });
+    }
+}
+
+}  // namespace corvane::ticks

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include "Island/TrackpadTick.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+class Moments;
+
+// The haptic patterns a tick asks for.
+enum class HapticPattern { alignment, generic, levelChange };
+
+// The ticks felt on a moment. Linux desktops offer no trackpad haptics, so the default performer
+// does nothing; the listeners and the person's switch still run, so a performer added later (or
+// a test's) gets every tick the rules allow.
+namespace ticks {
+
+using Perform = std::function<void(HapticPattern)>;
+
+HapticPattern pattern(TrackpadTick tick);
+
+// Whether this system can perform ticks: never on Linux.
+bool hapticsSupported();
+// Does nothing: there is nothing to perform with.
+void performDefault(HapticPattern pattern);
+// "feel.trackpadTicks", true when absent.
+bool enabled(const DefaultsStore& defaults);
+
+// Registers, for every moment with a tick, a listener that asks `enabled` at each tick and only
+// then performs the tick's pattern. Empty functions mean the standard defaults' switch and the
+// default performer.
+void listen(Moments& moments, std::function<bool()> enabled = {}, Perform perform = {});
+
+}  // namespace ticks
+
+}  // namespace corvane
