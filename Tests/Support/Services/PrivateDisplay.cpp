@@ -193,7 +193,8 @@ bool PrivateDisplay::startTopPanel(int height, bool tray) {
     stopTopPanel();
     const auto config = settings_->path() / "tint2rc";
     std::ofstream out(config);
-    out << "panel_items = " << (tray ? "S" : "") << "\n"
+    // Free space first, so the tray sits at the right end as a desktop's status icons do.
+    out << "panel_items = " << (tray ? "FS" : "F") << "\n"
         << "panel_position = top center horizontal\n"
         << "panel_size = 100% " << height << "\n"
         << "panel_layer = bottom\n"
