@@ -18,6 +18,8 @@ class AppRuntime;
 class CorvaneWindowController;
 class LinkHandOver;
 class Moments;
+class NotchDisplayPolicy;
+class ScreenHub;
 struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
@@ -79,6 +81,8 @@ public:
     QMenuBar* mainMenu() const { return mainMenu_; }
     LinkHandOver* handOver() const { return handOver_.get(); }
     Moments* moments() const { return moments_.get(); }
+    ScreenHub* screenHub() const { return screenHub_.get(); }
+    NotchDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     std::unique_ptr<Moments> moments_;
+    std::unique_ptr<ScreenHub> screenHub_;
+    std::unique_ptr<NotchDisplayPolicy> displayPolicy_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
