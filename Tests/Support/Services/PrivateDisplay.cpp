@@ -278,6 +278,9 @@ bool PrivateDisplay::startAccessibilityBus() {
     if (!settings_) settings_.emplace();
     EnvironmentChanges environment = desktopEnvironment(name_, settings_->path());
     environment["DBUS_SESSION_BUS_ADDRESS"] = bus_->address();
+    // Its switches (screen reader on or off) live in GSettings: in memory here, never in a dconf
+    // database, so a test may flip them freely.
+    environment["GSETTINGS_BACKEND"] = "memory";
     accessibilityLauncher_ = ChildProcess::start(
         launcher, {"--launch-immediately"},
         {.environment = environment, .output = ChildOutput::discard, .errors = ChildOutput::discard});
