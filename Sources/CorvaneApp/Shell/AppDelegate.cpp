@@ -23,6 +23,7 @@
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Zeruv/BackgroundCursor.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
 #include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
 #include "CorvaneApp/Zeruv/ScreenFacts.hpp"
@@ -54,6 +55,7 @@ AppDelegate::~AppDelegate() {
     updater_.reset();
     runtime_.reset();
     moments_.reset();
+    appearance_.reset();
     displayPolicy_.reset();
     screenHub_.reset();
     sessionEnd_.reset();
@@ -145,10 +147,14 @@ void AppDelegate::makeModels() {
         return roots;
     });
 
-    // The one hub of screen changes and the island's display settings over the defaults.
+    // The one hub of screen changes, and the island's display settings and look over the defaults.
     DefaultsStore& defaults = DefaultsStore::standard();
     screenHub_ = std::make_unique<ScreenHub>();
     displayPolicy_ = std::make_unique<NotchDisplayPolicy>(defaults, screenHub_.get());
+    // The island's look; a set surface reaches every island window through the hub.
+    appearance_ = std::make_unique<VaduzIviriveduvEdoze>(defaults);
+    connect(appearance_.get(), &VaduzIviriveduvEdoze::noticePosted, screenHub_.get(),
+            [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
 
     // The main window's controller; the window itself is made when first shown, on the island's
     // screen.

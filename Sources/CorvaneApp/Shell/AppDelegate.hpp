@@ -20,6 +20,7 @@ class LinkHandOver;
 class Moments;
 class NotchDisplayPolicy;
 class ScreenHub;
+class VaduzIviriveduvEdoze;
 struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
@@ -83,6 +84,7 @@ public:
     Moments* moments() const { return moments_.get(); }
     ScreenHub* screenHub() const { return screenHub_.get(); }
     NotchDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
+    VaduzIviriveduvEdoze* appearance() const { return appearance_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<Moments> moments_;
     std::unique_ptr<ScreenHub> screenHub_;
     std::unique_ptr<NotchDisplayPolicy> displayPolicy_;
+    std::unique_ptr<VaduzIviriveduvEdoze> appearance_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;

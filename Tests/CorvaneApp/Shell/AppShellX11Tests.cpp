@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <algorithm>
 #include <cctype>
 #include <csignal>
@@ -21,6 +22,9 @@
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
+#include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Locations.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
@@ -198,6 +202,18 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     test::waitUntil([] { return false; }, 500ms);
     EXPECT_GE(controller->view()->width(), 816);
     EXPECT_GE(controller->view()->height(), 520);
+}
+
+TEST_F(ShellOnX11Test, TheIslandsSettingsAnnounceThemselvesThroughTheOneHub) {
+    launch();
+    ASSERT_NE(delegate->screenHub(), nullptr);
+    QSignalSpy surface(delegate->screenHub(), &ScreenHub::notchSurfaceDidChange);
+    QSignalSpy policy(delegate->screenHub(), &ScreenHub::notchDisplayPolicyDidChange);
+    // Setting the surface it already has still tells every island window.
+    delegate->appearance()->setSurface(delegate->appearance()->surface());
+    EXPECT_EQ(surface.count(), 1);
+    delegate->displayPolicy()->setHidesIdleStandIn(true);
+    EXPECT_EQ(policy.count(), 1);
 }
 
 TEST_F(ShellOnX11Test, LaterLaunchesAreHeard) {
