@@ -102,9 +102,10 @@ void CorvaneWindowController::build() {
     window->setMinimumSize(window->minimumSizeHint().expandedTo(
         QSize(CorvaneWindowView::kMinimumSize.width(), CorvaneWindowView::kMinimumSize.height() + menuHeight)));
 
-    // The island's screen would come first; while the application has no island the window
-    // opens on the primary screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen())
+    // The window opens on the island's screen; without one, on the primary screen.
+    if (const auto origin = models_.firstPlacement ? models_.firstPlacement(window->size()) : std::nullopt)
+        window->move(*origin);
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
         window->move(MainWindowRules::centredOrigin(screen->availableGeometry(), window->size()));
 
     frameAutosave_ = std::make_unique<WindowFrameAutosave>(window, defaults_, std::string(kFrameAutosaveName));

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     struct Models {
         UpdaterModel* updater = nullptr;
         UsageAlertModel* usageAlerts = nullptr;
+        // Where the window first stands, for its size: on the island's screen. None (no screen at
+        // the moment, or not given) leaves it centred on the primary screen.
+        std::function<std::optional<QPoint>(QSize)> firstPlacement;
     };
 
     static constexpr QSize kContentSize{940, 620};

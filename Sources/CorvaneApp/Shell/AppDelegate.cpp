@@ -27,7 +27,11 @@
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Zeruv/BackgroundCursor.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
+#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
+#include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -57,6 +61,9 @@ AppDelegate::~AppDelegate() {
     updater_.reset();
     runtime_.reset();
     moments_.reset();
+    appearance_.reset();
+    displayPolicy_.reset();
+    screenHub_.reset();
     sessionEnd_.reset();
 }
 
@@ -150,11 +157,28 @@ void AppDelegate::makeModels() {
         return roots;
     });
 
-    // The main window's controller; the window itself is made when first shown.
+    // The one hub of screen changes, and the island's display settings and look over the defaults.
     DefaultsStore& defaults = DefaultsStore::standard();
+    screenHub_ = std::make_unique<ScreenHub>();
+    displayPolicy_ = std::make_unique<NotchDisplayPolicy>(defaults, screenHub_.get());
+    // The island's look; a set surface reaches every island window through the hub.
+    appearance_ = std::make_unique<VaduzIviriveduvEdoze>(defaults);
+    connect(appearance_.get(), &VaduzIviriveduvEdoze::noticePosted, screenHub_.get(),
+            [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
+
+    // The main window's controller; the window itself is made when first shown, on the island's
+    // screen.
     CorvaneWindowController::Models models;
     models.updater = updater_.get();
     models.usageAlerts = &runtime_->model().usageAlerts();
+    NotchDisplayPolicy* policy = displayPolicy_.get();
+    models.firstPlacement = [policy](QSize size) -> std::optional<QPoint> {
+        const std::vector<ScreenFacts> screens = ScreenFacts::current();
+        const auto island = RoderUzuvir::notched(screens, policy->settings(), ScreenFacts::mainIndex(screens));
+        if (!island) return std::nullopt;
+        const IslandPoint origin = centredOrigin(screens[*island].visibleFrame, size.width(), size.height());
+        return QPoint(int(origin.x), int(origin.y));
+    };
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
 }

@@ -20,6 +20,9 @@ class AppRuntime;
 class CorvaneWindowController;
 class LinkHandOver;
 class Moments;
+class NotchDisplayPolicy;
+class ScreenHub;
+class VaduzIviriveduvEdoze;
 struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
@@ -83,6 +86,9 @@ public:
     QMenuBar* mainMenu() const { return mainMenu_; }
     LinkHandOver* handOver() const { return handOver_.get(); }
     Moments* moments() const { return moments_.get(); }
+    ScreenHub* screenHub() const { return screenHub_.get(); }
+    NotchDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
+    VaduzIviriveduvEdoze* appearance() const { return appearance_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -108,6 +114,9 @@ private:
     std::unique_ptr<LinkHandOver> handOver_;
     std::unique_ptr<Moments> moments_;
     std::unique_ptr<Sounds> sounds_;
+    std::unique_ptr<ScreenHub> screenHub_;
+    std::unique_ptr<NotchDisplayPolicy> displayPolicy_;
+    std::unique_ptr<VaduzIviriveduvEdoze> appearance_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;

@@ -4,6 +4,10 @@
 
 namespace corvane {
 
-bool BackgroundCursor::enable() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+bool BackgroundCursor::enable() {
+    if (!qGuiApp) return false;
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && x11->connection() != nullptr;
+}
 
 }  // namespace corvane

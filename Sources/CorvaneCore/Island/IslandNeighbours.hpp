@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "Foundation/Date.hpp"
@@ -74,5 +76,24 @@ struct CallNotesPanel {
 };
 
 enum class DropWorkGlance { working, done };
+
+// The tabs of the expanded island, in the order the top bar shows them. Their text values are the
+// case names.
+enum class NotchTab { home, dashboard, tray, clipboard, calls, agents };
+
+inline constexpr std::array<NotchTab, 6> kAllNotchTabs{NotchTab::home,      NotchTab::dashboard, NotchTab::tray,
+                                                       NotchTab::clipboard, NotchTab::calls,     NotchTab::agents};
+
+std::string_view toString(NotchTab tab);
+std::optional<NotchTab> parseNotchTab(std::string_view text);
+
+// Where a shelf item dragged out of the island can go, top to bottom on the shelf's rail.
+enum class TrayRailDestination { airDrop, downloads, trash };
+
+inline constexpr std::array<TrayRailDestination, 3> kAllTrayRailDestinations{
+    TrayRailDestination::airDrop, TrayRailDestination::downloads, TrayRailDestination::trash};
+
+std::string_view toString(TrayRailDestination destination);
+std::optional<TrayRailDestination> parseTrayRailDestination(std::string_view text);
 
 }  // namespace corvane

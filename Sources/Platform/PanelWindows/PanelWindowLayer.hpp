@@ -51,8 +51,13 @@ public:
     virtual void takeKeyboard(WindowId window) = 0;
     // Gives the keyboard back to the remembered window, or to the pointer's window when it is gone.
     virtual void handBackKeyboard() = 0;
-    // The window the desktop has active now.
+    // The window the desktop has active now: in override-redirect mode a panel of this layer
+    // while it holds the keyboard, since the window manager does not know of it.
     virtual std::optional<WindowId> activeWindow() = 0;
+    // The icons the desktop's system tray holds (embedded in the owner of
+    // _NET_SYSTEM_TRAY_S<screen>), in root coordinates, in the order the window tree lists them;
+    // none when no tray host runs.
+    virtual std::optional<std::vector<Rect>> statusItems() = 0;
 
     // The layer for $DISPLAY; without a display every call does nothing.
     static std::unique_ptr<PanelWindowLayer> makeDefault(WindowSystem& windows);

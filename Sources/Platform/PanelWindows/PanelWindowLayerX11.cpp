@@ -16,6 +16,7 @@
 
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
+#include "Platform/Windows/X11Errors.hpp"
 
 namespace corvane {
 
@@ -42,11 +43,13 @@ public:
     void takeKeyboard(WindowId) override {}
     void handBackKeyboard() override {}
     std::optional<WindowId> activeWindow() override { return std::nullopt; }
+    std::optional<std::vector<Rect>> statusItems() override { return std::nullopt; }
 };
 
 class X11PanelWindowLayer final : public PanelWindowLayer {
 public:
     X11PanelWindowLayer(Display* display, WindowSystem& windows) : display_(display), windows_(windows) {
+        ignoreX11ErrorsOn(display_);
         root_ = DefaultRootWindow(display_);
         const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display_));
         compositorSelection_ = atom(selection.c_str());
@@ -67,6 +70,7 @@ public:
 
     ~X11PanelWindowLayer() override {
         notifier_.reset();
+        stopIgnoringX11ErrorsOn(display_);
         XCloseDisplay(display_);
     }
 
@@ -79,7 +83,7 @@ public:
         XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
         const Atom states[] = {atom("_NET_WM_STATE_ABOVE"), atom("_NET_WM_STATE_STICKY"),
                                atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
-        if (isMapped(window)) {
+        if (isMapped(window) && mode_ == Mode::managed) {
             // A mapped window's states belong to the window manager: ask it.
             for (Atom state : states) sendClientMessage(window, atom("_NET_WM_STATE"), {1, long(state), 0, 1, 0});
             sendClientMessage(window, atom("_NET_WM_DESKTOP"), {long(0xFFFFFFFF), 1, 0, 0, 0});
@@ -136,6 +140,12 @@ public:
     }
 
     std::optional<WindowId> activeWindow() override {
+        if (mode_ == Mode::overrideRedirect) {
+            Window focus = None;
+            int revert = 0;
+            XGetInputFocus(display_, &focus, &revert);
+            if (prepared_.count(focus)) return focus;
+        }
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -151,8 +161,45 @@ public:
         return result;
     }
 
+    std::optional<std::vector<Rect>> statusItems() override {
+        const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display_));
+        if (XGetSelectionOwner(display_, atom(selection.c_str())) == None) return std::nullopt;
+        std::vector<Rect> items;
+        collectEmbedded(root_, 0, items);
+        return items;
+    }
+
 private:
     Atom atom(const char* name) { return XInternAtom(display_, name, False); }
+
+    // Tray icons are windows carrying _XEMBED_INFO that the tray host has reparented into its own
+    // window, so they never sit directly under the root.
+    void collectEmbedded(Window window, int depth, std::vector<Rect>& items) {
+        if (depth >= 2 && hasProperty(window, "_XEMBED_INFO")) {
+            XWindowAttributes attributes{};
+            Window child = None;
+            int x = 0, y = 0;
+            if (XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable &&
+                XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child))
+                items.push_back({x, y, attributes.width, attributes.height});
+            return;
+        }
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+        for (unsigned int i = 0; i < count; ++i) collectEmbedded(children[i], depth + 1, items);
+        if (children) XFree(children);
+    }
+
+    bool hasProperty(Window window, const char* property) {
+        int count = 0;
+        Atom* properties = XListProperties(display_, window, &count);
+        bool found = false;
+        const Atom wanted = atom(property);
+        for (int i = 0; i < count && !found; ++i) found = properties[i] == wanted;
+        if (properties) XFree(properties);
+        return found;
+    }
 
     std::vector<Atom> atomList(Window window, const char* property) {
         Atom type = None;

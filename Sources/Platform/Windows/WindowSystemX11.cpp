@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Platform/Windows/WindowSystem.hpp"
+#include "Platform/Windows/X11Errors.hpp"
 
 namespace corvane {
 
@@ -28,7 +29,7 @@ int ignoreOwnErrors(Display* display, XErrorEvent* event) {
     return previousHandler ? previousHandler(display, event) : 0;
 }
 
-void adopt(Display* display) {
+void adoptDisplay(Display* display) {
     std::lock_guard lock(handlerMutex);
     ownDisplays.insert(display);
     if (!handlerInstalled) {
@@ -37,7 +38,7 @@ void adopt(Display* display) {
     }
 }
 
-void release(Display* display) {
+void releaseDisplay(Display* display) {
     std::lock_guard lock(handlerMutex);
     ownDisplays.erase(display);
 }
@@ -49,7 +50,7 @@ public:
         std::lock_guard lock(mutex_);
         if (display_) {
             XCloseDisplay(display_);
-            release(display_);
+            releaseDisplay(display_);
         }
     }
 
@@ -124,7 +125,7 @@ private:
             triedAndFailed_ = true;
             return false;
         }
-        adopt(display_);
+        adoptDisplay(display_);
         return true;
     }
 
@@ -210,5 +211,8 @@ std::unique_ptr<WindowSystem> WindowSystem::makeDefault() { return std::make_uni
 std::unique_ptr<WindowSystem> WindowSystem::forDisplay(const std::string& displayName) {
     return std::make_unique<X11WindowSystem>(displayName);
 }
+
+void ignoreX11ErrorsOn(void* display) { adoptDisplay(static_cast<Display*>(display)); }
+void stopIgnoringX11ErrorsOn(void* display) { releaseDisplay(static_cast<Display*>(display)); }
 
 }  // namespace corvane

@@ -7,8 +7,11 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
+#include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <future>
 #include <set>
 #include <sstream>
@@ -19,6 +22,9 @@
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
+#include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Locations.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
@@ -198,6 +204,18 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     EXPECT_GE(controller->view()->height(), 520);
 }
 
+TEST_F(ShellOnX11Test, TheIslandsSettingsAnnounceThemselvesThroughTheOneHub) {
+    launch();
+    ASSERT_NE(delegate->screenHub(), nullptr);
+    QSignalSpy surface(delegate->screenHub(), &ScreenHub::notchSurfaceDidChange);
+    QSignalSpy policy(delegate->screenHub(), &ScreenHub::notchDisplayPolicyDidChange);
+    // Setting the surface it already has still tells every island window.
+    delegate->appearance()->setSurface(delegate->appearance()->surface());
+    EXPECT_EQ(surface.count(), 1);
+    delegate->displayPolicy()->setHidesIdleStandIn(true);
+    EXPECT_EQ(policy.count(), 1);
+}
+
 TEST_F(ShellOnX11Test, LaterLaunchesAreHeard) {
     launch();
     auto launchSocket = LinkHandOver::pathFor(SocketPath::listening(false));
@@ -287,6 +305,25 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowIts
     environment["CORVANE_OPEN_SETTINGS"] = "";
     auto again = start();
     EXPECT_TRUE(test::waitUntil([&] { return shownWindow(again.pid()).has_value(); }, 10s));
+}
+
+TEST_F(CorvaneProgramTest, SettingsOpenTheWindowCentredALittleHighOnTheIslandsScreen) {
+    auto app = start({"--settings"});
+    std::optional<PrivateDisplay::Window> window;
+    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
+    // The frame's outer corner, where the window was placed, from the client area and the frame.
+    int left = 0, top = 0;
+    const std::string extents = gDisplay->xprop(window->id, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %*d, %d", &left, &top), 2) << extents;
+
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(visible.top(), 0) << "the tray host reserves the top";
+    const double width = window->width, height = window->height;
+    const double x = visible.left() + visible.width() / 2.0 - width / 2;
+    const double y =
+        visible.top() + std::min(std::max(0.0, 0.42 * visible.height() - height / 2), visible.height() - height);
+    EXPECT_NEAR(window->x - left, x, 1);
+    EXPECT_NEAR(window->y - top, y, 1);
 }
 
 TEST_F(CorvaneProgramTest, SecondLaunchBringsTheFirstForwardAndEnds) {

@@ -1,4 +1,5 @@
-// The presenter on the island's test desktop: Xvfb 1920x1080, openbox, tint2 as the top panel.
+// The presenter on the island's test desktop: Xvfb 1920x1080, openbox, tint2 as the top panel; each
+// test runs with the panel managed by the window manager and as an override-redirect window.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -7,9 +8,11 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
+#include "IslandGeometry/NotchMetrics.hpp"
 #include "LunetkaKit/Panel/Lunetka.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -44,7 +47,20 @@ public:
     std::multimap<double, std::function<void()>> due;
 };
 
-class LunetkaX11Test : public ::testing::Test {
+// The island's measure of a screen, as the controller answers the cutout.
+std::optional<QSizeF> islandCutout(const LunetkaScreen& screen) {
+    auto rect = [](const std::optional<QRect>& r) -> std::optional<IslandRect> {
+        if (!r) return std::nullopt;
+        return IslandRect{double(r->x()), double(r->y()), double(r->width()), double(r->height())};
+    };
+    const QRect& f = screen.frame;
+    const NotchMetrics physical({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
+                                rect(screen.auxiliaryTopLeft), rect(screen.auxiliaryTopRight), 0);
+    const NotchMetrics island = NotchMetrics::island(physical, screen.menuBarHeight());
+    return QSizeF(island.notchWidth, island.notchHeight);
+}
+
+class LunetkaX11Test : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite() {
         display = new PrivateDisplay;
@@ -63,15 +79,14 @@ protected:
     void SetUp() override {
         if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
         windows = WindowSystem::forDisplay(display->name());
+        home.setEnv(PanelWindowLayer::modeVariable, GetParam());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         auto owned = std::make_unique<ManualTimers>();
         timers = owned.get();
         presenter = std::make_unique<Lunetka>(LunetkaHoverBehavior(), LunetkaStyle::automatic(),
                                               new QLabel(QStringLiteral("expanded")), new QLabel(QStringLiteral("L")),
                                               new QLabel(QStringLiteral("R")), std::move(owned), layer.get());
-        presenter->notchlessCutout = [](const LunetkaScreen& screen) {
-            return std::optional<QSizeF>(QSizeF(185, screen.menuBarHeight() > 0 ? screen.menuBarHeight() : 24));
-        };
+        presenter->notchlessCutout = islandCutout;
     }
     void TearDown() override {
         presenter.reset();
@@ -104,6 +119,7 @@ protected:
     }
 
     static PrivateDisplay* display;
+    TemporaryHome home;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
     ManualTimers* timers = nullptr;
@@ -112,7 +128,7 @@ protected:
 
 PrivateDisplay* LunetkaX11Test::display = nullptr;
 
-TEST_F(LunetkaX11Test, CompactOnThePrimaryScreen) {
+TEST_P(LunetkaX11Test, CompactOnThePrimaryScreen) {
     int done = 0;
     presenter->compact(primary(), [&] { ++done; });
     ASSERT_NE(presenter->window(), nullptr);
@@ -124,6 +140,10 @@ TEST_F(LunetkaX11Test, CompactOnThePrimaryScreen) {
         info = display->run("xwininfo", {"-id", std::to_string(id)});
         return info.find("-geometry 960x1080+480+0") != std::string::npos;
     })) << info;
+    const bool overrideRedirect = std::string(GetParam()) == "override";
+    EXPECT_NE(info.find(std::string("Override Redirect State: ") + (overrideRedirect ? "yes" : "no")),
+              std::string::npos)
+        << info;
     std::string states;
     EXPECT_TRUE(waitUntil([&] {
         states = display->xprop(id, "_NET_WM_STATE");
@@ -155,7 +175,7 @@ TEST_F(LunetkaX11Test, CompactOnThePrimaryScreen) {
     EXPECT_EQ(done, 1);
 }
 
-TEST_F(LunetkaX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboardComesBack) {
+TEST_P(LunetkaX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboardComesBack) {
     if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
     auto xterm = ChildProcess::start("xterm", {"-T", "below", "-geometry", "120x40+400+300", "-e", "sleep", "60"},
                                      {.environment = {{"DISPLAY", display->name()}},
@@ -182,14 +202,31 @@ TEST_F(LunetkaX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboardCome
     QCoreApplication::processEvents();
     EXPECT_EQ(layer->activeWindow(), terminal);
 
-    // Without a compositor, nothing black is drawn outside the island.
+    // Beside the island the desktop shows through, never black, with or without a compositor.
     TemporaryFolder folder;
-    ASSERT_TRUE(display->screenshot(folder.path() / "root.png"));
-    const QImage shot(QString::fromStdString((folder.path() / "root.png").string()));
-    ASSERT_FALSE(shot.isNull());
-    const QColor pixel = shot.pixelColor(600, 100);
-    EXPECT_FALSE(pixel.red() < 8 && pixel.green() < 8 && pixel.blue() < 8) << pixel.name().toStdString();
-    shot.save(QStringLiteral("/tmp/corvane-island-compact.png"));
+    auto besideTheIsland = [&]() -> std::optional<QColor> {
+        const auto path = folder.path() / "root.png";
+        if (!display->screenshot(path)) return std::nullopt;
+        const QImage shot(QString::fromStdString(path.string()));
+        if (shot.isNull()) return std::nullopt;
+        return shot.pixelColor(600, 100);
+    };
+    const auto isBlack = [](const QColor& c) { return c.red() < 8 && c.green() < 8 && c.blue() < 8; };
+    const auto plain = besideTheIsland();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->name().toStdString(), "#3a6ea5") << "without a compositor the root's colour shows";
+    ASSERT_TRUE(display->startCompositor()) << display->why();
+    ASSERT_TRUE(waitUntil([&] { return layer->compositorRuns(); }));
+    // xcompmgr paints its own grey where the root has no background picture: wait for its frame.
+    std::optional<QColor> composited;
+    EXPECT_TRUE(waitUntil([&] {
+        composited = besideTheIsland();
+        return composited && *composited != *plain;
+    })) << "xcompmgr never painted";
+    ASSERT_TRUE(composited);
+    EXPECT_FALSE(isBlack(*composited)) << "with xcompmgr: " << composited->name().toStdString();
+    display->stopCompositor();
+    ASSERT_TRUE(waitUntil([&] { return !layer->compositorRuns(); }));
 
     presenter->takeKeyboard();
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == presenter->window()->winId(); }));
@@ -197,7 +234,7 @@ TEST_F(LunetkaX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboardCome
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }));
 }
 
-TEST_F(LunetkaX11Test, HideRemovesTheWindowAndAQuickExpandBuildsANewOne) {
+TEST_P(LunetkaX11Test, HideRemovesTheWindowAndAQuickExpandBuildsANewOne) {
     presenter->expand(primary());
     timers->advance(1);
     const unsigned long first = presenter->window()->winId();
@@ -220,5 +257,50 @@ TEST_F(LunetkaX11Test, HideRemovesTheWindowAndAQuickExpandBuildsANewOne) {
     EXPECT_EQ(presenter->window(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return display->windowTree().find(hex(second) + " ") == std::string::npos; }));
 }
+
+TEST_P(LunetkaX11Test, TheTopPanelsHeightGivesTheIslandItsMeasure) {
+    auto visibleTop = [] { return QGuiApplication::primaryScreen()->availableGeometry().top(); };
+    // Whatever happens below, the next test finds the usual 24-px top panel.
+    struct Restore {
+        PrivateDisplay* display;
+        ~Restore() { display->startTopPanel(24); }
+    } restore{display};
+
+    presenter->compact(primary());
+    timers->advance(1);
+    ASSERT_NE(presenter->window(), nullptr);
+    const unsigned long first = presenter->window()->winId();
+    presenter->hide();
+    timers->advance(1);
+    ASSERT_EQ(presenter->window(), nullptr);
+
+    struct Case {
+        std::optional<int> topPanel;  // none: tint2 stopped
+        QSizeF measure;
+    };
+    const Case cases[] = {{std::nullopt, QSizeF(185, 24)}, {30, QSizeF(185, 30)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topPanel ? "tint2 " + std::to_string(*c.topPanel) + " px" : "tint2 stopped");
+        if (c.topPanel) {
+            ASSERT_TRUE(display->startTopPanel(*c.topPanel)) << display->why();
+        } else {
+            display->stopTopPanel();
+        }
+        ASSERT_TRUE(waitUntil([&] { return visibleTop() == c.topPanel.value_or(0); }, std::chrono::seconds(10)))
+            << "the work area's top stayed at " << visibleTop();
+        presenter->compact(primary());
+        timers->advance(1);
+        ASSERT_NE(presenter->window(), nullptr);
+        EXPECT_NE(presenter->window()->winId(), first);
+        EXPECT_TRUE(waitUntil([&] { return presenter->window()->windowHandle()->isExposed(); }));
+        EXPECT_EQ(presenter->window()->windowHandle()->opacity(), 1.0);
+        EXPECT_EQ(presenter->notchSize(), c.measure);
+        presenter->hide();
+        timers->advance(1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelModes, LunetkaX11Test, ::testing::Values("managed", "override"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

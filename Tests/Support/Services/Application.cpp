@@ -26,13 +26,14 @@ bool runEvents() {
 
 }  // namespace
 
-void ensureApplication(const std::optional<std::string>& display) {
+void ensureApplication(const std::optional<std::string>& display, const std::optional<std::string>& accessibleBus) {
     setEventPump(&runEvents);
     if (QCoreApplication::instance()) return;
     if (display) {
         ::setenv("DISPLAY", display->c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", PrivateDisplay::noSessionBus, 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", accessibleBus ? accessibleBus->c_str() : PrivateDisplay::noSessionBus, 1);
+        if (accessibleBus) ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     } else {
         ::unsetenv("DISPLAY");
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -8,8 +8,11 @@ namespace corvane::test {
 // The test program's one QApplication, made on first call: on the offscreen platform, or through
 // xcb on `display` (a private display of the test) when one is given. Either way nothing reaches
 // the desktop session of whoever runs the tests: the variables naming their display and their
-// session bus are replaced. From then on waitUntil runs the event loop while it waits.
-void ensureApplication(const std::optional<std::string>& display = std::nullopt);
+// session bus are replaced. From then on waitUntil runs the event loop while it waits. With
+// `accessibleBus` (a private display's sessionBus()), the application uses that bus and publishes
+// its controls on the accessibility bus behind it.
+void ensureApplication(const std::optional<std::string>& display = std::nullopt,
+                       const std::optional<std::string>& accessibleBus = std::nullopt);
 
 // Deletes the application ensureApplication() made: before the display it runs on goes away.
 void endApplication();

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <regex>
 
 #include "Support/Wait.hpp"
 
@@ -98,6 +100,7 @@ EnvironmentChanges desktopEnvironment(const std::string& display, const std::fil
 
 PrivateDisplay::~PrivateDisplay() {
     compositor_.stop();
+    accessibilityLauncher_.stop();
     topPanel_.stop();
     trayHost_.stop();
     windowManager_.stop();
@@ -150,6 +153,7 @@ bool PrivateDisplay::start(Options options) {
     }
     if (!options.rootColour.empty()) run("xsetroot", {"-solid", options.rootColour});
     if (options.topPanel && !startTopPanel(options.topPanelHeight, options.topPanelTray)) return false;
+    if (options.accessibilityBus && !startAccessibilityBus()) return false;
     if (options.compositor && !startCompositor()) return false;
     if (options.trayHost) {
         if (!haveProgram("trayer")) return fail("trayer is not installed");
@@ -193,7 +197,8 @@ bool PrivateDisplay::startTopPanel(int height, bool tray) {
     stopTopPanel();
     const auto config = settings_->path() / "tint2rc";
     std::ofstream out(config);
-    out << "panel_items = " << (tray ? "S" : "") << "\n"
+    // Free space first, so the tray sits at the right end as a desktop's status icons do.
+    out << "panel_items = " << (tray ? "FS" : "F") << "\n"
         << "panel_position = top center horizontal\n"
         << "panel_size = 100% " << height << "\n"
         << "panel_layer = bottom\n"
@@ -252,7 +257,89 @@ EnvironmentChanges PrivateDisplay::programEnvironment(const std::filesystem::pat
     environment["QT_QPA_PLATFORM"] = "xcb";
     environment["LANG"] = "C.UTF-8";
     environment["DBUS_SESSION_BUS_ADDRESS"] = noSessionBus;
+    if (bus_) {
+        environment["DBUS_SESSION_BUS_ADDRESS"] = bus_->address();
+        environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    }
     return environment;
+}
+
+std::optional<std::string> PrivateDisplay::sessionBus() const {
+    if (!bus_) return std::nullopt;
+    return bus_->address();
+}
+
+bool PrivateDisplay::startAccessibilityBus() {
+    const char* launcher = "/usr/libexec/at-spi-bus-launcher";
+    if (!std::filesystem::exists(launcher)) return fail("at-spi-bus-launcher is not installed");
+    if (!haveProgram("gdbus")) return fail("gdbus is not installed");
+    bus_.emplace();
+    if (!bus_->start()) return fail(bus_->why());
+    if (!settings_) settings_.emplace();
+    EnvironmentChanges environment = desktopEnvironment(name_, settings_->path());
+    environment["DBUS_SESSION_BUS_ADDRESS"] = bus_->address();
+    // Its switches (screen reader on or off) live in GSettings: in memory here, never in a dconf
+    // database, so a test may flip them freely.
+    environment["GSETTINGS_BACKEND"] = "memory";
+    accessibilityLauncher_ = ChildProcess::start(
+        launcher, {"--launch-immediately"},
+        {.environment = environment, .output = ChildOutput::discard, .errors = ChildOutput::discard});
+    // Ready once it hands out the accessibility bus's address.
+    if (!waitUntil(
+            [&] {
+                return accessibilityCall({"--session-bus", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                                          "--method", "org.a11y.Bus.GetAddress"})
+                           .find("unix:") != std::string::npos;
+            },
+            20s))
+        return fail("at-spi-bus-launcher did not hand out the accessibility bus");
+    return true;
+}
+
+// gdbus on the private session bus ("--session-bus" as the first argument) or on the accessibility
+// bus; its printed reply, or nothing.
+std::string PrivateDisplay::accessibilityCall(std::vector<std::string> arguments) {
+    if (!bus_) return {};
+    std::string address = bus_->address();
+    if (!arguments.empty() && arguments.front() == "--session-bus") {
+        arguments.erase(arguments.begin());
+    } else {
+        const std::string reply = accessibilityCall({"--session-bus", "--dest", "org.a11y.Bus", "--object-path",
+                                                     "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress"});
+        const auto start = reply.find('\'');
+        const auto end = reply.find('\'', start + 1);
+        if (start == std::string::npos || end == std::string::npos) return {};
+        address = reply.substr(start + 1, end - start - 1);
+    }
+    arguments.insert(arguments.begin(), {"call", "--address", address});
+    auto child = ChildProcess::start(
+        "gdbus", arguments,
+        {.environment = {{"DISPLAY", name_}}, .output = ChildOutput::capture, .errors = ChildOutput::discard});
+    // Waiting runs the event loop: the test's own application answers these calls on its main thread.
+    if (!child.wait(10s)) return {};
+    return child.output();
+}
+
+std::vector<std::string> PrivateDisplay::accessibleNames(int depth) {
+    std::vector<std::string> names;
+    const std::regex child("\\('([^']*)', objectpath '([^']*)'\\)");
+    const std::regex name("\\(<'((?:[^'\\\\]|\\\\.)*)'>,\\)");
+    std::function<void(const std::string&, const std::string&, int)> walk = [&](const std::string& owner,
+                                                                                const std::string& path, int level) {
+        const std::string own =
+            accessibilityCall({"--dest", owner, "--object-path", path, "--method",
+                               "org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible", "Name"});
+        std::smatch found;
+        if (std::regex_search(own, found, name) && !found[1].str().empty()) names.push_back(found[1]);
+        if (level >= depth) return;
+        const std::string children = accessibilityCall(
+            {"--dest", owner, "--object-path", path, "--method", "org.a11y.atspi.Accessible.GetChildren"});
+        for (auto it = std::sregex_iterator(children.begin(), children.end(), child); it != std::sregex_iterator();
+             ++it)
+            walk((*it)[1], (*it)[2], level + 1);
+    };
+    walk("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", 0);
+    return names;
 }
 
 std::vector<PrivateDisplay::Window> PrivateDisplay::windowsOf(pid_t pid) {

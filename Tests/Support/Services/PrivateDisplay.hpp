@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Support/ChildProcess.hpp"
+#include "Support/Services/PrivateBus.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane::test {
@@ -29,6 +30,9 @@ public:
         bool topPanelTray = true;
         bool compositor = false;
         std::string rootColour = {};  // for xsetroot -solid, e.g. "#3a6ea5"; empty leaves the root as is
+        // The accessibility bus (at-spi-bus-launcher on a private session bus), so that programs on
+        // the display publish their controls and tests find them by their accessible names.
+        bool accessibilityBus = false;
     };
 
     // The session bus address of everything on a private display: one where no bus is. With no
@@ -50,8 +54,15 @@ public:
 
     // The whole environment of a program shown on this display, for ChildOptions with
     // emptyEnvironment: PATH, the given home with its XDG folders, the display, Qt through xcb, a
-    // UTF-8 locale, and no session bus (noSessionBus).
+    // UTF-8 locale, and no session bus (noSessionBus); with the accessibility bus, the private
+    // session bus that leads to it and Qt's accessibility switched on.
     EnvironmentChanges programEnvironment(const std::filesystem::path& home) const;
+
+    // The private session bus of the accessibility bus; none without one.
+    std::optional<std::string> sessionBus() const;
+    // The accessible names of every program's objects on the accessibility bus, depth first from
+    // the registry, at most `depth` levels down (through gdbus, so keep the trees small).
+    std::vector<std::string> accessibleNames(int depth = 8);
 
     // --- Reading the display (through Xlib, on a connection of its own).
     struct Window {
@@ -92,6 +103,8 @@ public:
 
 private:
     bool fail(std::string why);
+    bool startAccessibilityBus();
+    std::string accessibilityCall(std::vector<std::string> arguments);
 
     std::string name_;
     std::string why_;
@@ -101,6 +114,8 @@ private:
     ChildProcess trayHost_;
     ChildProcess topPanel_;
     ChildProcess compositor_;
+    std::optional<PrivateBus> bus_;
+    ChildProcess accessibilityLauncher_;
     void* connection_ = nullptr;  // Display*
 };
 
