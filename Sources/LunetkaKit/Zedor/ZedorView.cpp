@@ -35,19 +35,13 @@ void paintZedor(QPainter& painter, const QRectF& rect, const ZedorLook& look) {
     painter.restore();
 }
 
-ZedorView::ZedorView(ZedorExpression expression, ZedorMotion motion, QWidget* parent)
-    : QWidget(parent), expression_(expression), motion_(motion) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    // Decorative: screen readers hear the control that holds the mascot, never the mascot.
-    setAccessibleName(QString());
-    setFocusPolicy(Qt::NoFocus);
-    blinkTimer_.setSingleShot(true);
-    connect(&blinkTimer_, &QTimer::timeout, this, &ZedorView::blinkStep);
-    connect(&lid_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(&fill_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+ZedorBlink::ZedorBlink(QWidget* view) : QObject(view) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &ZedorBlink::step);
+    connect(&lid_, &QVariantAnimation::valueChanged, view, qOverload<>(&QWidget::update));
 }
 
-std::optional<double> ZedorView::blinkInterval(ZedorMotion motion, bool reduceMotion) {
+std::optional<double> ZedorBlink::interval(ZedorMotion motion, bool reduceMotion) {
     if (reduceMotion) return std::nullopt;
     switch (motion) {
         case ZedorMotion::still:
@@ -58,6 +52,44 @@ std::optional<double> ZedorView::blinkInterval(ZedorMotion motion, bool reduceMo
             return 2.967;
     }
     return std::nullopt;
+}
+
+// The first blink comes one whole interval after the mascot shows or its cadence changes; a blink
+// that is cut short leaves the eyes open.
+void ZedorBlink::run(std::optional<double> interval) {
+    timer_.stop();
+    step_ = Step::waiting;
+    lid_.jumpTo(1);
+    running_ = interval;
+    if (running_) timer_.start(milliseconds(*running_));
+}
+
+void ZedorBlink::step() {
+    switch (step_) {
+        case Step::waiting:
+            step_ = Step::closing;
+            lid_.animateTo(closedLid, {Timed{TimingCurve::easeIn(), closingSeconds}});
+            timer_.start(milliseconds(closingSeconds));
+            break;
+        case Step::closing:
+            step_ = Step::opening;
+            lid_.animateTo(1, {Timed{TimingCurve::easeOut(), openingSeconds}});
+            timer_.start(milliseconds(openingSeconds));
+            break;
+        case Step::opening:
+            step_ = Step::waiting;
+            if (running_) timer_.start(milliseconds(*running_));
+            break;
+    }
+}
+
+ZedorView::ZedorView(ZedorExpression expression, ZedorMotion motion, QWidget* parent)
+    : QWidget(parent), expression_(expression), motion_(motion) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Decorative: screen readers hear the control that holds the mascot, never the mascot.
+    setAccessibleName(QString());
+    setFocusPolicy(Qt::NoFocus);
+    connect(&fill_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void ZedorView::setExpression(ZedorExpression expression) {
@@ -120,33 +152,6 @@ void ZedorView::hideEvent(QHideEvent* event) {
     restartBlink();
 }
 
-// The first blink comes one whole interval after the mascot shows or its cadence changes; a
-// blink that is cut short leaves the eyes open.
-void ZedorView::restartBlink() {
-    blinkTimer_.stop();
-    step_ = BlinkStep::waiting;
-    lid_.jumpTo(1);
-    runningInterval_ = isVisible() ? blinkInterval(motion_, reduceMotion_) : std::nullopt;
-    if (runningInterval_) blinkTimer_.start(milliseconds(*runningInterval_));
-}
-
-void ZedorView::blinkStep() {
-    switch (step_) {
-        case BlinkStep::waiting:
-            step_ = BlinkStep::closing;
-            lid_.animateTo(closedLid, {Timed{TimingCurve::easeIn(), closingSeconds}});
-            blinkTimer_.start(milliseconds(closingSeconds));
-            break;
-        case BlinkStep::closing:
-            step_ = BlinkStep::opening;
-            lid_.animateTo(1, {Timed{TimingCurve::easeOut(), openingSeconds}});
-            blinkTimer_.start(milliseconds(openingSeconds));
-            break;
-        case BlinkStep::opening:
-            step_ = BlinkStep::waiting;
-            if (runningInterval_) blinkTimer_.start(milliseconds(*runningInterval_));
-            break;
-    }
-}
+void ZedorView::restartBlink() { blink_.run(isVisible() ? blinkInterval(motion_, reduceMotion_) : std::nullopt); }
 
 }  // namespace corvane

@@ -26,6 +26,36 @@ struct ZedorLook {
 // Draws the mascot in `rect` (body, eyes, and the sweat drop for `stressed`), all in register.
 void paintZedor(QPainter& painter, const QRectF& rect, const ZedorLook& look);
 
+// The blink of a mascot on screen: after each whole interval the lid closes to 0.23 (ease in, 0.08 s)
+// and opens again (ease out, 0.086 s). Whatever ends or changes the cadence leaves the eyes open and
+// the next blink a whole interval away. Views that draw the mascot themselves own one and read lid().
+class ZedorBlink final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double closedLid = 0.23;
+    static constexpr double closingSeconds = 0.08;
+    static constexpr double openingSeconds = 0.086;
+    // Seconds between blinks; none when the mascot does not blink.
+    static std::optional<double> interval(ZedorMotion motion, bool reduceMotion);
+
+    // Repaints `view` whenever the lid moves.
+    explicit ZedorBlink(QWidget* view);
+    // Starts (or stops, with none) the blink at a cadence.
+    void run(std::optional<double> interval);
+    std::optional<double> running() const { return running_; }
+    double lid() const { return lid_.value(); }
+
+private:
+    enum class Step { waiting, closing, opening };
+    void step();
+
+    MotionAnimation lid_{1};
+    QTimer timer_;
+    Step step_ = Step::waiting;
+    std::optional<double> running_;
+};
+
 // The mascot as a widget: it keeps the body's aspect ratio inside whatever size it is given, blinks
 // at its motion's cadence while it is on screen, and is hidden from accessibility.
 class ZedorView final : public QWidget {
@@ -35,11 +65,9 @@ public:
     explicit ZedorView(ZedorExpression expression = ZedorExpression::attentive, ZedorMotion motion = ZedorMotion::still,
                        QWidget* parent = nullptr);
 
-    // Seconds between blinks; none when the mascot does not blink.
-    static std::optional<double> blinkInterval(ZedorMotion motion, bool reduceMotion);
-    static constexpr double closedLid = 0.23;
-    static constexpr double closingSeconds = 0.08;
-    static constexpr double openingSeconds = 0.086;
+    static std::optional<double> blinkInterval(ZedorMotion motion, bool reduceMotion) {
+        return ZedorBlink::interval(motion, reduceMotion);
+    }
 
     ZedorExpression expression() const { return expression_; }
     void setExpression(ZedorExpression expression);
@@ -54,9 +82,9 @@ public:
     void setReduceMotion(bool reduceMotion);
     bool reduceMotion() const { return reduceMotion_; }
 
-    double lid() const { return lid_.value(); }
+    double lid() const { return blink_.lid(); }
     // The running blink cadence: none while the mascot is hidden, still or asked for less motion.
-    std::optional<double> runningBlinkInterval() const { return runningInterval_; }
+    std::optional<double> runningBlinkInterval() const { return blink_.running(); }
     ZedorLook look() const;
 
     QSize sizeHint() const override { return {17, 15}; }
@@ -67,20 +95,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum class BlinkStep { waiting, closing, opening };
     void restartBlink();
-    void blinkStep();
 
     ZedorExpression expression_;
     ZedorMotion motion_;
     std::optional<QColor> tint_;
     bool hasFill_ = false;
     bool reduceMotion_ = false;
-    MotionAnimation lid_{1};
     MotionAnimation fill_{0};
-    QTimer blinkTimer_;
-    BlinkStep step_ = BlinkStep::waiting;
-    std::optional<double> runningInterval_;
+    ZedorBlink blink_{this};
 };
 
 }  // namespace corvane
