@@ -8,6 +8,7 @@
 #include "LunetkaKit/Support/QtText.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {
@@ -324,6 +325,31 @@ TEST(NotesGlanceTest, Texts) {
     EXPECT_STREQ(CallNotesGlanceView::row({G::TooLittleSaid{}}).symbol, "text.badge.xmark");
     EXPECT_STREQ(CallNotesGlanceView::row({G::Ready{2}}).symbol, "checkmark");
     EXPECT_EQ(CallNotesGlanceView::row({G::Ready{2}}).colour, Theme::done());
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(CompactSidesSpanishTest, TextsComeFromTheSpanishCatalogue) {
+    l10n::setUp("es");
+    using MeetingNotesFlow::PillMark;
+    const Date now{5000};
+    const CompactSlot call{CompactSlot::Call{{"us.zoom.xos", "Zoom", Date{1000}, std::nullopt, false}}};
+    const SideAccessibility soon = trailingAccessibility(call, PillMark::startingSoon(now.addingSeconds(2.1)), now);
+    EXPECT_EQ(soon.hint, "Omite las notas por ahora");
+    EXPECT_NE(soon.label->find("las notas empiezan en 3 segundos"), std::string::npos) << *soon.label;
+    const SideAccessibility last = trailingAccessibility(call, PillMark::startingSoon(now.addingSeconds(0.2)), now);
+    EXPECT_NE(last.label->find("en 1 segundo,"), std::string::npos) << *last.label;
+    EXPECT_EQ(leadingAccessibility({CompactSlot::Idle{}}).hint, "Abre el panel");
+    EXPECT_EQ(CallPill::countdownWord(now.addingSeconds(2.2), now), "Notas en 3");
+    EXPECT_EQ(CallPill::timerText({}, PillMark::of(PillMark::Kind::paused), now).full, "En pausa");
+    EXPECT_EQ(CallNotesGlanceView::ready(3), "Notas listas · 3 tareas");
+    EXPECT_EQ(CallNotesGlanceView::ready(1), "Notas listas · 1 tarea");
+    EXPECT_EQ(meetingCountdownText(now.addingSeconds(30), now), "ya");
+    l10n::setUp("en");
 }
 
 }  // namespace
