@@ -9,9 +9,7 @@ namespace corvane {
 
 QPainterPath TrayMark::bodyPath(const QRectF& rect) { return ZedorBody::path(rect); }
 
-QPainterPath TrayMark::eyesPath(const QRectF& rect) {
-    return ZedorEyes{ZedorExpression::attentive, 1, {}}.path(rect);
-}
+QPainterPath TrayMark::eyesPath(const QRectF& rect) { return ZedorEyes{ZedorExpression::attentive, 1, {}}.path(rect); }
 
 QColor TrayMark::colour(Tone tone) {
     return tone == Tone::light ? QColor::fromRgbF(0.945f, 0.937f, 0.914f) : QColor::fromRgbF(0.039f, 0.039f, 0.047f);

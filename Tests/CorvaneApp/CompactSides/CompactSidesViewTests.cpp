@@ -235,6 +235,51 @@ TEST_F(CompactSidesViewTest, TrailingSideNamesItsSlotAndTapsByTheCall) {
     EXPECT_LT(glow.red(), Theme::needs().red());
 }
 
+TEST_F(CompactSidesViewTest, BreathingDotBreathesUnlessMotionIsReduced) {
+    NotesBreathingDot dot(5);
+    EXPECT_EQ(dot.size(), QSize(5, 5));
+    dot.show();
+    EXPECT_TRUE(dot.isBreathing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dot.dotOpacity() < 0.9; }, 2000));
+    dot.setReduceMotion(true);
+    EXPECT_FALSE(dot.isBreathing());
+    EXPECT_EQ(dot.dotOpacity(), 1.0);
+    NotesBreathingDot still(5);
+    still.setReduceMotion(true);
+    still.show();
+    EXPECT_FALSE(still.isBreathing());
+    EXPECT_EQ(still.dotOpacity(), 1.0);
+}
+
+TEST_F(CompactSidesViewTest, DropCloudFillsWhileWorkingThenHopsOnceWhenDone) {
+    double clock = 1000;
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        DropWorkCloud cloud(DropWorkGlance::working);
+        cloud.setReduceMotion(reduce);
+        cloud.setClock([&] { return clock; });
+        cloud.resize(17, 15);
+        cloud.show();
+        EXPECT_TRUE(cloud.isTimelineRunning());
+        EXPECT_EQ(cloud.frameInterval(), reduce ? 1000 : 16);
+        EXPECT_NEAR(*cloud.look().fill, 0.856, 0.001);
+        EXPECT_EQ(cloud.look().expression, ZedorExpression::curious);
+        EXPECT_EQ(cloud.look().body, Theme::running());
+        clock += 5;
+        EXPECT_NEAR(*cloud.look().fill, 0.916, 0.001);
+        cloud.setGlance(DropWorkGlance::done);
+        EXPECT_FALSE(cloud.isTimelineRunning());
+        EXPECT_EQ(cloud.look().expression, ZedorExpression::happy);
+        EXPECT_EQ(cloud.look().body, Theme::done());
+        EXPECT_EQ(cloud.hop().hops(), reduce ? 0 : 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *cloud.look().fill > 0.999; }, 2000));
+    }
+    DropWorkCloud done(DropWorkGlance::done);
+    done.show();
+    EXPECT_EQ(done.hop().hops(), 1);
+    EXPECT_EQ(*done.look().fill, 1.0);
+}
+
 // Every trailing glyph and a few leading faces on one sheet, to look at; each must draw something
 // where it should and nothing where it should not.
 TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {

@@ -7,8 +7,8 @@
 
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
-#include "LunetkaKit/Zedor/ZedorShapes.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "LunetkaKit/Zedor/ZedorShapes.hpp"
 #include "MenuLines.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
