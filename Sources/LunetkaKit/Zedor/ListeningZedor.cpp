@@ -98,9 +98,13 @@ void ListeningZedor::paintAt(QPainter& painter, const QRectF& rect, double secon
     painter.restore();
 }
 
+QRectF ListeningZedor::mascotFrame(QSize size) {
+    return QRectF(QPointF(overflow, overflow), QSizeF(size) - QSizeF(2 * overflow, 2 * overflow));
+}
+
 void ListeningZedor::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintAt(painter, QRectF(rect()), now_());
+    paintAt(painter, mascotFrame(size()), now_());
 }
 
 void ListeningZedor::showEvent(QShowEvent* event) {

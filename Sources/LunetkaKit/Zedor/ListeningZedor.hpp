@@ -31,6 +31,11 @@ public:
     static QTransform voiceStretch(double level, const QRectF& rect);
     // The most frames a second the moods draw.
     static constexpr int framesPerSecond = 30;
+    // Room the widget keeps around the mascot's frame on every side, so the lean, the stretch and
+    // the bob are never cut off at its edges.
+    static constexpr int overflow = 6;
+    // The mascot's frame inside a widget of `size`.
+    static QRectF mascotFrame(QSize size);
 
     explicit ListeningZedor(QWidget* parent = nullptr);
 
@@ -44,11 +49,13 @@ public:
     // The clock, seconds since 1970; the system clock unless a test sets one.
     void setClock(std::function<double()> now);
     bool isAnimating() const { return frames_.isActive(); }
+    MotionAnimation& animationOfLevel() { return level_; }
 
     // Draws the mood at `secondsSince1970` into `rect`.
     void paintAt(QPainter& painter, const QRectF& rect, double secondsSince1970) const;
 
-    QSize sizeHint() const override { return {40, 34}; }
+    // The dictation overlay's 40 × 34 pt frame and the room around it.
+    QSize sizeHint() const override { return {40 + 2 * overflow, 34 + 2 * overflow}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

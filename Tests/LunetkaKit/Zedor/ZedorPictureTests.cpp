@@ -7,6 +7,7 @@
 
 #include "LunetkaKit/Support/QtText.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
+#include "LunetkaKit/Zedor/ListeningZedor.hpp"
 #include "LunetkaKit/Zedor/ZedorView.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
@@ -105,6 +106,69 @@ TEST_F(ZedorPictureTest, FillColoursTheBodyFromTheBottom) {
             EXPECT_EQ(seen.alpha(), full ? 255 : 107) << point.x() << "," << point.y();
         }
     }
+}
+
+// The dictation mascot at chosen moments: leaning and stretched while it listens, its eyes shut at
+// the blink, glancing left while it thinks; with reduce motion upright and still.
+TEST_F(ZedorPictureTest, ListeningAndThinkingMoods) {
+    const QSizeF frame(40, 34);
+    const double epoch = ListeningZedor::referenceEpoch;
+    struct Moment {
+        const char* name;
+        bool thinking;
+        bool reduce;
+        double level;
+        double t;  // seconds since 2001
+    };
+    const Moment moments[] = {{"listening", false, false, 0, 0},
+                              {"listening loud", false, false, 1, 0},
+                              {"listening blink", false, false, 0, 3.57},
+                              {"listening still", false, true, 1, 0},
+                              {"thinking left", true, false, 0, 0.3 * 3.6},
+                              {"thinking still", true, true, 0, 1.08}};
+    QImage sheet((QSizeF(frame.width() * 6 + 140, frame.height() + 24) * kScale).toSize(), QImage::Format_ARGB32);
+    sheet.setDevicePixelRatio(kScale);
+    sheet.fill(QColor(40, 40, 44));
+    QPainter painter(&sheet);
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 6; ++i) {
+        const Moment& m = moments[i];
+        ListeningZedor mascot;
+        mascot.setThinking(m.thinking);
+        mascot.setReduceMotion(m.reduce);
+        mascot.setLevel(m.level);
+        mascot.animationOfLevel().jumpTo(m.level);
+        const QSize widget = mascot.sizeHint();
+        QImage one((QSizeF(widget) * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        one.setDevicePixelRatio(kScale);
+        one.fill(Qt::transparent);
+        QPainter p(&one);
+        mascot.paintAt(p, ListeningZedor::mascotFrame(widget), epoch + m.t);
+        p.end();
+        pictures.push_back(one);
+        painter.drawImage(QPointF(6 + i * (frame.width() + 22), 6), one);
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(picturesFolder() + QStringLiteral("/listening-moods.png")));
+    // Leaning left: the top of the body stands left of the frame's centre while listening, not when still.
+    auto inkCentreOfTopRow = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            int sum = 0, n = 0;
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 200) sum += x, ++n;
+            if (n > 0) return double(sum) / n / image.width();
+        }
+        return -1.0;
+    };
+    EXPECT_LT(inkCentreOfTopRow(pictures[0]), inkCentreOfTopRow(pictures[3]));
+    // Nothing is cut off at the widget's edges.
+    for (const QImage& one : pictures)
+        for (int y = 0; y < one.height(); ++y)
+            EXPECT_LT(qAlpha(one.pixel(0, y)) + qAlpha(one.pixel(one.width() - 1, y)), 20);
+    // The blink changes the picture; the loud one is larger than the quiet one.
+    EXPECT_NE(pictures[0], pictures[2]);
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[4], pictures[5]);
 }
 
 // One sheet of every expression with its raw name, to look at.
