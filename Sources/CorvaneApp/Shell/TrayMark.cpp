@@ -3,31 +3,13 @@
 #include <QPainter>
 #include <cmath>
 
+#include "LunetkaKit/Zedor/ZedorShapes.hpp"
+
 namespace corvane {
 
-QPainterPath TrayMark::bodyPath(const QRectF& rect) {
-    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
-    QPainterPath body;
-    body.setFillRule(Qt::WindingFill);
-    // A soft, rounded body resting on two small feet.
-    QRectF trunk(x + 0.08 * w, y + 0.06 * h, 0.84 * w, 0.80 * h);
-    body.addRoundedRect(trunk, 0.40 * trunk.width(), 0.42 * trunk.height());
-    body.addEllipse(QRectF(x + 0.20 * w, y + 0.78 * h, 0.22 * w, 0.20 * h));
-    body.addEllipse(QRectF(x + 0.58 * w, y + 0.78 * h, 0.22 * w, 0.20 * h));
-    return body;
-}
+QPainterPath TrayMark::bodyPath(const QRectF& rect) { return ZedorBody::path(rect); }
 
-QPainterPath TrayMark::eyesPath(const QRectF& rect) {
-    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
-    QPainterPath eyes;
-    eyes.setFillRule(Qt::WindingFill);
-    const double eyeWidth = 0.15 * w, eyeHeight = 0.26 * h, top = y + 0.30 * h;
-    for (double centre : {0.35, 0.65}) {
-        QRectF eye(x + centre * w - eyeWidth / 2, top, eyeWidth, eyeHeight);
-        eyes.addRoundedRect(eye, eyeWidth / 2, eyeWidth / 2);
-    }
-    return eyes;
-}
+QPainterPath TrayMark::eyesPath(const QRectF& rect) { return ZedorEyes{ZedorExpression::attentive, 1, {}}.path(rect); }
 
 QColor TrayMark::colour(Tone tone) {
     return tone == Tone::light ? QColor::fromRgbF(0.945f, 0.937f, 0.914f) : QColor::fromRgbF(0.039f, 0.039f, 0.047f);

@@ -14,7 +14,7 @@ namespace corvane {
 struct TrayMark {
     enum class Tone { light, dark };
 
-    // The mascot's body and its eyes (open, looking straight ahead) in a rectangle.
+    // The mascot's body and its attentive eyes (open, looking straight ahead), fitted into a rectangle.
     static QPainterPath bodyPath(const QRectF& rect);
     static QPainterPath eyesPath(const QRectF& rect);
 

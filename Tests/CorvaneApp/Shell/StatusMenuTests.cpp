@@ -8,6 +8,7 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "LunetkaKit/Zedor/ZedorShapes.hpp"
 #include "MenuLines.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
@@ -206,7 +207,13 @@ TEST(TrayMarkTest, BodyIsFilledAndEyesAreCutOutInBothTones) {
         EXPECT_EQ(body.rgb(), TrayMark::colour(tone).rgb());
         EXPECT_EQ(mark.pixelColor(eyePoint.toPoint()).alpha(), 0);
         EXPECT_EQ(mark.pixelColor(0, 0).alpha(), 0);  // the corners lie outside the body
+        mark.save(QStringLiteral(CORVANE_SHELL_PICTURES "/tray-mark-%1.png")
+                      .arg(tone == TrayMark::Tone::light ? QStringLiteral("light") : QStringLiteral("dark")));
     }
+    // The mark is the mascot's own outline and attentive eyes, not a drawing of its own.
+    EXPECT_EQ(TrayMark::bodyPath(QRectF(0, 0, 34, 34)), ZedorBody::path(QRectF(0, 0, 34, 34)));
+    EXPECT_EQ(TrayMark::eyesPath(QRectF(0, 0, 34, 34)),
+              (ZedorEyes{ZedorExpression::attentive, 1, {}}.path(QRectF(0, 0, 34, 34))));
     EXPECT_GT(TrayMark::colour(TrayMark::Tone::light).lightnessF(), 0.8);
     EXPECT_LT(TrayMark::colour(TrayMark::Tone::dark).lightnessF(), 0.2);
     EXPECT_EQ(TrayMark::toneForWindowColour(QColor(30, 30, 30)), TrayMark::Tone::light);

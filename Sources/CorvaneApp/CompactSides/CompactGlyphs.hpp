@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "CorvaneApp/CompactSides/CallPill.hpp"
+#include "CorvaneApp/CompactSides/CallPillMark.hpp"
+#include "CorvaneApp/CompactSides/GlyphPieces.hpp"
+#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+#include "CorvaneApp/CompactSides/ZedorFace.hpp"
+#include "Foundation/Date.hpp"
+#include "Island/CompactIsland.hpp"
+#include "LunetkaKit/Zedor/ZedorHop.hpp"
+#include "LunetkaKit/Zedor/ZedorView.hpp"
+
+namespace corvane {
+
+class NudgeBeats;
+
+// What the glyphs read from the models while they draw, and the clock they draw at.
+struct GlyphSources {
+    std::function<ZedorFace::Ambient()> ambient;
+    // The picture of the playing track, when there is one.
+    std::function<QImage()> artwork;
+    std::function<std::optional<Date>()> meetingStart;
+    std::function<std::vector<double>()> waveLevels;
+    std::function<Date()> now;
+};
+
+// The left of the housing: the mascot (its face from the slot and the ambient facts, blinking,
+// hopping when a session finishes, nudging when an agent needs the person), the track's artwork or
+// the calendar; nothing for the other slots.
+class CompactLeadingGlyph final : public QWidget {
+    Q_OBJECT
+
+public:
+    CompactLeadingGlyph(CompactSlot slot, GlyphSources sources, bool reduceMotion, QWidget* parent = nullptr);
+
+    // The frame the slot is drawn in; empty when it draws nothing.
+    static QSizeF frameFor(const CompactSlot& slot);
+    static bool drawsMascot(const CompactSlot& slot);
+    // Whether the slot asks for the nudge.
+    static bool nudges(const CompactSlot& slot);
+
+    void setSlot(const CompactSlot& slot);
+    const CompactSlot& slot() const { return slot_; }
+    void setReduceMotion(bool reduceMotion);
+    // Reads the ambient facts again: the face follows them without a new slot.
+    void refresh();
+
+    ZedorFace face() const;
+    ZedorHop& hop() { return hop_; }
+    NudgeBeats& nudge() { return *nudge_; }
+    double lid() const { return blink_.lid(); }
+    std::optional<double> runningBlinkInterval() const { return blink_.running(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void syncFace();
+
+    CompactSlot slot_;
+    GlyphSources sources_;
+    bool reduceMotion_;
+    std::optional<ZedorFace> shownFace_;
+    ZedorBlink blink_{this};
+    ZedorHop hop_;
+    NudgeBeats* nudge_;
+};
+
+// The right of the housing: one small glyph per slot (a waiting dot, a countdown, the output, the
+// battery, keep-awake, a usage notice, the call pill, the call notes, the shelf count, the drop box).
+class CompactTrailingGlyph final : public QWidget {
+    Q_OBJECT
+
+public:
+    CompactTrailingGlyph(CompactSlot slot, GlyphSources sources, bool reduceMotion, QWidget* parent = nullptr);
+
+    // Two slots share a drawing (and change in place) when they are the same case.
+    static bool sameDrawing(const CompactSlot& a, const CompactSlot& b);
+
+    void setSlot(const CompactSlot& slot);
+    const CompactSlot& slot() const { return slot_; }
+    void setReduceMotion(bool reduceMotion);
+    // Passed on to the call pill.
+    void setNotesMark(const MeetingNotesFlow::PillMark& mark);
+    void setMenuBarBudget(std::function<std::optional<double>()> budget);
+
+    // The text the countdown shows at this moment; empty without a meeting start.
+    QString countdownText() const;
+    CallPill* pill() const { return pill_; }
+    CallNotesGlanceView* notesGlance() const { return notes_; }
+    DropWorkCloud* dropCloud() const { return cloud_; }
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void contentSizeChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildChild();
+    void placeChild();
+    QSizeF drawnSize() const;
+
+    CompactSlot slot_;
+    GlyphSources sources_;
+    bool reduceMotion_;
+    QTimer countdownTicks_;
+    QPointer<CallPill> pill_;
+    QPointer<CallNotesGlanceView> notes_;
+    QPointer<DropWorkCloud> cloud_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,130 @@
+#include "CorvaneApp/CompactSides/NotesGlance.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+#include "LunetkaKit/Support/QtText.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/EqualDigits.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+constexpr double kIconSize = 9;
+constexpr double kSpacing = 3;
+QFont glanceFont() { return Theme::scaledFont(11, QFont::DemiBold); }
+}  // namespace
+
+NotesBreath::NotesBreath(QWidget* view) : QObject(view) {
+    connect(&opacity_, &QVariantAnimation::valueChanged, view, qOverload<>(&QWidget::update));
+}
+
+void NotesBreath::start(bool reduceMotion) {
+    opacity_.jumpTo(1);
+    if (!reduceMotion) opacity_.animateTo(0.5, MotionEffect::notesBreath());
+}
+
+void NotesBreath::stop() { opacity_.jumpTo(1); }
+
+NotesBreathingDot::NotesBreathingDot(double size, QWidget* parent) : QWidget(parent), size_(size) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+}
+
+QSize NotesBreathingDot::sizeHint() const {
+    const int side = int(std::ceil(size_));
+    return {side, side};
+}
+
+void NotesBreathingDot::setReduceMotion(bool reduceMotion) {
+    if (reduceMotion_ == reduceMotion) return;
+    reduceMotion_ = reduceMotion;
+    // A new setting makes a new drawing: the breath starts over (or stops) at once.
+    if (isVisible()) breath_.start(reduceMotion_);
+}
+
+void NotesBreathingDot::paintDot(QPainter& painter, const QRectF& square, double opacity) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor colour = Theme::assistant();
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    painter.setBrush(colour);
+    painter.drawEllipse(square);
+    painter.restore();
+}
+
+void NotesBreathingDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF square(QPointF((width() - size_) / 2, (height() - size_) / 2), QSizeF(size_, size_));
+    paintDot(painter, square, breath_.opacity());
+}
+
+void NotesBreathingDot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    breath_.start(reduceMotion_);
+}
+
+void NotesBreathingDot::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    breath_.stop();
+}
+
+CallNotesGlanceView::CallNotesGlanceView(CallNotesGlance glance, QWidget* parent)
+    : QWidget(parent), glance_(std::move(glance)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CallNotesGlanceView::setGlance(const CallNotesGlance& glance) {
+    if (glance_ == glance) return;
+    glance_ = glance;
+    updateGeometry();
+    update();
+}
+
+std::string CallNotesGlanceView::ready(int64_t todos) {
+    if (todos < 1) return l10n::tr("Notes ready");
+    return l10n::trPlural("Notes ready · %lld to-do", "Notes ready · %lld to-dos", todos);
+}
+
+CallNotesGlanceView::Row CallNotesGlanceView::row(const CallNotesGlance& glance) {
+    return std::visit(
+        [](const auto& g) -> Row {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, CallNotesGlance::Ready>) {
+                return {"checkmark", true, Theme::done(), qs(ready(g.todos))};
+            } else if constexpr (std::is_same_v<G, CallNotesGlance::Writing>) {
+                return {"pencil.line", false, Theme::assistant(), qs(l10n::tr("Writing notes…"))};
+            } else if constexpr (std::is_same_v<G, CallNotesGlance::TooLittleSaid>) {
+                return {"text.badge.xmark", false, Theme::textTertiary(), qs(CallNotesPanel::tooLittleSaid())};
+            } else {
+                return {"clock", false, Theme::textTertiary(), qs(l10n::tr("Notes later"))};
+            }
+        },
+        glance.value);
+}
+
+QSize CallNotesGlanceView::sizeHint() const {
+    const QFont font = glanceFont();
+    const double text = equalDigitsWidth(font, row(glance_).text);
+    return {int(std::ceil(kIconSize + kSpacing + text)), int(std::ceil(QFontMetricsF(font).height()))};
+}
+
+void CallNotesGlanceView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Row r = row(glance_);
+    const double midY = height() / 2.0;
+    drawSymbol(painter, r.symbol, QRectF(0, midY - kIconSize / 2, kIconSize, kIconSize), r.colour);
+    const QFont font = glanceFont();
+    const QFontMetricsF metrics(font);
+    painter.setPen(Theme::textSecondary());
+    drawEqualDigits(painter, font, QPointF(kIconSize + kSpacing, midY + (metrics.ascent() - metrics.descent()) / 2),
+                    r.text);
+}
+
+}  // namespace corvane

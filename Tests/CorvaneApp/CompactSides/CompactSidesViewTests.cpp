@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
+#include "LunetkaKit/Motion/NudgeBeats.hpp"
+#include "LunetkaKit/Support/QtText.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Support/PinnedFonts.hpp"
+#include "Support/Services/Application.hpp"
+
+namespace corvane {
+namespace {
+
+using MeetingNotesFlow::PillMark;
+
+constexpr double kScale = 2;
+constexpr int kSideHeight = 24;
+
+// The models as the tests set them: the compact island's facts, the ambient facts, the pill mark
+// and what the call and notes answer.
+struct Fakes {
+    CompactIslandInput input;
+    ZedorFace::Ambient ambient;
+    PillMark mark;
+    Date now{800000000};
+    bool bringsForward = true;
+    int broughtForward = 0, skipped = 0, opened = 0;
+
+    CompactSideSources sources() {
+        input.now = now;
+        CompactSideSources s;
+        s.input = [this] { return input; };
+        s.glyphs.ambient = [this] { return ambient; };
+        s.glyphs.now = [this] { return now; };
+        s.glyphs.meetingStart = [this] { return std::optional<Date>(now.addingSeconds(300)); };
+        s.glyphs.waveLevels = [] { return std::vector<double>{0.3, 0.8, 0.5, 1.0, 0.4}; };
+        s.pillMark = [this] { return mark; };
+        s.bringCallForward = [this] {
+            ++broughtForward;
+            return bringsForward;
+        };
+        s.skipCountdown = [this] { ++skipped; };
+        s.menuBarBudget = [] { return std::optional<double>(); };
+        return s;
+    }
+    std::function<void()> onTap() {
+        return [this] { ++opened; };
+    }
+};
+
+class CompactSidesViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::usePinnedFonts();
+        test::ensureApplication();
+    }
+};
+
+QString picturesFolder() {
+    const QString dir = QStringLiteral(CORVANE_COMPACT_PICTURES);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The side as the island shows it: in the dark scheme, on the pill's black, at its own width and the
+// panel's height.
+QImage render(CompactSide& side) {
+    Theme::pinColorScheme(&side, ColorScheme::dark);
+    side.resize(side.sizeHint().width(), kSideHeight);
+    QImage image((QSizeF(side.size()) * kScale).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(kScale);
+    image.fill(Theme::pill());
+    side.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 8) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The colour most pixels of the picture have, the pill's black left out.
+QColor mainColour(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (near(QColor(p), Theme::pill(), 30)) continue;
+            ++counts[p];
+        }
+    if (counts.empty()) return {};
+    return QColor(
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
+TEST_F(CompactSidesViewTest, IdleLeadingSideIsTheBlueMascotButtonNamedCorvane) {
+    Fakes fakes;
+    NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+    EXPECT_TRUE(side.slot().is<CompactSlot::Idle>());
+    EXPECT_EQ(side.accessibleName(), QStringLiteral("Corvane"));
+    EXPECT_EQ(side.accessibleDescription(), QStringLiteral("Opens the panel"));
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->role(), QAccessible::Button);
+    EXPECT_EQ(a11y->text(QAccessible::Name), QStringLiteral("Corvane"));
+    // 15 × 13 pt mascot and 4 pt either side.
+    EXPECT_EQ(side.sizeHint(), QSize(23, 13));
+
+    const QImage picture = render(side);
+    picture.save(picturesFolder() + QStringLiteral("/leading-idle.png"));
+    EXPECT_TRUE(near(mainColour(picture), Theme::running())) << mainColour(picture).name().toStdString();
+
+    side.resize(23, kSideHeight);
+    QTest::mouseClick(&side, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(fakes.opened, 1);
+}
+
+TEST_F(CompactSidesViewTest, LeadingFaceFollowsTheAgentsAndTheAmbientFacts) {
+    Fakes fakes;
+    fakes.input.agentsEnabled = true;
+    fakes.input.attentionCount = 1;
+    fakes.input.sessionCount = 1;
+    NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+    CompactLeadingGlyph* glyph = side.leadingGlyph();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->face(), (ZedorFace{ZedorExpression::curious, ZedorTint::attention, ZedorMotion::working, false}));
+    EXPECT_TRUE(glyph->nudge().isActive());
+    EXPECT_EQ(side.accessibleName(), QStringLiteral("Agent needs an answer"));
+    const QImage asking = render(side);
+    asking.save(picturesFolder() + QStringLiteral("/leading-attention.png"));
+    EXPECT_TRUE(near(mainColour(asking), Theme::needs())) << mainColour(asking).name().toStdString();
+    EXPECT_EQ(side.sizeHint(), QSize(25, 15));
+
+    // The same slot, a new ambient fact: the face changes without a new glyph.
+    fakes.input.attentionCount = 0;
+    fakes.input.anyRunning = true;
+    fakes.ambient.batteryCritical = true;
+    side.refresh();
+    EXPECT_EQ(side.leadingGlyph(), glyph);
+    EXPECT_EQ(glyph->face().expression, ZedorExpression::scared);
+    EXPECT_FALSE(glyph->nudge().isActive());
+    fakes.ambient.isListening = true;
+    side.refresh();
+    EXPECT_EQ(glyph->face().tint, ZedorTint::assistant);
+}
+
+TEST_F(CompactSidesViewTest, FinishedTurnHopsHappyAndGreenAndFadesWhileThePanelIsSteady) {
+    Fakes fakes;
+    fakes.input.agentsEnabled = true;
+    fakes.input.sessionCount = 1;
+    fakes.input.anyRunning = true;
+    NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+    side.resize(25, kSideHeight);
+    side.show();
+    fakes.input.completionTick = true;
+    side.refresh();
+    EXPECT_TRUE(side.slot().is<CompactSlot::CompletionTick>());
+    EXPECT_TRUE(side.isSwapping());
+    CompactLeadingGlyph* glyph = side.leadingGlyph();
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(glyph->face(), (ZedorFace{ZedorExpression::happy, ZedorTint::done, ZedorMotion::still, false}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !side.isSwapping(); }, 2000));
+    EXPECT_EQ(glyph->hop().hops(), 1);
+    const QImage done = render(side);
+    done.save(picturesFolder() + QStringLiteral("/leading-done.png"));
+    EXPECT_TRUE(near(mainColour(done), Theme::done())) << mainColour(done).name().toStdString();
+
+    // While the panel converts, the tick leaves at once.
+    side.setPanelConverting(true);
+    fakes.input.completionTick = false;
+    side.refresh();
+    EXPECT_FALSE(side.isSwapping());
+    EXPECT_TRUE(side.slot().is<CompactSlot::AgentLamp>());
+}
+
+TEST_F(CompactSidesViewTest, TrailingSideNamesItsSlotAndTapsByTheCall) {
+    Fakes fakes;
+    NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
+    side.setPanelConverting(true);
+    side.resize(60, kSideHeight);
+    EXPECT_TRUE(side.slot().is<CompactSlot::Empty>());
+    EXPECT_EQ(side.accessibleName(), QString());
+    EXPECT_EQ(side.accessibleDescription(), QStringLiteral("Opens the panel"));
+
+    fakes.input.call = OngoingCall{"us.zoom.xos", "Zoom", fakes.now.addingSeconds(-125), std::nullopt, false};
+    struct Case {
+        const char* name;
+        PillMark mark;
+        bool bringsForward;
+        const char* label;
+        const char* hint;
+        int opened, broughtForward, skipped;
+    };
+    const Case cases[] = {
+        {"ask", PillMark::of(PillMark::Kind::ask), true, "On a call in Zoom, take notes?", "Opens the panel", 1, 0, 0},
+        {"recording", PillMark::of(PillMark::Kind::recording), true, "On a call in Zoom, taking notes",
+         "Shows the call", 0, 1, 0},
+        {"recording, cannot bring forward", PillMark::of(PillMark::Kind::recording), false,
+         "On a call in Zoom, taking notes", "Shows the call", 1, 1, 0},
+        {"countdown", PillMark::startingSoon(fakes.now.addingSeconds(2.1)), true,
+         "On a call in Zoom, notes start in 3 seconds, tap to skip", "Skips the notes for now", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakes.mark = c.mark;
+        fakes.bringsForward = c.bringsForward;
+        fakes.opened = fakes.broughtForward = fakes.skipped = 0;
+        side.refresh();
+        EXPECT_TRUE(side.slot().is<CompactSlot::Call>());
+        EXPECT_EQ(side.accessibleName(), QString::fromUtf8(c.label));
+        EXPECT_EQ(side.accessibleDescription(), QString::fromUtf8(c.hint));
+        side.click();
+        EXPECT_EQ(fakes.opened, c.opened);
+        EXPECT_EQ(fakes.broughtForward, c.broughtForward);
+        EXPECT_EQ(fakes.skipped, c.skipped);
+    }
+    ASSERT_NE(side.trailingGlyph()->pill(), nullptr);
+
+    // The waiting dot: the needs colour, 8 pt, glowing.
+    fakes.input.attentionCount = 1;
+    side.refresh();
+    EXPECT_EQ(side.accessibleName(), QStringLiteral("Needs an answer"));
+    EXPECT_EQ(side.sizeHint(), QSize(16, 8));
+    const QImage dot = render(side);
+    dot.save(picturesFolder() + QStringLiteral("/trailing-attention-dot.png"));
+    EXPECT_TRUE(near(dot.pixelColor(int(8 * kScale), int(12 * kScale)), Theme::needs()));
+    // The glow: orange, fainter, outside the dot.
+    const QColor glow = dot.pixelColor(int(8 * kScale), int(12 * kScale + 4.8 * kScale));
+    EXPECT_GT(glow.red(), Theme::pill().red() + 20);
+    EXPECT_LT(glow.red(), Theme::needs().red());
+}
+
+TEST_F(CompactSidesViewTest, BreathingDotBreathesUnlessMotionIsReduced) {
+    NotesBreathingDot dot(5);
+    EXPECT_EQ(dot.size(), QSize(5, 5));
+    dot.show();
+    EXPECT_TRUE(dot.isBreathing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dot.dotOpacity() < 0.9; }, 2000));
+    dot.setReduceMotion(true);
+    EXPECT_FALSE(dot.isBreathing());
+    EXPECT_EQ(dot.dotOpacity(), 1.0);
+    NotesBreathingDot still(5);
+    still.setReduceMotion(true);
+    still.show();
+    EXPECT_FALSE(still.isBreathing());
+    EXPECT_EQ(still.dotOpacity(), 1.0);
+}
+
+TEST_F(CompactSidesViewTest, DropCloudFillsWhileWorkingThenHopsOnceWhenDone) {
+    double clock = 1000;
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        DropWorkCloud cloud(DropWorkGlance::working);
+        cloud.setReduceMotion(reduce);
+        cloud.setClock([&] { return clock; });
+        cloud.resize(17, 15);
+        cloud.show();
+        EXPECT_TRUE(cloud.isTimelineRunning());
+        EXPECT_EQ(cloud.frameInterval(), reduce ? 1000 : 16);
+        EXPECT_NEAR(*cloud.look().fill, 0.856, 0.001);
+        EXPECT_EQ(cloud.look().expression, ZedorExpression::curious);
+        EXPECT_EQ(cloud.look().body, Theme::running());
+        clock += 5;
+        EXPECT_NEAR(*cloud.look().fill, 0.916, 0.001);
+        cloud.setGlance(DropWorkGlance::done);
+        EXPECT_FALSE(cloud.isTimelineRunning());
+        EXPECT_EQ(cloud.look().expression, ZedorExpression::happy);
+        EXPECT_EQ(cloud.look().body, Theme::done());
+        EXPECT_EQ(cloud.hop().hops(), reduce ? 0 : 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *cloud.look().fill > 0.999; }, 2000));
+    }
+    DropWorkCloud done(DropWorkGlance::done);
+    done.show();
+    EXPECT_EQ(done.hop().hops(), 1);
+    EXPECT_EQ(*done.look().fill, 1.0);
+}
+
+// Every trailing glyph and a few leading faces on one sheet, to look at; each must draw something
+// where it should and nothing where it should not.
+TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {
+    struct Entry {
+        const char* name;
+        std::function<void(CompactIslandInput&, PillMark&)> set;
+        bool drawsSomething;
+    };
+    auto call = [](CompactIslandInput& in, PillMark& mark, PillMark m) {
+        in.call = OngoingCall{"us.zoom.xos", "Zoom", in.now.addingSeconds(-125), std::nullopt, false};
+        mark = m;
+    };
+    const std::vector<Entry> entries = {
+        {"attention dot", [](auto& in, auto&) { in.attentionCount = 1; }, true},
+        {"meeting 5m", [](auto& in, auto&) { in.meetingSoon = true; }, true},
+        {"wave", [](auto& in, auto&) { in.mediaPlaying = true, in.hasMedia = true; }, true},
+        {"output 80%",
+         [](auto& in, auto&) {
+             in.outputChangedAt = in.now, in.outputLevel = 0.8f, in.outputDeviceName = "Desk",
+             in.outputTransport = AudioOutputDevice::Transport::bluetooth;
+         },
+         true},
+        {"output muted",
+         [](auto& in, auto&) {
+             in.outputChangedAt = in.now, in.outputLevel = 0.8f, in.outputMuted = true, in.outputDeviceName = "Desk";
+         },
+         true},
+        {"battery", [](auto& in, auto&) { in.batteryCritical = true; }, true},
+        {"keep awake off", [](auto& in, auto&) { in.keepAwakeStoppedAt = in.now, in.keepAwakeCutoff = 20; }, true},
+        {"usage 95%",
+         [](auto& in, auto&) {
+             in.usageNotice = UsageAlert::Notice::nearLimit(UsageAlert::Window{}, 95), in.usageNoticeAt = in.now;
+         },
+         true},
+        {"usage reset",
+         [](auto& in, auto&) {
+             in.usageNotice = UsageAlert::Notice::reset(UsageAlert::Window{}), in.usageNoticeAt = in.now;
+         },
+         true},
+        {"keeping awake", [](auto& in, auto&) { in.keepingAwake = true; }, true},
+        {"shelf 3", [](auto& in, auto&) { in.shelfCount = 3; }, true},
+        {"drop here", [](auto& in, auto&) { in.fileInHand = true; }, true},
+        {"drop work", [](auto& in, auto&) { in.dropWork = DropWorkGlance::working; }, true},
+        {"drop done", [](auto& in, auto&) { in.dropWork = DropWorkGlance::done; }, true},
+        {"call", [&](auto& in, auto& m) { call(in, m, PillMark::none()); }, true},
+        {"call recording", [&](auto& in, auto& m) { call(in, m, PillMark::of(PillMark::Kind::recording)); }, true},
+        {"call ask", [&](auto& in, auto& m) { call(in, m, PillMark::of(PillMark::Kind::ask)); }, true},
+        {"call muted", [&](auto& in, auto& m) { call(in, m, PillMark::of(PillMark::Kind::muted)); }, true},
+        {"call paused", [&](auto& in, auto& m) { call(in, m, PillMark::of(PillMark::Kind::paused)); }, true},
+        {"call soon", [&](auto& in, auto& m) { call(in, m, PillMark::startingSoon(in.now.addingSeconds(2.2))); }, true},
+        {"notes writing",
+         [](auto& in, auto&) { in.callNotes = CallNotesGlance{CallNotesGlance::Writing{}}, in.callNotesAt = in.now; },
+         true},
+        {"notes ready 3",
+         [](auto& in, auto&) { in.callNotes = CallNotesGlance{CallNotesGlance::Ready{3}}, in.callNotesAt = in.now; },
+         true},
+        {"notes later",
+         [](auto& in, auto&) { in.callNotes = CallNotesGlance{CallNotesGlance::Later{}}, in.callNotesAt = in.now; },
+         true},
+        {"empty", [](auto&, auto&) {}, false},
+    };
+    const QSizeF cell(150, 40);
+    QImage sheet((QSizeF(2 * cell.width(), double((entries.size() + 1) / 2) * cell.height()) * kScale).toSize(),
+                 QImage::Format_ARGB32);
+    sheet.setDevicePixelRatio(kScale);
+    sheet.fill(QColor(60, 60, 66));
+    QPainter painter(&sheet);
+    painter.setFont(Theme::font(9, QFont::Normal));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        Fakes fakes;
+        fakes.input.now = fakes.now;
+        entries[i].set(fakes.input, fakes.mark);
+        NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
+        side.setPanelConverting(true);
+        side.refresh();
+        const QImage picture = render(side);
+        const bool drew = mainColour(picture).isValid();
+        EXPECT_EQ(drew, entries[i].drawsSomething);
+        const QPointF origin(double(i % 2) * cell.width(), double(i / 2) * cell.height());
+        painter.fillRect(QRectF(origin + QPointF(4, 4), QSizeF(cell.width() - 8, 26)), Theme::pill());
+        painter.drawImage(QRectF(origin + QPointF(8, 5), QSizeF(picture.size()) / kScale), picture);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(origin + QPointF(4, 29), QSizeF(cell.width(), 11)), Qt::AlignLeft,
+                         QString::fromUtf8(entries[i].name));
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(picturesFolder() + QStringLiteral("/trailing-sheet.png")));
+}
+
+}  // namespace
+}  // namespace corvane
