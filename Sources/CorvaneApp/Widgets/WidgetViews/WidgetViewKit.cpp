@@ -145,6 +145,11 @@ void TextLabel::setMinimumLineHeight(int height) {
     updateGeometry();
 }
 
+void TextLabel::setCentred(bool centred) {
+    centred_ = centred;
+    update();
+}
+
 int TextLabel::heightForWidth(int width) const {
     QFontMetricsF metrics(font_);
     if (!wraps_) return std::max(minimumLineHeight_, int(std::ceil(metrics.height())));
@@ -168,7 +173,8 @@ void TextLabel::paintEvent(QPaintEvent*) {
     if (wraps_)
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text_);
     else
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, elided(font_, text_, width()));
+        painter.drawText(rect(), (centred_ ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                         elided(font_, text_, width()));
 }
 
 namespace {

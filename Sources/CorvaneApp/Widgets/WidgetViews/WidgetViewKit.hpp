@@ -75,6 +75,8 @@ public:
     QString text() const { return text_; }
     void setTint(const QColor& tint);
     void setMinimumLineHeight(int height);
+    // One line centred in the label's width instead of at its leading edge.
+    void setCentred(bool centred);
 
     bool hasHeightForWidth() const override { return wraps_; }
     int heightForWidth(int width) const override;
@@ -91,6 +93,7 @@ private:
     QColor tint_;
     bool wraps_;
     int minimumLineHeight_ = 0;
+    bool centred_ = false;
 };
 
 // Gives a widget one named accessibility action (read by screen readers through AT-SPI) that runs
