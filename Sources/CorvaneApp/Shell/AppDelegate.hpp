@@ -16,6 +16,8 @@ namespace corvane {
 class AppModel;
 class AppRuntime;
 class CorvaneWindowController;
+class FirstStepsModel;
+class KeyMapTips;
 class LinkHandOver;
 class Moments;
 struct LaunchRequest;
@@ -24,7 +26,9 @@ class SessionEndWatch;
 class SettingsModel;
 class StatusItem;
 struct StatusMenuState;
+class SystemControlsModel;
 class UpdaterModel;
+class WidgetRegistry;
 
 // The application's delegate: the one object that makes every long-lived model of the running
 // application in a fixed order, wires them to each other and holds them until the process ends.
@@ -79,6 +83,10 @@ public:
     QMenuBar* mainMenu() const { return mainMenu_; }
     LinkHandOver* handOver() const { return handOver_.get(); }
     Moments* moments() const { return moments_.get(); }
+    // The island's widgets and the shared models behind them, made at launch.
+    const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
+    FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
+    KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -89,6 +97,8 @@ private:
     void settleAsTheRunningInstance(const std::filesystem::path& launchSocket);
     void refreshHooks();
     void makeModels();
+    void makeWidgets();
+    void settleFirstSteps(const std::vector<std::string>& arguments);
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -106,6 +116,10 @@ private:
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<FirstStepsModel> firstSteps_;
+    std::unique_ptr<KeyMapTips> keyMapTips_;
+    std::unique_ptr<SystemControlsModel> systemControls_;
+    std::unique_ptr<WidgetRegistry> widgetRegistry_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;
