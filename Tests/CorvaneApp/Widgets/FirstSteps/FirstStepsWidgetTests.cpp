@@ -8,7 +8,9 @@
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {

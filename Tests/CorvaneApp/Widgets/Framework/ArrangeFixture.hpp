@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMimeData>
 #include <memory>
 
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
@@ -11,6 +13,7 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane::test {
 

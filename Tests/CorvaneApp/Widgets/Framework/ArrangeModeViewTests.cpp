@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QDragEnterEvent>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/FakeWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {

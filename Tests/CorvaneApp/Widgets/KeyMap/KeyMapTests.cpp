@@ -10,6 +10,7 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {

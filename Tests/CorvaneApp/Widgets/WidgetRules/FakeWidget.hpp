@@ -26,10 +26,7 @@ struct FakeWidget final : NotchWidget {
     bool demandsAttention() const override { return attention; }
     bool isUnconfigured() const override { return unconfigured; }
     bool isFallback() const override { return fallback; }
-    SectionView panelSection() const override {
-        if (!hasSection) return {};
-        return [](QWidget*) -> QWidget* { return nullptr; };
-    }
+    SectionView panelSection() const override;
     WidgetPlacement placement() const override { return widgetPlacement; }
     NotchTab tab() const override { return widgetTab; }
     WidgetColumn column() const override { return widgetColumn; }
