@@ -33,6 +33,7 @@
 #include "CorvaneApp/Zeruv/Moments.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
+#include "LunetkaKit/Motion/ReduceMotion.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
 #include "Socket/SocketPath.hpp"
@@ -163,6 +164,7 @@ void AppDelegate::makeModels() {
 // order, which the island reads on every render.
 void AppDelegate::makeWidgets() {
     DefaultsStore& defaults = DefaultsStore::standard();
+    reduceMotion_ = std::make_unique<ReduceMotion>();
     firstSteps_ = std::make_unique<FirstStepsModel>(defaults);
     keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
     systemControls_ = std::make_unique<SystemControlsModel>(defaults);
@@ -178,6 +180,9 @@ void AppDelegate::makeWidgets() {
     models.firstSteps = firstSteps_.get();
     models.controls = systemControls_.get();
     models.keyMapTips = keyMapTips_.get();
+    models.keyMapKeys.reduceMotion = [motion = QPointer<ReduceMotion>(reduceMotion_.get())] {
+        return motion && motion->reduceMotion();
+    };
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 

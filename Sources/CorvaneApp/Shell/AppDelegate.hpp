@@ -20,6 +20,7 @@ class FirstStepsModel;
 class KeyMapTips;
 class LinkHandOver;
 class Moments;
+class ReduceMotion;
 struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<ReduceMotion> reduceMotion_;
     std::unique_ptr<FirstStepsModel> firstSteps_;
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;

@@ -269,6 +269,11 @@ ArrangeModeView::ArrangeModeView(WidgetRegistry registry, NotchTab tab, SystemCo
     rebuild();
 }
 
+MotionCurve ArrangeModeView::doneMotion(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
+    return MotionCurve(Spring{0.3, 1.0});
+}
+
 QString ArrangeModeView::label(WidgetColumn column) {
     switch (column) {
         case WidgetColumn::leading:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
+#include "LunetkaKit/Motion/MotionCurve.hpp"
 
 class QMimeData;
 class QVBoxLayout;
@@ -23,7 +24,7 @@ class ArrangeModeView final : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
-        // "Done": the host leaves the arrange mode.
+        // "Done": the host leaves the arrange mode, fading it out along doneMotion().
         std::function<void()> done;
         // "Choose widgets": the host opens the widget settings, then does what it does after that.
         std::function<void()> chooseWidgets;
@@ -31,6 +32,10 @@ public:
 
     ArrangeModeView(WidgetRegistry registry, NotchTab tab, SystemControlsModel* controls, Actions actions,
                     QWidget* parent = nullptr);
+
+    // How the mode leaves after "Done": an ease over 0.2 s with less motion, else a spring that
+    // settles without overshoot.
+    static MotionCurve doneMotion(bool reduceMotion);
 
     // The localized word for a column in a block's spoken label.
     static QString label(WidgetColumn column);

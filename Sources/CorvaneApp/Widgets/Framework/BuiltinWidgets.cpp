@@ -1,6 +1,7 @@
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 
 #include <optional>
+#include <stdexcept>
 
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapWidget.hpp"
@@ -108,6 +109,8 @@ const std::vector<std::string>& builtinWidgetIDs() {
 }
 
 WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
+    if (!models.defaults || !models.firstSteps || !models.keyMapTips)
+        throw std::invalid_argument("the built-in widgets need the settings, the first steps and the tips");
     DefaultsStore& defaults = *models.defaults;
     auto described = [&](Description description) -> std::shared_ptr<const NotchWidget> {
         return std::make_shared<DescribedWidget>(std::move(description), defaults);
@@ -120,13 +123,11 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
                                  WidgetPlacement::panel, true, toggle("widget.calendar.enabled", true)}));
     widgets.push_back(described({"calls", "Calls", NotchTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
                                  toggle("meetings.enabled", true)}));
-    if (models.firstSteps)
-        widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
+    widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
     widgets.push_back(described({"media", "Media (Spotify & Apple Music)", NotchTab::home, WidgetColumn::full,
                                  WidgetPlacement::panel, true, toggle("widget.media.enabled", true)}));
     widgets.push_back(std::make_shared<SystemControlsWidget>(defaults));
-    if (models.keyMapTips)
-        widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
+    widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
     widgets.push_back(described({"sound", "Sound (output & per-app volume)", NotchTab::home, WidgetColumn::trailing,
                                  WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));
     widgets.push_back(described({"battery", "Battery", NotchTab::home, WidgetColumn::full, WidgetPlacement::topBar,

@@ -54,7 +54,8 @@ struct BuiltinWidgetModels {
 // The ids of the built-in widgets in registry order, which is also the default arrangement.
 const std::vector<std::string>& builtinWidgetIDs();
 
-// The thirteen built-in widgets in registry order.
+// The thirteen built-in widgets in registry order. The settings, the first-steps model and the
+// tips are required (std::invalid_argument otherwise).
 WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models);
 
 }  // namespace corvane

@@ -1,5 +1,9 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapSectionView.hpp"
 
+#include <cmath>
+
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
+
 namespace corvane {
 
 KeyMapSectionView::KeyMapSectionView(KeyMapTips& tips, Keys keys, QWidget* parent)
@@ -7,7 +11,7 @@ KeyMapSectionView::KeyMapSectionView(KeyMapTips& tips, Keys keys, QWidget* paren
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Closing a tip is queued, so the button that asked is not destroyed inside its own click.
-    connect(&tips, &KeyMapTips::changed, this, &KeyMapSectionView::rebuild, Qt::QueuedConnection);
+    connect(&tips, &KeyMapTips::changed, this, &KeyMapSectionView::tipClosed, Qt::QueuedConnection);
     rebuild();
 }
 
@@ -36,6 +40,34 @@ void KeyMapSectionView::rebuild() {
         card_->show();
     }
     updateGeometry();
+}
+
+MotionCurve KeyMapSectionView::closeMotion(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.25});
+    return MotionCurve(Spring{0.32, 1.0});
+}
+
+int KeyMapSectionView::heightForWidth(int width) const {
+    const int settled = card_ ? card_->heightForWidth(width) : 0;
+    if (!closing_ || closing_->state() != QAbstractAnimation::Running) return settled;
+    return std::max(0, int(std::lround(closing_->value())));
+}
+
+// The remaining tips show at once; the section's height follows from the old card's to the new
+// one's, so the rows below a closed tip slide up rather than jump.
+void KeyMapSectionView::tipClosed() {
+    const int before = card_ ? card_->height() : 0;
+    rebuild();
+    const int after = card_ ? card_->heightForWidth(width()) : 0;
+    if (before == after) return;
+    if (!closing_) {
+        closing_ = new MotionAnimation(before, this);
+        connect(closing_, &QVariantAnimation::valueChanged, this, [this] { updateGeometry(); });
+        connect(closing_, &QAbstractAnimation::finished, this, [this] { updateGeometry(); });
+    } else {
+        closing_->jumpTo(before);
+    }
+    closing_->animateTo(after, closeMotion(keys_.reduceMotion && keys_.reduceMotion()));
 }
 
 void KeyMapSectionView::resizeEvent(QResizeEvent*) {

@@ -7,6 +7,7 @@
 
 #include "CorvaneApp/Widgets/KeyMap/KeyMapCard.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
+#include "LunetkaKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
 
@@ -20,7 +21,13 @@ public:
         std::function<std::optional<QString>()> dictation;
         // The clipboard shortcut's name while the history and its hot key are on.
         std::function<std::optional<QString>()> clipboard;
+        // The desktop's wish for less motion.
+        std::function<bool()> reduceMotion;
     };
+
+    // How the section closes around a closed tip: a gentle ease with less motion, else a spring
+    // that settles without overshoot.
+    static MotionCurve closeMotion(bool reduceMotion);
 
     KeyMapSectionView(KeyMapTips& tips, Keys keys, QWidget* parent = nullptr);
 
@@ -29,7 +36,7 @@ public:
     KeyMapCard* card() const { return card_; }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return card_ ? card_->heightForWidth(width) : 0; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {300, heightForWidth(300)}; }
 
 protected:
@@ -37,10 +44,13 @@ protected:
 
 private:
     void rebuild();
+    void tipClosed();
 
     QPointer<KeyMapTips> tips_;
     Keys keys_;
     KeyMapCard* card_ = nullptr;
+    // While the section closes around a tip: the height it shows, from the old card's to the new.
+    class MotionAnimation* closing_ = nullptr;
 };
 
 }  // namespace corvane

@@ -13,8 +13,10 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
@@ -106,6 +108,47 @@ TEST_F(ArrangeDragX11Test, DraggingTheShortcutMapOntoMediaMakesItWideRightBefore
     EXPECT_TRUE(test::waitUntil([&] {
         auto* block = view->findChild<QWidget*>(QStringLiteral("block-keymap"));
         return block && block->parentWidget()->objectName() != QStringLiteral("well-leading");
+    }));
+}
+
+// Every chip dragged from the rail to the off shelf, one after another.
+TEST_F(ArrangeDragX11Test, DraggingEveryChipToTheShelfSwitchesAllButtonsOff) {
+    for (SystemControl control : kAllSystemControls) {
+        SCOPED_TRACE(std::string(toString(control)));
+        QWidget* chip = nullptr;
+        const size_t off = controls.hidden().size();
+        // The editor has rebuilt after the last drop: its count tells the buttons now on and off.
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (auto* count : view->findChildren<TextLabel*>(QStringLiteral("count")))
+                if (count->isVisible() && count->text() == SystemControlsRailEditor::countText(6 - off, off))
+                    return true;
+            return false;
+        }));
+        ASSERT_TRUE(test::waitUntil([&] {
+            QWidget* rail = nullptr;
+            for (auto* each : view->findChildren<QWidget*>(QStringLiteral("rail")))
+                if (each->isVisible()) rail = each;
+            chip = rail ? rail->findChild<QWidget*>(QStringLiteral("chip-") +
+                                                    QString::fromStdString(std::string(toString(control))))
+                        : nullptr;
+            return chip && chip->isVisible();
+        }));
+        QWidget* shelf = nullptr;
+        for (auto* each : view->findChildren<QWidget*>(QStringLiteral("off-shelf")))
+            if (each->isVisible()) shelf = each;
+        ASSERT_NE(shelf, nullptr);
+        const QPoint to = shelf->mapToGlobal(QPoint(shelf->width() - 30, shelf->height() / 2));
+        ASSERT_TRUE(xdotool(dragPath(chip->mapToGlobal(chip->rect().center()), to)));
+        ASSERT_TRUE(test::waitUntil([&] { return controls.hidden().size() == off + 1; }));
+    }
+    EXPECT_EQ(defaults.value(SystemControlsArrangement::kOffKey),
+              (nlohmann::json{"awake", "capture", "dark", "record", "sleepDisplay", "wifi"}));
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto* rail = view->findChild<QWidget*>(QStringLiteral("rail"));
+        if (!rail || !rail->isVisible()) return false;
+        for (auto* label : rail->findChildren<TextLabel*>())
+            if (label->text() == QStringLiteral("No buttons shown")) return true;
+        return false;
     }));
 }
 

@@ -103,8 +103,12 @@ TEST_F(KeyMapTest, ClosingTheLastTipEmptiesTheSection) {
     EXPECT_EQ(close->toolTip(), QStringLiteral("Don't show this again"));
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(defaults.value(KeyMapTips::kClosedKey), nlohmann::json{"tray"});
+    // The section closes along its motion rather than at once.
     EXPECT_TRUE(test::waitUntil([&] { return view->card() == nullptr; }));
-    EXPECT_EQ(view->heightForWidth(300), 0);
+    EXPECT_GT(view->heightForWidth(300), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return view->heightForWidth(300) == 0; }));
+    EXPECT_EQ(KeyMapSectionView::closeMotion(true), MotionCurve(Timed{TimingCurve::easeInOut(), 0.25}));
+    EXPECT_EQ(KeyMapSectionView::closeMotion(false), MotionCurve(Spring{0.32, 1.0}));
 
     // The switch is a JSON Boolean read on every query.
     defaults.set(KeyMapWidget::kSwitchKey, false);
