@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/SystemControlsArrangement.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {
@@ -51,6 +53,26 @@ TEST_F(SystemControlsArrangementTest, MoveStoresTheWholeOrderAndSetShownTheWhole
     EXPECT_TRUE(defaults.contains(SystemControlsArrangement::kOffKey));
     arrangement.setShown(awake, true, defaults);
     EXPECT_EQ(arrangement.shown(), Controls{awake});
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(WidgetTexts, SpanishTabsAndButtons) {
+    l10n::setUp("es");
+    const std::pair<std::string, std::string> texts[] = {
+        {label(NotchTab::home), "Inicio"},
+        {label(NotchTab::tray), "Estante"},
+        {title(SystemControl::sleepDisplay), "Reposo"},
+        {accessibilityLabel(SystemControl::capture), "Hacer una captura de pantalla"},
+    };
+    l10n::setUp("en");
+    for (const auto& [shown, wanted] : texts) EXPECT_EQ(shown, wanted);
+    EXPECT_EQ(label(NotchTab::tray), "Shelf");
+    EXPECT_EQ(title(SystemControl::sleepDisplay), "Sleep");
 }
 
 }  // namespace
