@@ -1,13 +1,18 @@
 // The real Corvane binary with a temporary home: what a launch does to the widgets' settings.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "FirstSteps/FirstSteps.hpp"
+#include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -24,6 +29,17 @@ bool waitFor(const std::function<bool()>& done, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Whether something listens on a socket (a file left by an earlier run does not count).
+bool accepts(const fs::path& socket) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
 }
 
 class WidgetLaunchTest : public test::IsolatedTest {
@@ -47,10 +63,14 @@ protected:
         test::ChildProcess app = test::ChildProcess::start(
             test::buildBin() / "Corvane", arguments,
             {.environment = changes, .folder = home.root(), .errors = test::ChildOutput::inherit});
+        // The bridge's socket comes after the quit signals are taken, so a SIGTERM from here on
+        // ends the application in order.
+        const fs::path socket =
+            locations::applicationSupport() / (changes.count("CORVANE_DEMO") ? "bridge-demo.sock" : "bridge.sock");
+        EXPECT_TRUE(waitFor([&] { return accepts(socket); }, 20)) << socket;
         if (until) {
             EXPECT_TRUE(waitFor([&] { return settings().contains(until); }, 20)) << until;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         app.signal(SIGTERM);
         return waitFor([&] { return app.finished(); }, 20) && app.exitCode() == 0;
     }
