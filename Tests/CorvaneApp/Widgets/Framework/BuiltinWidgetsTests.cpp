@@ -65,6 +65,14 @@ TEST_F(BuiltinWidgetsTest, FreshTabsAndHomeSections) {
     EXPECT_EQ(ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
               std::vector<std::string>{"firstSteps"});
 
+    // Moved to the wide row (as the arrange mode stores it), the key map draws full width.
+    WidgetArrangement::setColumn(defaults, WidgetColumn::full, "keymap");
+    firstSteps.setProgress(FirstSteps{});
+    EXPECT_EQ(ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
+              std::vector<std::string>{"keymap"});
+    EXPECT_TRUE(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::leading)
+                    .empty());
+
     // Call notes off: no Calls tab; the stand-in switches read JSON Booleans only.
     defaults.set("meetings.enabled", false);
     defaults.set("widget.clipboard.enabled", 0);
