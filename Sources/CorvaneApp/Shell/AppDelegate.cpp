@@ -22,9 +22,16 @@
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
+#include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
+#include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
+#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "CorvaneApp/Zeruv/BackgroundCursor.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "CorvaneApp/Zeruv/IslandAppearance.hpp"
@@ -34,6 +41,7 @@
 #include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
+#include "LunetkaKit/Motion/ReduceMotion.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
 #include "Socket/SocketPath.hpp"
@@ -52,6 +60,7 @@ AppDelegate::~AppDelegate() {
     // The views and menus go before the models they show; the bridge server stops last, with the
     // runtime, handing back every gate it still holds.
     statusItem_.reset();
+    widgetRegistry_.reset();
     appWindow_.reset();
     crashReporter_.reset();
     usageCounts_.reset();
@@ -87,8 +96,10 @@ bool AppDelegate::start() {
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
     runtime_->start();
     makeModels();
+    makeWidgets();
     wireNotifications();
     startInterface();
+    settleFirstSteps(arguments);
     openWhatTheLaunchAsked(arguments);
     offerOneOffCards(arguments);
     return true;
@@ -181,6 +192,40 @@ void AppDelegate::makeModels() {
     };
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
+}
+
+// The widget models, the two one-time layout resets, then the thirteen built-in widgets in registry
+// order, which the island reads on every render.
+void AppDelegate::makeWidgets() {
+    DefaultsStore& defaults = DefaultsStore::standard();
+    reduceMotion_ = std::make_unique<ReduceMotion>();
+    firstSteps_ = std::make_unique<FirstStepsModel>(defaults);
+    keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
+    systemControls_ = std::make_unique<SystemControlsModel>(defaults);
+    WidgetArrangement::runLaunchResets(defaults);
+
+    BuiltinWidgetModels models;
+    models.defaults = &defaults;
+    QPointer<AppDelegate> self(this);
+    models.agents.isEnabled = [&defaults] { return WidgetToggle::stored(defaults, "widget.agents.enabled", true); };
+    models.agents.waitsForPerson = [self] {
+        return self && self->model() && self->model()->state().attentionCount() > 0;
+    };
+    models.firstSteps = firstSteps_.get();
+    models.controls = systemControls_.get();
+    models.keyMapTips = keyMapTips_.get();
+    models.keyMapKeys.reduceMotion = [motion = QPointer<ReduceMotion>(reduceMotion_.get())] {
+        return motion && motion->reduceMotion();
+    };
+    widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
+}
+
+// The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps list
+// afresh, never in demo mode.
+void AppDelegate::settleFirstSteps(const std::vector<std::string>& arguments) {
+    keyMapTips_->settle(Defaults::boolValue("onboarding.completed", false));
+    if (isDemoMode()) return;
+    if (LaunchOptions::contains(arguments, "--try-these")) firstSteps_->restart(Date::now());
 }
 
 // The update checks, then the icon, the tray item and the menu bar.

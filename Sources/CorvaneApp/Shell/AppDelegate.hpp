@@ -18,11 +18,14 @@ class CrashReporter;
 class OneOffCardHost;
 class AppRuntime;
 class CorvaneWindowController;
+class FirstStepsModel;
+class KeyMapTips;
 class LinkHandOver;
 class Moments;
 class NotchDisplayPolicy;
 class ScreenHub;
 class VaduzIviriveduvEdoze;
+class ReduceMotion;
 struct LaunchRequest;
 struct MenuActions;
 class SessionEndWatch;
@@ -30,8 +33,10 @@ class SettingsModel;
 class Sounds;
 class StatusItem;
 struct StatusMenuState;
+class SystemControlsModel;
 class UpdaterModel;
 class UsageCounts;
+class WidgetRegistry;
 
 // The application's delegate: the one object that makes every long-lived model of the running
 // application in a fixed order, wires them to each other and holds them until the process ends.
@@ -89,6 +94,10 @@ public:
     ScreenHub* screenHub() const { return screenHub_.get(); }
     NotchDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
     VaduzIviriveduvEdoze* appearance() const { return appearance_.get(); }
+    // The island's widgets and the shared models behind them, made at launch.
+    const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
+    FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
+    KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -99,6 +108,8 @@ private:
     void settleAsTheRunningInstance(const std::filesystem::path& launchSocket);
     void refreshHooks();
     void makeModels();
+    void makeWidgets();
+    void settleFirstSteps(const std::vector<std::string>& arguments);
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -126,6 +137,11 @@ private:
     std::unique_ptr<CrashReporter> crashReporter_;
     // The island that shows the one-off cards; none until the island is made.
     OneOffCardHost* cardHost_ = nullptr;
+    std::unique_ptr<ReduceMotion> reduceMotion_;
+    std::unique_ptr<FirstStepsModel> firstSteps_;
+    std::unique_ptr<KeyMapTips> keyMapTips_;
+    std::unique_ptr<SystemControlsModel> systemControls_;
+    std::unique_ptr<WidgetRegistry> widgetRegistry_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

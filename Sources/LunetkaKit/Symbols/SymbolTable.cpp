@@ -48,6 +48,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"chevron.down", {0xe5cf}},                                       // expand_more
     {"chevron.left", {0xe5cb}},                                       // chevron_left
     {"chevron.up", {0xe5ce}},                                         // expand_less
+    {"circle", {0xe836}},                                             // radio_button_unchecked
     {"circle.dotted", {0xe57b}},                                      // trip_origin
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast
     {"clock", {0xe8b5}},                                              // schedule
@@ -134,6 +135,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"video.fill", {0xe04b}},                                         // videocam
     {"wave.3.right", {0xe1e2}},                                       // wifi_tethering
     {"waveform", {0xe1b8}},                                           // graphic_eq
+    {"wifi", {0xe63e}},                                               // wifi
     {"wrench.and.screwdriver", {0xe869}},                             // build
     {"xmark", {0xe5cd}},                                              // close
     {"xmark.circle", {0xe888}},                                       // highlight_off

@@ -1,0 +1,64 @@
+#include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+#include <cmath>
+
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+
+namespace corvane {
+
+std::optional<std::string> dragPayload(const QMimeData* data, const char* type) {
+    const QString name = QString::fromLatin1(type);
+    if (!data || !data->hasFormat(name)) return std::nullopt;
+    return data->data(name).toStdString();
+}
+
+ArrangeDrag& ArrangeDrag::shared() {
+    static ArrangeDrag* drag = new ArrangeDrag;
+    return *drag;
+}
+
+namespace {
+
+// The preview: the title in 11 pt medium with 6 pt padding on a 6 pt-radius row fill.
+QPixmap preview(QWidget* source, const QString& title) {
+    const QFont font = Theme::scaledFont(11, QFont::Medium);
+    QFontMetricsF metrics(font);
+    const QSizeF size(std::ceil(metrics.horizontalAdvance(title)) + 12, std::ceil(metrics.height()) + 12);
+    const qreal ratio = source->devicePixelRatioF();
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::rowFill(source));
+    painter.drawRoundedRect(QRectF(QPointF(), size), 6, 6);
+    painter.setFont(font);
+    painter.setPen(Theme::textPrimary(source));
+    painter.drawText(QRectF(QPointF(), size), Qt::AlignCenter, title);
+    return pixmap;
+}
+
+}  // namespace
+
+void ArrangeDrag::run(QWidget* source, const char* type, const std::string& payload, const QString& title) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(type), QByteArray::fromStdString(payload));
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data);
+    drag->setPixmap(preview(source, title));
+    ArrangeDrag& self = shared();
+    ++self.running_;
+    drag->exec(Qt::MoveAction);
+    --self.running_;
+    if (self.running_ == 0) emit self.finished();
+}
+
+}  // namespace corvane

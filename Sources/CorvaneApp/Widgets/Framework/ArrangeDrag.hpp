@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <string>
+
+class QDropEvent;
+class QMimeData;
+class QWidget;
+
+namespace corvane {
+
+// The private drag types of the arrange mode: a widget block carries its widget's id, a rail chip
+// its button's raw value. Text from elsewhere never matches them.
+inline constexpr const char* kWidgetDragType = "application/x-corvane-widget";
+inline constexpr const char* kControlDragType = "application/x-corvane-system-control";
+
+// The payload of a given private type, or none.
+std::optional<std::string> dragPayload(const QMimeData* data, const char* type);
+
+// Starts a drag of `payload` under `type` from `source`, with the title as its preview; returns when
+// it ends. While it runs, views that want to rebuild wait for `finished`, so the source is never
+// destroyed under its own drag.
+class ArrangeDrag final : public QObject {
+    Q_OBJECT
+public:
+    static ArrangeDrag& shared();
+    static void run(QWidget* source, const char* type, const std::string& payload, const QString& title);
+    bool running() const { return running_ > 0; }
+
+signals:
+    void finished();
+
+private:
+    int running_ = 0;
+};
+
+}  // namespace corvane

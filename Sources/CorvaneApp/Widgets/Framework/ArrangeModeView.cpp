@@ -1,0 +1,468 @@
+#include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+#include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr int kBlockHeight = 30;
+constexpr int kBlockPadding = 8;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A symbol drawn at its size in a square of its own, in a tone or a tint.
+class SymbolView final : public QWidget {
+public:
+    SymbolView(std::string name, int size, QColor tint, TextTone tone, QWidget* parent)
+        : QWidget(parent), name_(std::move(name)), tint_(tint), tone_(tone) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(painter, name_, rect(), tint_.isValid() ? tint_ : toneColour(tone_, this));
+    }
+
+private:
+    std::string name_;
+    QColor tint_;
+    TextTone tone_;
+};
+
+// One movable widget: a handle and its name on a quiet fill that turns blue while a drag is over
+// it. Dragging it carries the widget's id; dropping a block on it moves that block before it.
+class Block final : public QWidget {
+public:
+    Block(ArrangeModeView* view, const NotchWidget& widget, WidgetColumn column, QWidget* parent)
+        : QWidget(parent), view_(view), id_(widget.id()), name_(qs(widget.displayName())), column_(column) {
+        setObjectName(QStringLiteral("block-") + qs(id_));
+        setFixedHeight(kBlockHeight);
+        setAcceptDrops(true);
+        QPointer<ArrangeModeView> target(view);
+        offerAccessibleAction(this, qs(l10n::tr("Move to next column")), [target, id = id_] {
+            if (target) target->moveToNextColumn(id);
+        });
+        setAccessibleName(name_ + QStringLiteral(", ") + ArrangeModeView::label(column));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kBlockPadding, 0, kBlockPadding, 0);
+        row->setSpacing(8);
+        // The handle's 10 pt glyph sits in a square as wide as the text is high.
+        row->addWidget(new SymbolView("line.3.horizontal", 10, {}, TextTone::tertiary, this));
+        row->addWidget(new TextLabel(name_, Theme::scaledFont(11.5, QFont::Medium), TextTone::primary, false, this), 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const bool target = view_ && view_->dropTarget() == id_;
+        painter.setBrush(target ? withOpacity(Theme::running(), 0.18) : whiteAt(0.06));
+        painter.drawRoundedRect(rect(), 8, 8);
+    }
+    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) return;
+        if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+        pressedAt_.reset();
+        ArrangeDrag::run(this, kWidgetDragType, id_, name_);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!view_ || !view_->takes(event->mimeData())) return event->ignore();
+        event->acceptProposedAction();
+        view_->setDropTarget(id_);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (view_ && view_->takes(event->mimeData())) event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        if (view_) view_->setDropTarget(std::nullopt);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!view_) return;
+        view_->setDropTarget(std::nullopt);
+        if (view_->dropOnBlock(id_, column_, event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    QPointer<ArrangeModeView> view_;
+    std::string id_;
+    QString name_;
+    WidgetColumn column_;
+    std::optional<QPoint> pressedAt_;
+};
+
+// One column's blocks inside a dashed outline that turns blue while a drag is over it; "Empty"
+// when the column holds no widget. A drop outside its blocks stores the column only.
+class Well final : public QWidget {
+public:
+    Well(ArrangeModeView* view, WidgetColumn column, const WidgetRegistry::Widgets& widgets, QWidget* parent)
+        : QWidget(parent), view_(view), column_(column) {
+        setObjectName(QStringLiteral("well-") + qs(std::string(WidgetArrangement::storedText(column))));
+        setAcceptDrops(true);
+        auto* stack = new QVBoxLayout(this);
+        stack->setContentsMargins(4, 4, 4, 4);
+        stack->setSpacing(6);
+        for (const auto& widget : widgets) stack->addWidget(new Block(view, *widget, column, this));
+        if (widgets.empty()) {
+            auto* empty = new TextLabel(qs(l10n::tr("Empty")), Theme::scaledMonospacedFont(10, QFont::DemiBold),
+                                        TextTone::tertiary, false, this);
+            empty->setMinimumLineHeight(kBlockHeight);
+            empty->setCentred(true);
+            stack->addWidget(empty);
+        }
+        stack->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const bool target = view_ && view_->dropColumn() == column_;
+        paintDashedOutline(painter, rect(), target ? withOpacity(Theme::running(), 0.6) : whiteAt(0.07), 9);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!view_ || !view_->takes(event->mimeData())) return event->ignore();
+        event->acceptProposedAction();
+        view_->setDropColumn(column_);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (view_ && view_->takes(event->mimeData())) event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        if (view_) view_->setDropColumn(std::nullopt);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!view_) return;
+        view_->setDropColumn(std::nullopt);
+        if (view_->dropOnWell(column_, event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    QPointer<ArrangeModeView> view_;
+    WidgetColumn column_;
+};
+
+// A widget that wants the person: locked, above the blocks.
+class PinnedRow final : public QWidget {
+public:
+    PinnedRow(const NotchWidget& widget, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("pinned-") + qs(widget.id()));
+        setFixedHeight(kBlockHeight);
+        setAccessibleName(qs(widget.displayName()));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kBlockPadding, 0, kBlockPadding, 0);
+        row->setSpacing(8);
+        row->addWidget(new SymbolView("lock.fill", 9, {}, TextTone::tertiary, this));
+        row->addWidget(new TextLabel(qs(widget.displayName()), Theme::scaledFont(11.5, QFont::Medium),
+                                     TextTone::secondary, false, this),
+                       1);
+        if (widget.demandsAttention())
+            row->addWidget(new TextLabel(qs(l10n::tr("Waiting for you")),
+                                         Theme::scaledMonospacedFont(10, QFont::DemiBold), TextTone::tertiary, false,
+                                         this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(whiteAt(0.025));
+        painter.drawRoundedRect(rect(), 8, 8);
+    }
+};
+
+QWidget* headerRow(const std::function<void()>& done, QWidget* parent) {
+    auto* header = new QWidget(parent);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new SymbolView("rectangle.on.rectangle", 10, Theme::running(), TextTone::primary, header));
+    auto* title = new TextLabel(qs(l10n::tr("Arranging")), Theme::scaledFont(11, QFont::DemiBold), TextTone::primary,
+                                false, header);
+    title->setTint(Theme::running());
+    row->addWidget(title);
+    row->addStretch(1);
+    PlainButton::Look look;
+    look.font = Theme::scaledFont(11, QFont::DemiBold);
+    look.tone = TextTone::primary;
+    look.fill = whiteAt(0.1);
+    look.radius = -1;
+    look.horizontalPadding = 10;
+    look.height = 22;
+    auto* button = new PlainButton(qs(l10n::tr("Done")), look, header);
+    button->setObjectName(QStringLiteral("done"));
+    button->setAccessibleName(button->text());
+    QObject::connect(button, &QAbstractButton::clicked, header, [done] {
+        if (done) done();
+    });
+    row->addWidget(button);
+    return header;
+}
+
+QWidget* emptyState(const std::function<void()>& chooseWidgets, QWidget* parent) {
+    auto* state = new QWidget(parent);
+    auto* stack = new QVBoxLayout(state);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(5);
+    stack->addWidget(new TextLabel(qs(l10n::tr("Every widget on this tab is switched off")),
+                                   Theme::scaledFont(12, QFont::DemiBold), TextTone::primary, false, state));
+    stack->addWidget(new TextLabel(
+        qs(l10n::tr("There's nothing to arrange. Switch a widget on and it comes back where you left it.")),
+        Theme::scaledFont(11, QFont::Normal), TextTone::secondary, true, state));
+    stack->addSpacing(2);
+    PlainButton::Look look;
+    look.font = Theme::scaledFont(11, QFont::DemiBold);
+    look.tone = TextTone::primary;
+    look.fill = whiteAt(0.08);
+    look.radius = 7;
+    look.horizontalPadding = 10;
+    look.height = 24;
+    auto* button = new PlainButton(qs(l10n::tr("Choose widgets")), look, state);
+    button->setObjectName(QStringLiteral("choose-widgets"));
+    button->setAccessibleName(button->text());
+    QObject::connect(button, &QAbstractButton::clicked, state, [chooseWidgets] {
+        if (chooseWidgets) chooseWidgets();
+    });
+    stack->addWidget(button, 0, Qt::AlignLeft);
+    return state;
+}
+
+}  // namespace
+
+ArrangeModeView::ArrangeModeView(WidgetRegistry registry, NotchTab tab, SystemControlsModel* controls, Actions actions,
+                                 QWidget* parent)
+    : QWidget(parent), registry_(std::move(registry)), tab_(tab), controls_(controls), actions_(std::move(actions)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(10, 10, 10, 10);
+    layout_->setSpacing(0);
+    connect(&ArrangeDrag::shared(), &ArrangeDrag::finished, this, [this] {
+        if (rebuildPending_) scheduleRebuild();
+    });
+    rebuild();
+}
+
+MotionCurve ArrangeModeView::doneMotion(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
+    return MotionCurve(Spring{0.3, 1.0});
+}
+
+QString ArrangeModeView::label(WidgetColumn column) {
+    switch (column) {
+        case WidgetColumn::leading:
+            return qs(l10n::tr("leading"));
+        case WidgetColumn::trailing:
+            return qs(l10n::tr("trailing"));
+        case WidgetColumn::full:
+            return qs(l10n::tr("full width"));
+    }
+    return {};
+}
+
+WidgetColumn ArrangeModeView::effectiveColumn(const NotchWidget& widget) const {
+    return WidgetArrangement::column(registry_.defaults(), widget.id()).value_or(widget.column());
+}
+
+ArrangeModeView::Lists ArrangeModeView::lists() const {
+    Lists lists;
+    for (const auto& widget : registry_.arrangedWidgets()) {
+        if (widget->placement() != WidgetPlacement::panel || widget->tab() != tab_) continue;
+        lists.tabWidgets.push_back(widget);
+        if (widget->demandsAttention()) {
+            lists.pinned.push_back(widget);
+            continue;
+        }
+        if (!widget->isEnabled()) continue;
+        lists.movable.push_back(widget);
+        switch (effectiveColumn(*widget)) {
+            case WidgetColumn::full:
+                lists.full.push_back(widget);
+                break;
+            case WidgetColumn::leading:
+                lists.leading.push_back(widget);
+                break;
+            case WidgetColumn::trailing:
+                lists.trailing.push_back(widget);
+                break;
+        }
+    }
+    return lists;
+}
+
+bool ArrangeModeView::takes(const QMimeData* data) const {
+    auto id = dragPayload(data, kWidgetDragType);
+    if (!id) return false;
+    for (const auto& widget : lists().tabWidgets)
+        if (widget->id() == *id) return true;
+    return false;
+}
+
+bool ArrangeModeView::dropOnBlock(const std::string& targetID, WidgetColumn column, const QMimeData* data) {
+    if (!takes(data)) return false;
+    const std::string dropped = *dragPayload(data, kWidgetDragType);
+    WidgetArrangement::setColumn(registry_.defaults(), column, dropped);
+    wrote();
+    move(dropped, targetID);
+    return true;
+}
+
+bool ArrangeModeView::dropOnWell(WidgetColumn column, const QMimeData* data) {
+    if (!takes(data)) return false;
+    WidgetArrangement::setColumn(registry_.defaults(), column, *dragPayload(data, kWidgetDragType));
+    wrote();
+    return true;
+}
+
+void ArrangeModeView::moveToNextColumn(const std::string& id) {
+    for (const auto& widget : lists().movable) {
+        if (widget->id() != id) continue;
+        const WidgetColumn current = effectiveColumn(*widget);
+        const WidgetColumn next = current == WidgetColumn::leading    ? WidgetColumn::trailing
+                                  : current == WidgetColumn::trailing ? WidgetColumn::full
+                                                                      : WidgetColumn::leading;
+        WidgetArrangement::setColumn(registry_.defaults(), next, id);
+        wrote();
+        return;
+    }
+}
+
+// The whole list of every registered widget is written, so the first move stores them all and
+// keeps the widgets of other tabs in their places.
+void ArrangeModeView::move(const std::string& id, const std::string& target) {
+    if (id == target) return;
+    std::vector<std::string> ids;
+    for (const auto& widget : registry_.arrangedWidgets()) ids.push_back(widget->id());
+    auto from = std::find(ids.begin(), ids.end(), id);
+    if (from == ids.end()) return;
+    ids.erase(from);
+    auto to = std::find(ids.begin(), ids.end(), target);
+    if (to == ids.end()) return;
+    ids.insert(to, id);
+    WidgetArrangement::setStoredOrder(registry_.defaults(), ids);
+    wrote();
+}
+
+void ArrangeModeView::wrote() {
+    ++revision_;
+    scheduleRebuild();
+}
+
+void ArrangeModeView::setDropTarget(std::optional<std::string> id) {
+    if (id == dropTarget_) return;
+    dropTarget_ = std::move(id);
+    for (QWidget* child : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^block-")))) child->update();
+}
+
+void ArrangeModeView::setDropColumn(std::optional<WidgetColumn> column) {
+    if (column == dropColumn_) return;
+    dropColumn_ = column;
+    for (QWidget* child : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^well-")))) child->update();
+}
+
+// Rebuilding waits for a running drag to end, so its source is never destroyed under it.
+void ArrangeModeView::scheduleRebuild() {
+    rebuildPending_ = true;
+    if (ArrangeDrag::shared().running()) return;
+    QPointer<ArrangeModeView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->rebuildPending_ && !ArrangeDrag::shared().running()) self->rebuild();
+    });
+}
+
+void ArrangeModeView::rebuild() {
+    rebuildPending_ = false;
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(9);
+    stack->addWidget(headerRow(actions_.done, content_));
+
+    const Lists lists = this->lists();
+    if (!lists.pinned.empty()) {
+        auto* pinned = new QWidget(content_);
+        auto* rows = new QVBoxLayout(pinned);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(4);
+        rows->addWidget(new TextLabel(qs(l10n::tr("Agent requests — always first, can't be moved")),
+                                      Theme::scaledFont(10, QFont::Normal), TextTone::tertiary, false, pinned));
+        for (const auto& widget : lists.pinned) rows->addWidget(new PinnedRow(*widget, pinned));
+        stack->addWidget(pinned);
+    }
+
+    if (lists.movable.empty()) {
+        stack->addWidget(emptyState(actions_.chooseWidgets, content_));
+    } else {
+        auto* blocks = new QWidget(content_);
+        auto* rows = new QVBoxLayout(blocks);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(6);
+        rows->addWidget(new TextLabel(qs(l10n::tr("Drag a block. Left and right are the two columns; the wide "
+                                                  "ones span both.")),
+                                      Theme::scaledFont(10, QFont::Normal), TextTone::tertiary, true, blocks));
+        for (const auto& widget : lists.full) rows->addWidget(new Block(this, *widget, WidgetColumn::full, blocks));
+        if (!lists.leading.empty() || !lists.trailing.empty()) {
+            auto* wells = new QHBoxLayout;
+            wells->setSpacing(8);
+            wells->addWidget(new Well(this, WidgetColumn::leading, lists.leading, blocks), 1, Qt::AlignTop);
+            wells->addWidget(new Well(this, WidgetColumn::trailing, lists.trailing, blocks), 1, Qt::AlignTop);
+            rows->addLayout(wells);
+        }
+        stack->addWidget(blocks);
+    }
+
+    if (tab_ == NotchTab::home && controls_) {
+        const bool carriesRail = std::any_of(lists.movable.begin(), lists.movable.end(),
+                                             [](const auto& widget) { return widget->hasButtonRow(); });
+        if (carriesRail) stack->addWidget(new SystemControlsRailEditor(*controls_, content_));
+    }
+    layout_->addWidget(content_);
+    content_->show();
+    updateGeometry();
+}
+
+QSize ArrangeModeView::sizeHint() const { return layout_->sizeHint(); }
+
+void ArrangeModeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::rowFill(this));
+    painter.drawRoundedRect(rect(), 12, 12);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(withOpacity(Theme::running(), 0.28), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+}
+
+}  // namespace corvane

@@ -1,0 +1,144 @@
+#include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
+
+#include <optional>
+#include <stdexcept>
+
+#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/Widgets/KeyMap/KeyMapWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+// A widget of a neighbour whose section view is not in the tree yet: its table row, its switch
+// (when it has one) and no section. It never asks for attention.
+struct Description {
+    std::string id;
+    std::string englishName;
+    NotchTab tab;
+    WidgetColumn column;
+    WidgetPlacement placement = WidgetPlacement::panel;
+    bool toggleable = true;
+    std::optional<WidgetToggle> toggle;  // none: always on
+};
+
+class DescribedWidget final : public NotchWidget {
+public:
+    DescribedWidget(Description description, DefaultsStore& defaults)
+        : description_(std::move(description)), defaults_(defaults) {}
+
+    std::string id() const override { return description_.id; }
+    std::string displayName() const override { return l10n::tr(description_.englishName); }
+    bool isToggleable() const override { return description_.toggleable; }
+    bool isEnabled() const override { return !description_.toggle || description_.toggle->value(defaults_); }
+    SectionView panelSection() const override { return {}; }
+    WidgetPlacement placement() const override { return description_.placement; }
+    NotchTab tab() const override { return description_.tab; }
+    WidgetColumn column() const override { return description_.column; }
+
+private:
+    Description description_;
+    DefaultsStore& defaults_;
+};
+
+class AgentsWidget final : public NotchWidget {
+public:
+    explicit AgentsWidget(AgentsWidgetSource source) : source_(std::move(source)) {}
+    std::string id() const override { return "agents"; }
+    std::string displayName() const override { return l10n::tr("AI agents"); }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return source_.isEnabled && source_.isEnabled(); }
+    bool demandsAttention() const override { return source_.waitsForPerson && source_.waitsForPerson(); }
+    bool isUnconfigured() const override { return source_.noHooksInstalled && source_.noHooksInstalled(); }
+    SectionView panelSection() const override {
+        if (!isEnabled() && !demandsAttention() && !isUnconfigured()) return {};
+        return source_.section;
+    }
+    NotchTab tab() const override { return NotchTab::agents; }
+    WidgetColumn column() const override { return WidgetColumn::full; }
+
+private:
+    AgentsWidgetSource source_;
+};
+
+class RepositoryWidget final : public NotchWidget {
+public:
+    RepositoryWidget(RepositoryWidgetModel* model, DefaultsStore& defaults) : model_(model), defaults_(defaults) {}
+    std::string id() const override { return "repository"; }
+    std::string displayName() const override { return l10n::tr("Repository"); }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return WidgetToggle::stored(defaults_, "widget.repository.enabled", true); }
+    SectionView panelSection() const override {
+        if (!isEnabled() || !model_ || !model_->hasRepositories()) return {};
+        return model_->section();
+    }
+    NotchTab tab() const override { return NotchTab::agents; }
+    WidgetColumn column() const override { return WidgetColumn::full; }
+
+private:
+    RepositoryWidgetModel* model_;
+    DefaultsStore& defaults_;
+};
+
+// The rail of system buttons. Its section arrives with the system controls; until then it has
+// none, and the key map stands in its column.
+class SystemControlsWidget final : public NotchWidget {
+public:
+    explicit SystemControlsWidget(DefaultsStore& defaults) : defaults_(defaults) {}
+    std::string id() const override { return "systemControls"; }
+    std::string displayName() const override { return l10n::tr("System controls"); }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return WidgetToggle::stored(defaults_, "widget.systemControls.enabled", true); }
+    SectionView panelSection() const override { return {}; }
+    NotchTab tab() const override { return NotchTab::home; }
+    WidgetColumn column() const override { return WidgetColumn::leading; }
+    bool hasButtonRow() const override { return true; }
+
+private:
+    DefaultsStore& defaults_;
+};
+
+}  // namespace
+
+const std::vector<std::string>& builtinWidgetIDs() {
+    static const std::vector<std::string> ids{"agents", "repository",     "calendar", "calls", "firstSteps",
+                                              "media",  "systemControls", "keymap",   "sound", "battery",
+                                              "system", "tray",           "clipboard"};
+    return ids;
+}
+
+WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
+    if (!models.defaults || !models.firstSteps || !models.keyMapTips)
+        throw std::invalid_argument("the built-in widgets need the settings, the first steps and the tips");
+    DefaultsStore& defaults = *models.defaults;
+    auto described = [&](Description description) -> std::shared_ptr<const NotchWidget> {
+        return std::make_shared<DescribedWidget>(std::move(description), defaults);
+    };
+    auto toggle = [](const char* key, bool on) { return std::optional<WidgetToggle>(WidgetToggle{key, on}); };
+    WidgetRegistry::Widgets widgets;
+    widgets.push_back(std::make_shared<AgentsWidget>(models.agents));
+    widgets.push_back(std::make_shared<RepositoryWidget>(models.repository, defaults));
+    widgets.push_back(described({"calendar", "Calendar", NotchTab::dashboard, WidgetColumn::leading,
+                                 WidgetPlacement::panel, true, toggle("widget.calendar.enabled", true)}));
+    widgets.push_back(described({"calls", "Calls", NotchTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
+                                 toggle("meetings.enabled", true)}));
+    widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
+    widgets.push_back(described({"media", "Media (Spotify & Apple Music)", NotchTab::home, WidgetColumn::full,
+                                 WidgetPlacement::panel, true, toggle("widget.media.enabled", true)}));
+    widgets.push_back(std::make_shared<SystemControlsWidget>(defaults));
+    widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
+    widgets.push_back(described({"sound", "Sound (output & per-app volume)", NotchTab::home, WidgetColumn::trailing,
+                                 WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));
+    widgets.push_back(described({"battery", "Battery", NotchTab::home, WidgetColumn::full, WidgetPlacement::topBar,
+                                 true, toggle("widget.battery.enabled", true)}));
+    widgets.push_back(described({"system", "System (CPU, GPU & Memory)", NotchTab::dashboard, WidgetColumn::trailing,
+                                 WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
+    widgets.push_back(
+        described({"tray", "Shelf", NotchTab::tray, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
+    widgets.push_back(described({"clipboard", "Clipboard history", NotchTab::clipboard, WidgetColumn::full,
+                                 WidgetPlacement::panel, true, toggle("widget.clipboard.enabled", true)}));
+    return widgets;
+}
+
+}  // namespace corvane

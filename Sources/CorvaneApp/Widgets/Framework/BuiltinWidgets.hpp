@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsWidget.hpp"
+#include "CorvaneApp/Widgets/KeyMap/KeyMapSectionView.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+class FirstStepsModel;
+class KeyMapTips;
+class SystemControlsModel;
+
+// What the agents widget reads of the agents' side: its switch, whether any session waits for the
+// person, whether no hooks are installed yet, and the agents section.
+struct AgentsWidgetSource {
+    std::function<bool()> isEnabled;
+    std::function<bool()> waitsForPerson;
+    std::function<bool()> noHooksInstalled;
+    SectionView section;
+};
+
+// What the repository widget reads of the repository list: whether there is one to show, and its
+// section.
+class RepositoryWidgetModel {
+public:
+    RepositoryWidgetModel() = default;
+    RepositoryWidgetModel(const RepositoryWidgetModel&) = delete;
+    RepositoryWidgetModel& operator=(const RepositoryWidgetModel&) = delete;
+    virtual ~RepositoryWidgetModel() = default;
+    virtual bool hasRepositories() const = 0;
+    virtual SectionView section() const = 0;
+};
+
+// The models the thirteen built-in widgets read. A model that is missing gives its widget no
+// section; the widget still answers its tab, column and switch, so the tabs, the stored order and
+// the arrange mode already behave as they will.
+struct BuiltinWidgetModels {
+    DefaultsStore* defaults = nullptr;
+    AgentsWidgetSource agents;
+    RepositoryWidgetModel* repository = nullptr;
+    FirstStepsModel* firstSteps = nullptr;
+    FirstStepsWidget::Offers firstStepsOffers = FirstStepsWidget::basicOffers();
+    SystemControlsModel* controls = nullptr;
+    KeyMapTips* keyMapTips = nullptr;
+    KeyMapSectionView::Keys keyMapKeys;
+};
+
+// The ids of the built-in widgets in registry order, which is also the default arrangement.
+const std::vector<std::string>& builtinWidgetIDs();
+
+// The thirteen built-in widgets in registry order. The settings, the first-steps model and the
+// tips are required (std::invalid_argument otherwise).
+WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models);
+
+}  // namespace corvane

@@ -1,0 +1,280 @@
+#include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+constexpr int kChipHeight = 22;
+constexpr int kChipPadding = 7;
+constexpr int kChipSymbol = 10;
+constexpr int kRowMinimumHeight = 30;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The editor's own symbol for each button.
+std::string symbolOf(SystemControl control) {
+    switch (control) {
+        case SystemControl::wifi:
+            return "wifi";
+        case SystemControl::awake:
+            return "cup.and.saucer.fill";
+        case SystemControl::dark:
+            return "circle.lefthalf.filled";
+        case SystemControl::capture:
+            return "camera.viewfinder";
+        case SystemControl::record:
+            return "record.circle";
+        case SystemControl::sleepDisplay:
+            return "moon.zzz.fill";
+    }
+    return {};
+}
+
+QFont chipFont() { return Theme::scaledFont(10.5, QFont::Medium); }
+
+// One button as a chip: its symbol and title, bright on the rail and dim on the shelf.
+class Chip final : public QWidget {
+public:
+    Chip(SystemControlsRailEditor* editor, SystemControl control, SystemControlsRailEditor::Place place,
+         QWidget* parent)
+        : QWidget(parent), editor_(editor), control_(control), place_(place), title_(qs(title(control))) {
+        setObjectName(QStringLiteral("chip-") + qs(std::string(toString(control))));
+        setAcceptDrops(true);
+        const bool on = place == SystemControlsRailEditor::Place::rail;
+        QPointer<SystemControlsRailEditor> target(editor);
+        offerAccessibleAction(this, qs(on ? l10n::tr("Switch off") : l10n::tr("Switch on")), [target, control, on] {
+            if (target) target->setShown(control, !on);
+        });
+        setAccessibleName(qs(accessibilityLabel(control)) + qs(on ? l10n::tr(", shown") : l10n::tr(", switched off")));
+        setFixedSize(sizeHint());
+    }
+
+    QSize sizeHint() const override {
+        const double text = QFontMetricsF(chipFont()).horizontalAdvance(title_);
+        return {int(std::ceil(2 * kChipPadding + kChipSymbol + 4 + text)), kChipHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const bool target = editor_ && editor_->dropChip() == control_;
+        painter.setBrush(target ? withOpacity(Theme::running(), 0.18) : whiteAt(0.06));
+        painter.drawRoundedRect(rect(), 7, 7);
+        const QColor colour =
+            place_ == SystemControlsRailEditor::Place::rail ? Theme::textPrimary(this) : Theme::textTertiary(this);
+        drawSymbol(painter, symbolOf(control_),
+                   QRectF(kChipPadding, (height() - kChipSymbol) / 2.0, kChipSymbol, kChipSymbol), colour);
+        painter.setFont(chipFont());
+        painter.setPen(colour);
+        painter.drawText(
+            QRectF(kChipPadding + kChipSymbol + 4, 0, width() - kChipPadding * 2 - kChipSymbol - 4, height()),
+            Qt::AlignLeft | Qt::AlignVCenter, title_);
+    }
+    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) return;
+        if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+        pressedAt_.reset();
+        ArrangeDrag::run(this, kControlDragType, std::string(toString(control_)), title_);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!editor_ || !SystemControlsRailEditor::takes(event->mimeData())) return event->ignore();
+        event->acceptProposedAction();
+        editor_->setDropChip(control_);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (SystemControlsRailEditor::takes(event->mimeData())) event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        if (editor_) editor_->setDropChip(std::nullopt);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!editor_) return;
+        editor_->setDropChip(std::nullopt);
+        if (editor_->dropOnChip(control_, place_, event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    QPointer<SystemControlsRailEditor> editor_;
+    SystemControl control_;
+    SystemControlsRailEditor::Place place_;
+    QString title_;
+    std::optional<QPoint> pressedAt_;
+};
+
+// The rail or the off shelf: a row of chips that takes drops outside them too. Only the shelf has
+// an outline, blue while a drag is over it.
+class ChipRow final : public QWidget {
+public:
+    ChipRow(SystemControlsRailEditor* editor, SystemControlsRailEditor::Place place,
+            const std::vector<SystemControl>& controls, QWidget* parent)
+        : QWidget(parent), editor_(editor), place_(place) {
+        const bool shelf = place == SystemControlsRailEditor::Place::shelf;
+        setObjectName(shelf ? QStringLiteral("off-shelf") : QStringLiteral("rail"));
+        setAcceptDrops(true);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(shelf ? 4 : 0, shelf ? 4 : 0, shelf ? 4 : 0, shelf ? 4 : 0);
+        row->setSpacing(5);
+        for (SystemControl control : controls) row->addWidget(new Chip(editor, control, place, this));
+        if (controls.empty()) {
+            auto* empty =
+                new TextLabel(qs(shelf ? l10n::tr("Drop here to switch off") : l10n::tr("No buttons shown")),
+                              Theme::scaledMonospacedFont(10, QFont::DemiBold), TextTone::tertiary, false, this);
+            row->addWidget(empty, shelf ? 0 : 1);
+        }
+        row->addStretch(1);
+        setMinimumHeight(kRowMinimumHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (place_ != SystemControlsRailEditor::Place::shelf) return;
+        QPainter painter(this);
+        const bool over = editor_ && editor_->dropOffShelf();
+        paintDashedOutline(painter, rect(), over ? withOpacity(Theme::running(), 0.6) : whiteAt(0.07), 9);
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!editor_ || !SystemControlsRailEditor::takes(event->mimeData())) return event->ignore();
+        event->acceptProposedAction();
+        if (place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(true);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (SystemControlsRailEditor::takes(event->mimeData())) event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        if (editor_ && place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(false);
+    }
+    void dropEvent(QDropEvent* event) override {
+        if (!editor_) return;
+        if (place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(false);
+        if (editor_->dropOnPlace(place_, event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+private:
+    QPointer<SystemControlsRailEditor> editor_;
+    SystemControlsRailEditor::Place place_;
+};
+
+}  // namespace
+
+SystemControlsRailEditor::SystemControlsRailEditor(SystemControlsModel& controls, QWidget* parent)
+    : QWidget(parent), controls_(&controls) {
+    setObjectName(QStringLiteral("rail-editor"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(&controls, &SystemControlsModel::changed, this, &SystemControlsRailEditor::scheduleRebuild);
+    connect(&ArrangeDrag::shared(), &ArrangeDrag::finished, this, [this] {
+        if (rebuildPending_) scheduleRebuild();
+    });
+    rebuild();
+}
+
+QString SystemControlsRailEditor::countText(size_t shown, size_t hidden) {
+    if (hidden == 0) return qs(l10n::tr("%lld on", {static_cast<long long>(shown)}));
+    return qs(l10n::tr("%lld on · %lld off", {static_cast<long long>(shown), static_cast<long long>(hidden)}));
+}
+
+bool SystemControlsRailEditor::takes(const QMimeData* data) {
+    auto raw = dragPayload(data, kControlDragType);
+    return raw && parseSystemControl(*raw);
+}
+
+bool SystemControlsRailEditor::dropOnChip(SystemControl target, Place place, const QMimeData* data) {
+    if (!controls_ || !takes(data)) return false;
+    const SystemControl dropped = *parseSystemControl(*dragPayload(data, kControlDragType));
+    controls_->setShown(dropped, place == Place::rail);
+    controls_->move(dropped, target);
+    return true;
+}
+
+bool SystemControlsRailEditor::dropOnPlace(Place place, const QMimeData* data) {
+    if (!controls_ || !takes(data)) return false;
+    controls_->setShown(*parseSystemControl(*dragPayload(data, kControlDragType)), place == Place::rail);
+    return true;
+}
+
+void SystemControlsRailEditor::setShown(SystemControl control, bool on) {
+    if (controls_) controls_->setShown(control, on);
+}
+
+void SystemControlsRailEditor::setDropChip(std::optional<SystemControl> control) {
+    if (control == dropChip_) return;
+    dropChip_ = control;
+    for (QWidget* chip : findChildren<QWidget*>(QRegularExpression(QStringLiteral("^chip-")))) chip->update();
+}
+
+void SystemControlsRailEditor::setDropOffShelf(bool over) {
+    if (over == dropOffShelf_) return;
+    dropOffShelf_ = over;
+    if (auto* shelf = findChild<QWidget*>(QStringLiteral("off-shelf"))) shelf->update();
+}
+
+// Rebuilding waits for a running drag to end, so its source chip is never destroyed under it.
+void SystemControlsRailEditor::scheduleRebuild() {
+    rebuildPending_ = true;
+    if (ArrangeDrag::shared().running()) return;
+    QPointer<SystemControlsRailEditor> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->rebuildPending_ && !ArrangeDrag::shared().running()) self->rebuild();
+    });
+}
+
+void SystemControlsRailEditor::rebuild() {
+    rebuildPending_ = false;
+    if (content_) {
+        layout_->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(5);
+    const auto shown = controls_ ? controls_->shown() : std::vector<SystemControl>{};
+    const auto hidden = controls_ ? controls_->hidden() : std::vector<SystemControl>{};
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(new TextLabel(qs(l10n::tr("System controls buttons")), Theme::scaledFont(10.5, QFont::DemiBold),
+                                      TextTone::secondary, false, content_));
+    auto* hint = new TextLabel(qs(l10n::tr("Drag to reorder, drop below to switch off")),
+                               Theme::scaledFont(10, QFont::Normal), TextTone::tertiary, false, content_);
+    hint->setMinimumWidth(20);
+    titleRow->addWidget(hint, 1);
+    const QFont countFont = Theme::scaledFont(10, QFont::Normal);
+    auto* count = new TextLabel(countText(shown.size(), hidden.size()), countFont, TextTone::tertiary, false, content_);
+    count->setObjectName(QStringLiteral("count"));
+    titleRow->addWidget(count);
+    stack->addLayout(titleRow);
+    stack->addWidget(new ChipRow(this, Place::rail, shown, content_));
+    stack->addWidget(new ChipRow(this, Place::shelf, hidden, content_));
+    layout_->addWidget(content_);
+    content_->show();
+    updateGeometry();
+}
+
+}  // namespace corvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "Island/PanelStack.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+
+// One section of a tab's column: the widget's id and how to build its view. The expanded view
+// keeps a section's view while its id stays, so a section's own state survives a render.
+struct WidgetSection {
+    std::string id;
+    SectionView view;
+};
+
+// The island's widgets in registry order, and the answers the island asks of them on every render.
+// It keeps no state: each answer reads the widgets and the stored order and columns afresh, so a
+// switch flipped in the settings or an order written by the arrange mode shows on the next render
+// without telling anyone. A value, copied into every consumer; main thread only.
+class WidgetRegistry {
+public:
+    using Widgets = std::vector<std::shared_ptr<const NotchWidget>>;
+
+    WidgetRegistry(Widgets widgets, DefaultsStore& defaults) : widgets_(std::move(widgets)), defaults_(&defaults) {}
+
+    const Widgets& widgets() const { return widgets_; }
+    DefaultsStore& defaults() const { return *defaults_; }
+
+    // Home, then every tab with a widget that is on, wants attention or is not set up yet.
+    std::vector<NotchTab> visibleTabs() const;
+    bool demandsAttention() const;
+    // Whether a widget of that tab and placement is on; attention and setup do not count.
+    bool hasEnabledWidgets(NotchTab tab, WidgetPlacement placement) const;
+    // Every widget, in the person's order; of two widgets with one id only the first counts.
+    Widgets arrangedWidgets() const;
+    // The column a widget shows in: its stored column, unless it is drawn in the top bar, wants
+    // attention or has none stored.
+    WidgetColumn effectiveColumn(const NotchWidget& widget) const;
+    // The sections of one column of one tab, in order. Fallback sections show only when every
+    // section of the column is a fallback.
+    std::vector<WidgetSection> sections(PanelStackContent content, WidgetPlacement placement, NotchTab tab,
+                                        WidgetColumn column) const;
+
+private:
+    Widgets widgets_;
+    DefaultsStore* defaults_;
+};
+
+}  // namespace corvane

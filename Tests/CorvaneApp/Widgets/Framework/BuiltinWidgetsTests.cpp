@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/Widgets/Framework/ArrangeFixture.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+
+namespace corvane {
+namespace {
+
+std::vector<std::string> ids(const std::vector<WidgetSection>& sections) {
+    std::vector<std::string> result;
+    for (const auto& section : sections) result.push_back(section.id);
+    return result;
+}
+
+class BuiltinWidgetsTest : public test::ArrangeFixture {};
+
+TEST_F(BuiltinWidgetsTest, ThirteenInRegistryOrderWithTheirTabsColumnsAndSwitches) {
+    const WidgetRegistry widgets = registry();
+    std::vector<std::string> order;
+    for (const auto& widget : widgets.widgets()) order.push_back(widget->id());
+    EXPECT_EQ(order, builtinWidgetIDs());
+    struct Row {
+        const char* id;
+        NotchTab tab;
+        WidgetColumn column;
+        bool toggleable;
+        bool on;
+    };
+    const Row rows[] = {
+        {"calendar", NotchTab::dashboard, WidgetColumn::leading, true, true},
+        {"calls", NotchTab::calls, WidgetColumn::full, false, true},
+        {"media", NotchTab::home, WidgetColumn::full, true, true},
+        {"systemControls", NotchTab::home, WidgetColumn::leading, true, true},
+        {"keymap", NotchTab::home, WidgetColumn::leading, true, true},
+        {"sound", NotchTab::home, WidgetColumn::trailing, true, true},
+        {"battery", NotchTab::home, WidgetColumn::full, true, true},
+        {"system", NotchTab::dashboard, WidgetColumn::trailing, true, false},
+        {"tray", NotchTab::tray, WidgetColumn::full, false, true},
+        {"clipboard", NotchTab::clipboard, WidgetColumn::full, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const auto& widget = *widgets.widgets()[size_t(std::find(order.begin(), order.end(), row.id) - order.begin())];
+        EXPECT_EQ(widget.tab(), row.tab);
+        EXPECT_EQ(widget.column(), row.column);
+        EXPECT_EQ(widget.isToggleable(), row.toggleable);
+        EXPECT_EQ(widget.isEnabled(), row.on);
+        EXPECT_FALSE(widget.demandsAttention());
+        EXPECT_EQ(widget.placement() == WidgetPlacement::topBar, std::string(row.id) == "battery");
+        EXPECT_EQ(widget.hasButtonRow(), std::string(row.id) == "systemControls");
+        EXPECT_EQ(widget.isFallback(), std::string(row.id) == "keymap");
+    }
+}
+
+// A fresh home: the tabs of the table, and the key map standing in the leading column while the
+// system controls have no section of their own.
+TEST_F(BuiltinWidgetsTest, FreshTabsAndHomeSections) {
+    const WidgetRegistry widgets = registry();
+    EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::dashboard, NotchTab::tray,
+                                                            NotchTab::clipboard, NotchTab::calls, NotchTab::agents}));
+    EXPECT_EQ(
+        ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::leading)),
+        std::vector<std::string>{"keymap"});
+    firstSteps.restart(Date::now());
+    EXPECT_EQ(ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
+              std::vector<std::string>{"firstSteps"});
+
+    // Moved to the wide row (as the arrange mode stores it), the key map draws full width.
+    WidgetArrangement::setColumn(defaults, WidgetColumn::full, "keymap");
+    firstSteps.setProgress(FirstSteps{});
+    EXPECT_EQ(ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
+              std::vector<std::string>{"keymap"});
+    EXPECT_TRUE(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::leading)
+                    .empty());
+
+    // Call notes off: no Calls tab; the stand-in switches read JSON Booleans only.
+    defaults.set("meetings.enabled", false);
+    defaults.set("widget.clipboard.enabled", 0);
+    EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::dashboard, NotchTab::tray,
+                                                            NotchTab::clipboard, NotchTab::agents}));
+    // The repository switch alone keeps the Agents tab.
+    defaults.set("widget.calendar.enabled", false);
+    defaults.set("widget.repository.enabled", false);
+    EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::tray, NotchTab::clipboard}));
+}
+
+}  // namespace
+}  // namespace corvane
