@@ -236,9 +236,17 @@ bool NotchView::eventFilter(QObject* watched, QEvent* event) {
     return IslandFace::eventFilter(watched, event);
 }
 
-void NotchView::resizeEvent(QResizeEvent*) { placeContents(); }
+// The island hangs from the centre line: a new width moves it.
+void NotchView::resizeEvent(QResizeEvent*) {
+    placeContents();
+    update();
+    emit islandChanged();
+}
 
 void NotchView::hoverAt(const QPointF& point) { presenter_.updateHoverState(hoverRegion().contains(point)); }
+
+// A pointer that jumps onto the island brings an enter and no move.
+void NotchView::enterEvent(QEnterEvent* event) { hoverAt(event->position()); }
 
 void NotchView::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position()); }
 

@@ -123,6 +123,10 @@ void NotchlessView::resizeEvent(QResizeEvent*) {
     emit islandChanged();
 }
 
+void NotchlessView::enterEvent(QEnterEvent* event) {
+    presenter_.updateHoverState(hoverRegion().contains(event->position()));
+}
+
 void NotchlessView::mouseMoveEvent(QMouseEvent* event) {
     presenter_.updateHoverState(hoverRegion().contains(event->position()));
 }
