@@ -137,11 +137,13 @@ InfoLabelView::InfoLabelView(InfoLabel label, QWidget* parent) : QWidget(parent)
     adapt();
 }
 
-QSize InfoLabelView::sizeHint() const {
-    if (std::holds_alternative<InfoLabel::CustomView>(label_.iconStyle()) && child_) return child_->sizeHint();
-    // A square as tall as the expanded row, or a small one beside the housing.
-    return LunetkaEnvironment::notchSection(this) == LunetkaSection::expanded ? QSize(40, 40) : QSize(20, 20);
+QSize InfoLabelView::naturalSize(const InfoLabel& label, LunetkaSection section) {
+    if (const auto* custom = std::get_if<InfoLabel::CustomView>(&label.iconStyle()))
+        return custom->view && *custom->view ? (*custom->view)->sizeHint() : QSize();
+    return section == LunetkaSection::expanded ? QSize(40, 40) : QSize(20, 20);
 }
+
+QSize InfoLabelView::sizeHint() const { return naturalSize(label_, LunetkaEnvironment::notchSection(this)); }
 
 QColor InfoLabelView::defaultColor() const { return primaryFor(this); }
 

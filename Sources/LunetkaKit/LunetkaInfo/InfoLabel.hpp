@@ -127,6 +127,9 @@ public:
 
     const InfoLabel& label() const { return label_; }
     QSize sizeHint() const override;
+    // The size a label asks for in a section: a square as tall as the expanded row, or a small one
+    // beside the housing; a custom view its own.
+    static QSize naturalSize(const InfoLabel& label, LunetkaSection section);
     ProgressRing* ring() const { return ring_; }
     // White in the notch style, the primary foreground elsewhere.
     QColor defaultColor() const;

@@ -8,6 +8,7 @@
 #include "LunetkaKit/Views/ContentTransition.hpp"
 #include "LunetkaKit/Views/IslandFace.hpp"
 #include "LunetkaKit/Views/NotchContentView.hpp"
+#include "LunetkaKit/Views/NotchView.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -26,7 +27,8 @@ QFont descriptionFont() { return Theme::scaledFont(kDescriptionSize); }
 LunetkaInfo::LunetkaInfo(Arguments arguments, std::unique_ptr<PanelTimers> timers, PanelWindowLayer* layer)
     : icon_(std::move(arguments.icon)),
       title_(std::move(arguments.title)),
-      description_(std::move(arguments.description)) {
+      description_(std::move(arguments.description)),
+      flight_(new MotionAnimation(1, this)) {
     auto* expanded = new InfoView(*this);
     auto* leading = new InfoCompactView(*this, true);
     auto* trailing = new InfoCompactView(*this, false);
@@ -36,44 +38,119 @@ LunetkaInfo::LunetkaInfo(Arguments arguments, std::unique_ptr<PanelTimers> timer
     if (!arguments.compactLeading) {
         setCompactLeading(icon_);
         shouldSkipHideWhenConverting_ = true;
+        announce();
     } else {
         setCompactLeading(*arguments.compactLeading);
     }
     setCompactTrailing(std::move(arguments.compactTrailing));
+    connect(presenter_.get(), &Lunetka::stateChanged, this, &LunetkaInfo::stateChanged);
+    connect(flight_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!sharedIcon_ || !flightTarget_ || !sharedIcon_->parentWidget()) return;
+        const QRect end = iconPlace(flightTarget_, sharedIcon_->parentWidget());
+        const double f = value.toDouble();
+        auto mix = [f](int a, int b) { return int(std::lround(a + (b - a) * f)); };
+        sharedIcon_->setGeometry(mix(flightStart_.x(), end.x()), mix(flightStart_.y(), end.y()),
+                                 mix(flightStart_.width(), end.width()), mix(flightStart_.height(), end.height()));
+    });
+    connect(flight_, &QAbstractAnimation::finished, this, [this] {
+        if (flightTarget_) claimIcon(flightTarget_);
+        flightTarget_ = nullptr;
+    });
 }
 
-LunetkaInfo::~LunetkaInfo() { presenter_.reset(); }
+LunetkaInfo::~LunetkaInfo() {
+    presenter_.reset();
+    delete sharedIcon_.data();
+}
+
+bool LunetkaInfo::sharesIcon() const {
+    return shouldSkipHideWhenConverting_ && icon_ && compactLeading_ && icon_->id() == compactLeading_->id();
+}
+
+InfoLabelView* LunetkaInfo::sharedIconView() {
+    if (!sharesIcon()) return nullptr;
+    if (!sharedIcon_) sharedIcon_ = new InfoLabelView(*icon_);
+    return sharedIcon_;
+}
+
+// Every change reaches the views through here: a label that is no longer shared is dropped first.
+void LunetkaInfo::announce() {
+    if (sharedIcon_ && (!sharesIcon() || sharedIcon_->label().id() != icon_->id())) {
+        flight_->stop();
+        delete sharedIcon_.data();
+    }
+    emit changed();
+}
+
+// Where the icon stands in a face, in the coordinates of `root`.
+QRect LunetkaInfo::iconPlace(QWidget* face, QWidget* root) const {
+    const bool row = face == presenter_->expandedContent();
+    const QSize size = row ? QSize(40, 40) : face->size();
+    const QPoint corner(0, row ? (face->height() - size.height()) / 2 : 0);
+    return {face->mapTo(root, corner), size};
+}
+
+void LunetkaInfo::claimIcon(QWidget* face) {
+    if (!sharedIcon_) return;
+    sharedIcon_->setParent(face);
+    sharedIcon_->setGeometry(iconPlace(face, face));
+    sharedIcon_->show();
+    if (face == presenter_->expandedContent()) face->update();
+}
+
+void LunetkaInfo::stateChanged(LunetkaState state) {
+    const LunetkaState from = lastState_;
+    lastState_ = state;
+    if (!sharedIcon_ || state == LunetkaState::hidden) return;
+    QWidget* face =
+        state == LunetkaState::expanded ? presenter_->expandedContent() : presenter_->compactLeadingContent();
+    QWidget* root = presenter_->window() ? presenter_->window()->findChild<NotchContentView*>() : nullptr;
+    const bool direct = from != LunetkaState::hidden && from != state;
+    if (!direct || !root || !sharedIcon_->parentWidget() || !sharedIcon_->isVisibleTo(root->window())) {
+        flight_->stop();
+        return claimIcon(face);
+    }
+    // One widget travels from its old place to its new one above the island.
+    flightStart_ = QRect(sharedIcon_->mapTo(root, QPoint()), sharedIcon_->size());
+    sharedIcon_->setParent(root);
+    sharedIcon_->setGeometry(flightStart_);
+    sharedIcon_->show();
+    sharedIcon_->raise();
+    flightTarget_ = face;
+    flight_->jumpTo(0);
+    flight_->animateTo(1, curveOf(presenter_->lastAnimation().value_or(presenter_->effectiveConversionAnimation())));
+}
 
 void LunetkaInfo::setIcon(std::optional<InfoLabel> icon) {
     icon_ = std::move(icon);
-    emit changed();
+    announce();
 }
 
 void LunetkaInfo::setTitle(std::string title) {
     title_ = std::move(title);
-    emit changed();
+    announce();
 }
 
 void LunetkaInfo::setDescription(std::optional<std::string> description) {
     description_ = std::move(description);
-    emit changed();
+    announce();
 }
 
 void LunetkaInfo::setTextColor(std::optional<QColor> color) {
     textColor_ = color;
-    emit changed();
+    announce();
 }
 
 void LunetkaInfo::setCompactLeading(std::optional<InfoLabel> label) {
     compactLeading_ = std::move(label);
     presenter_->setDisableCompactLeading(!compactLeading_);
-    emit changed();
+    announce();
 }
 
 void LunetkaInfo::setCompactTrailing(std::optional<InfoLabel> label) {
     compactTrailing_ = std::move(label);
     presenter_->setDisableCompactTrailing(!compactTrailing_);
-    emit changed();
+    announce();
 }
 
 void LunetkaInfo::expand(const LunetkaScreen& screen, Lunetka::Completion done) {
@@ -93,7 +170,15 @@ InfoView::InfoView(LunetkaInfo& info, QWidget* parent) : QWidget(parent), info_(
 
 void InfoView::refresh() {
     const std::optional<InfoLabel>& icon = info_.icon();
-    if (!icon || !icon_ || icon_->label().id() != icon->id()) {
+    if (InfoLabelView* shared = info_.sharedIconView()) {
+        if (icon_ != shared) delete icon_.data();
+        icon_ = shared;
+        // Unplaced yet: the row takes it; otherwise it stays where the state put it.
+        if (!shared->parentWidget()) {
+            shared->setParent(this);
+            shared->show();
+        }
+    } else if (!icon || !icon_ || icon_->label().id() != icon->id()) {
         delete icon_.data();
         if (icon) {
             icon_ = new InfoLabelView(*icon, this);
@@ -127,17 +212,21 @@ QSize InfoView::sizeHint() const {
     if (info_.description())
         textWidth =
             std::max(textWidth, QFontMetricsF(descriptionFont()).horizontalAdvance(qs(l10n::tr(*info_.description()))));
-    const double iconWidth = icon_ ? icon_->sizeHint().width() + LunetkaInfo::rowSpacing : 0;
+    const std::optional<InfoLabel>& icon = info_.icon();
+    const double iconWidth =
+        icon ? InfoLabelView::naturalSize(*icon, LunetkaSection::expanded).width() + LunetkaInfo::rowSpacing : 0;
     return {int(std::ceil(iconWidth + textWidth)), int(LunetkaInfo::rowHeight)};
 }
 
 QRectF InfoView::textRect() const {
-    const double left = icon_ ? icon_->geometry().right() + 1 + LunetkaInfo::rowSpacing : 0;
+    const std::optional<InfoLabel>& icon = info_.icon();
+    const double left =
+        icon ? InfoLabelView::naturalSize(*icon, LunetkaSection::expanded).width() + LunetkaInfo::rowSpacing : 0;
     return {left, 0, std::max(0.0, width() - left), double(height())};
 }
 
 void InfoView::resizeEvent(QResizeEvent*) {
-    if (!icon_) return;
+    if (!icon_ || icon_->parentWidget() != this) return;
     const QSize size = icon_->sizeHint().boundedTo(QSize(icon_->sizeHint().width(), height()));
     icon_->setGeometry(0, (height() - size.height()) / 2, size.width(), size.height());
 }
@@ -176,17 +265,28 @@ InfoCompactView::InfoCompactView(LunetkaInfo& info, bool leading, QWidget* paren
     refresh();
 }
 
-QSize InfoCompactView::sizeHint() const { return size_; }
+QSize InfoCompactView::sizeHint() const {
+    if (label_) return InfoLabelView::naturalSize(label_->label(), LunetkaEnvironment::notchSection(this));
+    return size_;
+}
+
+void InfoCompactView::resizeEvent(QResizeEvent*) {
+    if (label_ && label_->parentWidget() == this) label_->setGeometry(rect());
+}
 
 void InfoCompactView::refresh() {
     const std::optional<InfoLabel>& wanted = leading_ ? info_.compactLeading() : info_.compactTrailing();
-    if (label_ && wanted && label_->label().id() == wanted->id()) return;
+    InfoLabelView* shared = leading_ ? info_.sharedIconView() : nullptr;
+    if (label_ && wanted && label_->label().id() == wanted->id() && (!shared || label_ == shared)) return;
     const bool shown = isVisible();
     const MotionCurve curve{Spring{0.4, 0.85}};
     if (label_) {
         InfoLabelView* old = label_;
         label_ = nullptr;
-        if (shown) {
+        if (old->parentWidget() != this) {
+            // The shared icon lives elsewhere now; it is not ours to take out.
+        } else if (shown) {
+            size_ = old->size();
             transition_->run(old, false, ContentTransition::blurScaleFade(), curve);
             connect(transition_, &SnapshotTransition::changed, old, [this, old] {
                 if (transition_->content() != old) old->deleteLater();
@@ -195,17 +295,22 @@ void InfoCompactView::refresh() {
             delete old;
         }
     }
-    if (wanted) {
+    if (shared) {
+        label_ = shared;
+        if (!shared->parentWidget()) {
+            shared->setParent(this);
+            shared->setGeometry(rect());
+            shared->show();
+        }
+    } else if (wanted) {
         label_ = new InfoLabelView(*wanted, this);
-        size_ = label_->sizeHint();
-        label_->setGeometry(QRect(QPoint(), size_));
+        label_->setGeometry(rect());
         if (shown)
             transition_->run(label_, true, ContentTransition::blurScaleFade(), curve);
         else
             label_->show();
-    } else if (!transition_->running()) {
-        size_ = {};
     }
+    if (!label_ && !transition_->running()) size_ = {};
     updateGeometry();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LunetkaKit/LunetkaInfo/InfoLabel.hpp"
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
 #include "LunetkaKit/Panel/Lunetka.hpp"
 
 namespace corvane {
@@ -55,6 +56,13 @@ public:
     const std::optional<InfoLabel>& compactLeading() const { return compactLeading_; }
     const std::optional<InfoLabel>& compactTrailing() const { return compactTrailing_; }
     bool shouldSkipHideWhenConverting() const { return shouldSkipHideWhenConverting_; }
+    // While the icon and the leading side are one label and conversions are direct, one widget
+    // draws it: it sits in the face the state shows and, during a conversion, travels between its
+    // two places above the island. None otherwise.
+    bool sharesIcon() const;
+    InfoLabelView* sharedIconView();
+    // The icon's travel between its places, 0 to 1; running only during a direct conversion.
+    const MotionAnimation& iconFlight() const { return *flight_; }
 
     void setIcon(std::optional<InfoLabel> icon);
     void setTitle(std::string title);
@@ -72,6 +80,11 @@ signals:
     void changed();
 
 private:
+    void announce();
+    void stateChanged(LunetkaState state);
+    void claimIcon(QWidget* face);
+    QRect iconPlace(QWidget* face, QWidget* root) const;
+
     std::optional<InfoLabel> icon_;
     std::string title_;
     std::optional<std::string> description_;
@@ -79,6 +92,11 @@ private:
     std::optional<InfoLabel> compactLeading_;
     std::optional<InfoLabel> compactTrailing_;
     bool shouldSkipHideWhenConverting_ = false;
+    QPointer<InfoLabelView> sharedIcon_;
+    LunetkaState lastState_ = LunetkaState::hidden;
+    MotionAnimation* flight_;
+    QPointer<QWidget> flightTarget_;
+    QRect flightStart_;
     std::unique_ptr<Lunetka> presenter_;
 };
 
@@ -115,6 +133,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();

@@ -5,6 +5,7 @@
 #include "LunetkaKit/LunetkaInfo/LunetkaInfo.hpp"
 #include "LunetkaKit/Views/NotchContentView.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -26,7 +27,7 @@ protected:
 };
 
 TEST_F(LunetkaInfoTest, CompactSidesSwitchThePresentersSides) {
-    const InfoLabel icon = InfoLabel::systemImage("bell.fill");
+    const InfoLabel icon = InfoLabel::systemImage("bell.badge");
     const InfoLabel own = InfoLabel::systemImage("gear");
     const InfoLabel trailing = InfoLabel::systemImage("checkmark");
     struct Case {
@@ -181,7 +182,49 @@ TEST_F(LunetkaInfoTest, RingEntersFromTheTopClockwise) {
     auto* leading = static_cast<InfoCompactView*>(info->presenter().compactLeadingContent());
     ASSERT_NE(leading->labelView(), nullptr);
     ASSERT_NE(leading->labelView()->ring(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return leading->labelView()->parentWidget() == leading; }));
     EXPECT_EQ(leading->labelView()->ring()->thickness(), 3);
+}
+
+// The icon and the leading side are one label: a direct conversion moves that one widget from the
+// left of the housing into the row, with no second copy anywhere.
+TEST_F(LunetkaInfoTest, TheIconTravelsBetweenItsTwoPlaces) {
+    LunetkaInfo::Arguments arguments;
+    arguments.icon = InfoLabel::systemImage("bell.badge");
+    arguments.title = "Build finished";
+    auto info = make(arguments);
+    ASSERT_TRUE(info->sharesIcon());
+    const test::IslandPicture compact =
+        test::pictureOf(info->presenter(), test::pictureScreen(), LunetkaState::compact);
+    test::savePicture(compact, "info-compact");
+    InfoLabelView* icon = info->sharedIconView();
+    QWidget* leading = info->presenter().compactLeadingContent();
+    QWidget* row = info->presenter().expandedContent();
+    ASSERT_EQ(icon->parentWidget(), leading);
+    EXPECT_EQ(icon->size(), QSize(20, 20));
+    QWidget* window = info->presenter().window();
+    const QPoint start = icon->mapTo(window, QPoint());
+    // Left of the 185-pt housing centred on the 960-pt window.
+    EXPECT_EQ(start.x() + 20, 480 - 92);
+
+    info->expand(test::pictureScreen());
+    EXPECT_EQ(info->presenter().state(), LunetkaState::expanded) << "a direct conversion";
+    EXPECT_NE(icon->parentWidget(), row) << "travelling above the island";
+    EXPECT_EQ(icon->mapTo(window, QPoint()), start);
+    EXPECT_EQ(window->findChildren<InfoLabelView*>().size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return icon->parentWidget() == row; }));
+    EXPECT_EQ(icon->geometry(), QRect(0, 0, 40, 40));
+    EXPECT_EQ(window->findChildren<InfoLabelView*>().size(), 1);
+    const test::IslandPicture expanded =
+        test::pictureOf(info->presenter(), test::pictureScreen(), LunetkaState::expanded);
+    test::savePicture(expanded, "info-expanded");
+
+    // With its own leading label the notice has two widgets and goes through hidden.
+    LunetkaInfo::Arguments own = arguments;
+    own.compactLeading = std::optional<InfoLabel>(InfoLabel::systemImage("gear"));
+    auto other = make(own);
+    EXPECT_FALSE(other->sharesIcon());
+    EXPECT_EQ(other->sharedIconView(), nullptr);
 }
 
 }  // namespace
