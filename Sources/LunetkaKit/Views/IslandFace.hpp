@@ -20,6 +20,8 @@ public:
     // The island's rectangle as laid out now, before the outline's inset.
     virtual QRectF islandRect() const = 0;
     virtual void settle() = 0;
+    // The pointer stands at `point` (this view's coordinates) inside the window.
+    virtual void pointerAt(const QPointF& point) = 0;
 
 signals:
     void islandChanged();

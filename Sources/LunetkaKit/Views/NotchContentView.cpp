@@ -1,5 +1,6 @@
 #include "LunetkaKit/Views/NotchContentView.hpp"
 
+#include <QEnterEvent>
 #include <QPainter>
 #include <QPalette>
 #include <cmath>
@@ -57,11 +58,6 @@ void NotchContentView::updateShadow(bool hoverChange) {
     const MotionCurve curve =
         hoverChange ? MotionCurve{NotchView::hoverSpring}
                     : curveOf(presenter_.lastAnimation().value_or(presenter_.effectiveOpeningAnimation()));
-    if (!isVisible()) {
-        opacity_.jumpTo(shadow.opacity);
-        radius_.jumpTo(shadow.radius);
-        return;
-    }
     if (opacity_.target() != shadow.opacity) opacity_.animateTo(shadow.opacity, curve);
     if (radius_.target() != shadow.radius) radius_.animateTo(shadow.radius, curve);
 }
@@ -83,6 +79,27 @@ void NotchContentView::settle() {
 }
 
 void NotchContentView::resizeEvent(QResizeEvent*) { face_->setGeometry(rect()); }
+
+// Entering the window is read where the window system reports it, in the window's own
+// coordinates: the widgets' enter events place the pointer through the window's position on the
+// screen, which a window manager may not have confirmed yet.
+bool NotchContentView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        QWindow* handle = window()->windowHandle();
+        if (handle != watchedWindow_) {
+            if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = handle;
+            if (handle) handle->installEventFilter(this);
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool NotchContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Enter)
+        face_->pointerAt(face_->mapFrom(window(), static_cast<QEnterEvent*>(event)->position().toPoint()));
+    return QWidget::eventFilter(watched, event);
+}
 
 void NotchContentView::paintEvent(QPaintEvent*) {
     const double opacity = opacity_.value();

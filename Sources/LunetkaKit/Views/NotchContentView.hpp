@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include "LunetkaKit/Motion/MotionAnimation.hpp"
 #include "LunetkaKit/Panel/Lunetka.hpp"
@@ -33,6 +34,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateShadow(bool hoverChange);
@@ -44,6 +47,7 @@ private:
     MotionAnimation opacity_;
     MotionAnimation radius_;
     QPainterPath drawnOutline_;
+    QPointer<QWindow> watchedWindow_;
 };
 
 }  // namespace corvane

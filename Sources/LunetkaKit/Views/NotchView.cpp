@@ -149,7 +149,8 @@ void NotchView::relayout(Cause cause) {
 
     const std::array<double, count> targets{target_.shapeSize.width(), target_.shapeSize.height(), target_.xOffset,
                                             target_.shape.topCornerRadius, target_.shape.bottomCornerRadius};
-    const bool animate = cause != Cause::none && isVisible();
+    // A new window opens with the island still in the housing: the first state change animates too.
+    const bool animate = cause != Cause::none;
     const MotionCurve curve = curveFor(cause);
     for (int v = 0; v < count; ++v) {
         if (values_[v]->target() == targets[v] && (animate || values_[v]->value() == targets[v])) continue;
@@ -233,6 +234,9 @@ void NotchView::paintEvent(QPaintEvent*) {
 
 bool NotchView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) relayout(Cause::widths);
+    // A content under the pointer gets its moves even without tracking them; they count here too.
+    if (event->type() == QEvent::MouseMove)
+        hoverAt(static_cast<QWidget*>(watched)->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
     return IslandFace::eventFilter(watched, event);
 }
 
@@ -244,9 +248,6 @@ void NotchView::resizeEvent(QResizeEvent*) {
 }
 
 void NotchView::hoverAt(const QPointF& point) { presenter_.updateHoverState(hoverRegion().contains(point)); }
-
-// A pointer that jumps onto the island brings an enter and no move.
-void NotchView::enterEvent(QEnterEvent* event) { hoverAt(event->position()); }
 
 void NotchView::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position()); }
 

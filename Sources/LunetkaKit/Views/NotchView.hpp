@@ -71,6 +71,8 @@ public:
     QPainterPath islandPath() const override;
     QRectF hoverRegion() const;
     QRectF islandRect() const override { return hoverRegion(); }
+    void pointerAt(const QPointF& point) override { hoverAt(point); }
+    void hoverAt(const QPointF& point);
     // Puts every motion at its end at once.
     void settle() override;
 
@@ -78,7 +80,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -90,7 +91,7 @@ private:
     void measureSlots();
     void placeContents();
     MotionCurve curveFor(Cause cause) const;
-    void hoverAt(const QPointF& point);
+
     double value(Value v) const { return values_[v]->value(); }
     double centreX() const { return width() / 2.0; }
 

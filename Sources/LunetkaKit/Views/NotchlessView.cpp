@@ -69,7 +69,7 @@ void NotchlessView::relayout(bool animate) {
     windowHeight_ = cardSize().height() + 2 * outerMargin;
     const double target =
         presenter_.state() == LunetkaState::expanded ? presenter_.notchSize().height() : -windowHeight_;
-    if (animate && isVisible()) {
+    if (animate) {
         const LunetkaAnimation animation = presenter_.lastAnimation().value_or(presenter_.effectiveOpeningAnimation());
         offset_.animateTo(target, curveOf(animation));
     } else {
@@ -115,6 +115,8 @@ void NotchlessView::paintEvent(QPaintEvent*) {
 
 bool NotchlessView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) relayout(true);
+    if (event->type() == QEvent::MouseMove)
+        pointerAt(static_cast<QWidget*>(watched)->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
     return IslandFace::eventFilter(watched, event);
 }
 
@@ -123,13 +125,9 @@ void NotchlessView::resizeEvent(QResizeEvent*) {
     emit islandChanged();
 }
 
-void NotchlessView::enterEvent(QEnterEvent* event) {
-    presenter_.updateHoverState(hoverRegion().contains(event->position()));
-}
+void NotchlessView::pointerAt(const QPointF& point) { presenter_.updateHoverState(hoverRegion().contains(point)); }
 
-void NotchlessView::mouseMoveEvent(QMouseEvent* event) {
-    presenter_.updateHoverState(hoverRegion().contains(event->position()));
-}
+void NotchlessView::mouseMoveEvent(QMouseEvent* event) { pointerAt(event->position()); }
 
 void NotchlessView::leaveEvent(QEvent*) { presenter_.updateHoverState(false); }
 

@@ -27,6 +27,7 @@ public:
     double windowHeight() const { return windowHeight_; }
     QRectF cardRect() const;
     QRectF islandRect() const override { return cardRect(); }
+    void pointerAt(const QPointF& point) override;
     // The card and its margin: where the pointer counts as over the card.
     QRectF hoverRegion() const;
     QPainterPath islandPath() const override;
@@ -36,7 +37,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
