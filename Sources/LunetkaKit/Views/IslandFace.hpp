@@ -17,6 +17,8 @@ public:
 
     // In this view's coordinates, after every shift and inset.
     virtual QPainterPath islandPath() const = 0;
+    // Where the window takes input: the outline, unless a view counts more as its own.
+    virtual QPainterPath inputPath() const { return islandPath(); }
     // The island's rectangle as laid out now, before the outline's inset.
     virtual QRectF islandRect() const = 0;
     virtual void settle() = 0;

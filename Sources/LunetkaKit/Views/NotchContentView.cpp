@@ -66,7 +66,7 @@ void NotchContentView::islandMoved() {
     const QPainterPath outline = face_->islandPath().translated(face_->pos());
     if (outline == drawnOutline_) return;
     drawnOutline_ = outline;
-    presenter_.setIslandOutline(outline);
+    presenter_.setIslandOutline(face_->inputPath().translated(face_->pos()));
     update();
 }
 

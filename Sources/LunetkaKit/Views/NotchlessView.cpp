@@ -65,6 +65,13 @@ QPainterPath NotchlessView::islandPath() const {
     return path;
 }
 
+QPainterPath NotchlessView::inputPath() const {
+    if (!compositor_) return islandPath();
+    QPainterPath path;
+    path.addRect(hoverRegion());
+    return path;
+}
+
 void NotchlessView::relayout(bool animate) {
     windowHeight_ = cardSize().height() + 2 * outerMargin;
     const double target =

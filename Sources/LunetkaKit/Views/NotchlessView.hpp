@@ -31,6 +31,9 @@ public:
     // The card and its margin: where the pointer counts as over the card.
     QRectF hoverRegion() const;
     QPainterPath islandPath() const override;
+    // Over a compositor the margin takes input too, so that hovering it counts; without one the
+    // window shows exactly what takes input, and the margin would show as black.
+    QPainterPath inputPath() const override;
     void settle() override;
 
 protected:

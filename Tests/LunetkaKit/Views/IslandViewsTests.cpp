@@ -294,5 +294,24 @@ TEST_F(IslandPictureTest, FloatingCardInBothSchemes) {
     }
 }
 
+// The card's 20-pt margin is part of the card for the pointer.
+TEST_F(IslandPictureTest, FloatingCardMarginCountsAsTheCard) {
+    auto island = presenter(LunetkaStyle::floating(12), {300, 60});
+    const test::IslandPicture picture = test::pictureOf(*island, test::pictureScreen(), LunetkaState::expanded);
+    auto* root = island->window()->findChild<NotchContentView*>();
+    ASSERT_NE(root, nullptr);
+    const QPointF card = picture.island.topLeft() - root->face()->pos();
+    struct Point {
+        QPointF at;
+        bool hovering;
+    };
+    for (const Point& p : {Point{card + QPointF(-19, 10), true}, Point{card + QPointF(10, -19), true},
+                           Point{card + QPointF(-21, 10), false}, Point{card + QPointF(10, 10), true}}) {
+        root->face()->pointerAt(p.at);
+        EXPECT_EQ(island->isHovering(), p.hovering) << p.at.x() << "," << p.at.y();
+    }
+    EXPECT_EQ(static_cast<NotchlessView*>(root->face())->cornerRadius(), 12);
+}
+
 }  // namespace
 }  // namespace corvane
