@@ -250,6 +250,14 @@ TEST_F(IslandPictureTest, ExpandedNotchFaceShowsItsContentBelowTheNotch) {
     const QColor below = picture.at(centre, 239 + 6);
     EXPECT_GT(below.alpha(), 5);
     EXPECT_LT(below.alpha(), 128);
+    // Inside the notch the default foreground is white, whatever the scheme; the light scheme draws
+    // the same island.
+    auto* root = island->window()->findChild<NotchContentView*>();
+    EXPECT_EQ(root->face()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const test::IslandPicture light =
+        test::pictureOf(*island, test::pictureScreen(), LunetkaState::expanded, framed(30, ColorScheme::light));
+    test::savePicture(light, "island-expanded-notch-light");
+    EXPECT_EQ(light.image, picture.image);
 }
 
 TEST_F(IslandPictureTest, FloatingCardInBothSchemes) {
