@@ -1,6 +1,7 @@
 #include "LunetkaKit/Panel/Lunetka.hpp"
 
 #include <QGuiApplication>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 
@@ -38,6 +39,26 @@ void Lunetka::setDisableCompactTrailing(bool off) {
     emit disableCompactTrailingChanged(off);
 }
 
+void Lunetka::setBackgroundStyle(const QBrush& brush) {
+    backgroundStyle_ = brush;
+    emit backgroundStyleChanged();
+}
+
+void Lunetka::setContentTransition(std::optional<ContentTransition> transition) {
+    contentTransition_ = transition;
+    emit contentTransitionChanged();
+}
+
+bool Lunetka::compositorRuns() const { return layer_ && layer_->compositorRuns(); }
+
+void Lunetka::setIslandOutline(const QPainterPath& outline) {
+    if (!window_ || !layer_) return;
+    std::vector<PanelWindowLayer::Rect> rects;
+    const QRegion region(outline.toFillPolygon().toPolygon());
+    for (const QRect& rect : region) rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
+    layer_->setOutline(window_->winId(), rects);
+}
+
 LunetkaAnimation Lunetka::effectiveOpeningAnimation() const {
     // The configured style decides, not the resolved one: `auto` opens softly on a notch too.
     return transitionConfiguration.openingAnimation.value_or(
@@ -59,17 +80,19 @@ LunetkaStyle Lunetka::effectiveStyle(const LunetkaScreen& screen) const {
     return LunetkaStyle::floating(20);
 }
 
-void Lunetka::expand(const LunetkaScreen& screen, Completion done) {
+void Lunetka::expand(const LunetkaScreen& screen, Completion done, std::optional<bool> skipHide) {
     if (state_ == LunetkaState::expanded) return finish(done);
-    move(LunetkaState::expanded, screen, transitionConfiguration.skipIntermediateHides, std::move(done));
+    move(LunetkaState::expanded, screen, skipHide.value_or(transitionConfiguration.skipIntermediateHides),
+         std::move(done));
 }
 
-void Lunetka::compact(const LunetkaScreen& screen, Completion done) {
+void Lunetka::compact(const LunetkaScreen& screen, Completion done, std::optional<bool> skipHide) {
     if (state_ == LunetkaState::compact) return finish(done);
     // The floating card has no compact form, and neither has a panel with both sides off.
     if (effectiveStyle(screen).isFloating() || (disableCompactLeading_ && disableCompactTrailing_))
         return hide(std::move(done));
-    move(LunetkaState::compact, screen, transitionConfiguration.skipIntermediateHides, std::move(done));
+    move(LunetkaState::compact, screen, skipHide.value_or(transitionConfiguration.skipIntermediateHides),
+         std::move(done));
 }
 
 void Lunetka::move(LunetkaState target, const LunetkaScreen& screen, bool skipHide, Completion done) {
@@ -190,6 +213,12 @@ void Lunetka::initializeWindow(const LunetkaScreen& screen, bool orderFront) {
     windowScreen_ = screen;
     window_->winId();
     if (layer_) layer_->prepare(window_->winId());
+    if (rootViewMaker) {
+        rootView_ = rootViewMaker(*this, windowStyle_);
+        rootView_->setParent(window_);
+        rootView_->setGeometry(window_->rect());
+        rootView_->show();
+    }
     updateOutline();
     if (orderFront) {
         window_->show();
@@ -237,7 +266,7 @@ void Lunetka::fade(double from, double to, Completion done) {
 }
 
 void Lunetka::updateOutline() {
-    if (!window_) return;
+    if (!window_ || rootView_) return;
     const QRect frame = window_->geometry();
     QRect outline;
     double radius = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QBrush>
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSizeF>
 #include <functional>
@@ -50,6 +52,30 @@ public:
     std::function<std::optional<LunetkaScreen>()> screenProvider;
     std::function<void()> onWindowChanged;
     std::function<std::optional<QSizeF>(const LunetkaScreen&)> notchlessCutout;
+    // Told the measured widths of the compact leading and trailing slots, in points.
+    std::function<void(double leading, double trailing)> onCompactGeometry;
+
+    // The three contents; the views place them and hand them back when a window goes.
+    QWidget* expandedContent() const { return expanded_.data(); }
+    QWidget* compactLeadingContent() const { return compactLeading_.data(); }
+    QWidget* compactTrailingContent() const { return compactTrailing_.data(); }
+
+    // The fill of the notch-style island, black unless the owner sets another.
+    const QBrush& backgroundStyle() const { return backgroundStyle_; }
+    void setBackgroundStyle(const QBrush& brush);
+    // How the notch-style island brings its expanded content in and out; none means its default.
+    const std::optional<ContentTransition>& contentTransition() const { return contentTransition_; }
+    void setContentTransition(std::optional<ContentTransition> transition);
+
+    // Makes the root view of each new window for the resolved style; the view draws the island
+    // and reports its outline through setIslandOutline(). Without it the window draws a plain
+    // rounded outline of its own.
+    std::function<QWidget*(Lunetka& presenter, const LunetkaStyle& resolved)> rootViewMaker;
+    // The island's outline now, in window coordinates: the window takes input only there (and,
+    // while no compositor runs, shows nothing outside it).
+    void setIslandOutline(const QPainterPath& outline);
+    // Whether a compositor blends the window with what is behind it.
+    bool compositorRuns() const;
 
     LunetkaAnimation effectiveOpeningAnimation() const;
     LunetkaAnimation effectiveClosingAnimation() const;
@@ -62,8 +88,9 @@ public:
     LunetkaPanel* window() const { return window_.data(); }
     const std::optional<LunetkaScreen>& windowScreen() const { return windowScreen_; }
 
-    void expand(const LunetkaScreen& screen, Completion done = {});
-    void compact(const LunetkaScreen& screen, Completion done = {});
+    // `skipHide` overrides the configuration's skipIntermediateHides for this one move.
+    void expand(const LunetkaScreen& screen, Completion done = {}, std::optional<bool> skipHide = std::nullopt);
+    void compact(const LunetkaScreen& screen, Completion done = {}, std::optional<bool> skipHide = std::nullopt);
     void hide(Completion done = {});
     void updateHoverState(bool hovering);
     // The screens changed: rebuild the window where the provider says (or on the primary screen).
@@ -81,6 +108,8 @@ signals:
     void menubarHeightChanged(double height);
     void disableCompactLeadingChanged(bool off);
     void disableCompactTrailingChanged(bool off);
+    void backgroundStyleChanged();
+    void contentTransitionChanged();
 
 private:
     struct CloseTask {
@@ -115,6 +144,9 @@ private:
     bool disableCompactLeading_ = false;
     bool disableCompactTrailing_ = false;
     std::optional<LunetkaAnimation> lastAnimation_;
+    QBrush backgroundStyle_{Qt::black};
+    std::optional<ContentTransition> contentTransition_;
+    QPointer<QWidget> rootView_;
     LunetkaStyle windowStyle_;
     QPointer<LunetkaPanel> window_;
     std::optional<LunetkaScreen> windowScreen_;

@@ -163,4 +163,21 @@ struct ScaleModifier {
     QTransform transform(const QRectF& bounds) const;
 };
 
+// How a content looks at the far end of its insert or remove: faded to `opacity`, scaled and
+// blurred. In place it is drawn unchanged.
+struct ContentTransition {
+    double opacity = 0;
+    ScaleModifier scale;
+    BlurModifier blur;
+
+    // The notch view's default: a fade, a vertical scale of 0.6 from the top, a blur of 10.
+    static ContentTransition fadeScaleBlur() { return {0, {1, 0.6, ScaleModifier::top()}, {10}}; }
+    // The floating card's content: a fade and a blur of 10.
+    static ContentTransition fadeBlur() { return {0, {}, {10}}; }
+    // A label of the info presentation: a blur of 10, a scale of 0.8 about the centre, a fade.
+    static ContentTransition blurScaleFade() { return {0, {0.8, 0.8, {0.5, 0.5}}, {10}}; }
+    // Plain opacity.
+    static ContentTransition fade() { return {}; }
+};
+
 }  // namespace corvane

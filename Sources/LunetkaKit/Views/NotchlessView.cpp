@@ -1,0 +1,141 @@
+#include "LunetkaKit/Views/NotchlessView.hpp"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "LunetkaKit/Theme/Theme.hpp"
+
+namespace corvane {
+
+NotchlessView::NotchlessView(Lunetka& presenter, QWidget* parent)
+    : IslandFace(parent),
+      presenter_(presenter),
+      expanded_(presenter.expandedContent()),
+      offset_(0, this),
+      compositor_(presenter.compositorRuns()) {
+    setMouseTracking(true);
+    if (expanded_) {
+        // The card holds its content in every state; only the card moves.
+        expanded_->setParent(this);
+        expanded_->show();
+        expanded_->installEventFilter(this);
+    }
+    connect(&offset_, &QVariantAnimation::valueChanged, this, [this] {
+        placeContent();
+        update();
+        emit islandChanged();
+    });
+    connect(&presenter_, &Lunetka::stateChanged, this, [this] { relayout(true); });
+    connect(&presenter_, &Lunetka::notchSizeChanged, this, [this] { relayout(false); });
+    relayout(false);
+}
+
+NotchlessView::~NotchlessView() {
+    if (!expanded_) return;
+    expanded_->removeEventFilter(this);
+    expanded_->hide();
+    expanded_->setParent(nullptr);
+}
+
+double NotchlessView::cornerRadius() const {
+    if (const auto* floating = std::get_if<LunetkaStyle::Floating>(&presenter_.style().value))
+        return floating->cornerRadius;
+    return 20;
+}
+
+QSizeF NotchlessView::cardSize() const {
+    const QSizeF content = expanded_ ? QSizeF(expanded_->sizeHint()) : QSizeF();
+    return {content.width() + 2 * safeAreaInset, content.height() + 2 * safeAreaInset};
+}
+
+QRectF NotchlessView::hoverRegion() const {
+    const QSizeF card = cardSize();
+    const double w = card.width() + 2 * outerMargin;
+    return {width() / 2.0 - w / 2, offset_.value(), w, card.height() + 2 * outerMargin};
+}
+
+QRectF NotchlessView::cardRect() const {
+    return hoverRegion().adjusted(outerMargin, outerMargin, -outerMargin, -outerMargin);
+}
+
+QPainterPath NotchlessView::islandPath() const {
+    QPainterPath path;
+    path.addRoundedRect(cardRect(), cornerRadius(), cornerRadius());
+    return path;
+}
+
+QPainterPath NotchlessView::inputPath() const {
+    if (!compositor_) return islandPath();
+    QPainterPath path;
+    path.addRect(hoverRegion());
+    return path;
+}
+
+void NotchlessView::relayout(bool animate) {
+    windowHeight_ = cardSize().height() + 2 * outerMargin;
+    const double target =
+        presenter_.state() == LunetkaState::expanded ? presenter_.notchSize().height() : -windowHeight_;
+    if (animate) {
+        const LunetkaAnimation animation = presenter_.lastAnimation().value_or(presenter_.effectiveOpeningAnimation());
+        offset_.animateTo(target, curveOf(animation));
+    } else {
+        offset_.jumpTo(target);
+    }
+    placeContent();
+    update();
+    emit islandChanged();
+}
+
+void NotchlessView::placeContent() {
+    if (!expanded_) return;
+    const QRectF card = cardRect();
+    const QSize size = expanded_->sizeHint();
+    expanded_->setGeometry(int(std::lround(card.left() + safeAreaInset)), int(std::lround(card.top() + safeAreaInset)),
+                           size.width(), size.height());
+}
+
+void NotchlessView::settle() {
+    offset_.jumpTo(offset_.target());
+    placeContent();
+    update();
+    emit islandChanged();
+}
+
+void NotchlessView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    if (card.bottom() <= 0) return;
+    const bool dark = Theme::colorScheme(this) == ColorScheme::dark;
+    const double radius = cornerRadius();
+    painter.setClipPath(islandPath());
+    QPainterPath fill;
+    fill.addRoundedRect(card, radius, radius);
+    painter.fillPath(fill, cardMaterial(dark, compositor_));
+    // The border is stroked inside the card's edge, on the rectangle inset by half its width.
+    const double half = borderWidth / 2;
+    painter.setPen(QPen(foreground(dark, ForegroundLevel::quaternary), borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(card.adjusted(half, half, -half, -half), radius - half, radius - half);
+}
+
+bool NotchlessView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) relayout(true);
+    if (event->type() == QEvent::MouseMove)
+        pointerAt(static_cast<QWidget*>(watched)->mapTo(this, static_cast<QMouseEvent*>(event)->position()));
+    return IslandFace::eventFilter(watched, event);
+}
+
+void NotchlessView::resizeEvent(QResizeEvent*) {
+    placeContent();
+    emit islandChanged();
+}
+
+void NotchlessView::pointerAt(const QPointF& point) { presenter_.updateHoverState(hoverRegion().contains(point)); }
+
+void NotchlessView::mouseMoveEvent(QMouseEvent* event) { pointerAt(event->position()); }
+
+void NotchlessView::leaveEvent(QEvent*) { presenter_.updateHoverState(false); }
+
+}  // namespace corvane
