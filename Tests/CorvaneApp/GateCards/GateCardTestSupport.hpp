@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QTest>
+#include <QVBoxLayout>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -111,19 +112,24 @@ protected:
 
     // A card for the session's pending request, kept as the embedding view keeps it: handed the
     // session's next request when the model moves on.
-    PermissionCardView& card(const std::string& id, int width = 360) {
+    PermissionCardView& card(const std::string& id, int width = 360, QWidget* window = nullptr) {
         const AgentSession& s = session(id);
-        auto made = std::make_unique<PermissionCardView>(*model, s, *s.pendingPermission);
+        auto made = std::make_unique<PermissionCardView>(*model, s, *s.pendingPermission, window);
+        if (window && window->layout()) window->layout()->addWidget(made.get());
         PermissionCardView* view = made.get();
         // The island draws in the dark scheme whatever the desktop's is.
-        Theme::pinColorScheme(view, ColorScheme::dark);
+        if (!window) Theme::pinColorScheme(view, ColorScheme::dark);
         QObject::connect(model.get(), &AppModel::stateChanged, view, [this, view, id] {
             auto it = model->state().sessions.find(id);
             if (it != model->state().sessions.end() && it->second.pendingPermission)
                 view->setRequest(it->second, *it->second.pendingPermission);
         });
         view->resize(width, view->heightForWidth(width));
-        cards.push_back(std::move(made));
+        // A card in a window belongs to it; one on its own belongs to the test.
+        if (window)
+            made.release();
+        else
+            cards.push_back(std::move(made));
         return *view;
     }
 
@@ -155,6 +161,22 @@ protected:
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
     std::vector<std::unique_ptr<PermissionCardView>> cards;
+};
+
+// One window holding cards, as the island's panel does.
+struct CardWindow {
+    CardWindow() {
+        auto* layout = new QVBoxLayout(&widget);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        Theme::pinColorScheme(&widget, ColorScheme::dark);
+        widget.resize(380, 600);
+    }
+    void activate() {
+        widget.show();
+        widget.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    }
+    QWidget widget;
 };
 
 // The card drawn offscreen at scale 2 on the island's black, written to the screens folder.
