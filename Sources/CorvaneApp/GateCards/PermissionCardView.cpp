@@ -239,6 +239,8 @@ void PermissionCardView::rebuild() {
     else
         buildPermissionForm(rows);
     layout()->addWidget(body_);
+    // A child added to a card on screen shows only when told to; its keys act only once shown.
+    body_->show();
 
     for (QWidget* child : body_->findChildren<QWidget*>()) child->installEventFilter(this);
     body_->installEventFilter(this);
