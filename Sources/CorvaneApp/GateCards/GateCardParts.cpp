@@ -79,7 +79,9 @@ QColor withAlpha(QColor colour, double opacity) {
 ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& colour, int maxLines, QWidget* parent)
     : QLabel(parent), full_(text), maxLines_(maxLines) {
     setTextFormat(Qt::PlainText);
-    setWordWrap(false);
+    // The lines are broken here already; word wrap only keeps the label's size policy saying that
+    // its height follows its width, which a label resets on every new text.
+    setWordWrap(true);
     setFont(font);
     setTextColour(this, colour);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

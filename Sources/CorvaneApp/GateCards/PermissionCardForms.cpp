@@ -95,7 +95,6 @@ QWidget* PermissionCardView::content() {
     if (request_.command) {
         auto* holder = new QWidget(body_);
         auto* layout = row(holder, 6);
-        layout->setAlignment(Qt::AlignTop);
         if (risk) {
             auto* dot = new RoundedPanel(Theme::danger(), 3, std::nullopt, holder);
             dot->setFixedSize(6, 6);
@@ -109,7 +108,7 @@ QWidget* PermissionCardView::content() {
                                         risk ? Theme::danger() : Theme::codeText(this), 5, holder);
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         command->setObjectName(QStringLiteral("command"));
-        layout->addWidget(command, 1, Qt::AlignTop);
+        layout->addWidget(command, 1);
         return holder;
     }
     if (request_.diff) {
@@ -127,7 +126,6 @@ QWidget* PermissionCardView::content() {
 QWidget* PermissionCardView::riskLine(const std::string& cardLine) {
     auto* line = new QWidget(body_);
     auto* layout = row(line, 5);
-    layout->setAlignment(Qt::AlignTop);
     layout->addWidget(new SymbolView("exclamationmark.triangle.fill", 9, Theme::danger(), line), 0, Qt::AlignTop);
     auto* text = new ClampedText(qs(cardLine), Theme::scaledFont(10.5, QFont::Medium), Theme::danger(), 0, line);
     layout->addWidget(text, 1);
@@ -142,8 +140,7 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
 
     auto* header = new QWidget(body_);
     auto* headerRow = row(header, 6);
-    headerRow->setAlignment(Qt::AlignTop);
-    headerRow->addWidget(content(), 1, Qt::AlignTop);
+    headerRow->addWidget(content(), 1);
     headerRow->addSpacing(4);
     headerRow->addWidget(dismissButton(), 0, Qt::AlignTop);
     rows->addWidget(header);

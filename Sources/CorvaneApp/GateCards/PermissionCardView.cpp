@@ -231,7 +231,6 @@ void PermissionCardView::rebuild() {
     body_ = new QWidget(this);
     auto* rows = new QVBoxLayout(body_);
     rows->setContentsMargins(10, 10, 10, 10);
-    rows->setAlignment(Qt::AlignTop);
     const QuestionWalk walk = liveWalk();
     auto question = request_.question ? walk.current() : std::nullopt;
     if (question)

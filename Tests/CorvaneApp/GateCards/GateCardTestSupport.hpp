@@ -181,11 +181,17 @@ struct CardWindow {
 
 // The card drawn offscreen at scale 2 on the island's black, written to the screens folder.
 inline QImage picture(QWidget& view, const std::string& name) {
-    view.ensurePolished();
-    if (auto* layout = view.layout()) layout->activate();
-    const int height = view.hasHeightForWidth() ? view.heightForWidth(view.width()) : view.sizeHint().height();
-    view.resize(view.width(), height);
-    if (auto* layout = view.layout()) layout->activate();
+    // Widgets that were never shown get no resize events, so their layouts would keep the
+    // geometry of an earlier width: a card on its own is shown, though not on any screen.
+    if (view.isWindow() && !view.isVisible()) {
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+        const int height = view.hasHeightForWidth() ? view.heightForWidth(view.width()) : view.sizeHint().height();
+        view.resize(view.width(), height);
+        QCoreApplication::sendPostedEvents();
+    }
     QImage image(view.size() * 2, QImage::Format_ARGB32);
     image.setDevicePixelRatio(2);
     image.fill(QColor(0, 0, 0));
