@@ -74,6 +74,10 @@ QColor withAlpha(QColor colour, double opacity) {
     return colour;
 }
 
+QString plainToolTip(const QString& text) {
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 // --- ClampedText
 
 ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& colour, int maxLines, QWidget* parent)
@@ -202,8 +206,11 @@ void GateButton::setLook(Look look) {
 
 QSize GateButton::sizeHint() const {
     QFontMetricsF metrics(look_.font);
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(title_ + hint_) + 2 * look_.horizontalPadding)) + 12,
-            static_cast<int>(std::ceil(metrics.height() + 2 * look_.verticalPadding))};
+    const double symbol = look_.symbol.empty() ? 0 : symbolSide(look_.symbolPoints) + 3;
+    return {
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(title_ + hint_) + symbol + 2 * look_.horizontalPadding)) +
+            12,
+        static_cast<int>(std::ceil(metrics.height() + 2 * look_.verticalPadding))};
 }
 
 QSize GateButton::minimumSizeHint() const {
@@ -225,9 +232,15 @@ void GateButton::paintEvent(QPaintEvent*) {
         title = metrics.elidedText(title_, Qt::ElideRight, room);
     }
     const double titleWidth = metrics.horizontalAdvance(title);
-    const double total = titleWidth + metrics.horizontalAdvance(hint);
-    const double x = (width() - total) / 2;
+    const double symbol = look_.symbol.empty() ? 0 : symbolSide(look_.symbolPoints) + 3;
+    const double total = symbol + titleWidth + metrics.horizontalAdvance(hint);
+    double x = (width() - total) / 2;
     const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    if (!look_.symbol.empty()) {
+        const double side = symbolSide(look_.symbolPoints);
+        drawSymbol(painter, look_.symbol, QRectF(x, (height() - side) / 2, side, side), look_.fg);
+        x += symbol;
+    }
     painter.setPen(look_.fg);
     painter.drawText(QPointF(x, baseline), title);
     if (!hint.isEmpty()) {

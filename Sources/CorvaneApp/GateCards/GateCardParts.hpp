@@ -77,6 +77,9 @@ public:
         double verticalPadding = 7;
         double horizontalPadding = 0;
         QFont font{};
+        // A symbol before the title, in its colour, 3 points apart.
+        std::string symbol{};
+        double symbolPoints = 8;
     };
     GateButton(const QString& title, const QString& hint, Look look, QWidget* parent = nullptr);
 
@@ -199,5 +202,9 @@ private:
 
 // A colour at an opacity.
 QColor withAlpha(QColor colour, double opacity);
+
+// A tooltip that shows `text` literally: Qt takes a tooltip that looks like markup for rich text,
+// so an agent's text is escaped for it.
+QString plainToolTip(const QString& text);
 
 }  // namespace corvane

@@ -183,8 +183,9 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
         auto* alwaysButton = new GateButton(qs(l10n::tr("Always")), QString(), alwaysLook, buttons);
         const std::string text = rule ? rule->text : std::string();
         const std::string summary = rule ? rule->summary : std::string();
-        alwaysButton->setToolTip(mcp ? qs(l10n::tr("Allows %@ from now on", {lowercasedFirst(summary)}))
-                                     : qs(l10n::tr("Writes the rule %@ — %@", {text, text::lowercased(summary)})));
+        alwaysButton->setToolTip(
+            plainToolTip(agentText(mcp ? l10n::tr("Allows %@ from now on", {lowercasedFirst(summary)})
+                                       : l10n::tr("Writes the rule %@ — %@", {text, text::lowercased(summary)}))));
         connect(alwaysButton, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
         buttonRow->addWidget(alwaysButton, 1);
     }
@@ -199,7 +200,7 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
         auto* line =
             mcp ? new AlwaysLine(qs(l10n::tr("Always allows %@")), qs(lowercasedFirst(rule->summary)), true, body_)
                 : new AlwaysLine(qs(l10n::tr("Always writes %@")), agentText(rule->text), false, body_);
-        line->setToolTip(qs(rule->summary));
+        line->setToolTip(plainToolTip(agentText(rule->summary)));
         line->setObjectName(QStringLiteral("alwaysLine"));
         rows->addWidget(line);
     }
@@ -221,7 +222,7 @@ QWidget* PermissionCardView::earlierAnswersRow(const std::string& summaryText) {
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     summaryRow->addWidget(text, 1);
     summary->setAccessibleName(qs(l10n::tr("Answered: %@", {summaryText})));
-    summary->setToolTip(full);
+    summary->setToolTip(plainToolTip(full));
     layout->addWidget(summary, 1);
 
     GateButton::Look look{.fg = Theme::textSecondary(this),
@@ -230,8 +231,10 @@ QWidget* PermissionCardView::earlierAnswersRow(const std::string& summaryText) {
                           .radius = 6,
                           .verticalPadding = 3,
                           .horizontalPadding = 8,
-                          .font = Theme::scaledFont(10.5, QFont::DemiBold)};
-    auto* back = new GateButton(QStringLiteral("\u2039 ") + qs(l10n::tr("Back")), QString(), look, holder);
+                          .font = Theme::scaledFont(10.5, QFont::DemiBold),
+                          .symbol = "chevron.left",
+                          .symbolPoints = 8};
+    auto* back = new GateButton(qs(l10n::tr("Back")), QString(), look, holder);
     back->setAccessibleName(qs(l10n::tr("Back")));
     back->setToolTip(qs(l10n::tr("Back to the previous question. Your other answers are kept.")));
     back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

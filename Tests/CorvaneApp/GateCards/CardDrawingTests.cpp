@@ -180,12 +180,15 @@ TEST_F(CardDrawingTest, AnMcpToolIsAllowedInWordsAndOtherToolsByTheirRule) {
     const RuleCandidate rule = RuleGeneralizer::recommended(mcp);
     EXPECT_TRUE(line->accessibleName().startsWith(QStringLiteral("Always allows ")))
         << line->accessibleName().toStdString();
-    EXPECT_EQ(line->toolTip(), QString::fromStdString(rule.summary));
+    EXPECT_EQ(shownTip(line->toolTip()), QString::fromStdString(rule.summary));
     GateButton* always = nullptr;
     for (auto* b : view.findChildren<GateButton*>())
         if (b->accessibleName() == QStringLiteral("Always") && b->isVisibleTo(&view)) always = b;
     ASSERT_TRUE(always);
-    EXPECT_TRUE(always->toolTip().endsWith(QStringLiteral(" from now on")));
+    EXPECT_TRUE(shownTip(always->toolTip()).endsWith(QStringLiteral(" from now on")));
+    // Agent text in a tooltip is never taken for markup.
+    const QString markup = QStringLiteral("<b>x</b> & <img src=y>");
+    EXPECT_EQ(shownTip(plainToolTip(markup)), markup);
 
     // A long rule is shortened in the middle, keeping both ends.
     PermissionRequest bash = request("Bash");

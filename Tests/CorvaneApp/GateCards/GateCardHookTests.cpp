@@ -115,8 +115,8 @@ TEST_F(GateCardHookTest, AlwaysWritesTheRuleAndTheNextRequestPassesByIt) {
     PermissionCardView& view = card("s1");
     GateButton* always = button(view, QStringLiteral("Always"));
     ASSERT_TRUE(always);
-    EXPECT_EQ(always->toolTip().toStdString().rfind("Writes the rule Bash(make *) — ", 0), 0u)
-        << always->toolTip().toStdString();
+    EXPECT_EQ(shownTip(always->toolTip()).toStdString().rfind("Writes the rule Bash(make *) — ", 0), 0u)
+        << shownTip(always->toolTip()).toStdString();
     QTest::mouseClick(always, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return first.finished(); }, 10s));
     EXPECT_NE(first.output().find(R"("permissionDecision":"allow")"), std::string::npos) << first.output();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <chrono>
 #include <future>
@@ -213,6 +214,9 @@ inline QImage picture(QWidget& view, const std::string& name) {
 inline QColor at(const QImage& image, QPointF point) {
     return QColor(image.pixel(static_cast<int>(point.x() * 2), static_cast<int>(point.y() * 2)));
 }
+
+// What a tooltip shows.
+inline QString shownTip(const QString& tooltip) { return QTextDocumentFragment::fromHtml(tooltip).toPlainText(); }
 
 inline bool near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
