@@ -136,6 +136,11 @@ TEST_F(CardDrawingTest, MainTextPicksOneFieldAndCutsIt) {
     PermissionCardView& first = cardFor(both);
     EXPECT_TRUE(shown<ClampedText>(first, "command"));
     EXPECT_FALSE(shown<ClampedText>(first, "diff"));
+    // Later questions without a first one make no question form.
+    PermissionRequest laterOnly = request("Bash");
+    laterOnly.command = "make";
+    laterOnly.laterQuestions = std::vector<QuestionPrompt>{QuestionPrompt{"Why?", std::nullopt, {}, false}};
+    EXPECT_EQ(cardFor(laterOnly).form(), PermissionCardView::Form::permission);
 
     std::string longDiff;
     for (int i = 0; i < 10; ++i) longDiff += "+ line " + std::to_string(i) + "\n";
