@@ -1,0 +1,71 @@
+#include "CorvaneApp/GateCards/InlineMarkdownText.hpp"
+
+#include <QUrl>
+
+#include "LunetkaKit/Support/QtText.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+
+namespace corvane::InlineMarkdown {
+
+namespace {
+
+Rendered parseAndFormat(std::string_view raw, double size, double scale) {
+    Rendered rendered;
+    auto runs = parse(raw);
+    if (!runs) {
+        rendered.text = qs(raw);
+        return rendered;
+    }
+    for (const InlineRun& run : *runs) {
+        const QString piece = qs(run.text);
+        QTextCharFormat format;
+        bool formatted = false;
+        if (run.emphasis) {
+            format.setFontItalic(true);
+            formatted = true;
+        }
+        if (run.strong) {
+            format.setFontWeight(QFont::Bold);
+            formatted = true;
+        }
+        if (run.code) {
+            QFont mono = Theme::scaledMonospacedFont(1, QFont::Medium);
+            mono.setPixelSize(std::max(1, static_cast<int>(std::lround((size - 0.5) * scale))));
+            format.setFont(mono, QTextCharFormat::FontPropertiesAll);
+            if (run.emphasis) format.setFontItalic(true);
+            if (run.strong) format.setFontWeight(QFont::Bold);
+            format.setForeground(Theme::codeText(ColorScheme::dark));
+            formatted = true;
+        }
+        if (run.link) {
+            // After the code colour: a code span inside a link text reads as a link.
+            format.setForeground(Theme::running());
+            format.setFontUnderline(false);
+            format.setAnchor(true);
+            format.setAnchorHref(qs(*run.link));
+            formatted = true;
+        }
+        if (formatted)
+            rendered.formats.append(QTextLayout::FormatRange{static_cast<int>(rendered.text.size()),
+                                                             static_cast<int>(piece.size()), format});
+        rendered.text += piece;
+    }
+    return rendered;
+}
+
+}  // namespace
+
+Rendered render(std::string_view raw, double size) {
+    static FifoMemo<Key, Rendered, KeyHash> memo(256);
+    Key key{std::string(raw), size, Theme::textScale()};
+    return memo.get(key, [&] { return parseAndFormat(raw, size, key.scale); });
+}
+
+bool opensLink(std::string_view target) {
+    const QUrl url(qs(target), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+}  // namespace corvane::InlineMarkdown
