@@ -342,7 +342,10 @@ TEST_F(AppEndToEndTest, HooksGiveUpWithinTheirDeadlinesWhenTheApplicationIsStopp
 TEST_F(AppEndToEndTest, AgentSettingsThatAreFifosDoNotHoldUpTheLaunch) {
     const fs::path claude = home.root() / ".claude" / "settings.json";
     const fs::path codex = home.root() / ".codex" / "config.toml";
-    for (const fs::path& path : {claude, codex}) {
+    // The application's own settings and the former program's settings are read at launch too.
+    const fs::path own = home.root() / ".config" / "Corvane" / "defaults.json";
+    const fs::path former = home.root() / ".config" / "Tessivar" / "defaults.json";
+    for (const fs::path& path : {claude, codex, own, former}) {
         fs::create_directories(path.parent_path());
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     }
@@ -351,8 +354,7 @@ TEST_F(AppEndToEndTest, AgentSettingsThatAreFifosDoNotHoldUpTheLaunch) {
     hookAndWait("SessionStart", {{"session_id", "fifo-1"}});
     ASSERT_TRUE(waitFor([&] { return savedSession("fifo-1").has_value(); }, 3));
     EXPECT_TRUE(quit(app));  // SIGTERM still ends it
-    EXPECT_TRUE(fs::is_fifo(claude));
-    EXPECT_TRUE(fs::is_fifo(codex));
+    for (const fs::path& path : {claude, codex, former}) EXPECT_TRUE(fs::is_fifo(path)) << path;
 }
 
 TEST_F(AppEndToEndTest, ANewSessionInTheTerminalOfAGatedOneStaysLive) {
