@@ -48,7 +48,8 @@ struct BridgeServer::Impl {
     void publish(const std::vector<AgentEvent>& events);
     void openGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection);
     void answerByPolicy(const AgentEvent& permission, const HookPayload& payload, const ClientConnectionRef& connection,
-                        const HookDirective& directive, std::string activity, GateOutcome outcome);
+                        const HookDirective& directive, std::string activity, GateOutcome outcome,
+                        const std::optional<std::string>& risk);
     void holdGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection,
                   double askTimeout);
     void emit(AgentEvent event);
