@@ -68,8 +68,27 @@ void BridgeServer::Impl::startServer() {
     // The reader is in place before the socket opens, so no event can be missed.
     ingestThread = std::thread([this] {
         const auto& transport = server.events();
-        while (auto event = transport.pop())
-            executor.post([this, event = std::move(*event)]() mutable { handle(std::move(event)); });
+        while (auto event = transport.pop()) {
+            // While the executor or the application is behind, the next hook call waits in the
+            // socket server's bounded stream, and past it in the socket: every queue stays bounded.
+            while (!transport.isFinished()) {
+                std::unique_lock lock(ingestMutex);
+                if (ingestRoom.wait_for(lock, kIngestPoll, [this] { return ingestPending < kIngestBacklog; }) &&
+                    events.waitForRoom(kEventBacklog, kIngestPoll)) {
+                    ++ingestPending;
+                    break;
+                }
+            }
+            if (transport.isFinished()) break;
+            executor.post([this, event = std::move(*event)]() mutable {
+                handle(std::move(event));
+                {
+                    std::lock_guard lock(ingestMutex);
+                    --ingestPending;
+                }
+                ingestRoom.notify_one();
+            });
+        }
     });
     server.start();
 }

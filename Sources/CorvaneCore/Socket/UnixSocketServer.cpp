@@ -28,6 +28,9 @@ namespace corvane {
 namespace {
 
 constexpr int kBacklog = 16;
+// Envelopes read and not yet taken by the consumer: past this the readers wait, so a burst of
+// hook calls waits in the socket buffers and the clients rather than in this process's memory.
+constexpr size_t kEventCapacity = 1024;
 // Past this, an idle connection gives its read buffer back, so a waiting hook costs little.
 constexpr size_t kIdleBufferCapacity = 4096;
 
@@ -124,6 +127,7 @@ void UnixSocketServer::start() {
     ::chmod(path.c_str(), 0600);
     if (::listen(listener.get(), kBacklog) != 0) throw SocketError::listen(errno);
 
+    shared_->events.setCapacity(kEventCapacity);
     std::lock_guard guard(shared_->lock);
     // The accept thread only borrows the number: the listener stays owned here until stop().
     shared_->acceptThread = std::thread(&UnixSocketServer::acceptLoop, shared_, listener.get());
