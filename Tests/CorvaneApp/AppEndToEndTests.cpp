@@ -1,9 +1,11 @@
 // The real Corvane binary with a temporary home, and the real corvane-hook sending payloads
 // through the real socket, as an agent would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -30,6 +32,13 @@ bool waitFor(const std::function<bool()>& done, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+sockaddr_un addressOf(const fs::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    return address;
 }
 
 ino_t inodeOf(const fs::path& path) {
@@ -66,9 +75,7 @@ protected:
         return waitFor(
             [&] {
                 int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+                sockaddr_un address = addressOf(socket);
                 bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
                 ::close(fd);
                 return connected;
@@ -285,4 +292,168 @@ TEST_F(AppEndToEndTest, TheLaunchRecordsTheRunningVersionOnlyOnAFirstRun) {
         for (const char* key : {"usage.asked", "usage.enabled", "crashReports.askedAfterQuit"})
             EXPECT_FALSE(stored && stored->contains(key)) << key;
     }
+}
+
+TEST_F(AppEndToEndTest, DeeplyNestedHookJsonIsDroppedAndTheApplicationKeepsItsGates) {
+    ChildProcess app = launch();
+    ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
+    ChildProcess held =
+        hook("PreToolUse",
+             {{"session_id", "deep-held"}, {"tool_name", "Bash"}, {"tool_input", {{"command", "make deploy"}}}});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto saved = savedSession("deep-held");
+            return saved && saved->contains("pendingPermission");
+        },
+        5));
+
+    // 160,000 levels (320 KB, under the line limit) once overflowed the bridge thread's stack.
+    const std::string deep = std::string(160000, '[') + std::string(160000, ']');
+    struct Case {
+        const char* event;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"PreToolUse", R"({"session_id":"deep-1","hook_event_name":"PreToolUse","tool_name":"Bash",)"
+                       R"("tool_input":{"command":)" +
+                           deep + "}}"},
+        {"PostToolUse", R"({"session_id":"deep-2","hook_event_name":"PostToolUse","tool_name":"Bash",)"
+                        R"("tool_input":{},"tool_response":)" +
+                            deep + "}"},
+        {"PreToolUse", R"({"session_id":"deep-3","hook_event_name":"PreToolUse","tool_name":"AskUserQuestion",)"
+                       R"("tool_input":{"questions":[{"question":"Which?","options":[{"label":"a","description":)" +
+                           deep + "}]}]}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 80));
+        ChildProcess run = HookRun::start(c.event, c.body, project);
+        ASSERT_TRUE(waitFor([&] { return run.finished(); }, 10));
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_EQ(run.output(), "");
+        ASSERT_TRUE(app.running());
+    }
+
+    // The application still holds the earlier gate and takes in new calls.
+    hookAndWait("SessionStart", {{"session_id", "deep-after"}});
+    ASSERT_TRUE(waitFor([&] { return savedSession("deep-after").has_value(); }, 3));
+    EXPECT_FALSE(held.finished());
+    for (const char* id : {"deep-1", "deep-2", "deep-3"}) EXPECT_FALSE(savedSession(id).has_value()) << id;
+    EXPECT_TRUE(quit(app));
+    ASSERT_TRUE(waitFor([&] { return held.finished(); }, 5));
+    EXPECT_EQ(held.output(), "");
+}
+
+TEST_F(AppEndToEndTest, HooksGiveUpWithinTheirDeadlinesWhenTheApplicationIsStopped) {
+    ChildProcess app = launch();
+    const fs::path socket = support() / "bridge.sock";
+    ASSERT_TRUE(waitForSocket(socket));
+    app.signal(SIGSTOP);
+    // A stopped application accepts nobody: connections queue until its listen backlog is full.
+    std::vector<int> queued;
+    const sockaddr_un address = addressOf(socket);
+    for (int i = 0; i < 8192; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            break;
+        }
+        queued.push_back(fd);
+    }
+    EXPECT_LT(queued.size(), 8192u);
+
+    const auto started = Clock::now();
+    std::vector<ChildProcess> hooks;
+    hooks.push_back(hook("SessionStart", {{"session_id", "stopped-1"}}));
+    hooks.push_back(hook("PostToolUse", {{"session_id", "stopped-1"}, {"tool_name", "Bash"}, {"tool_input", {}}}));
+    hooks.push_back(hook("PreToolUse",
+                         {{"session_id", "stopped-1"}, {"tool_name", "Bash"}, {"tool_input", {{"command", "make"}}}}));
+    for (ChildProcess& run : hooks) {
+        EXPECT_TRUE(waitFor([&] { return run.finished(); }, 15));  // it once never returned
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_EQ(run.output(), "");
+    }
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 8.0);
+
+    for (int fd : queued) ::close(fd);
+    app.signal(SIGCONT);
+    EXPECT_TRUE(quit(app));
+}
+
+TEST_F(AppEndToEndTest, AgentSettingsThatAreFifosDoNotHoldUpTheLaunch) {
+    const fs::path claude = home.root() / ".claude" / "settings.json";
+    const fs::path codex = home.root() / ".codex" / "config.toml";
+    // The application's own settings and the former program's settings are read at launch too.
+    const fs::path own = home.root() / ".config" / "Corvane" / "defaults.json";
+    const fs::path former = home.root() / ".config" / "Tessivar" / "defaults.json";
+    for (const fs::path& path : {claude, codex, own, former}) {
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    ChildProcess app = launch();
+    ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
+    hookAndWait("SessionStart", {{"session_id", "fifo-1"}});
+    ASSERT_TRUE(waitFor([&] { return savedSession("fifo-1").has_value(); }, 3));
+    EXPECT_TRUE(quit(app));  // SIGTERM still ends it
+    for (const fs::path& path : {claude, codex, former}) EXPECT_TRUE(fs::is_fifo(path)) << path;
+}
+
+TEST_F(AppEndToEndTest, ANewSessionInTheTerminalOfAGatedOneStaysLive) {
+    // One agent process (a shell that reads as Claude Code) in one terminal runs the real hook for
+    // session A, holds a gate of A, then starts session B, as Claude Code does after /clear.
+    const fs::path calls = home.root() / "calls";
+    fs::create_directories(calls);
+    auto body = [&](const std::string& event, nlohmann::json json) {
+        json["hook_event_name"] = event;
+        json["cwd"] = project.string();
+        return json.dump();
+    };
+    writeFile(calls / "a.json", body("SessionStart", {{"session_id", "term-a"}}));
+    writeFile(calls / "gate.json",
+              body("PreToolUse",
+                   {{"session_id", "term-a"}, {"tool_name", "Bash"}, {"tool_input", {{"command", "make deploy"}}}}));
+    writeFile(calls / "b.json", body("SessionStart", {{"session_id", "term-b"}}));
+    const std::string script =
+        "call() { \"$HOOK\" --source claude-code --event \"$1\" < \"$2.json\" > \"$2.out\"; }\n"
+        "call SessionStart a\n"
+        "\"$HOOK\" --source claude-code --event PreToolUse < gate.json > gate.out &\n"  // no subshell between
+        "while [ ! -e go ]; do sleep 0.05; done\n"
+        "call SessionStart b\n"
+        "wait\n"
+        "touch done\n"
+        "while :; do sleep 1; done\n";
+    ChildProcess app = launch();
+    ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
+    ChildProcess agent = ChildProcess::start("/bin/sh", {"-c", script},
+                                             {.environment = {{"HOOK", (buildBin() / "corvane-hook").string()},
+                                                              {"PWD", calls.string()},
+                                                              {"TTY", "/dev/pts/77"}},
+                                              .folder = calls,
+                                              .argv0 = "claude",
+                                              .errors = ChildOutput::inherit});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto saved = savedSession("term-a");
+            return saved && saved->contains("pendingPermission");
+        },
+        10));
+    writeFile(calls / "go", "");
+    // A's gate goes back to the agent; A is done and B idle.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(calls / "done"); }, 10));
+    EXPECT_EQ(readFile(calls / "gate.out"), "");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto a = savedSession("term-a");
+            auto b = savedSession("term-b");
+            return a && b && (*a)["status"] == "done";
+        },
+        5));
+    EXPECT_EQ((*savedSession("term-b"))["status"], "idle");
+    // Past the age at which finished sessions are dropped, B is still there and still live.
+    std::this_thread::sleep_for(std::chrono::seconds(40));
+    auto b = savedSession("term-b");
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ((*b)["status"], "idle");
+    EXPECT_EQ((*b)["projectName"], "shop");
+    EXPECT_TRUE(agent.running());
+    EXPECT_TRUE(quit(app));
 }

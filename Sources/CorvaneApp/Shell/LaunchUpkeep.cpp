@@ -29,7 +29,7 @@ DefaultsStore& defaultsOf(const LaunchUpkeep::Places& places) {
 // The file's text when it reads; a file that does not read is passed over.
 std::optional<std::string> textOf(const std::filesystem::path& path) {
     try {
-        return readWholeFile(path);
+        return readPersonalTextFile(path);
     } catch (const std::exception&) {
         return std::nullopt;  // an unreadable file is passed over
     }

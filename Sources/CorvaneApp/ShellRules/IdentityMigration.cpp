@@ -260,7 +260,7 @@ int IdentityMigration::migrateDefaults(const std::filesystem::path& formerDefaul
                                        std::string_view sentinel) {
     if (into.contains(sentinel)) return 0;
     int carried = 0;
-    if (auto contents = readWholeFile(formerDefaultsFile)) {
+    if (auto contents = readPersonalTextFile(formerDefaultsFile)) {
         if (auto former = parseJson(*contents); former && former->is_object()) {
             for (const auto& [key, value] : former->items()) {
                 if (value.is_null() || into.contains(key)) continue;

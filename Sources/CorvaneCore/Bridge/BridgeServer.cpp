@@ -3,6 +3,7 @@
 
 #include "Bridge/BridgeServerImpl.hpp"
 #include "Foundation/Log.hpp"
+#include "Policy/RiskAssessor.hpp"
 #include "Text/Localization.hpp"
 #include "Wire/HookDirective.hpp"
 
@@ -67,8 +68,27 @@ void BridgeServer::Impl::startServer() {
     // The reader is in place before the socket opens, so no event can be missed.
     ingestThread = std::thread([this] {
         const auto& transport = server.events();
-        while (auto event = transport.pop())
-            executor.post([this, event = std::move(*event)]() mutable { handle(std::move(event)); });
+        while (auto event = transport.pop()) {
+            // While the executor or the application is behind, the next hook call waits in the
+            // socket server's bounded stream, and past it in the socket: every queue stays bounded.
+            while (!transport.isFinished()) {
+                std::unique_lock lock(ingestMutex);
+                if (ingestRoom.wait_for(lock, kIngestPoll, [this] { return ingestPending < kIngestBacklog; }) &&
+                    events.waitForRoom(kEventBacklog, kIngestPoll)) {
+                    ++ingestPending;
+                    break;
+                }
+            }
+            if (transport.isFinished()) break;
+            executor.post([this, event = std::move(*event)]() mutable {
+                handle(std::move(event));
+                {
+                    std::lock_guard lock(ingestMutex);
+                    --ingestPending;
+                }
+                ingestRoom.notify_one();
+            });
+        }
     });
     server.start();
 }
@@ -126,16 +146,27 @@ void BridgeServer::Impl::publish(const std::vector<AgentEvent>& published) {
         if (event.kind.is<AgentEvent::SessionEnded>()) handBackSession(event.sessionID);
 }
 
+namespace {
+
+std::optional<std::string> riskReason(const PermissionRequest& request) {
+    if (auto risk = RiskAssessor::assess(request)) return std::move(risk->reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
 void BridgeServer::Impl::openGate(AgentEvent permission, const HookPayload& payload,
                                   const ClientConnectionRef& connection) {
     const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
     GateDecision decision = policy.plan(request, payload.cwd);
     if (const auto* allow = std::get_if<PolicyVerdict::Allow>(&decision.verdict.value)) {
         answerByPolicy(permission, payload, connection, HookDirective::approved(allow->rule),
-                       l10n::tr("Auto-approved · %@", {allowedLabel(request)}), GateOutcome::autoAllowed);
+                       l10n::tr("Auto-approved · %@", {allowedLabel(request)}), GateOutcome::autoAllowed,
+                       std::nullopt);  // an allow comes only after the risk floor found nothing
     } else if (const auto* deny = std::get_if<PolicyVerdict::Deny>(&decision.verdict.value)) {
         answerByPolicy(permission, payload, connection, HookDirective::denied(deny->rule),
-                       l10n::tr("Auto-denied · %@", {deniedLabel(request)}), GateOutcome::autoDenied);
+                       l10n::tr("Auto-denied · %@", {deniedLabel(request)}), GateOutcome::autoDenied,
+                       riskReason(request));  // a deny rule comes before the risk floor
     } else {
         holdGate(std::move(permission), payload, connection, decision.askTimeout);
     }
@@ -143,13 +174,14 @@ void BridgeServer::Impl::openGate(AgentEvent permission, const HookPayload& payl
 
 void BridgeServer::Impl::answerByPolicy(const AgentEvent& permission, const HookPayload& payload,
                                         const ClientConnectionRef& connection, const HookDirective& directive,
-                                        std::string activity, GateOutcome outcome) {
+                                        std::string activity, GateOutcome outcome,
+                                        const std::optional<std::string>& risk) {
     // The person sees what the policy did in place of the request, under the request's own number and time.
     reply(connection, BridgeEnvelope::directive(directive));
     emit(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
                     AgentEvent::Activity{std::move(activity)}, std::nullopt});
     const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
-    notifyAutoDecision(GateRecord::from(request, outcome, payload.source, payload.cwd, clock->date()));
+    notifyAutoDecision(GateRecord::from(request, outcome, payload.source, payload.cwd, clock->date(), risk));
 }
 
 void BridgeServer::Impl::holdGate(AgentEvent permission, const HookPayload& payload,

@@ -134,7 +134,7 @@ void BridgeServer::Impl::settleByPolicy(const std::string& sessionID) {
         emit(AgentEvent{sessionID, gate->agent, stamp(sessionID), clock->date(),
                         AgentEvent::PermissionResolved{gate->request.id, PermissionDecision::allowOnce}, std::nullopt});
         notifyAutoDecision(GateRecord::from(gate->request, GateOutcome::autoAllowed, std::string(toString(gate->agent)),
-                                            gate->projectRoot, clock->date()));
+                                            gate->projectRoot, clock->date(), std::nullopt));  // allowed: no risk
     }
 }
 

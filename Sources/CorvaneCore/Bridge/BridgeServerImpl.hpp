@@ -4,8 +4,11 @@
 // start, ingest of hook calls, numbering and publishing) and BridgeServerGates.cpp (everything
 // that ends a held gate). Not part of the public interface.
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "Bridge/BridgeServer.hpp"
@@ -48,7 +51,8 @@ struct BridgeServer::Impl {
     void publish(const std::vector<AgentEvent>& events);
     void openGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection);
     void answerByPolicy(const AgentEvent& permission, const HookPayload& payload, const ClientConnectionRef& connection,
-                        const HookDirective& directive, std::string activity, GateOutcome outcome);
+                        const HookDirective& directive, std::string activity, GateOutcome outcome,
+                        const std::optional<std::string>& risk);
     void holdGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection,
                   double askTimeout);
     void emit(AgentEvent event);
@@ -86,6 +90,14 @@ struct BridgeServer::Impl {
     uint64_t nextClockToken = 1;
     bool started = false;
     bool stopped = false;
+    // Hook calls handed to the executor and not yet handled, and agent events not yet taken by the
+    // application: the ingest thread waits while either is at its bound.
+    static constexpr size_t kIngestBacklog = 256;
+    static constexpr size_t kEventBacklog = 4096;
+    static constexpr std::chrono::milliseconds kIngestPoll{100};
+    std::mutex ingestMutex;
+    std::condition_variable ingestRoom;
+    size_t ingestPending = 0;
     std::thread ingestThread;  // reads the socket server's events and enters the executor per event
 
     // Last, so that it is destroyed first: no task runs once the state above is gone.

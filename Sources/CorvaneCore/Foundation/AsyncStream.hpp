@@ -10,8 +10,10 @@
 
 namespace corvane {
 
-// An unbounded, thread-safe stream of values: push from any thread, pop on the consumer. Copies
-// share one stream. After finish() the consumer drains what is left and then gets nullopt.
+// A thread-safe stream of values: push from any thread, pop on the consumer. Copies share one
+// stream. After finish() the consumer drains what is left and then gets nullopt. Unbounded unless
+// given a capacity: then a push waits while the stream is full, so a fast producer is held back
+// instead of growing memory without end.
 template <class T>
 class AsyncStream {
 public:
@@ -20,7 +22,8 @@ public:
     void push(T value) const {
         std::function<void()> notify;
         {
-            std::lock_guard lock(state_->mutex);
+            std::unique_lock lock(state_->mutex);
+            state_->room.wait(lock, [&] { return state_->items.size() < state_->capacity || state_->finished; });
             if (state_->finished) return;
             state_->items.push_back(std::move(value));
             notify = state_->onPush;
@@ -37,7 +40,28 @@ public:
             notify = state_->onPush;
         }
         state_->ready.notify_all();
+        state_->room.notify_all();
         if (notify) notify();
+    }
+
+    // From now on a push waits while `capacity` values are queued (0: unbounded again).
+    void setCapacity(size_t capacity) const {
+        std::lock_guard lock(state_->mutex);
+        state_->capacity = capacity ? capacity : kUnbounded;
+        state_->room.notify_all();
+    }
+
+    size_t size() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->items.size();
+    }
+
+    // Waits up to `timeout` until fewer than `limit` values are queued or the stream is finished;
+    // whether that came about.
+    template <class Rep, class Period>
+    bool waitForRoom(size_t limit, std::chrono::duration<Rep, Period> timeout) const {
+        std::unique_lock lock(state_->mutex);
+        return state_->room.wait_for(lock, timeout, [&] { return state_->items.size() < limit || state_->finished; });
     }
 
     bool isFinished() const {
@@ -72,9 +96,13 @@ public:
     }
 
 private:
+    static constexpr size_t kUnbounded = static_cast<size_t>(-1);
+
     struct State {
         std::mutex mutex;
         std::condition_variable ready;
+        std::condition_variable room;  // a value was taken, or the stream finished
+        size_t capacity = kUnbounded;
         std::deque<T> items;
         bool finished = false;
         std::function<void()> onPush;
@@ -84,6 +112,7 @@ private:
         if (state_->items.empty()) return std::nullopt;
         T value = std::move(state_->items.front());
         state_->items.pop_front();
+        state_->room.notify_all();
         return value;
     }
 

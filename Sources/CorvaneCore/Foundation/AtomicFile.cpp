@@ -111,24 +111,12 @@ bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_vie
     }
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) return std::nullopt;
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        contents.append(buffer, static_cast<size_t>(n));
-    }
-    return contents;
-}
+namespace {
 
-std::optional<std::string> readPersonalTextFile(const std::filesystem::path& path, int* error) {
+// Opens without blocking (a FIFO with no writer would stall an ordinary open for good) and reads
+// only a regular file; /proc's files count as regular. On failure `error` holds an errno value,
+// EINVAL for something that is not a regular file.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, int* error) {
     auto failed = [error](int code) -> std::optional<std::string> {
         if (error) *error = code;
         return std::nullopt;
@@ -149,8 +137,17 @@ std::optional<std::string> readPersonalTextFile(const std::filesystem::path& pat
         if (n == 0) break;
         contents.append(buffer, static_cast<size_t>(n));
     }
+    return contents;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) { return readRegularFile(path, nullptr); }
+
+std::optional<std::string> readPersonalTextFile(const std::filesystem::path& path, int* error) {
+    auto contents = readRegularFile(path, error);
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(contents).starts_with(byteOrderMark)) contents.erase(0, byteOrderMark.size());
+    if (contents && std::string_view(*contents).starts_with(byteOrderMark)) contents->erase(0, byteOrderMark.size());
     return contents;
 }
 

@@ -40,7 +40,8 @@ bool tryWriteFileAtomically(const std::filesystem::path& target, std::string_vie
 // and fsyncs it. On failure the new file is removed and FileError is thrown.
 void writeNewFile(const std::filesystem::path& path, std::string_view bytes, mode_t mode);
 
-// Reads a whole file; nullopt when it cannot be opened or read.
+// Reads a whole regular file, opened without blocking; nullopt when it cannot be opened or read or
+// is something else (a FIFO, a device, a folder), since any of those could stall the reader.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Reads a text file the person or an agent keeps (settings, policy, config). The file is opened

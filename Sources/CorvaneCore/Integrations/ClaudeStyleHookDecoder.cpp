@@ -29,10 +29,12 @@ std::optional<std::string> stringKey(const json& object, const char* key) {
     return found->get<std::string>();
 }
 
-std::optional<json> objectKey(const json& object, const char* key) {
+// An object under a key of the hook JSON, moved out of it: the call is parsed once and each key is
+// taken once, so a large tool input is never copied.
+std::optional<json> takeObject(json& object, const char* key) {
     auto found = object.find(key);
     if (found == object.end() || !found->is_object()) return std::nullopt;
-    return *found;
+    return std::move(*found);
 }
 
 // Whole milliseconds since 1970, the fraction dropped. A time before 1970 (which a live hook
@@ -98,7 +100,7 @@ std::string activityOrSummary(const PermissionRequest& request) { return request
 
 // A "PermissionRequest" from an agent that gates: the gate only in a mode where "PreToolUse"
 // was merely reported.
-void addPermissionRequestFromGatingAgent(const json& call, const HookContext& context, Builder& out) {
+void addPermissionRequestFromGatingAgent(json& call, const HookContext& context, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("Tool");
     if (tool == "ExitPlanMode") {
         out.add(AgentEvent::Activity{l10n::tr("Plan ready for review in Claude")});
@@ -107,16 +109,16 @@ void addPermissionRequestFromGatingAgent(const json& call, const HookContext& co
     auto mode = stringKey(call, "permission_mode");
     if (tool == "AskUserQuestion") return;
     if (mode && ClaudeStyleHookDecoder::nonGatingModes().count(*mode)) {
-        auto request = ClaudeStyleHookDecoder::permissionRequest(tool, objectKey(call, "tool_input"),
+        auto request = ClaudeStyleHookDecoder::permissionRequest(tool, takeObject(call, "tool_input"),
                                                                  context.receivedAt, std::nullopt);
         out.add(AgentEvent::PermissionRequested{std::move(request)});
     }
 }
 
 // "PreToolUse" from any agent, and "PermissionRequest" from an agent that does not gate.
-void addToolAboutToRun(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+void addToolAboutToRun(json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("Tool");
-    auto request = ClaudeStyleHookDecoder::permissionRequest(tool, objectKey(call, "tool_input"), context.receivedAt,
+    auto request = ClaudeStyleHookDecoder::permissionRequest(tool, takeObject(call, "tool_input"), context.receivedAt,
                                                              stringKey(call, "tool_use_id"));
     auto mode = stringKey(call, "permission_mode");
     if (mode && tool != "AskUserQuestion" && ClaudeStyleHookDecoder::nonGatingModes().count(*mode)) {
@@ -135,13 +137,13 @@ void addToolAboutToRun(const json& call, const HookContext& context, bool gatesP
 }
 
 // "PostToolUse": the finished phrase and any background task the tool started or stopped.
-void addToolFinished(const json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+void addToolFinished(json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("tool");
-    auto input = objectKey(call, "tool_input");
+    auto input = takeObject(call, "tool_input");
     auto phrase = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::finished);
-    json inputValue = input ? *input : json();
+    json inputValue = input ? std::move(*input) : json();
     json response;
-    if (auto found = call.find("tool_response"); found != call.end()) response = *found;
+    if (auto found = call.find("tool_response"); found != call.end()) response = std::move(*found);
     auto started =
         BackgroundTask::launched(tool, inputValue, response, stringKey(call, "tool_use_id"), context.receivedAt);
     auto stopped = BackgroundTask::stopped(tool, inputValue);

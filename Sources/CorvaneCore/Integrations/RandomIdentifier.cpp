@@ -7,7 +7,8 @@
 namespace corvane {
 
 std::string RandomIdentifier::uuid() {
-    std::random_device device;
+    // Opened once per thread: opening the device costs more than the rest of the call.
+    thread_local std::random_device device;
     std::array<uint8_t, 16> bytes{};
     for (size_t i = 0; i < bytes.size(); i += 4) {
         uint32_t value = device();

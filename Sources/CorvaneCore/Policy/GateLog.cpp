@@ -64,13 +64,21 @@ bool isHumanDecision(GateOutcome outcome) {
 GateRecord GateRecord::from(const PermissionRequest& request, GateOutcome outcome,
                             const std::optional<std::string>& agent, const std::optional<std::string>& projectRoot,
                             Date decidedAt) {
+    std::optional<std::string> risk;
+    if (auto found = RiskAssessor::assess(request)) risk = std::move(found->reason);
+    return from(request, outcome, agent, projectRoot, decidedAt, std::move(risk));
+}
+
+GateRecord GateRecord::from(const PermissionRequest& request, GateOutcome outcome,
+                            const std::optional<std::string>& agent, const std::optional<std::string>& projectRoot,
+                            Date decidedAt, std::optional<std::string> riskReason) {
     GateRecord record;
     record.id = newID();
     record.toolName = request.toolName;
     record.subject = PolicyRule::subject(request);
     record.ruleText = PolicyRule::exactRuleText(request);
     record.outcome = outcome;
-    if (auto risk = RiskAssessor::assess(request)) record.riskReason = risk->reason;
+    record.riskReason = std::move(riskReason);
     record.agent = agent;
     record.projectRoot = projectRoot;
     record.decidedAt = decidedAt;
@@ -131,8 +139,8 @@ std::optional<std::string> GateRecord::normalizedID(std::string_view text) {
 }
 
 void GateLog::append(GateRecord record, size_t capacity) {
-    records.insert(records.begin(), std::move(record));
-    if (records.size() > capacity) records.resize(capacity);
+    records.push_front(std::move(record));
+    while (records.size() > capacity) records.pop_back();
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ struct GateRecord {
     static GateRecord from(const PermissionRequest& request, GateOutcome outcome,
                            const std::optional<std::string>& agent, const std::optional<std::string>& projectRoot,
                            Date decidedAt);
+    // The same with the request's risk already checked (`riskReason`, nullopt when none).
+    static GateRecord from(const PermissionRequest& request, GateOutcome outcome,
+                           const std::optional<std::string>& agent, const std::optional<std::string>& projectRoot,
+                           Date decidedAt, std::optional<std::string> riskReason);
 
     // The request rebuilt from the record: id, tool, the rule text as summary, the subject as both
     // command and target, decidedAt as createdAt.
@@ -59,9 +64,10 @@ struct GateRecord {
     bool operator==(const GateRecord&) const = default;
 };
 
-// Recent gates, newest first.
+// Recent gates, newest first. A deque, so that a new record goes in front without moving the
+// others.
 struct GateLog {
-    std::vector<GateRecord> records;
+    std::deque<GateRecord> records;
 
     static constexpr size_t defaultCapacity = 500;
 

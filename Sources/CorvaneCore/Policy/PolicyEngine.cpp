@@ -19,16 +19,29 @@ std::optional<std::string> PolicyVerdict::risk() const {
 
 namespace {
 
+// The person's rules, then the project's (null when none): the order Policy::merging gives.
 template <typename AssessRisk>
-PolicyVerdict evaluateWith(const PermissionRequest& request, const Policy& policy, AssessRisk assessRisk) {
+PolicyVerdict evaluateWith(const PermissionRequest& request, const Policy& global, const Policy* project,
+                           AssessRisk assessRisk) {
     // The subject is normalized once: a command can be very long.
     const auto subject = PolicyRule::subject(request);
-    for (const auto& rule : policy.deny)
-        if (rule.matches(request.toolName, subject)) return PolicyVerdict::deny(rule.text);
+    for (const Policy* policy : {&global, project}) {
+        if (!policy) continue;
+        for (const auto& rule : policy->deny)
+            if (rule.matches(request.toolName, subject)) return PolicyVerdict::deny(rule.text);
+    }
     if (auto risk = assessRisk()) return PolicyVerdict::ask(risk->reason);
-    for (const auto& rule : policy.allow)
-        if (rule.allows(request, subject)) return PolicyVerdict::allow(rule.text);
+    for (const Policy* policy : {&global, project}) {
+        if (!policy) continue;
+        for (const auto& rule : policy->allow)
+            if (rule.allows(request, subject)) return PolicyVerdict::allow(rule.text);
+    }
     return PolicyVerdict::ask();
+}
+
+template <typename AssessRisk>
+PolicyVerdict evaluateWith(const PermissionRequest& request, const Policy& policy, AssessRisk assessRisk) {
+    return evaluateWith(request, policy, nullptr, std::move(assessRisk));
 }
 
 }  // namespace
@@ -43,14 +56,18 @@ PolicyVerdict PolicyEngine::evaluate(const PermissionRequest& request, const Pol
 }
 
 GateDecision PolicyEngine::plan(const PermissionRequest& request, const std::optional<std::string>& projectRoot) const {
-    auto loaded = store_.load(projectRoot);
+    // The parsed files as kept by the store, not a merged copy: a decision copies no rule.
+    auto loaded = store_.loadShared(projectRoot);
     for (const auto& problem : loaded.problems) {
         (void)problem;  // the line names a path and a file's contents: private
         Log::policy().error(kPrivate);
     }
+    const Policy* project = loaded.project.get();
     GateDecision decision;
-    decision.verdict = evaluate(request, loaded.policy, store_.globalFilePath());
-    decision.askTimeout = loaded.policy.askTimeout.value_or(Policy::defaultAskTimeout);
+    decision.verdict = evaluateWith(request, *loaded.global, project,
+                                    [&] { return RiskAssessor::assess(request, store_.globalFilePath()); });
+    auto askTimeout = project && project->askTimeout ? project->askTimeout : loaded.global->askTimeout;
+    decision.askTimeout = askTimeout.value_or(Policy::defaultAskTimeout);
     return decision;
 }
 

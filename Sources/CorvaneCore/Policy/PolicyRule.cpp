@@ -86,11 +86,37 @@ std::string withoutNul(std::string_view text) {
     return out;
 }
 
+// The plain "C" locale: one byte is one character, so fnmatch compares bytes without first
+// converting both strings to wide characters, as it does under any UTF-8 locale.
+locale_t byteLocale() {
+    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+enum class Bytes { ascii, containsNul, other };
+
+Bytes classify(std::string_view text) {
+    Bytes found = Bytes::ascii;
+    for (char c : text) {
+        if (c == '\0') return Bytes::containsNul;
+        if (static_cast<unsigned char>(c) >= 0x80) found = Bytes::other;
+    }
+    return found;
+}
+
 bool globMatches(const std::string& pattern, const std::string& subject) {
-    const std::string safePattern = withoutNul(pattern);
-    const std::string safeSubject = withoutNul(subject);
+    const Bytes patternBytes = classify(pattern);
+    const Bytes subjectBytes = classify(subject);
+    // Text and pattern in ASCII match alike under both locales (ASCII ranges and classes are the
+    // same in C and C.UTF-8); the byte-wise match is several times faster.
+    if (patternBytes == Bytes::ascii && subjectBytes == Bytes::ascii) {
+        ThreadLocaleScope scope(byteLocale());
+        return ::fnmatch(pattern.c_str(), subject.c_str(), 0) == 0;
+    }
     ThreadLocaleScope scope(utf8Locale());
-    return ::fnmatch(safePattern.c_str(), safeSubject.c_str(), 0) == 0;
+    if (patternBytes != Bytes::containsNul && subjectBytes != Bytes::containsNul)
+        return ::fnmatch(pattern.c_str(), subject.c_str(), 0) == 0;
+    return ::fnmatch(withoutNul(pattern).c_str(), withoutNul(subject).c_str(), 0) == 0;
 }
 
 }  // namespace

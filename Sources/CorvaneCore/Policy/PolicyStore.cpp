@@ -161,13 +161,15 @@ std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
 class PolicyStore::ParsedFiles {
 public:
     // The file's policy, parsed again only when its identity changed since the last parse.
-    Policy read(const std::filesystem::path& path, std::vector<std::string>& problems) {
+    // Shared, never changed once made: a caller reads it without copying.
+    std::shared_ptr<const Policy> read(const std::filesystem::path& path, std::vector<std::string>& problems) {
         // Identified before reading: an edit that lands during the read changes the identity
         // again, so the next call reads the file once more.
         auto identity = identityOf(path);
         if (!identity) {
             forget(path);
-            return readPolicy(path, problems);  // missing, or not to be identified: as before
+            // missing, or not to be identified: as before
+            return std::make_shared<const Policy>(readPolicy(path, problems));
         }
         {
             std::lock_guard lock(mutex_);
@@ -178,7 +180,7 @@ public:
             }
         }
         std::vector<std::string> ownProblems;
-        Policy policy = readPolicy(path, ownProblems);
+        auto policy = std::make_shared<const Policy>(readPolicy(path, ownProblems));
         problems.insert(problems.end(), ownProblems.begin(), ownProblems.end());
         std::lock_guard lock(mutex_);
         entries_.insert_or_assign(path, Entry{*identity, policy, std::move(ownProblems)});
@@ -188,7 +190,7 @@ public:
 private:
     struct Entry {
         FileIdentity identity;
-        Policy policy;
+        std::shared_ptr<const Policy> policy;
         std::vector<std::string> problems;
     };
 
@@ -205,7 +207,22 @@ PolicyStore::PolicyStore(std::filesystem::path globalFilePath)
     : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>()) {}
 
 Policy PolicyStore::read(const std::filesystem::path& path, std::vector<std::string>& problems) const {
+    return *parsed_->read(path, problems);
+}
+
+std::shared_ptr<const Policy> PolicyStore::readShared(const std::filesystem::path& path,
+                                                      std::vector<std::string>& problems) const {
     return parsed_->read(path, problems);
+}
+
+PolicyStore::SharedLoad PolicyStore::loadShared(const std::optional<std::string>& projectRoot) const {
+    SharedLoad result;
+    result.global = readShared(globalFilePath_, result.problems);
+    if (!projectRoot) return result;
+    const auto projectFile = projectFilePath(*projectRoot);
+    if (projectFile.lexically_normal() == globalFilePath_.lexically_normal()) return result;
+    result.project = readShared(projectFile, result.problems);
+    return result;
 }
 
 InvalidProjectRoot::InvalidProjectRoot(std::string root)

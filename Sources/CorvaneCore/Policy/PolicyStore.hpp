@@ -53,6 +53,15 @@ public:
 
     // The person's policy, combined with the project's when a root is given. Never fails.
     LoadResult load(const std::optional<std::string>& projectRoot = std::nullopt) const;
+    // The same without copying: the parsed files as kept between calls, the project's (null
+    // without a root, or when it is the person's own file) combined with the person's as
+    // Policy::merging does. Never fails.
+    struct SharedLoad {
+        std::shared_ptr<const Policy> global;
+        std::shared_ptr<const Policy> project;
+        std::vector<std::string> problems;
+    };
+    SharedLoad loadShared(const std::optional<std::string>& projectRoot) const;
     // One file alone (a project's own file, for the settings). Never fails.
     LoadResult loadFile(const std::filesystem::path& filePath) const;
 
@@ -82,6 +91,8 @@ public:
 private:
     std::filesystem::path filePath(const std::optional<std::string>& projectRoot) const;
     Policy read(const std::filesystem::path& path, std::vector<std::string>& problems) const;
+    std::shared_ptr<const Policy> readShared(const std::filesystem::path& path,
+                                             std::vector<std::string>& problems) const;
     std::filesystem::path globalFilePath_;
     std::shared_ptr<ParsedFiles> parsed_;
 };

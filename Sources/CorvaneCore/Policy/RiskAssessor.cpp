@@ -55,6 +55,18 @@ const Table& table() {
     return built;
 }
 
+// This thread's matchers for the table's rows, built on its first check: a fresh ICU matcher per
+// row and call cost more than the searches themselves.
+std::vector<Regex::Searcher>& searchers(const Table& t) {
+    thread_local std::vector<Regex::Searcher> built = [&t] {
+        std::vector<Regex::Searcher> made;
+        made.reserve(t.rows.size());
+        for (const Row& row : t.rows) made.emplace_back(row.pattern);
+        return made;
+    }();
+    return built;
+}
+
 bool isWriteCapable(std::string_view tool) {
     return tool == "Bash" || tool == "Edit" || tool == "Write" || tool == "MultiEdit" || tool == "NotebookEdit";
 }
@@ -85,10 +97,11 @@ std::optional<RiskAssessor::Risk> RiskAssessor::assess(const PermissionRequest& 
     }
     const std::optional<std::string>& examined = request.target ? request.target : request.command;
     if (!examined) return std::nullopt;
-    for (const Row& row : t.rows) {
-        switch (row.pattern.search(*examined)) {
+    auto& rowSearchers = searchers(t);
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        switch (rowSearchers[i].search(*examined)) {
             case Regex::Outcome::matched:
-                return Risk{row.reason};
+                return Risk{t.rows[i].reason};
             // Whether this row would have matched is unknown, and so is the first match: the
             // request goes to the person rather than stalling the caller or slipping through.
             case Regex::Outcome::gaveUp:

@@ -11,6 +11,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,6 +29,12 @@ namespace corvane {
 namespace {
 
 constexpr int kBacklog = 16;
+// Envelopes read and not yet taken by the consumer: past this the readers wait, so a burst of
+// hook calls waits in the socket buffers and the clients rather than in this process's memory.
+constexpr size_t kEventCapacity = 1024;
+// How long a reader thread whose connection ended waits for the next one before it ends: making a
+// thread costs more than serving a short hook call, so a burst reuses the threads it made.
+constexpr auto kIdleReaderLinger = std::chrono::seconds(10);
 // Past this, an idle connection gives its read buffer back, so a waiting hook costs little.
 constexpr size_t kIdleBufferCapacity = 4096;
 
@@ -75,6 +82,10 @@ struct UnixSocketServer::Shared {
     std::map<uint64_t, ClientConnectionRef> connections;
     uint64_t nextID = 0;
     size_t liveReaders = 0;
+    // Reader threads waiting for a next connection, and the connections handed to them.
+    size_t idleReaders = 0;
+    std::deque<ClientConnectionRef> handoff;
+    std::condition_variable work;
     std::thread acceptThread;
 
     AsyncStream<TransportEvent> events;
@@ -124,6 +135,7 @@ void UnixSocketServer::start() {
     ::chmod(path.c_str(), 0600);
     if (::listen(listener.get(), kBacklog) != 0) throw SocketError::listen(errno);
 
+    shared_->events.setCapacity(kEventCapacity);
     std::lock_guard guard(shared_->lock);
     // The accept thread only borrows the number: the listener stays owned here until stop().
     shared_->acceptThread = std::thread(&UnixSocketServer::acceptLoop, shared_, listener.get());
@@ -145,6 +157,7 @@ void UnixSocketServer::stop() {
         acceptThread = std::move(shared_->acceptThread);
     }
     shared_->changed.notify_all();
+    shared_->work.notify_all();
 
     // close() alone does not wake a thread blocked in accept() on Linux (it may even accept the
     // next client); shutdown() does. The accept thread never closes the listener, so its number
@@ -207,6 +220,18 @@ void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) 
             shared->connections.emplace(id, connection);
             ++shared->liveReaders;
         }
+        bool handed = false;
+        {
+            std::lock_guard guard(shared->lock);
+            if (shared->idleReaders > shared->handoff.size()) {
+                shared->handoff.push_back(connection);
+                handed = true;
+            }
+        }
+        if (handed) {
+            shared->work.notify_one();
+            continue;
+        }
         if (!startReader(shared, connection)) {
             Log::bridge().error("could not start a reader for a hook connection");
             {
@@ -232,7 +257,20 @@ struct UnixSocketServer::ReaderStart {
 
 void* UnixSocketServer::readerEntry(void* argument) {
     std::unique_ptr<ReaderStart> start(static_cast<ReaderStart*>(argument));
-    readLoop(std::move(start->shared), std::move(start->connection));
+    std::shared_ptr<Shared> shared = std::move(start->shared);
+    ClientConnectionRef connection = std::move(start->connection);
+    for (;;) {
+        readLoop(shared, std::move(connection));
+        std::unique_lock guard(shared->lock);
+        ++shared->idleReaders;
+        shared->work.wait_for(guard, kIdleReaderLinger, [&] { return !shared->handoff.empty() || shared->stopping; });
+        --shared->idleReaders;
+        // A connection handed over is always served, also while stopping: it counts as a live
+        // reader, and stop() waits for those (it has closed the connection, so the read ends).
+        if (shared->handoff.empty()) break;
+        connection = std::move(shared->handoff.front());
+        shared->handoff.pop_front();
+    }
     return nullptr;
 }
 

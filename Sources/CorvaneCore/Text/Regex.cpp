@@ -90,6 +90,45 @@ Regex::Match Regex::firstMatch(std::string_view input) const {
     return current(*m.matcher, input);
 }
 
+struct Regex::Searcher::State {
+    std::shared_ptr<const Compiled> compiled;
+    UText* text = nullptr;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    ~State() {
+        matcher.reset();
+        if (text) utext_close(text);
+    }
+};
+
+Regex::Searcher::Searcher(const Regex& regex) : state_(std::make_unique<State>()) {
+    state_->compiled = regex.compiled_;
+    UErrorCode status = U_ZERO_ERROR;
+    state_->matcher.reset(state_->compiled->pattern->matcher(status));
+    if (U_FAILURE(status)) {
+        state_->matcher.reset();
+        return;
+    }
+    state_->matcher->setTimeLimit(state_->compiled->workLimit, status);
+    state_->matcher->setStackLimit(8 * 1024 * 1024, status);
+    if (U_FAILURE(status)) state_->matcher.reset();
+}
+
+Regex::Searcher::~Searcher() = default;
+Regex::Searcher::Searcher(Searcher&&) noexcept = default;
+Regex::Searcher& Regex::Searcher::operator=(Searcher&&) noexcept = default;
+
+Regex::Outcome Regex::Searcher::search(std::string_view input) {
+    if (!state_ || !state_->matcher) return Outcome::gaveUp;
+    UErrorCode status = U_ZERO_ERROR;
+    // The text object is reused too: opening it again over the new input allocates nothing.
+    state_->text = utext_openUTF8(state_->text, input.data(), static_cast<int64_t>(input.size()), &status);
+    if (U_FAILURE(status)) return Outcome::gaveUp;
+    state_->matcher->reset(state_->text);
+    bool found = state_->matcher->find(status);
+    if (timedOut(status) || U_FAILURE(status)) return Outcome::gaveUp;
+    return found ? Outcome::matched : Outcome::noMatch;
+}
+
 std::vector<Regex::Match> Regex::allMatches(std::string_view input, bool* gaveUp) const {
     std::vector<Match> matches;
     if (gaveUp) *gaveUp = false;

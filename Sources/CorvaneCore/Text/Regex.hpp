@@ -56,6 +56,25 @@ public:
     // Replaces every match; the template may use "$1" group references.
     Replacement replaceAll(std::string_view input, std::string_view replacementTemplate) const;
 
+    // One thread's reusable matcher of a Regex: building an ICU matcher costs far more than a
+    // search on a short command, so a caller that searches often keeps one per thread. Not safe to
+    // share between threads; keeps its Regex's compiled pattern alive.
+    class Searcher final {
+    public:
+        explicit Searcher(const Regex& regex);
+        ~Searcher();
+        Searcher(Searcher&&) noexcept;
+        Searcher& operator=(Searcher&&) noexcept;
+        Searcher(const Searcher&) = delete;
+        Searcher& operator=(const Searcher&) = delete;
+        // The same answer as Regex::search, within the same work bound.
+        Outcome search(std::string_view input);
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
+
     Regex(const Regex&) = default;
     Regex& operator=(const Regex&) = default;
     ~Regex();

@@ -154,4 +154,9 @@ TEST_F(AtomicFileTest, PersonalTextFileRefusesWhatIsNotARegularFile) {
 
     EXPECT_FALSE(readPersonalTextFile(home.root() / "missing", &error).has_value());
     EXPECT_EQ(error, ENOENT);
+
+    // State files and the former program's settings are read the same way.
+    EXPECT_FALSE(readWholeFile(fifo).has_value());
+    EXPECT_FALSE(readWholeFile(home.root() / "folder").has_value());
+    EXPECT_TRUE(readWholeFile("/proc/self/stat").has_value());
 }

@@ -11,6 +11,7 @@
 #include "Foundation/SerialExecutor.hpp"
 #include "Support/ManualClock.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -227,4 +228,31 @@ TEST(AsyncStream, DeliversInOrderAcrossThreadsAndFinishes) {
     stream.push(5);  // pushes after finish are dropped
     EXPECT_FALSE(stream.tryPop().has_value());
     EXPECT_FALSE(AsyncStream<int>().popFor(10ms).has_value());
+}
+
+TEST(AsyncStream, AFullStreamHoldsItsProducerUntilAValueIsTakenOrItFinishes) {
+    AsyncStream<int> stream;
+    stream.setCapacity(2);
+    std::atomic<int> pushed{0};
+    std::thread producer([&] {
+        for (int i = 0; i < 4; ++i) {
+            stream.push(i);
+            ++pushed;
+        }
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.load() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pushed.load(), 2);  // the third waits for room
+    EXPECT_FALSE(stream.waitForRoom(2, std::chrono::milliseconds(10)));
+    EXPECT_EQ(stream.tryPop(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return pushed.load() == 3; }));
+    EXPECT_EQ(stream.size(), 2u);
+    // Finishing releases a waiting producer; what it pushed after that is not kept.
+    stream.finish();
+    producer.join();
+    EXPECT_EQ(pushed.load(), 4);
+    EXPECT_EQ(stream.tryPop(), 1);
+    EXPECT_EQ(stream.tryPop(), 2);
+    EXPECT_EQ(stream.tryPop(), std::nullopt);
+    EXPECT_TRUE(stream.waitForRoom(1, std::chrono::milliseconds(0)));
 }

@@ -56,3 +56,20 @@ TEST(Regex, GivesUpWithinItsLimitOnNestedRepetition) {
     // The bound counts engine steps, not seconds; this only guards against a runaway engine.
     EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 30.0);
 }
+
+TEST(Regex, AReusedSearcherAnswersAsEachFreshSearchDoes) {
+    auto re = Regex::make(R"((a+)+$|\bsudo\b)", RegexOptions{.caseInsensitive = true});
+    ASSERT_TRUE(re);
+    std::string runaway(400000, 'a');
+    runaway += "!";
+    // The same searcher over inputs in turn, a runaway one between ordinary ones: its work bound
+    // and its earlier input must not carry over to the next search.
+    const std::string inputs[] = {"SUDO make", "make", runaway, "aaa", "pseudo", runaway, "x sudo", ""};
+    Regex::Searcher searcher(*re);
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.substr(0, 12));
+        EXPECT_EQ(searcher.search(input), re->search(input));
+    }
+    EXPECT_EQ(searcher.search(runaway), Regex::Outcome::gaveUp);
+    EXPECT_EQ(searcher.search("sudo"), Regex::Outcome::matched);
+}
