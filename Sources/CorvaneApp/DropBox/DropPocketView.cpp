@@ -290,7 +290,8 @@ void DropPocketView::noteChanged() {
     }
     if (!note || note->work == DropPocketNote::Work::none) {
         work_.reset();
-    } else if (!work_) {
+    } else if (!work_ && isVisible()) {
+        // The work display starts (and pours) when it comes on screen.
         WorkDisplay display;
         display.work = note->work;
         display.started = display.timeline = display.changedAt = t;
@@ -298,7 +299,7 @@ void DropPocketView::noteChanged() {
         display.shine = note->work == DropPocketNote::Work::finished && !reduceMotion_;
         if (display.shine) display.raysChangedAt = t;
         work_ = display;
-    } else if (work_->work != note->work) {
+    } else if (work_ && work_->work != note->work) {
         work_->work = note->work;
         work_->changedAt = t;
         work_->timeline = t;
@@ -348,7 +349,7 @@ void DropPocketView::tick() {
 }
 
 void DropPocketView::reportFrame() {
-    if (leaving_) return;
+    if (leaving_ || !isVisible()) return;
     const QRectF box = boxRect();
     const QPointF origin = window() == this ? box.topLeft() : QPointF(mapTo(window(), QPoint(0, 0))) + box.topLeft();
     const auto frame = combinePocketFrame(state_.pocketFrame(), QRectF(origin, box.size()));
@@ -541,25 +542,40 @@ void DropPocketView::paintLanded(QPainter& p, const QRectF& r, const DropPocketN
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
 }
 
-void DropPocketView::paintWork(QPainter& p, const QRectF& row, const DropPocketNote& note, const QColor& tint) const {
-    if (!work_) return;
-    const double t = now();
-    const double level = workLevel();
+std::optional<DropPocketView::WorkGeometry> DropPocketView::workGeometry() const {
+    if (!work_ || !shownNote_) return std::nullopt;
+    const QRectF box = boxRect();
+    const QRectF row = QRectF(0, 8, box.width(), box.height() - 8).adjusted(16, 0, -16, 0);
     const QRectF body = ZedorBody::bounds();
     const double mascotHeight = 30;
     const double mascotWidth = mascotHeight * body.width() / body.height();
-    const QString text = qs(note.line);
-    const bool bar = note.work != DropPocketNote::Work::failed;
-    const Wrapped wrapped = wrapTwoLines(text, row.width() - mascotWidth - 12);
+    const bool bar = work_->work != DropPocketNote::Work::failed;
+    const Wrapped wrapped = wrapTwoLines(qs(shownNote_->line), row.width() - mascotWidth - 12);
     const double columnWidth = std::max(wrapped.size.width(), bar ? 180.0 : 0.0);
     const double columnHeight = wrapped.size.height() + (bar ? 7 + 4 : 0);
     const double x = row.center().x() - (mascotWidth + 12 + columnWidth) / 2;
-
-    // The cloud: rays behind, the mascot, its badge, all moved by the hop or the shake.
-    const double since = t - work_->changedAt;
+    const double since = now() - work_->changedAt;
     const QPointF offset(pocketShake(work_->work, reduceMotion_).value(since),
                          pocketHop(work_->work, reduceMotion_).value(since));
-    const QRectF mascot = QRectF(x, row.center().y() - mascotHeight / 2, mascotWidth, mascotHeight).translated(offset);
+    WorkGeometry geometry;
+    geometry.mascot = QRectF(x, row.center().y() - mascotHeight / 2, mascotWidth, mascotHeight).translated(offset);
+    const double columnX = x + mascotWidth + 12;
+    const double columnY = row.center().y() - columnHeight / 2;
+    geometry.text = QRectF(columnX, columnY, wrapped.size.width() + 1, wrapped.size.height());
+    geometry.font = wrapped.font;
+    if (bar) geometry.bar = QRectF(columnX, columnY + wrapped.size.height() + 7, 180, 4);
+    return geometry;
+}
+
+void DropPocketView::paintWork(QPainter& p, const QRectF&, const DropPocketNote& note, const QColor& tint) const {
+    const auto geometry = workGeometry();
+    if (!geometry) return;
+    const double t = now();
+    const double level = workLevel();
+    const QRectF& mascot = geometry->mascot;
+    const QString text = qs(note.line);
+
+    // The cloud: rays behind, the mascot, its badge, all moved by the hop or the shake.
     const double raysT = PocketRays::t(work_->shine, t - work_->raysChangedAt, work_->raysFrom);
     if (const double opacity = PocketRays::opacity(raysT); opacity > 0) {
         p.save();
@@ -606,11 +622,11 @@ void DropPocketView::paintWork(QPainter& p, const QRectF& row, const DropPocketN
                    Theme::zedorEyes(scheme()));
         p.restore();
     }
-    // The pour, over the mascot and aligned to its top; it does not hop with it.
+    // The pour, over the mascot and aligned to its top.
     if (work_->pourStart) {
         const PocketPourFrame frame = PocketPour::frameAt(t - *work_->pourStart);
         if (frame.shown > 0) {
-            const QPointF top(x + mascotWidth / 2, row.center().y() - mascotHeight / 2);
+            const QPointF top(mascot.center().x(), mascot.top());
             p.save();
             p.setOpacity(p.opacity() * frame.shown);
             QPainterPath stream;
@@ -625,14 +641,11 @@ void DropPocketView::paintWork(QPainter& p, const QRectF& row, const DropPocketN
         }
     }
     // The line and, unless it failed, the bar.
-    const double columnX = x + mascotWidth + 12;
-    const double columnY = row.center().y() - columnHeight / 2;
-    p.setFont(wrapped.font);
+    p.setFont(geometry->font);
     p.setPen(Theme::textPrimary(scheme()));
-    p.drawText(QRectF(columnX, columnY, wrapped.size.width() + 1, wrapped.size.height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
-    if (bar) {
-        const QRectF track(columnX, columnY + wrapped.size.height() + 7, 180, 4);
+    p.drawText(geometry->text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    if (geometry->bar) {
+        const QRectF track = *geometry->bar;
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(tint, 0.2));
         p.drawRoundedRect(track, 2, 2);

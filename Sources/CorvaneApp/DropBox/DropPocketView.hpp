@@ -86,6 +86,15 @@ public:
     double workLevel() const;
     bool poured() const { return work_ && work_->pourStart.has_value(); }
     std::optional<int> timelineInterval() const;
+    // Where the work display draws, in the box's coordinates: the mascot as it hops or shakes now,
+    // and the progress bar's track (none when the work failed).
+    struct WorkGeometry {
+        QRectF mascot;
+        QRectF text;
+        QFont font;
+        std::optional<QRectF> bar;
+    };
+    std::optional<WorkGeometry> workGeometry() const;
     // One frame of every running animation at the clock's time, as the frame timer does.
     void tick();
 
