@@ -373,10 +373,12 @@ void DropPocketView::showEvent(QShowEvent* event) {
     updateTimer();
 }
 
+// A box that is not on screen must not be hit-tested, so its frame goes with it.
 void DropPocketView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     frames_.stop();
     blink_->run(std::nullopt);
+    if (!leaving_) state_.setPocketFrame(std::nullopt);
 }
 
 double DropPocketView::litAmount(const DropPocketTarget& target) const {

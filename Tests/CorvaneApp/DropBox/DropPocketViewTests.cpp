@@ -286,6 +286,10 @@ TEST_F(DropPocketViewTest, TheFrameIsReportedInPanelCoordinatesAndClearedWhenThe
     EXPECT_EQ(*state.pocketFrame(), QRectF(330, 0, 540, 283));
     view->setGeometry(QRect(QPoint(10, -70), view->sizeHint()));
     EXPECT_EQ(*state.pocketFrame(), QRectF(80, 0, 540, 283));
+    panel.hide();
+    EXPECT_EQ(state.pocketFrame(), std::nullopt);
+    panel.show();
+    EXPECT_EQ(state.pocketFrame(), QRectF(80, 0, 540, 283));
     EXPECT_EQ(combinePocketFrame(QRectF(1, 2, 3, 4), QRectF(5, 6, 0, 8)), QRectF(1, 2, 3, 4));
     EXPECT_EQ(combinePocketFrame(std::nullopt, QRectF(5, 6, 0, 8)), std::nullopt);
     view.reset();
