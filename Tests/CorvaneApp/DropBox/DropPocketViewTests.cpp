@@ -239,6 +239,27 @@ TEST_F(DropPocketViewTest, TheLitTargetFollowsThePointerAndTheCaptionFollowsTheC
     }
 }
 
+// Moving from one target to another hands the light over along the pointer motion (0.15 s).
+TEST_F(DropPocketViewTest, TheLightMovesBetweenTargetsWithThePointerMotion) {
+    show(Phase::over, offerOf(2, 0), DropPocketTarget::shelf());
+    auto view = makeView();
+    clock->advance(1.0);
+    state.setOverPocketTarget(DropPocketTarget::airDrop());
+    const QColor lit = overBlack(Theme::running(), 0.14), unlit = overBlack(Qt::black);
+    struct Step {
+        double after;
+        bool settled;
+    };
+    for (const Step& step : {Step{0.05, false}, Step{0.2, true}}) {
+        clock->advance(step.after - (step.settled ? 0.05 : 0));
+        const QImage picture = render(*view, QStringLiteral("lit-moving"));
+        const QColor shelf = at(picture, *view, {30, 20}), air = at(picture, *view, {460, 20});
+        EXPECT_EQ(near(shelf, unlit, 2), step.settled) << qPrintable(shelf.name());
+        EXPECT_EQ(near(air, lit, 2), step.settled) << qPrintable(air.name());
+        EXPECT_GT(air.blue(), unlit.blue());
+    }
+}
+
 // Every drawn chip and box, mapped back into the panel and then into the box, hits its own choice.
 TEST_F(DropPocketViewTest, DrawnChipsAndBoxesHitTestToTheirChoices) {
     for (int formats = 1; formats <= 8; ++formats)
