@@ -116,6 +116,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"speaker.wave.2", {0xe050}},                                     // volume_up
     {"speaker.wave.2.fill", {0xe050}},                                // volume_up
     {"square", {0xe835}},                                             // check_box_outline_blank
+    {"square.dashed", {0xe162}},                                      // select_all
     {"square.grid.2x2", {0xe9b0}},                                    // grid_view
     {"square.grid.2x2.fill", {0xe9b0}},                               // grid_view
     {"square.stack", {0xe53b}},                                       // layers

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "CorvaneApp/DropBox/DropPocketView.hpp"
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
+
+namespace corvane {
+
+class DededIZEzida;
+
+// What the open island shows: the drop box while the island's state holds a drop-box phase, the
+// expanded island otherwise, the two cross-fading. The expanded island is made by `makeExpanded`
+// (with the collapse, drag-settled and settings actions bound in by whoever builds it); the box is
+// made anew each time a phase appears and goes when the phase does.
+class NotchExpandedContent final : public QWidget {
+    Q_OBJECT
+
+public:
+    using MakeView = std::function<QWidget*(QWidget* parent)>;
+
+    NotchExpandedContent(DededIZEzida& state, MakeView makeExpanded, QWidget* parent = nullptr);
+
+    // Called on every new box before it shows, to give it its texts, surface, clock and motion.
+    void setPocketSetup(std::function<void(DropPocketView&)> setup) { pocketSetup_ = std::move(setup); }
+
+    DropPocketView* pocket() const { return pocket_; }
+    QWidget* expanded() const { return expanded_; }
+    bool showsPocket() const { return pocket_ && !leaving_.contains(pocket_); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void phaseChanged();
+    void place();
+    void fade(QWidget* view, bool in, bool deleteAfter);
+
+    DededIZEzida& state_;
+    MakeView makeExpanded_;
+    std::function<void(DropPocketView&)> pocketSetup_;
+    QPointer<QWidget> expanded_;
+    QPointer<DropPocketView> pocket_;
+    QList<QWidget*> leaving_;
+};
+
+}  // namespace corvane
