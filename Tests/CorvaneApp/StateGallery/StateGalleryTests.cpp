@@ -1,13 +1,18 @@
 // The gallery's request grammar, its catalogue, the frame around a drawing and the export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryWindow.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
@@ -211,4 +216,72 @@ TEST_F(GalleryTest, AnExportWritesEveryPictureAndTheIndexOrSaysItDidNot) {
     EXPECT_EQ(blocked.written, 0);
     EXPECT_FALSE(blocked.indexWritten);
     EXPECT_FALSE(blocked.complete());
+}
+
+TEST(GalleryBrowserModel, StartsWhereAskedAndStepsAroundBothEnds) {
+    std::vector<GalleryState> states;
+    for (const char* id : {"I1", "I2", "A1", "W1"})
+        states.push_back(GalleryState::notYet(id,
+                                              id[0] == 'I'   ? "Island"
+                                              : id[0] == 'A' ? "Agents"
+                                                             : "Widgets",
+                                              id, "-"));
+    struct Case {
+        std::optional<std::string> startAt;
+        std::string selected;
+        int step;
+        std::string afterStep;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "I1", -1, "W1", "1 of 4"},
+        {"A1", "A1", +1, "W1", "3 of 4"},
+        {"W1", "W1", +1, "I1", "4 of 4"},
+        {"Z9", "I1", +1, "I2", "1 of 4"},  // an unknown id starts at the first state
+    };
+    for (const Case& c : cases) {
+        GalleryBrowser browser(states, c.startAt);
+        EXPECT_EQ(browser.selection(), c.selected);
+        EXPECT_EQ(browser.label(), c.label);
+        browser.step(c.step);
+        EXPECT_EQ(browser.selection(), c.afterStep);
+    }
+    GalleryBrowser browser(states, std::nullopt);
+    const auto areas = browser.areas();
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas[0].first, "Island");
+    EXPECT_EQ(areas[0].second.size(), 2u);
+    EXPECT_EQ(areas[2].first, "Widgets");
+    EXPECT_EQ(GalleryBrowser({}, std::nullopt).label(), "");
+}
+
+TEST_F(GalleryTest, TheWindowStepsWithBareArrowKeysAndClosingEndsTheApplication) {
+    GalleryWindow& window = GalleryWindow::shared();
+    window.show(std::string("A16"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane · state gallery"));
+    EXPECT_EQ(window.size(), QSize(1080, 760));
+    EXPECT_EQ(window.browser()->selection(), "A16");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.grab().save(QString::fromStdString((screensFolder() / "state-gallery-browser.png").string()));
+    auto* list = window.findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right);
+    EXPECT_EQ(window.browser()->selection(), "A17");
+    QTest::keyClick(list, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(window.browser()->selection(), "A17");
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(window.browser()->selection(), "A16");
+    // The list follows, and choosing in the list moves the selection.
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("A16"));
+    list->setCurrentItem(list->topLevelItem(0)->child(1));
+    EXPECT_EQ(window.browser()->selection(), "I2");
+
+    // Closing ends the application's event loop with status 0, well before the time limit.
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(window.isVisible());
 }

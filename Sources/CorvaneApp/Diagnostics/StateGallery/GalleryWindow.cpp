@@ -91,6 +91,18 @@ GalleryWindow& GalleryWindow::shared() {
 GalleryWindow::GalleryWindow() {
     setWindowTitle(QString::fromStdString(l10n::tr("Corvane · state gallery")));
     Theme::pinColorScheme(this, ColorScheme::dark);
+    // The browser is dark whatever the desktop's scheme, like the pictures it shows.
+    QPalette dark = palette();
+    const QColor ground = Theme::ground();
+    const QColor raised = ground.lighter(140);
+    for (auto [role, colour] :
+         {std::pair{QPalette::Window, ground}, std::pair{QPalette::Base, ground},
+          std::pair{QPalette::AlternateBase, raised}, std::pair{QPalette::Button, raised},
+          std::pair{QPalette::WindowText, Theme::textPrimary()}, std::pair{QPalette::Text, Theme::textPrimary()},
+          std::pair{QPalette::ButtonText, Theme::textPrimary()}, std::pair{QPalette::Highlight, Theme::selectedFill()},
+          std::pair{QPalette::HighlightedText, Theme::textPrimary()}})
+        dark.setColor(role, colour);
+    setPalette(dark);
 }
 
 void GalleryWindow::show(const std::optional<std::string>& startAt) {
@@ -108,6 +120,7 @@ void GalleryWindow::build() {
     list_->setHeaderHidden(true);
     list_->setColumnCount(2);
     list_->setRootIsDecorated(false);
+    list_->setIndentation(8);
     list_->setMinimumWidth(240);
     const QFont idFont = Theme::scaledMonospacedFont(11, QFont::Medium);
     for (const auto& [area, states] : browser_->areas()) {
@@ -123,7 +136,7 @@ void GalleryWindow::build() {
         section->setExpanded(true);
     }
     list_->header()->setSectionResizeMode(0, QHeaderView::Fixed);
-    list_->setColumnWidth(0, 34 + 12);
+    list_->setColumnWidth(0, 34 + 8 + 8);
     connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (syncing_ || !item || !item->data(0, kIdRole).isValid()) return;
         browser_->select(item->data(0, kIdRole).toString().toStdString());
