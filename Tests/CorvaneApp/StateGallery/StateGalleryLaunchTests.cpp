@@ -19,8 +19,8 @@ namespace {
 class GalleryLaunchTest : public IsolatedTest {
 protected:
     // Corvane --state-gallery <value> in an empty environment but for the home, the pinned fonts
-    // and the offscreen platform.
-    ChildRun gallery(const std::string& value) {
+    // and, when asked, the offscreen platform.
+    ChildRun gallery(const std::string& value, bool namesPlatform = true) {
         usePinnedFonts();
         const fs::path t = home.root();
         ChildOptions options;
@@ -33,6 +33,7 @@ protected:
                                {"LANG", "C.UTF-8"},
                                {"FONTCONFIG_FILE", std::getenv("FONTCONFIG_FILE")},
                                {"QT_QPA_PLATFORM", "offscreen"}};
+        if (!namesPlatform) options.environment.erase("QT_QPA_PLATFORM");
         options.folder = t;
         return ChildProcess::run(buildBin() / "Corvane", {"--state-gallery", value}, options,
                                  std::chrono::seconds(120));
@@ -101,10 +102,11 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
         EXPECT_FALSE(personal.count(entry.path().filename().string())) << entry.path();
 }
 
+// Without any display named the export still runs, off screen.
 TEST_F(GalleryLaunchTest, AnExportThatCannotWriteEndsWithStatusOneAndTheSameSummaryLine) {
     writeFile(home.root() / "plain", "x");
     const fs::path out = home.root() / "plain" / "out";
-    const ChildRun run = gallery(out.string());
+    const ChildRun run = gallery(out.string(), false);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_TRUE(
         std::regex_match(run.err, std::regex("state gallery: wrote 0 of [1-9][0-9]* to " + out.string() + "\n")))
