@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
@@ -83,6 +84,14 @@ AppModel* AppDelegate::model() const { return runtime_ ? &runtime_->model() : nu
 bool AppDelegate::start() {
     if (launched_) return true;
     launched_ = true;
+    // A gallery launch draws canned states and does nothing else: no lock, socket, hooks or
+    // models, and so nothing of the person's is read, written or saved at the end.
+    std::vector<std::string> processArguments;
+    for (const QString& argument : QCoreApplication::arguments()) processArguments.push_back(argument.toStdString());
+    if (const auto gallery = StateGallery::requested(processArguments)) {
+        StateGallery::run(*gallery);
+        return true;
+    }
     const std::vector<std::string> arguments = LaunchOptions::arguments();
     const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
     if (!claimOrHandOver(arguments, launchSocket)) return false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
 #include "CorvaneApp/ShellRules/AppLanguage.hpp"
@@ -28,6 +29,8 @@ int ProcessEntry::main(int argc, char** argv) {
 }
 
 int ProcessEntry::runApplication(int& argc, char** argv) {
+    // A gallery export renders off screen, so it runs without a display too.
+    StateGallery::prepareLaunch(std::vector<std::string>(argv, argv + argc));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));

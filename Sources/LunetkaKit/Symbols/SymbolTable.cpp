@@ -70,6 +70,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"gear", {0xe8b8}},                                               // settings
     {"gearshape", {0xe8b8}},                                          // settings
     {"globe", {0xe894}},                                              // language
+    {"hammer", {0xe869}},                                             // build
     {"hand.point.up.left", {0xe913}},                                 // touch_app
     {"hand.raised", {0xe925}},                                        // pan_tool
     {"headphones", {0xf01f}},                                         // headphones

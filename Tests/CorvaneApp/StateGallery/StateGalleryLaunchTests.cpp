@@ -1,0 +1,114 @@
+// The real application launched for the gallery, with nothing of a desktop around it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "Support/ChildProcess.hpp"
+#include "Support/PinnedFonts.hpp"
+#include "Support/TestEnvironment.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GalleryLaunchTest : public IsolatedTest {
+protected:
+    // Corvane --state-gallery <value> in an empty environment but for the home, the pinned fonts
+    // and, when asked, the offscreen platform.
+    ChildRun gallery(const std::string& value, bool namesPlatform = true) {
+        usePinnedFonts();
+        const fs::path t = home.root();
+        ChildOptions options;
+        options.emptyEnvironment = true;
+        options.environment = {{"HOME", t.string()},
+                               {"XDG_CONFIG_HOME", (t / "c").string()},
+                               {"XDG_DATA_HOME", (t / "d").string()},
+                               {"XDG_CACHE_HOME", (t / "k").string()},
+                               {"TZ", "UTC"},
+                               {"LANG", "C.UTF-8"},
+                               {"FONTCONFIG_FILE", std::getenv("FONTCONFIG_FILE")},
+                               {"QT_QPA_PLATFORM", "offscreen"}};
+        if (!namesPlatform) options.environment.erase("QT_QPA_PLATFORM");
+        options.folder = t;
+        return ChildProcess::run(buildBin() / "Corvane", {"--state-gallery", value}, options,
+                                 std::chrono::seconds(120));
+    }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
+    const fs::path out = home.root() / "out";
+    const ChildRun run = gallery(out.string());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    const std::vector<std::string> index = linesOf(readFile(out / "index.md"));
+    ASSERT_GE(index.size(), 5u);
+    EXPECT_EQ(index[0], "# Corvane states");
+    EXPECT_EQ(index[1], "");
+    EXPECT_EQ(index[2], "| # | Area | State |");
+    EXPECT_EQ(index[3], "|---|---|---|");
+    const size_t count = index.size() - 4;
+    EXPECT_EQ(run.err, "state gallery: wrote " + std::to_string(count) + " of " + std::to_string(count) + " to " +
+                           out.string() + "\n");
+
+    const std::vector<std::string> areaOrder = {"Island",    "Agents",     "Widgets",  "Clipboard",  "Shelf",
+                                                "Dictation", "Onboarding", "Settings", "Call notes", "Motion"};
+    const std::regex row(R"(^\| \[([A-Z][0-9]+[a-z]?)\]\(([A-Z][0-9]+[a-z]?)\.png\) \| ([^|]+) \| (.+) \|$)");
+    std::set<std::string> ids;
+    size_t area = 0;
+    for (size_t i = 4; i < index.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(index[i], match, row)) << index[i];
+        const std::string id = match[1];
+        EXPECT_EQ(match[2], id);
+        EXPECT_TRUE(ids.insert(id).second) << id << " twice";
+        while (area < areaOrder.size() && areaOrder[area] != match[3].str()) ++area;
+        ASSERT_LT(area, areaOrder.size()) << index[i] << " is out of area order";
+
+        QImage picture;
+        ASSERT_TRUE(picture.load(QString::fromStdString((out / (id + ".png")).string()), "PNG")) << id;
+        EXPECT_FALSE(picture.hasAlphaChannel()) << id;
+        EXPECT_EQ(picture.width() % 2, 0) << id;
+        EXPECT_EQ(picture.height() % 2, 0) << id;
+        for (QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1)})
+            EXPECT_EQ(picture.pixelColor(corner), QColor(41, 43, 48)) << id;
+        EXPECT_GE(picture.width(), 1352) << id;
+    }
+    EXPECT_EQ(area, areaOrder.size() - 1) << "the last area is Motion";
+
+    // A second export gives the same index.
+    const std::string first = readFile(out / "index.md");
+    ASSERT_EQ(gallery(out.string()).exitStatus, 0);
+    EXPECT_EQ(readFile(out / "index.md"), first);
+    // Nothing of a person's is touched: no agent settings, sessions, gates, policy or socket
+    // anywhere in the home.
+    const std::set<std::string> personal = {".claude",       ".codex",     ".corvane",   "policy.yaml",
+                                            "sessions.json", "gates.json", "bridge.sock"};
+    for (const auto& entry : fs::recursive_directory_iterator(home.root()))
+        EXPECT_FALSE(personal.count(entry.path().filename().string())) << entry.path();
+}
+
+// Without any display named the export still runs, off screen.
+TEST_F(GalleryLaunchTest, AnExportThatCannotWriteEndsWithStatusOneAndTheSameSummaryLine) {
+    writeFile(home.root() / "plain", "x");
+    const fs::path out = home.root() / "plain" / "out";
+    const ChildRun run = gallery(out.string(), false);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(
+        std::regex_match(run.err, std::regex("state gallery: wrote 0 of [1-9][0-9]* to " + out.string() + "\n")))
+        << run.err;
+}
