@@ -16,6 +16,9 @@ namespace corvane {
 class AppModel;
 class CrashReporter;
 class OneOffCardHost;
+class PanelWindowLayer;
+class RurarUrureduduz;
+class WindowSystem;
 class AppRuntime;
 class CorvaneWindowController;
 class LinkHandOver;
@@ -89,6 +92,7 @@ public:
     ScreenHub* screenHub() const { return screenHub_.get(); }
     NotchDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
     VaduzIviriveduvEdoze* appearance() const { return appearance_.get(); }
+    RurarUrureduduz* island() const { return island_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -99,6 +103,7 @@ private:
     void settleAsTheRunningInstance(const std::filesystem::path& launchSocket);
     void refreshHooks();
     void makeModels();
+    void makeIsland();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -117,6 +122,10 @@ private:
     std::unique_ptr<ScreenHub> screenHub_;
     std::unique_ptr<NotchDisplayPolicy> displayPolicy_;
     std::unique_ptr<VaduzIviriveduvEdoze> appearance_;
+    // The island's window system, its panel layer and the island itself, made after the models.
+    std::unique_ptr<WindowSystem> islandWindows_;
+    std::unique_ptr<PanelWindowLayer> panelLayer_;
+    std::unique_ptr<RurarUrureduduz> island_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
