@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "Support/ChildProcess.hpp"
 #include "Support/HookRunner.hpp"
@@ -228,6 +229,37 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
     first.signal(SIGTERM);
     second.signal(SIGTERM);
+}
+
+TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    std::optional<PrivateDisplay::Window> icon;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto icons = gDisplay->trayIcons();
+            if (icons.empty()) return false;
+            icon = gDisplay->describe(icons.front());
+            return icon && icon->viewable && icon->width > 0;
+        },
+        5s));
+    const std::string x = std::to_string(icon->x + icon->width / 2), y = std::to_string(icon->y + icon->height / 2);
+    // A click on the icon opens the status menu at the pointer; its first item is "Show / Hide Panel".
+    const auto choose = [&] {
+        gDisplay->run("xdotool", {"mousemove", x, y, "click", "1"});
+        std::this_thread::sleep_for(600ms);
+        gDisplay->run("xdotool", {"key", "Down", "Return"});
+    };
+    choose();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
+    EXPECT_TRUE(applyReaches("→ expanded (was compact)"));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    const std::size_t opened = lines("apply  ").size();
+    choose();
+    ASSERT_TRUE(test::waitUntil([&] { return lines("apply  ").size() > opened; }, 5s)) << test::readFile(trace());
+    const std::string closing = lines("apply  ")[opened];
+    EXPECT_NE(closing.find("suppressed=true"), std::string::npos) << closing;
+    EXPECT_NE(closing.find("→ compact (was expanded)"), std::string::npos) << closing;
 }
 
 }  // namespace
