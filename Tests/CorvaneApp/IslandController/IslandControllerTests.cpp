@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <future>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../Agents/AppModelTestSupport.hpp"
+#include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
@@ -12,9 +15,20 @@
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
+#include "Integrations/AgentRegistry.hpp"
 #include "LunetkaKit/Panel/Lunetka.hpp"
 #include "LunetkaKit/Panel/PanelTimers.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookPayload.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -97,19 +111,56 @@ struct Calendar final : IslandCalendar {
     bool soon = false;
 };
 
-class IslandControllerTest : public AppModelTest {
+// A temporary home, a real bridge server on its socket and the agent model over it.
+class IslandControllerTest : public IsolatedTest {
 protected:
     void SetUp() override {
-        AppModelTest::SetUp();
+        ensureApplication();
+        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
         home.setEnv("CORVANE_DEBUG", "");
         OwnerLogs::gate = true;
+        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
         traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
-        startModel();
+        AppModelEnvironment made;
+        made.defaults = defaults.get();
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
+                                                BridgeServer::longestHold, BridgeServer::Options{});
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+        model->start();
     }
     void TearDown() override {
         island.reset();
-        AppModelTest::TearDown();
+        model.reset();
+        if (bridge) bridge->stop();
+        bridge.reset();
     }
+
+    // A held Claude Code request to run `command` in session `id`, as corvane-hook hands it over.
+    std::future<std::optional<HookDirective>> holdBash(const std::string& id, const std::string& command) {
+        nlohmann::json body{{"session_id", id},
+                            {"hook_event_name", "PreToolUse"},
+                            {"tool_name", "Bash"},
+                            {"tool_input", {{"command", command}}}};
+        HookPayload call;
+        call.source = "claude-code";
+        call.eventName = "PreToolUse";
+        call.wantsDirective = true;
+        call.payload = body.dump();
+        call.receivedAt = Date::now();
+        const std::string path = SocketPath::defaultPath();
+        return std::async(std::launch::async, [path, call] {
+            return UnixSocketClient::send(path, {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(call)}, true, 20);
+        });
+    }
+    bool hasPendingGate(const std::string& id) const {
+        auto it = model->state().sessions.find(id);
+        return it != model->state().sessions.end() && it->second.pendingPermission.has_value();
+    }
+    const AgentSession& session(const std::string& id) const { return model->state().sessions.at(id); }
 
     void makeIsland(bool screenReaderRuns = false) {
         RurarUrureduduz::Services services;
@@ -169,6 +220,9 @@ protected:
     std::vector<std::string> sentences;
     std::unique_ptr<RurarUrureduduz> island;
     std::size_t traceStart = 0;
+    std::unique_ptr<DefaultsStore> defaults;
+    std::shared_ptr<BridgeServer> bridge;
+    std::unique_ptr<AppModel> model;
 };
 
 TEST_F(IslandControllerTest, WithOnlyTheModelConstructionEndsInOneApplyAndRestsCompact) {
@@ -197,13 +251,13 @@ TEST_F(IslandControllerTest, EachNewGateIsSpokenOnlyWhileTheScreenReaderRuns) {
         sentences.clear();
         LogCapture log;
         makeIsland(runs);
-        auto first = sendWaiting(payload("PreToolUse", bash("s1", "curl -s https://example.org/secret-token"), true));
+        auto first = holdBash("s1", "curl -s https://example.org/secret-token");
         ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
         ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
         EXPECT_TRUE(island->stickyExpand());
         EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
         EXPECT_TRUE(island->uiState().askingYou());
-        auto second = sendWaiting(payload("PreToolUse", bash("s2", "make deploy-secret"), true));
+        auto second = holdBash("s2", "make deploy-secret");
         ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s2"); }));
         ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 2; }));
         QCoreApplication::processEvents();
