@@ -245,18 +245,26 @@ TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
         5s));
     const std::string x = std::to_string(icon->x + icon->width / 2), y = std::to_string(icon->y + icon->height / 2);
     // A click on the icon opens the status menu at the pointer; its first item is "Show / Hide Panel".
+    // On a busy machine the menu may come late, so a choice that changed nothing is tried again.
     const auto choose = [&] {
-        gDisplay->run("xdotool", {"mousemove", x, y, "click", "1"});
-        std::this_thread::sleep_for(600ms);
-        gDisplay->run("xdotool", {"key", "Down", "Return"});
+        const std::size_t before = lines("apply  ").size();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            gDisplay->run("xdotool", {"mousemove", x, y, "click", "1"});
+            std::this_thread::sleep_for(1s);
+            gDisplay->run("xdotool", {"key", "Down", "Return"});
+            if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
+            gDisplay->run("xdotool", {"key", "Escape"});
+        }
+        return before;
     };
-    choose();
-    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
-    EXPECT_TRUE(applyReaches("→ expanded (was compact)"));
+    const std::size_t idle = choose();
+    ASSERT_GT(lines("apply  ").size(), idle) << test::readFile(trace());
+    const std::string opening = lines("apply  ")[idle];
+    EXPECT_NE(opening.find("sticky=true"), std::string::npos) << opening;
+    EXPECT_NE(opening.find("→ expanded (was compact)"), std::string::npos) << opening;
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
-    const std::size_t opened = lines("apply  ").size();
-    choose();
-    ASSERT_TRUE(test::waitUntil([&] { return lines("apply  ").size() > opened; }, 5s)) << test::readFile(trace());
+    const std::size_t opened = choose();
+    ASSERT_GT(lines("apply  ").size(), opened) << test::readFile(trace());
     const std::string closing = lines("apply  ")[opened];
     EXPECT_NE(closing.find("suppressed=true"), std::string::npos) << closing;
     EXPECT_NE(closing.find("→ compact (was expanded)"), std::string::npos) << closing;
