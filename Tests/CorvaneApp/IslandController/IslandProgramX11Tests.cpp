@@ -234,23 +234,25 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
 TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
     start();
     ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
-    std::optional<PrivateDisplay::Window> icon;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            const auto icons = gDisplay->trayIcons();
-            if (icons.empty()) return false;
-            icon = gDisplay->describe(icons.front());
-            return icon && icon->viewable && icon->width > 0;
-        },
-        5s));
-    const std::string x = std::to_string(icon->x + icon->width / 2), y = std::to_string(icon->y + icon->height / 2);
+    // Where Corvane's tray icon is now: the tray may still be placing it when the app has started.
+    const auto iconCentre = [&]() -> std::optional<std::pair<std::string, std::string>> {
+        const auto icons = gDisplay->trayIcons();
+        if (icons.empty()) return std::nullopt;
+        const auto icon = gDisplay->describe(icons.front());
+        if (!icon || !icon->viewable || icon->width <= 0) return std::nullopt;
+        return std::make_pair(std::to_string(icon->x + icon->width / 2), std::to_string(icon->y + icon->height / 2));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return iconCentre().has_value(); }, 5s));
     // A click on the icon opens the status menu at the pointer; its first item is "Show / Hide Panel".
     // On a busy machine the menu may come late, so a choice that changed nothing is tried again.
     const auto choose = [&] {
         const std::size_t before = lines("apply  ").size();
         for (int attempt = 0; attempt < 3; ++attempt) {
-            gDisplay->run("xdotool", {"mousemove", x, y, "click", "1"});
+            const auto centre = iconCentre();
+            if (!centre) continue;
+            gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
             std::this_thread::sleep_for(1s);
+            shot("island-tray-menu.png");
             gDisplay->run("xdotool", {"key", "Down", "Return"});
             if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
             gDisplay->run("xdotool", {"key", "Escape"});
