@@ -10,6 +10,8 @@
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Services/DockPresenceController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
@@ -22,8 +24,8 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
-#include "CorvaneApp/ShellRules/FirstRunChain.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "CorvaneApp/ShellRules/FirstRunChain.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
@@ -43,8 +45,12 @@
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "LunetkaKit/Motion/ReduceMotion.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
 #include "Socket/SocketPath.hpp"
 
 namespace corvane {
@@ -58,6 +64,10 @@ void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QS
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
 
 AppDelegate::~AppDelegate() {
+    // The island goes before every model it listens to.
+    island_.reset();
+    panelLayer_.reset();
+    islandWindows_.reset();
     // The views and menus go before the models they show; the bridge server stops last, with the
     // runtime, handing back every gate it still holds.
     statusItem_.reset();
@@ -163,9 +173,6 @@ void AppDelegate::makeModels() {
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
     }
 
-    // The software-update model (Linux has no update framework: it reports itself unavailable).
-    updater_ = std::make_unique<UpdaterModel>();
-
     // The settings place; its project folders are the working folders of the sessions, in the
     // order the sessions are shown.
     QPointer<AppDelegate> self(this);
@@ -185,6 +192,11 @@ void AppDelegate::makeModels() {
     appearance_ = std::make_unique<VaduzIviriveduvEdoze>(defaults);
     connect(appearance_.get(), &VaduzIviriveduvEdoze::noticePosted, screenHub_.get(),
             [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
+
+    makeIsland();
+
+    // The software-update model (Linux has no update framework: it reports itself unavailable).
+    updater_ = std::make_unique<UpdaterModel>();
 
     // The main window's controller; the window itself is made when first shown, on the island's
     // screen.
@@ -235,6 +247,35 @@ void AppDelegate::settleFirstSteps(const std::vector<std::string>& arguments) {
     keyMapTips_->settle(Defaults::boolValue("onboarding.completed", false));
     if (isDemoMode()) return;
     if (LaunchOptions::contains(arguments, "--try-these")) firstSteps_->restart(Date::now());
+}
+
+// The island over the session model, its usage alerts and the look settings; the one-off cards
+// are shown on it from now on.
+void AppDelegate::makeIsland() {
+    islandWindows_ = WindowSystem::makeDefault();
+    if (islandWindows_) panelLayer_ = PanelWindowLayer::makeDefault(*islandWindows_);
+    RurarUrureduduz::Services services;
+    services.environment.model = model();
+    services.environment.usageAlerts = model() ? &model()->usageAlerts() : nullptr;
+    services.environment.appearance = appearance_.get();
+    services.moments = moments_.get();
+    services.defaults = &DefaultsStore::standard();
+    NotchDisplayPolicy* policy = displayPolicy_.get();
+    services.displaySettings = [policy] { return policy->settings(); };
+    services.layer = panelLayer_.get();
+    services.speech = SpeechSink::speechDispatcher();
+    services.screenReader = ScreenReaderStatus::makeDefault();
+    island_ = std::make_unique<RurarUrureduduz>(std::move(services));
+    QPointer<AppDelegate> self(this);
+    island_->onOpenSettings = [self] {
+        if (self) self->openSettings();
+    };
+    connect(screenHub_.get(), &ScreenHub::screenParametersChanged, island_.get(), [island = island_.get()] {
+        if (island->notch()) island->notch()->screenParametersChanged();
+        island->apply();
+    });
+    connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &RurarUrureduduz::apply);
+    cardHost_ = island_.get();
 }
 
 // The update checks, then the icon, the tray item and the menu bar.
@@ -313,6 +354,9 @@ MenuActions AppDelegate::menuActions() {
         };
     };
     MenuActions actions;
+    actions.togglePanel = [self] {
+        if (self && self->island_) self->island_->togglePanel();
+    };
     actions.openSettings = on(&AppDelegate::openSettings);
     actions.checkForUpdates = on(&AppDelegate::checkForUpdates);
     actions.seedDemo = on(&AppDelegate::seedDemo);

@@ -16,6 +16,9 @@ namespace corvane {
 class AppModel;
 class CrashReporter;
 class OneOffCardHost;
+class PanelWindowLayer;
+class RurarUrureduduz;
+class WindowSystem;
 class AppRuntime;
 class CorvaneWindowController;
 class FirstStepsModel;
@@ -98,6 +101,7 @@ public:
     const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
     FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
     KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
+    RurarUrureduduz* island() const { return island_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -110,6 +114,7 @@ private:
     void makeModels();
     void makeWidgets();
     void settleFirstSteps(const std::vector<std::string>& arguments);
+    void makeIsland();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -128,6 +133,10 @@ private:
     std::unique_ptr<ScreenHub> screenHub_;
     std::unique_ptr<NotchDisplayPolicy> displayPolicy_;
     std::unique_ptr<VaduzIviriveduvEdoze> appearance_;
+    // The island's window system, its panel layer and the island itself, made after the models.
+    std::unique_ptr<WindowSystem> islandWindows_;
+    std::unique_ptr<PanelWindowLayer> panelLayer_;
+    std::unique_ptr<RurarUrureduduz> island_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;

@@ -1,0 +1,56 @@
+#include "CorvaneApp/IslandController/CompactInput.hpp"
+
+#include <algorithm>
+
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "Sessions/SessionState.hpp"
+
+namespace corvane {
+
+CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnvironment& env, const DededIZEzida& ui) {
+    CompactIslandInput input;
+    input.agentsEnabled = env.agents && env.agents->isEnabled();
+    if (state) {
+        const auto sessions = state->ordered();
+        input.attentionCount = state->attentionCount();
+        input.sessionCount = int64_t(sessions.size());
+        input.anyRunning = std::any_of(sessions.begin(), sessions.end(),
+                                       [](const AgentSession& s) { return s.status == SessionStatus::running; });
+    }
+    input.completionTick = ui.completionTick();
+    input.now = ui.islandNow();
+    if (env.media) {
+        input.hasMedia = env.media->hasPlayer();
+        input.mediaPlaying = env.media->islandPlaying();
+        input.mediaPausedAt = env.media->islandPausedAt();
+    }
+    input.meetingSoon = env.calendar && env.calendar->hasGlanceEvent();
+    if (env.audioOutput) {
+        if (env.sound && env.sound->isEnabled()) input.outputChangedAt = env.audioOutput->routeChangedAt();
+        input.outputLevel = env.audioOutput->volume();
+        input.outputMuted = env.audioOutput->isMuted();
+        input.outputDeviceName = env.audioOutput->currentDeviceName();
+        input.outputTransport = env.audioOutput->currentTransport();
+    }
+    if (env.battery)
+        if (auto reading = env.battery->reading()) {
+            input.batteryCritical = !reading->pluggedIn && reading->percentage < 11;
+            input.batteryMinutesRemaining = reading->minutesRemaining;
+        }
+    input.shelfCount = env.tray ? env.tray->itemCount() : 0;
+    if (env.systemControls) {
+        input.keepingAwake = env.systemControls->isAwake() || env.systemControls->isHeldForAgents();
+        input.keepAwakeStoppedAt = env.systemControls->stoppedByCutoffAt();
+        input.keepAwakeCutoff = env.systemControls->stoppedCutoff();
+    }
+    if (input.agentsEnabled && env.usageAlerts) {
+        input.usageNotice = env.usageAlerts->notice();
+        input.usageNoticeAt = env.usageAlerts->noticeAt();
+    }
+    input.fileInHand = ui.fileInHand();
+    input.dropWork = ui.dropWork();
+    return input;
+}
+
+}  // namespace corvane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "Island/CompactIsland.hpp"
+
+namespace corvane {
+
+class DededIZEzida;
+class SessionState;
+
+// The facts the compact island chooses from, read from the session table, the neighbours that are
+// there and the island's UI state. A neighbour that is absent contributes nothing. Pure reading.
+CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnvironment& environment,
+                                      const DededIZEzida& ui);
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Foundation/Date.hpp"
+
+class QObject;
+
+namespace corvane {
+
+// The island's time: the current date and single-shot wake-ups on the main thread. The app uses the
+// wall clock and the event loop; tests advance a clock by hand.
+class IslandClock {
+public:
+    // A pending wake-up. Dropping the handle or calling cancel() keeps the callback from running.
+    class Task {
+    public:
+        explicit Task(std::shared_ptr<bool> cancelled) : cancelled_(std::move(cancelled)) {}
+        ~Task() { cancel(); }
+        Task(const Task&) = delete;
+        Task& operator=(const Task&) = delete;
+        void cancel() { *cancelled_ = true; }
+
+    private:
+        std::shared_ptr<bool> cancelled_;
+    };
+
+    virtual ~IslandClock() = default;
+    virtual Date now() const = 0;
+    // Runs `callback` once after `seconds` unless the returned task is cancelled or gone first.
+    std::unique_ptr<Task> after(double seconds, std::function<void()> callback);
+
+    // The wall clock with Qt timers owned by `context`: a callback never outlives it.
+    static std::unique_ptr<IslandClock> eventLoop(QObject* context);
+
+protected:
+    virtual void schedule(double seconds, std::function<void()> callback) = 0;
+};
+
+}  // namespace corvane

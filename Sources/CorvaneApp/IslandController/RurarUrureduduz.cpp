@@ -1,0 +1,735 @@
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+
+#include <QCursor>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+#include <set>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
+#include "CorvaneApp/IslandController/CompactInput.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
+#include "Island/CompactIsland.hpp"
+#include "IslandGeometry/NotchMetrics.hpp"
+#include "IslandGeometry/TopEdgeReveal.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Platform/Accessibility/ScreenReaderStatus.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/RiskAssessor.hpp"
+#include "SessionTexts/GateAnnouncement.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The level the panel window keeps, above ordinary windows like a status item's.
+constexpr int statusWindowLevel = 25;
+
+const char* name(IslandPresentation presentation) {
+    switch (presentation) {
+        case IslandPresentation::hidden:
+            return "hidden";
+        case IslandPresentation::compact:
+            return "compact";
+        case IslandPresentation::expanded:
+            return "expanded";
+    }
+    return "hidden";
+}
+
+const char* name(DropPocket::Phase phase) {
+    switch (phase) {
+        case DropPocket::Phase::open:
+            return "open";
+        case DropPocket::Phase::over:
+            return "over";
+        case DropPocket::Phase::landed:
+            return "landed";
+    }
+    return "open";
+}
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+std::string spokenAgent(AgentKind kind) {
+    switch (kind) {
+        case AgentKind::claudeCode:
+            return "Claude Code";
+        case AgentKind::codex:
+            return "Codex";
+        case AgentKind::cursor:
+            return "Cursor";
+        case AgentKind::unknown:
+            return "Agent";
+    }
+    return "Agent";
+}
+
+QRect toQRect(const IslandRect& rect) { return QRect(int(rect.x), int(rect.y), int(rect.width), int(rect.height)); }
+
+std::optional<QRect> toQRect(const std::optional<IslandRect>& rect) {
+    if (!rect) return std::nullopt;
+    return toQRect(*rect);
+}
+
+std::optional<IslandRect> toIslandRect(const std::optional<QRect>& rect) {
+    if (!rect) return std::nullopt;
+    return IslandRect{double(rect->x()), double(rect->y()), double(rect->width()), double(rect->height())};
+}
+
+std::string format(const char* pattern, double a, double b) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+}  // namespace
+
+bool RurarUrureduduz::IslandWindows::anyOpen(Date at) const {
+    for (const auto& end : {routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady})
+        if (end && end->secondsSince1970 > at.secondsSince1970) return true;
+    return false;
+}
+
+RurarUrureduduz::RurarUrureduduz(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), env_(services_.environment) {
+    if (!services_.clock) services_.clock = IslandClock::eventLoop(this);
+    if (!services_.panelTimers) services_.panelTimers = PanelTimers::eventLoop(this);
+    if (!services_.screens) services_.screens = [] { return ScreenFacts::current(); };
+    if (!services_.displaySettings) services_.displaySettings = [] { return NotchDisplaySettings{}; };
+    uiState_ = std::make_unique<DededIZEzida>();
+    uiState_->setIslandNow(services_.clock->now());
+
+    QPointer<RurarUrureduduz> self(this);
+    uiState_->setTakeKeyboardForAnswer([self] {
+        if (self) self->takeKeyboardForAnswer();
+    });
+    uiState_->setDismissWhatsNew([self] {
+        if (self) self->whatsNewGotIt();
+    });
+    uiState_->setAnswerCrashQuestion([self](bool send) {
+        if (self) self->endCrashQuestion(send);
+    });
+    uiState_->setAnswerUsageQuestion([self](bool share) {
+        if (self) self->endUsageQuestion(share);
+    });
+
+    buildPanel();
+    wireModels();
+    apply();
+}
+
+RurarUrureduduz::~RurarUrureduduz() {
+    // The models outlive the controller: no callback of theirs may reach it any more.
+    for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
+             env_.media, env_.calendar, env_.battery, env_.systemControls, env_.tray, env_.agents, env_.repository,
+             env_.registry, env_.audioOutput, env_.sound})
+        if (neighbour) neighbour->onChange = nullptr;
+    if (env_.media) env_.media->onScrubbingChanged = nullptr;
+    // The panel goes before the UI state its contents read.
+    notch_.reset();
+}
+
+void RurarUrureduduz::buildPanel() {
+    QPointer<RurarUrureduduz> self(this);
+    const auto tap = [self] {
+        if (self) self->compactTapped();
+    };
+    CompactSideSources sources;
+    sources.input = [self]() {
+        if (!self) return CompactIslandInput{};
+        return self->compactInput();
+    };
+    sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    // The expanded island's own drawing comes later; until then the panel shows its black body.
+    auto* expanded = new QWidget;
+    expanded->setObjectName(QStringLiteral("islandExpanded"));
+    auto* leading = new NotchCompactLeadingView(tap, sources);
+    auto* trailing = new NotchCompactTrailingView(tap, sources);
+    notch_ = std::make_unique<Lunetka>(LunetkaHoverBehavior::increaseShadow(), LunetkaStyle{}, expanded, leading,
+                                       trailing, std::move(services_.panelTimers), services_.layer);
+    notch_->screenProvider = [self]() -> std::optional<LunetkaScreen> {
+        if (!self) return std::nullopt;
+        return self->targetLunetkaScreen();
+    };
+    notch_->notchlessCutout = [](const LunetkaScreen& screen) -> std::optional<QSizeF> {
+        const QRect& f = screen.frame;
+        const NotchMetrics physical({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
+                                    toIslandRect(screen.auxiliaryTopLeft), toIslandRect(screen.auxiliaryTopRight), 0);
+        const NotchMetrics island = NotchMetrics::island(physical, screen.menuBarHeight());
+        if (!island.isStandIn) return std::nullopt;
+        return QSizeF(island.notchWidth, island.notchHeight);
+    };
+    notch_->onWindowChanged = [self] {
+        if (!self || !self->notch_) return;
+        self->adoptRebuiltPanel(std::nullopt);
+        if (self->notch_->state() == LunetkaState::hidden && self->notch_->window()) self->notch_->window()->hide();
+    };
+}
+
+void RurarUrureduduz::wireModels() {
+    QPointer<RurarUrureduduz> self(this);
+    const auto reapply = [self] {
+        if (self) self->apply();
+    };
+    for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
+             env_.tray, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
+             env_.audioOutput, env_.registry, env_.sound})
+        if (neighbour) neighbour->onChange = reapply;
+    if (env_.media)
+        env_.media->onScrubbingChanged = [self](bool scrubbing) {
+            if (!self || self->scrubExpand_ == scrubbing) return;
+            self->scrubExpand_ = scrubbing;
+            self->apply();
+        };
+    if (env_.model) {
+        connect(env_.model, &AppModel::stateChanged, this, &RurarUrureduduz::apply);
+        connect(env_.model, &AppModel::navigatedAway, this, &RurarUrureduduz::collapseExplicitly);
+    }
+    if (env_.usageAlerts) connect(env_.usageAlerts, &UsageAlertModel::noticeChanged, this, &RurarUrureduduz::apply);
+    if (env_.appearance)
+        connect(env_.appearance, &VaduzIviriveduvEdoze::noticePosted, this, [self] {
+            if (self) self->pinPanelAppearance(std::nullopt);
+        });
+}
+
+CompactIslandInput RurarUrureduduz::compactInput() const {
+    return compactIslandInput(env_.model ? &env_.model->state() : nullptr, env_, *uiState_);
+}
+
+std::vector<NotchTab> RurarUrureduduz::visibleTabs(bool& known) const {
+    known = env_.registry != nullptr;
+    if (!known) return {};
+    return env_.registry->visibleTabs();
+}
+
+RurarUrureduduz::IslandWindows RurarUrureduduz::islandWindows() const {
+    IslandWindows windows;
+    if (env_.sound && env_.sound->isEnabled() && env_.audioOutput)
+        if (auto changed = env_.audioOutput->routeChangedAt())
+            windows.routeAcknowledgement = changed->addingSeconds(CompactIsland::routeAcknowledgement);
+    if (env_.media)
+        if (auto paused = env_.media->islandPausedAt())
+            windows.mediaRetirement = paused->addingSeconds(CompactIsland::mediaRetirement);
+    if (env_.systemControls)
+        if (auto stopped = env_.systemControls->stoppedByCutoffAt())
+            windows.keepAwakeStop = stopped->addingSeconds(CompactIsland::keepAwakeStopNotice);
+    if (env_.agents && env_.agents->isEnabled() && env_.usageAlerts && env_.usageAlerts->noticeAt())
+        windows.usageNotice = env_.usageAlerts->noticeAt()->addingSeconds(CompactIsland::usageNoticeDuration);
+    // The call notes' window arrives with the notes controller.
+    return windows;
+}
+
+std::optional<ScreenFacts> RurarUrureduduz::targetScreen() const {
+    const std::vector<ScreenFacts> screens = services_.screens();
+    const auto index = RoderUzuvir::target(screens, services_.displaySettings());
+    if (!index) return std::nullopt;
+    return screens[*index];
+}
+
+std::optional<LunetkaScreen> RurarUrureduduz::targetLunetkaScreen() const {
+    const auto screen = targetScreen();
+    if (!screen) return std::nullopt;
+    return LunetkaScreen{screen->name, toQRect(screen->frame), toQRect(screen->visibleFrame),
+                         toQRect(screen->auxiliaryTopLeft), toQRect(screen->auxiliaryTopRight)};
+}
+
+void RurarUrureduduz::apply() {
+    ++applyCount_;
+    const SessionState empty;
+    const SessionState& state = env_.model ? env_.model->state() : empty;
+
+    // 1. Timed windows keep the compact content's clock moving.
+    if (islandWindows().anyOpen(uiState_->islandNow())) uiState_->setIslandNow(services_.clock->now());
+
+    // 3. The working folders, in the sessions' order.
+    if (env_.repository) {
+        std::vector<std::string> folders;
+        for (const auto& session : state.ordered())
+            if (session.cwd) folders.push_back(*session.cwd);
+        env_.repository->update(folders);
+    }
+
+    // 4-6. A new request pins the island on the agents tab; the last one settled lets it go.
+    const int64_t attention = state.attentionCount();
+    const auto promoted = state.promotedGate(lastCards_);
+    if (lastAttention_ < attention) {
+        stickyExpand_ = true;
+        uiState_->setSelectedTab(NotchTab::agents);
+        uiState_->setAskingYou(true);
+        announceGate(std::nullopt);
+        if (services_.moments) services_.moments->announce(Moment::gateArrived, std::nullopt, services_.clock->now());
+    } else if (promoted) {
+        announceGate(promoted->sessionID);
+    }
+    if (attention == 0 && lastAttention_ >= 1) {
+        stickyExpand_ = false;
+        uiState_->setAskingYou(false);
+        if (gateHoldsKeyboard_) {
+            gateHoldsKeyboard_ = false;
+            releaseKeyboard();
+        }
+    }
+
+    // 7. Without a registry the visible tabs are unknown, and the selected tab stays.
+    bool tabsKnown = false;
+    const std::vector<NotchTab> tabs = visibleTabs(tabsKnown);
+    const auto visible = [&](NotchTab tab) { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); };
+    if (tabsKnown && !visible(uiState_->selectedTab())) uiState_->setSelectedTab(NotchTab::home);
+
+    // 8-9.
+    const CompactIslandInput input = compactInput();
+    if (openingByHand_) {
+        openingByHand_ = false;
+        if (attention == 0 && applied_ != IslandPresentation::expanded && CompactIsland::showsMeeting(input) &&
+            tabsKnown && visible(NotchTab::dashboard))
+            uiState_->setSelectedTab(NotchTab::dashboard);
+    }
+
+    // 10. Holds.
+    IslandHolds holds;
+    if (stickyExpand_) holds.insert(IslandHolds::pinned);
+    if (hoverExpand_) holds.insert(IslandHolds::peeked);
+    if (hotkeyExpand_) holds.insert(IslandHolds::hotkey);
+    if (dictationExpand_) holds.insert(IslandHolds::dictating);
+    if (scrubExpand_) holds.insert(IslandHolds::scrubbing);
+    if (uiState_->onboarding()) holds.insert(IslandHolds::onboarding);
+    if (uiState_->whatsNew() || uiState_->crashQuestion() || uiState_->usageQuestion())
+        holds.insert(IslandHolds::notes);
+    if (dropPocket_) holds.insert(IslandHolds::dropping);
+
+    // 11-12.
+    if (env_.systemControls) env_.systemControls->agentsWorking(input.anyRunning);
+    const bool hasContent = CompactIsland::hasContent(input);
+
+    // 13-14. Screen facts.
+    const auto screen = targetScreen();
+    const bool frontIsFullScreen = services_.frontIsFullScreen && services_.frontIsFullScreen();
+    bool menuBarShows = false;
+    bool onStandIn = true;
+    if (screen) {
+        menuBarShows = screen->frame.y < screen->visibleFrame.y && !frontIsFullScreen;
+        onStandIn = screen->islandMetrics().isStandIn;
+    }
+    const bool hidesWhenIdle =
+        services_.defaults && NotchDisplayPolicy(*services_.defaults, nullptr).hidesIdleStandIn();
+    const bool canRest = IslandPresentationRules::mayRest(menuBarShows, onStandIn, hidesWhenIdle, hasContent);
+
+    // 16-17.
+    const bool awaitingOwner = attention > 0;
+    hoverKeepsTop_ = false;
+    if (screen) {
+        const bool hovering =
+            hoverLastActed_ && (applied_ == IslandPresentation::compact || applied_ == IslandPresentation::expanded);
+        const QPoint pointer = QCursor::pos();
+        hoverKeepsTop_ = TopEdgeReveal::hoverKeeps(hovering, pointer.x(), pointer.y(), screen->frame);
+    }
+    const bool pointerAtTop = canRest ? false : (hoverKeepsTop_ || topEdgeRevealed_);
+
+    // 18-19.
+    const Date now = services_.clock->now();
+    lastShown_.record(holds, awaitingOwner, now);
+    const IslandPresentation presentation = IslandPresentationRules::resolve(
+        screen.has_value(), canRest, holds, awaitingOwner, pointerAtTop, lastShown_.date, now);
+
+    // 20. The slot line, only when it changed.
+    const std::string slotLine = "leading=" + describe(CompactIsland::leading(input)) +
+                                 " trailing=" + describe(CompactIsland::trailing(input)) +
+                                 " content=" + flag(hasContent);
+    if (slotLine != lastLoggedSlots_) {
+        lastLoggedSlots_ = slotLine;
+        HoverTrace::note([&slotLine] { return "slots  " + slotLine; });
+    }
+
+    // 21. A closing drop box stays as drawn while the island is not expanded.
+    std::optional<DropPocket::Phase> phase = dropPocket_;
+    if (!phase && presentation != IslandPresentation::expanded) phase = uiState_->dropPocket();
+    if (phase != uiState_->dropPocket()) uiState_->setDropPocket(phase);
+
+    // 22.
+    HoverTrace::note([&] {
+        std::string line = "apply  sticky=";
+        line += flag(stickyExpand_);
+        line += std::string(" peek=") + flag(hoverExpand_) + " hotkey=" + flag(hotkeyExpand_) +
+                " dictate=" + flag(dictationExpand_) + " scrub=" + flag(scrubExpand_) +
+                " drop=" + (dropPocket_ ? name(*dropPocket_) : "-") + " suppressed=" + flag(hoverSuppressed_) +
+                " rest=" + flag(canRest) + " top=" + flag(pointerAtTop) + " → " + name(presentation) + " (was " +
+                (applied_ ? name(*applied_) : "none") + ")";
+        return line;
+    });
+
+    // 23.
+    transition(presentation);
+
+    // 25-26. The deadlines and the linger, each re-armed.
+    scheduleIslandDeadlines(input.now);
+    lingerTask_ =
+        wake(IslandPresentationRules::lingerDeadline(canRest, holds, awaitingOwner, lastShown_.date, now), now);
+
+    // 27.
+    lastCards_ = state.shownCards();
+    lastAttention_ = attention;
+}
+
+void RurarUrureduduz::scheduleIslandDeadlines(Date now) {
+    const IslandWindows windows = islandWindows();
+    routeAckTask_ = wake(windows.routeAcknowledgement, now);
+    mediaRetireTask_ = wake(windows.mediaRetirement, now);
+    keepAwakeStopTask_ = wake(windows.keepAwakeStop, now);
+    usageNoticeTask_ = wake(windows.usageNotice, now);
+    callNotesReadyTask_ = wake(windows.callNotesReady, now);
+}
+
+std::unique_ptr<IslandClock::Task> RurarUrureduduz::wake(std::optional<Date> deadline, Date now) {
+    if (!deadline) return nullptr;
+    const double wait = deadline->secondsSince(now);
+    if (!(wait > 0)) return nullptr;
+    QPointer<RurarUrureduduz> self(this);
+    return services_.clock->after(wait, [self] {
+        if (self) self->apply();
+    });
+}
+
+void RurarUrureduduz::transition(IslandPresentation target) {
+    if (applied_ == target || !notch_) {
+        clearLeavingStates();
+        return;
+    }
+    const std::optional<IslandPresentation> previous = applied_;
+    applied_ = target;
+    const Date now = services_.clock->now();
+    if (services_.moments) {
+        if (target == IslandPresentation::expanded && previous != IslandPresentation::expanded &&
+            !uiState_->dropPocket())
+            services_.moments->announce(Moment::islandOpened, std::nullopt, now);
+        if (previous == IslandPresentation::expanded && target != IslandPresentation::expanded)
+            services_.moments->announce(Moment::islandClosed, std::nullopt, now);
+    }
+    if (previous && target < *previous) uiState_->setAskingYou(false);
+    moves_.push_back(target);
+    if (!moving_) runNextMove();
+}
+
+void RurarUrureduduz::runNextMove() {
+    while (!moves_.empty()) {
+        const IslandPresentation target = moves_.front();
+        moves_.pop_front();
+        if (applied_ != target) {
+            HoverTrace::note([&] {
+                return std::string("kit → ") + name(target) + " SKIPPED, superseded by " +
+                       (applied_ ? name(*applied_) : "none");
+            });
+            continue;
+        }
+        const Date began = services_.clock->now();
+        const auto screen = targetLunetkaScreen();
+        HoverTrace::note([&] {
+            return std::string("kit → ") + name(target) + " begins  kitWas=" + toString(notch_->state()) +
+                   "  screen=" + (screen ? screen->name : std::string("NONE")) +
+                   " notched=" + flag(screen && screen->hasNotch());
+        });
+        pinPanelAppearance(target);
+        moving_ = true;
+        QPointer<RurarUrureduduz> self(this);
+        const auto done = [self, target, began] {
+            if (self) self->finishMove(target, began);
+        };
+        if (target == IslandPresentation::hidden)
+            notch_->hide(done);
+        else if (!screen)
+            done();
+        else if (target == IslandPresentation::compact)
+            notch_->compact(*screen, done);
+        else
+            notch_->expand(*screen, done);
+        return;
+    }
+}
+
+void RurarUrureduduz::finishMove(IslandPresentation target, Date began) {
+    moving_ = false;
+    HoverTrace::note([&] {
+        const char* kit = toString(notch_->state());
+        return std::string("kit → ") + name(target) +
+               format(" done in %.2fs", services_.clock->now().secondsSince(began), 0) + "  kitNow=" + kit +
+               (std::string(kit) != name(target) ? "  \u26A0\uFE0E DISAGREES" : "") + "  " + describePanelWindow();
+    });
+    adoptRebuiltPanel(target);
+    clearLeavingStates();
+    runNextMove();
+}
+
+void RurarUrureduduz::clearLeavingStates() {
+    uiState_->setHoldDictationThroughCollapse(false);
+    uiState_->setWhatsNewLeaving(std::nullopt);
+    uiState_->setCrashQuestionLeaving(false);
+    uiState_->setUsageQuestionLeaving(false);
+    uiState_->setOnboardingLeaving(nullptr);
+}
+
+std::string RurarUrureduduz::describePanelWindow() const {
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    if (!window) return "win=NONE";
+    const QRect frame = window->geometry();
+    const QScreen* screen = window->screen();
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "win #%llu vis=%s key=%s alpha=%.2f lvl=%d x=%.0f y=%.0f %.0fx%.0f screen=%s",
+                  static_cast<unsigned long long>(window->winId()), window->isVisible() ? "Y" : "N",
+                  window->isActiveWindow() ? "Y" : "N", window->windowOpacity(), window->level(), double(frame.x()),
+                  double(frame.y()), double(frame.width()), double(frame.height()),
+                  screen ? screen->name().toUtf8().constData() : "NONE");
+    return buffer;
+}
+
+void RurarUrureduduz::adoptRebuiltPanel(std::optional<IslandPresentation> presentation) {
+    if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
+    pinPanelAppearance(presentation);
+    syncKeyboardHeld();
+}
+
+void RurarUrureduduz::pinPanelAppearance(std::optional<IslandPresentation> presentation) {
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    if (!window) return;
+    const NotchSurface surface = env_.appearance ? env_.appearance->surface() : NotchSurface{};
+    const GroundScheme ground = groundScheme(surface, presentation ? presentation : applied_);
+    Theme::pinColorScheme(window, ground == GroundScheme::dark ? ColorScheme::dark : ColorScheme::light);
+}
+
+void RurarUrureduduz::syncKeyboardHeld() {
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    uiState_->setKeyboardHeld(window && window->isActiveWindow());
+}
+
+void RurarUrureduduz::releaseKeyboard() {
+    if (!notch_) return;
+    notch_->handBackKeyboard();
+    syncKeyboardHeld();
+}
+
+void RurarUrureduduz::takeKeyboardForAnswer() {
+    if (applied_ != IslandPresentation::expanded || !env_.model || env_.model->state().attentionCount() <= 0) return;
+    gateHoldsKeyboard_ = true;
+    if (LunetkaPanel* window = notch_ ? notch_->window() : nullptr) window->setRefusesKeyStatus(false);
+    if (notch_) notch_->takeKeyboard();
+    syncKeyboardHeld();
+}
+
+void RurarUrureduduz::compactTapped() {
+    stickyExpand_ = true;
+    openingByHand_ = true;
+    apply();
+}
+
+void RurarUrureduduz::collapseExplicitly() {
+    stickyExpand_ = false;
+    hoverExpand_ = false;
+    uiState_->setIsArranging(false);
+    hotkeyExpand_ = false;
+    dictationExpand_ = false;
+    scrubExpand_ = false;
+    hoveredSinceHotkey_ = false;
+    if (env_.media) env_.media->cancelScrub();
+    endOnboarding();
+    endWhatsNew();
+    endCrashQuestion(false);
+    endUsageQuestion(false);
+    hoverSuppressed_ = true;
+    gateHoldsKeyboard_ = false;
+    releaseKeyboard();
+    apply();
+}
+
+void RurarUrureduduz::togglePanel() {
+    if (applied_ == IslandPresentation::expanded) {
+        collapseExplicitly();
+        return;
+    }
+    stickyExpand_ = true;
+    apply();
+}
+
+void RurarUrureduduz::announceGate(const std::optional<std::string>& sessionID) {
+    if (!services_.speech || !services_.screenReader || !env_.model) return;
+    if (!services_.screenReader->screenReaderRuns()) return;
+    const SessionState& state = env_.model->state();
+    std::optional<std::string> id = sessionID;
+    if (!id)
+        if (auto focused = state.focusedGate()) id = focused->sessionID;
+    if (!id) return;
+    for (const AgentSession& session : state.ordered()) {
+        if (session.id != *id) continue;
+        if (!session.pendingPermission) return;
+        const PermissionRequest& request = *session.pendingPermission;
+        const std::optional<std::string> hotkey = env_.agents ? env_.agents->gateHotkeyName() : std::nullopt;
+        services_.speech->speak(
+            GateAnnouncement::text(spokenAgent(session.agent), request, RiskAssessor::assess(request), hotkey));
+        return;
+    }
+}
+
+// --- One-off cards.
+
+bool RurarUrureduduz::hasScreen() const { return targetScreen().has_value(); }
+
+void RurarUrureduduz::showWhatsNew(const WhatsNew::Card& card, bool remembers) {
+    whatsNewRemembers_ = remembers;
+    uiState_->setWhatsNewLeaving(std::nullopt);
+    uiState_->setWhatsNew(card);
+    apply();
+}
+
+void RurarUrureduduz::showUsageQuestion(bool) { presentUsageQuestion(false); }
+
+void RurarUrureduduz::showCrashQuestion(bool) { presentCrashQuestion(false); }
+
+void RurarUrureduduz::presentUsageQuestion(bool remember) {
+    if (remember && env_.usageCounts && env_.usageCounts->isAvailable() && services_.defaults)
+        services_.defaults->set(UsageCounts::askedKey, true);
+    uiState_->setUsageQuestionLeaving(false);
+    uiState_->setUsageQuestion(true);
+    apply();
+}
+
+void RurarUrureduduz::presentCrashQuestion(bool remember) {
+    if (remember && env_.crashReporter && env_.crashReporter->isAvailable() && services_.defaults) {
+        services_.defaults->set(CrashReporter::askedAfterQuitKey, true);
+        services_.defaults->remove(CrashReporter::questionWaitingKey);
+    }
+    uiState_->setCrashQuestionLeaving(false);
+    uiState_->setCrashQuestion(true);
+    apply();
+}
+
+void RurarUrureduduz::endCrashQuestion(bool send) {
+    if (!uiState_->crashQuestion()) return;
+    uiState_->setCrashQuestionLeaving(true);
+    uiState_->setCrashQuestion(false);
+    if (send && env_.crashReporter) env_.crashReporter->setEnabled(true);
+    apply();
+}
+
+void RurarUrureduduz::endUsageQuestion(bool share) {
+    if (!uiState_->usageQuestion()) return;
+    uiState_->setUsageQuestionLeaving(true);
+    uiState_->setUsageQuestion(false);
+    if (share && env_.usageCounts) env_.usageCounts->choose(true, UsageOrigin::question);
+    apply();
+}
+
+bool RurarUrureduduz::usageQuestionDue() const {
+    if (!env_.usageCounts || !env_.usageCounts->isAvailable() || env_.usageCounts->isEnabled()) return false;
+    if (!services_.defaults) return true;
+    const auto asked = services_.defaults->value(UsageCounts::askedKey);
+    return !(asked && asked->is_boolean() && asked->get<bool>());
+}
+
+void RurarUrureduduz::whatsNewGotIt() {
+    const auto card = uiState_->whatsNew();
+    if (!card || !usageQuestionDue()) {
+        endWhatsNew();
+        return;
+    }
+    // The question takes the panel at once, without the card's exit.
+    if (whatsNewRemembers_ && services_.defaults) WhatsNewLaunch::markSeen(card->version, *services_.defaults);
+    uiState_->setWhatsNew(std::nullopt);
+    presentUsageQuestion(whatsNewRemembers_);
+}
+
+void RurarUrureduduz::endWhatsNew() {
+    const auto card = uiState_->whatsNew();
+    if (!card) return;
+    uiState_->setWhatsNewLeaving(card);
+    uiState_->setWhatsNew(std::nullopt);
+    if (whatsNewRemembers_ && services_.defaults) WhatsNewLaunch::markSeen(card->version, *services_.defaults);
+    apply();
+}
+
+void RurarUrureduduz::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
+    if (!model) return;
+    QPointer<RurarUrureduduz> self(this);
+    model->onClose = [self] {
+        if (self) self->endOnboarding();
+    };
+    uiState_->setOnboardingLeaving(nullptr);
+    uiState_->setOnboarding(std::move(model));
+    uiState_->setSelectedTab(NotchTab::home);
+    apply();
+}
+
+void RurarUrureduduz::endOnboarding() {
+    std::shared_ptr<OnboardingModel> model = uiState_->onboarding();
+    if (!model) return;
+    model->counted(OnboardingModel::SetupEnd::skipped);
+    uiState_->setOnboardingLeaving(model);
+    uiState_->setOnboarding(nullptr);
+    if (services_.defaults) {
+        services_.defaults->set("onboarding.completed", true);
+        services_.defaults->remove("onboarding.resumeStep");
+    }
+    apply();
+}
+
+QWidget* RurarUrureduduz::preview(QWidget* parent) { return new QWidget(parent); }
+
+// --- The trace's form of a compact slot.
+
+std::string RurarUrureduduz::describe(const CompactSlot& slot) {
+    const auto optionalNumber = [](const auto& value) { return value ? std::to_string(*value) : std::string("nil"); };
+    return std::visit(
+        [&](const auto& value) -> std::string {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, CompactSlot::Empty>)
+                return "empty";
+            else if constexpr (std::is_same_v<T, CompactSlot::Idle>)
+                return "idle";
+            else if constexpr (std::is_same_v<T, CompactSlot::AgentLamp>)
+                return std::string("agentLamp(attention: ") + flag(value.attention) +
+                       ", working: " + flag(value.working) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::AttentionDot>)
+                return "attentionDot";
+            else if constexpr (std::is_same_v<T, CompactSlot::CompletionTick>)
+                return "completionTick";
+            else if constexpr (std::is_same_v<T, CompactSlot::Artwork>)
+                return "artwork";
+            else if constexpr (std::is_same_v<T, CompactSlot::Wave>)
+                return "wave";
+            else if constexpr (std::is_same_v<T, CompactSlot::MeetingCountdown>)
+                return "meetingCountdown";
+            else if constexpr (std::is_same_v<T, CompactSlot::MeetingIcon>)
+                return "meetingIcon";
+            else if constexpr (std::is_same_v<T, CompactSlot::OutputRoute>)
+                return "outputRoute(name: " + value.name.value_or("nil") + ", muted: " + flag(value.muted) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::BatteryCritical>)
+                return "batteryCritical(minutes: " + optionalNumber(value.minutes) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::KeepingAwake>)
+                return "keepingAwake";
+            else if constexpr (std::is_same_v<T, CompactSlot::KeepAwakeStopped>)
+                return "keepAwakeStopped(cutoff: " + std::to_string(value.cutoff) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::UsageNotice>)
+                return "usageNotice";
+            else if constexpr (std::is_same_v<T, CompactSlot::ShelfCount>)
+                return "shelfCount(count: " + std::to_string(value.count) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::Call>)
+                return "call";
+            else if constexpr (std::is_same_v<T, CompactSlot::CallNotes>)
+                return "callNotes";
+            else if constexpr (std::is_same_v<T, CompactSlot::DropHere>)
+                return "dropHere";
+            else
+                return "dropWork";
+        },
+        slot.value);
+}
+
+}  // namespace corvane

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/ShellRules/FirstRunChain.hpp"
+#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
+#include "Island/IslandPresentation.hpp"
+#include "Sessions/SessionState.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+class Lunetka;
+class Moments;
+class PanelTimers;
+class PanelWindowLayer;
+class ScreenReaderStatus;
+class SpeechSink;
+struct CompactIslandInput;
+struct CompactSlot;
+struct LunetkaScreen;
+
+// The island's controller: it owns the island's UI state and the panel presenter, listens to every
+// model it is given, and turns all of it into one presentation in apply(), the single recompute
+// that every change ends in. It keeps the one-off cards' shown and leaving states, pins the island
+// open on the agents tab when a request waits and speaks that request to a screen-reader user.
+// Main thread only; every callback it hands out holds it through a QPointer.
+class RurarUrureduduz final : public QObject, public OneOffCardHost {
+    Q_OBJECT
+public:
+    struct Services {
+        IslandEnvironment environment;
+        Moments* moments = nullptr;
+        // The standard defaults: "notch.hidesIdleStandIn", the seen what's-new version, setup.
+        DefaultsStore* defaults = nullptr;
+        // The screens and the display settings, read afresh at each use.
+        std::function<std::vector<ScreenFacts>()> screens;
+        std::function<NotchDisplaySettings()> displaySettings;
+        // Whether the front application fills the island's screen.
+        std::function<bool()> frontIsFullScreen;
+        std::unique_ptr<IslandClock> clock;
+        std::unique_ptr<PanelTimers> panelTimers;
+        // The window-system layer of the panel; none without a window system.
+        PanelWindowLayer* layer = nullptr;
+        // Where a waiting request is spoken, only while the screen reader runs; none speaks nothing.
+        std::unique_ptr<SpeechSink> speech;
+        std::shared_ptr<ScreenReaderStatus> screenReader;
+    };
+
+    // Builds the UI state and the panel, wires the models it was given and ends in one apply().
+    explicit RurarUrureduduz(Services services, QObject* parent = nullptr);
+    ~RurarUrureduduz() override;
+
+    void apply();
+    // The person closed the island: every expand reason and one-off card ends, hover may not
+    // reopen it until the pointer leaves.
+    void collapseExplicitly();
+    // The tray's "Show / Hide Panel": closes an expanded island, else pins it open.
+    void togglePanel();
+    // A click on the compact island: open it pinned, as opened by hand.
+    void compactTapped();
+    // The permission card starts an answer: the panel takes the keyboard while a request waits.
+    void takeKeyboardForAnswer();
+    // Speaks the waiting request of `sessionID`, or of the focused gate, to a screen-reader user.
+    void announceGate(const std::optional<std::string>& sessionID);
+
+    // One-off cards. `remember`: store that the question was asked.
+    void presentUsageQuestion(bool remember);
+    void presentCrashQuestion(bool remember);
+    void endCrashQuestion(bool send);
+    void endUsageQuestion(bool share);
+    void whatsNewGotIt();
+    void endWhatsNew();
+    void beginOnboarding(std::shared_ptr<OnboardingModel> model);
+    void endOnboarding();
+    // The settings window's live island picture; an empty widget until the preview view exists.
+    QWidget* preview(QWidget* parent = nullptr);
+
+    // The first-run chain's view of the island. The launch has stored the "asked" keys already.
+    bool hasScreen() const override;
+    void showWhatsNew(const WhatsNew::Card& card, bool remembers) override;
+    void showUsageQuestion(bool remembered) override;
+    void showCrashQuestion(bool remembered) override;
+
+    // Opens the settings window; the delegate sets it.
+    std::function<void()> onOpenSettings;
+
+    DededIZEzida& uiState() { return *uiState_; }
+    Lunetka* notch() const { return notch_.get(); }
+    const IslandEnvironment& environment() const { return env_; }
+    std::optional<IslandPresentation> applied() const { return applied_; }
+    bool stickyExpand() const { return stickyExpand_; }
+    bool openingByHand() const { return openingByHand_; }
+    bool hoverSuppressed() const { return hoverSuppressed_; }
+    bool gateHoldsKeyboard() const { return gateHoldsKeyboard_; }
+    // How many times apply() ran.
+    int applyCount() const { return applyCount_; }
+
+    // One line on the panel window for the trace: "win=NONE" without one.
+    std::string describePanelWindow() const;
+    // A compact slot as the trace writes it: its case name and, when it carries values, those
+    // values with their labels in parentheses.
+    static std::string describe(const CompactSlot& slot);
+
+private:
+    struct IslandWindows {
+        std::optional<Date> routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady;
+        bool anyOpen(Date at) const;
+    };
+
+    void buildPanel();
+    void wireModels();
+    IslandWindows islandWindows() const;
+    CompactIslandInput compactInput() const;
+    std::vector<NotchTab> visibleTabs(bool& known) const;
+    std::optional<ScreenFacts> targetScreen() const;
+    std::optional<LunetkaScreen> targetLunetkaScreen() const;
+    void transition(IslandPresentation target);
+    void runNextMove();
+    void finishMove(IslandPresentation target, Date began);
+    void clearLeavingStates();
+    void scheduleIslandDeadlines(Date now);
+    std::unique_ptr<IslandClock::Task> wake(std::optional<Date> deadline, Date now);
+    void releaseKeyboard();
+    void syncKeyboardHeld();
+    void adoptRebuiltPanel(std::optional<IslandPresentation> presentation);
+    void pinPanelAppearance(std::optional<IslandPresentation> presentation);
+    bool usageQuestionDue() const;
+
+    Services services_;
+    IslandEnvironment env_;
+    std::unique_ptr<DededIZEzida> uiState_;
+    std::unique_ptr<Lunetka> notch_;
+    // Whether the island last acted on a hover; the pointer's handling sets it.
+    bool hoverLastActed_ = false;
+
+    bool stickyExpand_ = false;
+    bool hoverExpand_ = false;
+    bool openingByHand_ = false;
+    bool hoverSuppressed_ = false;
+    bool hotkeyExpand_ = false;
+    bool dictationExpand_ = false;
+    bool scrubExpand_ = false;
+    bool hoveredSinceHotkey_ = false;
+    bool whatsNewRemembers_ = true;
+    IslandPresentationRules::LastShown lastShown_;
+    bool topEdgeRevealed_ = false;
+    bool hoverKeepsTop_ = false;
+    std::optional<std::string> lastLoggedSlots_;
+    bool gateHoldsKeyboard_ = false;
+    int64_t lastAttention_ = 0;
+    SessionState::ShownCards lastCards_;
+    std::optional<IslandPresentation> applied_;
+    std::optional<DropPocket::Phase> dropPocket_;
+    int applyCount_ = 0;
+
+    std::unique_ptr<IslandClock::Task> lingerTask_;
+    std::unique_ptr<IslandClock::Task> routeAckTask_, mediaRetireTask_, keepAwakeStopTask_, usageNoticeTask_,
+        callNotesReadyTask_;
+
+    // The queued panel moves: each waits for the one before; a move whose target is no longer the
+    // applied presentation when its turn comes is skipped.
+    std::deque<IslandPresentation> moves_;
+    bool moving_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <future>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "Platform/Accessibility/ScreenReaderStatus.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookPayload.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Time that moves only when the test says; due wake-ups run in order as it passes.
+class HandClock final : public IslandClock {
+public:
+    Date now() const override { return now_; }
+    void advance(double seconds) {
+        const Date end = now_.addingSeconds(seconds);
+        while (!due_.empty() && due_.begin()->first <= end.secondsSince1970) {
+            auto next = due_.begin();
+            now_ = Date{next->first};
+            auto callback = std::move(next->second);
+            due_.erase(next);
+            callback();
+        }
+        now_ = end;
+    }
+
+protected:
+    void schedule(double seconds, std::function<void()> callback) override {
+        due_.emplace(now_.secondsSince1970 + seconds, std::move(callback));
+    }
+
+private:
+    Date now_ = Date::now();
+    std::multimap<double, std::function<void()>> due_;
+};
+
+// The presenter's waits, run when the test flushes them.
+class HandTimers final : public PanelTimers {
+public:
+    explicit HandTimers(std::vector<std::function<void()>>& queue) : queue_(queue) {}
+    void after(double, std::function<void()> callback) override { queue_.push_back(std::move(callback)); }
+
+private:
+    std::vector<std::function<void()>>& queue_;
+};
+
+struct Spoken final : SpeechSink {
+    explicit Spoken(std::vector<std::string>& sentences) : sentences_(sentences) {}
+    void speak(const std::string& text) override { sentences_.push_back(text); }
+    std::vector<std::string>& sentences_;
+};
+
+struct ScreenReader final : ScreenReaderStatus {
+    explicit ScreenReader(bool runs) : runs_(runs) {}
+    bool screenReaderRuns() override { return runs_; }
+    bool runs_;
+};
+
+struct Usage final : UsageCounts {
+    bool isAvailable() const override { return available; }
+    bool isEnabled() const override { return enabled; }
+    void choose(bool on, UsageOrigin) override { choices.push_back(on); }
+    bool available = false;
+    bool enabled = false;
+    std::vector<bool> choices;
+};
+
+struct Crashes final : CrashReporter {
+    bool isAvailable() const override { return true; }
+    bool isEnabled() const override { return enabled; }
+    bool hasQuestionWaiting() const override { return true; }
+    void setEnabled(bool on) override { enabled = on; }
+    bool enabled = false;
+};
+
+struct Registry final : IslandRegistry {
+    std::vector<NotchTab> visibleTabs() const override { return tabs; }
+    std::vector<NotchTab> tabs;
+};
+
+struct Calendar final : IslandCalendar {
+    bool hasGlanceEvent() const override { return soon; }
+    bool soon = false;
+};
+
+// A temporary home, a real bridge server on its socket and the agent model over it.
+class IslandControllerTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
+        home.setEnv("CORVANE_DEBUG", "");
+        OwnerLogs::gate = true;
+        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
+        traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
+        AppModelEnvironment made;
+        made.defaults = defaults.get();
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
+                                                BridgeServer::longestHold, BridgeServer::Options{});
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+        model->start();
+    }
+    void TearDown() override {
+        island.reset();
+        model.reset();
+        if (bridge) bridge->stop();
+        bridge.reset();
+    }
+
+    // A held Claude Code request to run `command` in session `id`, as corvane-hook hands it over.
+    std::future<std::optional<HookDirective>> holdBash(const std::string& id, const std::string& command) {
+        nlohmann::json body{{"session_id", id},
+                            {"hook_event_name", "PreToolUse"},
+                            {"tool_name", "Bash"},
+                            {"tool_input", {{"command", command}}}};
+        HookPayload call;
+        call.source = "claude-code";
+        call.eventName = "PreToolUse";
+        call.wantsDirective = true;
+        call.payload = body.dump();
+        call.receivedAt = Date::now();
+        const std::string path = SocketPath::defaultPath();
+        return std::async(std::launch::async, [path, call] {
+            return UnixSocketClient::send(path, {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(call)}, true, 20);
+        });
+    }
+    bool hasPendingGate(const std::string& id) const {
+        auto it = model->state().sessions.find(id);
+        return it != model->state().sessions.end() && it->second.pendingPermission.has_value();
+    }
+    const AgentSession& session(const std::string& id) const { return model->state().sessions.at(id); }
+
+    void makeIsland(bool screenReaderRuns = false) {
+        RurarUrureduduz::Services services;
+        services.environment = environment;
+        services.environment.model = model.get();
+        services.environment.usageAlerts = &model->usageAlerts();
+        services.environment.usageCounts = &usage;
+        services.environment.crashReporter = &crashes;
+        services.moments = &moments;
+        services.defaults = defaults.get();
+        // One 1920×1080 screen under a 24-px top panel.
+        services.screens = [] {
+            ScreenFacts screen;
+            screen.name = "test";
+            screen.frame = {0, 0, 1920, 1080};
+            screen.visibleFrame = {0, 24, 1920, 1056};
+            return std::vector<ScreenFacts>{screen};
+        };
+        auto hand = std::make_unique<HandClock>();
+        clock = hand.get();
+        services.clock = std::move(hand);
+        services.panelTimers = std::make_unique<HandTimers>(panelWaits);
+        services.speech = std::make_unique<Spoken>(sentences);
+        services.screenReader = std::make_shared<ScreenReader>(screenReaderRuns);
+        island = std::make_unique<RurarUrureduduz>(std::move(services));
+    }
+
+    // Lets the presenter finish every move it started.
+    void settle() {
+        for (int round = 0; round < 20 && !panelWaits.empty(); ++round) {
+            auto waits = std::move(panelWaits);
+            panelWaits.clear();
+            for (auto& wait : waits) wait();
+        }
+    }
+
+    std::vector<std::string> traceLines(std::string_view prefix) const {
+        std::vector<std::string> found;
+        if (!std::filesystem::exists(HoverTrace::file())) return found;
+        std::istringstream lines(readFile(HoverTrace::file()).substr(traceStart));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
+            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+                found.push_back(line.substr(text + 2));
+        }
+        return found;
+    }
+    std::string trace() const { return readFile(HoverTrace::file()).substr(traceStart); }
+
+    IslandEnvironment environment;
+    Usage usage;
+    Crashes crashes;
+    Moments moments;
+    HandClock* clock = nullptr;
+    std::vector<std::function<void()>> panelWaits;
+    std::vector<std::string> sentences;
+    std::unique_ptr<RurarUrureduduz> island;
+    std::size_t traceStart = 0;
+    std::unique_ptr<DefaultsStore> defaults;
+    std::shared_ptr<BridgeServer> bridge;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(IslandControllerTest, WithOnlyTheModelConstructionEndsInOneApplyAndRestsCompact) {
+    makeIsland();
+    EXPECT_EQ(island->applyCount(), 1);
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    const auto applies = traceLines("apply  ");
+    ASSERT_EQ(applies.size(), 1u);
+    EXPECT_EQ(applies[0],
+              "apply  sticky=false peek=false hotkey=false dictate=false scrub=false drop=- suppressed=false "
+              "rest=true top=false → compact (was none)");
+    EXPECT_EQ(traceLines("slots  ").size(), 1u);
+    settle();
+    EXPECT_EQ(island->notch()->state(), LunetkaState::compact);
+    // Nothing changed: a second apply writes its apply line but no second slot line, and moves nothing.
+    island->apply();
+    EXPECT_EQ(traceLines("slots  ").size(), 1u);
+    EXPECT_EQ(traceLines("apply  ").back().substr(traceLines("apply  ").back().find(" → ")),
+              " → compact (was compact)");
+    EXPECT_TRUE(panelWaits.empty());
+}
+
+TEST_F(IslandControllerTest, EachNewGateIsSpokenOnlyWhileTheScreenReaderRuns) {
+    for (const bool runs : {true, false}) {
+        SCOPED_TRACE(runs);
+        sentences.clear();
+        LogCapture log;
+        makeIsland(runs);
+        auto first = holdBash("s1", "curl -s https://example.org/secret-token");
+        ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
+        ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
+        EXPECT_TRUE(island->stickyExpand());
+        EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+        EXPECT_TRUE(island->uiState().askingYou());
+        auto second = holdBash("s2", "make deploy-secret");
+        ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s2"); }));
+        ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 2; }));
+        QCoreApplication::processEvents();
+
+        std::size_t arrivals = 0;
+        for (const auto& line : log.lines())
+            if (line.category == "moment" && line.message.find("gateArrived") != std::string::npos) ++arrivals;
+        EXPECT_EQ(arrivals, 2u);
+        if (runs) {
+            ASSERT_EQ(sentences.size(), 2u);
+            for (const auto& sentence : sentences) EXPECT_NE(sentence.find("Claude Code"), std::string::npos);
+        } else {
+            EXPECT_TRUE(sentences.empty());
+        }
+        EXPECT_EQ(trace().find("secret"), std::string::npos);
+        for (const auto& line : log.lines()) EXPECT_EQ(line.message.find("secret-token"), std::string::npos);
+
+        model->resolve(session("s1"), PermissionDecision::allowOnce);
+        model->resolve(session("s2"), PermissionDecision::allowOnce);
+        ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(island->stickyExpand());
+        EXPECT_FALSE(island->uiState().askingYou());
+        EXPECT_EQ(island->applied(), IslandPresentation::compact);
+        first.wait();
+        second.wait();
+        island.reset();
+        model->clearAllSessions();
+    }
+}
+
+TEST_F(IslandControllerTest, TheWhatsNewCardHoldsTheIslandAndItsButtonRemembersOnlyALaunchCard) {
+    for (const bool remembers : {true, false}) {
+        SCOPED_TRACE(remembers);
+        defaults->remove(WhatsNewLaunch::lastSeenKey);
+        makeIsland();
+        island->showWhatsNew(WhatsNew::Card{"9.9.9", "", "", {}, 0}, remembers);
+        EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+        EXPECT_FALSE(island->stickyExpand());
+        island->uiState().dismissWhatsNew();
+        EXPECT_FALSE(island->uiState().whatsNew());
+        EXPECT_EQ(island->applied(), IslandPresentation::compact);
+        EXPECT_EQ(defaults->string(WhatsNewLaunch::lastSeenKey),
+                  remembers ? std::optional<std::string>("9.9.9") : std::nullopt);
+        island.reset();
+    }
+}
+
+TEST_F(IslandControllerTest, CollapsingWithTheCrashQuestionOpenLeavesReportsOff) {
+    makeIsland();
+    island->showCrashQuestion(true);
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+    island->collapseExplicitly();
+    EXPECT_FALSE(island->uiState().crashQuestion());
+    EXPECT_FALSE(crashes.enabled);
+    EXPECT_FALSE(defaults->contains(CrashReporter::enabledKey));
+    // The launch stored the asked keys; the island does not write them again.
+    EXPECT_FALSE(defaults->contains(CrashReporter::askedAfterQuitKey));
+    EXPECT_TRUE(island->hoverSuppressed());
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerTest, ACompactTapOpensPinnedAndByHandLandingOnTheDashboardForAMeeting) {
+    struct Case {
+        bool registry;
+        bool meetingSoon;
+        NotchTab expected;
+    };
+    for (const Case& c : {Case{true, true, NotchTab::dashboard}, Case{true, false, NotchTab::home},
+                          Case{false, true, NotchTab::home}}) {
+        SCOPED_TRACE(testing::Message() << c.registry << c.meetingSoon);
+        Registry registry;
+        registry.tabs = {NotchTab::home, NotchTab::dashboard, NotchTab::agents};
+        Calendar calendar;
+        calendar.soon = c.meetingSoon;
+        environment.registry = c.registry ? &registry : nullptr;
+        environment.calendar = &calendar;
+        makeIsland();
+        island->compactTapped();
+        EXPECT_TRUE(island->stickyExpand());
+        EXPECT_FALSE(island->openingByHand());  // the apply consumed it
+        EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+        EXPECT_EQ(island->uiState().selectedTab(), c.expected);
+        island.reset();
+    }
+}
+
+TEST_F(IslandControllerTest, TheTrayToggleOpensThenClosesWithHoverSuppressed) {
+    makeIsland();
+    island->togglePanel();
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+    EXPECT_NE(traceLines("apply  ").back().find("sticky=true"), std::string::npos);
+    island->togglePanel();
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    const std::string last = traceLines("apply  ").back();
+    EXPECT_NE(last.find("sticky=false"), std::string::npos);
+    EXPECT_NE(last.find("suppressed=true"), std::string::npos);
+    EXPECT_NE(last.find("→ compact (was expanded)"), std::string::npos);
+}
+
+TEST_F(IslandControllerTest, QueuedMovesWaitForEachOtherAndASupersededOneIsSkipped) {
+    makeIsland();
+    settle();
+    island->togglePanel();  // expanded, moving
+    island->togglePanel();  // compact, waits
+    island->togglePanel();  // expanded again: the compact move is now stale
+    settle();
+    EXPECT_EQ(traceLines("kit → compact SKIPPED, superseded by expanded").size(), 1u);
+    EXPECT_EQ(island->notch()->state(), LunetkaState::expanded);
+    EXPECT_EQ(traceLines("kit → expanded begins").size(), 2u);
+}
+
+TEST_F(IslandControllerTest, TheLingerHidesAnIslandThatCannotRestFourSecondsAfterItsLastReason) {
+    defaults->set("notch.hidesIdleStandIn", true);
+    makeIsland();
+    island->togglePanel();
+    island->togglePanel();  // nothing holds it now; an empty stand-in may not rest
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    clock->advance(3.9);
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    clock->advance(0.2);
+    EXPECT_EQ(island->applied(), IslandPresentation::hidden);
+    EXPECT_NE(traceLines("apply  ").back().find("rest=false top=false → hidden (was compact)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The built Corvane as a person runs it, on a private display with a tint2 top panel: the island's
+// trace lines and what the island looks like on the screen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "Support/ChildProcess.hpp"
+#include "Support/HookRunner.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PrivateDisplay;
+
+PrivateDisplay* gDisplay = nullptr;
+std::string gWhy;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        display_ = std::make_unique<PrivateDisplay>();
+        PrivateDisplay::Options options;
+        options.screen = "1920x1080x24";
+        options.topPanel = true;
+        options.rootColour = "#3a6ea5";
+        if (!display_->start(options)) {
+            gWhy = display_->why();
+            display_.reset();
+            return;
+        }
+        gDisplay = display_.get();
+    }
+    void TearDown() override {
+        gDisplay = nullptr;
+        display_.reset();
+    }
+
+private:
+    std::unique_ptr<PrivateDisplay> display_;
+};
+
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
+
+class IslandProgramTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay->startTopPanel()) GTEST_SKIP() << "tint2 did not start";
+        program = test::buildBin() / "Corvane";
+        ASSERT_TRUE(std::filesystem::exists(program)) << program;
+        environment = gDisplay->programEnvironment(home.root());
+        environment["CORVANE_DEBUG"] = "";
+    }
+    void TearDown() override {
+        if (app) {
+            app->signal(SIGTERM);
+            app->wait(10s);
+        }
+    }
+
+    void start(std::vector<std::string> arguments = {}) {
+        app = test::ChildProcess::start(program, arguments,
+                                        {.environment = environment,
+                                         .emptyEnvironment = true,
+                                         .output = test::ChildOutput::inherit,
+                                         .errors = test::ChildOutput::inherit});
+    }
+
+    std::filesystem::path trace() const { return home.root() / ".local/share/Corvane/hover.log"; }
+
+    // The texts of the trace's lines that begin with `prefix`.
+    std::vector<std::string> lines(std::string_view prefix) const {
+        std::vector<std::string> found;
+        std::ifstream file(trace());
+        std::string line;
+        while (std::getline(file, line)) {
+            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
+            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+                found.push_back(line.substr(text + 2));
+        }
+        return found;
+    }
+    bool hasLine(const std::string& text) const {
+        const auto all = lines("");
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    bool applyReaches(std::string_view fragment, std::size_t from = 0) const {
+        const auto applies = lines("apply  ");
+        for (std::size_t i = from; i < applies.size(); ++i)
+            if (applies[i].find(fragment) != std::string::npos) return true;
+        return false;
+    }
+
+    QImage shot(const std::string& name) {
+        const auto path = test::screensFolder() / name;
+        if (!gDisplay->screenshot(path)) return {};
+        return QImage(QString::fromStdString(path.string()));
+    }
+
+    // The black run along the row `y` around the screen's centre: its first and last x.
+    static std::optional<std::pair<int, int>> blackRun(const QImage& image, int y) {
+        if (image.isNull() || !isBlack(image.pixel(960, y))) return std::nullopt;
+        int left = 960, right = 960;
+        while (left > 0 && isBlack(image.pixel(left - 1, y))) --left;
+        while (right < image.width() - 1 && isBlack(image.pixel(right + 1, y))) ++right;
+        return std::make_pair(left, right);
+    }
+    // The bounding shape's extents of a window, in root coordinates.
+    static std::optional<QRect> shapeExtents(unsigned long window) {
+        const std::string info = gDisplay->run("xwininfo", {"-id", std::to_string(window), "-shape"});
+        const std::string label = "Window shape extents:";
+        const std::size_t at = info.find(label);
+        if (at == std::string::npos) return std::nullopt;
+        int width = 0, height = 0, x = 0, y = 0;
+        if (std::sscanf(info.c_str() + at + label.size(), " %dx%d+%d+%d", &width, &height, &x, &y) != 4)
+            return std::nullopt;
+        const std::size_t corner = info.find("Absolute upper-left X:");
+        int originX = 0, originY = 0;
+        if (corner != std::string::npos) {
+            std::sscanf(info.c_str() + corner, "Absolute upper-left X: %d", &originX);
+            std::sscanf(info.c_str() + info.find("Absolute upper-left Y:"), "Absolute upper-left Y: %d", &originY);
+        }
+        return QRect(originX + x, originY + y, width, height);
+    }
+    // How far down the black reaches in the column x = 960.
+    static int blackDepth(const QImage& image) {
+        int y = 0;
+        while (y < image.height() && isBlack(image.pixel(960, y))) ++y;
+        return y;
+    }
+
+    std::filesystem::path program;
+    test::EnvironmentChanges environment;
+    std::optional<test::ChildProcess> app;
+};
+
+constexpr const char* idleApply =
+    "apply  sticky=false peek=false hotkey=false dictate=false scrub=false drop=- suppressed=false rest=true "
+    "top=false → compact (was none)";
+
+TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPanel) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 2s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 5s));
+    // The top panel is black as well, so the island is found by its window's shape.
+    const std::string done = lines("kit → compact done").front();
+    const std::size_t hash = done.find("win #");
+    ASSERT_NE(hash, std::string::npos) << done;
+    const unsigned long window = std::stoul(done.substr(hash + 5));
+    const auto extents = shapeExtents(window);
+    ASSERT_TRUE(extents) << gDisplay->run("xwininfo", {"-id", std::to_string(window), "-shape"});
+    EXPECT_EQ(extents->height(), 24);
+    EXPECT_EQ(extents->top(), 0);
+    // The housing's 185-pt stand-in stays under the screen's centre; the island around it shifts
+    // towards its wider side by half the difference of the two sides.
+    EXPECT_LE(extents->left(), 960 - 92);
+    EXPECT_GE(extents->right(), 960 + 92);
+    EXPECT_NEAR(extents->center().x(), 960, 16);
+    const QImage image = shot("island-idle.png");
+    ASSERT_FALSE(image.isNull());
+    for (int x = extents->left(); x <= extents->right(); x += 4)
+        for (int y : {1, 12, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
+    EXPECT_EQ(blackDepth(image), 24);
+}
+
+TEST_F(IslandProgramTest, WithoutATopPanelTheIslandStaysHidden) {
+    gDisplay->stopTopPanel();
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false top=false → hidden (was none)"); }, 5s))
+        << test::readFile(trace());
+    std::this_thread::sleep_for(500ms);
+    const QImage image = shot("island-no-top-panel.png");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_FALSE(isBlack(image.pixel(960, 5)));
+    EXPECT_FALSE(isBlack(image.pixel(960, 30)));
+}
+
+TEST_F(IslandProgramTest, TheDemoGatePinsTheIslandOpenUntilItExpires) {
+    environment["CORVANE_DEMO_GATE_SECONDS"] = "3";
+    start({"--demo"});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    QImage open;
+    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(open = shot("island-demo-gate.png")) > 60; }, 3s));
+    const std::size_t expandedAt = lines("apply  ").size();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false", expandedAt - 1); }, 8s));
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)"); }, 2s));
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 3s));
+    QImage closed;
+    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(closed = shot("island-demo-after.png")) == 24; }, 3s));
+}
+
+TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    const auto project = home.root() / "project";
+    std::filesystem::create_directories(project);
+    const auto body = [&](const std::string& session) {
+        return nlohmann::json{{"session_id", session},
+                              {"hook_event_name", "PreToolUse"},
+                              {"cwd", project.string()},
+                              {"tool_name", "Bash"},
+                              {"tool_input", {{"command", "make release-7c1"}}}}
+            .dump();
+    };
+    auto first = test::HookRun::start("PreToolUse", body("held-1"), project);
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 2s));
+    const auto pinsBefore = lines("apply  sticky=true").size();
+    auto second = test::HookRun::start("PreToolUse", body("held-2"), project);
+    // The second request arrives while the first waits: one more recompute with the pin set.
+    ASSERT_TRUE(test::waitUntil([&] { return lines("apply  sticky=true").size() > pinsBefore; }, 5s));
+    QImage image;
+    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(image = shot("island-held-gates.png")) > 60; }, 3s));
+    // The waiting command stays out of the trace.
+    EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
+    first.signal(SIGTERM);
+    second.signal(SIGTERM);
+}
+
+TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    // Where Corvane's tray icon is now: the tray may still be placing it when the app has started.
+    const auto iconCentre = [&]() -> std::optional<std::pair<std::string, std::string>> {
+        const auto icons = gDisplay->trayIcons();
+        if (icons.empty()) return std::nullopt;
+        const auto icon = gDisplay->describe(icons.front());
+        if (!icon || !icon->viewable || icon->width <= 0) return std::nullopt;
+        return std::make_pair(std::to_string(icon->x + icon->width / 2), std::to_string(icon->y + icon->height / 2));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return iconCentre().has_value(); }, 5s));
+    // A click on the icon opens the status menu at the pointer; its first item is "Show / Hide Panel".
+    // On a busy machine the menu may come late, so a choice that changed nothing is tried again.
+    const auto choose = [&] {
+        const std::size_t before = lines("apply  ").size();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto centre = iconCentre();
+            if (!centre) continue;
+            gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
+            std::this_thread::sleep_for(1s);
+            shot("island-tray-menu.png");
+            gDisplay->run("xdotool", {"key", "Down", "Return"});
+            if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
+            gDisplay->run("xdotool", {"key", "Escape"});
+        }
+        return before;
+    };
+    const std::size_t idle = choose();
+    ASSERT_GT(lines("apply  ").size(), idle) << test::readFile(trace());
+    const std::string opening = lines("apply  ")[idle];
+    EXPECT_NE(opening.find("sticky=true"), std::string::npos) << opening;
+    EXPECT_NE(opening.find("→ expanded (was compact)"), std::string::npos) << opening;
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    const std::size_t opened = choose();
+    ASSERT_GT(lines("apply  ").size(), opened) << test::readFile(trace());
+    const std::string closing = lines("apply  ")[opened];
+    EXPECT_NE(closing.find("suppressed=true"), std::string::npos) << closing;
+    EXPECT_NE(closing.find("→ compact (was expanded)"), std::string::npos) << closing;
+}
+
+}  // namespace
+}  // namespace corvane
