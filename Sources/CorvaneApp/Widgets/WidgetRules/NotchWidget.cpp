@@ -4,30 +4,6 @@
 
 namespace corvane {
 
-std::string_view toString(NotchTab tab) {
-    switch (tab) {
-        case NotchTab::home:
-            return "home";
-        case NotchTab::dashboard:
-            return "dashboard";
-        case NotchTab::tray:
-            return "tray";
-        case NotchTab::clipboard:
-            return "clipboard";
-        case NotchTab::calls:
-            return "calls";
-        case NotchTab::agents:
-            return "agents";
-    }
-    return {};
-}
-
-std::optional<NotchTab> parseNotchTab(std::string_view text) {
-    for (NotchTab tab : kAllNotchTabs)
-        if (toString(tab) == text) return tab;
-    return std::nullopt;
-}
-
 std::string label(NotchTab tab) {
     switch (tab) {
         case NotchTab::home:

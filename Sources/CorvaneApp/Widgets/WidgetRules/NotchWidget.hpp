@@ -8,18 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "Island/IslandNeighbours.hpp"
+
 class QWidget;
 
 namespace corvane {
 
-// The island's tabs, in the order the top bar lists them.
-enum class NotchTab { home, dashboard, tray, clipboard, calls, agents };
-
-inline constexpr std::array<NotchTab, 6> kAllNotchTabs{NotchTab::home,      NotchTab::dashboard, NotchTab::tray,
-                                                       NotchTab::clipboard, NotchTab::calls,     NotchTab::agents};
-
-std::string_view toString(NotchTab tab);
-std::optional<NotchTab> parseNotchTab(std::string_view text);
 // The tab's title in the top bar, localized.
 std::string label(NotchTab tab);
 // The top bar's two sides: every tab but the agents tab on the leading side, in the list's order;
