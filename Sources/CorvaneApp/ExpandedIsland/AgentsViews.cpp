@@ -213,6 +213,19 @@ void AgentSessionsList::setSessions(std::vector<AgentSession> sessions) {
     rebuild();
 }
 
+void AgentSessionsList::setSuggestions(RuleSuggestionSources suggestions) {
+    suggestions_ = std::move(suggestions);
+    rebuild();
+}
+
+void AgentSessionsList::acceptSuggestion(const RuleCandidate& candidate, bool forProject) {
+    const auto suggestion = suggestions_.suggestion ? suggestions_.suggestion() : std::nullopt;
+    if (!suggestion || !suggestions_.accept) return;
+    suggestionError_ = suggestions_.accept(*suggestion, candidate, forProject);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
 void AgentSessionsList::showEvent(QShowEvent*) {
     // Waiting-only is inherited from where the list stands, known once it is on screen.
     rebuild();
@@ -237,6 +250,28 @@ void AgentSessionsList::rebuild() {
                 this, [this] { rebuild(); }, Qt::QueuedConnection);
         });
         layout_->addWidget(showMore_, 0, Qt::AlignHCenter);
+    }
+    suggestionProblem_ = nullptr;
+    if (!IslandEnvironment::showsOnlyWaitingSessions(this)) {
+        const auto suggestion = suggestions_.suggestion ? suggestions_.suggestion() : std::nullopt;
+        if (suggestion && suggestions_.card) {
+            auto decline = [this, suggestion = *suggestion] {
+                if (suggestions_.decline) suggestions_.decline(suggestion);
+                suggestionError_.reset();
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuild(); }, Qt::QueuedConnection);
+            };
+            if (QWidget* card = suggestions_.card(
+                    *suggestion, [this](const RuleCandidate& c, bool project) { acceptSuggestion(c, project); },
+                    decline, this))
+                layout_->addWidget(card);
+        }
+        if (suggestionError_) {
+            suggestionProblem_ = new ProblemCard(
+                {.icon = "exclamationmark.circle", .sentence = *suggestionError_, .tone = ProblemCard::Tone::stopped},
+                this);
+            layout_->addWidget(suggestionProblem_);
+        }
     }
     updateGeometry();
 }
@@ -373,6 +408,7 @@ void AgentSessionsSectionView::refresh() {
     list_ = nullptr;
     if (!sessions.empty()) {
         list_ = new AgentSessionsList(std::move(sessions), sources_.rows, this);
+        list_->setSuggestions(sources_.suggestions);
         body_ = list_;
     } else if (sources_.agents) {
         body_ =

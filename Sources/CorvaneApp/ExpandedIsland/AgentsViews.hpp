@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Policy/RuleGeneralizer.hpp"
 #include "SessionTexts/AgentsConnection.hpp"
 #include "Sessions/AgentSession.hpp"
 
 class QVBoxLayout;
+
+namespace corvane {
+class ProblemCard;
+}
 
 namespace corvane {
 
@@ -58,6 +63,18 @@ private:
 
 ListLink* makeShowAllAgentsLink(std::function<void()> action, QWidget* parent);
 
+// What the list offers about rule suggestions: the suggestion to show, writing a chosen rule (none
+// back on success, else the person's sentence) and declining. The card itself is built by
+// `card`; without one no suggestion is drawn.
+struct RuleSuggestionSources {
+    using Accept = std::function<void(const RuleCandidate& candidate, bool forProject)>;
+    std::function<std::optional<PolicySuggestion>()> suggestion;
+    std::function<std::optional<std::string>(const PolicySuggestion&, const RuleCandidate&, bool forProject)> accept;
+    std::function<void(const PolicySuggestion&)> decline;
+    std::function<QWidget*(const PolicySuggestion&, Accept onAccept, std::function<void()> onDecline, QWidget* parent)>
+        card;
+};
+
 // The agents when sessions exist: live rows and finished ones, each capped at three until the
 // person asks for more.
 class AgentSessionsList final : public QWidget {
@@ -65,6 +82,11 @@ class AgentSessionsList final : public QWidget {
 public:
     AgentSessionsList(std::vector<AgentSession> sessions, SessionRowBuilder rows, QWidget* parent = nullptr);
     void setSessions(std::vector<AgentSession> sessions);
+    void setSuggestions(RuleSuggestionSources suggestions);
+    // Accepts the shown suggestion with a candidate; a rule that cannot be written leaves the
+    // suggestion offered and shows why under the list.
+    void acceptSuggestion(const RuleCandidate& candidate, bool forProject);
+    ProblemCard* suggestionProblem() const { return suggestionProblem_; }
     bool showsAll() const { return showsAll_; }
     // The rows drawn, live then finished, in order.
     const std::vector<QWidget*>& rows() const { return rows_; }
@@ -82,6 +104,9 @@ private:
     QVBoxLayout* layout_;
     std::vector<QWidget*> rows_;
     ListLink* showMore_ = nullptr;
+    RuleSuggestionSources suggestions_;
+    std::optional<std::string> suggestionError_;
+    ProblemCard* suggestionProblem_ = nullptr;
 };
 
 // No agent session while an agent is connected: the happy mascot, the empty line and a button that
@@ -123,6 +148,7 @@ struct AgentsSectionSources {
     std::function<void()> startClaudeSession;
     AgentsWidgetModel* agents = nullptr;
     SessionRowBuilder rows = plainSessionRow;
+    RuleSuggestionSources suggestions;
 };
 
 // The agents tab's section: the session list, or the empty state when there is no session. The

@@ -319,3 +319,46 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(ExpandedIslandViews, AFailedRuleShowsWhyAndKeepsTheSuggestion) {
+    PolicySuggestion offered;
+    offered.ruleText = "Bash(make lint)";
+    std::optional<PolicySuggestion> current = offered;
+    std::optional<std::string> failure = "Corvane couldn't save that rule.";
+    int declines = 0;
+    RuleSuggestionSources suggestions;
+    suggestions.suggestion = [&] { return current; };
+    suggestions.accept = [&](const PolicySuggestion&, const RuleCandidate&, bool) {
+        if (!failure) current.reset();
+        return failure;
+    };
+    suggestions.decline = [&](const PolicySuggestion&) { ++declines; };
+    RuleSuggestionSources::Accept accept;
+    suggestions.card = [&](const PolicySuggestion&, RuleSuggestionSources::Accept onAccept, std::function<void()>,
+                           QWidget* parent) {
+        accept = std::move(onAccept);
+        return new QWidget(parent);
+    };
+    auto& list = *new AgentSessionsList({running("s1", "One")}, plainSessionRow);
+    test::PictureHost host(&list, 600);
+    list.setSuggestions(suggestions);
+    ASSERT_TRUE(accept);
+    accept(RuleCandidate{"Bash(make lint)", "make lint", true}, true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(list.suggestionProblem(), nullptr);
+    EXPECT_EQ(list.suggestionProblem()->fields().sentence, *failure);
+    EXPECT_EQ(declines, 0);
+    EXPECT_TRUE(current.has_value());
+
+    failure.reset();
+    list.acceptSuggestion(RuleCandidate{"Bash(make lint)", "make lint", true}, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.suggestionProblem(), nullptr);
+    EXPECT_FALSE(current.has_value());
+}
+
+}  // namespace
+}  // namespace corvane
