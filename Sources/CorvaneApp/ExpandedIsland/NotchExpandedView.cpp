@@ -12,6 +12,7 @@
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
@@ -247,6 +248,8 @@ void NotchExpandedView::rebuild() {
         IslandEnvironment::setYieldingContentRoom(tabContent_, room);
         auto* scroll = new TabScroll(tabContent_, room, this);
         scroll->fit(int(std::lround(screen_.panelWidth)));
+        // A tick when the person's scrolling reaches either end of the tab.
+        if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
         scroll_ = scroll;
         stack_->addWidget(scroll_);
     }

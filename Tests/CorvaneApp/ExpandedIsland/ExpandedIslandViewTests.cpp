@@ -10,10 +10,14 @@
 #include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
+#include "CorvaneApp/Feel/ScrollEndTick.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -304,11 +308,24 @@ TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOve
 }
 
 TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
+    home.setEnv("CORVANE_DEBUG", "1");
+    // The trace is written only once the process has opened its own logs, as the application does.
+    OwnerLogs::gate = true;
     sessions = {running("s1", "One"), running("s2", "Two"), running("s3", "Three")};
-    auto& view = *new NotchExpandedView(registry(), uiState, sources(), {});
+    Moments moments;
+    int tabChanges = 0;
+    moments.listen(Moment::tabChanged, [&] { ++tabChanges; });
+    auto withMoments = sources();
+    withMoments.moments = &moments;
+    auto& view = *new NotchExpandedView(registry(), uiState, withMoments, {});
     test::PictureHost host(&view, 640);
+    EXPECT_NE(view.scroll()->findChild<ScrollEndTick*>(), nullptr);
     const double homeHeight = view.panelHeightOnTab().at(NotchTab::home);
-    uiState.setSelectedTab(NotchTab::agents);
+    QTest::mouseClick(view.topBar()->tabButton(NotchTab::agents), Qt::LeftButton);
+    EXPECT_EQ(uiState.selectedTab(), NotchTab::agents);
+    EXPECT_EQ(tabChanges, 1);
+    EXPECT_NE(test::readFile(HoverTrace::file()).find("tab \u2192 agents"), std::string::npos);
+    OwnerLogs::gate = false;
     ASSERT_TRUE(view.tabHold());
     EXPECT_DOUBLE_EQ(*view.tabHold(), homeHeight);
     EXPECT_EQ(view.sizeHint().height(), int(homeHeight));
