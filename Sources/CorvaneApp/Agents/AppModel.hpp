@@ -128,6 +128,12 @@ public:
     // The one rule suggestion to offer now, computed afresh on every read.
     std::optional<PolicySuggestion> ruleSuggestion() const;
     void declineSuggestion(const PolicySuggestion& suggestion);
+    // Writes the chosen candidate as a rule of the suggestion's kind, to the project's policy
+    // (`forProject`) or the person's, and only then declines the suggestion. A project rule for a
+    // suggestion without a project does nothing. When the rule cannot be written the suggestion
+    // stays, the detail goes to the log and the person's sentence is returned.
+    std::optional<std::string> acceptSuggestion(const PolicySuggestion& suggestion, const RuleCandidate& candidate,
+                                                bool forProject);
 
     // --- Terminals.
     void jump(const AgentSession& session);

@@ -5,6 +5,7 @@
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/RiskAssessor.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -143,6 +144,20 @@ void AppModel::declineSuggestion(const PolicySuggestion& suggestion) {
     std::set<std::string> declined = declinedIDs(defaults_);
     declined.insert(suggestion.id());
     defaults_.set(kDeclinedSuggestionsKey, nlohmann::json(std::vector<std::string>(declined.begin(), declined.end())));
+}
+
+std::optional<std::string> AppModel::acceptSuggestion(const PolicySuggestion& suggestion,
+                                                      const RuleCandidate& candidate, bool forProject) {
+    if (forProject && !suggestion.projectRoot) return std::nullopt;
+    try {
+        policyStore_.add(candidate.text, suggestion.kind, forProject ? suggestion.projectRoot : std::nullopt);
+    } catch (const std::exception& error) {
+        // Declining now would tell the person a rule exists that was never written.
+        Log::policy().error(std::string("could not add the suggested rule — ") + error.what());
+        return l10n::tr("Corvane couldn't save that rule. Check that the policy file can be written, then try again.");
+    }
+    declineSuggestion(suggestion);
+    return std::nullopt;
 }
 
 }  // namespace corvane

@@ -104,6 +104,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"phone", {0xe0cd}},                                              // phone
     {"phone.bubble", {0xe61d}},                                       // phone_in_talk
     {"phone.fill", {0xe0cd}},                                         // phone
+    {"plus", {0xe145}},                                               // add
     {"point.3.connected.trianglepath.dotted", {0xe9f4}},              // hub
     {"point.topleft.down.to.point.bottomright.curvepath", {0xeacd}},  // route
     {"powerplug.fill", {0xe63c}},                                     // power

@@ -224,6 +224,43 @@ TEST_F(AppModelAnswersTest, RuleSuggestionsOfferTheFirstOfEqualCountsAndRemember
     EXPECT_FALSE(model->ruleSuggestion().has_value());
 }
 
+// A suggestion is declined only once its rule is in the file: when the project's policy cannot be
+// written the suggestion stays, the reason is logged and the person gets a sentence.
+TEST_F(AppModelAnswersTest, AcceptingASuggestionDeclinesItOnlyOnceTheRuleIsWritten) {
+    auto project = home.root() / "projects" / "shop";
+    std::filesystem::create_directories(project);
+    PolicySuggestion suggestion;
+    suggestion.ruleText = "Bash(make lint)";
+    suggestion.kind = PolicyRuleKind::allow;
+    suggestion.toolName = "Bash";
+    suggestion.projectRoot = project.string();
+    const RuleCandidate candidate{"Bash(make lint)", "make lint", true};
+    const auto declined = [&] { return defaults->value(AppModel::kDeclinedSuggestionsKey); };
+
+    // Nothing to do: a project rule for a suggestion without a project.
+    auto global = suggestion;
+    global.projectRoot.reset();
+    EXPECT_EQ(model->acceptSuggestion(global, candidate, true), std::nullopt);
+    EXPECT_FALSE(declined().has_value());
+    EXPECT_FALSE(std::filesystem::exists(globalPolicy()));
+
+    // A file where the project's policy folder must go: the rule cannot be written (whoever runs).
+    writeFile(project / ".corvane", "not a folder");
+    {
+        LogCapture log;
+        const auto error = model->acceptSuggestion(suggestion, candidate, true);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_FALSE(error->empty());
+        EXPECT_FALSE(declined().has_value());
+        EXPECT_TRUE(log.contains("policy", "could not add the suggested rule"));
+    }
+
+    std::filesystem::remove(project / ".corvane");
+    EXPECT_EQ(model->acceptSuggestion(suggestion, candidate, true), std::nullopt);
+    EXPECT_NE(readFile(project / ".corvane" / "policy.yaml").find("make lint"), std::string::npos);
+    EXPECT_EQ(declined(), nlohmann::json::array({suggestion.id()}));
+}
+
 // The real hook tool on the real socket: "always allow" writes the recommended rule into the
 // project's own policy file, and the next identical request is allowed at once by it.
 TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequestPasses) {

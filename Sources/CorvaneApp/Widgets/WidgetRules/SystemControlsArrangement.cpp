@@ -70,7 +70,7 @@ std::string accessibilityLabel(SystemControl control) {
         case SystemControl::wifi:
             return l10n::tr("Wi-Fi");
         case SystemControl::awake:
-            return l10n::tr("Keep this Mac awake");
+            return l10n::tr("Keep this computer awake");
         case SystemControl::dark:
             return l10n::tr("Dark appearance");
         case SystemControl::capture:

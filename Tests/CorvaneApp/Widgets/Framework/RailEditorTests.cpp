@@ -93,7 +93,7 @@ TEST_F(RailEditorTest, DropsOnChipsSwitchAndMoveBeforeThem) {
 TEST_F(RailEditorTest, ChipsSpeakTheirStateAndSwitchThroughTheirAction) {
     SystemControlsRailEditor* editor = open();
     QWidget* awake = chip(editor, SystemControl::awake);
-    EXPECT_EQ(awake->accessibleName(), QStringLiteral("Keep this Mac awake, shown"));
+    EXPECT_EQ(awake->accessibleName(), QStringLiteral("Keep this computer awake, shown"));
     EXPECT_EQ(awake->height(), 22);
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(awake);
     ASSERT_TRUE(spoken && spoken->actionInterface());
@@ -103,7 +103,7 @@ TEST_F(RailEditorTest, ChipsSpeakTheirStateAndSwitchThroughTheirAction) {
     settle(editor);
     awake = chip(editor->findChild<QWidget*>(QStringLiteral("off-shelf")), SystemControl::awake);
     ASSERT_NE(awake, nullptr);
-    EXPECT_EQ(awake->accessibleName(), QStringLiteral("Keep this Mac awake, switched off"));
+    EXPECT_EQ(awake->accessibleName(), QStringLiteral("Keep this computer awake, switched off"));
     EXPECT_EQ(count(editor), QStringLiteral("5 on · 1 off"));
     test::picture(editor, "rail-editor-one-off");
 }

@@ -1,0 +1,423 @@
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/Log.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/Clickable.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "SessionTexts/SessionCardText.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// A symbol drawn at a fixed size, as a widget of a row.
+class SymbolMark final : public QWidget {
+public:
+    SymbolMark(std::string symbol, double size, QColor colour, QWidget* parent)
+        : QWidget(parent), symbol_(std::move(symbol)), size_(size), colour_(colour) {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(painter, symbol_, QRectF(0, 0, size_, size_), colour_);
+    }
+
+private:
+    std::string symbol_;
+    double size_;
+    QColor colour_;
+};
+
+// The tinted plate of the unconnected card: the needs colour at 7 %, outlined at 28 %.
+class NeedsPlate final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath plate;
+        plate.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(plate, withOpacity(Theme::needs(), 0.07));
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+        painter.setPen(QPen(withOpacity(Theme::needs(), 0.28), 1));
+        painter.drawPath(outline);
+    }
+};
+
+// The start button of the empty card: a plus and "New Claude session" in white on a capsule.
+class StartButton final : public QAbstractButton {
+public:
+    explicit StartButton(QWidget* parent) : QAbstractButton(parent) {
+        setText(qs(l10n::tr("New Claude session")));
+        setAccessibleName(text());
+        setToolTip(qs(l10n::tr("Opens a new terminal with Claude Code running in it.")));
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(sizeHint());
+        Clickable::attach(this);
+    }
+    QSize sizeHint() const override {
+        const double text = QFontMetricsF(Theme::scaledFont(11.5, QFont::DemiBold)).horizontalAdvance(this->text());
+        return {int(std::ceil(12 + 9.5 + 5 + text + 12)), 28};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.fillPath(capsule, Theme::running());
+        drawSymbol(painter, "plus", QRectF(12, (height() - 9.5) / 2, 9.5, 9.5), Qt::white);
+        painter.setFont(Theme::scaledFont(11.5, QFont::DemiBold));
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(12 + 9.5 + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
+}  // namespace
+
+QColor statusColour(SessionStatus status) {
+    switch (status) {
+        case SessionStatus::needsAttention:
+        case SessionStatus::waitingQuestion:
+            return Theme::needs();
+        case SessionStatus::starting:
+        case SessionStatus::running:
+            return Theme::running();
+        case SessionStatus::done:
+            return Theme::done();
+        case SessionStatus::error:
+            return Theme::danger();
+        case SessionStatus::idle:
+            break;
+    }
+    return Theme::textSecondary(ColorScheme::dark);
+}
+
+QWidget* plainSessionRow(const AgentSession& session, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(8);
+    auto* agent = new TextLabel(qs(displayName(session.agent)), Theme::scaledFont(11, QFont::DemiBold),
+                                TextTone::secondary, false, row);
+    auto* title = new TextLabel(qs(SessionCardText::title(session)), Theme::scaledFont(12.5, QFont::DemiBold),
+                                TextTone::primary, false, row);
+    auto* status =
+        new TextLabel(qs(word(session.status)), Theme::scaledFont(11, QFont::DemiBold), TextTone::primary, false, row);
+    status->setTint(statusColour(session.status));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(agent);
+    layout->addWidget(title, 1);
+    layout->addWidget(status);
+    row->setAccessibleName(qs(SessionCardText::title(session)));
+    return row;
+}
+
+void revealFile(const std::string& path) {
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{url.toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ErrorMessage) return;
+    Log::app().info("no file manager shows items; opening the settings file's folder");
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QString::fromStdString(std::filesystem::path(path).parent_path().string())));
+}
+
+// --- Links
+
+ListLink::ListLink(const QString& text, bool pointsUp, QWidget* parent) : QAbstractButton(parent), up_(pointsUp) {
+    setText(text);
+    setAccessibleName(text);
+    setFocusPolicy(Qt::NoFocus);
+    Clickable::attach(this);
+}
+
+QSize ListLink::sizeHint() const {
+    const QFontMetricsF metrics(Theme::scaledFont(10.5, QFont::DemiBold));
+    return {int(std::ceil(6 + metrics.horizontalAdvance(text()) + 3 + 8 + 6)), int(std::ceil(metrics.height() + 4))};
+}
+
+void ListLink::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = Theme::scaledFont(10.5, QFont::DemiBold);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
+    const double left = (width() - (textWidth + 3 + 8)) / 2;
+    painter.setFont(font);
+    painter.setPen(Theme::textSecondary(this));
+    painter.drawText(QRectF(left, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    drawSymbol(painter, up_ ? "chevron.up" : "chevron.down", QRectF(left + textWidth + 3, (height() - 8) / 2.0, 8, 8),
+               Theme::textSecondary(this));
+}
+
+ListLink* makeShowAllAgentsLink(std::function<void()> action, QWidget* parent) {
+    auto* link = new ListLink(qs(l10n::tr("Show all agents")), false, parent);
+    link->setAccessibleDescription(qs(l10n::tr("Shows every session, the branch and the prompt bar")));
+    QObject::connect(link, &QAbstractButton::clicked, link, [action = std::move(action)] {
+        if (action) action();
+    });
+    return link;
+}
+
+// --- List
+
+AgentSessionsList::AgentSessionsList(std::vector<AgentSession> sessions, SessionRowBuilder rows, QWidget* parent)
+    : QWidget(parent), sessions_(std::move(sessions)), builder_(std::move(rows)), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(8);
+    rebuild();
+}
+
+void AgentSessionsList::setSessions(std::vector<AgentSession> sessions) {
+    sessions_ = std::move(sessions);
+    rebuild();
+}
+
+void AgentSessionsList::setSuggestions(RuleSuggestionSources suggestions) {
+    suggestions_ = std::move(suggestions);
+    rebuild();
+}
+
+void AgentSessionsList::acceptSuggestion(const RuleCandidate& candidate, bool forProject) {
+    const auto suggestion = suggestions_.suggestion ? suggestions_.suggestion() : std::nullopt;
+    if (!suggestion || !suggestions_.accept) return;
+    suggestionError_ = suggestions_.accept(*suggestion, candidate, forProject);
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void AgentSessionsList::showEvent(QShowEvent*) {
+    // Waiting-only is inherited from where the list stands, known once it is on screen.
+    rebuild();
+}
+
+void AgentSessionsList::rebuild() {
+    clearLayout(layout_);
+    rows_.clear();
+    showMore_ = nullptr;
+    const auto plan = AgentsListPlan::make(sessions_, IslandEnvironment::showsOnlyWaitingSessions(this), showsAll_);
+    for (const auto* group : {&plan.live, &plan.finished})
+        for (const auto& session : *group) {
+            QWidget* row = (builder_ ? builder_ : plainSessionRow)(session, this);
+            layout_->addWidget(row);
+            rows_.push_back(row);
+        }
+    if (const auto more = AgentsListPlan::showMore(plan.hidden, showsAll_)) {
+        showMore_ = new ListLink(qs(more->first), more->second, this);
+        connect(showMore_, &QAbstractButton::clicked, this, [this] {
+            showsAll_ = !showsAll_;
+            QMetaObject::invokeMethod(
+                this, [this] { rebuild(); }, Qt::QueuedConnection);
+        });
+        layout_->addWidget(showMore_, 0, Qt::AlignHCenter);
+    }
+    suggestionProblem_ = nullptr;
+    if (!IslandEnvironment::showsOnlyWaitingSessions(this)) {
+        const auto suggestion = suggestions_.suggestion ? suggestions_.suggestion() : std::nullopt;
+        if (suggestion && suggestions_.card) {
+            auto decline = [this, suggestion = *suggestion] {
+                if (suggestions_.decline) suggestions_.decline(suggestion);
+                suggestionError_.reset();
+                QMetaObject::invokeMethod(
+                    this, [this] { rebuild(); }, Qt::QueuedConnection);
+            };
+            if (QWidget* card = suggestions_.card(
+                    *suggestion, [this](const RuleCandidate& c, bool project) { acceptSuggestion(c, project); },
+                    decline, this))
+                layout_->addWidget(card);
+        }
+        if (suggestionError_) {
+            suggestionProblem_ = new ProblemCard(
+                {.icon = "exclamationmark.circle", .sentence = *suggestionError_, .tone = ProblemCard::Tone::stopped},
+                this);
+            layout_->addWidget(suggestionProblem_);
+        }
+    }
+    updateGeometry();
+}
+
+// --- Empty card
+
+AgentsEmptyCard::AgentsEmptyCard(const std::string& line, std::function<void()> onStart, QWidget* parent)
+    : QWidget(parent) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* mascot = new ZedorView(ZedorExpression::happy, ZedorMotion::breathing, content);
+    mascot->setTint(Theme::done());
+    mascot->setFixedSize(30, 30);
+    row->addWidget(mascot, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(new TextLabel(qs(l10n::tr("No agents running")), Theme::scaledFont(13, QFont::DemiBold),
+                                   TextTone::primary, false, content));
+    texts->addWidget(new TextLabel(qs(line), Theme::scaledFont(11.5), TextTone::secondary, true, content));
+    row->addLayout(texts, 1);
+    row->addSpacing(8);
+    start_ = new StartButton(content);
+    connect(start_, &QAbstractButton::clicked, this, [onStart = std::move(onStart)] {
+        if (onStart) onStart();
+    });
+    row->addWidget(start_, 0, Qt::AlignVCenter);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new HomeCardBackground(content, this));
+}
+
+// --- Unconnected card
+
+AgentsUnwiredCard::AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent) : QWidget(parent) {
+    const auto names = agents.unwiredAgentNames();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(9);
+
+    auto* plate = new NeedsPlate(this);
+    auto* row = new QHBoxLayout(plate);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(12);
+    row->addWidget(new SymbolMark("point.3.connected.trianglepath.dotted", 16, Theme::needs(), plate), 0,
+                   Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->addWidget(new TextLabel(qs(l10n::tr("No coding agent is connected yet")),
+                                   Theme::scaledFont(12.5, QFont::DemiBold), TextTone::primary, false, plate));
+    texts->addWidget(
+        new TextLabel(qs(unwiredExplanation(names)), Theme::scaledFont(11.5), TextTone::secondary, true, plate));
+    row->addLayout(texts, 1);
+    row->addSpacing(4);
+    PlainButton::Look look;
+    look.font = Theme::scaledFont(12, QFont::DemiBold);
+    look.tint = QColor::fromRgbF(0.14f, 0.09f, 0.01f);
+    look.fill = Theme::needs();
+    look.radius = 7;
+    look.horizontalPadding = 12;
+    look.height = 27;
+    connect_ = new PlainButton(qs(unwiredConnectLabel(names)), look, plate);
+    connect_->setAccessibleName(connect_->text());
+    connect(connect_, &QAbstractButton::clicked, &agents, [&agents] { agents.installHooks(); });
+    row->addWidget(connect_, 0, Qt::AlignVCenter);
+    column->addWidget(plate);
+
+    if (const auto error = agents.installError()) {
+        column->addWidget(new ProblemCard({.icon = "exclamationmark.circle",
+                                           .sentence = *error,
+                                           .tone = ProblemCard::Tone::stopped,
+                                           .button = l10n::tr("Try again"),
+                                           .action = [&agents] { agents.installHooks(); }},
+                                          this));
+    }
+
+    auto* note = new QHBoxLayout;
+    note->setContentsMargins(2, 0, 2, 0);
+    note->setSpacing(6);
+    note->addWidget(new SymbolMark("info.circle", 9, Theme::textTertiary(ColorScheme::dark), this), 0, Qt::AlignTop);
+    note->addWidget(
+        new TextLabel(qs(l10n::tr("Don't use coding agents? Switch them off in Settings and this tab goes away.")),
+                      Theme::scaledFont(10.5), TextTone::tertiary, true, this),
+        1);
+    column->addLayout(note);
+}
+
+// --- Empty state
+
+AgentsEmptyState::AgentsEmptyState(const AgentsConnection& connection, AgentsWidgetModel& agents,
+                                   std::function<void()> onStart, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const auto& link : connection.blocked) {
+        const std::string path = link.settingsPath;
+        column->addWidget(new ProblemCard({.icon = "exclamationmark.triangle",
+                                           .sentence = AgentsConnection::blockedSentence(link),
+                                           .tone = ProblemCard::Tone::needs,
+                                           .button = l10n::tr("Show the file"),
+                                           .action = [path] { revealFile(path); }},
+                                          this));
+    }
+    if (connection.isNothingConnected())
+        column->addWidget(new AgentsUnwiredCard(agents, this));
+    else if (!connection.connected.empty())
+        column->addWidget(new AgentsEmptyCard(connection.emptyLine(), std::move(onStart), this));
+}
+
+// --- Section
+
+AgentSessionsSectionView::AgentSessionsSectionView(AgentsSectionSources sources, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(8);
+    if (sources_.agents)
+        connect(sources_.agents, &AgentsWidgetModel::changed, this, &AgentSessionsSectionView::refresh);
+    refresh();
+}
+
+void AgentSessionsSectionView::showEvent(QShowEvent*) {
+    if (sources_.agents) sources_.agents->refreshConnection();
+}
+
+void AgentSessionsSectionView::refresh() {
+    auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
+    if (!sessions.empty() && list_) {
+        list_->setSessions(std::move(sessions));
+        return;
+    }
+    clearLayout(layout_);
+    list_ = nullptr;
+    if (!sessions.empty()) {
+        list_ = new AgentSessionsList(std::move(sessions), sources_.rows, this);
+        list_->setSuggestions(sources_.suggestions);
+        body_ = list_;
+    } else if (sources_.agents) {
+        body_ =
+            new AgentsEmptyState(sources_.agents->connection(), *sources_.agents, sources_.startClaudeSession, this);
+    } else {
+        body_ = nullptr;
+        return;
+    }
+    layout_->addWidget(body_);
+}
+
+}  // namespace corvane

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QObject>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Policy/RuleGeneralizer.hpp"
+#include "SessionTexts/AgentsConnection.hpp"
+#include "Sessions/AgentSession.hpp"
+
+class QVBoxLayout;
+
+namespace corvane {
+class ProblemCard;
+}
+
+namespace corvane {
+
+// What the agents area asks of the agents widget: whether any agent is connected, which agents
+// are on this machine without hooks, the last failed connection, and connecting them.
+class AgentsWidgetModel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual AgentsConnection connection() const = 0;
+    virtual std::vector<std::string> unwiredAgentNames() const = 0;
+    virtual std::optional<std::string> installError() const = 0;
+    virtual void installHooks() = 0;
+    virtual void refreshConnection() = 0;
+
+signals:
+    void changed();
+};
+
+// Builds the view of one session row; the list owns what it returns.
+using SessionRowBuilder = std::function<QWidget*(const AgentSession& session, QWidget* parent)>;
+
+// The least session row: the agent, the session's title and its status word in the status colour.
+QWidget* plainSessionRow(const AgentSession& session, QWidget* parent);
+QColor statusColour(SessionStatus status);
+
+// Shows an agent's settings file selected in the file manager, or at least opens its folder.
+void revealFile(const std::string& path);
+
+// The text link under the agents list: a label and a chevron in the secondary tone.
+class ListLink final : public QAbstractButton {
+    Q_OBJECT
+public:
+    ListLink(const QString& text, bool pointsUp, QWidget* parent = nullptr);
+    bool pointsUp() const { return up_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool up_;
+};
+
+ListLink* makeShowAllAgentsLink(std::function<void()> action, QWidget* parent);
+
+// What the list offers about rule suggestions: the suggestion to show, writing a chosen rule (none
+// back on success, else the person's sentence) and declining. The card itself is built by
+// `card`; without one no suggestion is drawn.
+struct RuleSuggestionSources {
+    using Accept = std::function<void(const RuleCandidate& candidate, bool forProject)>;
+    std::function<std::optional<PolicySuggestion>()> suggestion;
+    std::function<std::optional<std::string>(const PolicySuggestion&, const RuleCandidate&, bool forProject)> accept;
+    std::function<void(const PolicySuggestion&)> decline;
+    std::function<QWidget*(const PolicySuggestion&, Accept onAccept, std::function<void()> onDecline, QWidget* parent)>
+        card;
+};
+
+// The agents when sessions exist: live rows and finished ones, each capped at three until the
+// person asks for more.
+class AgentSessionsList final : public QWidget {
+    Q_OBJECT
+public:
+    AgentSessionsList(std::vector<AgentSession> sessions, SessionRowBuilder rows, QWidget* parent = nullptr);
+    void setSessions(std::vector<AgentSession> sessions);
+    void setSuggestions(RuleSuggestionSources suggestions);
+    // Accepts the shown suggestion with a candidate; a rule that cannot be written leaves the
+    // suggestion offered and shows why under the list.
+    void acceptSuggestion(const RuleCandidate& candidate, bool forProject);
+    ProblemCard* suggestionProblem() const { return suggestionProblem_; }
+    bool showsAll() const { return showsAll_; }
+    // The rows drawn, live then finished, in order.
+    const std::vector<QWidget*>& rows() const { return rows_; }
+    ListLink* showMore() const { return showMore_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::vector<AgentSession> sessions_;
+    SessionRowBuilder builder_;
+    bool showsAll_ = false;
+    QVBoxLayout* layout_;
+    std::vector<QWidget*> rows_;
+    ListLink* showMore_ = nullptr;
+    RuleSuggestionSources suggestions_;
+    std::optional<std::string> suggestionError_;
+    ProblemCard* suggestionProblem_ = nullptr;
+};
+
+// No agent session while an agent is connected: the happy mascot, the empty line and a button that
+// starts Claude Code.
+class AgentsEmptyCard final : public QWidget {
+    Q_OBJECT
+public:
+    AgentsEmptyCard(const std::string& line, std::function<void()> onStart, QWidget* parent = nullptr);
+    QAbstractButton* startButton() const { return start_; }
+
+private:
+    QAbstractButton* start_;
+};
+
+// No agent connected yet: what connecting gives, one button that connects, the last failure and
+// a note that the tab can be switched off.
+class AgentsUnwiredCard final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent = nullptr);
+    QAbstractButton* connectButton() const { return connect_; }
+
+private:
+    QAbstractButton* connect_;
+};
+
+// The agents area without sessions: the blocked agents' problems, then the unconnected or the empty
+// card.
+class AgentsEmptyState final : public QWidget {
+    Q_OBJECT
+public:
+    AgentsEmptyState(const AgentsConnection& connection, AgentsWidgetModel& agents, std::function<void()> onStart,
+                     QWidget* parent = nullptr);
+};
+
+// Where the agents section reads its sessions and starts a new one.
+struct AgentsSectionSources {
+    std::function<std::vector<AgentSession>()> sessions;  // in the island's order
+    std::function<void()> startClaudeSession;
+    AgentsWidgetModel* agents = nullptr;
+    SessionRowBuilder rows = plainSessionRow;
+    RuleSuggestionSources suggestions;
+};
+
+// The agents tab's section: the session list, or the empty state when there is no session. The
+// host calls refresh() whenever the sessions or the agents' connection change.
+class AgentSessionsSectionView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit AgentSessionsSectionView(AgentsSectionSources sources, QWidget* parent = nullptr);
+    void refresh();
+    AgentSessionsList* list() const { return list_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    AgentsSectionSources sources_;
+    QVBoxLayout* layout_;
+    QWidget* body_ = nullptr;
+    AgentSessionsList* list_ = nullptr;
+};
+
+}  // namespace corvane

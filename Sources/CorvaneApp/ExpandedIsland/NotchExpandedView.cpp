@@ -1,0 +1,302 @@
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/Feel/ScrollEndTick.hpp"
+#include "CorvaneApp/Views/QuestionCards.hpp"
+#include "CorvaneApp/Views/WhatsNewCard.hpp"
+#include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
+#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "IslandGeometry/GutterBudget.hpp"
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A scroll view without bars whose height follows its content up to a limit.
+class TabScroll final : public QScrollArea {
+public:
+    TabScroll(QWidget* content, double maximum, QWidget* parent) : QScrollArea(parent), maximum_(maximum) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("background: transparent;"));
+        setWidget(content);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void fit(int width) {
+        QWidget* content = widget();
+        const int natural =
+            content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        setFixedHeight(std::min(natural, int(std::floor(maximum_))));
+    }
+
+private:
+    double maximum_;
+};
+
+}  // namespace
+
+NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiState, ExpandedIslandSources sources,
+                                     ExpandedIslandScreen screen, QWidget* parent)
+    : QWidget(parent),
+      registry_(std::move(registry)),
+      uiState_(uiState),
+      sources_(std::move(sources)),
+      screen_(screen),
+      shownTab_(uiState.selectedTab()),
+      stack_(new QVBoxLayout(this)) {
+    stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
+    stack_->setSpacing(int(PanelHeights::stackGap));
+    stack_->setSizeConstraint(QLayout::SetNoConstraint);
+    topBar_ = new NotchTopBar({}, uiState_, this);
+    topBar_->setMoments(sources_.moments);
+    stack_->addWidget(topBar_, 0, Qt::AlignHCenter);
+    ease_ = new MotionAnimation(0, this);
+    connect(ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        easing_ = value.toDouble();
+        updateGeometry();
+    });
+    connect(ease_, &QAbstractAnimation::finished, this, [this] {
+        easing_.reset();
+        updateGeometry();
+    });
+    for (auto signal :
+         {&DededIZEzida::askingYouChanged, &DededIZEzida::isArrangingChanged, &DededIZEzida::onboardingChanged,
+          &DededIZEzida::onboardingLeavingChanged, &DededIZEzida::whatsNewChanged,
+          &DededIZEzida::whatsNewLeavingChanged, &DededIZEzida::crashQuestionChanged,
+          &DededIZEzida::crashQuestionLeavingChanged, &DededIZEzida::usageQuestionChanged,
+          &DededIZEzida::usageQuestionLeavingChanged, &DededIZEzida::holdDictationThroughCollapseChanged})
+        connect(&uiState_, signal, this, &NotchExpandedView::refresh);
+    connect(&uiState_, &DededIZEzida::selectedTabChanged, this, &NotchExpandedView::tabSwitched);
+    rebuild();
+}
+
+void NotchExpandedView::setScreen(ExpandedIslandScreen screen) {
+    screen_ = screen;
+    rebuild();
+}
+
+void NotchExpandedView::refresh() { rebuild(); }
+
+PanelStackContent NotchExpandedView::stackContent() const {
+    // Dictation does not reach the island yet; only a collapse it holds through can own the panel.
+    const bool dictationOwnsPanel = uiState_.holdDictationThroughCollapse() && !uiState_.panelIsTaken();
+    const bool focusesQuestions = uiState_.askingYou() && uiState_.selectedTab() == NotchTab::agents;
+    return PanelStackContentRules::resolve(dictationOwnsPanel, registry_.demandsAttention(), uiState_.panelIsTaken(),
+                                           focusesQuestions);
+}
+
+double NotchExpandedView::chromeHeight() const {
+    return PanelHeights::chrome(screen_.notchHeight, uiState_.selectedTab(), stackContent(), Theme::textScale());
+}
+
+double NotchExpandedView::contentBudget() const { return PanelHeights::contentBudget(screen_.height); }
+
+QWidget* NotchExpandedView::column(const std::vector<WidgetSection>& sections, bool fillsRow) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(PanelHeights::stackGap));
+    IslandEnvironment::setFillsPairedRow(column, fillsRow);
+    for (const auto& section : sections)
+        if (section.view)
+            if (QWidget* view = section.view(column)) layout->addWidget(view, fillsRow ? 1 : 0);
+    if (!fillsRow) layout->addStretch(1);
+    return column;
+}
+
+QWidget* NotchExpandedView::buildTabContent() {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(int(PanelHeights::stackGap));
+    const NotchTab tab = uiState_.selectedTab();
+    const PanelStackContent stack = stackContent();
+    if (uiState_.isArranging()) {
+        layout->addWidget(new ArrangeModeView(
+            registry_, tab, nullptr,
+            {.done = [this] { uiState_.setIsArranging(false); }, .chooseWidgets = sources_.openWidgetSettings},
+            content));
+        return content;
+    }
+    auto sections = [&](WidgetColumn column) { return registry_.sections(stack, WidgetPlacement::panel, tab, column); };
+    const auto full = sections(WidgetColumn::full);
+    const auto leading = sections(WidgetColumn::leading);
+    const auto trailing = sections(WidgetColumn::trailing);
+    for (const auto& section : full)
+        if (section.view)
+            if (QWidget* view = section.view(content)) layout->addWidget(view);
+    if (!leading.empty() || !trailing.empty()) {
+        // A column of exactly one section beside another column stretches to the row's height on
+        // the home tab, so the two cards of the row end up equally tall.
+        const bool paired = tab == NotchTab::home && !leading.empty() && !trailing.empty();
+        auto* row = new QWidget(content);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(int(PanelHeights::stackGap));
+        if (!leading.empty()) rowLayout->addWidget(column(leading, paired && leading.size() == 1), 1);
+        if (!trailing.empty()) rowLayout->addWidget(column(trailing, paired && trailing.size() == 1), 1);
+        layout->addWidget(row);
+    }
+    if (full.empty() && leading.empty() && trailing.empty())
+        layout->addWidget(new EmptyTabView(registry_.hasEnabledWidgets(tab, WidgetPlacement::panel),
+                                           sources_.openWidgetSettings, sources_.onOpenSettings, content));
+    layout->addStretch(1);
+    return content;
+}
+
+void NotchExpandedView::rebuild() {
+    for (QWidget* old : {attention_, oneOff_, static_cast<QWidget*>(scroll_)}) {
+        if (!old) continue;
+        stack_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    attention_ = oneOff_ = nullptr;
+    scroll_ = nullptr;
+    tabContent_ = nullptr;
+
+    const GutterBudget budget(screen_.panelWidth, screen_.notchWidth, screen_.tightening);
+    const int sessions = sources_.sessionCount ? sources_.sessionCount() : 0;
+    TopBarInputs inputs;
+    inputs.reservedWidth = budget.reservedCentre();
+    inputs.gutterWidth = budget.layoutGutter();
+    inputs.tabs = registry_.visibleTabs();
+    if (sessions > 0) inputs.onClear = sources_.clearAllSessions;
+    inputs.onCollapse = sources_.onCollapse;
+    inputs.onOpenSettings = sources_.onOpenSettings;
+    topBar_->setFixedSize(int(std::lround(screen_.panelWidth)), int(PanelHeights::topBar(screen_.notchHeight)));
+    topBar_->setSessionCount(sessions);
+    topBar_->setReduceMotion(reduceMotion());
+    topBar_->setInputs(std::move(inputs));
+    setFixedWidth(int(std::lround(screen_.panelWidth)));
+
+    const PanelStackContent content = stackContent();
+    const NotchTab tab = uiState_.selectedTab();
+    const double room = PanelHeights::scrollMaximum(contentBudget(), chromeHeight());
+
+    if (content == PanelStackContent::attentionOnly) {
+        attention_ = new QWidget(this);
+        auto* layout = new QVBoxLayout(attention_);
+        layout->setContentsMargins(10, 0, 10, 0);
+        layout->setSpacing(int(PanelHeights::stackGap));
+        IslandEnvironment::setShowsOnlyWaitingSessions(attention_, true);
+        for (WidgetColumn column : {WidgetColumn::leading, WidgetColumn::trailing, WidgetColumn::full})
+            for (const auto& section : registry_.sections(content, WidgetPlacement::panel, tab, column))
+                if (section.view)
+                    if (QWidget* view = section.view(attention_)) layout->addWidget(view);
+        if (uiState_.askingYou() && tab == NotchTab::agents)
+            layout->addWidget(makeShowAllAgentsLink([this] { uiState_.setAskingYou(false); }, attention_), 0,
+                              Qt::AlignHCenter);
+        stack_->addWidget(attention_);
+    }
+
+    OneOffFlags flags{uiState_.onboarding() != nullptr, uiState_.onboardingLeaving() != nullptr,
+                      uiState_.whatsNew().has_value(),  uiState_.whatsNewLeaving().has_value(),
+                      uiState_.crashQuestion(),         uiState_.crashQuestionLeaving(),
+                      uiState_.usageQuestion(),         uiState_.usageQuestionLeaving()};
+    if (const auto choice = chooseOneOff(flags)) {
+        switch (choice->card) {
+            case OneOffCard::onboarding:
+                // Setup draws its own panel once it reaches the island; until then its place stays empty.
+                break;
+            case OneOffCard::whatsNew:
+                oneOff_ = new WhatsNewCard(uiState_.whatsNew() ? *uiState_.whatsNew() : *uiState_.whatsNewLeaving(),
+                                           {.onDismiss = [this] { uiState_.dismissWhatsNew(); },
+                                            .arrives = true,
+                                            .reduceMotion = reduceMotion()},
+                                           this);
+                break;
+            case OneOffCard::crashQuestion: {
+                auto* card = new CrashQuestionCard([this](bool send) { uiState_.answerCrashQuestion(send); }, this);
+                card->setLeaving(!choice->takesClicks);
+                oneOff_ = card;
+                break;
+            }
+            case OneOffCard::usageQuestion: {
+                auto* card = new UsageQuestionCard([this](bool share) { uiState_.answerUsageQuestion(share); }, this);
+                card->setLeaving(!choice->takesClicks);
+                oneOff_ = card;
+                break;
+            }
+        }
+        if (oneOff_) {
+            // A leaving card stays on screen while it fades, but no longer takes clicks.
+            oneOff_->setAttribute(Qt::WA_TransparentForMouseEvents, !choice->takesClicks);
+            stack_->addWidget(oneOff_);
+        }
+    }
+
+    if (content == PanelStackContent::tab) {
+        tabContent_ = buildTabContent();
+        IslandEnvironment::setYieldingContentRoom(tabContent_, room);
+        auto* scroll = new TabScroll(tabContent_, room, this);
+        scroll->fit(int(std::lround(screen_.panelWidth)));
+        // A tick when the person's scrolling reaches either end of the tab.
+        if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
+        scroll_ = scroll;
+        stack_->addWidget(scroll_);
+    }
+    for (QWidget* child : {attention_, oneOff_, static_cast<QWidget*>(scroll_)})
+        if (child) child->show();
+    stack_->activate();
+    updateGeometry();
+    measured();
+}
+
+void NotchExpandedView::measured() {
+    const double natural = stack_->sizeHint().height();
+    uiState_.setPanelOverflow(PanelHeights::overflow(natural, contentBudget()));
+    // Heights seen while a switch holds the panel belong to neither tab.
+    if (!tabHold_) heightOnTab_[uiState_.selectedTab()] = std::min(natural, contentBudget());
+}
+
+QSize NotchExpandedView::sizeHint() const {
+    const double natural = std::min(double(stack_->sizeHint().height()), contentBudget());
+    const double height = tabHold_ ? *tabHold_ : easing_ ? *easing_ : natural;
+    return {int(std::lround(screen_.panelWidth)), int(std::lround(height))};
+}
+
+void NotchExpandedView::tabSwitched() {
+    const NotchTab old = shownTab_;
+    shownTab_ = uiState_.selectedTab();
+    if (!reduceMotion()) {
+        const auto held = heightOnTab_.find(old);
+        if (held != heightOnTab_.end()) tabHold_ = held->second;
+    }
+    const std::string name(toString(shownTab_));
+    HoverTrace::note([name] { return "tab → " + name; });
+    rebuild();
+    // The panel holds the old tab's height for a moment while the new content lays out, then eases
+    // to the new height.
+    QTimer::singleShot(int(tabHoldDelay * 1000), this, [this] {
+        if (!tabHold_) return;
+        const double from = *tabHold_;
+        tabHold_.reset();
+        measured();
+        ease_->jumpTo(from);
+        easing_ = from;
+        ease_->animateTo(std::min(double(stack_->sizeHint().height()), contentBudget()),
+                         islandLayoutCurve(reduceMotion()));
+    });
+}
+
+void NotchExpandedView::paintEvent(QPaintEvent*) {}
+
+}  // namespace corvane

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QTest>
+#include <memory>
+
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/TopBar.hpp"
+#include "CorvaneApp/Feel/ScrollEndTick.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
+
+class FakeAgents final : public AgentsWidgetModel {
+public:
+    AgentsConnection connected;
+    std::vector<std::string> unwired;
+    std::optional<std::string> error;
+    int installs = 0;
+    int refreshes = 0;
+
+    AgentsConnection connection() const override { return connected; }
+    std::vector<std::string> unwiredAgentNames() const override { return unwired; }
+    std::optional<std::string> installError() const override { return error; }
+    void installHooks() override { ++installs; }
+    void refreshConnection() override { ++refreshes; }
+};
+
+// The agents widget of the agents tab, full width, its section built over the test's sessions.
+struct AgentsTestWidget final : NotchWidget {
+    AgentsSectionSources sources;
+    std::string id() const override { return "agents"; }
+    std::string displayName() const override { return "Agents"; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return true; }
+    SectionView panelSection() const override {
+        return [sources = sources](QWidget* parent) { return new AgentSessionsSectionView(sources, parent); };
+    }
+    NotchTab tab() const override { return NotchTab::agents; }
+};
+
+AgentSession running(std::string id, std::string title) {
+    AgentSession s;
+    s.id = std::move(id);
+    s.agent = AgentKind::claudeCode;
+    s.status = SessionStatus::running;
+    s.projectName = "corvane";
+    s.title = std::move(title);
+    return s;
+}
+
+class ExpandedIslandViews : public ::testing::Test {
+protected:
+    void SetUp() override { Theme::setTextScale(1.0); }
+
+    test::TemporaryHome home;
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    DededIZEzida uiState;
+    FakeAgents agents;
+    std::vector<AgentSession> sessions;
+
+    WidgetRegistry registry() {
+        auto widget = std::make_shared<AgentsTestWidget>();
+        widget->sources.sessions = [this] { return sessions; };
+        widget->sources.agents = &agents;
+        return WidgetRegistry({widget}, defaults);
+    }
+    ExpandedIslandSources sources() {
+        ExpandedIslandSources s;
+        s.sessionCount = [this] { return int(sessions.size()); };
+        s.clearAllSessions = [this] { sessions.clear(); };
+        return s;
+    }
+};
+
+TEST_F(ExpandedIslandViews, TopBarOnTheStandInSplitsIntoGuttersAndCountsSessions) {
+    uiState.setSelectedTab(NotchTab::agents);
+    auto* bar = new NotchTopBar({.reservedWidth = 185,
+                                 .gutterWidth = 227.5,
+                                 .tabs = {NotchTab::home, NotchTab::agents},
+                                 .onClear = {},
+                                 .onCollapse = {},
+                                 .onOpenSettings = {}},
+                                uiState);
+    test::PictureHost host(bar, 640);
+    bar->setFixedSize(640, 26);
+    EXPECT_EQ(bar->size(), QSize(640, 26));
+    EXPECT_DOUBLE_EQ(bar->centre().width(), 185);
+    EXPECT_DOUBLE_EQ(bar->leadingGutter().width(), 227.5);
+    EXPECT_DOUBLE_EQ(bar->trailingGutter().width(), 227.5);
+    // The centre lies over the housing, in the middle of the panel (the paddings differ by 2 pt).
+    EXPECT_NEAR(bar->centre().center().x(), 320, 1.01);
+
+    struct Case {
+        int sessions;
+        int width;
+        const char* name;
+        bool clear;
+    };
+    const std::vector<Case> cases{
+        {0, 36, "Agents", false}, {1, 48, "Agents, 1 session", true}, {4, 48, "Agents, 4 sessions", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sessions);
+        bar->setSessionCount(c.sessions);
+        bar->setInputs({.reservedWidth = 185,
+                        .gutterWidth = 227.5,
+                        .tabs = {NotchTab::home, NotchTab::agents},
+                        .onClear = c.sessions ? std::function<void()>([] {}) : std::function<void()>(),
+                        .onCollapse = {},
+                        .onOpenSettings = {}});
+        QAbstractButton* agentsTab = bar->tabButton(NotchTab::agents);
+        ASSERT_NE(agentsTab, nullptr);
+        EXPECT_EQ(agentsTab->width(), c.width);
+        EXPECT_EQ(agentsTab->accessibleName(), u(c.name));
+        EXPECT_TRUE(agentsTab->isChecked());
+        EXPECT_EQ(bar->control(u("Clear all sessions")) != nullptr, c.clear);
+        // Everything on the trailing side ends at the gutter's edge, the settings button last.
+        EXPECT_EQ(bar->control(u("Settings"))->geometry().right() + 1, int(std::lround(bar->trailingGutter().right())));
+        EXPECT_GE(agentsTab->geometry().left(), bar->trailingGutter().left());
+    }
+    const QImage image = test::picture(bar, "expanded-top-bar-agents-4");
+    // The highlight capsule sits behind the selected agents tab: white at 16 % over black.
+    const QRect tab = bar->tabButton(NotchTab::agents)->geometry();
+    EXPECT_TRUE(test::near(test::at(image, tab.left() + 3, tab.center().y()), test::overBlack(Qt::white, 0.16), 8));
+    EXPECT_TRUE(test::near(test::at(image, bar->centre().center().x(), 13), Qt::black, 0));
+
+    // The clear button belongs to the agents tab only.
+    uiState.setSelectedTab(NotchTab::home);
+    EXPECT_EQ(bar->control(u("Clear all sessions")), nullptr);
+    EXPECT_TRUE(bar->tabButton(NotchTab::home)->isChecked());
+    EXPECT_NE(bar->control(u("Collapse")), nullptr);
+    EXPECT_NE(bar->control(u("Arrange this tab")), nullptr);
+}
+
+TEST_F(ExpandedIslandViews, DictationLeavesOnlyTheBadgeSettingsAndBattery) {
+    auto* bar = new NotchTopBar({.reservedWidth = 185,
+                                 .gutterWidth = 227.5,
+                                 .tabs = {NotchTab::home, NotchTab::agents},
+                                 .onClear = [] {},
+                                 .onCollapse = {},
+                                 .onOpenSettings = {}},
+                                uiState);
+    test::PictureHost host(bar, 640);
+    bar->setFixedSize(640, 26);
+    bar->setBattery(BatteryState{.percentage = 20, .minutesRemaining = {}}, true);
+    bar->setDictation({.isListening = false, .isCleaning = true});
+    ASSERT_NE(bar->badge(), nullptr);
+    EXPECT_EQ(bar->badge()->word(), u("Tidying"));
+    EXPECT_EQ(bar->badge()->dotColour(), Theme::running());
+    EXPECT_EQ(bar->badge()->accessibleName(), u("Recording. Release the key to insert the text."));
+    for (const char* gone : {"Collapse", "Home", "Agents", "Arrange this tab", "Clear all sessions"})
+        EXPECT_EQ(bar->control(u(gone)), nullptr) << gone;
+    ASSERT_NE(bar->battery(), nullptr);
+    EXPECT_EQ(bar->battery()->symbolColour(), Theme::needs());
+    EXPECT_EQ(bar->battery()->geometry().right() + 1, int(std::lround(bar->trailingGutter().right())));
+    test::picture(bar, "expanded-top-bar-tidying-battery");
+
+    bar->setDictation({});
+    bar->setBattery(std::nullopt, true);
+    EXPECT_EQ(bar->badge(), nullptr);
+    EXPECT_EQ(bar->battery(), nullptr);
+    EXPECT_EQ(bar->control(u("Settings"))->geometry().right() + 1, int(std::lround(bar->trailingGutter().right())));
+}
+
+TEST_F(ExpandedIslandViews, UnconnectedCardExplainsAndConnects) {
+    agents.unwired = {"Claude Code"};
+    auto& state = *new AgentsEmptyState(agents.connection(), agents, {});
+    test::PictureHost host(&state, 600);
+    QStringList texts;
+    for (auto* label : state.findChildren<TextLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(u("No coding agent is connected yet")));
+    EXPECT_TRUE(
+        texts.contains(u("Claude Code is on this computer. Connect it and you'll see what it's doing here, and "
+                         "answer what it asks.")));
+    EXPECT_TRUE(texts.contains(u("Don't use coding agents? Switch them off in Settings and this tab goes away.")));
+    auto* connect = state.findChild<AgentsUnwiredCard*>()->connectButton();
+    EXPECT_EQ(connect->text(), u("Connect Claude Code"));
+    EXPECT_EQ(connect->height(), 27);
+    const QImage image = test::picture(&state, "agents-unconnected-card");
+    // The plate is the needs colour at 7 % over black; the button is filled with it.
+    EXPECT_TRUE(test::near(test::at(image, 4, state.height() / 4.0), test::overBlack(Theme::needs(), 0.07), 6));
+    const QPoint inButton = connect->mapTo(&state, QPoint(3, 3));
+    EXPECT_TRUE(test::near(test::at(image, inButton.x(), inButton.y()), Theme::needs(), 6));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    EXPECT_EQ(agents.installs, 1);
+}
+
+TEST_F(ExpandedIslandViews, EmptyStateChoosesItsCards) {
+    struct Case {
+        const char* name;
+        AgentsConnection connection;
+        bool unwired;
+        bool empty;
+        int problems;
+    };
+    const AgentsConnection::Link blocked{"Codex", HookInstallStatus{}, "/home/x/.codex/hooks.json"};
+    const std::vector<Case> cases{
+        {"nothing connected", {}, true, false, 0},
+        {"one connected", AgentsConnection({"Claude Code"}, {}), false, true, 0},
+        {"only blocked", AgentsConnection({}, {blocked}), false, false, 1},
+        {"connected and blocked", AgentsConnection({"Claude Code"}, {blocked}), false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentsEmptyState state(c.connection, agents, {});
+        EXPECT_EQ(state.findChild<AgentsUnwiredCard*>() != nullptr, c.unwired);
+        EXPECT_EQ(state.findChild<AgentsEmptyCard*>() != nullptr, c.empty);
+        EXPECT_EQ(int(state.findChildren<ProblemCard*>().size()), c.problems);
+        for (auto* card : state.findChildren<ProblemCard*>()) EXPECT_EQ(card->fields().button, "Show the file");
+    }
+}
+
+TEST_F(ExpandedIslandViews, EmptyCardStartsASession) {
+    int starts = 0;
+    auto& card = *new AgentsEmptyCard(AgentsConnection({"Claude Code"}, {}).emptyLine(), [&] { ++starts; });
+    test::PictureHost host(&card, 600);
+    auto* start = card.startButton();
+    EXPECT_EQ(start->height(), 28);
+    EXPECT_EQ(start->text(), u("New Claude session"));
+    const QImage image = test::picture(&card, "agents-empty-card");
+    // A home card: the row fill inside its 14 pt corners, the start capsule in the running colour.
+    const QPoint inStart = start->mapTo(&card, QPoint(start->width() / 2, 4));
+    EXPECT_TRUE(test::near(test::at(image, inStart.x(), inStart.y()), Theme::running(), 6));
+    EXPECT_TRUE(test::near(test::at(image, 0.5, 0.5), Qt::black, 0));
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST_F(ExpandedIslandViews, EmptyTabSaysWhyAndOpensTheWidgetSettings) {
+    std::vector<std::string> calls;
+    auto& off = *new EmptyTabView(
+        false, [&] { calls.push_back("reveal"); }, [&] { calls.push_back("after"); });
+    EmptyTabView on(true, {}, [&] { calls.push_back("after only"); });
+    EXPECT_EQ(off.line(), u("No widgets turned on here."));
+    EXPECT_EQ(off.symbol(), u("square.grid.2x2"));
+    EXPECT_EQ(on.line(), u("Nothing playing, nothing scheduled."));
+    EXPECT_EQ(on.symbol(), u("moon.zzz"));
+    EXPECT_EQ(EmptyTabView::help(), u("Opens Settings \u203a The notch, where you choose the widgets"));
+    test::PictureHost host(&off, 600);
+    const QImage image = test::picture(&off, "empty-tab-off");
+    // The link capsule: white at 10 % inside, centred in the view.
+    const QRectF link = off.linkRect();
+    EXPECT_NEAR(link.center().x(), 300, 0.5);
+    EXPECT_TRUE(test::near(test::at(image, link.left() + 4, link.center().y()), test::overBlack(Qt::white, 0.10), 6));
+    // A tap anywhere, the space above included, runs both actions in order.
+    QTest::mouseClick(&off, Qt::LeftButton, {}, QPoint(5, 3));
+    QTest::mouseClick(&on, Qt::LeftButton, {}, QPoint(5, 3));
+    EXPECT_EQ(calls, (std::vector<std::string>{"reveal", "after", "after only"}));
+}
+
+TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
+    uiState.setSelectedTab(NotchTab::agents);
+    sessions = {running("s1", "Fix the login form"), running("s2", "Write the release notes")};
+    auto& view = *new NotchExpandedView(registry(), uiState, sources(), {});
+    EXPECT_DOUBLE_EQ(view.chromeHeight(), 82);
+    EXPECT_DOUBLE_EQ(view.contentBudget(), 1057);
+    EXPECT_EQ(view.stackContent(), PanelStackContent::tab);
+    test::PictureHost host(&view, 640);
+    EXPECT_EQ(view.width(), 640);
+    EXPECT_EQ(view.topBar()->geometry(), QRect(0, 0, 640, 26));
+    // The scroll view starts one gap under the bar; the panel ends 10 pt under it.
+    EXPECT_EQ(view.scroll()->y(), 26 + 8);
+    EXPECT_EQ(view.sizeHint().height(), view.scroll()->geometry().bottom() + 1 + 10);
+    EXPECT_EQ(view.topBar()->tabButton(NotchTab::agents)->accessibleName(), u("Agents, 2 sessions"));
+    ASSERT_NE(view.topBar()->control(u("Clear all sessions")), nullptr);
+    EXPECT_EQ(uiState.panelOverflow(), 0);
+    test::picture(&view, "expanded-stack-agents-sessions");
+    QStringList texts;
+    for (auto* label : view.findChildren<TextLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(u("Fix the login form")));
+    EXPECT_TRUE(texts.contains(u("Working")) || texts.contains(u("Running"))) << texts.join(u("|")).toStdString();
+}
+
+TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOverflow) {
+    auto& view = *new NotchExpandedView(registry(), uiState, sources(), {});
+    test::PictureHost host(&view, 640);
+    auto* empty = view.findChild<EmptyTabView*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->anyEnabled());
+    EXPECT_DOUBLE_EQ(view.chromeHeight(), 44);
+    test::picture(&view, "expanded-stack-home-empty");
+
+    // On a screen whose budget is smaller than the chrome and the scroll floor, the excess is told.
+    view.setScreen({.height = 150});
+    const double budget = 150 - 23;
+    EXPECT_DOUBLE_EQ(view.contentBudget(), budget);
+    EXPECT_GT(uiState.panelOverflow(), 0);
+    EXPECT_LE(view.sizeHint().height(), budget);
+}
+
+TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
+    home.setEnv("CORVANE_DEBUG", "1");
+    // The trace is written only once the process has opened its own logs, as the application does.
+    OwnerLogs::gate = true;
+    sessions = {running("s1", "One"), running("s2", "Two"), running("s3", "Three")};
+    Moments moments;
+    int tabChanges = 0;
+    moments.listen(Moment::tabChanged, [&] { ++tabChanges; });
+    auto withMoments = sources();
+    withMoments.moments = &moments;
+    auto& view = *new NotchExpandedView(registry(), uiState, withMoments, {});
+    test::PictureHost host(&view, 640);
+    EXPECT_NE(view.scroll()->findChild<ScrollEndTick*>(), nullptr);
+    const double homeHeight = view.panelHeightOnTab().at(NotchTab::home);
+    QTest::mouseClick(view.topBar()->tabButton(NotchTab::agents), Qt::LeftButton);
+    EXPECT_EQ(uiState.selectedTab(), NotchTab::agents);
+    EXPECT_EQ(tabChanges, 1);
+    EXPECT_NE(test::readFile(HoverTrace::file()).find("tab \u2192 agents"), std::string::npos);
+    OwnerLogs::gate = false;
+    ASSERT_TRUE(view.tabHold());
+    EXPECT_DOUBLE_EQ(*view.tabHold(), homeHeight);
+    EXPECT_EQ(view.sizeHint().height(), int(homeHeight));
+    EXPECT_TRUE(test::waitUntil([&] { return !view.tabHold(); }, std::chrono::seconds(1)));
+    EXPECT_EQ(view.panelHeightOnTab().count(NotchTab::agents), 1u);
+    EXPECT_NE(view.panelHeightOnTab().at(NotchTab::agents), homeHeight);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(ExpandedIslandViews, AFailedRuleShowsWhyAndKeepsTheSuggestion) {
+    PolicySuggestion offered;
+    offered.ruleText = "Bash(make lint)";
+    std::optional<PolicySuggestion> current = offered;
+    std::optional<std::string> failure = "Corvane couldn't save that rule.";
+    int declines = 0;
+    RuleSuggestionSources suggestions;
+    suggestions.suggestion = [&] { return current; };
+    suggestions.accept = [&](const PolicySuggestion&, const RuleCandidate&, bool) {
+        if (!failure) current.reset();
+        return failure;
+    };
+    suggestions.decline = [&](const PolicySuggestion&) { ++declines; };
+    RuleSuggestionSources::Accept accept;
+    suggestions.card = [&](const PolicySuggestion&, RuleSuggestionSources::Accept onAccept, std::function<void()>,
+                           QWidget* parent) {
+        accept = std::move(onAccept);
+        return new QWidget(parent);
+    };
+    auto& list = *new AgentSessionsList({running("s1", "One")}, plainSessionRow);
+    test::PictureHost host(&list, 600);
+    list.setSuggestions(suggestions);
+    ASSERT_TRUE(accept);
+    accept(RuleCandidate{"Bash(make lint)", "make lint", true}, true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(list.suggestionProblem(), nullptr);
+    EXPECT_EQ(list.suggestionProblem()->fields().sentence, *failure);
+    EXPECT_EQ(declines, 0);
+    EXPECT_TRUE(current.has_value());
+
+    failure.reset();
+    list.acceptSuggestion(RuleCandidate{"Bash(make lint)", "make lint", true}, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.suggestionProblem(), nullptr);
+    EXPECT_FALSE(current.has_value());
+}
+
+}  // namespace
+}  // namespace corvane
