@@ -12,6 +12,7 @@
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
@@ -124,6 +125,7 @@ void AppDelegate::makeModels() {
         };
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
+        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, DefaultsStore::standard());
     }
 
     // The software-update model (Linux has no update framework: it reports itself unavailable).

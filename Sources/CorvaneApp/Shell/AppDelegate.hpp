@@ -13,6 +13,7 @@
 
 namespace corvane {
 
+class AgentsWidgets;
 class AppModel;
 class AppRuntime;
 class CorvaneWindowController;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     std::unique_ptr<Moments> moments_;
+    std::unique_ptr<AgentsWidgets> agentsWidgets_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
