@@ -21,7 +21,11 @@ void UsageConnectionModel::setState(UsageConnection::State state) {
 }
 
 UsageConnection::Change UsageConnectionModel::sync(bool wantsUsage) {
-    auto change = connection_.sync(wantsUsage, bridgeBinaryPath_());
+    // Without Claude's hooks the sync changes nothing, so the hook tool is not looked for (or
+    // staged, which copies and flushes a large file) for nothing.
+    std::optional<std::string> path;
+    if (connection_.state() != UsageConnection::State::hooksMissing) path = bridgeBinaryPath_();
+    auto change = connection_.sync(wantsUsage, path);
     std::optional<std::string> failure;
     if (std::holds_alternative<UsageConnection::Change::Failed>(change.value)) {
         // The message may name the person's files: it stays out of the log.
