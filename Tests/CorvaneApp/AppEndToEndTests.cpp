@@ -457,3 +457,37 @@ TEST_F(AppEndToEndTest, ANewSessionInTheTerminalOfAGatedOneStaysLive) {
     EXPECT_TRUE(agent.running());
     EXPECT_TRUE(quit(app));
 }
+}
+
+// After corvane-setup connected Claude Code, each launch brings the status-line bridge in line
+// with the island's show-usage setting.
+TEST_F(AppEndToEndTest, ALaunchKeepsTheUsageBridgeInLineWithTheShowUsageSetting) {
+    const fs::path settings = home.root() / ".claude" / "settings.json";
+    writeFile(settings, "{}");
+    auto setup = ChildProcess::run(buildBin() / "corvane-setup", {"install", "--agent", "claude-code"},
+                                   {.output = ChildOutput::discard, .errors = ChildOutput::discard});
+    ASSERT_EQ(setup.exitStatus, 0);
+    const std::string bridge = "'" + (home.root() / ".corvane" / "bin" / "corvane-hook").string() + "' --statusline";
+    auto command = [&]() -> std::string {
+        auto parsed = json(settings);
+        if (!parsed || !parsed->contains("statusLine") || !(*parsed)["statusLine"].is_object()) return {};
+        return (*parsed)["statusLine"].value("command", "");
+    };
+    ASSERT_EQ(command(), bridge);
+
+    const fs::path defaults = home.root() / ".config" / "Corvane" / "defaults.json";
+    struct Step {
+        const char* defaults;
+        bool bridged;
+    };
+    for (const Step& step :
+         {Step{R"({"notch.showsUsageInGutter": false})", false}, Step{R"({"notch.showsUsageInGutter": true})", true},
+          Step{R"({"notch.showsUsageInGutter": false})", false}, Step{"{}", true}}) {
+        SCOPED_TRACE(step.defaults);
+        writeFile(defaults, step.defaults);
+        ChildProcess app = launch();
+        ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
+        EXPECT_TRUE(waitFor([&] { return (command() == bridge) == step.bridged; }, 5));
+        EXPECT_TRUE(quit(app));
+    }
+}

@@ -307,7 +307,7 @@ AgentsEmptyCard::AgentsEmptyCard(const std::string& line, std::function<void()> 
 
 // --- Unconnected card
 
-AgentsUnwiredCard::AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent) : QWidget(parent) {
+AgentsUnwiredCard::AgentsUnwiredCard(AgentsAreaModel& agents, QWidget* parent) : QWidget(parent) {
     const auto names = agents.unwiredAgentNames();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -362,7 +362,7 @@ AgentsUnwiredCard::AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent)
 
 // --- Empty state
 
-AgentsEmptyState::AgentsEmptyState(const AgentsConnection& connection, AgentsWidgetModel& agents,
+AgentsEmptyState::AgentsEmptyState(const AgentsConnection& connection, AgentsAreaModel& agents,
                                    std::function<void()> onStart, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -389,8 +389,7 @@ AgentSessionsSectionView::AgentSessionsSectionView(AgentsSectionSources sources,
     : QWidget(parent), sources_(std::move(sources)), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
-    if (sources_.agents)
-        connect(sources_.agents, &AgentsWidgetModel::changed, this, &AgentSessionsSectionView::refresh);
+    if (sources_.agents) connect(sources_.agents, &AgentsAreaModel::changed, this, &AgentSessionsSectionView::refresh);
     refresh();
 }
 

@@ -22,7 +22,7 @@ namespace corvane {
 
 // What the agents area asks of the agents widget: whether any agent is connected, which agents
 // are on this machine without hooks, the last failed connection, and connecting them.
-class AgentsWidgetModel : public QObject {
+class AgentsAreaModel : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -126,7 +126,7 @@ private:
 class AgentsUnwiredCard final : public QWidget {
     Q_OBJECT
 public:
-    explicit AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent = nullptr);
+    explicit AgentsUnwiredCard(AgentsAreaModel& agents, QWidget* parent = nullptr);
     QAbstractButton* connectButton() const { return connect_; }
 
 private:
@@ -138,7 +138,7 @@ private:
 class AgentsEmptyState final : public QWidget {
     Q_OBJECT
 public:
-    AgentsEmptyState(const AgentsConnection& connection, AgentsWidgetModel& agents, std::function<void()> onStart,
+    AgentsEmptyState(const AgentsConnection& connection, AgentsAreaModel& agents, std::function<void()> onStart,
                      QWidget* parent = nullptr);
 };
 
@@ -146,7 +146,7 @@ public:
 struct AgentsSectionSources {
     std::function<std::vector<AgentSession>()> sessions;  // in the island's order
     std::function<void()> startClaudeSession;
-    AgentsWidgetModel* agents = nullptr;
+    AgentsAreaModel* agents = nullptr;
     SessionRowBuilder rows = plainSessionRow;
     RuleSuggestionSources suggestions;
 };

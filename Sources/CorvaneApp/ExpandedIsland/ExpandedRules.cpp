@@ -70,8 +70,9 @@ std::string unwiredExplanation(const std::vector<std::string>& names) {
     if (names.empty())
         return l10n::tr("Connect Claude Code or Codex and you'll see what it's doing here, and answer what it asks.");
     if (names.size() == 1)
-        return l10n::tr("%@ is on this computer. Connect it and you'll see what it's doing here, and answer what it asks.",
-                        {names.front()});
+        return l10n::tr(
+            "%@ is on this computer. Connect it and you'll see what it's doing here, and answer what it asks.",
+            {names.front()});
     return l10n::tr(
         "%@ are on this computer. Connect them and you'll see what they're doing here, and answer what they ask.",
         {AgentsConnection::names(names)});

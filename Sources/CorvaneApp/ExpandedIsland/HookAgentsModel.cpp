@@ -14,7 +14,7 @@ namespace corvane {
 HookAgentsModel::HookAgentsModel(const AgentRegistry& registry,
                                  std::function<std::optional<std::filesystem::path>()> hookTool,
                                  std::filesystem::path staged, QObject* parent)
-    : AgentsWidgetModel(parent), registry_(registry), hookTool_(std::move(hookTool)), staged_(std::move(staged)) {
+    : AgentsAreaModel(parent), registry_(registry), hookTool_(std::move(hookTool)), staged_(std::move(staged)) {
     refreshConnection();
 }
 

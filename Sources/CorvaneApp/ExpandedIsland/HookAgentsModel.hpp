@@ -15,7 +15,7 @@ class AgentRegistry;
 // configuration file exists) without hooks. Connecting stages the hook tool and installs the hooks
 // of every agent found without them, or of every agent not in conflict when none was found.
 // Main thread only.
-class HookAgentsModel final : public AgentsWidgetModel {
+class HookAgentsModel final : public AgentsAreaModel {
     Q_OBJECT
 public:
     // `hookTool` finds the hook tool to stage (none: connecting fails with a sentence); `staged`

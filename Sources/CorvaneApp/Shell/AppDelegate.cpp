@@ -17,6 +17,7 @@
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
@@ -171,6 +172,7 @@ void AppDelegate::makeModels() {
         };
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
+        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, DefaultsStore::standard());
     }
 
     // The settings place; its project folders are the working folders of the sessions, in the

@@ -13,6 +13,7 @@
 
 namespace corvane {
 
+class AgentsWidgets;
 class AppModel;
 class CrashReporter;
 class OneOffCardHost;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<WindowSystem> islandWindows_;
     std::unique_ptr<PanelWindowLayer> panelLayer_;
     std::unique_ptr<RurarUrureduduz> island_;
+    std::unique_ptr<AgentsWidgets> agentsWidgets_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;

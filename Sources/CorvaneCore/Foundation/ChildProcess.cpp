@@ -187,7 +187,10 @@ ChildProcess::ChildProcess(pid_t pid, UniqueFd input, UniqueFd output) noexcept
     : pid_(pid), input_(std::move(input)), output_(std::move(output)) {}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), input_(std::move(other.input_)), output_(std::move(other.output_)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      input_(std::move(other.input_)),
+      output_(std::move(other.output_)),
+      grace_(other.grace_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -195,6 +198,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         pid_ = std::exchange(other.pid_, -1);
         input_ = std::move(other.input_);
         output_ = std::move(other.output_);
+        grace_ = other.grace_;
     }
     return *this;
 }
@@ -243,10 +247,30 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     prepareAttributes(attributes, options.newSession);
 
     auto pointers = argumentPointers(arguments);
+    std::vector<std::string> environment;
+    std::vector<char*> environmentPointers;
+    char** childEnvironment = environ;
+    if (!options.environment.empty()) {
+        for (char** entry = environ; entry && *entry; ++entry) {
+            std::string_view text(*entry);
+            bool replaced = std::any_of(options.environment.begin(), options.environment.end(), [&](const auto& pair) {
+                return text.size() > pair.first.size() && text.starts_with(pair.first) &&
+                       text[pair.first.size()] == '=';
+            });
+            if (!replaced) environment.emplace_back(text);
+        }
+        for (const auto& [name, value] : options.environment) environment.push_back(name + "=" + value);
+        for (auto& entry : environment) environmentPointers.push_back(entry.data());
+        environmentPointers.push_back(nullptr);
+        childEnvironment = environmentPointers.data();
+    }
     pid_t pid = 0;
-    int spawned = ::posix_spawnp(&pid, pointers[0], &files.actions, &attributes.attributes, pointers.data(), environ);
+    int spawned =
+        ::posix_spawnp(&pid, pointers[0], &files.actions, &attributes.attributes, pointers.data(), childEnvironment);
     if (spawned != 0) return failed(spawned);
-    return ChildProcess(pid, std::move(inputWriter), std::move(outputReader));
+    ChildProcess child(pid, std::move(inputWriter), std::move(outputReader));
+    child.grace_ = options.terminationGrace;
+    return child;
 }
 
 RunResult ChildProcess::finish(std::string_view input, Clock::time_point deadline, size_t outputLimit) {
@@ -256,7 +280,7 @@ RunResult ChildProcess::finish(std::string_view input, Clock::time_point deadlin
     if (!result.timedOut && !waitForExit(pid_, deadline)) result.timedOut = true;
     if (result.timedOut) {
         stopGroup(SIGTERM);
-        waitForExit(pid_, Clock::now() + kTerminationGrace);
+        waitForExit(pid_, Clock::now() + grace_);
         stopGroup(SIGKILL);
         // What the group wrote before it was stopped still counts.
         if (output_ && !result.readFailed) drainAvailable(output_.get(), result.output, outputLimit);

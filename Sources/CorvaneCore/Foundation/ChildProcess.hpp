@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Foundation/UniqueFd.hpp"
@@ -34,6 +35,10 @@ struct SpawnOptions {
     // A session of its own, so it outlives us and no terminal signal of ours reaches it; otherwise
     // a process group of its own, which is what time-outs and destruction stop.
     bool newSession = false;
+    // Variables set for the child on top of ours (replacing ours of the same name).
+    std::vector<std::pair<std::string, std::string>> environment;
+    // Between SIGTERM and SIGKILL when the child runs out of time in finish().
+    std::chrono::milliseconds terminationGrace{100};
 };
 
 // One started child. Whatever it spawns stays in its process group, and that whole group is
@@ -43,7 +48,7 @@ class ChildProcess final {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Between SIGTERM and SIGKILL when a child runs out of time.
+    // Between SIGTERM and SIGKILL when a child runs out of time, unless its options say otherwise.
     static constexpr std::chrono::milliseconds kTerminationGrace{100};
 
     // Starts `arguments`; nullopt, with the reason in `error`, when it could not be started.
@@ -84,6 +89,7 @@ private:
     pid_t pid_ = -1;  // -1 once reaped or detached
     UniqueFd input_;
     UniqueFd output_;
+    std::chrono::milliseconds grace_ = kTerminationGrace;
 };
 
 // Runs a program to its end, at most `timeout` (then its group is stopped), with standard input on

@@ -30,7 +30,7 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
 
-class FakeAgents final : public AgentsWidgetModel {
+class FakeAgents final : public AgentsAreaModel {
 public:
     AgentsConnection connected;
     std::vector<std::string> unwired;

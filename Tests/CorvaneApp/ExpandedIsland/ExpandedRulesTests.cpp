@@ -184,7 +184,8 @@ TEST(UnwiredCard, ExplanationAndButtonFollowTheAgentsFound) {
          "Codex is on this computer. Connect it and you'll see what it's doing here, and answer what it asks.",
          "Connect Codex"},
         {{"Claude Code", "Codex"},
-         "Claude Code and Codex are on this computer. Connect them and you'll see what they're doing here, and answer what "
+         "Claude Code and Codex are on this computer. Connect them and you'll see what they're doing here, and answer "
+         "what "
          "they ask.",
          "Connect"},
     };

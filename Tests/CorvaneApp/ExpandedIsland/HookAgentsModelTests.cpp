@@ -23,7 +23,7 @@ TEST_F(HookAgentsModelTest, AnAgentWithASettingsFileIsUnwiredUntilConnected) {
     EXPECT_EQ(model.unwiredAgentNames(), std::vector<std::string>{"Claude Code"});
 
     int changes = 0;
-    QObject::connect(&model, &AgentsWidgetModel::changed, [&] { ++changes; });
+    QObject::connect(&model, &AgentsAreaModel::changed, [&] { ++changes; });
     model.installHooks();
     EXPECT_EQ(model.installError(), std::nullopt);
     EXPECT_EQ(model.connection().connected, std::vector<std::string>{"Claude Code"});

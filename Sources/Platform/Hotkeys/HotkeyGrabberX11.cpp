@@ -1,0 +1,231 @@
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "Foundation/Log.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr uint32_t kCommand = 0x100, kShift = 0x200, kOption = 0x800, kControl = 0x1000;
+
+// The stored key codes (the ANSI keyboard's virtual key numbering) as X keysyms.
+std::optional<uint32_t> keysymFor(uint32_t keyCode) {
+    static const std::map<uint32_t, uint32_t> table = [] {
+        std::map<uint32_t, uint32_t> t;
+        const std::array<uint32_t, 26> letters{0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46,
+                                               45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6};
+        for (uint32_t i = 0; i < letters.size(); ++i) t[letters[i]] = 'a' + i;
+        const std::array<uint32_t, 10> digits{29, 18, 19, 20, 21, 23, 22, 26, 28, 25};
+        for (uint32_t i = 0; i < digits.size(); ++i) t[digits[i]] = '0' + i;
+        t[49] = 0x20;     // space
+        t[123] = 0xff51;  // Left
+        t[124] = 0xff53;  // Right
+        t[126] = 0xff52;  // Up
+        t[125] = 0xff54;  // Down
+        t[36] = 0xff0d;   // Return
+        t[51] = 0xff08;   // BackSpace
+        return t;
+    }();
+    auto found = table.find(keyCode);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+}
+
+class NoDisplayGrabber final : public HotkeyGrabber {
+public:
+    int32_t grab(uint32_t, uint32_t, uint32_t) override { return kNoDisplay; }
+    void release(uint32_t) override {}
+};
+
+class X11HotkeyGrabber final : public HotkeyGrabber {
+public:
+    explicit X11HotkeyGrabber(xcb_connection_t* connection) : connection_(connection) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(false); });
+    }
+    ~X11HotkeyGrabber() override {
+        notifier_.reset();
+        for (const auto& [id, grabbed] : grabs_) ungrab(grabbed);
+        xcb_flush(connection_);
+        xcb_disconnect(connection_);
+    }
+
+    int32_t grab(uint32_t id, uint32_t keyCode, uint32_t carbonModifiers) override {
+        release(id);
+        auto keysym = keysymFor(keyCode);
+        if (!keysym) return kUnknownKey;
+        readKeyboard();
+        auto keycode = keycodeOf(*keysym);
+        if (!keycode) return kNoKeyOnBoard;
+        uint16_t mask = 0;
+        if (carbonModifiers & kShift) mask |= XCB_MOD_MASK_SHIFT;
+        if (carbonModifiers & kControl) mask |= XCB_MOD_MASK_CONTROL;
+        if (carbonModifiers & kOption) mask |= altMask_;
+        if (carbonModifiers & kCommand) mask |= superMask_;
+        Grab grabbed{*keycode, mask};
+        // The same combination with Num Lock and Caps Lock on, so those never disable it.
+        int32_t status = kGrabbed;
+        std::vector<uint16_t> done;
+        for (uint16_t extra : lockVariants()) {
+            auto cookie = xcb_grab_key_checked(connection_, 1, root_, mask | extra, *keycode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+                status = error->error_code;
+                std::free(error);
+                break;
+            }
+            done.push_back(extra);
+        }
+        if (status != kGrabbed) {
+            for (uint16_t extra : done) xcb_ungrab_key(connection_, *keycode, root_, mask | extra);
+            xcb_flush(connection_);
+        } else {
+            grabs_[id] = grabbed;
+        }
+        drainLater();
+        return status;
+    }
+
+    void release(uint32_t id) override {
+        auto found = grabs_.find(id);
+        if (found == grabs_.end()) return;
+        ungrab(found->second);
+        grabs_.erase(found);
+        xcb_flush(connection_);
+    }
+
+private:
+    struct Grab {
+        xcb_keycode_t keycode;
+        uint16_t mask;
+    };
+
+    std::vector<uint16_t> lockVariants() const {
+        uint16_t caps = XCB_MOD_MASK_LOCK;
+        if (numLockMask_ == 0) return {0, caps};
+        return {0, numLockMask_, caps, static_cast<uint16_t>(numLockMask_ | caps)};
+    }
+
+    void ungrab(const Grab& grabbed) {
+        for (uint16_t extra : lockVariants()) xcb_ungrab_key(connection_, grabbed.keycode, root_, grabbed.mask | extra);
+    }
+
+    // The keyboard map and which modifier bits carry Num Lock, Alt and Super on this desktop.
+    void readKeyboard() {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        minKeycode_ = setup->min_keycode;
+        auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        keysyms_.clear();
+        perKeycode_ = 0;
+        auto* reply = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+        if (reply) {
+            perKeycode_ = reply->keysyms_per_keycode;
+            auto* syms = xcb_get_keyboard_mapping_keysyms(reply);
+            keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+            std::free(reply);
+        }
+        numLockMask_ = 0;
+        altMask_ = XCB_MOD_MASK_1;
+        superMask_ = XCB_MOD_MASK_4;
+        auto* mods = xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
+        if (!mods) return;
+        xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mods);
+        int perModifier = mods->keycodes_per_modifier;
+        for (int modifier = 3; modifier < 8; ++modifier) {  // Mod1 … Mod5
+            for (int k = 0; k < perModifier; ++k) {
+                xcb_keycode_t code = codes[modifier * perModifier + k];
+                if (code == 0) continue;
+                auto bit = static_cast<uint16_t>(1u << modifier);
+                if (holds(code, 0xff7f)) numLockMask_ = bit;                       // Num_Lock
+                if (holds(code, 0xffe9) || holds(code, 0xffea)) altMask_ = bit;    // Alt_L, Alt_R
+                if (holds(code, 0xffeb) || holds(code, 0xffec)) superMask_ = bit;  // Super_L, Super_R
+            }
+        }
+        std::free(mods);
+    }
+
+    bool holds(xcb_keycode_t code, uint32_t keysym) const {
+        if (perKeycode_ == 0 || code < minKeycode_) return false;
+        size_t at = static_cast<size_t>(code - minKeycode_) * perKeycode_;
+        for (size_t i = 0; i < perKeycode_ && at + i < keysyms_.size(); ++i)
+            if (keysyms_[at + i] == keysym) return true;
+        return false;
+    }
+
+    std::optional<xcb_keycode_t> keycodeOf(uint32_t keysym) const {
+        if (perKeycode_ == 0) return std::nullopt;
+        for (size_t code = 0; code * perKeycode_ < keysyms_.size(); ++code)
+            if (holds(static_cast<xcb_keycode_t>(code + minKeycode_), keysym))
+                return static_cast<xcb_keycode_t>(code + minKeycode_);
+        return std::nullopt;
+    }
+
+    // Replies may have pulled events into the connection's queue, where the socket no longer says
+    // so: look there once the current call is over.
+    void drainLater() {
+        QMetaObject::invokeMethod(
+            notifier_.get(), [this] { drain(true); }, Qt::QueuedConnection);
+    }
+
+    void drain(bool queuedOnly) {
+        while (xcb_generic_event_t* event =
+                   queuedOnly ? xcb_poll_for_queued_event(connection_) : xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+                auto state = static_cast<uint16_t>(press->state & ~(numLockMask_ | XCB_MOD_MASK_LOCK) & 0xff);
+                for (const auto& [id, grabbed] : grabs_) {
+                    if (grabbed.keycode != press->detail || grabbed.mask != state) continue;
+                    // The action runs on its own turn of the main loop, never inside this read.
+                    uint32_t pressed = id;
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [this, pressed, alive = std::weak_ptr<bool>(alive_)] {
+                            if (!alive.expired() && onPress) onPress(pressed);
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(connection_) && notifier_) {
+            Log::category("hotkey").error("the display connection broke; hot keys stop");
+            notifier_->setEnabled(false);
+        }
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::map<uint32_t, Grab> grabs_;
+    std::vector<xcb_keysym_t> keysyms_;
+    size_t perKeycode_ = 0;
+    xcb_keycode_t minKeycode_ = 8;
+    uint16_t numLockMask_ = 0;
+    uint16_t altMask_ = XCB_MOD_MASK_1;
+    uint16_t superMask_ = XCB_MOD_MASK_4;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace
+
+std::unique_ptr<HotkeyGrabber> HotkeyGrabber::forDisplay(const std::string& displayName) {
+    xcb_connection_t* connection = xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection) xcb_disconnect(connection);
+        Log::category("hotkey").info("no display: system-wide hot keys are unavailable");
+        return std::make_unique<NoDisplayGrabber>();
+    }
+    return std::make_unique<X11HotkeyGrabber>(connection);
+}
+
+}  // namespace corvane

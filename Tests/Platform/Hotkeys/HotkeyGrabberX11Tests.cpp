@@ -1,0 +1,91 @@
+// System-wide hot keys on a private X display: grabs, presses through xdotool, and refusals when
+// another client holds the combination.
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+class HotkeyX11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = new PrivateDisplay;
+        if (!display->start(PrivateDisplay::Options{.windowManager = false})) return;
+        ensureApplication(display->name());
+    }
+    static void TearDownTestSuite() {
+        endApplication();
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (!display || display->name().empty()) GTEST_SKIP() << "no private display";
+    }
+
+    bool press(const std::string& keys) {
+        auto run = ChildProcess::run("xdotool", {"key", keys},
+                                     {.environment = {{"DISPLAY", display->name()}},
+                                      .output = ChildOutput::discard,
+                                      .errors = ChildOutput::discard});
+        return run.exitStatus == 0;
+    }
+
+    static PrivateDisplay* display;
+};
+
+PrivateDisplay* HotkeyX11Test::display = nullptr;
+
+TEST_F(HotkeyX11Test, GrabPressAndRefuseRoundTrip) {
+    auto ours = HotkeyGrabber::forDisplay(display->name());
+    GlobalHotkey::setGrabber(ours.get());
+    GlobalHotkey gate;
+    int presses = 0;
+    ASSERT_TRUE(gate.registerHotkey({0, 768}, [&] { ++presses; }));
+
+    ASSERT_TRUE(press("shift+super+a"));
+    ASSERT_TRUE(waitUntil([&] { return presses == 1; }, std::chrono::seconds(5)));
+    // Caps Lock and Num Lock on do not stop it; other modifiers, or none, do not fire it.
+    ASSERT_TRUE(press("Caps_Lock"));
+    ASSERT_TRUE(press("Num_Lock"));
+    ASSERT_TRUE(press("shift+super+a"));
+    ASSERT_TRUE(waitUntil([&] { return presses == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(press("Caps_Lock"));
+    ASSERT_TRUE(press("Num_Lock"));
+    ASSERT_TRUE(press("super+a"));
+    ASSERT_TRUE(press("ctrl+shift+super+a"));
+    waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    EXPECT_EQ(presses, 2);
+
+    // Another program holding the combination: a second client asks for it and is refused.
+    auto other = HotkeyGrabber::forDisplay(display->name());
+    EXPECT_EQ(other->grab(7, 0, 768), HotkeyGrabber::kTaken);
+    GlobalHotkey::setGrabber(other.get());
+    GlobalHotkey refused;
+    EXPECT_FALSE(refused.registerHotkey({0, 768}, [] {}));
+    EXPECT_EQ(refused.lastError(), "Shift+Super+A is already used by another app. Pick a different shortcut.");
+
+    // Once released, the other client gets it, and ours is refused in its turn.
+    GlobalHotkey::setGrabber(ours.get());
+    gate.unregister();
+    EXPECT_EQ(other->grab(7, 0, 768), HotkeyGrabber::kGrabbed);
+    EXPECT_FALSE(gate.registerHotkey({0, 768}, [&] { ++presses; }));
+    EXPECT_EQ(ours->grab(9, 123, 0x1800), HotkeyGrabber::kGrabbed);  // Ctrl+Alt+Left is free
+    EXPECT_EQ(ours->grab(10, 300, 0), HotkeyGrabber::kUnknownKey);
+    GlobalHotkey::setGrabber(nullptr);
+}
+
+TEST_F(HotkeyX11Test, NoDisplayRefusesEveryGrab) {
+    auto none = HotkeyGrabber::forDisplay(":9999");
+    EXPECT_EQ(none->grab(1, 0, 768), HotkeyGrabber::kNoDisplay);
+}
+
+}  // namespace
