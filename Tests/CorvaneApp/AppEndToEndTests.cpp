@@ -457,7 +457,6 @@ TEST_F(AppEndToEndTest, ANewSessionInTheTerminalOfAGatedOneStaysLive) {
     EXPECT_TRUE(agent.running());
     EXPECT_TRUE(quit(app));
 }
-}
 
 // After corvane-setup connected Claude Code, each launch brings the status-line bridge in line
 // with the island's show-usage setting.
