@@ -38,4 +38,30 @@ std::optional<double> WaitClockRule::nextRedraw(double elapsed) const {
     return std::nullopt;
 }
 
+WaitWords WaitWords::standard(std::string words, bool wordsFromStart, std::optional<std::string> laterWords) {
+    return WaitWords{std::move(words), wordsFromStart, std::move(laterWords),
+                     l10n::tr("This is taking longer than usual.")};
+}
+
+std::optional<std::string> WaitWords::sentence(WaitPace::Stage stage) const {
+    switch (stage) {
+        case WaitPace::Stage::quiet:
+        case WaitPace::Stage::alive:
+            return wordsFromStart ? std::optional<std::string>(words) : std::nullopt;
+        case WaitPace::Stage::explained:
+            if (!wordsFromStart) return words;
+            return laterWords ? *laterWords : WaitPace::still(words);
+        case WaitPace::Stage::stuck:
+            return stuckWords;
+    }
+    return std::nullopt;
+}
+
+std::string WaitWords::spoken(std::string_view words) {
+    static constexpr std::string_view ellipsis = "\u2026";
+    while (words.starts_with(ellipsis)) words.remove_prefix(ellipsis.size());
+    while (words.ends_with(ellipsis)) words.remove_suffix(ellipsis.size());
+    return std::string(words);
+}
+
 }  // namespace corvane

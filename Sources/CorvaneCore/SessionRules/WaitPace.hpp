@@ -44,4 +44,20 @@ struct WaitClockRule {
     std::optional<double> nextRedraw(double elapsed) const;
 };
 
+// What a waiting indicator says at each stage of its wait.
+struct WaitWords {
+    std::string words;
+    bool wordsFromStart = false;
+    std::optional<std::string> laterWords;  // the explained stage's words when wordsFromStart is on
+    std::string stuckWords;                 // "This is taking longer than usual." when made by standard()
+
+    static WaitWords standard(std::string words, bool wordsFromStart = false,
+                              std::optional<std::string> laterWords = std::nullopt);
+    // None in the quiet and alive stages unless wordsFromStart; the words (or their later or
+    // "still" form) once explained; the stuck words once stuck.
+    std::optional<std::string> sentence(WaitPace::Stage stage) const;
+    // The words of a dots-only indicator for accessibility: "…" trimmed from both ends.
+    static std::string spoken(std::string_view words);
+};
+
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include "CorvaneApp/GateCards/GateCardTestSupport.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 
 namespace corvane::test {
@@ -287,6 +288,100 @@ TEST_F(SessionCardTest, ReceiptsWordTheirReasonAndDismissThroughTheModel) {
               QStringLiteral(
                   "\u201CShip it?\u201D is waiting for your answer in iTerm. The notch can't answer it any more."));
     EXPECT_DOUBLE_EQ(second->receipt()->opacity(), 1.0);
+}
+
+class WaitingIndicatorTest : public SessionCardTest {};
+
+TEST_F(WaitingIndicatorTest, StagesRunAtTheBoundariesAndRetryStartsOver) {
+    int retries = 0;
+    int cancels = 0;
+    WaitingIndicator::Options options;
+    options.words = "Adding files…";
+    options.retry = [&] { ++retries; };
+    options.cancel = [&] { ++cancels; };
+    auto* indicator = new WaitingIndicator(options);
+    double now = 1000;
+    indicator->setClock([&] { return now; });
+    Host host(indicator, 300);
+    host.window.setProperty("reduceMotion", true);
+    const struct {
+        double at;
+        WaitPace::Stage stage;
+        std::optional<QString> sentence;
+        bool buttons;
+        std::optional<int> nextMs;
+    } steps[] = {
+        {0, WaitPace::Stage::quiet, std::nullopt, false, 1000},
+        {0.999, WaitPace::Stage::quiet, std::nullopt, false, 1},
+        {1, WaitPace::Stage::alive, std::nullopt, false, 4000},
+        {5, WaitPace::Stage::explained, QStringLiteral("Adding files…"), false, 15000},
+        {20, WaitPace::Stage::stuck, QStringLiteral("This is taking longer than usual."), true, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        now = 1000 + step.at;
+        indicator->refresh();
+        EXPECT_EQ(indicator->stage(), step.stage) << step.at;
+        EXPECT_EQ(indicator->sentence(), step.sentence) << step.at;
+        EXPECT_EQ(indicator->retryButton()->isVisibleTo(&host.window), step.buttons) << step.at;
+        EXPECT_EQ(indicator->nextRedrawIn(), step.nextMs) << step.at;
+        if (step.stage == WaitPace::Stage::explained) host.picture("waiting-explained");
+        if (step.stage == WaitPace::Stage::stuck) host.picture("waiting-stuck");
+    }
+    // The dots stand still at 0.6 with reduce motion.
+    EXPECT_DOUBLE_EQ(indicator->dots()->dotOpacity(2, 0.3), 0.6);
+
+    now = 1025;
+    click(indicator->retryButton(), indicator->retryButton()->rect().center());
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(indicator->attempt(), 1);
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::quiet);
+    EXPECT_FALSE(indicator->retryButton()->isVisibleTo(&host.window));
+    now = 1045;
+    indicator->refresh();
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::stuck);
+    click(indicator->cancelButton(), indicator->cancelButton()->rect().center());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::stuck);
+
+    // Frozen by an ancestor: the stage of that moment, and no redraw at all.
+    host.window.setProperty("waitElapsedOverride", 2.0);
+    indicator->refresh();
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::alive);
+    EXPECT_EQ(indicator->nextRedrawIn(), std::nullopt);
+}
+
+TEST_F(WaitingIndicatorTest, WordsFromTheStartAndDotsAlone) {
+    WaitingIndicator::Options options;
+    options.words = "Adding files…";
+    options.wordsFromStart = true;
+    auto* indicator = new WaitingIndicator(options);
+    double now = 0;
+    indicator->setClock([&] { return now; });
+    Host host(indicator, 300);
+    EXPECT_EQ(indicator->sentence(), QStringLiteral("Adding files…"));
+    now = 5;
+    indicator->refresh();
+    EXPECT_EQ(indicator->sentence(), QStringLiteral("Still adding files…"));
+    now = 30;
+    indicator->refresh();
+    EXPECT_FALSE(indicator->retryButton());
+    EXPECT_EQ(indicator->sentence(), QStringLiteral("This is taking longer than usual."));
+
+    WaitingIndicator::Options dots;
+    dots.words = "……";
+    dots.dotsOnly = true;
+    dots.retry = [] {};
+    auto* alone = new WaitingIndicator(dots);
+    Host other(alone, 40);
+    EXPECT_EQ(alone->sentence(), std::nullopt);
+    EXPECT_FALSE(alone->retryButton());
+    EXPECT_TRUE(alone->dots()->accessibleName().isEmpty());
+    // Breathing: dim before its delay, pulsing after.
+    EXPECT_TRUE(alone->dots()->breathing());
+    EXPECT_DOUBLE_EQ(alone->dots()->dotOpacity(2, 0.1), 0.25);
+    EXPECT_NEAR(alone->dots()->dotOpacity(0, 0.55), 1.0, 1e-9);
+    EXPECT_NEAR(alone->dots()->dotOpacity(0, 1.1), 0.25, 1e-9);
 }
 
 }  // namespace

@@ -77,3 +77,34 @@ TEST(WaitClockTest, FiresOnlyAtBoundariesAndNeverWhenFrozen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WaitWordsTest, SentenceOfEachStage) {
+    const WaitWords later = WaitWords::standard("Adding files…");
+    const WaitWords early = WaitWords::standard("Adding files…", true);
+    const WaitWords named = WaitWords::standard("Adding files…", true, std::string("Nearly there"));
+    using O = std::optional<std::string>;
+    const struct {
+        const WaitWords* words;
+        Stage stage;
+        O sentence;
+    } cases[] = {
+        {&later, Stage::quiet, std::nullopt},
+        {&later, Stage::alive, std::nullopt},
+        {&later, Stage::explained, O("Adding files…")},
+        {&later, Stage::stuck, O("This is taking longer than usual.")},
+        {&early, Stage::quiet, O("Adding files…")},
+        {&early, Stage::alive, O("Adding files…")},
+        {&early, Stage::explained, O("Still adding files…")},
+        {&early, Stage::stuck, O("This is taking longer than usual.")},
+        {&named, Stage::explained, O("Nearly there")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.words->sentence(c.stage), c.sentence) << static_cast<int>(c.stage) << c.words->wordsFromStart;
+    EXPECT_EQ(WaitWords::spoken("…Adding files……"), "Adding files");
+    EXPECT_EQ(WaitWords::spoken("……"), "");
+    EXPECT_EQ(WaitWords::spoken("a…b"), "a…b");
+}
+
+}  // namespace
