@@ -23,6 +23,13 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 InkLabel* label(const QString& text, const QFont& font, CardColour colour, QWidget* parent) {
     return new InkLabel(text, font, std::move(colour), parent);
 }
+// A button inside the old part may be the one whose click rebuilds: it goes once the click ends.
+void retire(QWidget* old) {
+    if (!old) return;
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+}
 }  // namespace
 
 bool inheritedFlag(const QWidget* view, const char* name) {
@@ -92,9 +99,9 @@ QuestionReceiptView* SessionRowView::receipt() const {
 QString SessionRowView::metaText() const { return qs(SessionRowRules::meta(session_, Date::now())); }
 
 void SessionRowView::rebuild() {
-    delete live_;
+    retire(live_);
     live_ = nullptr;
-    delete finished_;
+    retire(finished_);
     finished_ = nullptr;
     header_ = footer_ = waiting_ = nullptr;
     tile_ = nullptr;
@@ -125,7 +132,7 @@ void SessionRowView::rebuild() {
 
 void SessionRowView::rebuildHeader() {
     const bool brief = inheritedFlag(this, "showsOnlyWaitingSessions");
-    delete header_;
+    retire(header_);
     header_ = new QWidget(live_);
     header_->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(header_);
@@ -232,14 +239,16 @@ void SessionRowView::rebuildHeader() {
 }
 
 void SessionRowView::rebuildWaiting() {
-    delete waiting_;
-    waiting_ = nullptr;
-    QWidget* inside = nullptr;
-    if (session_.pendingPermission) {
+    if (session_.pendingPermission)
         if (auto* existing = gateCard()) {
+            // The same card follows the session to its next request.
             existing->setRequest(session_, *session_.pendingPermission);
             return;
         }
+    retire(waiting_);
+    waiting_ = nullptr;
+    QWidget* inside = nullptr;
+    if (session_.pendingPermission) {
         inside = new PermissionCardView(model_, session_, *session_.pendingPermission);
     } else if (auto ask = SessionCardText::terminalAsk(session_)) {
         inside = new TerminalAskCard(qs(ask->heading), qs(ask->subject), [this] { jump(); });

@@ -1,10 +1,13 @@
 #include <QAbstractButton>
 #include <QTest>
+#include <fstream>
 
 #include "CorvaneApp/GateCards/GateCardTestSupport.hpp"
+#include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 
 namespace corvane::test {
@@ -71,13 +74,18 @@ struct Host {
         window.setAttribute(Qt::WA_DontShowOnScreen);
         window.resize(width, 10);
         window.show();
+        settle();
+    }
+    // The window at the height its content asks for at its width.
+    void settle() {
         for (int pass = 0; pass < 3; ++pass) {
-            window.resize(width, std::max(10, layout->totalHeightForWidth(width)));
+            window.resize(window.width(), std::max(10, window.layout()->totalHeightForWidth(window.width())));
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
     }
     QImage picture(const std::string& name) {
+        settle();
         QImage image(window.size() * 2, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2);
         image.fill(QColor(0, 0, 0));
@@ -382,6 +390,72 @@ TEST_F(WaitingIndicatorTest, WordsFromTheStartAndDotsAlone) {
     EXPECT_DOUBLE_EQ(alone->dots()->dotOpacity(2, 0.1), 0.25);
     EXPECT_NEAR(alone->dots()->dotOpacity(0, 0.55), 1.0, 1e-9);
     EXPECT_NEAR(alone->dots()->dotOpacity(0, 1.1), 0.25, 1e-9);
+}
+
+class RuleCardTest : public SessionCardTest {
+protected:
+    // Two identical gates, each allowed once: the log now suggests a rule.
+    PolicySuggestion twoAllowances() {
+        for (int i = 0; i < 2; ++i) {
+            auto reply = hold("s1", bash("s1", "npm test"));
+            model->resolve(session("s1"), PermissionDecision::allowOnce);
+            EXPECT_TRUE(waitUntil([&] { return ready(reply); }));
+        }
+        EXPECT_TRUE(waitUntil([&] { return model->ruleSuggestion().has_value(); }));
+        return *model->ruleSuggestion();
+    }
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(RuleCardTest, AllowItWritesThePickedWordingAndSetsTheOfferAside) {
+    const PolicySuggestion suggestion = twoAllowances();
+    ASSERT_GE(suggestion.candidates.size(), 2u);
+    const PolicyStore store(PolicyStore::defaultGlobalFilePath());
+    auto* card = new RuleSuggestionCard(*model, suggestion, store);
+    Host host(card);
+    host.picture("rule-offer");
+    EXPECT_EQ(card->findChild<InkLabel*>(QStringLiteral("heading"))->text(),
+              QStringLiteral("You've allowed this two times"));
+    EXPECT_FALSE(card->button(QStringLiteral("Just this project")));
+    click(card->button(QStringLiteral("Narrower\u2026")), QPoint(5, 5));
+    ASSERT_EQ(card->candidateRows().size(), suggestion.candidates.size());
+    host.picture("rule-offer-open");
+    // Pick the exact wording: it is what "Allow it" writes.
+    click(card->candidateRows().front(), QPoint(5, 5));
+    EXPECT_EQ(card->offer().inForce(), suggestion.candidates.front());
+    EXPECT_TRUE(card->button(QStringLiteral("Fewer")));
+    click(card->button(QStringLiteral("Allow it")), QPoint(5, 5));
+    const std::string written = read(store.globalFilePath());
+    EXPECT_NE(written.find(suggestion.candidates.front().text), std::string::npos) << written;
+    EXPECT_FALSE(card->problem());
+    EXPECT_FALSE(model->ruleSuggestion().has_value());
+}
+
+TEST_F(RuleCardTest, ARuleThatCannotBeWrittenKeepsTheOffer) {
+    const PolicySuggestion suggestion = twoAllowances();
+    // The policy folder lies below a regular file, so nothing can be written there.
+    const auto blocker = home.root() / "blocker";
+    std::ofstream(blocker) << "not a folder";
+    const PolicyStore store(blocker / "policy" / "policy.yaml");
+    auto* card = new RuleSuggestionCard(*model, suggestion, store);
+    Host host(card);
+    click(card->button(QStringLiteral("Narrower\u2026")), QPoint(5, 5));
+    click(card->candidateRows().front(), QPoint(5, 5));
+    click(card->button(QStringLiteral("Allow it")), QPoint(5, 5));
+    ASSERT_TRUE(card->problem());
+    EXPECT_EQ(card->problem()->fields().tone, ProblemCard::Tone::stopped);
+    host.picture("rule-offer-failed");
+    // The pick stays, nothing was written, and the offer is still there.
+    EXPECT_EQ(card->offer().inForce(), suggestion.candidates.front());
+    EXPECT_FALSE(std::filesystem::exists(blocker / "policy"));
+    ASSERT_TRUE(model->ruleSuggestion().has_value());
+    EXPECT_EQ(model->ruleSuggestion()->id(), suggestion.id());
+    // "Not this" sets it aside for good.
+    click(card->button(QStringLiteral("Not this")), QPoint(5, 5));
+    EXPECT_FALSE(model->ruleSuggestion().has_value());
 }
 
 }  // namespace

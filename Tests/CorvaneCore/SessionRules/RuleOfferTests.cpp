@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "SessionRules/RuleOffer.hpp"
@@ -75,8 +77,13 @@ TEST(RuleOfferTest, HeadingCountWordsAndClock) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(RuleOffer(suggestion("Bash(x)", {}, c.count, c.kind)).heading(), c.heading) << c.count;
-    // 14:05:09 UTC; the test runs in UTC with an English locale.
-    EXPECT_EQ(RuleOffer::clock(Date{14 * 3600 + 5 * 60 + 9}), "14:05");
+    // Hours and minutes of the local time, two digits each, in an English locale.
+    const time_t moment = 14 * 3600 + 5 * 60 + 9;
+    tm local{};
+    localtime_r(&moment, &local);
+    char expected[8];
+    snprintf(expected, sizeof expected, "%02d:%02d", local.tm_hour, local.tm_min);
+    EXPECT_EQ(RuleOffer::clock(Date{static_cast<double>(moment)}), expected);
 }
 
 TEST(RuleOfferTest, OnlyARealProjectIsOfferedAsThisProject) {
