@@ -2,18 +2,16 @@
 #include <QTest>
 #include <fstream>
 
-#include "CorvaneApp/GateCards/GateCardTestSupport.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "GateCardTestSupport.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 
 namespace corvane::test {
 namespace {
-
-const auto* const pinnedFonts = ::testing::AddGlobalTestEnvironment(new PinnedFontsEnvironment);
 
 // The gate card fixture with the terminals recorded instead of reached.
 class SessionCardTest : public GateCardTest {
