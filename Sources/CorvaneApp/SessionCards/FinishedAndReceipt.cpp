@@ -1,0 +1,321 @@
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/GateCards/GateCardParts.hpp"
+#include "CorvaneApp/SessionCards/SessionCardParts.hpp"
+#include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Phrases/AgoPhrase.hpp"
+#include "SessionRules/SessionRowRules.hpp"
+#include "SessionTexts/SessionCardText.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+InkLabel* plainLabel(const QString& text, const QFont& font, CardColour colour, QWidget* parent) {
+    return new InkLabel(text, font, std::move(colour), parent);
+}
+
+// A rounded fill with a hairline inside its edge.
+void paintPlate(QWidget* view, const QColor& fill, const QColor& stroke, double radius) {
+    QPainter painter(view);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(view->rect());
+    QPainterPath shape;
+    shape.addRoundedRect(frame, radius, radius);
+    painter.fillPath(shape, fill);
+    QPainterPath inner;
+    inner.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+    painter.strokePath(inner, QPen(stroke, 1));
+}
+
+// A pill button of the small cards.
+class PlainPillButton final : public QAbstractButton {
+public:
+    PlainPillButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(24);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(Theme::scaledFont(11.5, QFont::DemiBold));
+        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 20)), 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 36 : qRound(0.08 * 255)));
+        painter.setFont(Theme::scaledFont(11.5, QFont::DemiBold));
+        painter.setPen(Theme::textPrimary(this));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+};
+}  // namespace
+
+// --- FinishedSessionRow
+
+FinishedSessionRow::FinishedSessionRow(AppModel& model, AgentSession session, BranchLookup branches, QWidget* parent)
+    : QWidget(parent), model_(model), session_(std::move(session)), branches_(std::move(branches)) {
+    setFixedHeight(28);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    ticker_.setInterval(60'000);
+    connect(&ticker_, &QTimer::timeout, this, [this] {
+        if (age_) age_->setText(ageText());
+    });
+    rebuild();
+}
+
+void FinishedSessionRow::setSession(AgentSession session) {
+    session_ = std::move(session);
+    rebuild();
+}
+
+QString FinishedSessionRow::ageText() const { return qs(SessionRowRules::age(session_, Date::now())); }
+
+void FinishedSessionRow::rebuild() {
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    delete layout();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(8);
+    auto* glyph = new AgentGlyphView(session_.agent, this);
+    // Quieter than on a live card: smaller and dimmed.
+    glyph->setLook(0.8, 0.75);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    const std::string title = SessionCardText::title(session_);
+    title_ = new MarkdownText(title, 11.5, Theme::scaledFont(11.5, QFont::Medium),
+                              CardColour([](const QWidget* v) { return Theme::textSecondary(v); }), 1, this);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(title_, 1, Qt::AlignVCenter);
+    branch_ = nullptr;
+    changed_ = nullptr;
+    if (session_.cwd && branches_) {
+        if (auto state = branches_(*session_.cwd); state && !state->branch.empty()) {
+            branch_ = plainLabel(qs(state->branch), Theme::scaledFont(10.5, QFont::Normal),
+                                 CardColour([](const QWidget* v) { return Theme::codeText(v); }), this);
+            branch_->setObjectName(QStringLiteral("branch"));
+            branch_->setMaximumWidth(140);
+            branch_->setElideMode(Qt::ElideLeft);
+            row->addWidget(branch_, 0, Qt::AlignVCenter);
+            if (auto count = SessionRowRules::changedCount(state->changed, state->untracked)) {
+                changed_ = plainLabel(qs(l10n::tr("%lld changed", {*count})), Theme::scaledFont(10, QFont::Normal),
+                                      CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), this);
+                changed_->setObjectName(QStringLiteral("changed"));
+                row->addWidget(changed_, 0, Qt::AlignVCenter);
+            }
+        }
+    }
+    row->addSpacing(4);
+    age_ = plainLabel(ageText(), Theme::scaledFont(10, QFont::Medium),
+                      CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), this);
+    age_->setObjectName(QStringLiteral("age"));
+    row->addWidget(age_, 0, Qt::AlignVCenter);
+    auto* check = new SymbolView("checkmark", 8.5, withAlpha(Theme::done(), 0.8), this);
+    check->setFixedSize(10, 10);
+    row->addWidget(check, 0, Qt::AlignVCenter);
+    setAccessibleName(title_->plainText() + qs(l10n::tr(", finished")));
+}
+
+void FinishedSessionRow::paintEvent(QPaintEvent*) {
+    if (!hovered_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(shape, QColor(255, 255, 255, qRound(0.05 * 255)));
+}
+
+void FinishedSessionRow::enterEvent(QEnterEvent*) {
+    hovered_ = true;
+    update();
+}
+void FinishedSessionRow::leaveEvent(QEvent*) {
+    hovered_ = false;
+    update();
+}
+void FinishedSessionRow::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+void FinishedSessionRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click) model_.jump(session_);
+}
+void FinishedSessionRow::showEvent(QShowEvent*) {
+    if (age_) age_->setText(ageText());
+    ticker_.start();
+}
+void FinishedSessionRow::hideEvent(QHideEvent*) { ticker_.stop(); }
+
+// --- FinishedSessionsCard
+
+FinishedSessionsCard::FinishedSessionsCard(AppModel& model, std::vector<AgentSession> sessions, BranchLookup branches,
+                                           QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 8, 6, 8);
+    column->setSpacing(2);
+    auto* header = plainLabel(qs(l10n::tr("Finished")), Theme::scaledFont(10.5, QFont::DemiBold),
+                              CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), this);
+    header->setObjectName(QStringLiteral("header"));
+    header->setContentsMargins(6, 0, 6, 2);
+    header->setFixedHeight(header->sizeHint().height() + 2);
+    column->addWidget(header);
+    for (auto& session : sessions) column->addWidget(new FinishedSessionRow(model, std::move(session), branches, this));
+}
+
+std::vector<FinishedSessionRow*> FinishedSessionsCard::rows() const {
+    const auto found = findChildren<FinishedSessionRow*>(Qt::FindDirectChildrenOnly);
+    return {found.begin(), found.end()};
+}
+
+void FinishedSessionsCard::paintEvent(QPaintEvent*) {
+    paintPlate(this, withAlpha(Theme::rowFill(this), 0.6), Theme::rowStroke(this), 14);
+}
+
+// --- QuestionReceiptView
+
+QuestionReceiptView::QuestionReceiptView(AppModel& model, AgentSession session, QuestionReceipt receipt,
+                                         QWidget* parent)
+    : QWidget(parent), model_(model), session_(std::move(session)), receipt_(std::move(receipt)) {
+    const bool exited = receipt_.reason == QuestionReceipt::Reason::agentExited;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(7);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    const CardColour headColour = [exited](const QWidget* v) {
+        return exited ? Theme::textSecondary(v) : Theme::textTertiary(v);
+    };
+    auto* symbol =
+        new SymbolView(exited ? "exclamationmark.triangle" : "arrow.trianglehead.counterclockwise", 9,
+                       exited ? Theme::textSecondary(ColorScheme::dark) : Theme::textTertiary(ColorScheme::dark), this);
+    symbol->setFixedSize(11, 11);
+    head->addWidget(symbol, 0, Qt::AlignVCenter);
+    auto* titleLabel = plainLabel(title(), Theme::scaledFont(11, QFont::DemiBold), headColour, this);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    head->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    head->addStretch(1);
+    if (!exited) {
+        auto* where = plainLabel(provenance(), Theme::scaledFont(10.5, QFont::Medium),
+                                 CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), this);
+        where->setObjectName(QStringLiteral("provenance"));
+        // The provenance keeps its width; the title gives way.
+        where->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        head->addWidget(where, 0, Qt::AlignVCenter);
+    }
+    dismiss_ = new PlainPillButton(qs(l10n::tr("Dismiss")), this);
+    connect(dismiss_, &QAbstractButton::clicked, this, [this] { model_.dismissReceipt(session_); });
+    head->addWidget(dismiss_, 0, Qt::AlignVCenter);
+    column->addLayout(head);
+    if (exited) {
+        auto* question = new MarkdownText(receipt_.question, 12, Theme::scaledFont(12, QFont::Medium),
+                                          CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), 0, this);
+        question->setStrikeOut([](const QWidget* v) { return withAlpha(Theme::textSecondary(v), 0.4); });
+        question->setObjectName(QStringLiteral("question"));
+        column->addWidget(question);
+    }
+    auto* words = new MarkdownText(explanation().toStdString(), exited ? 11 : 11.5,
+                                   Theme::scaledFont(exited ? 11 : 11.5, QFont::Normal),
+                                   CardColour([](const QWidget* v) { return Theme::textSecondary(v); }), 0, this);
+    words->setObjectName(QStringLiteral("explanation"));
+    column->addWidget(words);
+    setAccessibleName(title());
+    if (exited) {
+        // The whole receipt is faded: nothing listens any more.
+        auto* fade = new QGraphicsOpacityEffect(this);
+        fade->setOpacity(0.85);
+        setGraphicsEffect(fade);
+    }
+}
+
+QString QuestionReceiptView::title() const {
+    if (receipt_.reason == QuestionReceipt::Reason::agentExited)
+        return qs(l10n::tr("%@ exited before you answered", {std::string(displayName(session_.agent))}));
+    return qs(receipt_.title());
+}
+
+namespace {
+std::optional<std::string> terminalNameOf(const AgentSession& session) {
+    if (session.terminal) return TerminalName::pretty(session.terminal->app);
+    if (session.jumpTarget) return TerminalName::pretty(session.jumpTarget->terminalApp);
+    return std::nullopt;
+}
+}  // namespace
+
+QString QuestionReceiptView::explanation() const {
+    if (receipt_.reason == QuestionReceipt::Reason::agentExited)
+        return qs(l10n::tr("Nothing is listening for this answer. The session drops off the tab when you dismiss."));
+    if (auto name = terminalNameOf(session_))
+        return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in %@. The notch can't answer it any more.",
+                           {receipt_.question, *name}));
+    return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in its terminal. The notch can't answer it any more.",
+                       {receipt_.question}));
+}
+
+QString QuestionReceiptView::provenance() const {
+    const std::string age = AgoPhrase::since(receipt_.at, Date::now());
+    if (auto name = terminalNameOf(session_)) return qs(*name + " \u00B7 " + age);
+    return qs(age);
+}
+
+double QuestionReceiptView::opacity() const {
+    return receipt_.reason == QuestionReceipt::Reason::agentExited ? 0.85 : 1.0;
+}
+
+void QuestionReceiptView::paintEvent(QPaintEvent*) {
+    const bool exited = receipt_.reason == QuestionReceipt::Reason::agentExited;
+    paintPlate(this, QColor(255, 255, 255, qRound(0.03 * 255)),
+               QColor(255, 255, 255, qRound((exited ? 0.07 : 0.06) * 255)), 12);
+}
+
+// --- TerminalAskCard
+
+TerminalAskCard::TerminalAskCard(const QString& heading, const QString& subject, std::function<void()> onJump,
+                                 QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    auto* headingLabel =
+        plainLabel(heading, Theme::scaledFont(11.5, QFont::DemiBold), fixedColour(Theme::needs()), this);
+    headingLabel->setObjectName(QStringLiteral("heading"));
+    head->addWidget(headingLabel, 1);
+    auto* go = new PlainPillButton(qs(l10n::tr("Open terminal")), this);
+    connect(go, &QAbstractButton::clicked, this, [onJump] {
+        if (onJump) onJump();
+    });
+    head->addWidget(go);
+    column->addLayout(head);
+    auto* subjectText = new MarkdownText(subject.toStdString(), 11.5, Theme::scaledFont(11.5, QFont::Normal),
+                                         CardColour([](const QWidget* v) { return Theme::textSecondary(v); }), 3, this);
+    subjectText->setObjectName(QStringLiteral("subject"));
+    column->addWidget(subjectText);
+    auto* there = new MarkdownText(SessionCardText::answerThere(), 10.5, Theme::scaledFont(10.5, QFont::Normal),
+                                   CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), 0, this);
+    column->addWidget(there);
+}
+
+void TerminalAskCard::paintEvent(QPaintEvent*) {
+    paintPlate(this, withAlpha(Theme::needs(), 0.08), withAlpha(Theme::needs(), 0.25), 12);
+}
+
+}  // namespace corvane

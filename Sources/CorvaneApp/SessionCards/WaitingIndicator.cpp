@@ -1,0 +1,226 @@
+#include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cmath>
+
+#include "CorvaneApp/GateCards/GateCardParts.hpp"
+#include "CorvaneApp/SessionCards/SessionCardParts.hpp"
+#include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The pill of a stuck wait's way out.
+class WaitButton final : public QAbstractButton {
+public:
+    WaitButton(const QString& text, bool primary, QWidget* parent) : QAbstractButton(parent), primary_(primary) {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF metrics(Theme::scaledFont(11, QFont::DemiBold));
+        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 18)),
+                static_cast<int>(std::ceil(metrics.height() + 6))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.fillPath(capsule, withAlpha(primary_ ? Theme::running() : Theme::textPrimary(this), 0.12));
+        painter.setFont(Theme::scaledFont(11, QFont::DemiBold));
+        painter.setPen(primary_ ? Theme::running() : Theme::textSecondary(this));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+    }
+
+private:
+    bool primary_;
+};
+}  // namespace
+
+// --- WaitingDots
+
+WaitingDots::WaitingDots(QColor tint, QWidget* parent) : QWidget(parent), tint_(tint) {
+    setFixedSize(20, 12);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    breath_.setInterval(33);
+    connect(&breath_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void WaitingDots::setTint(QColor tint) {
+    tint_ = tint;
+    update();
+}
+
+void WaitingDots::setGroupOpacity(double opacity) {
+    group_ = opacity;
+    update();
+}
+
+double WaitingDots::dotOpacity(int index, double seconds) const {
+    if (inheritedFlag(this, "reduceMotion")) return 0.6;
+    // Each dot starts 0.18 s after the one before it, then eases between 0.25 and 1 over 0.55 s,
+    // reversing every time.
+    const double t = seconds - index * 0.18;
+    if (t <= 0) return 0.25;
+    const double cycles = t / 0.55;
+    const double within = cycles - std::floor(cycles);
+    const bool back = static_cast<long long>(std::floor(cycles)) % 2 == 1;
+    const double eased = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(back ? 1 - within : within);
+    return 0.25 + 0.75 * eased;
+}
+
+void WaitingDots::paintEvent(QPaintEvent*) {
+    if (group_ <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double seconds = since_.isValid() ? since_.elapsed() / 1000.0 : 0;
+    for (int i = 0; i < 3; ++i) {
+        painter.setOpacity(group_ * dotOpacity(i, seconds));
+        painter.setBrush(tint_);
+        painter.drawEllipse(QRectF(0.25 + i * 7.5, 3.75, 4.5, 4.5));
+    }
+}
+
+void WaitingDots::showEvent(QShowEvent*) {
+    if (inheritedFlag(this, "reduceMotion")) return;
+    since_.start();
+    breath_.start();
+}
+
+void WaitingDots::hideEvent(QHideEvent*) { breath_.stop(); }
+
+// --- WaitingIndicator
+
+WaitingIndicator::WaitingIndicator(Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), now_(steadySeconds) {
+    words_ = WaitWords::standard(options_.words, options_.wordsFromStart, options_.laterWords);
+    if (options_.stuckWords) words_.stuckWords = *options_.stuckWords;
+    start_ = now_();
+    boundary_.setSingleShot(true);
+    connect(&boundary_, &QTimer::timeout, this, &WaitingIndicator::refresh);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(7);
+    dots_ = new WaitingDots(tint(), this);
+    first->addWidget(dots_, 0, Qt::AlignVCenter);
+    if (!options_.dotsOnly) {
+        sentence_ = new InkLabel(
+            QString(), Theme::scaledFont(11.5, QFont::Medium), [this](const QWidget*) { return tint(); }, this);
+        sentence_->setObjectName(QStringLiteral("sentence"));
+        first->addWidget(sentence_, 1, Qt::AlignVCenter);
+    } else {
+        first->addStretch(1);
+        dots_->setAccessibleName(qs(WaitWords::spoken(options_.words)));
+    }
+    column->addLayout(first);
+    if (!options_.dotsOnly && (options_.retry || options_.cancel)) {
+        buttons_ = new QWidget(this);
+        auto* row = new QHBoxLayout(buttons_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        if (options_.retry) {
+            retry_ = new WaitButton(qs(options_.retryLabel.value_or(l10n::tr("Try again"))), true, buttons_);
+            connect(retry_, &QAbstractButton::clicked, this, [this] {
+                // A new attempt: the clock starts over from quiet, then the retry runs.
+                ++attempt_;
+                start_ = now_();
+                refresh();
+                if (options_.retry) options_.retry();
+            });
+            row->addWidget(retry_);
+        }
+        if (options_.cancel) {
+            cancel_ = new WaitButton(qs(options_.cancelLabel.value_or(l10n::tr("Cancel"))), false, buttons_);
+            connect(cancel_, &QAbstractButton::clicked, this, [this] {
+                if (options_.cancel) options_.cancel();
+            });
+            row->addWidget(cancel_);
+        }
+        row->addStretch(1);
+        column->addWidget(buttons_);
+    }
+    apply();
+}
+
+void WaitingIndicator::setClock(std::function<double()> now) {
+    now_ = std::move(now);
+    start_ = now_();
+    refresh();
+}
+
+QColor WaitingIndicator::tint() const {
+    const QVariant look = [this] {
+        for (const QWidget* w = this; w; w = w->parentWidget())
+            if (w->property("problemCardLook").isValid()) return w->property("problemCardLook");
+        return QVariant();
+    }();
+    return look.toString() == QStringLiteral("settings") ? Theme::textSecondary() : Theme::running();
+}
+
+double WaitingIndicator::elapsed() const {
+    if (auto frozen = inheritedSeconds(this, "waitElapsedOverride")) return *frozen;
+    return now_() - start_;
+}
+
+std::optional<QString> WaitingIndicator::sentence() const {
+    if (options_.dotsOnly) return std::nullopt;
+    if (auto text = words_.sentence(stage_)) return qs(*text);
+    return std::nullopt;
+}
+
+std::optional<int> WaitingIndicator::nextRedrawIn() const {
+    if (!boundary_.isActive()) return std::nullopt;
+    return boundary_.interval();
+}
+
+void WaitingIndicator::refresh() {
+    stage_ = options_.pace.stage(elapsed());
+    apply();
+    schedule();
+}
+
+void WaitingIndicator::apply() {
+    dots_->setTint(tint());
+    dots_->setGroupOpacity(stage_ == WaitPace::Stage::quiet ? 0 : 1);
+    if (sentence_) {
+        const auto text = sentence();
+        sentence_->setText(text.value_or(QString()));
+        sentence_->setVisible(text.has_value());
+    }
+    if (buttons_) buttons_->setVisible(stage_ == WaitPace::Stage::stuck);
+}
+
+void WaitingIndicator::schedule() {
+    boundary_.stop();
+    if (!isVisible()) return;
+    const WaitClockRule clock{options_.pace, inheritedSeconds(this, "waitElapsedOverride")};
+    if (auto next = clock.nextRedraw(now_() - start_))
+        boundary_.start(std::max(1, static_cast<int>(std::ceil(*next * 1000))));
+}
+
+void WaitingIndicator::showEvent(QShowEvent*) { refresh(); }
+void WaitingIndicator::hideEvent(QHideEvent*) { boundary_.stop(); }
+
+}  // namespace corvane

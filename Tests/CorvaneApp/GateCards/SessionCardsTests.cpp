@@ -1,0 +1,460 @@
+#include <QAbstractButton>
+#include <QTest>
+#include <fstream>
+
+#include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
+#include "CorvaneApp/SessionCards/SessionCardParts.hpp"
+#include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "GateCardTestSupport.hpp"
+#include "SessionTexts/SessionCardText.hpp"
+
+namespace corvane::test {
+namespace {
+
+// The gate card fixture with the terminals recorded instead of reached.
+class SessionCardTest : public GateCardTest {
+protected:
+    void SetUp() override {
+        GateCardTest::SetUp();
+        // A model of our own over the same bridge, whose jumps land in `jumps`.
+        model.reset();
+        AppModelEnvironment made;
+        made.defaults = defaults.get();
+        made.saveDelay = 0.2;
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        made.terminals.jump = [this](const AgentSession& s, AppModel::Completion done) {
+            jumps->push_back(s.id);
+            done(std::nullopt);
+        };
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+        model->start();
+    }
+
+    std::shared_ptr<std::vector<std::string>> jumps = std::make_shared<std::vector<std::string>>();
+
+    static AgentSession made(SessionStatus status, const std::string& id = "s1") {
+        AgentSession s;
+        s.id = id;
+        s.agent = AgentKind::claudeCode;
+        s.projectName = "corvane";
+        s.cwd = "/work/corvane";
+        s.status = status;
+        s.title = "Fix the **flaky** build";
+        s.lastActivity = Date::now().addingSeconds(-7 * 60 - 5);
+        s.startedAt = Date::now().addingSeconds(-(2 * 3600 + 15 * 60 + 3));
+        s.terminal = TerminalInfo{"ghostty", {}, {}, {}};
+        s.turns = 3;
+        return s;
+    }
+
+    // Left press and release at a point of `target`.
+    static void click(QWidget* target, QPoint point) {
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+        QCoreApplication::processEvents();
+    }
+
+    bool jumpsSettle(size_t count) {
+        waitUntil([&] { return jumps->size() >= count; }, std::chrono::milliseconds(300));
+        return jumps->size() == count;
+    }
+};
+
+// A window of the island's width holding one widget, drawn in the dark scheme.
+struct Host {
+    explicit Host(QWidget* content, int width = 380) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        Theme::pinColorScheme(&window, ColorScheme::dark);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(width, 10);
+        window.show();
+        settle();
+    }
+    // The window at the height its content asks for at its width.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass) {
+            window.resize(window.width(), std::max(10, window.layout()->totalHeightForWidth(window.width())));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    QImage picture(const std::string& name) {
+        settle();
+        QImage image(window.size() * 2, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(2);
+        image.fill(QColor(0, 0, 0));
+        window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        image.save(QString::fromStdString((screensFolder() / ("session-" + name + ".png")).string()));
+        return image;
+    }
+    QWidget window;
+};
+
+QPoint centreIn(QWidget* root, QWidget* child) { return child->mapTo(root, child->rect().center()); }
+
+// A click where a person would make it: on the widget under the point, which passes what it
+// does not take to its parents.
+void clickAt(QWidget& window, QPoint point) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QWidget* target = window.childAt(point);
+    if (!target) target = &window;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&window, point));
+    QCoreApplication::processEvents();
+}
+
+TEST_F(SessionCardTest, LiveCardTintsTilePillAndBorderByStatus) {
+    const struct {
+        SessionStatus status;
+        const char* word;
+        QColor tint;
+        bool tintedBorder;
+    } cases[] = {
+        {SessionStatus::starting, "Starting", Theme::running(), false},
+        {SessionStatus::running, "Working", Theme::running(), false},
+        {SessionStatus::needsAttention, "Needs you", Theme::needs(), true},
+        {SessionStatus::waitingQuestion, "Needs you", Theme::needs(), true},
+        {SessionStatus::idle, "Your turn", Theme::done(), false},
+        {SessionStatus::error, "Error", Theme::danger(), false},
+    };
+    for (const auto& c : cases) {
+        AgentSession s = made(c.status);
+        s.lastPrompt = "make the build pass on the ARM runners";
+        s.lastResponse = "The `cache` step now keys on the **lock file**; two runs passed.";
+        auto* row = new SessionRowView(*model, s);
+        Host host(row);
+        const QImage image = host.picture(std::string("live-") + std::string(toString(c.status)));
+        ASSERT_FALSE(row->showsFinished());
+        auto* pill = row->findChild<SessionStatusPill*>();
+        ASSERT_TRUE(pill);
+        EXPECT_EQ(pill->text().toStdString(), c.word);
+        // The pill's dot is the tint; the tile's ground the tint at 13 % over the row fill.
+        const QPoint dot = pill->mapTo(&host.window, QPoint(11, 10));
+        EXPECT_TRUE(near(at(image, dot), c.tint, 12)) << c.word << " " << at(image, dot).name().toStdString();
+        auto* tile = row->findChild<AgentTile*>();
+        const QPoint tileCorner = tile->mapTo(&host.window, QPoint(4, 26));
+        const QColor fill = Theme::rowFill(row);
+        const QColor ground = over(QColor(fill.red(), fill.green(), fill.blue()), fill.alphaF(), Qt::black);
+        EXPECT_TRUE(near(at(image, tileCorner), over(c.tint, 0.13, ground), 10))
+            << c.word << " " << at(image, tileCorner).name().toStdString();
+        // The border: the tint at 45 % while the session wants the person, else the row stroke.
+        const QColor border = at(image, QPointF(row->width() / 2.0, 0.5));
+        const QColor expected =
+            c.tintedBorder ? over(c.tint, 0.45, Qt::black) : over(Theme::rowStroke(row), 1, Qt::black);
+        EXPECT_EQ(row->borderWantsAttention(), c.tintedBorder);
+        if (c.tintedBorder) {
+            EXPECT_TRUE(near(border, expected, 40)) << c.word << " " << border.name().toStdString();
+        }
+        EXPECT_EQ(row->metaText().toStdString(), "Ghostty \u00B7 2h15m \u00B7 3 replies");
+    }
+}
+
+TEST_F(SessionCardTest, AskingInItsTerminalIsOrangeButKeepsAQuietBorder) {
+    AgentSession s = made(SessionStatus::running);
+    s.lastSummary = std::string(SessionCardText::handedBack);
+    s.pendingQuestion = "Allow edits to Package.swift?";
+    auto* row = new SessionRowView(*model, s);
+    Host host(row);
+    const QImage image = host.picture("terminal-ask");
+    EXPECT_EQ(row->statusColour(), Theme::needs());
+    EXPECT_FALSE(row->borderWantsAttention());
+    ASSERT_TRUE(row->terminalAskCard());
+    // The card's own button jumps; its blank parts do not.
+    click(row->terminalAskCard(), QPoint(4, row->terminalAskCard()->height() - 4));
+    EXPECT_TRUE(jumpsSettle(0));
+    for (auto* button : row->terminalAskCard()->findChildren<QAbstractButton*>())
+        click(button, button->rect().center());
+    EXPECT_TRUE(jumpsSettle(1));
+}
+
+TEST_F(SessionCardTest, HeldGateIsEmbeddedAndItsBlankPartsNeverJump) {
+    auto reply = hold("s1", bash("s1", "make deploy"));
+    AgentSession s = session("s1");
+    s.jumpTarget = JumpTarget{};
+    s.jumpTarget->terminalApp = "ghostty";
+    auto* row = new SessionRowView(*model, s);
+    Host host(row);
+    ASSERT_TRUE(row->gateCard());
+    const QImage image = host.picture("live-gate");
+    // The border turns orange: the needs colour at 45 %.
+    EXPECT_TRUE(near(at(image, QPointF(row->width() / 2.0, 0.5)), over(Theme::needs(), 0.45, Qt::black), 40))
+        << at(image, QPointF(row->width() / 2.0, 0.5)).name().toStdString();
+
+    // A press on the gate card's blank corner stays in it: no jump, and the hook keeps waiting.
+    PermissionCardView* gate = row->gateCard();
+    clickAt(host.window, gate->mapTo(&host.window, QPoint(3, 3)));
+    EXPECT_TRUE(jumpsSettle(0));
+    EXPECT_TRUE(stillWaiting(reply, std::chrono::milliseconds(100)));
+
+    // Hovering shows the way to the terminal; a click on the title jumps.
+    row->setHovered(true);
+    QCoreApplication::sendPostedEvents();
+    auto* hint = row->findChild<InkLabel*>(QStringLiteral("jumpHintText"));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), QStringLiteral("Open terminal"));
+    QWidget* title = row->findChild<QWidget*>(QStringLiteral("title"));
+    clickAt(host.window, centreIn(&host.window, title));
+    EXPECT_TRUE(jumpsSettle(1));
+    EXPECT_EQ(jumps->front(), "s1");
+    // So does a click on the meta line of the footer.
+    clickAt(host.window, centreIn(&host.window, row->findChild<QWidget*>(QStringLiteral("meta"))));
+    EXPECT_TRUE(jumpsSettle(2));
+
+    // Answered: the next update takes the gate card away, the row keeps its hover.
+    model->resolve(session("s1"), PermissionDecision::allowOnce);
+    ASSERT_TRUE(waitUntil([&] { return !session("s1").pendingPermission; }));
+    row->setSession(session("s1"));
+    EXPECT_FALSE(row->gateCard());
+    EXPECT_TRUE(row->hovered());
+    ASSERT_TRUE(ready(reply) || waitUntil([&] { return ready(reply); }));
+}
+
+TEST_F(SessionCardTest, DoneSessionsFoldIntoAFinishedLineThatJumps) {
+    AgentSession s = made(SessionStatus::done);
+    BranchLookup branches = [](const std::string& cwd) -> std::optional<BranchState> {
+        if (cwd == "/work/corvane") return BranchState{"feature/session-cards", 0, 2};
+        return std::nullopt;
+    };
+    auto* row = new SessionRowView(*model, s, branches);
+    Host host(row, 360);
+    host.picture("finished");
+    ASSERT_TRUE(row->showsFinished());
+    auto* card = row->findChild<FinishedSessionsCard*>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->findChild<InkLabel*>(QStringLiteral("header"))->text(), QStringLiteral("Finished"));
+    ASSERT_EQ(card->rows().size(), 1u);
+    FinishedSessionRow* line = card->rows().front();
+    EXPECT_EQ(line->ageText(), QStringLiteral("7m ago"));
+    EXPECT_EQ(line->findChild<InkLabel*>(QStringLiteral("branch"))->text(), QStringLiteral("feature/session-cards"));
+    // Only untracked files: they count, so the line never reads "0 changed".
+    EXPECT_EQ(line->findChild<InkLabel*>(QStringLiteral("changed"))->text(), QStringLiteral("2 changed"));
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("Fix the flaky build, finished"));
+    clickAt(host.window, centreIn(&host.window, line));
+    EXPECT_TRUE(jumpsSettle(1));
+
+    // A receipt brings the live card back; a folder that is no repository shows no branch.
+    QuestionReceipt receipt;
+    receipt.question = "Which database?";
+    receipt.reason = QuestionReceipt::Reason::agentExited;
+    receipt.at = Date::now();
+    s.questionReceipt = receipt;
+    row->setSession(s);
+    EXPECT_FALSE(row->showsFinished());
+    ASSERT_TRUE(row->receipt());
+    s.questionReceipt.reset();
+    s.cwd = "/elsewhere";
+    row->setSession(s);
+    ASSERT_TRUE(row->showsFinished());
+    EXPECT_FALSE(row->findChild<InkLabel*>(QStringLiteral("branch")));
+}
+
+TEST_F(SessionCardTest, ReceiptsWordTheirReasonAndDismissThroughTheModel) {
+    // The hook's own path: a question held, then the agent ends.
+    auto reply = hold(
+        "s1", questions("s1", nlohmann::json::array({{{"question", "Which database?"},
+                                                      {"header", "DB"},
+                                                      {"options", {{{"label", "Postgres"}}, {{"label", "SQLite"}}}},
+                                                      {"multiSelect", false}}})));
+    UnixSocketClient::send(
+        SocketPath::defaultPath(),
+        {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(payload("SessionEnd", {{"session_id", "s1"}}))}, false,
+        5);
+    ASSERT_TRUE(waitUntil([&] { return session("s1").questionReceipt.has_value(); }));
+    auto* row = new SessionRowView(*model, session("s1"));
+    Host host(row);
+    host.picture("receipt-exited");
+    QuestionReceiptView* receipt = row->receipt();
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->title(), QStringLiteral("Claude Code exited before you answered"));
+    EXPECT_DOUBLE_EQ(receipt->opacity(), 0.85);
+    ASSERT_TRUE(receipt->findChild<MarkdownText*>(QStringLiteral("question")));
+    EXPECT_FALSE(receipt->findChild<InkLabel*>(QStringLiteral("provenance")));
+    click(receipt->dismissButton(), receipt->dismissButton()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return !session("s1").questionReceipt; }));
+    EXPECT_TRUE(jumpsSettle(0));
+
+    // Handed back to a terminal five minutes ago: the name and age, at full opacity.
+    AgentSession s = made(SessionStatus::idle, "s2");
+    s.terminal = TerminalInfo{"iTerm.app", {}, {}, {}};
+    QuestionReceipt ignored;
+    ignored.question = "Ship it?";
+    ignored.reason = QuestionReceipt::Reason::ignored;
+    ignored.at = Date::now().addingSeconds(-5 * 60 - 2);
+    s.questionReceipt = ignored;
+    auto* second = new SessionRowView(*model, s);
+    Host other(second);
+    other.picture("receipt-ignored");
+    ASSERT_TRUE(second->receipt());
+    EXPECT_EQ(second->receipt()->provenance(), QStringLiteral("iTerm \u00B7 5 min ago"));
+    EXPECT_EQ(second->receipt()->explanation(),
+              QStringLiteral(
+                  "\u201CShip it?\u201D is waiting for your answer in iTerm. The notch can't answer it any more."));
+    EXPECT_DOUBLE_EQ(second->receipt()->opacity(), 1.0);
+}
+
+class WaitingIndicatorTest : public SessionCardTest {};
+
+TEST_F(WaitingIndicatorTest, StagesRunAtTheBoundariesAndRetryStartsOver) {
+    int retries = 0;
+    int cancels = 0;
+    WaitingIndicator::Options options;
+    options.words = "Adding files…";
+    options.retry = [&] { ++retries; };
+    options.cancel = [&] { ++cancels; };
+    auto* indicator = new WaitingIndicator(options);
+    double now = 1000;
+    indicator->setClock([&] { return now; });
+    Host host(indicator, 300);
+    host.window.setProperty("reduceMotion", true);
+    const struct {
+        double at;
+        WaitPace::Stage stage;
+        std::optional<QString> sentence;
+        bool buttons;
+        std::optional<int> nextMs;
+    } steps[] = {
+        {0, WaitPace::Stage::quiet, std::nullopt, false, 1000},
+        {0.999, WaitPace::Stage::quiet, std::nullopt, false, 1},
+        {1, WaitPace::Stage::alive, std::nullopt, false, 4000},
+        {5, WaitPace::Stage::explained, QStringLiteral("Adding files…"), false, 15000},
+        {20, WaitPace::Stage::stuck, QStringLiteral("This is taking longer than usual."), true, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        now = 1000 + step.at;
+        indicator->refresh();
+        EXPECT_EQ(indicator->stage(), step.stage) << step.at;
+        EXPECT_EQ(indicator->sentence(), step.sentence) << step.at;
+        EXPECT_EQ(indicator->retryButton()->isVisibleTo(&host.window), step.buttons) << step.at;
+        EXPECT_EQ(indicator->nextRedrawIn(), step.nextMs) << step.at;
+        if (step.stage == WaitPace::Stage::explained) host.picture("waiting-explained");
+        if (step.stage == WaitPace::Stage::stuck) host.picture("waiting-stuck");
+    }
+    // The dots stand still at 0.6 with reduce motion.
+    EXPECT_DOUBLE_EQ(indicator->dots()->dotOpacity(2, 0.3), 0.6);
+
+    now = 1025;
+    click(indicator->retryButton(), indicator->retryButton()->rect().center());
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(indicator->attempt(), 1);
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::quiet);
+    EXPECT_FALSE(indicator->retryButton()->isVisibleTo(&host.window));
+    now = 1045;
+    indicator->refresh();
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::stuck);
+    click(indicator->cancelButton(), indicator->cancelButton()->rect().center());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::stuck);
+
+    // Frozen by an ancestor: the stage of that moment, and no redraw at all.
+    host.window.setProperty("waitElapsedOverride", 2.0);
+    indicator->refresh();
+    EXPECT_EQ(indicator->stage(), WaitPace::Stage::alive);
+    EXPECT_EQ(indicator->nextRedrawIn(), std::nullopt);
+}
+
+TEST_F(WaitingIndicatorTest, WordsFromTheStartAndDotsAlone) {
+    WaitingIndicator::Options options;
+    options.words = "Adding files…";
+    options.wordsFromStart = true;
+    auto* indicator = new WaitingIndicator(options);
+    double now = 0;
+    indicator->setClock([&] { return now; });
+    Host host(indicator, 300);
+    EXPECT_EQ(indicator->sentence(), QStringLiteral("Adding files…"));
+    now = 5;
+    indicator->refresh();
+    EXPECT_EQ(indicator->sentence(), QStringLiteral("Still adding files…"));
+    now = 30;
+    indicator->refresh();
+    EXPECT_FALSE(indicator->retryButton());
+    EXPECT_EQ(indicator->sentence(), QStringLiteral("This is taking longer than usual."));
+
+    WaitingIndicator::Options dots;
+    dots.words = "……";
+    dots.dotsOnly = true;
+    dots.retry = [] {};
+    auto* alone = new WaitingIndicator(dots);
+    Host other(alone, 40);
+    EXPECT_EQ(alone->sentence(), std::nullopt);
+    EXPECT_FALSE(alone->retryButton());
+    EXPECT_TRUE(alone->dots()->accessibleName().isEmpty());
+    // Breathing: dim before its delay, pulsing after.
+    EXPECT_TRUE(alone->dots()->breathing());
+    EXPECT_DOUBLE_EQ(alone->dots()->dotOpacity(2, 0.1), 0.25);
+    EXPECT_NEAR(alone->dots()->dotOpacity(0, 0.55), 1.0, 1e-9);
+    EXPECT_NEAR(alone->dots()->dotOpacity(0, 1.1), 0.25, 1e-9);
+}
+
+class RuleCardTest : public SessionCardTest {
+protected:
+    // Two identical gates, each allowed once: the log now suggests a rule.
+    PolicySuggestion twoAllowances() {
+        for (int i = 0; i < 2; ++i) {
+            auto reply = hold("s1", bash("s1", "npm test"));
+            model->resolve(session("s1"), PermissionDecision::allowOnce);
+            EXPECT_TRUE(waitUntil([&] { return ready(reply); }));
+        }
+        EXPECT_TRUE(waitUntil([&] { return model->ruleSuggestion().has_value(); }));
+        return *model->ruleSuggestion();
+    }
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(RuleCardTest, AllowItWritesThePickedWordingAndSetsTheOfferAside) {
+    const PolicySuggestion suggestion = twoAllowances();
+    ASSERT_GE(suggestion.candidates.size(), 2u);
+    const PolicyStore store(PolicyStore::defaultGlobalFilePath());
+    auto* card = new RuleSuggestionCard(*model, suggestion, store);
+    Host host(card);
+    host.picture("rule-offer");
+    EXPECT_EQ(card->findChild<InkLabel*>(QStringLiteral("heading"))->text(),
+              QStringLiteral("You've allowed this two times"));
+    EXPECT_FALSE(card->button(QStringLiteral("Just this project")));
+    click(card->button(QStringLiteral("Narrower\u2026")), QPoint(5, 5));
+    ASSERT_EQ(card->candidateRows().size(), suggestion.candidates.size());
+    host.picture("rule-offer-open");
+    // Pick the exact wording: it is what "Allow it" writes.
+    click(card->candidateRows().front(), QPoint(5, 5));
+    EXPECT_EQ(card->offer().inForce(), suggestion.candidates.front());
+    EXPECT_TRUE(card->button(QStringLiteral("Fewer")));
+    click(card->button(QStringLiteral("Allow it")), QPoint(5, 5));
+    const std::string written = read(store.globalFilePath());
+    EXPECT_NE(written.find(suggestion.candidates.front().text), std::string::npos) << written;
+    EXPECT_FALSE(card->problem());
+    EXPECT_FALSE(model->ruleSuggestion().has_value());
+}
+
+TEST_F(RuleCardTest, ARuleThatCannotBeWrittenKeepsTheOffer) {
+    const PolicySuggestion suggestion = twoAllowances();
+    // The policy folder lies below a regular file, so nothing can be written there.
+    const auto blocker = home.root() / "blocker";
+    std::ofstream(blocker) << "not a folder";
+    const PolicyStore store(blocker / "policy" / "policy.yaml");
+    auto* card = new RuleSuggestionCard(*model, suggestion, store);
+    Host host(card);
+    click(card->button(QStringLiteral("Narrower\u2026")), QPoint(5, 5));
+    click(card->candidateRows().front(), QPoint(5, 5));
+    click(card->button(QStringLiteral("Allow it")), QPoint(5, 5));
+    ASSERT_TRUE(card->problem());
+    EXPECT_EQ(card->problem()->fields().tone, ProblemCard::Tone::stopped);
+    host.picture("rule-offer-failed");
+    // The pick stays, nothing was written, and the offer is still there.
+    EXPECT_EQ(card->offer().inForce(), suggestion.candidates.front());
+    EXPECT_FALSE(std::filesystem::exists(blocker / "policy"));
+    ASSERT_TRUE(model->ruleSuggestion().has_value());
+    EXPECT_EQ(model->ruleSuggestion()->id(), suggestion.id());
+    // "Not this" sets it aside for good.
+    click(card->button(QStringLiteral("Not this")), QPoint(5, 5));
+    EXPECT_FALSE(model->ruleSuggestion().has_value());
+}
+
+}  // namespace
+}  // namespace corvane::test
