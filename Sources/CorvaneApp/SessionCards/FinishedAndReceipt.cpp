@@ -9,6 +9,8 @@
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/Clickable.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "Phrases/AgoPhrase.hpp"
 #include "SessionRules/SessionRowRules.hpp"
@@ -288,34 +290,89 @@ void QuestionReceiptView::paintEvent(QPaintEvent*) {
 
 // --- TerminalAskCard
 
+namespace {
+// The wide orange button that brings the asking agent's terminal to the front: a symbol and its
+// title in dark brown, centred on the whole width, the whole rounded rectangle taking clicks.
+class TerminalJumpButton final : public QAbstractButton {
+public:
+    explicit TerminalJumpButton(QWidget* parent) : QAbstractButton(parent) {
+        setText(qs(l10n::tr("Jump to terminal")));
+        setAccessibleName(text());
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Clickable::attach(this);
+    }
+    static QColor ink() { return QColor::fromRgbF(0.14f, 0.09f, 0.01f); }
+    static QFont titleFont() { return Theme::scaledFont(12, QFont::DemiBold); }
+    static constexpr double symbolPoints = 9.5;
+    static constexpr double gap = 5;
+    static constexpr double verticalPadding = 7;
+    double symbolSide() const { return std::round(symbolPoints * 1.25); }
+    double labelHeight() const { return std::max(QFontMetricsF(titleFont()).height(), symbolSide()); }
+    QSize sizeHint() const override {
+        const double width = symbolSide() + gap + QFontMetricsF(titleFont()).horizontalAdvance(text());
+        return {static_cast<int>(std::ceil(width)) + 20,
+                static_cast<int>(std::ceil(labelHeight() + 2 * verticalPadding))};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, isDown() ? Theme::needs().darker(112) : Theme::needs());
+        const QFontMetricsF metrics(titleFont());
+        const double side = symbolSide();
+        const double total = side + gap + metrics.horizontalAdvance(text());
+        const double x = (width() - total) / 2;
+        drawSymbol(painter, "arrow.up.forward.app", QRectF(x, (height() - side) / 2, side, side), ink());
+        painter.setFont(titleFont());
+        painter.setPen(ink());
+        painter.drawText(QPointF(x + side + gap, (height() - metrics.height()) / 2 + metrics.ascent()), text());
+    }
+};
+}  // namespace
+
 TerminalAskCard::TerminalAskCard(const QString& heading, const QString& subject, std::function<void()> onJump,
                                  QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(6);
+    column->setSpacing(7);
+
     auto* head = new QHBoxLayout;
-    auto* headingLabel =
-        plainLabel(heading, Theme::scaledFont(11.5, QFont::DemiBold), fixedColour(Theme::needs()), this);
-    headingLabel->setObjectName(QStringLiteral("heading"));
-    head->addWidget(headingLabel, 1);
-    auto* go = new PlainPillButton(qs(l10n::tr("Open terminal")), this);
-    connect(go, &QAbstractButton::clicked, this, [onJump] {
+    head->setSpacing(5);
+    auto* symbol = new SymbolView("terminal", 9, Theme::needs(), this);
+    symbol->setObjectName(QStringLiteral("symbol"));
+    head->addWidget(symbol, 0, Qt::AlignVCenter);
+    heading_ = plainLabel(heading, Theme::scaledFont(11, QFont::DemiBold), fixedColour(Theme::needs()), this);
+    heading_->setObjectName(QStringLiteral("heading"));
+    head->addWidget(heading_, 0, Qt::AlignVCenter);
+    head->addStretch(1);
+    column->addLayout(head);
+
+    // The asked text as the agent wrote it, in code type; four lines at most.
+    subject_ = new MarkdownText(subject.toStdString(), 12, Theme::scaledMonospacedFont(12, QFont::Medium),
+                                CardColour([](const QWidget* v) { return Theme::codeText(v); }), 4, this);
+    subject_->setObjectName(QStringLiteral("subject"));
+    column->addWidget(subject_);
+
+    there_ = new CardText(qs(SessionCardText::answerThere()), CardTextStyle{11, QFont::Normal},
+                          CardColour([](const QWidget* v) { return Theme::textSecondary(v); }), this);
+    there_->setObjectName(QStringLiteral("answerThere"));
+    column->addWidget(there_);
+
+    button_ = new TerminalJumpButton(this);
+    button_->setObjectName(QStringLiteral("jump"));
+    connect(button_, &QAbstractButton::clicked, this, [onJump] {
         if (onJump) onJump();
     });
-    head->addWidget(go);
-    column->addLayout(head);
-    auto* subjectText = new MarkdownText(subject.toStdString(), 11.5, Theme::scaledFont(11.5, QFont::Normal),
-                                         CardColour([](const QWidget* v) { return Theme::textSecondary(v); }), 3, this);
-    subjectText->setObjectName(QStringLiteral("subject"));
-    column->addWidget(subjectText);
-    auto* there = new MarkdownText(SessionCardText::answerThere(), 10.5, Theme::scaledFont(10.5, QFont::Normal),
-                                   CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), 0, this);
-    column->addWidget(there);
+    column->addWidget(button_);
 }
 
 void TerminalAskCard::paintEvent(QPaintEvent*) {
-    paintPlate(this, withAlpha(Theme::needs(), 0.08), withAlpha(Theme::needs(), 0.25), 12);
+    paintPlate(this, withAlpha(Theme::needs(), 0.08), withAlpha(Theme::needs(), 0.30), 12);
 }
 
 }  // namespace corvane

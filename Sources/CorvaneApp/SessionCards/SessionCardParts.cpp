@@ -97,7 +97,11 @@ MarkdownText::Laid MarkdownText::layOut(int width) const {
         head.format.setForeground(prefixColour_(this));
         allFormats.prepend(head);
     }
-    auto whole = make(text_, allFormats);
+    // A line break the agent wrote starts a new line (one character for another, so the
+    // formats keep their places).
+    QString broken = text_;
+    broken.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto whole = make(broken, allFormats);
     whole->beginLayout();
     std::vector<std::pair<int, int>> spans;
     for (QTextLine line = whole->createLine(); line.isValid(); line = whole->createLine()) {
@@ -112,7 +116,17 @@ MarkdownText::Laid MarkdownText::layOut(int width) const {
         const bool cut = i == shown - 1 && shown < laid.total;
         const int start = spans[static_cast<size_t>(i)].first;
         QString piece = cut ? text_.mid(start) : text_.mid(start, spans[static_cast<size_t>(i)].second);
-        if (cut) piece = metrics.elidedText(piece.simplified(), Qt::ElideRight, lineWidth);
+        if (cut) {
+            // The last line shown always ends in an ellipsis, even when what follows would fit
+            // on it after a line break.
+            const QString rest = piece.simplified();
+            piece = metrics.elidedText(rest, Qt::ElideRight, lineWidth);
+            if (piece == rest) {
+                QString own = text_.mid(start, spans[static_cast<size_t>(i)].second).simplified();
+                piece = metrics.elidedText(own + QChar(0x2026), Qt::ElideRight, lineWidth);
+            }
+        } else if (piece.endsWith(QLatin1Char('\n')))
+            piece[piece.size() - 1] = QLatin1Char(' ');
         QList<QTextLayout::FormatRange> formats;
         for (auto range : allFormats) {
             const int from = std::max(range.start, start);

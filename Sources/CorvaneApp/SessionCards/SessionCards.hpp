@@ -21,6 +21,8 @@ class AppModel;
 class AgentTile;
 class SessionStatusPill;
 class MarkdownText;
+class InkLabel;
+class CardText;
 class PermissionCardView;
 class PressSink;
 
@@ -117,8 +119,19 @@ public:
     TerminalAskCard(const QString& heading, const QString& subject, std::function<void()> onJump,
                     QWidget* parent = nullptr);
 
+    InkLabel* heading() const { return heading_; }
+    MarkdownText* subject() const { return subject_; }
+    CardText* answerThere() const { return there_; }
+    QAbstractButton* jumpButton() const { return button_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    InkLabel* heading_ = nullptr;
+    MarkdownText* subject_ = nullptr;
+    CardText* there_ = nullptr;
+    QAbstractButton* button_ = nullptr;
 };
 
 // One live agent session: tile, title and pill, last message, activity, a meta footer, and below

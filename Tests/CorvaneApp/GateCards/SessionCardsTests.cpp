@@ -171,6 +171,68 @@ TEST_F(SessionCardTest, AskingInItsTerminalIsOrangeButKeepsAQuietBorder) {
     EXPECT_TRUE(jumpsSettle(1));
 }
 
+TEST_F(SessionCardTest, TerminalAskCardSaysWhereToAnswerAndOnlyItsButtonJumps) {
+    AgentSession s = made(SessionStatus::running);
+    s.pendingQuestion =
+        "Approve in terminal \u00B7 Which of these should I keep?\n1. the old cache key\n2. the new "
+        "lock-file key\n3. both, merged\n4. neither\n5. ask again later";
+    auto* row = new SessionRowView(*model, s);
+    Host host(row);
+    const QImage image = host.picture("terminal-ask-card");
+    TerminalAskCard* card = row->terminalAskCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->heading()->text().toStdString(), "Claude Code is asking in Ghostty");
+    // The marker the hook puts before the question never shows; five lines are cut to four.
+    EXPECT_EQ(card->subject()->plainText().toStdString().rfind("Which of these", 0), 0u);
+    EXPECT_EQ(card->subject()->lineCount(card->subject()->width()), 4);
+    EXPECT_EQ(card->answerThere()->text().toStdString(),
+              "Corvane can't answer this one for it. Answer it in the terminal.");
+    EXPECT_EQ(card->jumpButton()->text().toStdString(), "Jump to terminal");
+
+    // Top to bottom, 7 pt apart inside 10 pt of padding; the button spans the card's width.
+    auto* button = card->jumpButton();
+    EXPECT_GE(card->subject()->y() - card->heading()->geometry().bottom() - 1, 7);
+    EXPECT_EQ(card->answerThere()->y(), card->subject()->geometry().bottom() + 1 + 7);
+    EXPECT_EQ(button->y(), card->answerThere()->geometry().bottom() + 1 + 7);
+    EXPECT_EQ(button->x(), 10);
+    EXPECT_EQ(button->width(), card->width() - 20);
+    EXPECT_EQ(card->height() - button->geometry().bottom() - 1, 10);
+
+    // Colours: the button's ground is the orange itself, its label dark brown; the card a faint
+    // orange wash over the row.
+    const QPoint buttonEdge = button->mapTo(&host.window, QPoint(6, button->height() / 2));
+    EXPECT_TRUE(near(at(image, buttonEdge), Theme::needs(), 6)) << at(image, buttonEdge).name().toStdString();
+    bool brown = false;
+    for (int x = 0; x < button->width() && !brown; ++x) {
+        const QColor c = at(image, button->mapTo(&host.window, QPoint(x, button->height() / 2)));
+        brown = near(c, QColor::fromRgbF(0.14f, 0.09f, 0.01f), 30);
+    }
+    EXPECT_TRUE(brown);
+    const QPoint wash = card->mapTo(&host.window, QPoint(card->width() - 5, card->height() / 2));
+    EXPECT_GT(at(image, wash).red(), at(image, wash).blue());
+
+    // Clicks on the header, the texts and the blank padding stay in the card; the button jumps.
+    for (QWidget* part : {static_cast<QWidget*>(card->heading()), static_cast<QWidget*>(card->subject()),
+                          static_cast<QWidget*>(card->answerThere())})
+        clickAt(host.window, centreIn(&host.window, part));
+    clickAt(host.window, card->mapTo(&host.window, QPoint(3, 3)));
+    EXPECT_TRUE(jumpsSettle(0));
+    clickAt(host.window, centreIn(&host.window, button));
+    EXPECT_TRUE(jumpsSettle(1));
+    clickAt(host.window, button->mapTo(&host.window, QPoint(2, 2)));
+    EXPECT_TRUE(jumpsSettle(2));
+}
+
+TEST_F(SessionCardTest, APermissionRequestTakesTheTerminalAskCardsPlace) {
+    auto reply = hold("s1", bash("s1", "make deploy"));
+    AgentSession s = session("s1");
+    s.pendingQuestion = "Which branch?";
+    auto* row = new SessionRowView(*model, s);
+    Host host(row);
+    EXPECT_TRUE(row->gateCard());
+    EXPECT_FALSE(row->terminalAskCard());
+}
+
 TEST_F(SessionCardTest, HeldGateIsEmbeddedAndItsBlankPartsNeverJump) {
     auto reply = hold("s1", bash("s1", "make deploy"));
     AgentSession s = session("s1");
