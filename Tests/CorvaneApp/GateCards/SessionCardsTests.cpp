@@ -2,6 +2,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
@@ -516,6 +517,147 @@ TEST_F(RuleCardTest, ARuleThatCannotBeWrittenKeepsTheOffer) {
     // "Not this" sets it aside for good.
     click(card->button(QStringLiteral("Not this")), QPoint(5, 5));
     EXPECT_FALSE(model->ruleSuggestion().has_value());
+}
+
+// The quick prompt over a model whose terminal opening is held until the test answers it.
+class QuickPromptTest : public SessionCardTest {
+protected:
+    void SetUp() override {
+        SessionCardTest::SetUp();
+        model.reset();
+        AppModelEnvironment made;
+        made.defaults = defaults.get();
+        made.saveDelay = 0.2;
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        made.terminals.openTerminalRunningClaude = [this](const std::optional<std::string>& prompt,
+                                                          AppModel::Completion done) {
+            prompts.push_back(prompt.value_or(""));
+            pending = std::move(done);
+        };
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+        model->start();
+        QObject::connect(model.get(), &AppModel::navigatedAway, [this] { ++closes; });
+    }
+    void answer(std::optional<TerminalTrouble> trouble) {
+        ASSERT_TRUE(pending);
+        auto done = std::move(pending);
+        pending = nullptr;
+        done(std::move(trouble));
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    std::vector<std::string> prompts;
+    AppModel::Completion pending;
+    int closes = 0;
+};
+
+TEST_F(QuickPromptTest, SendingOpensATerminalLetsGoOfTheKeyboardAndKeepsLaterTyping) {
+    auto* bar = new QuickPromptBar(*model, false);
+    std::vector<bool> holds;
+    bar->setHoldKeyboard([&](bool hold) { holds.push_back(hold); });
+    Host host(bar);
+    host.window.activateWindow();
+    // Empty: the hint, no send button; one character (a space is one) swaps them.
+    EXPECT_TRUE(bar->hint()->isVisibleTo(&host.window));
+    EXPECT_FALSE(bar->sendButton()->isVisibleTo(&host.window));
+    EXPECT_EQ(bar->hint()->text().toStdString(), "new terminal");
+    EXPECT_EQ(bar->field()->placeholderText().toStdString(), "Ask Claude to\u2026");
+    host.picture("quick-prompt-empty");
+
+    // A click into the field holds the keyboard; nothing holds it before.
+    EXPECT_TRUE(holds.empty());
+    QTest::mouseClick(bar->field(), Qt::LeftButton, Qt::NoModifier, bar->field()->rect().center());
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    if (!bar->focused()) QCoreApplication::sendEvent(bar->field(), &in);
+    ASSERT_TRUE(bar->focused());
+    EXPECT_EQ(holds, std::vector<bool>{true});
+
+    // Blank: the send button shows, sending asks nothing and keeps the spaces.
+    bar->setText(QStringLiteral("   "));
+    EXPECT_TRUE(bar->sendButton()->isVisibleTo(&host.window));
+    EXPECT_FALSE(bar->hint()->isVisibleTo(&host.window));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(bar->text(), QStringLiteral("   "));
+    EXPECT_FALSE(bar->focused());
+    EXPECT_EQ(holds, (std::vector<bool>{true, false}));
+
+    // A prompt with spaces and quotes goes out trimmed; typing on while it opens is kept.
+    bar->setText(QStringLiteral("  say \"hi\" to 'them'  "));
+    host.picture("quick-prompt-typed");
+    click(bar->sendButton(), bar->sendButton()->rect().center());
+    ASSERT_EQ(prompts, std::vector<std::string>{"say \"hi\" to 'them'"});
+    bar->setText(QStringLiteral("and then"));
+    answer(std::nullopt);
+    EXPECT_EQ(bar->text(), QStringLiteral("and then"));
+    EXPECT_EQ(closes, 1);
+
+    // Unchanged text empties on success.
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    ASSERT_EQ(prompts.size(), 2u);
+    answer(std::nullopt);
+    EXPECT_EQ(bar->text(), QString());
+    EXPECT_EQ(closes, 2);
+}
+
+TEST_F(QuickPromptTest, ATerminalThatDidNotRespondKeepsThePromptAndShowsTheTroubleUntilDismissed) {
+    auto* bar = new QuickPromptBar(*model, false);
+    Host host(bar);
+    bar->setText(QStringLiteral("fix the build"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    answer(TerminalTrouble::didNotOpen("xterm"));
+    EXPECT_EQ(bar->text(), QStringLiteral("fix the build"));
+    EXPECT_EQ(closes, 0);
+    ASSERT_TRUE(model->terminalTrouble());
+
+    // Both kinds offer Dismiss here, which clears the trouble.
+    const struct {
+        TerminalTrouble trouble;
+        const char* sentence;
+    } cases[] = {
+        {TerminalTrouble::didNotOpen("xterm"),
+         "xterm didn't respond, so nothing opened. Check it's working, then try again."},
+        {TerminalTrouble::notAllowed("xterm"),
+         "Corvane isn't allowed to control xterm. Allow it under Automation in System Settings, then try again."},
+    };
+    for (const auto& c : cases) {
+        model->setTerminalTrouble(c.trouble);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* card = new TerminalTroubleCard(*model, c.trouble);
+        column->addWidget(card);
+        Theme::pinColorScheme(&page, ColorScheme::dark);
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        page.setFixedSize(380, std::max(20, card->card()->heightForWidth(380)));
+        page.show();
+        QCoreApplication::processEvents();
+        if (c.trouble.opensAutomationSettings()) {
+            QImage image(page.size() * 2, QImage::Format_ARGB32);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::black);
+            page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            image.save(QString::fromStdString((screensFolder() / "session-terminal-trouble.png").string()));
+        }
+        EXPECT_EQ(card->card()->fields().sentence, c.sentence);
+        EXPECT_EQ(card->card()->fields().button, std::optional<std::string>("Dismiss"));
+        EXPECT_EQ(card->card()->fields().tone, ProblemCard::Tone::stopped);
+        EXPECT_EQ(card->card()->fields().icon, "terminal");
+        ASSERT_TRUE(card->card()->offersAction());
+        card->card()->fields().action();
+        EXPECT_FALSE(model->terminalTrouble());
+    }
+
+    // A blank send leaves a shown trouble; a real one clears it as it starts.
+    model->setTerminalTrouble(TerminalTrouble::didNotOpen("xterm"));
+    bar->setText(QStringLiteral(" "));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_TRUE(model->terminalTrouble());
+    bar->setText(QStringLiteral("again"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    EXPECT_FALSE(model->terminalTrouble());
+    answer(std::nullopt);
+    EXPECT_EQ(bar->text(), QString());
 }
 
 }  // namespace
