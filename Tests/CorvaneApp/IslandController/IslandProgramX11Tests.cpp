@@ -171,7 +171,15 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
     const QImage image = shot("island-idle.png");
     ASSERT_FALSE(image.isNull());
     for (int x = extents->left(); x <= extents->right(); x += 4)
-        for (int y : {1, 12, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
+        for (int y : {1, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
+    // Mid-height the body is black but for the mascot, drawn left of the housing.
+    int mascot = 0;
+    for (int x = extents->left(); x <= extents->right(); ++x) {
+        if (isBlack(image.pixel(x, 12))) continue;
+        ASSERT_LT(x, 960 - 92) << "a drawn pixel right of the leading side at x=" << x;
+        ++mascot;
+    }
+    EXPECT_GE(mascot, 6);
     EXPECT_EQ(blackDepth(image), 24);
 }
 
