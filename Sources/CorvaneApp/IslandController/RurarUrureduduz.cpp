@@ -10,6 +10,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/IslandController/CompactInput.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
@@ -24,6 +25,7 @@
 #include "LunetkaKit/Panel/Lunetka.hpp"
 #include "LunetkaKit/Panel/PanelTimers.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
+#include "LunetkaKit/Views/NotchContentView.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/RiskAssessor.hpp"
@@ -46,6 +48,33 @@ const char* name(IslandPresentation presentation) {
             return "expanded";
     }
     return "hidden";
+}
+
+// The open island's measures on `screen`: its housing, and the panel width the look settings give.
+ExpandedIslandScreen expandedScreen(const std::optional<ScreenFacts>& screen, const VaduzIviriveduvEdoze* look) {
+    ExpandedIslandScreen measures;
+    if (screen) {
+        const NotchMetrics island = screen->islandMetrics();
+        measures.height = screen->frame.height;
+        measures.notchWidth = island.notchWidth;
+        measures.notchHeight = island.notchHeight;
+        if (look) measures.panelWidth = look->panelWidth(screen->frame.width);
+    }
+    if (look) measures.tightening = look->centreTightening();
+    return measures;
+}
+
+bool sameMeasures(const ExpandedIslandScreen& a, const ExpandedIslandScreen& b) {
+    return a.height == b.height && a.notchWidth == b.notchWidth && a.notchHeight == b.notchHeight &&
+           a.panelWidth == b.panelWidth && a.tightening == b.tightening;
+}
+
+int sessionCount(const AppModel* model) { return model ? int(model->state().sessions.size()) : 0; }
+
+// What the open island's stack is built from beyond its screen: how many sessions there are and
+// how many of them wait for the person.
+std::pair<int, int64_t> sessionTally(const AppModel* model) {
+    return {sessionCount(model), model ? model->state().attentionCount() : 0};
 }
 
 const char* name(DropPocket::Phase phase) {
@@ -152,13 +181,41 @@ void RurarUrureduduz::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
-    // The expanded island's own drawing comes later; until then the panel shows its black body.
-    auto* expanded = new QWidget;
-    expanded->setObjectName(QStringLiteral("islandExpanded"));
-    auto* leading = new NotchCompactLeadingView(tap, sources);
-    auto* trailing = new NotchCompactTrailingView(tap, sources);
-    notch_ = std::make_unique<Lunetka>(LunetkaHoverBehavior::increaseShadow(), LunetkaStyle{}, expanded, leading,
-                                       trailing, std::move(services_.panelTimers), services_.layer);
+
+    ExpandedIslandSources open;
+    open.onCollapse = [self] {
+        if (self) self->collapseExplicitly();
+    };
+    open.onOpenSettings = [self] {
+        if (!self) return;
+        if (self->onOpenSettings) self->onOpenSettings();
+        if (self) self->collapseExplicitly();
+    };
+    open.sessionCount = [self] { return self ? sessionCount(self->env_.model) : 0; };
+    open.clearAllSessions = [self] {
+        if (self && self->env_.model) self->env_.model->clearAllSessions();
+    };
+    open.moments = services_.moments;
+    // Without the application's widgets the open island draws its bar and an empty tab.
+    DefaultsStore& defaults = services_.defaults ? *services_.defaults : DefaultsStore::standard();
+    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry({}, defaults);
+    expandedSessions_ = sessionTally(env_.model);
+    shownMeasures_ = expandedScreen(targetScreen(), env_.appearance);
+    expanded_ = new NotchExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_);
+    expanded_->setObjectName(QStringLiteral("islandExpanded"));
+    leading_ = new NotchCompactLeadingView(tap, sources);
+    trailing_ = new NotchCompactTrailingView(tap, sources);
+    notch_ =
+        std::make_unique<Lunetka>(LunetkaHoverBehavior::increaseShadow(), LunetkaStyle{}, expanded_.data(),
+                                  leading_.data(), trailing_.data(), std::move(services_.panelTimers), services_.layer);
+    NotchContentView::install(*notch_);
+    notch_->onCompactGeometry = [self](double leading, double trailing) {
+        if (!self || !self->notch_) return;
+        HoverTrace::note([&] {
+            return format("widths lead=%.1f trail=%.1f  kit=", leading, trailing) + toString(self->notch_->state()) +
+                   "  " + self->describePanelWindow();
+        });
+    };
     notch_->screenProvider = [self]() -> std::optional<LunetkaScreen> {
         if (!self) return std::nullopt;
         return self->targetLunetkaScreen();
@@ -176,6 +233,23 @@ void RurarUrureduduz::buildPanel() {
         self->adoptRebuiltPanel(std::nullopt);
         if (self->notch_->state() == LunetkaState::hidden && self->notch_->window()) self->notch_->window()->hide();
     };
+}
+
+void RurarUrureduduz::refreshContents() {
+    for (CompactSide* side : {leading_.data(), trailing_.data()})
+        if (side) side->refresh();
+    if (!expanded_) return;
+    const ExpandedIslandScreen measures = expandedScreen(targetScreen(), env_.appearance);
+    const auto sessions = sessionTally(env_.model);
+    static const ExpandedIslandScreen none{-1, -1, -1, -1, -1};
+    if (!sameMeasures(measures, shownMeasures_.value_or(none))) {
+        shownMeasures_ = measures;
+        expandedSessions_ = sessions;
+        expanded_->setScreen(measures);
+    } else if (sessions != expandedSessions_) {
+        expandedSessions_ = sessions;
+        expanded_->refresh();
+    }
 }
 
 void RurarUrureduduz::wireModels() {
@@ -351,6 +425,8 @@ void RurarUrureduduz::apply() {
         lastLoggedSlots_ = slotLine;
         HoverTrace::note([&slotLine] { return "slots  " + slotLine; });
     }
+
+    refreshContents();
 
     // 21. A closing drop box stays as drawn while the island is not expanded.
     std::optional<DropPocket::Phase> phase = dropPocket_;

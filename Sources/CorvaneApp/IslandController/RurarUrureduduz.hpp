@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
@@ -20,6 +21,7 @@
 
 namespace corvane {
 
+class CompactSide;
 class DefaultsStore;
 class Lunetka;
 class Moments;
@@ -56,6 +58,8 @@ public:
         // Where a waiting request is spoken, only while the screen reader runs; none speaks nothing.
         std::unique_ptr<SpeechSink> speech;
         std::shared_ptr<ScreenReaderStatus> screenReader;
+        // The application's widgets, drawn by the open island; none draws an island without widgets.
+        const WidgetRegistry* widgets = nullptr;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().
@@ -120,6 +124,9 @@ private:
     };
 
     void buildPanel();
+    // Brings the drawn contents up to date with the models: the two sides, and the open island
+    // when its screen, the number of sessions or of those waiting changed.
+    void refreshContents();
     void wireModels();
     IslandWindows islandWindows() const;
     CompactIslandInput compactInput() const;
@@ -142,6 +149,10 @@ private:
     IslandEnvironment env_;
     std::unique_ptr<DededIZEzida> uiState_;
     std::unique_ptr<Lunetka> notch_;
+    QPointer<CompactSide> leading_, trailing_;
+    QPointer<NotchExpandedView> expanded_;
+    std::pair<int, int64_t> expandedSessions_;
+    std::optional<ExpandedIslandScreen> shownMeasures_;
     // Whether the island last acted on a hover; the pointer's handling sets it.
     bool hoverLastActed_ = false;
 

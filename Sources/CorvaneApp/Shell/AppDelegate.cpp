@@ -267,6 +267,7 @@ void AppDelegate::makeIsland() {
     services.layer = panelLayer_.get();
     services.speech = SpeechSink::speechDispatcher();
     services.screenReader = ScreenReaderStatus::makeDefault();
+    services.widgets = widgetRegistry_.get();
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {

@@ -168,11 +168,34 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
     EXPECT_LE(extents->left(), 960 - 92);
     EXPECT_GE(extents->right(), 960 + 92);
     EXPECT_NEAR(extents->center().x(), 960, 16);
-    const QImage image = shot("island-idle.png");
-    ASSERT_FALSE(image.isNull());
+    // The mascot fades in on the leading side once the panel is shown.
+    const auto drawnPixels = [&](const QImage& picture) {
+        int count = 0;
+        for (int x = extents->left(); x <= extents->right(); ++x)
+            if (!isBlack(picture.pixel(x, 12))) ++count;
+        return count;
+    };
+    QImage image;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            image = shot("island-idle.png");
+            return !image.isNull() && drawnPixels(image) >= 6;
+        },
+        3s));
     for (int x = extents->left(); x <= extents->right(); x += 4)
-        for (int y : {1, 12, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
+        for (int y : {1, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
+    // Mid-height the body is black but for the mascot, drawn left of the housing.
+    for (int x = extents->left(); x <= extents->right(); ++x)
+        ASSERT_TRUE(isBlack(image.pixel(x, 12)) || x < 960 - 92) << "a drawn pixel right of the leading side at " << x;
     EXPECT_EQ(blackDepth(image), 24);
+    // The panel reported the measured sides to the trace: the mascot's side is not empty.
+    const auto widths = lines("widths lead=");
+    ASSERT_FALSE(widths.empty()) << test::readFile(trace());
+    double lead = 0, trail = -1;
+    ASSERT_EQ(std::sscanf(widths.back().c_str(), "widths lead=%lf trail=%lf", &lead, &trail), 2) << widths.back();
+    EXPECT_GT(lead, 0);
+    EXPECT_GE(trail, 0);
+    EXPECT_NE(widths.back().find("  kit="), std::string::npos) << widths.back();
 }
 
 TEST_F(IslandProgramTest, WithoutATopPanelTheIslandStaysHidden) {
