@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
@@ -16,6 +17,7 @@
 #include "CorvaneApp/Services/DockPresenceController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
@@ -233,6 +235,18 @@ void AppDelegate::makeWidgets() {
     models.agents.isEnabled = [&defaults] { return WidgetToggle::stored(defaults, "widget.agents.enabled", true); };
     models.agents.waitsForPerson = [self] {
         return self && self->model() && self->model()->state().attentionCount() > 0;
+    };
+    // The agents tab lists the sessions as cards; a waiting session's card carries its gate card.
+    models.agents.section = [self](QWidget* parent) -> QWidget* {
+        QPointer<AppModel> model = self ? self->model() : nullptr;
+        if (!model) return new QWidget(parent);
+        AgentsSectionSources sources;
+        sources.sessions = [model] { return model ? model->state().ordered() : std::vector<AgentSession>{}; };
+        sources.rows = [model](const AgentSession& session, QWidget* rowParent) -> QWidget* {
+            if (!model) return plainSessionRow(session, rowParent);
+            return new SessionRowView(*model, session, {}, rowParent);
+        };
+        return new AgentSessionsSectionView(std::move(sources), parent);
     };
     models.firstSteps = firstSteps_.get();
     models.controls = systemControls_.get();
