@@ -9,7 +9,7 @@
 
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
-#include "CorvaneApp/CompactSides/GlyphPieces.hpp"
+#include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "LunetkaKit/Motion/NudgeBeats.hpp"
 #include "LunetkaKit/Support/QtText.hpp"

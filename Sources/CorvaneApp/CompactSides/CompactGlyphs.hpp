@@ -10,7 +10,7 @@
 
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CallPillMark.hpp"
-#include "CorvaneApp/CompactSides/GlyphPieces.hpp"
+#include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "CorvaneApp/CompactSides/ZedorFace.hpp"
 #include "Foundation/Date.hpp"

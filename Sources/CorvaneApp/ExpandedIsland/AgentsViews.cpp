@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "Foundation/AgentKind.hpp"

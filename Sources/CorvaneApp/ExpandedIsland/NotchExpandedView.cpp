@@ -11,7 +11,7 @@
 
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "CorvaneApp/Zeruv/DededIZEzida.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"

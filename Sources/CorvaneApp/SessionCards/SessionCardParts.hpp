@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CardMarkup/InlineMarkdown.hpp"
-#include "CorvaneApp/Views/CardPieces.hpp"
+#include "CorvaneApp/Views/CardElements.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "SessionRules/SessionRowRules.hpp"
 

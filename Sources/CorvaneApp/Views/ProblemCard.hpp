@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "CorvaneApp/Views/CardPieces.hpp"
+#include "CorvaneApp/Views/CardElements.hpp"
 
 namespace corvane {
 

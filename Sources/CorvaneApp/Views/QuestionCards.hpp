@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "CorvaneApp/Views/CardPieces.hpp"
+#include "CorvaneApp/Views/CardElements.hpp"
 
 namespace corvane {
 

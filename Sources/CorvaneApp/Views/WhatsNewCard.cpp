@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "CorvaneApp/Views/CardPieces.hpp"
+#include "CorvaneApp/Views/CardElements.hpp"
 #include "LunetkaKit/Motion/Motion.hpp"
 #include "LunetkaKit/Motion/MotionCurve.hpp"
 #include "LunetkaKit/Support/QtText.hpp"

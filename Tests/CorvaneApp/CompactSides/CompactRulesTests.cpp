@@ -2,7 +2,7 @@
 
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
-#include "CorvaneApp/CompactSides/GlyphPieces.hpp"
+#include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "CorvaneApp/CompactSides/ZedorFace.hpp"
 #include "LunetkaKit/Support/QtText.hpp"
@@ -283,7 +283,7 @@ TEST_F(MeasuredTest, CallPillDropsPiecesAsTheBudgetShrinks) {
     EXPECT_EQ(a.mark, CallPill::textWidth(QStringLiteral("Notes?")));
 }
 
-TEST(GlyphPiecesTest, OutputLevelBarWidthsAndDropCloudFill) {
+TEST(GlyphMarksTest, OutputLevelBarWidthsAndDropCloudFill) {
     struct Bar {
         float level;
         double width;

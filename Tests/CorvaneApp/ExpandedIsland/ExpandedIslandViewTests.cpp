@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"

@@ -5,7 +5,7 @@
 
 #include "CardPictures.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
-#include "CorvaneApp/Views/CardPieces.hpp"
+#include "CorvaneApp/Views/CardElements.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "LinkCatcher.hpp"
 #include "Support/ManualClock.hpp"

@@ -1,4 +1,4 @@
-#include "CorvaneApp/CompactSides/GlyphPieces.hpp"
+#include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 
 #include <QDateTime>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "CorvaneApp/ExpandedIsland/IslandPieces.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Views/CardPieces.hpp"
+#include "CorvaneApp/Views/CardElements.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
