@@ -70,6 +70,7 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
     const std::regex row(R"(^\| \[([A-Z][0-9]+[a-z]?)\]\(([A-Z][0-9]+[a-z]?)\.png\) \| ([^|]+) \| (.+) \|$)");
     std::set<std::string> ids;
     size_t area = 0;
+    size_t compact = 0;
     for (size_t i = 4; i < index.size(); ++i) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(index[i], match, row)) << index[i];
@@ -86,8 +87,19 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
         EXPECT_EQ(picture.height() % 2, 0) << id;
         for (QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1)})
             EXPECT_EQ(picture.pixelColor(corner), QColor(41, 43, 48)) << id;
-        EXPECT_GE(picture.width(), 1352) << id;
+        if (match[3].str() == "Island" && match[4].str().starts_with("Compact:")) {
+            // The closed island: a black bar 32 points high, whose middle column is the camera
+            // housing's.
+            const int middle = picture.width() / 2;
+            int black = 0;
+            for (int y = 0; y < picture.height(); ++y) black += picture.pixelColor(middle, y) == QColor(Qt::black);
+            EXPECT_EQ(black, 64) << id;
+            ++compact;
+        } else {
+            EXPECT_GE(picture.width(), 1352) << id;
+        }
     }
+    EXPECT_EQ(compact, 22u);
     EXPECT_EQ(area, areaOrder.size() - 1) << "the last area is Motion";
 
     // A second export gives the same index.
