@@ -6,6 +6,7 @@
 #include <set>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryAgents.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "Integrations/AgentRegistry.hpp"
@@ -263,4 +264,21 @@ TEST_F(GalleryAreasTest, ThePicturesShowWhatTheirStatesAreAbout) {
     EXPECT_GT(pixelsNear(plain, plain.rect(), Theme::done(), 8), 3000);
     const QImage risky = pictureOf("A20");
     EXPECT_EQ(pixelsNear(risky, risky.rect(), Theme::done(), 8), 0);
+}
+
+// The top bar keeps its parts whole (8 + 225 + 190 + 225 + 10 points): wider than the 612 points
+// the panel leaves, it reaches 23 points into the padding on each side rather than being squeezed.
+TEST_F(GalleryAreasTest, TheTopBarKeepsItsPartsWholeAndOverflowsThePanelCentred) {
+    for (const char* id : {"I14", "I16", "I17"}) {
+        GalleryFrame frame(stateOf(id), false);
+        frame.adjustSize();
+        (void)frame.grab();
+        QWidget* ground = frame.grounded();
+        EXPECT_EQ(ground->width(), 640) << id;
+        const auto children = ground->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(children.size(), 1) << id;
+        EXPECT_EQ(children.front()->geometry().x(), 14 - 23) << id;
+        EXPECT_EQ(children.front()->width(), 658) << id;
+        EXPECT_EQ(ground->height(), children.front()->height() + 24) << id;
+    }
 }
