@@ -129,6 +129,8 @@ void AppModel::dismissReceipt(const AgentSession& clicked) {
 }
 
 std::optional<PolicySuggestion> AppModel::ruleSuggestion() const {
+    // Nothing decided, nothing to suggest: the person's policy is not even read.
+    if (gateLog_.records.empty()) return std::nullopt;
     Policy policy = policyStore_.load(std::nullopt).policy;
     std::set<std::string> declined = declinedIDs(defaults_);
     std::optional<PolicySuggestion> best;

@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+
 #include "AppModelTestSupport.hpp"
 #include "Policy/PolicyStore.hpp"
 #include "Support/HookRunner.hpp"
@@ -222,6 +228,24 @@ TEST_F(AppModelAnswersTest, RuleSuggestionsOfferTheFirstOfEqualCountsAndRemember
     EXPECT_EQ(*stored, nlohmann::json::array({first->id()}));
     model->declineSuggestion(*second);
     EXPECT_FALSE(model->ruleSuggestion().has_value());
+}
+
+// With no decision logged there is nothing to suggest, and the person's policy is not read for it:
+// a policy file that blocks every reader changes nothing.
+TEST_F(AppModelAnswersTest, WithNoDecisionLoggedThereIsNoSuggestionAndThePolicyIsNotRead) {
+    ASSERT_TRUE(model->gateLog().records.empty());
+    const auto policy = PolicyStore::defaultGlobalFilePath();
+    std::filesystem::create_directories(policy.parent_path());
+    ASSERT_EQ(::mkfifo(policy.c_str(), 0600), 0);
+    auto suggestion = std::async(std::launch::async, [&] { return model->ruleSuggestion(); });
+    const bool answered = suggestion.wait_for(3s) == std::future_status::ready;
+    if (!answered) {
+        // Lets the blocked reader go, so that the test ends.
+        const int writer = ::open(policy.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(suggestion.get().has_value());
 }
 
 // A suggestion is declined only once its rule is in the file: when the project's policy cannot be

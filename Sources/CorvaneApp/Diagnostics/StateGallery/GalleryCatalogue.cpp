@@ -13,120 +13,6 @@ struct CatalogueRow {
     const char* why = nullptr;
 };
 
-// Island
-constexpr CatalogueRow kIsland[] = {
-    {"I1", "Compact: nothing going on (zedor)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I2", "Compact: agent working",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I3", "Compact: agent waiting (amber dot)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I4", "Compact: agent finished (green cloud)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I5", "Compact: paused music (no cover art drawn)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I6", "Compact: music playing (wave)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I7", "Compact: meeting in 5 minutes",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I7a", "Compact: meeting now",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I8", "Compact: output switched (AirPods, 60%)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I9", "Compact: battery critical",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I9a", "Compact: battery critical, agents open (scared red face)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I9b", "Compact: battery critical, an agent waiting (orange stays)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I10", "Compact: keep awake stopped (cup + \"off\", not a battery)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I11", "Compact: keeping awake",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I11a", "Compact: shelf count",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I11b", "Compact: a file being dragged anywhere (drop here)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I13", "Compact: usage limit close",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I13a", "Compact: on a WhatsApp call (icon + timer)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I13b", "Compact: on a Meet call in Chrome (icon + timer)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I13c", "Compact: on a call in Chrome, not Meet (icon + timer)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I13d", "Compact: on a call, notes on, crowded menu bar (dot + \"2m\", no logo)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I13e", "Compact: on a call, notes on, room to spare (everything)",
-     "Drawn by the compact island's sides and glyphs once the gallery's compact builder is in place."},
-    {"I14", "Top bar: Agents, arrange, gear and battery (no usage figures)",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I15", "Top bar: on the Agents tab, Clear all beside it",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I16", "Top bar: battery, low and charging",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I17", "Top bar badge: Recording (dot starts bright)",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I18", "Panel opens for a gate (question only + \"Show all agents\")",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I19", "Panel too tall",
-     "It is the panel's height budget against a real screen; a picture of a view has no screen to overflow."},
-    {"I20", "Home: nothing to show", "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I20a", "Home: every widget switched off",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I21", "Full screen: Settings says Accessibility is what lets the notch step aside",
-     "It is a line of the notch settings page; drawn once the settings pages exist."},
-    {"I22", "Monitor without a notch",
-     "It is the island's placement on a screen with no camera housing, decided by the window, not a view."},
-    {"I23", "Lid shut, nowhere to draw: Settings says so under the switch",
-     "It is a line of the notch settings page; drawn once the settings pages exist."},
-    {"I24", "File dragged onto the notch",
-     "It needs a live drag over the notch window; the shelf it opens onto is drawn in the Shelf rows."},
-    {"I25", "Arrange mode: Home, then Agents with a request waiting (pinned first, in words)",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I26", "Arrange an empty tab", "Drawn by the expanded island's top bar and panel views once they are in place."},
-    {"I27", "Zedor's faces: every one, then stressed in blue",
-     "Drawn by the expanded island's top bar and panel views once they are in place."},
-};
-
-// Agents
-constexpr CatalogueRow kAgents[] = {
-    {"A1", "Agents tab with a count",
-     "The count is on the tab strip (NotchTopBar), which needs the dictation and battery models. Waits for a top-bar "
-     "seam."},
-    {"A2", "\"Clear all sessions\"", "The button is on the tab strip (NotchTopBar) — same models as A1."},
-    {"A3", "Not set up"},
-    {"A4", "Not set up, Claude detected"},
-    {"A5", "Setting up failed"},
-    {"A6", "Developer mode on, nothing connected"},
-    {"A7", "No agents running"},
-    {"A8", "Settings file conflict — the island"},
-    {"A10", "Session: starting"},
-    {"A11", "Session: working"},
-    {"A12", "Session: working, no detail"},
-    {"A13", "Session: unknown event"},
-    {"A14", "Session: plan mode"},
-    {"A15", "Session: your turn"},
-    {"A16", "Session: needs you (the panel a gate opened)"},
-    {"A17", "Codex \"Approve in terminal\" (the panel it opened)"},
-    {"A18", "Session expanded details"},
-    {"A19", "Jump to terminal refused"},
-    {"A20", "Permission card: risky command"},
-    {"A21", "Permission card: plain"},
-    {"A22", "Permission card: file edit"},
-    {"A23", "Permission queue (\"2 waiting\")"},
-    {"A24", "Question timed out (the card has gone)"},
-    {"A26", "Question card (single / multiple choice)"},
-    {"A27", "Question with nothing to choose"},
-    {"A28", "Receipt: asked in the terminal instead"},
-    {"A29", "Receipt: agent exited before you answered"},
-    {"A30", "Rule offer (\"You've allowed this two times\")"},
-    {"A31", "Finished sessions"},
-    {"A32", "More sessions than fit"},
-    {"A33", "Usage taken over by another tool"},
-    {"A34", "Quick prompt fails — the words stay, and why"},
-};
-
 // Widgets
 constexpr CatalogueRow kWidgets[] = {
     {"W1", "Media: playing"},
@@ -479,13 +365,6 @@ std::vector<GalleryState> placeholders(const char* area, std::span<const Catalog
 }
 
 }  // namespace
-
-std::vector<GalleryState> GalleryIsland::states() { return placeholders("Island", kIsland, ""); }
-
-std::vector<GalleryState> GalleryAgents::states() {
-    return placeholders("Agents", kAgents,
-                        "Drawn by the island's agents section and session cards once they are in place.");
-}
 
 std::vector<GalleryState> GalleryWidgets::states() {
     return placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");

@@ -8,6 +8,7 @@ namespace corvane {
 
 // The areas of the gallery, each a list built anew on every read. An area lists every one of its
 // states from the start; a state whose views are not in the application yet is its placeholder.
+// The island and agents areas have headers of their own.
 namespace GalleryIsland {
 std::vector<GalleryState> states();
 }

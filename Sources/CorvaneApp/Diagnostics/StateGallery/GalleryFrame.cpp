@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVariant>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "LunetkaKit/Zedor/ZedorView.hpp"
@@ -15,7 +16,8 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kWaitOverride = "corvaneWaitElapsedOverride";
+// The name the waiting clocks of the session cards look for among their ancestors.
+constexpr const char* kWaitOverride = "waitElapsedOverride";
 
 // A rectangle with square top corners and rounded bottom corners, the island's outline.
 QPainterPath hangingShape(const QRectF& rect, double radius) {
@@ -84,11 +86,21 @@ QWidget* makeGround(const GalleryState& state, QWidget* parent) {
     auto* ground = new Ground(state.ground, parent);
     switch (state.ground) {
         case GalleryState::Ground::panel: {
+            QWidget* drawing = drawingOf(state.draw, ground);
+            ground->setFixedWidth(state.width);
+            // A drawing wider than the padded panel reaches into the padding, centred: placed by
+            // hand, since a layout would squeeze it into its room.
+            if (const QVariant overflow = drawing->property(kGalleryOverflowProperty); overflow.isValid()) {
+                const int width = state.width - 28 + 2 * overflow.toInt();
+                const int height =
+                    drawing->hasHeightForWidth() ? drawing->heightForWidth(width) : drawing->sizeHint().height();
+                drawing->setGeometry(14 - overflow.toInt(), 12, width, height);
+                ground->setFixedHeight(height + 24);
+                break;
+            }
             auto* layout = new QVBoxLayout(ground);
             layout->setContentsMargins(14, 12, 14, 12);
-            QWidget* drawing = drawingOf(state.draw, ground);
             layout->addWidget(drawing, 0, horizontalPlacement(drawing, Qt::AlignLeft) | Qt::AlignTop);
-            ground->setFixedWidth(state.width);
             fitHeight(ground, state.width);
             break;
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -20,7 +21,7 @@ class GalleryLaunchTest : public IsolatedTest {
 protected:
     // Corvane --state-gallery <value> in an empty environment but for the home, the pinned fonts
     // and, when asked, the offscreen platform.
-    ChildRun gallery(const std::string& value, bool namesPlatform = true) {
+    ChildRun gallery(const std::string& value, bool namesPlatform = true, const fs::path& trace = {}) {
         usePinnedFonts();
         const fs::path t = home.root();
         ChildOptions options;
@@ -35,8 +36,15 @@ protected:
                                {"QT_QPA_PLATFORM", "offscreen"}};
         if (!namesPlatform) options.environment.erase("QT_QPA_PLATFORM");
         options.folder = t;
-        return ChildProcess::run(buildBin() / "Corvane", {"--state-gallery", value}, options,
-                                 std::chrono::seconds(120));
+        const fs::path corvane = buildBin() / "Corvane";
+        if (!trace.empty())
+            return ChildProcess::run(
+                "/usr/bin/strace",
+                {"-f", "-qq", "-o", trace.string(), "-e",
+                 "trace=openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,connect", corvane.string(),
+                 "--state-gallery", value},
+                options, std::chrono::seconds(240));
+        return ChildProcess::run(corvane, {"--state-gallery", value}, options, std::chrono::seconds(120));
     }
 };
 
@@ -70,6 +78,7 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
     const std::regex row(R"(^\| \[([A-Z][0-9]+[a-z]?)\]\(([A-Z][0-9]+[a-z]?)\.png\) \| ([^|]+) \| (.+) \|$)");
     std::set<std::string> ids;
     size_t area = 0;
+    size_t compact = 0;
     for (size_t i = 4; i < index.size(); ++i) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(index[i], match, row)) << index[i];
@@ -86,8 +95,19 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
         EXPECT_EQ(picture.height() % 2, 0) << id;
         for (QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1)})
             EXPECT_EQ(picture.pixelColor(corner), QColor(41, 43, 48)) << id;
-        EXPECT_GE(picture.width(), 1352) << id;
+        if (match[3].str() == "Island" && match[4].str().starts_with("Compact:")) {
+            // The closed island: a black bar 32 points high, whose middle column is the camera
+            // housing's.
+            const int middle = picture.width() / 2;
+            int black = 0;
+            for (int y = 0; y < picture.height(); ++y) black += picture.pixelColor(middle, y) == QColor(Qt::black);
+            EXPECT_EQ(black, 64) << id;
+            ++compact;
+        } else {
+            EXPECT_GE(picture.width(), 1352) << id;
+        }
     }
+    EXPECT_EQ(compact, 22u);
     EXPECT_EQ(area, areaOrder.size() - 1) << "the last area is Motion";
 
     // A second export gives the same index.
@@ -111,4 +131,65 @@ TEST_F(GalleryLaunchTest, AnExportThatCannotWriteEndsWithStatusOneAndTheSameSumm
     EXPECT_TRUE(
         std::regex_match(run.err, std::regex("state gallery: wrote 0 of [1-9][0-9]* to " + out.string() + "\n")))
         << run.err;
+}
+
+// The first quoted path of a traced call, or empty.
+std::string tracedPath(const std::string& line) {
+    const size_t open = line.find('"');
+    if (open == std::string::npos) return {};
+    const size_t close = line.find('"', open + 1);
+    return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+}
+
+// What a picture says, read by OCR, in one line.
+std::string readText(const fs::path& picture) {
+    ChildOptions options;
+    options.environment = {{"OMP_THREAD_LIMIT", "1"}};
+    const ChildRun run =
+        ChildProcess::run("/usr/bin/tesseract", {picture.string(), "stdout"}, options, std::chrono::seconds(60));
+    std::string text = run.out;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// Traced to the system calls: the export makes, renames and removes files only in its own home
+// (the toolkit's runtime folder and the pinned fonts' cache aside), opens none of an agent's
+// settings, a policy, the session cache or the gate log, and connects to no bridge. Its pictures
+// read as the states they show.
+TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAsTheirStates) {
+    const bool hadUsers = fs::exists("/Users");
+    const fs::path out = home.root() / "out";
+    const fs::path trace = home.root() / "trace";
+    const ChildRun run = gallery(out.string(), true, trace);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string fonts = fs::path(std::getenv("FONTCONFIG_FILE")).parent_path().string();
+    const std::string root = home.root().string() + "/";
+    size_t calls = 0;
+    std::istringstream lines(readFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        const std::string path = tracedPath(line);
+        if (path.empty()) continue;
+        ++calls;
+        for (const char* personal :
+             {"/.claude", "/.codex", "policy.yaml", "sessions.json", "gates.json", "bridge.sock"})
+            EXPECT_EQ(path.find(personal), std::string::npos) << line;
+        EXPECT_FALSE(path.starts_with("/Users")) << line;
+        const bool failed = line.find(" = -1 ") != std::string::npos;
+        const bool creates = line.find("mkdir") != std::string::npos || line.find("rename") != std::string::npos ||
+                             line.find("unlink") != std::string::npos || line.find("O_CREAT") != std::string::npos ||
+                             line.find("creat(") != std::string::npos;
+        if (creates && !failed && !path.starts_with("/tmp/runtime-") && !path.starts_with(fonts)) {
+            EXPECT_TRUE(path.starts_with(root)) << line;
+        }
+    }
+    EXPECT_GT(calls, 370u) << "the trace saw the pictures written";
+    EXPECT_EQ(fs::exists("/Users"), hadUsers);
+
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"A3", "No coding agent is connected yet"},
+        {"A29", "exited before you answered"},
+        {"A34", "add rate limiting to the login route"},
+        {"I20a", "No widgets turned on here."},
+    };
+    for (const auto& [id, text] : texts) EXPECT_NE(readText(out / (id + ".png")).find(text), std::string::npos) << id;
 }

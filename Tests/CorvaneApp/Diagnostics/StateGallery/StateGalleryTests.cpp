@@ -108,8 +108,11 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         EXPECT_TRUE(StateGallery::isStateId(state.id)) << state.id;
         EXPECT_TRUE(ids.insert(state.id).second) << state.id << " twice";
         EXPECT_FALSE(state.name.empty()) << state.id;
-        // Nothing is drawn yet: every state is a placeholder that says why.
-        EXPECT_FALSE(state.placeholderReason.empty()) << state.id;
+        // The island and agents areas draw every state but a few that need a live window, a
+        // settings page or the tab strip; the other areas are placeholders that say why.
+        static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1", "A2"};
+        const bool drawnArea = state.area == "Island" || state.area == "Agents";
+        EXPECT_EQ(state.placeholderReason.empty(), drawnArea && !undrawn.count(state.id)) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.
     for (const char* missing : {"I12", "A9", "A25", "W46", "W55", "W56"}) EXPECT_FALSE(ids.count(missing)) << missing;

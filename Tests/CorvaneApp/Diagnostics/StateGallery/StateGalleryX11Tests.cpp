@@ -40,7 +40,8 @@ TEST(StateGalleryX11, ABrowseLaunchOpensTheWindowStepsWithTheArrowsAndEndsWhenCl
     // after Right, then A16 again after Left.
     const fs::path folder = screensFolder();
     auto shot = [&](const std::string& name) {
-        waitUntil([] { return false; }, std::chrono::milliseconds(600));
+        // Long enough for a gate card's arrival pause to pass.
+        waitUntil([] { return false; }, std::chrono::milliseconds(1200));
         EXPECT_TRUE(display.screenshot(folder / name));
         const QImage screen(QString::fromStdString((folder / name).string()));
         return screen.copy(window.x + 320, window.y, window.width - 320, window.height);
@@ -48,6 +49,15 @@ TEST(StateGalleryX11, ABrowseLaunchOpensTheWindowStepsWithTheArrowsAndEndsWhenCl
     const QImage first = shot("state-gallery-x11-a16.png");
     display.run("xdotool", {"key", "--window", std::to_string(window.id), "Right"});
     const QImage second = shot("state-gallery-x11-a17.png");
+    // The overlay over the detail's top corner names the state now shown.
+    const fs::path overlay = folder / "state-gallery-x11-a17-overlay.png";
+    ASSERT_TRUE(second.copy(0, 0, second.width(), 40)
+                    .scaled(second.width() * 3, 120)
+                    .save(QString::fromStdString(overlay.string())));
+    ChildOptions ocr;
+    ocr.environment = {{"OMP_THREAD_LIMIT", "1"}};
+    const ChildRun read = ChildProcess::run("/usr/bin/tesseract", {overlay.string(), "stdout"}, ocr);
+    EXPECT_NE(read.out.find("Approve in terminal"), std::string::npos) << read.out;
     display.run("xdotool", {"key", "--window", std::to_string(window.id), "Left"});
     const QImage back = shot("state-gallery-x11-a16-again.png");
     EXPECT_TRUE(first != second) << "Right did not change the picture";
