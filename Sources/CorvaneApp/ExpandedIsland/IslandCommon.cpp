@@ -16,7 +16,8 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kOnlyWaiting = "corvane.showsOnlyWaitingSessions";
+// The session cards read the same name, so one flag on the attention stack reaches them too.
+constexpr const char* kOnlyWaiting = "showsOnlyWaitingSessions";
 constexpr const char* kFillsRow = "corvane.fillsPairedRow";
 constexpr const char* kYieldingRoom = "corvane.yieldingContentRoom";
 
