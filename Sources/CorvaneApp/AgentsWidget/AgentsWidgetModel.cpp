@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
@@ -108,6 +109,8 @@ std::string AgentsWidgetModel::connectFailure(const std::exception& error) {
 }
 
 void AgentsWidgetModel::installHooks() {
+    // The gallery's model stands for someone else's agents: it never writes the person's files.
+    if (preview_) return;
     store(installError_, std::optional<std::string>());
     auto source = HookBinaryStager::locateSourceHook(places_.executable);
     if (!source) {
@@ -183,6 +186,15 @@ void AgentsWidgetModel::setHotkey(const GlobalHotkey::Binding& binding) {
     store(hotkey_, binding);
     Defaults::setBinding(defaults_, binding, kHotkeyKey);
     applyHotkey();
+}
+
+void AgentsWidgetModel::playGateSound() const {
+    // The own name stands for the application's needs-you sound; any other is played by its name.
+    const std::string file = Sounds::name(CorvaneSound::needsYou, gateSound_);
+    if (playSound)
+        playSound(file);
+    else
+        Sounds::play(file);
 }
 
 void AgentsWidgetModel::setGateSoundName(const std::string& name) {

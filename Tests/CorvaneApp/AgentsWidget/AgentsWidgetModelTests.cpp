@@ -246,7 +246,27 @@ TEST_F(AgentsWidgetTest, PreviewReadsAndRegistersNothing) {
     EXPECT_EQ(preview->connection().connected, std::vector<std::string>{"Claude Code"});
     EXPECT_EQ(preview->installError(), "broken");
     EXPECT_TRUE(preview->usageStopped());
+    // Its connect button writes none of the person's files.
+    bool installed = false;
+    preview->onHooksInstalled = [&] { installed = true; };
+    preview->installHooks();
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(test::readFile(claudeSettings()), "{}");
+    EXPECT_FALSE(fs::exists(staged()));
+    EXPECT_EQ(preview->installError(), "broken");
     GlobalHotkey::setGrabber(nullptr);
+}
+
+TEST_F(AgentsWidgetTest, TheGateSoundPlaysTheChosenName) {
+    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    std::vector<std::string> played;
+    model.playSound = [&](const std::string& name) { played.push_back(name); };
+    model.playGateSound();
+    // Choosing a sound stores it and plays nothing; the preview then plays it by its own name.
+    model.setGateSoundName("bell");
+    model.playGateSound();
+    EXPECT_EQ(played, (std::vector<std::string>{"CorvaneNeedsYou", "bell"}));
+    EXPECT_EQ(store.string(AgentsWidgetModel::kGateSoundKey), "bell");
 }
 
 TEST_F(AgentsWidgetTest, UsageLinkFollowsTheWish) {
