@@ -32,6 +32,8 @@ public:
         PrivateDisplay::Options options;
         options.screen = "1920x1080x24";
         options.topPanel = true;
+        // Not black, so the island's black shows against it.
+        options.rootColour = "#3a6ea5";
         if (!display_->start(options)) {
             gWhy = display_->why();
             display_.reset();
