@@ -123,9 +123,15 @@ void AgentsWidgetModel::installHooks() {
     try {
         auto staged = HookBinaryStager::stage(
             *source, places_.stagedHook.empty() ? HookBinaryStager::defaultStagedURL() : places_.stagedHook);
+        // The card names the agents found on this computer and connects those; only when none was
+        // found does it offer every agent. Connecting an agent that is not here would make its
+        // settings folder and then report its hooks as waiting, for an agent the person never had.
+        const bool anyFound = !unwired_.empty();
         for (const auto& integration : registry_.all()) {
             auto installer = integration->installer();
             if (!installer->status().isNotInstalled()) continue;
+            std::error_code missing;
+            if (anyFound && !std::filesystem::exists(installer->configPath(), missing)) continue;
             installer->install(staged.string());
         }
     } catch (const std::exception& error) {

@@ -85,7 +85,12 @@ AgentsWidgets::~AgentsWidgets() {
 
 bool AgentsWidgets::wantsUsage() const { return appearance_->showsClaudeUsage() && agentsWidget_->isEnabled(); }
 
-void AgentsWidgets::syncUsage() { usage_->sync(appearance_->showsClaudeUsage()); }
+void AgentsWidgets::syncUsage() {
+    usage_->sync(appearance_->showsClaudeUsage());
+    // Whether another tool took the usage link is read anew: a check made while the link was
+    // being put in place would otherwise keep saying it stopped.
+    agentsWidget_->refreshConnection();
+}
 
 AgentsWidgetSource AgentsWidgets::agentsSource() {
     QPointer<AgentsWidgets> self(this);

@@ -127,11 +127,23 @@ TEST_F(AgentsWidgetTest, ConnectingStagesTheToolAndInstallsTheHooks) {
     auto settings = test::readFile(claudeSettings());
     EXPECT_NE(settings.find(staged().string()), std::string::npos);
     EXPECT_NE(settings.find("keep me"), std::string::npos);
+    // Only the agent found here was connected: nothing of Codex's was made.
+    EXPECT_FALSE(fs::exists(home.root() / ".codex"));
+    EXPECT_TRUE(model.connection().blocked.empty());
 
     // Nothing left to connect: installing again changes nothing and still reports success.
     calls.clear();
     model.installHooks();
     EXPECT_EQ(calls, std::vector<std::string>{"installed"});
+}
+
+TEST_F(AgentsWidgetTest, WithNoAgentFoundConnectingOffersEveryAgent) {
+    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    ASSERT_TRUE(model.unwiredAgentNames().empty());
+    model.installHooks();
+    EXPECT_FALSE(model.installError());
+    EXPECT_NE(test::readFile(claudeSettings()).find(staged().string()), std::string::npos);
+    EXPECT_NE(test::readFile(home.root() / ".codex" / "config.toml").find(staged().string()), std::string::npos);
 }
 
 TEST_F(AgentsWidgetTest, ConnectFailures) {
