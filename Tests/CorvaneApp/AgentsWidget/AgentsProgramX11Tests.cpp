@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "Foundation/ChildProcess.hpp"
 #include "Support/ChildProcess.hpp"
@@ -211,17 +212,20 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
     ASSERT_TRUE(test::waitUntil([&] { return started(); }, 20s));
     startSession("in-plain", plain);
     startSession("in-watched", watched);
-    // Both folders are asked for their top folder and status.
-    const auto statusRuns = [&] {
+    // Both folders are asked for their top folder (once each), and the second one's status follows.
+    const auto watchedAsked = [&] {
         std::istringstream lines(test::readFile(calls));
-        int found = 0;
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("\"status\"") != std::string::npos &&
-                line.find("execve(\"/usr/bin/git\"") != std::string::npos)
-                ++found;
-        return found;
+        int topFolders = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("execve(\"/usr/bin/git\"") == std::string::npos) continue;
+            if (line.find("\"rev-parse\"") != std::string::npos) ++topFolders;
+            if (topFolders == 2 && line.find("\"status\"") != std::string::npos) return true;
+        }
+        return false;
     };
-    ASSERT_TRUE(test::waitUntil([&] { return statusRuns() >= 2; }, 10s)) << test::readFile(calls);
+    ASSERT_TRUE(test::waitUntil(watchedAsked, 10s)) << test::readFile(calls);
+    // Long enough for a monitor started by that status to have written its mark.
+    std::this_thread::sleep_for(1s);
     EXPECT_FALSE(fs::exists(marker));
 
     // Every program Corvane started for git was /usr/bin/git with the monitor switched off, and git
@@ -229,7 +233,8 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
     std::istringstream lines(test::readFile(calls));
     int gitRuns = 0;
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("execve(") == std::string::npos || line.find(" = 0") == std::string::npos) continue;
+        // A call that failed started nothing; one cut in two by another thread's line keeps its start.
+        if (line.find("execve(\"") == std::string::npos || line.find(" = -1 ") != std::string::npos) continue;
         if (line.find(program.string()) != std::string::npos) continue;
         EXPECT_EQ(line.find(monitor.string()), std::string::npos) << line;
         if (line.find("git") == std::string::npos) continue;
