@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
@@ -108,6 +109,8 @@ std::string AgentsWidgetModel::connectFailure(const std::exception& error) {
 }
 
 void AgentsWidgetModel::installHooks() {
+    // The gallery's model stands for someone else's agents: it never writes the person's files.
+    if (preview_) return;
     store(installError_, std::optional<std::string>());
     auto source = HookBinaryStager::locateSourceHook(places_.executable);
     if (!source) {
@@ -120,9 +123,15 @@ void AgentsWidgetModel::installHooks() {
     try {
         auto staged = HookBinaryStager::stage(
             *source, places_.stagedHook.empty() ? HookBinaryStager::defaultStagedURL() : places_.stagedHook);
+        // The card names the agents found on this computer and connects those; only when none was
+        // found does it offer every agent. Connecting an agent that is not here would make its
+        // settings folder and then report its hooks as waiting, for an agent the person never had.
+        const bool anyFound = !unwired_.empty();
         for (const auto& integration : registry_.all()) {
             auto installer = integration->installer();
             if (!installer->status().isNotInstalled()) continue;
+            std::error_code missing;
+            if (anyFound && !std::filesystem::exists(installer->configPath(), missing)) continue;
             installer->install(staged.string());
         }
     } catch (const std::exception& error) {
@@ -183,6 +192,15 @@ void AgentsWidgetModel::setHotkey(const GlobalHotkey::Binding& binding) {
     store(hotkey_, binding);
     Defaults::setBinding(defaults_, binding, kHotkeyKey);
     applyHotkey();
+}
+
+void AgentsWidgetModel::playGateSound() const {
+    // The own name stands for the application's needs-you sound; any other is played by its name.
+    const std::string file = Sounds::name(CorvaneSound::needsYou, gateSound_);
+    if (playSound)
+        playSound(file);
+    else
+        Sounds::play(file);
 }
 
 void AgentsWidgetModel::setGateSoundName(const std::string& name) {

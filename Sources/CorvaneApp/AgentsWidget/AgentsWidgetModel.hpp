@@ -78,8 +78,12 @@ public:
 
     void reload();
     void refreshConnection();
+    // Connects the agents found on this computer whose hooks are not installed, or every agent
+    // without hooks when none was found. A preview connects nothing.
     void installHooks();
     void applyHotkey();
+    // Plays the chosen sound for a request that needs the person once (the settings' preview).
+    void playGateSound() const;
 
     // The sentence shown for a failed connection attempt.
     static std::string connectFailure(const std::exception& error);
@@ -90,6 +94,8 @@ public:
     std::function<void()> onChange;
     std::function<void()> onHooksInstalled;
     std::function<void()> onGateHotkey;
+    // Plays a sound by name; the desktop's sound server unless replaced.
+    std::function<void(const std::string&)> playSound;
 
 signals:
     void changed();

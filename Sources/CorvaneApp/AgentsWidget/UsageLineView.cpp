@@ -39,6 +39,8 @@ void UsageLineView::setNow(Date now) {
     rebuild();
 }
 
+void UsageLineView::showEvent(QShowEvent*) { rebuild(); }
+
 void UsageLineView::rebuild() {
     pieces_.clear();
     gapsBefore_.clear();

@@ -55,6 +55,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The colours follow the scheme of the window the line ends up in.
+    void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

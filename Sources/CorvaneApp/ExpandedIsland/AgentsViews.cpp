@@ -8,8 +8,12 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
 #include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
@@ -22,6 +26,7 @@
 #include "LunetkaKit/Zedor/ZedorView.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 #include "Text/Localization.hpp"
+#include "Usage/UsageReadout.hpp"
 
 namespace corvane {
 
@@ -307,7 +312,7 @@ AgentsEmptyCard::AgentsEmptyCard(const std::string& line, std::function<void()> 
 
 // --- Unconnected card
 
-AgentsUnwiredCard::AgentsUnwiredCard(AgentsAreaModel& agents, QWidget* parent) : QWidget(parent) {
+AgentsUnwiredCard::AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent) : QWidget(parent) {
     const auto names = agents.unwiredAgentNames();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -362,7 +367,7 @@ AgentsUnwiredCard::AgentsUnwiredCard(AgentsAreaModel& agents, QWidget* parent) :
 
 // --- Empty state
 
-AgentsEmptyState::AgentsEmptyState(const AgentsConnection& connection, AgentsAreaModel& agents,
+AgentsEmptyState::AgentsEmptyState(const AgentsConnection& connection, AgentsWidgetModel& agents,
                                    std::function<void()> onStart, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -389,21 +394,92 @@ AgentSessionsSectionView::AgentSessionsSectionView(AgentsSectionSources sources,
     : QWidget(parent), sources_(std::move(sources)), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
-    if (sources_.agents) connect(sources_.agents, &AgentsAreaModel::changed, this, &AgentSessionsSectionView::refresh);
+    usageRow_ = new QWidget(this);
+    auto* usageRow = new QHBoxLayout(usageRow_);
+    usageRow->setContentsMargins(12, 0, 12, 0);
+    usageLine_ = new UsageLineView(usageRow_);
+    usageRow->addWidget(usageLine_);
+    usageRow->addStretch(1);
+    layout_->addWidget(usageRow_);
+    if (sources_.usage)
+        connect(usageLine_, &UsageLineView::openTerminalRequested, this, [this] {
+            if (sources_.startClaudeSession) sources_.startClaudeSession();
+        });
+    if (sources_.agents) {
+        // The model tells each field apart; one redraw follows a burst of them.
+        connect(sources_.agents, &AgentsWidgetModel::changed, this, [this] {
+            if (refreshQueued_) return;
+            refreshQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    refreshQueued_ = false;
+                    refresh();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     refresh();
+}
+
+UsageLineView* AgentSessionsSectionView::usageLine() const {
+    return usageRow_->isVisibleTo(this) ? usageLine_ : nullptr;
 }
 
 void AgentSessionsSectionView::showEvent(QShowEvent*) {
     if (sources_.agents) sources_.agents->refreshConnection();
+    // Waiting-only is inherited from where the section stands, known once it is on screen.
+    refreshUsage();
+}
+
+void AgentSessionsSectionView::refreshUsage() {
+    const auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
+    const bool somethingWaits = std::any_of(sessions.begin(), sessions.end(),
+                                            [](const AgentSession& session) { return wantsAttention(session.status); });
+    AgentsWidgetModel* agents = sources_.agents;
+    const bool wanted = agents && agents->wantsUsage && agents->wantsUsage();
+    const bool onlyWaiting = IslandEnvironment::showsOnlyWaitingSessions(this);
+    const bool showsLine = !onlyWaiting && UsageReadout::showsLine(wanted, somethingWaits);
+    usageLine_->setUsage(showsLine && sources_.usage ? sources_.usage() : std::nullopt);
+    // A reading too old to trust draws nothing, and then takes no room either.
+    usageRow_->setVisible(!usageLine_->pieces().empty());
+
+    const bool stopped = agents && agents->usageStopped();
+    if (stopped && !stopped_) {
+        stopped_ = new ProblemCard({.icon = "gauge.with.dots.needle.33percent",
+                                    .sentence = UsageReadout::stoppedSentence(),
+                                    .tone = ProblemCard::Tone::needs,
+                                    .button = UsageReadout::restoreButton(),
+                                    .action =
+                                        [agents = QPointer<AgentsWidgetModel>(agents)] {
+                                            if (!agents) return;
+                                            if (agents->usage) agents->usage->sync(true);
+                                            agents->refreshConnection();
+                                        }},
+                                   this);
+        layout_->insertWidget(1, stopped_);
+    } else if (!stopped && stopped_) {
+        layout_->removeWidget(stopped_);
+        stopped_->hide();
+        stopped_->deleteLater();
+        stopped_ = nullptr;
+    }
+    updateGeometry();
 }
 
 void AgentSessionsSectionView::refresh() {
+    refreshUsage();
     auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
     if (!sessions.empty() && list_) {
         list_->setSessions(std::move(sessions));
         return;
     }
-    clearLayout(layout_);
+    if (body_) {
+        layout_->removeWidget(body_);
+        body_->hide();
+        body_->deleteLater();
+    }
+    body_ = nullptr;
     list_ = nullptr;
     if (!sessions.empty()) {
         list_ = new AgentSessionsList(std::move(sessions), sources_.rows, this);
@@ -413,7 +489,6 @@ void AgentSessionsSectionView::refresh() {
         body_ =
             new AgentsEmptyState(sources_.agents->connection(), *sources_.agents, sources_.startClaudeSession, this);
     } else {
-        body_ = nullptr;
         return;
     }
     layout_->addWidget(body_);

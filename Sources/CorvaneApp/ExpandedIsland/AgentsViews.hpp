@@ -2,39 +2,30 @@
 
 #include <QAbstractButton>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+// moc cannot parse some C++20 library headers; it needs none of these.
+#ifndef Q_MOC_RUN
 #include "Policy/RuleGeneralizer.hpp"
 #include "SessionTexts/AgentsConnection.hpp"
 #include "Sessions/AgentSession.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
+#endif
 
 class QVBoxLayout;
 
 namespace corvane {
+class AgentsWidgetModel;
 class ProblemCard;
-}
+class UsageLineView;
+}  // namespace corvane
 
 namespace corvane {
-
-// What the agents area asks of the agents widget: whether any agent is connected, which agents
-// are on this machine without hooks, the last failed connection, and connecting them.
-class AgentsAreaModel : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual AgentsConnection connection() const = 0;
-    virtual std::vector<std::string> unwiredAgentNames() const = 0;
-    virtual std::optional<std::string> installError() const = 0;
-    virtual void installHooks() = 0;
-    virtual void refreshConnection() = 0;
-
-signals:
-    void changed();
-};
 
 // Builds the view of one session row; the list owns what it returns.
 using SessionRowBuilder = std::function<QWidget*(const AgentSession& session, QWidget* parent)>;
@@ -126,7 +117,7 @@ private:
 class AgentsUnwiredCard final : public QWidget {
     Q_OBJECT
 public:
-    explicit AgentsUnwiredCard(AgentsAreaModel& agents, QWidget* parent = nullptr);
+    explicit AgentsUnwiredCard(AgentsWidgetModel& agents, QWidget* parent = nullptr);
     QAbstractButton* connectButton() const { return connect_; }
 
 private:
@@ -138,27 +129,35 @@ private:
 class AgentsEmptyState final : public QWidget {
     Q_OBJECT
 public:
-    AgentsEmptyState(const AgentsConnection& connection, AgentsAreaModel& agents, std::function<void()> onStart,
+    AgentsEmptyState(const AgentsConnection& connection, AgentsWidgetModel& agents, std::function<void()> onStart,
                      QWidget* parent = nullptr);
 };
 
-// Where the agents section reads its sessions and starts a new one.
+// Where the agents section reads its sessions, Claude's usage and the agents widget, and starts a
+// new session.
 struct AgentsSectionSources {
     std::function<std::vector<AgentSession>()> sessions;  // in the island's order
     std::function<void()> startClaudeSession;
-    AgentsAreaModel* agents = nullptr;
+    AgentsWidgetModel* agents = nullptr;
+    std::function<std::optional<UsageSnapshot>()> usage;
     SessionRowBuilder rows = plainSessionRow;
     RuleSuggestionSources suggestions;
 };
 
-// The agents tab's section: the session list, or the empty state when there is no session. The
-// host calls refresh() whenever the sessions or the agents' connection change.
+// The agents tab's section: the usage line while usage is wanted and nobody waits, a card when
+// another tool took the usage link, then the session list, or the empty state when there is no
+// session. The host calls refresh() whenever the sessions change and refreshUsage() whenever the
+// usage reading or the waiting requests change; the agents widget's changes it follows itself.
 class AgentSessionsSectionView final : public QWidget {
     Q_OBJECT
 public:
     explicit AgentSessionsSectionView(AgentsSectionSources sources, QWidget* parent = nullptr);
     void refresh();
+    void refreshUsage();
     AgentSessionsList* list() const { return list_; }
+    // The usage line while it shows, the stopped-link card while it shows.
+    UsageLineView* usageLine() const;
+    ProblemCard* usageStopped() const { return stopped_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -166,8 +165,12 @@ protected:
 private:
     AgentsSectionSources sources_;
     QVBoxLayout* layout_;
+    QWidget* usageRow_;
+    UsageLineView* usageLine_;
+    ProblemCard* stopped_ = nullptr;
     QWidget* body_ = nullptr;
     AgentSessionsList* list_ = nullptr;
+    bool refreshQueued_ = false;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -38,16 +39,27 @@ public:
         setStyleSheet(QStringLiteral("background: transparent;"));
         setWidget(content);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        content->installEventFilter(this);
     }
     void fit(int width) {
+        width_ = width;
         QWidget* content = widget();
         const int natural =
             content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
         setFixedHeight(std::min(natural, int(std::floor(maximum_))));
     }
 
+protected:
+    // A section that changes while shown (a card replaced, a line that comes or goes) refits the tab,
+    // and with it the panel.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && width_ > 0) fit(width_);
+        return QScrollArea::eventFilter(watched, event);
+    }
+
 private:
     double maximum_;
+    int width_ = 0;
 };
 
 }  // namespace

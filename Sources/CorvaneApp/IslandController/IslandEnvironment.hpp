@@ -63,6 +63,8 @@ struct IslandAgentsWidget : IslandNeighbour {
     virtual bool isEnabled() const = 0;
     // The spoken name of the key that brings a waiting request forward, while that key is on.
     virtual std::optional<std::string> gateHotkeyName() const = 0;
+    // The key that brings a waiting request forward was pressed; the controller sets it.
+    std::function<void()> onGateHotkey;
 };
 
 struct IslandRepository : IslandNeighbour {

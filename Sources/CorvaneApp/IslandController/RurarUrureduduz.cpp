@@ -166,6 +166,7 @@ RurarUrureduduz::~RurarUrureduduz() {
              env_.registry, env_.audioOutput, env_.sound})
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
+    if (env_.agents) env_.agents->onGateHotkey = nullptr;
     // The panel goes before the UI state its contents read.
     notch_.reset();
 }
@@ -261,6 +262,10 @@ void RurarUrureduduz::wireModels() {
              env_.tray, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
              env_.audioOutput, env_.registry, env_.sound})
         if (neighbour) neighbour->onChange = reapply;
+    if (env_.agents)
+        env_.agents->onGateHotkey = [self] {
+            if (self) self->focusPendingGate();
+        };
     if (env_.media)
         env_.media->onScrubbingChanged = [self](bool scrubbing) {
             if (!self || self->scrubExpand_ == scrubbing) return;

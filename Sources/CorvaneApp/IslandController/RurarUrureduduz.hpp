@@ -76,6 +76,8 @@ public:
     void compactTapped();
     // The permission card starts an answer: the panel takes the keyboard while a request waits.
     void takeKeyboardForAnswer();
+    // The answer-gate hot key: the agents tab, with a waiting request forward and the keyboard.
+    void focusPendingGate();
     // Speaks the waiting request of `sessionID`, or of the focused gate, to a screen-reader user.
     void announceGate(const std::optional<std::string>& sessionID);
 

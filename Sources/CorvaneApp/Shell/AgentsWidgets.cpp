@@ -1,14 +1,42 @@
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 
+#include <QPointer>
+#include <variant>
+
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/Repositories/RepositorySectionView.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Zeruv/IslandAppearance.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 
 namespace corvane {
+
+class AgentsWidgets::IslandAgents final : public IslandAgentsWidget {
+public:
+    explicit IslandAgents(AgentsWidgetModel& model) : model_(model) {}
+    bool isEnabled() const override { return model_.isEnabled(); }
+    std::optional<std::string> gateHotkeyName() const override {
+        if (!model_.hotkeyEnabled()) return std::nullopt;
+        return model_.hotkey().spokenName();
+    }
+
+private:
+    AgentsWidgetModel& model_;
+};
+
+class AgentsWidgets::IslandRepositories final : public IslandRepository {
+public:
+    explicit IslandRepositories(RepositoryWidgetModel& model) : model_(model) {}
+    void update(const std::vector<std::string>& workingDirectories) override { model_.update(workingDirectories); }
+
+private:
+    RepositoryWidgetModel& model_;
+};
 
 AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject* parent)
     : QObject(parent),
@@ -17,16 +45,28 @@ AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject*
       grabber_(HotkeyGrabber::forDisplay()),
       usage_(std::make_unique<UsageConnectionModel>()),
       agentsWidget_(std::make_unique<AgentsWidgetModel>(&defaults)),
-      repositories_(std::make_unique<RepositoryWidgetModel>(&defaults)) {
+      repositories_(std::make_unique<RepositoryWidgetModel>(&defaults)),
+      islandAgents_(std::make_unique<IslandAgents>(*agentsWidget_)),
+      islandRepository_(std::make_unique<IslandRepositories>(*repositories_)) {
     GlobalHotkey::setGrabber(grabber_.get());
 
     // The switch decides whether usage alerts fire.
     agents_.setAgentsOn(agentsWidget_->isEnabled());
     agentsWidget_->usage = usage_.get();
     agentsWidget_->wantsUsage = [this] { return wantsUsage(); };
-    // The models are ours and go with us, so their callbacks may hold us.
-    agentsWidget_->onChange = [this] { agents_.setAgentsOn(agentsWidget_->isEnabled()); };
+    // The models are ours and go with us, so their callbacks may hold us; the island's callbacks
+    // are looked up at each call, since the island comes and goes after us.
+    agentsWidget_->onChange = [this] {
+        agents_.setAgentsOn(agentsWidget_->isEnabled());
+        if (islandAgents_->onChange) islandAgents_->onChange();
+    };
     agentsWidget_->onHooksInstalled = [this] { syncUsage(); };
+    agentsWidget_->onGateHotkey = [this] {
+        if (islandAgents_->onGateHotkey) islandAgents_->onGateHotkey();
+    };
+    repositories_->onChange = [this] {
+        if (islandRepository_->onChange) islandRepository_->onChange();
+    };
     connect(appearance_.get(), &VaduzIviriveduvEdoze::showsClaudeUsageChanged, this, &AgentsWidgets::syncUsage);
 
     // The usage link follows the show-usage setting from the first launch on, and the hot key is
@@ -37,11 +77,71 @@ AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject*
 
 AgentsWidgets::~AgentsWidgets() {
     agentsWidget_->usage = nullptr;
+    agentsWidget_->onChange = nullptr;
+    agentsWidget_->onGateHotkey = nullptr;
+    repositories_->onChange = nullptr;
     GlobalHotkey::setGrabber(nullptr);
 }
 
 bool AgentsWidgets::wantsUsage() const { return appearance_->showsClaudeUsage() && agentsWidget_->isEnabled(); }
 
-void AgentsWidgets::syncUsage() { usage_->sync(appearance_->showsClaudeUsage()); }
+void AgentsWidgets::syncUsage() {
+    usage_->sync(appearance_->showsClaudeUsage());
+    // Whether another tool took the usage link is read anew: a check made while the link was
+    // being put in place would otherwise keep saying it stopped.
+    agentsWidget_->refreshConnection();
+}
+
+AgentsWidgetSource AgentsWidgets::agentsSource() {
+    QPointer<AgentsWidgets> self(this);
+    QPointer<AppModel> model(&agents_);
+    AgentsWidgetSource source;
+    source.isEnabled = [self] { return self && self->agentsWidget_->isEnabled(); };
+    source.waitsForPerson = [model] { return model && model->state().attentionCount() > 0; };
+    source.noHooksInstalled = [self] {
+        return self &&
+               std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(self->agentsWidget_->basis().value);
+    };
+    // The agents tab lists the sessions as cards, a waiting session's card with its gate card, and
+    // each card finds its branch among the repositories.
+    source.section = [self, model](QWidget* parent) -> QWidget* {
+        if (!self || !model) return new QWidget(parent);
+        QPointer<RepositoryWidgetModel> repositories(self->repositories_.get());
+        const BranchLookup branches = [repositories](const std::string& cwd) -> std::optional<BranchState> {
+            if (!repositories) return std::nullopt;
+            const auto repository = repositories->repository(cwd);
+            if (!repository || !repository->status.branch) return std::nullopt;
+            return BranchState{*repository->status.branch, repository->status.changed, repository->status.untracked};
+        };
+        AgentsSectionSources sources;
+        sources.sessions = [model] { return model ? model->state().ordered() : std::vector<AgentSession>{}; };
+        sources.startClaudeSession = [model] {
+            if (model) model->startClaudeSession();
+        };
+        sources.agents = self->agentsWidget_.get();
+        sources.usage = [model] { return model ? model->usage() : std::nullopt; };
+        sources.rows = [model, branches](const AgentSession& session, QWidget* rowParent) -> QWidget* {
+            if (!model) return plainSessionRow(session, rowParent);
+            return new SessionRowView(*model, session, branches, rowParent);
+        };
+        auto* section = new AgentSessionsSectionView(std::move(sources), parent);
+        // A new reading, or a request that starts or stops waiting, decides the usage line anew.
+        connect(model, &AppModel::usageChanged, section, &AgentSessionsSectionView::refreshUsage);
+        connect(model, &AppModel::stateChanged, section, &AgentSessionsSectionView::refreshUsage);
+        return section;
+    };
+    return source;
+}
+
+RepositoryWidgetSource AgentsWidgets::repositorySource() {
+    QPointer<RepositoryWidgetModel> repositories(repositories_.get());
+    RepositoryWidgetSource source;
+    source.hasRepositories = [repositories] { return repositories && !repositories->repositories().empty(); };
+    source.section = [repositories](QWidget* parent) -> QWidget* {
+        if (!repositories) return new QWidget(parent);
+        return new RepositorySectionView(*repositories, parent);
+    };
+    return source;
+}
 
 }  // namespace corvane

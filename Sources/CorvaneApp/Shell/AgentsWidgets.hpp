@@ -3,6 +3,9 @@
 #include <QObject>
 #include <memory>
 
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
+
 namespace corvane {
 
 class AgentsWidgetModel;
@@ -15,7 +18,8 @@ class VaduzIviriveduvEdoze;
 
 // The Agents tab's models as the launch makes them: the usage link, the agents widget with its
 // answer-gate hot key, and the repositories, wired to the agent model and to the island's
-// show-usage setting. The island's controller takes them from here. Main thread only.
+// show-usage setting. The island's controller and the built-in widgets take them from here. Main
+// thread only; it outlives the island and the widgets that read it.
 class AgentsWidgets final : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +33,19 @@ public:
     // Whether the person wants Claude usage read: the island shows it and agents are on.
     bool wantsUsage() const;
 
+    // The two models as the island's controller sees them: the switch, the hot key's spoken name and
+    // its presses; the working folders in and the changed list out.
+    IslandAgentsWidget& islandAgents() { return *islandAgents_; }
+    IslandRepository& islandRepository() { return *islandRepository_; }
+
+    // What the built-in agents and repository widgets read: the switch, whether nothing is
+    // connected yet, and the sections of the Agents tab over the agent model.
+    AgentsWidgetSource agentsSource();
+    RepositoryWidgetSource repositorySource();
+
 private:
+    class IslandAgents;
+    class IslandRepositories;
     void syncUsage();
 
     AppModel& agents_;
@@ -38,6 +54,8 @@ private:
     std::unique_ptr<UsageConnectionModel> usage_;
     std::unique_ptr<AgentsWidgetModel> agentsWidget_;
     std::unique_ptr<RepositoryWidgetModel> repositories_;
+    std::unique_ptr<IslandAgentsWidget> islandAgents_;
+    std::unique_ptr<IslandRepository> islandRepository_;
 };
 
 }  // namespace corvane

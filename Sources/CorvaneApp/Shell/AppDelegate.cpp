@@ -231,23 +231,9 @@ void AppDelegate::makeWidgets() {
 
     BuiltinWidgetModels models;
     models.defaults = &defaults;
-    QPointer<AppDelegate> self(this);
-    models.agents.isEnabled = [&defaults] { return WidgetToggle::stored(defaults, "widget.agents.enabled", true); };
-    models.agents.waitsForPerson = [self] {
-        return self && self->model() && self->model()->state().attentionCount() > 0;
-    };
-    // The agents tab lists the sessions as cards; a waiting session's card carries its gate card.
-    models.agents.section = [self](QWidget* parent) -> QWidget* {
-        QPointer<AppModel> model = self ? self->model() : nullptr;
-        if (!model) return new QWidget(parent);
-        AgentsSectionSources sources;
-        sources.sessions = [model] { return model ? model->state().ordered() : std::vector<AgentSession>{}; };
-        sources.rows = [model](const AgentSession& session, QWidget* rowParent) -> QWidget* {
-            if (!model) return plainSessionRow(session, rowParent);
-            return new SessionRowView(*model, session, {}, rowParent);
-        };
-        return new AgentSessionsSectionView(std::move(sources), parent);
-    };
+    // The agents tab: the agents widget's switch and section, and the repositories' section.
+    if (agentsWidgets_) models.agents = agentsWidgets_->agentsSource();
+    if (agentsWidgets_) models.repository = agentsWidgets_->repositorySource();
     models.firstSteps = firstSteps_.get();
     models.controls = systemControls_.get();
     models.keyMapTips = keyMapTips_.get();
@@ -282,6 +268,8 @@ void AppDelegate::makeIsland() {
     services.speech = SpeechSink::speechDispatcher();
     services.screenReader = ScreenReaderStatus::makeDefault();
     services.widgets = widgetRegistry_.get();
+    services.environment.agents = agentsWidgets_ ? &agentsWidgets_->islandAgents() : nullptr;
+    services.environment.repository = agentsWidgets_ ? &agentsWidgets_->islandRepository() : nullptr;
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {

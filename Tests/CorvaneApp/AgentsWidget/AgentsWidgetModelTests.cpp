@@ -127,11 +127,23 @@ TEST_F(AgentsWidgetTest, ConnectingStagesTheToolAndInstallsTheHooks) {
     auto settings = test::readFile(claudeSettings());
     EXPECT_NE(settings.find(staged().string()), std::string::npos);
     EXPECT_NE(settings.find("keep me"), std::string::npos);
+    // Only the agent found here was connected: nothing of Codex's was made.
+    EXPECT_FALSE(fs::exists(home.root() / ".codex"));
+    EXPECT_TRUE(model.connection().blocked.empty());
 
     // Nothing left to connect: installing again changes nothing and still reports success.
     calls.clear();
     model.installHooks();
     EXPECT_EQ(calls, std::vector<std::string>{"installed"});
+}
+
+TEST_F(AgentsWidgetTest, WithNoAgentFoundConnectingOffersEveryAgent) {
+    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    ASSERT_TRUE(model.unwiredAgentNames().empty());
+    model.installHooks();
+    EXPECT_FALSE(model.installError());
+    EXPECT_NE(test::readFile(claudeSettings()).find(staged().string()), std::string::npos);
+    EXPECT_NE(test::readFile(home.root() / ".codex" / "config.toml").find(staged().string()), std::string::npos);
 }
 
 TEST_F(AgentsWidgetTest, ConnectFailures) {
@@ -246,7 +258,27 @@ TEST_F(AgentsWidgetTest, PreviewReadsAndRegistersNothing) {
     EXPECT_EQ(preview->connection().connected, std::vector<std::string>{"Claude Code"});
     EXPECT_EQ(preview->installError(), "broken");
     EXPECT_TRUE(preview->usageStopped());
+    // Its connect button writes none of the person's files.
+    bool installed = false;
+    preview->onHooksInstalled = [&] { installed = true; };
+    preview->installHooks();
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(test::readFile(claudeSettings()), "{}");
+    EXPECT_FALSE(fs::exists(staged()));
+    EXPECT_EQ(preview->installError(), "broken");
     GlobalHotkey::setGrabber(nullptr);
+}
+
+TEST_F(AgentsWidgetTest, TheGateSoundPlaysTheChosenName) {
+    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    std::vector<std::string> played;
+    model.playSound = [&](const std::string& name) { played.push_back(name); };
+    model.playGateSound();
+    // Choosing a sound stores it and plays nothing; the preview then plays it by its own name.
+    model.setGateSoundName("bell");
+    model.playGateSound();
+    EXPECT_EQ(played, (std::vector<std::string>{"CorvaneNeedsYou", "bell"}));
+    EXPECT_EQ(store.string(AgentsWidgetModel::kGateSoundKey), "bell");
 }
 
 TEST_F(AgentsWidgetTest, UsageLinkFollowsTheWish) {

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <memory>
 
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
@@ -29,21 +31,6 @@ namespace {
 QString u(const char* text) { return QString::fromUtf8(text); }
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
-
-class FakeAgents final : public AgentsAreaModel {
-public:
-    AgentsConnection connected;
-    std::vector<std::string> unwired;
-    std::optional<std::string> error;
-    int installs = 0;
-    int refreshes = 0;
-
-    AgentsConnection connection() const override { return connected; }
-    std::vector<std::string> unwiredAgentNames() const override { return unwired; }
-    std::optional<std::string> installError() const override { return error; }
-    void installHooks() override { ++installs; }
-    void refreshConnection() override { ++refreshes; }
-};
 
 // The agents widget of the agents tab, full width, its section built over the test's sessions.
 struct AgentsTestWidget final : NotchWidget {
@@ -75,13 +62,15 @@ protected:
     test::TemporaryHome home;
     DefaultsStore defaults{home.root() / "defaults.json"};
     DededIZEzida uiState;
-    FakeAgents agents;
+    // What the agents widget shows, read from no file.
+    std::unique_ptr<AgentsWidgetModel> agents =
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
     std::vector<AgentSession> sessions;
 
     WidgetRegistry registry() {
         auto widget = std::make_shared<AgentsTestWidget>();
         widget->sources.sessions = [this] { return sessions; };
-        widget->sources.agents = &agents;
+        widget->sources.agents = agents.get();
         return WidgetRegistry({widget}, defaults);
     }
     ExpandedIslandSources sources() {
@@ -182,26 +171,140 @@ TEST_F(ExpandedIslandViews, DictationLeavesOnlyTheBadgeSettingsAndBattery) {
 }
 
 TEST_F(ExpandedIslandViews, UnconnectedCardExplainsAndConnects) {
-    agents.unwired = {"Claude Code"};
-    auto& state = *new AgentsEmptyState(agents.connection(), agents, {});
-    test::PictureHost host(&state, 600);
+    // Claude Code's settings without hooks: the real model finds it unwired, and the card connects it
+    // by staging the built hook tool and installing the hooks.
+    test::writeFile(home.root() / ".claude" / "settings.json", "{}");
+    AgentsWidgetModel model(&defaults, AgentRegistry::shared(), {test::buildBin() / "corvane-hook", {}});
+    ASSERT_EQ(model.unwiredAgentNames(), std::vector<std::string>{"Claude Code"});
+    AgentsSectionSources sources;
+    sources.agents = &model;
+    auto& section = *new AgentSessionsSectionView(sources);
+    test::PictureHost host(&section, 600);
+    auto* state = section.findChild<AgentsEmptyState*>();
+    ASSERT_NE(state, nullptr);
     QStringList texts;
-    for (auto* label : state.findChildren<TextLabel*>()) texts << label->text();
+    for (auto* label : state->findChildren<TextLabel*>()) texts << label->text();
     EXPECT_TRUE(texts.contains(u("No coding agent is connected yet")));
     EXPECT_TRUE(
         texts.contains(u("Claude Code is on this computer. Connect it and you'll see what it's doing here, and "
                          "answer what it asks.")));
     EXPECT_TRUE(texts.contains(u("Don't use coding agents? Switch them off in Settings and this tab goes away.")));
-    auto* connect = state.findChild<AgentsUnwiredCard*>()->connectButton();
+    auto* connect = state->findChild<AgentsUnwiredCard*>()->connectButton();
     EXPECT_EQ(connect->text(), u("Connect Claude Code"));
     EXPECT_EQ(connect->height(), 27);
-    const QImage image = test::picture(&state, "agents-unconnected-card");
+    const QImage image = test::picture(state, "agents-unconnected-card");
     // The plate is the needs colour at 7 % over black; the button is filled with it.
-    EXPECT_TRUE(test::near(test::at(image, 4, state.height() / 4.0), test::overBlack(Theme::needs(), 0.07), 6));
-    const QPoint inButton = connect->mapTo(&state, QPoint(3, 3));
+    EXPECT_TRUE(test::near(test::at(image, 4, state->height() / 4.0), test::overBlack(Theme::needs(), 0.07), 6));
+    const QPoint inButton = connect->mapTo(state, QPoint(3, 3));
     EXPECT_TRUE(test::near(test::at(image, inButton.x(), inButton.y()), Theme::needs(), 6));
+    int installed = 0;
+    model.onHooksInstalled = [&] { ++installed; };
     QTest::mouseClick(connect, Qt::LeftButton);
-    EXPECT_EQ(agents.installs, 1);
+    EXPECT_EQ(installed, 1);
+    EXPECT_TRUE(std::filesystem::exists(home.root() / ".corvane" / "bin" / "corvane-hook"));
+    EXPECT_NE(test::readFile(home.root() / ".claude" / "settings.json").find("corvane-hook"), std::string::npos);
+    // Connected, the section redraws once with the empty card in place of the invitation.
+    EXPECT_TRUE(test::waitUntil([&] { return section.findChild<AgentsEmptyCard*>() != nullptr; }));
+    EXPECT_EQ(section.findChild<AgentsUnwiredCard*>(), nullptr);
+}
+
+TEST_F(ExpandedIslandViews, AFailedConnectionShowsWhyAndTriesAgain) {
+    test::writeFile(home.root() / ".claude" / "settings.json", "{}");
+    // The staging folder cannot be made: its parent is a regular file.
+    test::writeFile(home.root() / ".corvane", "not a folder");
+    AgentsWidgetModel model(&defaults, AgentRegistry::shared(), {test::buildBin() / "corvane-hook", {}});
+    AgentsSectionSources sources;
+    sources.agents = &model;
+    auto& section = *new AgentSessionsSectionView(sources);
+    test::PictureHost host(&section, 600);
+    QTest::mouseClick(section.findChild<AgentsUnwiredCard*>()->connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(model.installError().has_value());
+    ProblemCard* problem = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto cards = section.findChildren<ProblemCard*>();
+        problem = cards.isEmpty() ? nullptr : cards.front();
+        return problem != nullptr;
+    }));
+    EXPECT_EQ(problem->fields().sentence, *model.installError());
+    EXPECT_EQ(problem->fields().button, "Try again");
+    EXPECT_NE(problem->fields().sentence.find("couldn't be connected"), std::string::npos);
+    host.layOut(&section, 600);
+    test::picture(&section, "agents-connect-failed");
+
+    // With the obstacle gone, "Try again" connects.
+    std::filesystem::remove(home.root() / ".corvane");
+    problem->fields().action();
+    EXPECT_FALSE(model.installError().has_value());
+    EXPECT_EQ(model.connection().connected, std::vector<std::string>{"Claude Code"});
+}
+
+TEST_F(ExpandedIslandViews, UsageLineShowsOnlyWhenWantedAndNobodyWaits) {
+    UsageSnapshot usage{RateLimitWindow{42, std::nullopt}, RateLimitWindow{13, std::nullopt}, Date::now()};
+    AgentSession waiting = running("w", "Asks");
+    waiting.status = SessionStatus::needsAttention;
+    struct Case {
+        const char* name;
+        bool wanted;
+        std::vector<AgentSession> sessions;
+        std::optional<UsageSnapshot> usage;
+        bool onlyWaiting;
+        bool shows;
+    };
+    const std::vector<Case> cases{
+        {"wanted, nobody waits", true, {running("s", "Works")}, usage, false, true},
+        {"wanted, no session", true, {}, usage, false, true},
+        {"not wanted", false, {}, usage, false, false},
+        {"someone waits", true, {running("s", "Works"), waiting}, usage, false, false},
+        {"only the waiting requests", true, {running("s", "Works")}, usage, true, false},
+        {"no reading", true, {}, std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        agents->wantsUsage = [wanted = c.wanted] { return wanted; };
+        AgentsSectionSources sources;
+        sources.agents = agents.get();
+        sources.sessions = [&c] { return c.sessions; };
+        sources.usage = [&c] { return c.usage; };
+        QWidget host;
+        IslandEnvironment::setShowsOnlyWaitingSessions(&host, c.onlyWaiting);
+        auto* section = new AgentSessionsSectionView(sources, &host);
+        host.show();
+        EXPECT_EQ(section->usageLine() != nullptr, c.shows);
+        EXPECT_EQ(section->usageStopped(), nullptr);
+    }
+
+    // The line stands first, 12 pt in from the section's edges.
+    agents->wantsUsage = [] { return true; };
+    AgentsSectionSources sources;
+    sources.agents = agents.get();
+    sources.usage = [&] { return std::optional(usage); };
+    auto& section = *new AgentSessionsSectionView(sources);
+    test::PictureHost host(&section, 600);
+    ASSERT_NE(section.usageLine(), nullptr);
+    EXPECT_EQ(section.usageLine()->mapTo(&section, QPoint(0, 0)), QPoint(12, 0));
+    // Its colours follow the island's dark ground: a value under 70 % in the primary text colour.
+    const auto& pieces = section.usageLine()->pieces();
+    ASSERT_EQ(pieces.size(), 6u);
+    EXPECT_EQ(pieces[2].text, "42%");
+    EXPECT_EQ(pieces[2].colour, Theme::textPrimary(ColorScheme::dark));
+    test::picture(&section, "agents-usage-line-connected");
+}
+
+TEST_F(ExpandedIslandViews, AReplacedUsageLinkOffersToRestoreIt) {
+    auto stopped =
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), true, &defaults);
+    AgentsSectionSources sources;
+    sources.agents = stopped.get();
+    auto& section = *new AgentSessionsSectionView(sources);
+    test::PictureHost host(&section, 600);
+    ASSERT_NE(section.usageStopped(), nullptr);
+    EXPECT_EQ(section.usageStopped()->fields().sentence,
+              "Claude usage stopped updating: another tool replaced Corvane's link to it.");
+    EXPECT_EQ(section.usageStopped()->fields().button, "Restore");
+    // Above the connected agents' empty card.
+    ASSERT_NE(section.findChild<AgentsEmptyCard*>(), nullptr);
+    EXPECT_LT(section.usageStopped()->y(), section.findChild<AgentsEmptyCard*>()->mapTo(&section, QPoint()).y());
+    test::picture(&section, "agents-usage-stopped");
 }
 
 TEST_F(ExpandedIslandViews, EmptyStateChoosesItsCards) {
@@ -221,7 +324,7 @@ TEST_F(ExpandedIslandViews, EmptyStateChoosesItsCards) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AgentsEmptyState state(c.connection, agents, {});
+        AgentsEmptyState state(c.connection, *agents, {});
         EXPECT_EQ(state.findChild<AgentsUnwiredCard*>() != nullptr, c.unwired);
         EXPECT_EQ(state.findChild<AgentsEmptyCard*>() != nullptr, c.empty);
         EXPECT_EQ(int(state.findChildren<ProblemCard*>().size()), c.problems);

@@ -358,6 +358,52 @@ TEST_F(IslandControllerTest, TheTrayToggleOpensThenClosesWithHoverSuppressed) {
     EXPECT_NE(last.find("→ compact (was expanded)"), std::string::npos);
 }
 
+TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesItsOwnTab) {
+    struct Agents final : IslandAgentsWidget {
+        bool isEnabled() const override { return true; }
+        std::optional<std::string> gateHotkeyName() const override { return std::nullopt; }
+    } agents;
+    environment.agents = &agents;
+    makeIsland();
+    ASSERT_TRUE(agents.onGateHotkey);
+
+    // Nothing waits: the agents tab opens and stays open, and the keyboard stays where it was.
+    agents.onGateHotkey();
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+    EXPECT_TRUE(island->stickyExpand());
+    EXPECT_FALSE(island->gateHoldsKeyboard());
+    EXPECT_FALSE(island->uiState().askingYou());
+    // On the open agents tab the key closes the island.
+    agents.onGateHotkey();
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    EXPECT_FALSE(island->stickyExpand());
+
+    // A held request the person closed away: the key brings it forward with the keyboard.
+    auto held = holdBash("s1", "make release");
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
+    ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
+    island->collapseExplicitly();
+    island->uiState().setSelectedTab(NotchTab::home);
+    ASSERT_EQ(island->applied(), IslandPresentation::compact);
+    agents.onGateHotkey();
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+    EXPECT_TRUE(island->uiState().askingYou());
+    EXPECT_TRUE(island->stickyExpand());
+    EXPECT_TRUE(island->gateHoldsKeyboard());
+
+    // Answered, the request lets the island and the keyboard go.
+    model->resolve(session("s1"), PermissionDecision::allowOnce);
+    ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(island->gateHoldsKeyboard());
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    held.wait();
+    island.reset();
+    EXPECT_FALSE(agents.onGateHotkey);
+}
+
 TEST_F(IslandControllerTest, QueuedMovesWaitForEachOtherAndASupersededOneIsSkipped) {
     makeIsland();
     settle();

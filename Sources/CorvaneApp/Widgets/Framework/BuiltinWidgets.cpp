@@ -64,20 +64,21 @@ private:
 
 class RepositoryWidget final : public NotchWidget {
 public:
-    RepositoryWidget(RepositoryWidgetModel* model, DefaultsStore& defaults) : model_(model), defaults_(defaults) {}
+    RepositoryWidget(RepositoryWidgetSource source, DefaultsStore& defaults)
+        : source_(std::move(source)), defaults_(defaults) {}
     std::string id() const override { return "repository"; }
     std::string displayName() const override { return l10n::tr("Repository"); }
     bool isToggleable() const override { return true; }
     bool isEnabled() const override { return WidgetToggle::stored(defaults_, "widget.repository.enabled", true); }
     SectionView panelSection() const override {
-        if (!isEnabled() || !model_ || !model_->hasRepositories()) return {};
-        return model_->section();
+        if (!isEnabled() || !source_.hasRepositories || !source_.hasRepositories()) return {};
+        return source_.section;
     }
     NotchTab tab() const override { return NotchTab::agents; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 
 private:
-    RepositoryWidgetModel* model_;
+    RepositoryWidgetSource source_;
     DefaultsStore& defaults_;
 };
 

@@ -27,14 +27,9 @@ struct AgentsWidgetSource {
 
 // What the repository widget reads of the repository list: whether there is one to show, and its
 // section.
-class RepositoryWidgetModel {
-public:
-    RepositoryWidgetModel() = default;
-    RepositoryWidgetModel(const RepositoryWidgetModel&) = delete;
-    RepositoryWidgetModel& operator=(const RepositoryWidgetModel&) = delete;
-    virtual ~RepositoryWidgetModel() = default;
-    virtual bool hasRepositories() const = 0;
-    virtual SectionView section() const = 0;
+struct RepositoryWidgetSource {
+    std::function<bool()> hasRepositories;
+    SectionView section;
 };
 
 // The models the thirteen built-in widgets read. A model that is missing gives its widget no
@@ -43,7 +38,7 @@ public:
 struct BuiltinWidgetModels {
     DefaultsStore* defaults = nullptr;
     AgentsWidgetSource agents;
-    RepositoryWidgetModel* repository = nullptr;
+    RepositoryWidgetSource repository;
     FirstStepsModel* firstSteps = nullptr;
     FirstStepsWidget::Offers firstStepsOffers = FirstStepsWidget::basicOffers();
     SystemControlsModel* controls = nullptr;

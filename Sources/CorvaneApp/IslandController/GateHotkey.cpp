@@ -1,0 +1,35 @@
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+
+namespace corvane {
+
+// The answer-gate hot key. On the open agents tab it closes the island; anywhere else it opens the
+// agents tab and keeps it open until closed by hand, and while a request waits it also focuses the
+// questions and takes the keyboard, so the answer can be given without reaching for the pointer.
+void RurarUrureduduz::focusPendingGate() {
+    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == NotchTab::agents) {
+        collapseExplicitly();
+        return;
+    }
+    uiState_->setSelectedTab(NotchTab::agents);
+    const int64_t attention = env_.model ? env_.model->state().attentionCount() : 0;
+    hoverSuppressed_ = false;
+    if (attention < 1) {
+        stickyExpand_ = true;
+        apply();
+        return;
+    }
+    gateHoldsKeyboard_ = true;
+    uiState_->setAskingYou(true);
+    stickyExpand_ = true;
+    apply();
+    // The apply cycle hands the keyboard back once the last request is settled.
+    if (applied_ != IslandPresentation::expanded || !notch_) return;
+    if (LunetkaPanel* window = notch_->window()) window->setRefusesKeyStatus(false);
+    notch_->takeKeyboard();
+    syncKeyboardHeld();
+}
+
+}  // namespace corvane

@@ -1,0 +1,251 @@
+// The built Corvane as a person runs it, on a private display with a top panel: the answer-gate
+// hot key over a request held by the real corvane-hook, and git asked about the agents' folders.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <csignal>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "Foundation/ChildProcess.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/HookRunner.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::PrivateDisplay;
+
+PrivateDisplay* gDisplay = nullptr;
+std::string gWhy;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        display_ = std::make_unique<PrivateDisplay>();
+        PrivateDisplay::Options options;
+        options.screen = "1920x1080x24";
+        options.topPanel = true;
+        // Not black, so the island's black shows against it.
+        options.rootColour = "#3a6ea5";
+        if (!display_->start(options)) {
+            gWhy = display_->why();
+            display_.reset();
+            return;
+        }
+        gDisplay = display_.get();
+    }
+    void TearDown() override {
+        gDisplay = nullptr;
+        display_.reset();
+    }
+
+private:
+    std::unique_ptr<PrivateDisplay> display_;
+};
+
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+class AgentsProgramTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay->startTopPanel()) GTEST_SKIP() << "tint2 did not start";
+        program = test::buildBin() / "Corvane";
+        ASSERT_TRUE(fs::exists(program)) << program;
+        environment = gDisplay->programEnvironment(home.root());
+        environment["CORVANE_DEBUG"] = "";
+        // Repositories made here carry no personal git settings.
+        home.setEnv("GIT_CONFIG_NOSYSTEM", "1");
+        environment["GIT_CONFIG_NOSYSTEM"] = "1";
+        test::writeFile(home.root() / ".gitconfig",
+                        "[user]\n\tname = T\n\temail = t@example.invalid\n[init]\n\tdefaultBranch = main\n");
+    }
+    void TearDown() override {
+        for (auto& hook : hooks) hook.signal(SIGTERM);
+        if (app) {
+            app->signal(SIGTERM);
+            app->wait(10s);
+        }
+    }
+
+    // Corvane itself, or under `wrapper` (its arguments, then Corvane's path).
+    void start(std::vector<std::string> wrapper = {}) {
+        fs::path executable = program;
+        std::vector<std::string> arguments;
+        if (!wrapper.empty()) {
+            executable = wrapper.front();
+            arguments.assign(wrapper.begin() + 1, wrapper.end());
+            arguments.push_back(program.string());
+        }
+        app = test::ChildProcess::start(executable, arguments,
+                                        {.environment = environment,
+                                         .emptyEnvironment = true,
+                                         .output = test::ChildOutput::inherit,
+                                         .errors = test::ChildOutput::inherit});
+    }
+
+    std::vector<std::string> applies() const {
+        std::vector<std::string> found;
+        std::ifstream file(home.root() / ".local/share/Corvane/hover.log");
+        std::string line;
+        while (std::getline(file, line))
+            if (const auto at = line.find("apply  "); at != std::string::npos) found.push_back(line.substr(at));
+        return found;
+    }
+    // Whether an apply line from the `from`-th on holds every fragment.
+    bool applyReaches(std::vector<std::string_view> fragments, std::size_t from = 0) const {
+        const auto all = applies();
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (std::all_of(fragments.begin(), fragments.end(),
+                            [&](std::string_view f) { return all[i].find(f) != std::string::npos; }))
+                return true;
+        return false;
+    }
+    bool started() const { return applyReaches({"→ compact (was none)"}); }
+
+    // A Claude Code session held by the real hook tool at a Bash request, working in `folder`.
+    void holdRequest(const std::string& session, const fs::path& folder) {
+        const std::string body = nlohmann::json{{"session_id", session},
+                                                {"hook_event_name", "PreToolUse"},
+                                                {"cwd", folder.string()},
+                                                {"tool_name", "Bash"},
+                                                {"tool_input", {{"command", "make check"}}}}
+                                     .dump();
+        hooks.push_back(test::HookRun::start("PreToolUse", body, folder));
+    }
+    // A session started by the real hook tool, working in `folder`.
+    void startSession(const std::string& session, const fs::path& folder) {
+        const std::string body = nlohmann::json{
+            {"session_id", session},
+            {"hook_event_name", "SessionStart"},
+            {"cwd", folder.string()},
+            {"source", "startup"}}.dump();
+        auto run = test::HookRun::start("SessionStart", body, folder);
+        run.wait(10s);
+    }
+
+    void git(const fs::path& folder, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "git");
+        const auto result = process::run(arguments, 20s, folder);
+        ASSERT_TRUE(result && result->exitStatus == 0) << arguments[1];
+    }
+    fs::path repository(const std::string& name) {
+        const fs::path path = home.root() / name;
+        fs::create_directories(path);
+        git(path, {"init", "-q"});
+        test::writeFile(path / "a.txt", "one\n");
+        git(path, {"add", "a.txt"});
+        git(path, {"commit", "-qm", "first"});
+        return path;
+    }
+
+    static int blackDepth(const QImage& image) {
+        int y = 0;
+        while (y < image.height() && qGray(image.pixel(960, y)) < 8) ++y;
+        return y;
+    }
+
+    fs::path program;
+    test::EnvironmentChanges environment;
+    std::optional<test::ChildProcess> app;
+    std::vector<test::ChildProcess> hooks;
+};
+
+TEST_F(AgentsProgramTest, TheGateHotkeyClosesTheRequestAwayAndBringsItBack) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return started(); }, 5s));
+    const fs::path project = home.root() / "project";
+    fs::create_directories(project);
+    holdRequest("held-1", project);
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"sticky=true", "→ expanded"}); }, 5s));
+
+    // On the open agents tab the key closes the island, the request still waiting.
+    std::size_t before = applies().size();
+    gDisplay->run("xdotool", {"key", "shift+super+a"});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return applyReaches({"sticky=false", "suppressed=true", "→ compact (was expanded)"}, before);
+        },
+        5s));
+
+    // Pressed again, it opens the island pinned on the waiting request.
+    before = applies().size();
+    gDisplay->run("xdotool", {"key", "shift+super+a"});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return applyReaches({"sticky=true", "suppressed=false", "→ expanded (was compact)"}, before);
+        },
+        5s));
+    QImage open;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const fs::path shot = test::screensFolder() / "agents-gate-hotkey.png";
+            open = gDisplay->screenshot(shot) ? QImage(QString::fromStdString(shot.string())) : QImage();
+            return blackDepth(open) > 60;
+        },
+        3s));
+}
+
+TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
+    const fs::path plain = repository("plain");
+    const fs::path watched = repository("watched");
+    const fs::path marker = home.root() / "marker";
+    const fs::path monitor = home.root() / "monitor.sh";
+    test::writeFile(monitor, "#!/bin/sh\necho ran > '" + marker.string() + "'\nexit 1\n");
+    fs::permissions(monitor, fs::perms::owner_all);
+    git(watched, {"config", "core.fsmonitor", monitor.string()});
+    // Plain git does run the monitor, so its absence below means something.
+    git(watched, {"status", "--porcelain=v2"});
+    ASSERT_TRUE(fs::exists(marker));
+    fs::remove(marker);
+
+    const fs::path calls = home.root() / "execve.log";
+    start({"/usr/bin/strace", "-f", "-qq", "-s", "4096", "-e", "trace=execve", "-o", calls.string()});
+    ASSERT_TRUE(test::waitUntil([&] { return started(); }, 20s));
+    startSession("in-plain", plain);
+    startSession("in-watched", watched);
+    // Both folders are asked for their top folder (once each), and the second one's status follows.
+    const auto watchedAsked = [&] {
+        std::istringstream lines(test::readFile(calls));
+        int topFolders = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("execve(\"/usr/bin/git\"") == std::string::npos) continue;
+            if (line.find("\"rev-parse\"") != std::string::npos) ++topFolders;
+            if (topFolders == 2 && line.find("\"status\"") != std::string::npos) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(watchedAsked, 10s)) << test::readFile(calls);
+    // Long enough for a monitor started by that status to have written its mark.
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(fs::exists(marker));
+
+    // Every program Corvane started for git was /usr/bin/git with the monitor switched off, and git
+    // itself started nothing from the repository's settings.
+    std::istringstream lines(test::readFile(calls));
+    int gitRuns = 0;
+    for (std::string line; std::getline(lines, line);) {
+        // A call that failed started nothing; one cut in two by another thread's line keeps its start.
+        if (line.find("execve(\"") == std::string::npos || line.find(" = -1 ") != std::string::npos) continue;
+        if (line.find(program.string()) != std::string::npos) continue;
+        EXPECT_EQ(line.find(monitor.string()), std::string::npos) << line;
+        if (line.find("git") == std::string::npos) continue;
+        ++gitRuns;
+        EXPECT_NE(line.find("execve(\"/usr/bin/git\", [\"/usr/bin/git\", \"-c\", \"core.fsmonitor=false\""),
+                  std::string::npos)
+            << line;
+        EXPECT_EQ(line.find("safe.directory"), std::string::npos) << line;
+    }
+    EXPECT_GE(gitRuns, 4);
+}
+
+}  // namespace
+}  // namespace corvane

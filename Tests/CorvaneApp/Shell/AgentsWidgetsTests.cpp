@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Shell/AgentsWidgets.hpp"
+#include "Foundation/ChildProcess.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Usage/UsageConnection.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The launch's agents models over a real agent model, in a temporary home without a display.
+class AgentsWidgetsTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        home.setEnv("DISPLAY", std::nullopt);
+        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
+        AppModelEnvironment made;
+        made.defaults = &defaults;
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
+                                                BridgeServer::longestHold, BridgeServer::Options{});
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+    }
+    void TearDown() override {
+        widgets.reset();
+        model.reset();
+        bridge.reset();
+    }
+    // Claude Code connected as setup connects it: the staged tool, the hooks and the usage link.
+    void connectClaude() {
+        const auto result = process::run(
+            {(test::buildBin() / "corvane-setup").string(), "install", "--agent", "claude-code"}, 30s, home.root());
+        ASSERT_TRUE(result && result->exitStatus == 0);
+    }
+
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    std::shared_ptr<BridgeServer> bridge;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AgentsWidgets> widgets;
+};
+
+TEST_F(AgentsWidgetsTest, TheSwitchReachesTheAgentModelAndTheIsland) {
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    EXPECT_FALSE(widgets->agentsWidget().isEnabled());
+    EXPECT_FALSE(model->agentsOn());
+    EXPECT_TRUE(widgets->agentsSource().noHooksInstalled());
+    int islandChanges = 0;
+    widgets->islandAgents().onChange = [&] { ++islandChanges; };
+
+    defaults.set(AgentsWidgetModel::kEnabledKey, true);
+    widgets->agentsWidget().reload();
+    EXPECT_TRUE(model->agentsOn());
+    EXPECT_TRUE(widgets->islandAgents().isEnabled());
+    EXPECT_TRUE(widgets->agentsSource().isEnabled());
+    EXPECT_FALSE(widgets->agentsSource().noHooksInstalled());
+    EXPECT_EQ(islandChanges, 1);
+
+    // The island hears the hot key through its own callback and speaks the key's name.
+    int presses = 0;
+    widgets->islandAgents().onGateHotkey = [&] { ++presses; };
+    widgets->agentsWidget().onGateHotkey();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(widgets->islandAgents().gateHotkeyName(), "Shift-Super-A");
+    widgets->agentsWidget().setHotkeyEnabled(false);
+    EXPECT_EQ(widgets->islandAgents().gateHotkeyName(), std::nullopt);
+}
+
+TEST_F(AgentsWidgetsTest, TheSessionsFoldersReachTheRepositoriesAndTheirChangesTheIsland) {
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    EXPECT_FALSE(widgets->repositorySource().hasRepositories());
+    widgets->islandRepository().update({home.root().string()});
+    EXPECT_TRUE(widgets->repositories().isRefreshing());
+    int islandChanges = 0;
+    widgets->islandRepository().onChange = [&] { ++islandChanges; };
+    widgets->repositories().onChange();
+    EXPECT_EQ(islandChanges, 1);
+}
+
+TEST_F(AgentsWidgetsTest, AUsageLinkPutBackIsNoLongerReportedAsStopped) {
+    connectClaude();
+    defaults.set(AgentsWidgetModel::kEnabledKey, true);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    ASSERT_TRUE(widgets->wantsUsage());
+    ASSERT_EQ(UsageConnection().state(), UsageConnection::State::connected);
+
+    // Another tool took the status line: the section's check reports the link stopped.
+    UsageConnection().statusLine.uninstall();
+    widgets->agentsWidget().refreshConnection();
+    ASSERT_TRUE(widgets->agentsWidget().usageStopped());
+
+    // Hooks connected again bring the link back, and the report follows at once.
+    widgets->agentsWidget().onHooksInstalled();
+    EXPECT_EQ(UsageConnection().state(), UsageConnection::State::connected);
+    EXPECT_EQ(widgets->usage().state(), UsageConnection::State::connected);
+    EXPECT_FALSE(widgets->agentsWidget().usageStopped());
+}
+
+}  // namespace
+}  // namespace corvane
