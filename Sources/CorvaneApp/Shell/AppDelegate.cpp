@@ -248,6 +248,9 @@ void AppDelegate::makeWidgets() {
         };
         return new AgentSessionsSectionView(std::move(sources), parent);
     };
+    models.agents.update = [](QWidget* view) {
+        if (auto* section = qobject_cast<AgentSessionsSectionView*>(view)) section->refresh();
+    };
     models.firstSteps = firstSteps_.get();
     models.controls = systemControls_.get();
     models.keyMapTips = keyMapTips_.get();
