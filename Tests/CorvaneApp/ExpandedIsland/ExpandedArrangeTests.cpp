@@ -165,6 +165,12 @@ TEST_F(ExpandedArrange, TheArrangeButtonFadesTheModeInAndDoneFadesItOut) {
     ASSERT_TRUE(view.arrangeFade());
     EXPECT_LT(*view.arrangeFade(), 0.5);
     EXPECT_EQ(view.sizeHint().height(), homeHeight);
+    // Part of the way: the home tab's picture over the mode, both half seen.
+    QTest::qWait(60);
+    if (view.arrangeFade()) {
+        test::PictureHost::layOut(&view, 640);
+        test::picture(&view, "expanded-arrange-fading");
+    }
     ASSERT_TRUE(test::waitUntil([&] { return !view.arrangeFade(); }, std::chrono::seconds(2)));
     settle();
     EXPECT_EQ(view.scroll()->graphicsEffect(), nullptr);
