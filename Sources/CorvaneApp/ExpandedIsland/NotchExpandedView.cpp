@@ -50,6 +50,7 @@ public:
         content->installEventFilter(this);
     }
     void fit(int width) {
+        width_ = width;
         QWidget* content = widget();
         const int natural =
             content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
@@ -60,24 +61,31 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The content's layout has settled on a new size by the time a queued call runs.
-        if (watched == widget() && event->type() == QEvent::LayoutRequest && !refitQueued_) {
+        // Only on screen: a hidden island does not measure itself.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && !refitQueued_ && isVisible()) {
             refitQueued_ = true;
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    refitQueued_ = false;
-                    const int before = height();
-                    fit(width());
-                    if (height() != before && refitted_) refitted_();
-                },
-                Qt::QueuedConnection);
+                this, [this] { refit(); }, Qt::QueuedConnection);
         }
         return QScrollArea::eventFilter(watched, event);
     }
+    void showEvent(QShowEvent* event) override {
+        QScrollArea::showEvent(event);
+        refit();
+    }
 
 private:
+    // Always at the panel's width, whatever width the scroll view has for the moment.
+    void refit() {
+        refitQueued_ = false;
+        const int before = height();
+        fit(width_);
+        if (height() != before && refitted_) refitted_();
+    }
+
     double maximum_;
     std::function<void()> refitted_;
+    int width_ = 0;
     bool refitQueued_ = false;
 };
 
@@ -125,11 +133,12 @@ NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiSt
     stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
     stack_->setSpacing(int(PanelHeights::stackGap));
     stack_->setSizeConstraint(QLayout::SetNoConstraint);
-    // While the panel eases between two heights the stack stays at its top edge.
-    stack_->setAlignment(Qt::AlignTop);
     topBar_ = new NotchTopBar({}, uiState_, this);
     topBar_->setMoments(sources_.moments);
     stack_->addWidget(topBar_, 0, Qt::AlignHCenter);
+    // Room beyond the stack's own height, while the panel eases between two heights, stays below
+    // it; the stack's rows go in before this stretch.
+    stack_->addStretch(1);
     ease_ = new MotionAnimation(0, this);
     connect(ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         easing_ = value.toDouble();
@@ -309,7 +318,7 @@ void NotchExpandedView::rebuild() {
         if (uiState_.askingYou() && tab == NotchTab::agents)
             layout->addWidget(makeShowAllAgentsLink([this] { uiState_.setAskingYou(false); }, attention_), 0,
                               Qt::AlignHCenter);
-        stack_->addWidget(attention_);
+        stack_->insertWidget(stack_->count() - 1, attention_);
     }
 
     OneOffFlags flags{uiState_.onboarding() != nullptr, uiState_.onboardingLeaving() != nullptr,
@@ -344,7 +353,7 @@ void NotchExpandedView::rebuild() {
         if (oneOff_) {
             // A leaving card stays on screen while it fades, but no longer takes clicks.
             oneOff_->setAttribute(Qt::WA_TransparentForMouseEvents, !choice->takesClicks);
-            stack_->addWidget(oneOff_);
+            stack_->insertWidget(stack_->count() - 1, oneOff_);
         }
     }
 
@@ -363,7 +372,7 @@ void NotchExpandedView::rebuild() {
         // A tick when the person's scrolling reaches either end of the tab.
         if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
         scroll_ = scroll;
-        stack_->addWidget(scroll_);
+        stack_->insertWidget(stack_->count() - 1, scroll_);
     }
     for (QWidget* child : {attention_, oneOff_, static_cast<QWidget*>(scroll_)})
         if (child) child->show();
