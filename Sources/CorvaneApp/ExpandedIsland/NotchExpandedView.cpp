@@ -1,8 +1,10 @@
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -14,6 +16,8 @@
 #include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
@@ -27,14 +31,18 @@ namespace corvane {
 
 namespace {
 
-// A scroll view without bars whose height follows its content up to a limit.
+// A scroll view without bars whose height follows its content up to a limit, also when the content
+// changes its own height later (the arrange mode after a drop, a section that grows).
 class TabScroll final : public QScrollArea {
 public:
-    TabScroll(QWidget* content, double maximum, QWidget* parent) : QScrollArea(parent), maximum_(maximum) {
+    TabScroll(QWidget* content, double maximum, std::function<void()> refitted, QWidget* parent)
+        : QScrollArea(parent), maximum_(maximum), refitted_(std::move(refitted)) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
+        // The content is sized here, to its height at the panel's width: a resizing scroll area
+        // would grow it to its minimum size, which wrapped text reckons at a few characters a line.
+        setWidgetResizable(false);
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("background: transparent;"));
         setWidget(content);
@@ -46,20 +54,63 @@ public:
         QWidget* content = widget();
         const int natural =
             content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        content->resize(width, natural);
         setFixedHeight(std::min(natural, int(std::floor(maximum_))));
     }
 
 protected:
-    // A section that changes while shown (a card replaced, a line that comes or goes) refits the tab,
-    // and with it the panel.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest && width_ > 0) fit(width_);
+        // The content's layout has settled on a new size by the time a queued call runs.
+        // Only on screen: a hidden island does not measure itself.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && !refitQueued_ && isVisible()) {
+            refitQueued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { refit(); }, Qt::QueuedConnection);
+        }
         return QScrollArea::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent* event) override {
+        QScrollArea::showEvent(event);
+        refit();
     }
 
 private:
+    // Always at the panel's width, whatever width the scroll view has for the moment.
+    void refit() {
+        refitQueued_ = false;
+        const int before = height();
+        fit(width_);
+        if (height() != before && refitted_) refitted_();
+    }
+
     double maximum_;
+    std::function<void()> refitted_;
     int width_ = 0;
+    bool refitQueued_ = false;
+};
+
+// The picture of what the open island showed before the arrange mode came or went, fading out
+// over the content that replaced it.
+class LeavingPicture final : public QWidget {
+public:
+    LeavingPicture(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
 };
 
 }  // namespace
@@ -73,12 +124,21 @@ NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiSt
       screen_(screen),
       shownTab_(uiState.selectedTab()),
       stack_(new QVBoxLayout(this)) {
+    // "Choose widgets" and the empty tab open the settings with the widget switches in view.
+    if (!sources_.openWidgetSettings)
+        sources_.openWidgetSettings = [] {
+            Notifications::openSettings(std::string(toString(SettingsPane::appearance)),
+                                        std::string(toString(SettingsAnchor::widgets)));
+        };
     stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
     stack_->setSpacing(int(PanelHeights::stackGap));
     stack_->setSizeConstraint(QLayout::SetNoConstraint);
     topBar_ = new NotchTopBar({}, uiState_, this);
     topBar_->setMoments(sources_.moments);
     stack_->addWidget(topBar_, 0, Qt::AlignHCenter);
+    // Room beyond the stack's own height, while the panel eases between two heights, stays below
+    // it; the stack's rows go in before this stretch.
+    stack_->addStretch(1);
     ease_ = new MotionAnimation(0, this);
     connect(ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         easing_ = value.toDouble();
@@ -89,13 +149,25 @@ NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiSt
         updateGeometry();
     });
     for (auto signal :
-         {&DededIZEzida::askingYouChanged, &DededIZEzida::isArrangingChanged, &DededIZEzida::onboardingChanged,
-          &DededIZEzida::onboardingLeavingChanged, &DededIZEzida::whatsNewChanged,
-          &DededIZEzida::whatsNewLeavingChanged, &DededIZEzida::crashQuestionChanged,
+         {&DededIZEzida::askingYouChanged, &DededIZEzida::onboardingChanged, &DededIZEzida::onboardingLeavingChanged,
+          &DededIZEzida::whatsNewChanged, &DededIZEzida::whatsNewLeavingChanged, &DededIZEzida::crashQuestionChanged,
           &DededIZEzida::crashQuestionLeavingChanged, &DededIZEzida::usageQuestionChanged,
           &DededIZEzida::usageQuestionLeavingChanged, &DededIZEzida::holdDictationThroughCollapseChanged})
         connect(&uiState_, signal, this, &NotchExpandedView::refresh);
     connect(&uiState_, &DededIZEzida::selectedTabChanged, this, &NotchExpandedView::tabSwitched);
+    connect(&uiState_, &DededIZEzida::isArrangingChanged, this, &NotchExpandedView::arrangingChanged);
+    fade_ = new MotionAnimation(0, this);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = std::clamp(value.toDouble(), 0.0, 1.0);
+        arrangeFade_ = t;
+        if (arrivingEffect_) arrivingEffect_->setOpacity(t);
+        if (leavingPicture_) static_cast<LeavingPicture*>(leavingPicture_.data())->setOpacity(1 - t);
+    });
+    connect(fade_, &QAbstractAnimation::finished, this, [this] {
+        arrangeFade_.reset();
+        if (scroll_) scroll_->setGraphicsEffect(nullptr);
+        delete leavingPicture_;
+    });
     rebuild();
 }
 
@@ -127,8 +199,7 @@ QWidget* NotchExpandedView::column(const std::vector<WidgetSection>& sections, b
     layout->setSpacing(int(PanelHeights::stackGap));
     IslandEnvironment::setFillsPairedRow(column, fillsRow);
     for (const auto& section : sections)
-        if (section.view)
-            if (QWidget* view = section.view(column)) layout->addWidget(view, fillsRow ? 1 : 0);
+        if (QWidget* view = placed("tab", section, column)) layout->addWidget(view, fillsRow ? 1 : 0);
     if (!fillsRow) layout->addStretch(1);
     return column;
 }
@@ -141,10 +212,13 @@ QWidget* NotchExpandedView::buildTabContent() {
     const NotchTab tab = uiState_.selectedTab();
     const PanelStackContent stack = stackContent();
     if (uiState_.isArranging()) {
-        layout->addWidget(new ArrangeModeView(
-            registry_, tab, nullptr,
-            {.done = [this] { uiState_.setIsArranging(false); }, .chooseWidgets = sources_.openWidgetSettings},
-            content));
+        auto chooseWidgets = [open = sources_.openWidgetSettings, after = sources_.onOpenSettings] {
+            if (open) open();
+            if (after) after();
+        };
+        layout->addWidget(new ArrangeModeView(registry_, tab, sources_.controls,
+                                              {.done = [this] { leaveArranging(); }, .chooseWidgets = chooseWidgets},
+                                              content));
         return content;
     }
     auto sections = [&](WidgetColumn column) { return registry_.sections(stack, WidgetPlacement::panel, tab, column); };
@@ -152,8 +226,7 @@ QWidget* NotchExpandedView::buildTabContent() {
     const auto leading = sections(WidgetColumn::leading);
     const auto trailing = sections(WidgetColumn::trailing);
     for (const auto& section : full)
-        if (section.view)
-            if (QWidget* view = section.view(content)) layout->addWidget(view);
+        if (QWidget* view = placed("tab", section, content)) layout->addWidget(view);
     if (!leading.empty() || !trailing.empty()) {
         // A column of exactly one section beside another column stretches to the row's height on
         // the home tab, so the two cards of the row end up equally tall.
@@ -173,7 +246,37 @@ QWidget* NotchExpandedView::buildTabContent() {
     return content;
 }
 
+// A kept view moves into its new place; a section seen for the first time gets a new view.
+QWidget* NotchExpandedView::placed(const char* area, const WidgetSection& section, QWidget* parent) {
+    const std::string key = std::string(area) + "/" + section.id;
+    auto kept = sections_.find(key);
+    QWidget* view = kept != sections_.end() ? kept->second.data() : nullptr;
+    if (view) {
+        view->setParent(parent);
+        if (section.update) section.update(view);
+        view->show();
+    } else if (section.view) {
+        view = section.view(parent);
+    }
+    if (view) placedNow_[key] = view;
+    return view;
+}
+
+QWidget* NotchExpandedView::sectionView(const std::string& id) const {
+    for (const char* area : {"attention/", "tab/"})
+        if (auto found = sections_.find(area + id); found != sections_.end() && found->second)
+            return found->second.data();
+    return nullptr;
+}
+
 void NotchExpandedView::rebuild() {
+    // The section views step out of the containers about to go, so that they outlive them.
+    for (auto& [key, view] : sections_)
+        if (view) {
+            view->hide();
+            view->setParent(this);
+        }
+    placedNow_.clear();
     for (QWidget* old : {attention_, oneOff_, static_cast<QWidget*>(scroll_)}) {
         if (!old) continue;
         stack_->removeWidget(old);
@@ -211,12 +314,11 @@ void NotchExpandedView::rebuild() {
         IslandEnvironment::setShowsOnlyWaitingSessions(attention_, true);
         for (WidgetColumn column : {WidgetColumn::leading, WidgetColumn::trailing, WidgetColumn::full})
             for (const auto& section : registry_.sections(content, WidgetPlacement::panel, tab, column))
-                if (section.view)
-                    if (QWidget* view = section.view(attention_)) layout->addWidget(view);
+                if (QWidget* view = placed("attention", section, attention_)) layout->addWidget(view);
         if (uiState_.askingYou() && tab == NotchTab::agents)
             layout->addWidget(makeShowAllAgentsLink([this] { uiState_.setAskingYou(false); }, attention_), 0,
                               Qt::AlignHCenter);
-        stack_->addWidget(attention_);
+        stack_->insertWidget(stack_->count() - 1, attention_);
     }
 
     OneOffFlags flags{uiState_.onboarding() != nullptr, uiState_.onboardingLeaving() != nullptr,
@@ -251,22 +353,43 @@ void NotchExpandedView::rebuild() {
         if (oneOff_) {
             // A leaving card stays on screen while it fades, but no longer takes clicks.
             oneOff_->setAttribute(Qt::WA_TransparentForMouseEvents, !choice->takesClicks);
-            stack_->addWidget(oneOff_);
+            stack_->insertWidget(stack_->count() - 1, oneOff_);
         }
     }
 
     if (content == PanelStackContent::tab) {
         tabContent_ = buildTabContent();
         IslandEnvironment::setYieldingContentRoom(tabContent_, room);
-        auto* scroll = new TabScroll(tabContent_, room, this);
+        auto* scroll = new TabScroll(
+            tabContent_, room, [this] { fitted(); }, this);
         scroll->fit(int(std::lround(screen_.panelWidth)));
+        if (arrangeFade_) {
+            // A render in the middle of the fade: the new content carries on where the fade is.
+            arrivingEffect_ = new QGraphicsOpacityEffect(scroll);
+            arrivingEffect_->setOpacity(*arrangeFade_);
+            scroll->setGraphicsEffect(arrivingEffect_);
+        }
         // A tick when the person's scrolling reaches either end of the tab.
         if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
         scroll_ = scroll;
-        stack_->addWidget(scroll_);
+        stack_->insertWidget(stack_->count() - 1, scroll_);
     }
     for (QWidget* child : {attention_, oneOff_, static_cast<QWidget*>(scroll_)})
         if (child) child->show();
+    // Sections that left the render go with their views. While the person arranges, the tab's
+    // views wait hidden, so the sections come back as they were after "Done".
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        const bool parked = uiState_.isArranging() && it->first.rfind("tab/", 0) == 0;
+        if (placedNow_.count(it->first) || !it->second || parked) {
+            ++it;
+            continue;
+        }
+        it->second->deleteLater();
+        it = sections_.erase(it);
+    }
+    for (auto& [key, view] : placedNow_) sections_[key] = view;
+    placedNow_.clear();
+    if (leavingPicture_) leavingPicture_->raise();
     stack_->activate();
     updateGeometry();
     measured();
@@ -307,6 +430,64 @@ void NotchExpandedView::tabSwitched() {
         ease_->animateTo(std::min(double(stack_->sizeHint().height()), contentBudget()),
                          islandLayoutCurve(reduceMotion()));
     });
+}
+
+void NotchExpandedView::fitted() {
+    stack_->activate();
+    updateGeometry();
+    measured();
+}
+
+// "Done" leaves the way the arrange mode says; the top bar's toggle leaves with the tab motion.
+void NotchExpandedView::leaveArranging() {
+    arrangeCurve_ = ArrangeModeView::doneMotion(reduceMotion());
+    uiState_.setIsArranging(false);
+}
+
+void NotchExpandedView::arrangingChanged() {
+    const MotionCurve curve = arrangeCurve_.value_or(islandLayoutCurve(reduceMotion()));
+    arrangeCurve_.reset();
+    // Closing the island leaves the mode too; nothing on screen fades then.
+    if (!isVisible()) {
+        rebuild();
+        return;
+    }
+    QPixmap leaving;
+    QRect at;
+    if (scroll_ && scroll_->isVisible()) {
+        leaving = scroll_->grab();
+        at = scroll_->geometry();
+    }
+    const double fromHeight = sizeHint().height();
+    rebuild();
+    fadeFrom(leaving, at, fromHeight, curve);
+}
+
+// The arrange mode comes and goes with an opacity transition: the old content's picture fades out
+// where it stood while the new content fades in, and the panel eases to its new height.
+void NotchExpandedView::fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve) {
+    fade_->stop();
+    delete leavingPicture_;
+    if (!leaving.isNull()) {
+        auto* picture = new LeavingPicture(leaving, this);
+        picture->setGeometry(at);
+        picture->show();
+        picture->raise();
+        leavingPicture_ = picture;
+    }
+    if (scroll_) {
+        arrivingEffect_ = new QGraphicsOpacityEffect(scroll_);
+        arrivingEffect_->setOpacity(0);
+        scroll_->setGraphicsEffect(arrivingEffect_);
+    }
+    arrangeFade_ = 0;
+    fade_->jumpTo(0);
+    fade_->animateTo(1, curve);
+    if (!tabHold_) {
+        ease_->jumpTo(fromHeight);
+        easing_ = fromHeight;
+        ease_->animateTo(std::min(double(stack_->sizeHint().height()), contentBudget()), curve);
+    }
 }
 
 void NotchExpandedView::paintEvent(QPaintEvent*) {}

@@ -5,18 +5,23 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "Island/PanelStack.hpp"
+#include "LunetkaKit/Motion/MotionCurve.hpp"
 
 class QScrollArea;
 class QVBoxLayout;
+class QGraphicsOpacityEffect;
+class QPixmap;
 
 namespace corvane {
 
 class DededIZEzida;
 class MotionAnimation;
+class SystemControlsModel;
 
 // The screen the open island stands on, and how wide its panel is.
 struct ExpandedIslandScreen {
@@ -31,12 +36,16 @@ struct ExpandedIslandScreen {
 struct ExpandedIslandSources {
     std::function<void()> onCollapse;
     std::function<void()> onOpenSettings;
-    // Reveals the widget setting on the appearance page; empty until the application wires it.
+    // Reveals the widget setting on the appearance page; when empty, the view asks the
+    // application's settings hook to.
     std::function<void()> openWidgetSettings;
     std::function<int()> sessionCount;
     std::function<void()> clearAllSessions;
     std::function<bool()> reduceMotion;
     Moments* moments = nullptr;
+    // The buttons of the system rail, for the arrange mode's rail editor; when absent the editor
+    // takes them from the widget that carries the rail.
+    SystemControlsModel* controls = nullptr;
 };
 
 // The open island: the top bar, then the attention sections or the one-off card that applies,
@@ -65,6 +74,10 @@ public:
     QWidget* tabContent() const { return tabContent_; }
     QScrollArea* scroll() const { return scroll_; }
     std::optional<double> tabHold() const { return tabHold_; }
+    // How far the arrange mode's fade has come, from 0 (the old content) to 1; none while still.
+    std::optional<double> arrangeFade() const { return arrangeFade_; }
+    // The section view on screen for a widget's id, if any.
+    QWidget* sectionView(const std::string& id) const;
     const std::map<NotchTab, double>& panelHeightOnTab() const { return heightOnTab_; }
 
     QSize sizeHint() const override;
@@ -75,6 +88,11 @@ protected:
 private:
     void rebuild();
     void tabSwitched();
+    void arrangingChanged();
+    void leaveArranging();
+    void fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve);
+    void fitted();
+    QWidget* placed(const char* area, const WidgetSection& section, QWidget* parent);
     void measured();
     QWidget* buildTabContent();
     QWidget* column(const std::vector<WidgetSection>& sections, bool fillsRow);
@@ -97,6 +115,18 @@ private:
     std::map<NotchTab, double> heightOnTab_;
     MotionAnimation* ease_ = nullptr;
     std::optional<double> easing_;
+
+    // The section views by area and widget id: a section whose id stays keeps its view, and with
+    // it its own state, from one render to the next.
+    std::map<std::string, QPointer<QWidget>> sections_;
+    std::map<std::string, QPointer<QWidget>> placedNow_;
+
+    // Entering or leaving the arrange mode: the old content's picture fades out over the new.
+    std::optional<MotionCurve> arrangeCurve_;
+    std::optional<double> arrangeFade_;
+    MotionAnimation* fade_ = nullptr;
+    QPointer<QWidget> leavingPicture_;
+    QPointer<QGraphicsOpacityEffect> arrivingEffect_;
 };
 
 }  // namespace corvane

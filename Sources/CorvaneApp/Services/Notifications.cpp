@@ -105,6 +105,12 @@ void Notifications::post(const std::string& title, const std::string& body, cons
 void Notifications::setOpenSettings(OpenSettings hook) { state().openSettings = std::move(hook); }
 void Notifications::setOpenCall(OpenCall hook) { state().openCall = std::move(hook); }
 
+void Notifications::openSettings(const std::string& pane, const std::optional<std::string>& anchor) {
+    // A copy, so a hook that replaces itself while it runs does not pull the ground from under it.
+    const OpenSettings hook = state().openSettings;
+    if (hook) hook(pane, anchor);
+}
+
 void Notifications::setSettingsNames(NotificationRoute::NameCheck isPane, NotificationRoute::NameCheck isAnchor) {
     state().isPane = std::move(isPane);
     state().isAnchor = std::move(isAnchor);

@@ -65,6 +65,10 @@ public:
     // Which page and setting names exist; until set, the permissions page and its two rows.
     static void setSettingsNames(NotificationRoute::NameCheck isPane, NotificationRoute::NameCheck isAnchor);
 
+    // Opens the settings at a page, revealing a setting when one is named, through the hook the
+    // application set; nothing happens while it is unset (main thread).
+    static void openSettings(const std::string& pane, const std::optional<std::string>& anchor);
+
     // Runs the route of a clicked notification (main thread).
     static void routeClick(const UserInfo& userInfo);
 };

@@ -130,6 +130,10 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
         connect(model, &AppModel::stateChanged, section, &AgentSessionsSectionView::refreshUsage);
         return section;
     };
+    // A kept section follows the sessions without being built again.
+    source.update = [](QWidget* view) {
+        if (auto* section = qobject_cast<AgentSessionsSectionView*>(view)) section->refresh();
+    };
     return source;
 }
 

@@ -41,7 +41,8 @@ struct AnchorRow {
     SettingsPane pane;
 };
 
-constexpr std::array<AnchorRow, 6> kAnchorRows{{
+constexpr std::array<AnchorRow, 7> kAnchorRows{{
+    {SettingsAnchor::widgets, "widgets", SettingsPane::appearance},
     {SettingsAnchor::windowLayouts, "windowLayouts", SettingsPane::appearance},
     {SettingsAnchor::calendars, "calendars", SettingsPane::appearance},
     {SettingsAnchor::microphoneInput, "microphoneInput", SettingsPane::voice},

@@ -49,6 +49,7 @@ std::string_view symbol(SettingsPane pane);
 
 // The searchable settings that other parts of the application open by name, each on its page.
 enum class SettingsAnchor {
+    widgets,
     windowLayouts,
     calendars,
     microphoneInput,

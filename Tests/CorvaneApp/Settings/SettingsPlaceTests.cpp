@@ -56,6 +56,10 @@ TEST(SettingsPaneTest, AnchorsLiveOnSidebarPages) {
     EXPECT_EQ(pane(SettingsAnchor::permissionAccessibility), SettingsPane::permissions);
     EXPECT_EQ(parseSettingsAnchor("permissionInputMonitoring"), SettingsAnchor::permissionInputMonitoring);
     EXPECT_EQ(parseSettingsAnchor("Calendars"), std::nullopt);
+    // The widget switches, which the open island's empty tab and arrange mode open.
+    EXPECT_EQ(pane(SettingsAnchor::widgets), SettingsPane::appearance);
+    EXPECT_EQ(parseSettingsAnchor("widgets"), SettingsAnchor::widgets);
+    EXPECT_EQ(toString(SettingsAnchor::widgets), "widgets");
 }
 
 class SettingsModelTest : public IsolatedTest {

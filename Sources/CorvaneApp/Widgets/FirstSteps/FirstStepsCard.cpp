@@ -88,8 +88,22 @@ FirstStepsCard::FirstStepsCard(std::vector<FirstStep> steps, std::set<FirstStep>
     connect(hide_, &QAbstractButton::clicked, this, [onHide = std::move(onHide)] {
         if (onHide) onHide();
     });
-    for (FirstStep step : steps) rows_ << new StepRow(title(step, holdKey), done.count(step) > 0, this);
+    setSteps(steps, done, holdKey);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void FirstStepsCard::setSteps(const std::vector<FirstStep>& steps, const std::set<FirstStep>& done,
+                              const QString& holdKey) {
+    qDeleteAll(rows_);
+    rows_.clear();
+    for (FirstStep step : steps) {
+        auto* row = new StepRow(title(step, holdKey), done.count(step) > 0, this);
+        row->show();
+        rows_ << row;
+    }
+    placeChildren();
+    updateGeometry();
+    update();
 }
 
 QString FirstStepsCard::title(FirstStep step, const QString& holdKey) {

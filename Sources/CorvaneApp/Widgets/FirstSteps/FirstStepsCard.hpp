@@ -22,6 +22,9 @@ public:
     FirstStepsCard(std::vector<FirstStep> steps, std::set<FirstStep> done, QString holdKey,
                    std::function<void()> onHide, QWidget* parent = nullptr);
 
+    // Shows other steps or other ticks, as the progress moves on while the card stays on screen.
+    void setSteps(const std::vector<FirstStep>& steps, const std::set<FirstStep>& done, const QString& holdKey);
+
     // The step's line, localized; the dictation line names the hold key.
     static QString title(FirstStep step, const QString& holdKey);
 

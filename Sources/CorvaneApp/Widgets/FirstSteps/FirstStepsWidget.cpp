@@ -36,4 +36,15 @@ SectionView FirstStepsWidget::panelSection() const {
     };
 }
 
+SectionUpdate FirstStepsWidget::sectionUpdate() const {
+    QPointer<FirstStepsModel> model = steps_;
+    return [model, offers = offers_](QWidget* view) {
+        auto* card = qobject_cast<FirstStepsCard*>(view);
+        if (!card || !model) return;
+        const FirstSteps progress = model->progress();
+        card->setSteps(progress.steps(offers.available()), progress.done,
+                       offers.holdKey ? offers.holdKey() : QString());
+    };
+}
+
 }  // namespace corvane

@@ -29,6 +29,8 @@ public:
     bool isToggleable() const override { return false; }
     bool isEnabled() const override;
     SectionView panelSection() const override;
+    // A card that stays on screen takes the progress as it is now.
+    SectionUpdate sectionUpdate() const override;
     NotchTab tab() const override { return NotchTab::home; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 

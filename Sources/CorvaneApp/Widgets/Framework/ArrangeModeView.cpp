@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
+#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
@@ -442,10 +443,14 @@ void ArrangeModeView::rebuild() {
         stack->addWidget(blocks);
     }
 
-    if (tab_ == NotchTab::home && controls_) {
-        const bool carriesRail = std::any_of(lists.movable.begin(), lists.movable.end(),
-                                             [](const auto& widget) { return widget->hasButtonRow(); });
-        if (carriesRail) stack->addWidget(new SystemControlsRailEditor(*controls_, content_));
+    if (tab_ == NotchTab::home) {
+        const auto carrier = std::find_if(lists.movable.begin(), lists.movable.end(),
+                                          [](const auto& widget) { return widget->hasButtonRow(); });
+        SystemControlsModel* controls = controls_;
+        if (carrier != lists.movable.end() && !controls)
+            if (const auto* rail = dynamic_cast<const ButtonRowCarrier*>(carrier->get())) controls = rail->controls();
+        if (carrier != lists.movable.end() && controls)
+            stack->addWidget(new SystemControlsRailEditor(*controls, content_));
     }
     layout_->addWidget(content_);
     content_->show();

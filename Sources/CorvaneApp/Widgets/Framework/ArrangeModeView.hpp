@@ -30,6 +30,7 @@ public:
         std::function<void()> chooseWidgets;
     };
 
+    // `controls` may be null: the rail editor then takes the model of the widget carrying the rail.
     ArrangeModeView(WidgetRegistry registry, NotchTab tab, SystemControlsModel* controls, Actions actions,
                     QWidget* parent = nullptr);
 

@@ -55,6 +55,7 @@ public:
         if (!isEnabled() && !demandsAttention() && !isUnconfigured()) return {};
         return source_.section;
     }
+    SectionUpdate sectionUpdate() const override { return source_.update; }
     NotchTab tab() const override { return NotchTab::agents; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 
@@ -84,9 +85,10 @@ private:
 
 // The rail of system buttons. Its section arrives with the system controls; until then it has
 // none, and the key map stands in its column.
-class SystemControlsWidget final : public NotchWidget {
+class SystemControlsWidget final : public NotchWidget, public ButtonRowCarrier {
 public:
-    explicit SystemControlsWidget(DefaultsStore& defaults) : defaults_(defaults) {}
+    SystemControlsWidget(SystemControlsModel* controls, DefaultsStore& defaults)
+        : controls_(controls), defaults_(defaults) {}
     std::string id() const override { return "systemControls"; }
     std::string displayName() const override { return l10n::tr("System controls"); }
     bool isToggleable() const override { return true; }
@@ -95,8 +97,10 @@ public:
     NotchTab tab() const override { return NotchTab::home; }
     WidgetColumn column() const override { return WidgetColumn::leading; }
     bool hasButtonRow() const override { return true; }
+    SystemControlsModel* controls() const override { return controls_; }
 
 private:
+    SystemControlsModel* controls_;
     DefaultsStore& defaults_;
 };
 
@@ -127,7 +131,7 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
     widgets.push_back(described({"media", "Media (Spotify & Apple Music)", NotchTab::home, WidgetColumn::full,
                                  WidgetPlacement::panel, true, toggle("widget.media.enabled", true)}));
-    widgets.push_back(std::make_shared<SystemControlsWidget>(defaults));
+    widgets.push_back(std::make_shared<SystemControlsWidget>(models.controls, defaults));
     widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
     widgets.push_back(described({"sound", "Sound (output & per-app volume)", NotchTab::home, WidgetColumn::trailing,
                                  WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));

@@ -31,4 +31,12 @@ private:
     SystemControlsArrangement arrangement_;
 };
 
+// The widget that carries the row of system buttons names their model, so the arrange mode can
+// offer the row's editor wherever it is shown.
+class ButtonRowCarrier {
+public:
+    virtual ~ButtonRowCarrier() = default;
+    virtual SystemControlsModel* controls() const = 0;
+};
+
 }  // namespace corvane

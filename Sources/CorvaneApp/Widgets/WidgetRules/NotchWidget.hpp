@@ -31,6 +31,9 @@ enum class WidgetPlacement { topBar, panel };
 // Makes the view of a widget's panel section, owned by `parent`. An empty function means the
 // widget has nothing to show now.
 using SectionView = std::function<QWidget*(QWidget* parent)>;
+// Brings a section view that stays on screen from one render to the next up to date with its
+// model. An empty function means the view follows its model by itself.
+using SectionUpdate = std::function<void(QWidget* view)>;
 
 // A widget: a small descriptor over one feature's model. It keeps no state; every answer comes from
 // its model or the settings at the moment it is asked. Main thread only.
@@ -55,6 +58,8 @@ public:
     // Shows only when nothing else fills its column.
     virtual bool isFallback() const { return false; }
     virtual SectionView panelSection() const = 0;
+    // How a view made by panelSection() that stays on screen catches up on a render.
+    virtual SectionUpdate sectionUpdate() const { return {}; }
     virtual WidgetPlacement placement() const { return WidgetPlacement::panel; }
     virtual NotchTab tab() const { return NotchTab::home; }
     virtual WidgetColumn column() const { return WidgetColumn::full; }

@@ -74,7 +74,7 @@ std::vector<WidgetSection> WidgetRegistry::sections(PanelStackContent content, W
         if (!qualifies) continue;
         SectionView view = widget->panelSection();
         if (!view) continue;
-        noted.push_back({{widget->id(), std::move(view)}, widget->isFallback()});
+        noted.push_back({{widget->id(), std::move(view), widget->sectionUpdate()}, widget->isFallback()});
     }
     bool anyOther = false;
     for (const auto& entry : noted) anyOther = anyOther || !entry.fallback;

@@ -11,11 +11,13 @@ namespace corvane {
 
 class DefaultsStore;
 
-// One section of a tab's column: the widget's id and how to build its view. The expanded view
-// keeps a section's view while its id stays, so a section's own state survives a render.
+// One section of a tab's column: the widget's id, how to build its view and how to bring a view
+// that stays up to date. The expanded view keeps a section's view while its id stays, so a
+// section's own state survives a render.
 struct WidgetSection {
     std::string id;
     SectionView view;
+    SectionUpdate update = {};
 };
 
 // The island's widgets in registry order, and the answers the island asks of them on every render.

@@ -90,6 +90,17 @@ TEST_F(FirstStepsWidgetTest, WidgetShowsWhileTheListRunsAndHideEndsItForGood) {
     EXPECT_EQ(card->rows()[1]->accessibleName(), QStringLiteral("Drag a file to the top of the screen."));
     EXPECT_EQ(card->rows()[1]->accessibleDescription(), QString());
 
+    // A card kept on screen through a render takes the progress as it is then.
+    model.note(FirstStep::dropFile);
+    const SectionUpdate update = widget.sectionUpdate();
+    ASSERT_TRUE(update);
+    update(card);
+    ASSERT_EQ(card->rows().size(), 2);
+    EXPECT_EQ(card->rows()[1]->accessibleDescription(), QStringLiteral("Done"));
+    model.restart(kNow);
+    model.note(FirstStep::copyTwice);
+    model.note(FirstStep::copyTwice);
+
     card->resize(340, card->heightForWidth(340));
     QTest::mouseClick(card->hideButton(), Qt::LeftButton);
     EXPECT_TRUE(model.progress().hidden);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
@@ -17,6 +18,7 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
@@ -88,6 +90,41 @@ protected:
         return test::waitUntil([&] { return run.finished(); }, std::chrono::seconds(20)) && run.exitCode() == 0;
     }
 
+    // The open island on the home tab in place of the lone arrange view, as a person reaches the
+    // arrange mode: through the top bar's button.
+    void openIsland() {
+        window.reset();
+        BuiltinWidgetModels models;
+        models.defaults = &defaults;
+        models.firstSteps = &firstSteps;
+        models.keyMapTips = &tips;
+        models.controls = &controls;
+        island = std::make_unique<NotchExpandedView>(WidgetRegistry(makeBuiltinWidgets(models), defaults), uiState,
+                                                     ExpandedIslandSources{}, ExpandedIslandScreen{});
+        Theme::pinColorScheme(island.get(), ColorScheme::dark);
+        island->setAttribute(Qt::WA_StyledBackground);
+        island->setStyleSheet(QStringLiteral("background: black"));
+        island->move(320, 60);
+        island->show();
+        follow();
+        ASSERT_TRUE(test::waitUntil([&] { return island->isVisible() && !display->windowsOf(::getpid()).empty(); }));
+        QCoreApplication::processEvents();
+    }
+    // The window follows the panel's height as the island's host does.
+    void follow() { island->resize(island->sizeHint()); }
+    QPoint centreOfControl(const char* name) const {
+        QWidget* control = island->topBar()->control(QString::fromUtf8(name));
+        return control ? control->mapToGlobal(control->rect().center()) : QPoint();
+    }
+    QPoint centreOfVisible(const QString& name) const {
+        for (auto* each : island->findChildren<QWidget*>(name))
+            if (each->isVisible()) return each->mapToGlobal(each->rect().center());
+        return {};
+    }
+    bool click(QPoint at) {
+        return xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "sleep", "0.2", "click", "1"});
+    }
+
     test::TemporaryFolder folder;
     DefaultsStore defaults{folder.path() / "defaults.json"};
     FirstStepsModel firstSteps{defaults};
@@ -95,6 +132,8 @@ protected:
     SystemControlsModel controls{defaults};
     std::unique_ptr<QWidget> window;
     ArrangeModeView* view = nullptr;
+    DededIZEzida uiState;
+    std::unique_ptr<NotchExpandedView> island;
 };
 
 TEST_F(ArrangeDragX11Test, DraggingTheShortcutMapOntoMediaMakesItWideRightBeforeIt) {
@@ -166,6 +205,38 @@ TEST_F(ArrangeDragX11Test, TextFromAnotherClientChangesNoKey) {
     EXPECT_EQ(source.output(), "refused\n");
     EXPECT_FALSE(std::filesystem::exists(defaults.file()));
     EXPECT_EQ(view->revision(), 0);
+}
+
+TEST_F(ArrangeDragX11Test, TheIslandsArrangeButtonADragAndDoneLeaveTheShortcutMapFullWidth) {
+    openIsland();
+    ASSERT_TRUE(click(centreOfControl("Arrange this tab")));
+    ASSERT_TRUE(test::waitUntil([&] { return uiState.isArranging() && !island->arrangeFade(); }));
+    follow();
+    const QString keyMap = QStringLiteral("block-keymap");
+    const QString media = QStringLiteral("block-media");
+    ASSERT_TRUE(test::waitUntil([&] { return !centreOfVisible(keyMap).isNull() && !centreOfVisible(media).isNull(); }));
+
+    ASSERT_TRUE(xdotool(dragPath(centreOfVisible(keyMap), centreOfVisible(media))));
+    ASSERT_TRUE(test::waitUntil([&] { return defaults.contains(WidgetArrangement::kOrderKey); }));
+    EXPECT_EQ(defaults.value(WidgetArrangement::kOrderKey),
+              (nlohmann::json{"agents", "repository", "calendar", "calls", "firstSteps", "keymap", "media",
+                              "systemControls", "sound", "battery", "system", "tray", "clipboard"}));
+    EXPECT_EQ(defaults.value(WidgetArrangement::kColumnKey), (nlohmann::json{{"keymap", "full"}}));
+
+    QPoint done;
+    ASSERT_TRUE(test::waitUntil([&] {
+        follow();
+        done = centreOfVisible(QStringLiteral("done"));
+        return !done.isNull();
+    }));
+    ASSERT_TRUE(click(done));
+    ASSERT_TRUE(test::waitUntil([&] { return !uiState.isArranging() && !island->arrangeFade(); }));
+    follow();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* section = island->sectionView("keymap");
+        return section && section->isVisible() && section->parentWidget() == island->tabContent();
+    }));
+    EXPECT_EQ(island->sectionView("keymap")->width(), island->width() - 20);
 }
 
 }  // namespace

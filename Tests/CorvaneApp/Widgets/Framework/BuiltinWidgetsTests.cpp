@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "CorvaneApp/Widgets/Framework/ArrangeFixture.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 
@@ -82,6 +84,37 @@ TEST_F(BuiltinWidgetsTest, FreshTabsAndHomeSections) {
     defaults.set("widget.calendar.enabled", false);
     defaults.set("widget.repository.enabled", false);
     EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::tray, NotchTab::clipboard}));
+}
+
+// The rail's widget names the rail's model, so the arrange mode finds it wherever it is shown; the
+// agents widget hands on how its kept section catches up.
+TEST_F(BuiltinWidgetsTest, TheRailWidgetNamesItsModelAndTheAgentsWidgetItsUpdate) {
+    BuiltinWidgetModels models;
+    models.defaults = &defaults;
+    models.firstSteps = &firstSteps;
+    models.keyMapTips = &tips;
+    models.controls = &controls;
+    int updates = 0;
+    models.agents.isEnabled = [] { return true; };
+    models.agents.section = [](QWidget* parent) { return new QWidget(parent); };
+    models.agents.update = [&](QWidget*) { ++updates; };
+    const auto widgets = makeBuiltinWidgets(models);
+    for (const auto& widget : widgets) {
+        SCOPED_TRACE(widget->id());
+        const auto* carrier = dynamic_cast<const ButtonRowCarrier*>(widget.get());
+        EXPECT_EQ(carrier != nullptr, widget->hasButtonRow());
+        if (carrier) {
+            EXPECT_EQ(carrier->controls(), &controls);
+        }
+        EXPECT_EQ(bool(widget->sectionUpdate()), widget->id() == "agents" || widget->id() == "firstSteps");
+    }
+    WidgetRegistry registry(widgets, defaults);
+    const auto sections =
+        registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::agents, WidgetColumn::full);
+    ASSERT_EQ(ids(sections), std::vector<std::string>{"agents"});
+    ASSERT_TRUE(sections.front().update);
+    sections.front().update(nullptr);
+    EXPECT_EQ(updates, 1);
 }
 
 }  // namespace
