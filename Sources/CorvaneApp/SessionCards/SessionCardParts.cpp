@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,27 @@ bool reducesMotion(const QWidget* view) {
         if (value.isValid()) return value.toBool();
     }
     return false;
+}
+
+MotionCurve cardChangeCurve(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve{Timed{TimingCurve::easeInOut(), 0.2}};
+    return MotionCurve{Spring{0.3, 1.0}};
+}
+
+void fadeView(QWidget* view, double opacity, bool hideWhenClear) {
+    if (!view) return;
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (hideWhenClear) view->setVisible(opacity > 0.001);
+    if (opacity >= 0.999) {
+        view->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(view);
+        view->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
 }
 
 // --- One accessible element

@@ -12,6 +12,7 @@
 #include "CardMarkup/InlineMarkdown.hpp"
 #include "CorvaneApp/Views/CardElements.hpp"
 #include "Foundation/AgentKind.hpp"
+#include "LunetkaKit/Motion/MotionCurve.hpp"
 #include "SessionRules/SessionRowRules.hpp"
 
 namespace corvane {
@@ -21,6 +22,12 @@ QColor toneColour(StatusTone tone);
 
 // Whether views under `view` should move less: the inherited property "reduceMotion".
 bool reducesMotion(const QWidget* view);
+// How a card's parts move when what they show changes: a critically damped spring, or a short
+// ease with reduce motion.
+MotionCurve cardChangeCurve(bool reduceMotion);
+// Draws `view` and its children at an opacity (none at full opacity, so it draws as usual); with
+// `hideWhenClear`, a view that has faded out is hidden as well.
+void fadeView(QWidget* view, double opacity, bool hideWhenClear);
 
 // Makes `view` one accessible element: `role`, named by its accessible name (the texts of its
 // children combined), and, when `press` is given, the press action that runs it. Buttons inside

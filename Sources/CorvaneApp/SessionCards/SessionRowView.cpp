@@ -33,22 +33,7 @@ void retire(QWidget* old) {
     old->deleteLater();
 }
 
-// An opacity for a widget and its children while it fades; none at rest, so it draws as usual.
-void fade(QWidget* view, double opacity) {
-    if (!view) return;
-    opacity = std::clamp(opacity, 0.0, 1.0);
-    view->setVisible(opacity > 0.001);
-    if (opacity >= 0.999) {
-        view->setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(view);
-        view->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
+void fade(QWidget* view, double opacity) { fadeView(view, opacity, true); }
 
 // `a` turned into `b` by `amount`, channel by channel, alpha included.
 QColor blend(const QColor& a, const QColor& b, double amount) {
@@ -161,10 +146,7 @@ SessionRowView::SessionRowView(AppModel& model, AgentSession session, Repository
     rebuild();
 }
 
-MotionCurve SessionRowView::detailCurve(bool reduceMotion) {
-    if (reduceMotion) return MotionCurve{Timed{TimingCurve::easeInOut(), 0.2}};
-    return MotionCurve{Spring{0.3, 1.0}};
-}
+MotionCurve SessionRowView::detailCurve(bool reduceMotion) { return cardChangeCurve(reduceMotion); }
 
 void SessionRowView::setSession(AgentSession session) {
     if (session == session_) return;

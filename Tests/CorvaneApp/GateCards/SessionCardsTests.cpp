@@ -1,5 +1,7 @@
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
+#include <cmath>
 #include <fstream>
 
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
@@ -299,6 +301,8 @@ TEST_F(WaitingIndicatorTest, StagesRunAtTheBoundariesAndRetryStartsOver) {
         EXPECT_EQ(indicator->sentence(), step.sentence) << step.at;
         EXPECT_EQ(indicator->retryButton()->isVisibleTo(&host.window), step.buttons) << step.at;
         EXPECT_EQ(indicator->nextRedrawIn(), step.nextMs) << step.at;
+        // Pictures once the change of stage has played.
+        waitUntil([&] { return indicator->stageMotion().state() != QAbstractAnimation::Running; });
         if (step.stage == WaitPace::Stage::explained) host.picture("waiting-explained");
         if (step.stage == WaitPace::Stage::stuck) host.picture("waiting-stuck");
     }
@@ -324,6 +328,49 @@ TEST_F(WaitingIndicatorTest, StagesRunAtTheBoundariesAndRetryStartsOver) {
     indicator->refresh();
     EXPECT_EQ(indicator->stage(), WaitPace::Stage::alive);
     EXPECT_EQ(indicator->nextRedrawIn(), std::nullopt);
+}
+
+TEST_F(WaitingIndicatorTest, AChangeOfStageFadesInWithASpringOrAShortEase) {
+    const struct {
+        bool reduceMotion;
+        int milliseconds;
+    } cases[] = {
+        {true, 200},
+        {false, static_cast<int>(std::ceil(springSettlingDuration(Spring{0.3, 1.0}) * 1000 - 1e-6))},
+    };
+    for (const auto& c : cases) {
+        WaitingIndicator::Options options;
+        options.words = "Adding files…";
+        options.retry = [] {};
+        auto* indicator = new WaitingIndicator(options);
+        double now = 0;
+        indicator->setClock([&] { return now; });
+        Host host(indicator, 300);
+        host.window.setProperty("reduceMotion", c.reduceMotion);
+        EXPECT_DOUBLE_EQ(indicator->dots()->groupOpacity(), 0);
+        // Quiet to alive: the dots come in along the motion, not at once.
+        now = 1;
+        indicator->refresh();
+        EXPECT_EQ(indicator->stageMotion().duration(), c.milliseconds) << c.reduceMotion;
+        EXPECT_LT(indicator->dots()->groupOpacity(), 1);
+        ASSERT_TRUE(waitUntil([&] { return indicator->dots()->groupOpacity() > 0.1; }));
+        ASSERT_TRUE(waitUntil([&] { return indicator->stageMotion().state() != QAbstractAnimation::Running; }));
+        EXPECT_DOUBLE_EQ(indicator->dots()->groupOpacity(), 1);
+        // Stuck: the sentence and the buttons fade in from clear.
+        now = 30;
+        indicator->refresh();
+        auto opacity = [](QWidget* view) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        EXPECT_LT(opacity(indicator->retryButton()->parentWidget()), 0.5);
+        EXPECT_TRUE(indicator->retryButton()->isVisibleTo(&host.window));
+        ASSERT_TRUE(waitUntil([&] { return indicator->stageMotion().state() != QAbstractAnimation::Running; }));
+        EXPECT_DOUBLE_EQ(opacity(indicator->retryButton()->parentWidget()), 1.0);
+        // The same stage again moves nothing.
+        indicator->refresh();
+        EXPECT_NE(indicator->stageMotion().state(), QAbstractAnimation::Running);
+    }
 }
 
 TEST_F(WaitingIndicatorTest, WordsFromTheStartAndDotsAlone) {
