@@ -1,33 +1,14 @@
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QEnterEvent>
-#include <QUrl>
 #include <cmath>
 
 #include "LunetkaKit/Motion/Motion.hpp"
+#include "OpenedLinks.hpp"
 #include "SessionCardTestSupport.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
 
 namespace corvane::test {
 namespace {
-
-// Takes the links the cards open, for the schemes it is told, instead of the desktop's programs.
-class OpenedLinks final : public QObject {
-    Q_OBJECT
-public:
-    explicit OpenedLinks(QStringList schemes) : schemes_(std::move(schemes)) {
-        for (const QString& scheme : schemes_) QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~OpenedLinks() override {
-        for (const QString& scheme : schemes_) QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QStringList opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url.toString(); }
-
-private:
-    QStringList schemes_;
-};
 
 class SessionDetailTest : public SessionCardTest {
 protected:
@@ -353,5 +334,3 @@ TEST_F(SessionDetailTest, TheHeaderIsOneButtonThatJumpsAndTheFinishedLineIsAnoth
 
 }  // namespace
 }  // namespace corvane::test
-
-#include "SessionDetailTests.moc"
