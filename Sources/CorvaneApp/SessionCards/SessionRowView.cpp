@@ -96,6 +96,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* event) override {
+        // The area grew or shrank (a repository row came or went): the box follows.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
 
 private:
     int fullHeight(int width) const {

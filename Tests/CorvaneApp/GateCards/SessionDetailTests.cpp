@@ -191,8 +191,11 @@ TEST_F(SessionDetailTest, UsageTilesShowTheFiguresAndTurnWhenAWindowResets) {
 TEST_F(SessionDetailTest, AClosedTerminalOffersANewOneAndAFolderOutsideRepositoriesShowsNoRow) {
     AgentSession s = made(SessionStatus::idle);
     s.cwd = "/elsewhere";
-    auto* row =
-        new SessionRowView(*model, s, [](const std::string&) -> std::optional<GitStatus> { return std::nullopt; });
+    const GitStatus clean("main", 0, 0, 0, 0, 0, std::nullopt, true);
+    auto* row = new SessionRowView(*model, s, [&](const std::string& cwd) -> std::optional<GitStatus> {
+        if (cwd == "/work/corvane") return clean;
+        return std::nullopt;
+    });
     Host host(row);
     host.window.setProperty("reduceMotion", true);
     row->setExpanded(true);
@@ -212,11 +215,23 @@ TEST_F(SessionDetailTest, AClosedTerminalOffersANewOneAndAFolderOutsideRepositor
     EXPECT_EQ(opened->front(), "");
     EXPECT_TRUE(jumpsSettle(0));
 
-    // The session gets a terminal again: the area follows, still open.
+    // The session gets a terminal again and moves into a repository: the area follows, still
+    // open, and grows by the repository row.
+    s.cwd = "/work/corvane";
+    const int before = row->detail()->parentWidget()->height();
     row->setSession(jumpable(s));
+    host.settle();
     EXPECT_TRUE(row->expanded());
     ASSERT_TRUE(row->detail());
     EXPECT_TRUE(row->detail()->jumpButton());
+    ASSERT_TRUE(row->detail()->repositoryRow());
+    EXPECT_EQ(row->detail()->headLabel()->text(), QStringLiteral("main"));
+    EXPECT_EQ(row->detail()->headLabel()->colour(), Theme::running());
+    EXPECT_EQ(row->detail()->factsLabel()->text(), QStringLiteral("clean"));
+    QWidget* box = row->detail()->parentWidget();
+    EXPECT_GT(box->height(), before);
+    EXPECT_EQ(box->height(), row->detail()->height());
+    host.picture("detail-repository");
 }
 
 TEST_F(SessionDetailTest, HoverFadesTheFillAndTheHintInAndOut) {
