@@ -148,6 +148,10 @@ TEST_F(SessionCardHookTest, AHookedSessionWaitsOnItsCardAndLeavesAReceiptWhenItE
     clickAt(list(), card->gateCard()->mapTo(&list(), QPoint(3, 3)));
     EXPECT_TRUE(jumpsSettle(1));
     EXPECT_FALSE(gate.finished());
+    // A card that has just come takes no answer for a moment, so that a click meant for what
+    // stood there before does not answer it.
+    ASSERT_TRUE(waitUntil([&] { return !card->gateCard()->settling(); }));
+    settle();
     GateButton* approve = gateButton(card->gateCard(), QStringLiteral("Approve"));
     ASSERT_TRUE(approve);
     clickAt(list(), centreIn(&list(), approve));
@@ -190,6 +194,8 @@ TEST_F(SessionCardHookTest, TwoAllowancesBringTheRuleCardWhoseRuleLetsTheNextCal
     for (int i = 0; i < 2; ++i) {
         ChildProcess gate = hook("PreToolUse", call);
         ASSERT_TRUE(waitUntil([&] { return row() && row()->gateCard() != nullptr; }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return !row()->gateCard()->settling(); }));
+        settle();
         GateButton* approve = gateButton(row()->gateCard(), QStringLiteral("Approve"));
         ASSERT_TRUE(approve);
         clickAt(list(), centreIn(&list(), approve));
