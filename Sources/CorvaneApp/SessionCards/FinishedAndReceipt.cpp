@@ -69,8 +69,9 @@ protected:
 
 // --- FinishedSessionRow
 
-FinishedSessionRow::FinishedSessionRow(AppModel& model, AgentSession session, BranchLookup branches, QWidget* parent)
-    : QWidget(parent), model_(model), session_(std::move(session)), branches_(std::move(branches)) {
+FinishedSessionRow::FinishedSessionRow(AppModel& model, AgentSession session, RepositoryLookup repositories,
+                                       QWidget* parent)
+    : QWidget(parent), model_(model), session_(std::move(session)), repositories_(std::move(repositories)) {
     setFixedHeight(28);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -78,6 +79,8 @@ FinishedSessionRow::FinishedSessionRow(AppModel& model, AgentSession session, Br
     connect(&ticker_, &QTimer::timeout, this, [this] {
         if (age_) age_->setText(ageText());
     });
+    connect(&hover_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    makeAccessibleElement(this, QAccessible::Button, [this] { model_.jump(session_); });
     rebuild();
 }
 
@@ -106,9 +109,9 @@ void FinishedSessionRow::rebuild() {
     row->addWidget(title_, 1, Qt::AlignVCenter);
     branch_ = nullptr;
     changed_ = nullptr;
-    if (session_.cwd && branches_) {
-        if (auto state = branches_(*session_.cwd); state && !state->branch.empty()) {
-            branch_ = plainLabel(qs(state->branch), Theme::scaledFont(10.5, QFont::Normal),
+    if (session_.cwd && repositories_) {
+        if (auto state = repositories_(*session_.cwd); state && state->branch && !state->branch->empty()) {
+            branch_ = plainLabel(qs(*state->branch), Theme::scaledFont(10.5, QFont::Normal),
                                  CardColour([](const QWidget* v) { return Theme::codeText(v); }), this);
             branch_->setObjectName(QStringLiteral("branch"));
             branch_->setMaximumWidth(140);
@@ -134,21 +137,22 @@ void FinishedSessionRow::rebuild() {
 }
 
 void FinishedSessionRow::paintEvent(QPaintEvent*) {
-    if (!hovered_) return;
+    const double amount = std::clamp(hover_.value(), 0.0, 1.0);
+    if (amount <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(shape, QColor(255, 255, 255, qRound(0.05 * 255)));
+    painter.fillPath(shape, QColor::fromRgbF(1, 1, 1, static_cast<float>(0.05 * amount)));
 }
 
 void FinishedSessionRow::enterEvent(QEnterEvent*) {
     hovered_ = true;
-    update();
+    hover_.animateTo(1, MotionEffect::pointer());
 }
 void FinishedSessionRow::leaveEvent(QEvent*) {
     hovered_ = false;
-    update();
+    hover_.animateTo(0, MotionEffect::pointer());
 }
 void FinishedSessionRow::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
@@ -168,8 +172,8 @@ void FinishedSessionRow::hideEvent(QHideEvent*) { ticker_.stop(); }
 
 // --- FinishedSessionsCard
 
-FinishedSessionsCard::FinishedSessionsCard(AppModel& model, std::vector<AgentSession> sessions, BranchLookup branches,
-                                           QWidget* parent)
+FinishedSessionsCard::FinishedSessionsCard(AppModel& model, std::vector<AgentSession> sessions,
+                                           RepositoryLookup repositories, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 8, 6, 8);
@@ -180,7 +184,8 @@ FinishedSessionsCard::FinishedSessionsCard(AppModel& model, std::vector<AgentSes
     header->setContentsMargins(6, 0, 6, 2);
     header->setFixedHeight(header->sizeHint().height() + 2);
     column->addWidget(header);
-    for (auto& session : sessions) column->addWidget(new FinishedSessionRow(model, std::move(session), branches, this));
+    for (auto& session : sessions)
+        column->addWidget(new FinishedSessionRow(model, std::move(session), repositories, this));
 }
 
 std::vector<FinishedSessionRow*> FinishedSessionsCard::rows() const {

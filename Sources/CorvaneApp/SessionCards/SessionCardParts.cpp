@@ -1,6 +1,8 @@
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,9 +14,124 @@
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/GateCards/InlineMarkdownText.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
+#include "LunetkaKit/Theme/EqualDigits.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 
 namespace corvane {
+
+bool reducesMotion(const QWidget* view) {
+    for (const QWidget* w = view; w; w = w->parentWidget()) {
+        const QVariant value = w->property("reduceMotion");
+        if (value.isValid()) return value.toBool();
+    }
+    return false;
+}
+
+MotionCurve cardChangeCurve(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve{Timed{TimingCurve::easeInOut(), 0.2}};
+    return MotionCurve{Spring{0.3, 1.0}};
+}
+
+void fadeView(QWidget* view, double opacity, bool hideWhenClear) {
+    if (!view) return;
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (hideWhenClear) view->setVisible(opacity > 0.001);
+    if (opacity >= 0.999) {
+        view->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(view);
+        view->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+// --- One accessible element
+
+namespace {
+
+// Marks a widget as one element and holds what its press does.
+class ElementHolder final : public QObject {
+public:
+    ElementHolder(QWidget* owner, QAccessible::Role role, std::function<void()> press)
+        : QObject(owner), role(role), press(std::move(press)) {
+        setObjectName(QStringLiteral("corvane-session-element"));
+    }
+    QAccessible::Role role;
+    std::function<void()> press;
+};
+
+ElementHolder* holderOf(QObject* object) {
+    return object ? object->findChild<ElementHolder*>(QStringLiteral("corvane-session-element"),
+                                                      Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+class ElementAccessible final : public QAccessibleWidget {
+public:
+    explicit ElementAccessible(QWidget* widget) : QAccessibleWidget(widget, holderOf(widget)->role) {}
+
+    // The texts are combined into the name; only the buttons inside are children of their own.
+    QList<QAbstractButton*> buttons() const {
+        QList<QAbstractButton*> shown;
+        for (QAbstractButton* button : widget()->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(widget())) shown << button;
+        return shown;
+    }
+    int childCount() const override { return static_cast<int>(buttons().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto shown = buttons();
+        if (index < 0 || index >= shown.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(shown[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        const auto shown = buttons();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i] == child->object()) return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (QAbstractButton* button : buttons())
+            if (QRect(button->mapToGlobal(QPoint()), button->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(button);
+        return nullptr;
+    }
+    QStringList actionNames() const override {
+        auto* holder = holderOf(widget());
+        if (holder && holder->press && widget()->isEnabled()) return {pressAction()};
+        return {};
+    }
+    void doAction(const QString& name) override {
+        auto* holder = holderOf(widget());
+        if (name == pressAction() && holder && holder->press && widget()->isEnabled()) holder->press();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* elementFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType() || !holderOf(object)) return nullptr;
+    return new ElementAccessible(static_cast<QWidget*>(object));
+}
+
+}  // namespace
+
+void makeAccessibleElement(QWidget* view, QAccessible::Role role, std::function<void()> press) {
+    static const bool installed = [] {
+        QAccessible::installFactory(&elementFactory);
+        return true;
+    }();
+    (void)installed;
+    delete holderOf(view);
+    new ElementHolder(view, role, std::move(press));
+    // Qt makes and keeps a widget's interface as soon as anything about it is announced (its
+    // name, say); one made before it was marked is dropped, so the next question gets this one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view);
+    if (made && !dynamic_cast<ElementAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 QColor toneColour(StatusTone tone) {
     switch (tone) {
@@ -149,6 +266,45 @@ MarkdownText::Laid MarkdownText::layOut(int width) const {
     return laid;
 }
 
+std::optional<QString> MarkdownText::linkAt(QPointF point) const {
+    const Laid laid = layOut(width());
+    for (const auto& layout : laid.lines) {
+        if (layout->lineCount() == 0) continue;
+        const QTextLine line = layout->lineAt(0);
+        if (point.y() < line.y() || point.y() >= line.y() + line.height()) continue;
+        if (point.x() < 0 || point.x() > line.naturalTextWidth()) return std::nullopt;
+        const int at = line.xToCursor(point.x(), QTextLine::CursorOnCharacter);
+        for (const auto& range : layout->formats())
+            if (range.format.isAnchor() && at >= range.start && at < range.start + range.length)
+                return range.format.anchorHref();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void MarkdownText::mousePressEvent(QMouseEvent* event) {
+    pressedLink_.reset();
+    if (event->button() == Qt::LeftButton) pressedLink_ = linkAt(event->position());
+    // Not on a link: the press belongs to the view beneath (a card that jumps, say).
+    if (pressedLink_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MarkdownText::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressedLink_) {
+        event->ignore();
+        return;
+    }
+    const QString pressed = *pressedLink_;
+    pressedLink_.reset();
+    event->accept();
+    // Only a release over the link that was pressed opens it, and only a web address opens at all.
+    if (event->button() != Qt::LeftButton || linkAt(event->position()) != pressed) return;
+    if (InlineMarkdown::opensLink(pressed.toStdString())) QDesktopServices::openUrl(QUrl(pressed));
+}
+
 int MarkdownText::lineCount(int width) const {
     const Laid laid = layOut(width);
     return static_cast<int>(laid.lines.size());
@@ -199,10 +355,21 @@ void InkLabel::setText(const QString& text) {
     update();
 }
 
+void InkLabel::setEqualDigits(bool equal) {
+    equalDigits_ = equal;
+    updateGeometry();
+    update();
+}
+
+void InkLabel::setColour(CardColour colour) {
+    colour_ = std::move(colour);
+    update();
+}
+
 QSize InkLabel::sizeHint() const {
     const QFontMetricsF metrics(font_);
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
-            static_cast<int>(std::ceil(metrics.height()))};
+    const double width = equalDigits_ ? equalDigitsWidth(font_, text_) : metrics.horizontalAdvance(text_);
+    return {static_cast<int>(std::ceil(width)) + 1, static_cast<int>(std::ceil(metrics.height()))};
 }
 
 QSize InkLabel::minimumSizeHint() const {
@@ -216,8 +383,29 @@ void InkLabel::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font_);
     painter.setPen(colour_(this));
-    const QString shown = QFontMetricsF(font_).elidedText(text_, elide_, width());
+    const QFontMetricsF metrics(font_);
+    if (equalDigits_ && equalDigitsWidth(font_, text_) <= width()) {
+        const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+        drawEqualDigits(painter, font_, QPointF(0, baseline), text_);
+        return;
+    }
+    const QString shown = metrics.elidedText(text_, elide_, width());
     painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+// --- InkSymbol
+
+InkSymbol::InkSymbol(std::string symbol, double pointSize, CardColour colour, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), colour_(std::move(colour)) {
+    const int side = static_cast<int>(std::lround(pointSize * 1.25));
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void InkSymbol::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawSymbol(painter, symbol_, QRectF(rect()), colour_(this));
 }
 
 // --- AgentGlyphView

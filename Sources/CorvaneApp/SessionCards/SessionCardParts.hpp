@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QAccessible>
 #include <QColor>
 #include <QFont>
 #include <QTextLayout>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "CardMarkup/InlineMarkdown.hpp"
 #include "CorvaneApp/Views/CardElements.hpp"
 #include "Foundation/AgentKind.hpp"
+#include "LunetkaKit/Motion/MotionCurve.hpp"
 #include "SessionRules/SessionRowRules.hpp"
 
 namespace corvane {
@@ -17,8 +20,24 @@ namespace corvane {
 // The theme colour of a tone.
 QColor toneColour(StatusTone tone);
 
+// Whether views under `view` should move less: the inherited property "reduceMotion".
+bool reducesMotion(const QWidget* view);
+// How a card's parts move when what they show changes: a critically damped spring, or a short
+// ease with reduce motion.
+MotionCurve cardChangeCurve(bool reduceMotion);
+// Draws `view` and its children at an opacity (none at full opacity, so it draws as usual); with
+// `hideWhenClear`, a view that has faded out is hidden as well.
+void fadeView(QWidget* view, double opacity, bool hideWhenClear);
+
+// Makes `view` one accessible element: `role`, named by its accessible name (the texts of its
+// children combined), and, when `press` is given, the press action that runs it. Buttons inside
+// it stay reachable as its only children.
+void makeAccessibleElement(QWidget* view, QAccessible::Role role, std::function<void()> press = {});
+
 // Agent text with its inline Markdown applied, painted from the runs (never rich text), wrapped
-// at the width it gets and cut after `maxLines` lines with an ellipsis.
+// at the width it gets and cut after `maxLines` lines with an ellipsis. A click on a link run
+// opens its target in the desktop's browser when it is an http or https address, and goes no
+// further; a click anywhere else passes to the view beneath.
 class MarkdownText final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +52,8 @@ public:
 
     const QString& plainText() const { return text_; }
     int lineCount(int width) const;
+    // The target of the link run drawn at a point, if any.
+    std::optional<QString> linkAt(QPointF point) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -41,10 +62,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct Laid;
     Laid layOut(int width) const;
+    std::optional<QString> pressedLink_;
 
     QString text_;
     QList<QTextLayout::FormatRange> formats_;
@@ -66,6 +90,10 @@ public:
     void setText(const QString& text);
     const QString& text() const { return text_; }
     void setElideMode(Qt::TextElideMode mode) { elide_ = mode; }
+    // Every digit as wide as the widest, so a changing number never shifts what stands beside it.
+    void setEqualDigits(bool equal);
+    void setColour(CardColour colour);
+    QColor colour() const { return colour_(this); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -77,6 +105,21 @@ private:
     QFont font_;
     CardColour colour_;
     Qt::TextElideMode elide_ = Qt::ElideRight;
+    bool equalDigits_ = false;
+};
+
+// A symbol of the symbol table at a point size, in a colour resolved when drawn.
+class InkSymbol final : public QWidget {
+    Q_OBJECT
+public:
+    InkSymbol(std::string symbol, double pointSize, CardColour colour, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string symbol_;
+    CardColour colour_;
 };
 
 // The agent's mark alone: the Claude and Codex marks at 15 pt, the cursor-rays and dotted-circle

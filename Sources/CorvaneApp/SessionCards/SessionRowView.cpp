@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "SessionRules/SessionRowRules.hpp"
 #include "SessionTexts/SessionCardText.hpp"
@@ -30,6 +32,91 @@ void retire(QWidget* old) {
     old->setParent(nullptr);
     old->deleteLater();
 }
+
+void fade(QWidget* view, double opacity) { fadeView(view, opacity, true); }
+
+// `a` turned into `b` by `amount`, channel by channel, alpha included.
+QColor blend(const QColor& a, const QColor& b, double amount) {
+    const auto mix = [amount](float x, float y) { return static_cast<float>(x + (y - x) * amount); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+                            mix(a.alphaF(), b.alphaF()));
+}
+
+// The footer's chevron: opens and closes the detail area.
+class DetailToggle final : public QAbstractButton {
+public:
+    explicit DetailToggle(QWidget* parent) : QAbstractButton(parent) {
+        setFixedSize(20, 16);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    void showOpen(bool open) {
+        open_ = open;
+        const QString name = qs(open ? l10n::tr("Hide session detail") : l10n::tr("Show session detail"));
+        setAccessibleName(name);
+        setToolTip(name);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double side = std::lround(9 * 1.25);
+        drawSymbol(painter, open_ ? "chevron.up" : "chevron.down",
+                   QRectF((width() - side) / 2, (height() - side) / 2, side, side), Theme::textTertiary(this));
+    }
+
+private:
+    bool open_ = false;
+};
+
+// Holds the detail area inset under the header's text column, as tall as the part of it that
+// has opened.
+class RevealBox final : public QWidget {
+public:
+    static constexpr int kInset = 40;
+
+    RevealBox(SessionDetailView* detail, QWidget* parent) : QWidget(parent), detail_(detail) {
+        detail_->setParent(this);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setProgress(double progress) {
+        progress_ = std::clamp(progress, 0.0, 1.0);
+        updateGeometry();
+        place();
+        fade(detail_, progress_);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return static_cast<int>(std::ceil(fullHeight(width - kInset) * progress_));
+    }
+    QSize sizeHint() const override { return {detail_->sizeHint().width() + kInset, heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {kInset + 20, heightForWidth(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* event) override {
+        // The area grew or shrank (a repository row came or went): the box follows.
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    int fullHeight(int width) const {
+        const int inner = std::max(1, width);
+        return detail_->hasHeightForWidth() ? detail_->heightForWidth(inner) : detail_->sizeHint().height();
+    }
+    void place() {
+        const int inner = std::max(1, width() - kInset);
+        detail_->setGeometry(kInset, 0, inner, fullHeight(inner));
+    }
+    SessionDetailView* detail_;
+    double progress_ = 0;
+};
 }  // namespace
 
 bool inheritedFlag(const QWidget* view, const char* name) {
@@ -52,8 +139,8 @@ std::optional<double> inheritedSeconds(const QWidget* view, const char* name) {
     return std::nullopt;
 }
 
-SessionRowView::SessionRowView(AppModel& model, AgentSession session, BranchLookup branches, QWidget* parent)
-    : QWidget(parent), model_(model), session_(std::move(session)), branches_(std::move(branches)) {
+SessionRowView::SessionRowView(AppModel& model, AgentSession session, RepositoryLookup repositories, QWidget* parent)
+    : QWidget(parent), model_(model), session_(std::move(session)), repositories_(std::move(repositories)) {
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     setAttribute(Qt::WA_Hover);
@@ -61,8 +148,13 @@ SessionRowView::SessionRowView(AppModel& model, AgentSession session, BranchLook
     connect(&ticker_, &QTimer::timeout, this, [this] {
         if (meta_) meta_->setText(metaText());
     });
+    connect(&hover_, &QVariantAnimation::valueChanged, this, [this] { applyHover(hover_.value()); });
+    connect(&reveal_, &QVariantAnimation::valueChanged, this, [this] { applyReveal(reveal_.value()); });
+    connect(&reveal_, &QAbstractAnimation::finished, this, [this] { applyReveal(reveal_.value()); });
     rebuild();
 }
+
+MotionCurve SessionRowView::detailCurve(bool reduceMotion) { return cardChangeCurve(reduceMotion); }
 
 void SessionRowView::setSession(AgentSession session) {
     if (session == session_) return;
@@ -77,6 +169,7 @@ void SessionRowView::setSession(AgentSession session) {
         return;
     }
     rebuildHeader();
+    if (detail_) detail_->setSession(session_);
     rebuildWaiting();
 }
 
@@ -109,9 +202,12 @@ void SessionRowView::rebuild() {
     meta_ = nullptr;
     hint_ = nullptr;
     promptLine_ = message_ = nullptr;
+    toggle_ = nullptr;
+    revealBox_ = nullptr;
+    detail_ = nullptr;
     if (SessionRowRules::isRetired(session_)) {
         ticker_.stop();
-        finished_ = new FinishedSessionsCard(model_, {session_}, branches_, this);
+        finished_ = new FinishedSessionsCard(model_, {session_}, repositories_, this);
         outer_->addWidget(finished_);
         setCursor(Qt::ArrowCursor);
         update();
@@ -126,6 +222,13 @@ void SessionRowView::rebuild() {
     setCursor(Qt::PointingHandCursor);
     setToolTip(qs(l10n::tr("Click to jump to this session")));
     rebuildHeader();
+    // A card that comes back from the finished line keeps its detail open, without a motion.
+    if (expanded_) {
+        detail_ = new SessionDetailView(model_, session_, repositories_);
+        revealBox_ = new RevealBox(detail_, live_);
+        liveLayout_->insertWidget(1, revealBox_);
+        reveal_.jumpTo(1);
+    }
     rebuildWaiting();
     if (isVisible()) ticker_.start();
 }
@@ -154,7 +257,6 @@ void SessionRowView::rebuildHeader() {
     auto* title = new MarkdownText(titleText, 13.5, Theme::scaledFont(13.5, QFont::DemiBold),
                                    CardColour([](const QWidget* v) { return Theme::textPrimary(v); }), 1, header_);
     title->setObjectName(QStringLiteral("title"));
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleRow->addWidget(title, 1, Qt::AlignVCenter);
     titleRow->addSpacing(6);
     const SessionRowRules::Pill pill = SessionRowRules::pill(session_);
@@ -175,7 +277,6 @@ void SessionRowView::rebuildHeader() {
                                    CardColour([](const QWidget* v) { return Theme::textTertiary(v); }));
             promptLine_->setText(*session_.lastPrompt);
             promptLine_->setObjectName(QStringLiteral("promptLine"));
-            promptLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(promptLine_);
         }
         if (auto last = SessionRowRules::lastMessage(session_)) {
@@ -186,7 +287,6 @@ void SessionRowView::rebuildHeader() {
                                 CardColour([](const QWidget* v) { return Theme::textTertiary(v); }));
             message_->setText(last->body);
             message_->setObjectName(QStringLiteral("lastMessage"));
-            message_->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(message_);
         }
         if (auto activity = SessionCardText::activity(session_)) {
@@ -196,7 +296,6 @@ void SessionRowView::rebuildHeader() {
                                                   : CardColour([](const QWidget* v) { return Theme::textTertiary(v); }),
                                           1, header_);
             line->setObjectName(QStringLiteral("activity"));
-            line->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(line);
         }
     }
@@ -210,10 +309,12 @@ void SessionRowView::rebuildHeader() {
     meta_ = label(metaText(), Theme::scaledFont(10.5, QFont::Medium),
                   CardColour([](const QWidget* v) { return Theme::textTertiary(v); }), footer_);
     meta_->setObjectName(QStringLiteral("meta"));
+    meta_->setEqualDigits(true);
     foot->addWidget(meta_);
     foot->addStretch(1);
     hint_ = nullptr;
-    if (hovered_ && session_.jumpTarget) {
+    // The hint is there whenever the card can jump, and fades in and out with the hover.
+    if (session_.jumpTarget) {
         hint_ = new QWidget(footer_);
         hint_->setObjectName(QStringLiteral("jumpHint"));
         hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -228,13 +329,55 @@ void SessionRowView::rebuildHeader() {
         arrow->setFixedSize(9, 9);
         hintRow->addWidget(arrow);
         foot->addWidget(hint_);
+        fade(hint_, hover_.value());
     }
+    auto* toggle = new DetailToggle(footer_);
+    toggle->setObjectName(QStringLiteral("detailToggle"));
+    toggle->showOpen(expanded_);
+    connect(toggle, &QAbstractButton::clicked, this, [this] { setExpanded(!expanded_); });
+    toggle_ = toggle;
+    foot->addWidget(toggle_, 0, Qt::AlignVCenter);
     column->addWidget(footer_);
 
-    // One button element for accessibility: the header jumps.
-    header_->setAccessibleName(qs(titleText));
+    // One button element for accessibility, read as all its texts together; pressing it jumps.
+    QStringList spoken{title->plainText(), qs(pill.word)};
+    if (promptLine_) spoken << promptLine_->plainText();
+    if (message_) spoken << message_->plainText();
+    if (auto* activity = header_->findChild<MarkdownText*>(QStringLiteral("activity"))) spoken << activity->plainText();
+    spoken << meta_->text();
+    header_->setAccessibleName(spoken.join(QStringLiteral(", ")));
     header_->setAccessibleDescription(qs(l10n::tr("Jumps to this session's terminal")));
+    makeAccessibleElement(header_, QAccessible::Button, [this] { jump(); });
     liveLayout_->insertWidget(0, header_);
+    update();
+}
+
+void SessionRowView::setExpanded(bool expanded) {
+    if (!live_ || expanded_ == expanded) return;
+    expanded_ = expanded;
+    if (auto* toggle = static_cast<DetailToggle*>(toggle_)) toggle->showOpen(expanded_);
+    if (expanded_ && !revealBox_) {
+        detail_ = new SessionDetailView(model_, session_, repositories_);
+        revealBox_ = new RevealBox(detail_, live_);
+        static_cast<RevealBox*>(revealBox_)->setProgress(reveal_.value());
+        liveLayout_->insertWidget(1, revealBox_);
+    }
+    reveal_.animateTo(expanded_ ? 1 : 0, detailCurve(reducesMotion(this)));
+}
+
+void SessionRowView::applyReveal(double amount) {
+    if (!revealBox_) return;
+    static_cast<RevealBox*>(revealBox_)->setProgress(amount);
+    // Closed and at rest: the area goes.
+    if (!expanded_ && reveal_.state() != QAbstractAnimation::Running && amount <= 0.001) {
+        retire(revealBox_);
+        revealBox_ = nullptr;
+        detail_ = nullptr;
+    }
+}
+
+void SessionRowView::applyHover(double) {
+    fade(hint_, hover_.value());
     update();
 }
 
@@ -266,6 +409,7 @@ void SessionRowView::setHovered(bool hovered) {
     if (hovered_ == hovered) return;
     hovered_ = hovered;
     if (live_) rebuildHeader();
+    hover_.animateTo(hovered_ ? 1 : 0, MotionEffect::pointer());
     update();
 }
 
@@ -315,7 +459,7 @@ void SessionRowView::paintEvent(QPaintEvent*) {
     const QRectF frame = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(frame, 14, 14);
-    painter.fillPath(shape, hovered_ ? QColor(255, 255, 255, qRound(0.055 * 255)) : Theme::rowFill(this));
+    painter.fillPath(shape, blend(Theme::rowFill(this), QColor::fromRgbF(1, 1, 1, 0.055f), hover_.value()));
     QPainterPath inner;
     inner.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
     const QColor border = borderWantsAttention() ? withAlpha(statusColour(), 0.45) : Theme::rowStroke(this);

@@ -117,6 +117,7 @@ WaitingIndicator::WaitingIndicator(Options options, QWidget* parent)
     start_ = now_();
     boundary_.setSingleShot(true);
     connect(&boundary_, &QTimer::timeout, this, &WaitingIndicator::refresh);
+    connect(&stageMotion_, &QVariantAnimation::valueChanged, this, [this] { applyStageMotion(stageMotion_.value()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -196,8 +197,19 @@ std::optional<int> WaitingIndicator::nextRedrawIn() const {
 }
 
 void WaitingIndicator::refresh() {
+    const WaitPace::Stage before = stage_;
+    const QString sentenceBefore = sentence_ ? sentence_->text() : QString();
+    const bool buttonsBefore = buttons_ && buttons_->isVisibleTo(this);
+    dotsFrom_ = dots_->groupOpacity();
     stage_ = options_.pace.stage(elapsed());
     apply();
+    // A change of stage on screen moves: what arrives fades in, the dots follow.
+    if (stage_ != before && isVisible()) {
+        sentenceArrives_ = sentence_ && sentence_->isVisibleTo(this) && sentence_->text() != sentenceBefore;
+        buttonsArrive_ = buttons_ && buttons_->isVisibleTo(this) && !buttonsBefore;
+        stageMotion_.jumpTo(0);
+        stageMotion_.animateTo(1, cardChangeCurve(reducesMotion(this)));
+    }
     schedule();
 }
 
@@ -210,6 +222,20 @@ void WaitingIndicator::apply() {
         sentence_->setVisible(text.has_value());
     }
     if (buttons_) buttons_->setVisible(stage_ == WaitPace::Stage::stuck);
+    if (stageMotion_.state() == QAbstractAnimation::Running) {
+        applyStageMotion(stageMotion_.value());
+    } else {
+        fadeView(sentence_, 1, false);
+        fadeView(buttons_, 1, false);
+    }
+}
+
+void WaitingIndicator::applyStageMotion(double amount) {
+    const double target = stage_ == WaitPace::Stage::quiet ? 0 : 1;
+    const double progress = std::clamp(amount, 0.0, 1.0);
+    dots_->setGroupOpacity(dotsFrom_ + (target - dotsFrom_) * progress);
+    fadeView(sentence_, sentenceArrives_ ? progress : 1, false);
+    fadeView(buttons_, buttonsArrive_ ? progress : 1, false);
 }
 
 void WaitingIndicator::schedule() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
 #include "SessionRules/WaitPace.hpp"
 
 class QAbstractButton;
@@ -30,6 +31,7 @@ public:
     bool breathing() const { return breath_.isActive(); }
     // The whole group's opacity: transparent in the quiet stage.
     void setGroupOpacity(double opacity);
+    double groupOpacity() const { return group_; }
     QSize sizeHint() const override { return {20, 12}; }
 
 protected:
@@ -76,6 +78,8 @@ public:
     WaitingDots* dots() const { return dots_; }
     // Whether the next redraw is scheduled, and in how many milliseconds.
     std::optional<int> nextRedrawIn() const;
+    // How far the last change of stage has come, 0 … 1: what appeared fades in along it.
+    MotionAnimation& stageMotion() { return stageMotion_; }
 
     // Reads the clock and redraws when the stage changed.
     void refresh();
@@ -87,6 +91,7 @@ protected:
 private:
     double elapsed() const;
     void apply();
+    void applyStageMotion(double amount);
     void schedule();
     QColor tint() const;
 
@@ -102,6 +107,10 @@ private:
     QWidget* buttons_ = nullptr;
     QAbstractButton* retry_ = nullptr;
     QAbstractButton* cancel_ = nullptr;
+    MotionAnimation stageMotion_{1};
+    double dotsFrom_ = 0;
+    bool sentenceArrives_ = false;
+    bool buttonsArrive_ = false;
 };
 
 }  // namespace corvane

@@ -107,4 +107,10 @@ std::string SessionRowRules::percentage(double used) {
     return std::to_string(static_cast<long long>(std::lround(used))) + "%";
 }
 
+SessionRowRules::UsageFigure SessionRowRules::usageFigure(const std::optional<RateLimitWindow>& window, Date now) {
+    if (!window) return {"—", l10n::tr("no figure yet")};
+    if (window->hasRolled(now)) return {"—", l10n::tr("limit has reset")};
+    return {percentage(window->usedPercentage), std::nullopt};
+}
+
 }  // namespace corvane

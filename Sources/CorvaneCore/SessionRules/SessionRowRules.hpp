@@ -7,6 +7,7 @@
 #include "Foundation/Date.hpp"
 #include "Sessions/AgentSession.hpp"
 #include "Sessions/SessionStatus.hpp"
+#include "StatusLine/UsageSnapshot.hpp"
 
 namespace corvane {
 
@@ -64,6 +65,16 @@ struct SessionRowRules {
     // A usage percentage as the card's tiles show it: "42%", or "—" for a value that is not a
     // number or lies outside 0 … 100.
     static std::string percentage(double used);
+
+    // What a usage tile shows for one rate-limit window at a moment: the share used while the
+    // window runs; a dash with "limit has reset" once its reset time has come; a dash with "no
+    // figure yet" without a window.
+    struct UsageFigure {
+        std::string value;
+        std::optional<std::string> note;
+        bool operator==(const UsageFigure&) const = default;
+    };
+    static UsageFigure usageFigure(const std::optional<RateLimitWindow>& window, Date now);
 
     SessionRowRules() = delete;
 };

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
+#include <cmath>
 #include <fstream>
 
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
@@ -8,105 +10,11 @@
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
-#include "GateCardTestSupport.hpp"
+#include "SessionCardTestSupport.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 
 namespace corvane::test {
 namespace {
-
-// The gate card fixture with the terminals recorded instead of reached.
-class SessionCardTest : public GateCardTest {
-protected:
-    void SetUp() override {
-        GateCardTest::SetUp();
-        // A model of our own over the same bridge, whose jumps land in `jumps`.
-        model.reset();
-        AppModelEnvironment made;
-        made.defaults = defaults.get();
-        made.saveDelay = 0.2;
-        made.livenessPause = 3600;
-        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
-        made.terminals.jump = [this](const AgentSession& s, AppModel::Completion done) {
-            jumps->push_back(s.id);
-            done(std::nullopt);
-        };
-        model = std::make_unique<AppModel>(bridge, std::move(made));
-        model->start();
-    }
-
-    std::shared_ptr<std::vector<std::string>> jumps = std::make_shared<std::vector<std::string>>();
-
-    static AgentSession made(SessionStatus status, const std::string& id = "s1") {
-        AgentSession s;
-        s.id = id;
-        s.agent = AgentKind::claudeCode;
-        s.projectName = "corvane";
-        s.cwd = "/work/corvane";
-        s.status = status;
-        s.title = "Fix the **flaky** build";
-        s.lastActivity = Date::now().addingSeconds(-7 * 60 - 5);
-        s.startedAt = Date::now().addingSeconds(-(2 * 3600 + 15 * 60 + 3));
-        s.terminal = TerminalInfo{"ghostty", {}, {}, {}};
-        s.turns = 3;
-        return s;
-    }
-
-    // Left press and release at a point of `target`.
-    static void click(QWidget* target, QPoint point) {
-        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
-        QCoreApplication::processEvents();
-    }
-
-    bool jumpsSettle(size_t count) {
-        waitUntil([&] { return jumps->size() >= count; }, std::chrono::milliseconds(300));
-        return jumps->size() == count;
-    }
-};
-
-// A window of the island's width holding one widget, drawn in the dark scheme.
-struct Host {
-    explicit Host(QWidget* content, int width = 380) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        Theme::pinColorScheme(&window, ColorScheme::dark);
-        window.setAttribute(Qt::WA_DontShowOnScreen);
-        window.resize(width, 10);
-        window.show();
-        settle();
-    }
-    // The window at the height its content asks for at its width.
-    void settle() {
-        for (int pass = 0; pass < 3; ++pass) {
-            window.resize(window.width(), std::max(10, window.layout()->totalHeightForWidth(window.width())));
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-    QImage picture(const std::string& name) {
-        settle();
-        QImage image(window.size() * 2, QImage::Format_ARGB32);
-        image.setDevicePixelRatio(2);
-        image.fill(QColor(0, 0, 0));
-        window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        image.save(QString::fromStdString((screensFolder() / ("session-" + name + ".png")).string()));
-        return image;
-    }
-    QWidget window;
-};
-
-QPoint centreIn(QWidget* root, QWidget* child) { return child->mapTo(root, child->rect().center()); }
-
-// A click where a person would make it: on the widget under the point, which passes what it
-// does not take to its parents.
-void clickAt(QWidget& window, QPoint point) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QWidget* target = window.childAt(point);
-    if (!target) target = &window;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&window, point));
-    QCoreApplication::processEvents();
-}
 
 TEST_F(SessionCardTest, LiveCardTintsTilePillAndBorderByStatus) {
     const struct {
@@ -278,11 +186,11 @@ TEST_F(SessionCardTest, HeldGateIsEmbeddedAndItsBlankPartsNeverJump) {
 
 TEST_F(SessionCardTest, DoneSessionsFoldIntoAFinishedLineThatJumps) {
     AgentSession s = made(SessionStatus::done);
-    BranchLookup branches = [](const std::string& cwd) -> std::optional<BranchState> {
-        if (cwd == "/work/corvane") return BranchState{"feature/session-cards", 0, 2};
+    RepositoryLookup repositories = [](const std::string& cwd) -> std::optional<GitStatus> {
+        if (cwd == "/work/corvane") return GitStatus("feature/session-cards", 0, 0, 0, 2, 0, std::nullopt, false);
         return std::nullopt;
     };
-    auto* row = new SessionRowView(*model, s, branches);
+    auto* row = new SessionRowView(*model, s, repositories);
     Host host(row, 360);
     host.picture("finished");
     ASSERT_TRUE(row->showsFinished());
@@ -393,6 +301,8 @@ TEST_F(WaitingIndicatorTest, StagesRunAtTheBoundariesAndRetryStartsOver) {
         EXPECT_EQ(indicator->sentence(), step.sentence) << step.at;
         EXPECT_EQ(indicator->retryButton()->isVisibleTo(&host.window), step.buttons) << step.at;
         EXPECT_EQ(indicator->nextRedrawIn(), step.nextMs) << step.at;
+        // Pictures once the change of stage has played.
+        waitUntil([&] { return indicator->stageMotion().state() != QAbstractAnimation::Running; });
         if (step.stage == WaitPace::Stage::explained) host.picture("waiting-explained");
         if (step.stage == WaitPace::Stage::stuck) host.picture("waiting-stuck");
     }
@@ -418,6 +328,49 @@ TEST_F(WaitingIndicatorTest, StagesRunAtTheBoundariesAndRetryStartsOver) {
     indicator->refresh();
     EXPECT_EQ(indicator->stage(), WaitPace::Stage::alive);
     EXPECT_EQ(indicator->nextRedrawIn(), std::nullopt);
+}
+
+TEST_F(WaitingIndicatorTest, AChangeOfStageFadesInWithASpringOrAShortEase) {
+    const struct {
+        bool reduceMotion;
+        int milliseconds;
+    } cases[] = {
+        {true, 200},
+        {false, static_cast<int>(std::ceil(springSettlingDuration(Spring{0.3, 1.0}) * 1000 - 1e-6))},
+    };
+    for (const auto& c : cases) {
+        WaitingIndicator::Options options;
+        options.words = "Adding files…";
+        options.retry = [] {};
+        auto* indicator = new WaitingIndicator(options);
+        double now = 0;
+        indicator->setClock([&] { return now; });
+        Host host(indicator, 300);
+        host.window.setProperty("reduceMotion", c.reduceMotion);
+        EXPECT_DOUBLE_EQ(indicator->dots()->groupOpacity(), 0);
+        // Quiet to alive: the dots come in along the motion, not at once.
+        now = 1;
+        indicator->refresh();
+        EXPECT_EQ(indicator->stageMotion().duration(), c.milliseconds) << c.reduceMotion;
+        EXPECT_LT(indicator->dots()->groupOpacity(), 1);
+        ASSERT_TRUE(waitUntil([&] { return indicator->dots()->groupOpacity() > 0.1; }));
+        ASSERT_TRUE(waitUntil([&] { return indicator->stageMotion().state() != QAbstractAnimation::Running; }));
+        EXPECT_DOUBLE_EQ(indicator->dots()->groupOpacity(), 1);
+        // Stuck: the sentence and the buttons fade in from clear.
+        now = 30;
+        indicator->refresh();
+        auto opacity = [](QWidget* view) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+            return effect ? effect->opacity() : 1.0;
+        };
+        EXPECT_LT(opacity(indicator->retryButton()->parentWidget()), 0.5);
+        EXPECT_TRUE(indicator->retryButton()->isVisibleTo(&host.window));
+        ASSERT_TRUE(waitUntil([&] { return indicator->stageMotion().state() != QAbstractAnimation::Running; }));
+        EXPECT_DOUBLE_EQ(opacity(indicator->retryButton()->parentWidget()), 1.0);
+        // The same stage again moves nothing.
+        indicator->refresh();
+        EXPECT_NE(indicator->stageMotion().state(), QAbstractAnimation::Running);
+    }
 }
 
 TEST_F(WaitingIndicatorTest, WordsFromTheStartAndDotsAlone) {

@@ -124,6 +124,30 @@ TEST(SessionRowRulesTest, ShortNamesCountsAndPercentages) {
     for (const auto& c : cases) EXPECT_EQ(SessionRowRules::percentage(c.used), c.text) << c.used;
 }
 
+TEST(SessionRowRulesTest, UsageTileFiguresFollowTheWindowAndItsReset) {
+    const Date now{2'000'000};
+    using Figure = SessionRowRules::UsageFigure;
+    const struct {
+        std::optional<RateLimitWindow> window;
+        Figure figure;
+    } cases[] = {
+        {std::nullopt, {"—", "no figure yet"}},
+        {RateLimitWindow{41.5, std::nullopt}, {"42%", std::nullopt}},
+        {RateLimitWindow{99.5, now.addingSeconds(1)}, {"100%", std::nullopt}},
+        {RateLimitWindow{0.4, now.addingSeconds(3600)}, {"0%", std::nullopt}},
+        // The reset moment itself counts as reset.
+        {RateLimitWindow{73, now}, {"—", "limit has reset"}},
+        {RateLimitWindow{73, now.addingSeconds(-60)}, {"—", "limit has reset"}},
+        {RateLimitWindow{std::numeric_limits<double>::quiet_NaN(), std::nullopt}, {"—", std::nullopt}},
+        {RateLimitWindow{1e300, std::nullopt}, {"—", std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        const Figure figure = SessionRowRules::usageFigure(c.window, now);
+        EXPECT_EQ(figure.value, c.figure.value) << (c.window ? c.window->usedPercentage : -1);
+        EXPECT_EQ(figure.note, c.figure.note) << (c.window ? c.window->usedPercentage : -1);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -27,3 +27,9 @@ TEST_F(SessionRulesSpanish, CardTexts) {
     suggestion.count = 2;
     EXPECT_EQ(RuleOffer(suggestion).heading(), "Has permitido esto dos veces");
 }
+
+TEST_F(SessionRulesSpanish, UsageTileNotes) {
+    EXPECT_EQ(SessionRowRules::usageFigure(std::nullopt, Date{1000}).note, "aún sin datos");
+    EXPECT_EQ(SessionRowRules::usageFigure(RateLimitWindow{10, Date{900}}, Date{1000}).note,
+              "el límite se ha reiniciado");
+}
