@@ -106,13 +106,7 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
     // each card finds its branch among the repositories.
     source.section = [self, model](QWidget* parent) -> QWidget* {
         if (!self || !model) return new QWidget(parent);
-        QPointer<RepositoryWidgetModel> repositories(self->repositories_.get());
-        const BranchLookup branches = [repositories](const std::string& cwd) -> std::optional<BranchState> {
-            if (!repositories) return std::nullopt;
-            const auto repository = repositories->repository(cwd);
-            if (!repository || !repository->status.branch) return std::nullopt;
-            return BranchState{*repository->status.branch, repository->status.changed, repository->status.untracked};
-        };
+        const RepositoryLookup branches = repositoryLookup(*self->repositories_);
         AgentsSectionSources sources;
         sources.sessions = [model] { return model ? model->state().ordered() : std::vector<AgentSession>{}; };
         sources.startClaudeSession = [model] {

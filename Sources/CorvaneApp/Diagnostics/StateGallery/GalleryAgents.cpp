@@ -252,22 +252,6 @@ AppModel* cannedModel(std::optional<TerminalTrouble> trouble) {
     return model;
 }
 
-// The agents area's side of a preview agents model: what it was given, and nothing that reaches
-// an agent's files.
-class PreviewAgentsArea final : public AgentsAreaModel {
-public:
-    PreviewAgentsArea(std::unique_ptr<AgentsWidgetModel> model, QObject* parent)
-        : AgentsAreaModel(parent), model_(std::move(model)) {}
-    AgentsConnection connection() const override { return model_->connection(); }
-    std::vector<std::string> unwiredAgentNames() const override { return model_->unwiredAgentNames(); }
-    std::optional<std::string> installError() const override { return model_->installError(); }
-    void installHooks() override {}
-    void refreshConnection() override { model_->refreshConnection(); }
-
-private:
-    std::unique_ptr<AgentsWidgetModel> model_;
-};
-
 AgentsConnection claudeConnected() { return AgentsConnection({"Claude Code"}, {}); }
 
 struct AgentsSetup {
@@ -280,13 +264,15 @@ struct AgentsSetup {
 
 // A preview agents model: with no connection given, Claude Code is connected when hooks are
 // installed and nothing otherwise.
-AgentsAreaModel* previewAgents(const AgentsSetup& setup, QObject* owner) {
+// A previewing model writes nothing of an agent's when its connect button is pressed.
+AgentsWidgetModel* previewAgents(const AgentsSetup& setup, QObject* owner) {
     AgentsConnection connection = setup.connection.value_or(
         std::holds_alternative<AgentsPresence::Basis::HooksInstalled>(setup.basis.value) ? claudeConnected()
                                                                                          : AgentsConnection());
-    return new PreviewAgentsArea(AgentsWidgetModel::previewing(setup.unwired, setup.error, std::move(connection),
-                                                               setup.usageStopped, &GalleryIsland::cannedDefaults()),
-                                 owner);
+    auto model = AgentsWidgetModel::previewing(setup.unwired, setup.error, std::move(connection), setup.usageStopped,
+                                               &GalleryIsland::cannedDefaults());
+    model->setParent(owner);
+    return model.release();
 }
 
 // The environment the island's panel gives its agents section: a column as wide as the panel
