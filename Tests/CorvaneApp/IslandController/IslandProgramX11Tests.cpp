@@ -134,6 +134,16 @@ protected:
         }
         return QRect(originX + x, originY + y, width, height);
     }
+    // The island window's shape now, found through the last finished move's trace line.
+    std::optional<QRect> islandShape() const {
+        const auto done = lines("kit → ");
+        for (auto line = done.rbegin(); line != done.rend(); ++line) {
+            const std::size_t hash = line->find("win #");
+            if (line->find(" done in ") == std::string::npos || hash == std::string::npos) continue;
+            return shapeExtents(std::stoul(line->substr(hash + 5)));
+        }
+        return std::nullopt;
+    }
     // How far down the black reaches in the column x = 960.
     static int blackDepth(const QImage& image) {
         int y = 0;
@@ -216,8 +226,9 @@ TEST_F(IslandProgramTest, TheDemoGatePinsTheIslandOpenUntilItExpires) {
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 2s));
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
-    QImage open;
-    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(open = shot("island-demo-gate.png")) > 60; }, 3s));
+    // The open island draws its cards, so its size is read from its window's shape.
+    ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
+    shot("island-demo-gate.png");
     const std::size_t expandedAt = lines("apply  ").size();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false", expandedAt - 1); }, 8s));
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)"); }, 2s));
@@ -246,8 +257,8 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     auto second = test::HookRun::start("PreToolUse", body("held-2"), project);
     // The second request arrives while the first waits: one more recompute with the pin set.
     ASSERT_TRUE(test::waitUntil([&] { return lines("apply  sticky=true").size() > pinsBefore; }, 5s));
-    QImage image;
-    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(image = shot("island-held-gates.png")) > 60; }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
+    shot("island-held-gates.png");
     // The waiting command stays out of the trace.
     EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
     first.signal(SIGTERM);
