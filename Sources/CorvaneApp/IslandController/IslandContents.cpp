@@ -1,5 +1,6 @@
 // The open island's content as the controller builds it: the drop box while the UI state holds a
 // drop-box phase, the expanded island otherwise, over the application's widgets.
+#include <QEvent>
 #include <QPointer>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
@@ -8,6 +9,8 @@
 #include "CorvaneApp/GateCards/GateKeyboard.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/LunetkaPanel.hpp"
 #include "LunetkaKit/Panel/LunetkaValues.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -22,7 +25,43 @@ struct WidgetTabs final : IslandRegistry {
     WidgetRegistry widgets;
 };
 
+// Calls `changed` after each activation change of the window it watches.
+class ActivationWatch final : public QObject {
+public:
+    ActivationWatch(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange) changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 }  // namespace
+
+void RurarUrureduduz::watchKeyboardHolder() {
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    const QString name = QStringLiteral("islandActivationWatch");
+    if (!window || window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    QPointer<RurarUrureduduz> self(this);
+    auto* watch = new ActivationWatch(
+        [self] {
+            // Later, not inside the change: a window being destroyed reports one too.
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self) self->syncKeyboardHeld();
+                    },
+                    Qt::QueuedConnection);
+        },
+        window);
+    watch->setObjectName(name);
+    window->installEventFilter(watch);
+}
 
 void RurarUrureduduz::readTabsFromWidgets() {
     if (env_.registry || !services_.widgets) return;

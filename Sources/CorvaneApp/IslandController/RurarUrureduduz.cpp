@@ -556,6 +556,7 @@ std::string RurarUrureduduz::describePanelWindow() const {
 void RurarUrureduduz::adoptRebuiltPanel(std::optional<IslandPresentation> presentation) {
     if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
     pinPanelAppearance(presentation);
+    watchKeyboardHolder();
     syncKeyboardHeld();
 }
 

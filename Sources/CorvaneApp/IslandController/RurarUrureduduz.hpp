@@ -131,6 +131,9 @@ private:
     NotchExpandedView* makeExpandedView(QWidget* parent);
     // Without a tab reader of its own, the island reads the visible tabs from the widgets.
     void readTabsFromWidgets();
+    // The panel window's activation comes later than the request for it: the keyboard-held flag
+    // follows each change.
+    void watchKeyboardHolder();
     // Brings the drawn contents up to date with the models: the two sides, and the open island
     // when its screen, the number of sessions or of those waiting changed.
     void refreshContents();
