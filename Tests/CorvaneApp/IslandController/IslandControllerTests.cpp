@@ -462,4 +462,22 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
     }
 }
 
+TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhaseAndANewViewAfter) {
+    makeIsland();
+    island->togglePanel();
+    settle();
+    auto* content = qobject_cast<NotchExpandedContent*>(island->notch()->expandedContent());
+    ASSERT_NE(content, nullptr);
+    QWidget* first = content->expanded();
+    ASSERT_NE(first, nullptr);
+    island->uiState().setDropPocket(DropPocket::Phase::open);
+    EXPECT_TRUE(content->showsPocket());
+    EXPECT_EQ(content->expanded(), nullptr);
+    EXPECT_EQ(content->sizeHint().height(), 24 + 118);
+    island->uiState().setDropPocket(std::nullopt);
+    EXPECT_FALSE(content->showsPocket());
+    ASSERT_NE(qobject_cast<NotchExpandedView*>(content->expanded()), nullptr);
+    EXPECT_NE(content->expanded(), first);
+}
+
 }  // namespace
