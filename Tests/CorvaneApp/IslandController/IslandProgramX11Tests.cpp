@@ -242,16 +242,10 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
     const std::size_t hash = done.find("win #");
     ASSERT_NE(hash, std::string::npos) << done;
     const unsigned long window = std::stoul(done.substr(hash + 5));
-    const auto extents = shapeExtents(window);
+    auto extents = shapeExtents(window);
     ASSERT_TRUE(extents) << gDisplay->run("xwininfo", {"-id", std::to_string(window), "-shape"});
-    EXPECT_EQ(extents->height(), 24);
-    EXPECT_EQ(extents->top(), 0);
-    // The housing's 185-pt stand-in stays under the screen's centre; the island around it shifts
-    // towards its wider side by half the difference of the two sides.
-    EXPECT_LE(extents->left(), 960 - 92);
-    EXPECT_GE(extents->right(), 960 + 92);
-    EXPECT_NEAR(extents->center().x(), 960, 16);
-    // The mascot fades in on the leading side once the panel is shown.
+    // The sides may still be growing into their measured widths: the shape is read again until the
+    // mascot shows inside it.
     const auto drawnPixels = [&](const QImage& picture) {
         int count = 0;
         for (int x = extents->left(); x <= extents->right(); ++x)
@@ -262,9 +256,17 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
     ASSERT_TRUE(test::waitUntil(
         [&] {
             image = shot("island-idle.png");
-            return !image.isNull() && drawnPixels(image) >= 6;
+            extents = shapeExtents(window);
+            return extents && !image.isNull() && drawnPixels(image) >= 6;
         },
         6s));
+    EXPECT_EQ(extents->height(), 24);
+    EXPECT_EQ(extents->top(), 0);
+    // The housing's 185-pt stand-in stays under the screen's centre; the island around it shifts
+    // towards its wider side by half the difference of the two sides.
+    EXPECT_LE(extents->left(), 960 - 92);
+    EXPECT_GE(extents->right(), 960 + 92);
+    EXPECT_NEAR(extents->center().x(), 960, 16);
     for (int x = extents->left(); x <= extents->right(); x += 4)
         for (int y : {1, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
     // Mid-height the body is black but for the mascot, drawn left of the housing.
@@ -411,37 +413,84 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false"); }, 5s));
 }
 
-TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndCtrlYApproves) {
-    start();
-    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
-    auto hook = holdBash("PreToolUse", "gate-keys", "make deploy", home.root() / "project");
-    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 8s)) << test::readFile(trace());
-    const QImage open = settledShot("island-gate-keys-before.png");
-    const auto shape = islandShape();
-    ASSERT_TRUE(shape);
-    const auto approve = boundsOf(open, *shape, isApproveGreen, 200);
-    ASSERT_TRUE(approve);
-    // The button's lettering: what inside it is not its green.
-    const auto lettering = [&](const QImage& image) {
-        int count = 0;
-        for (int y = approve->top() + 3; y <= approve->bottom() - 3; ++y)
-            for (int x = approve->left() + 3; x <= approve->right() - 3; ++x)
-                if (!isApproveGreen(QColor(image.pixel(x, y)))) ++count;
-        return count;
+// The window _NET_ACTIVE_WINDOW names, or 0.
+unsigned long activeWindow() {
+    const std::string text = gDisplay->run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const std::size_t hash = text.find("# ");
+    return hash == std::string::npos ? 0 : std::stoul(text.substr(hash + 2), nullptr, 16);
+}
+
+TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswerGivesThemBack) {
+    struct Case {
+        const char* key;
+        std::string reply;
     };
-    const int plain = lettering(open);
-    std::this_thread::sleep_for(800ms);
-    // A press on the command, above the buttons, answers nothing but takes the keyboard; the
-    // keys' hints then show on the buttons ("Approve Ctrl+Y").
-    click(approve->center() - QPoint(0, 36));
-    ASSERT_TRUE(test::waitUntil([&] { return lettering(shot("island-gate-keys-held.png")) > plain * 3 / 2; }, 3s));
-    EXPECT_TRUE(hook.running());
-    gDisplay->run("xdotool", {"key", "ctrl+y"});
-    const auto run = hook.finish(10s);
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(
-        run.out,
-        R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"allow","permissionDecisionReason":"Approved from Corvane"}})");
+    const std::vector<Case> cases{
+        {"ctrl+y",
+         R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"allow","permissionDecisionReason":"Approved from Corvane"}})"},
+        {"ctrl+n",
+         R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny","permissionDecisionReason":"Denied from Corvane"}})"},
+        // Ignore leaves the agent to ask in its terminal.
+        {"Escape", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // A terminal is the active window before the request comes.
+        auto terminal = test::ChildProcess::start(
+            "xterm", {"-T", "before-the-gate", "-geometry", "80x20+200+300", "-e", "sleep", "120"},
+            {.environment = {{"DISPLAY", gDisplay->name()}},
+             .output = test::ChildOutput::discard,
+             .errors = test::ChildOutput::discard});
+        unsigned long xterm = 0;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                for (const auto& window : gDisplay->windowsOf(terminal.pid()))
+                    if (window.viewable) xterm = window.id;
+                return xterm != 0 && activeWindow() == xterm;
+            },
+            10s));
+        start();
+        ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+        auto hook = holdBash("PreToolUse", std::string("gate-keys-") + c.key, "make deploy", home.root() / "project");
+        ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 8s))
+            << test::readFile(trace());
+        const QImage open = settledShot("island-gate-keys-before.png");
+        const auto shape = islandShape();
+        ASSERT_TRUE(shape);
+        const auto approve = boundsOf(open, *shape, isApproveGreen, 200);
+        ASSERT_TRUE(approve);
+        // The button's lettering: what inside it is not its green.
+        const auto lettering = [&](const QImage& image) {
+            int count = 0;
+            for (int y = approve->top() + 3; y <= approve->bottom() - 3; ++y)
+                for (int x = approve->left() + 3; x <= approve->right() - 3; ++x)
+                    if (!isApproveGreen(QColor(image.pixel(x, y)))) ++count;
+            return count;
+        };
+        const int plain = lettering(open);
+        EXPECT_EQ(activeWindow(), xterm) << "the island opened without taking the keyboard";
+        std::this_thread::sleep_for(800ms);
+        // A press on the command, above the buttons, answers nothing but takes the keyboard; the
+        // keys' hints then show on the buttons ("Approve Ctrl+Y").
+        click(approve->center() - QPoint(0, 36));
+        ASSERT_TRUE(test::waitUntil([&] { return lettering(shot("island-gate-keys-held.png")) > plain * 3 / 2; }, 3s));
+        const auto kitLine = lines("kit → expanded done").back();
+        const unsigned long panel = std::stoul(kitLine.substr(kitLine.find("win #") + 5));
+        EXPECT_EQ(activeWindow(), panel);
+        EXPECT_TRUE(hook.running());
+        gDisplay->run("xdotool", {"key", c.key});
+        const auto run = hook.finish(10s);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, c.reply);
+        // The last request settled: the keyboard goes back to the terminal.
+        EXPECT_TRUE(test::waitUntil([&] { return activeWindow() == xterm; }, 1500ms))
+            << std::hex << activeWindow() << " is active, not the terminal " << xterm;
+        app->signal(SIGTERM);
+        app->wait(10s);
+        app.reset();
+        std::filesystem::remove(trace());
+        terminal.stop();
+    }
 }
 
 TEST_F(IslandProgramTest, AWaitingGateShowsTheCuriousOrangeMascotAndDotAndALeftClickOpensTheIsland) {
