@@ -1,6 +1,8 @@
 #include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <cmath>
 
 #include "CorvaneApp/Zeruv/DededIZEzida.hpp"
 
@@ -42,16 +44,49 @@ void NotchExpandedContent::phaseChanged() {
             fade(expanded_, true, false);
         }
     }
+    updateGeometry();
 }
 
-// The box sits at the top, centred; its surface reaches above the content's top and is cut there.
+void NotchExpandedContent::setTopBand(double height) {
+    if (topBand_ == height) return;
+    topBand_ = height;
+    place();
+    updateGeometry();
+}
+
+QSize NotchExpandedContent::sizeHint() const {
+    const int band = static_cast<int>(std::lround(topBand_));
+    if (showsPocket()) {
+        const int reach = static_cast<int>(DropPocketView::surfaceReach);
+        const QSize hint = pocket_->sizeHint();
+        return {hint.width() - 2 * reach, band + hint.height() - 2 * reach};
+    }
+    if (expanded_) return expanded_->sizeHint();
+    return {0, band};
+}
+
+// The expanded island fills the content from its top; the box sits centred under the band, its
+// surface reaching beyond the content's edges and cut there.
 void NotchExpandedContent::place() {
-    if (expanded_) expanded_->setGeometry(rect());
+    if (expanded_) {
+        const QSize size = expanded_->sizeHint();
+        expanded_->setGeometry(QRect(QPoint(0, 0), size.isValid() ? size : this->size()));
+    }
     if (pocket_) {
         const QSize hint = pocket_->sizeHint();
         const int reach = static_cast<int>(DropPocketView::surfaceReach);
-        pocket_->setGeometry((width() - hint.width()) / 2, -reach, hint.width(), hint.height());
+        const int band = static_cast<int>(std::lround(topBand_));
+        pocket_->setGeometry((width() - hint.width()) / 2, band - reach, hint.width(), hint.height());
     }
+}
+
+bool NotchExpandedContent::event(QEvent* event) {
+    // A view inside changed its size: place it again and tell the host.
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void NotchExpandedContent::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,11 @@ public:
 
     NotchExpandedContent(DededIZEzida& state, MakeView makeExpanded, QWidget* parent = nullptr);
 
+    // The height of the housing's band at the content's top. The expanded island draws its top bar
+    // in that band; the box stands below it.
+    void setTopBand(double height);
+    double topBand() const { return topBand_; }
+
     // Called on every new box before it shows, to give it its texts, surface, clock and motion.
     void setPocketSetup(std::function<void(DropPocketView&)> setup) { pocketSetup_ = std::move(setup); }
 
@@ -30,8 +35,12 @@ public:
     QWidget* expanded() const { return expanded_; }
     bool showsPocket() const { return pocket_ && !leaving_.contains(pocket_); }
 
+    // The shown view's size: the expanded island's, or the box's below the band.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void phaseChanged();
@@ -44,6 +53,7 @@ private:
     QPointer<QWidget> expanded_;
     QPointer<DropPocketView> pocket_;
     QList<QWidget*> leaving_;
+    double topBand_ = 0;
 };
 
 }  // namespace corvane

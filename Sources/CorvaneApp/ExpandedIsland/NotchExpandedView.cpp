@@ -113,6 +113,11 @@ private:
     double opacity_ = 1;
 };
 
+// The stack's height at the panel's width: wrapping texts inside take the lines they need there.
+int naturalHeight(QLayout* stack, int width) {
+    return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->sizeHint().height();
+}
+
 }  // namespace
 
 NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiState, ExpandedIslandSources sources,
@@ -396,14 +401,15 @@ void NotchExpandedView::rebuild() {
 }
 
 void NotchExpandedView::measured() {
-    const double natural = stack_->sizeHint().height();
+    const double natural = naturalHeight(stack_, int(std::lround(screen_.panelWidth)));
     uiState_.setPanelOverflow(PanelHeights::overflow(natural, contentBudget()));
     // Heights seen while a switch holds the panel belong to neither tab.
     if (!tabHold_) heightOnTab_[uiState_.selectedTab()] = std::min(natural, contentBudget());
 }
 
 QSize NotchExpandedView::sizeHint() const {
-    const double natural = std::min(double(stack_->sizeHint().height()), contentBudget());
+    const double natural =
+        std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget());
     const double height = tabHold_ ? *tabHold_ : easing_ ? *easing_ : natural;
     return {int(std::lround(screen_.panelWidth)), int(std::lround(height))};
 }
@@ -427,7 +433,7 @@ void NotchExpandedView::tabSwitched() {
         measured();
         ease_->jumpTo(from);
         easing_ = from;
-        ease_->animateTo(std::min(double(stack_->sizeHint().height()), contentBudget()),
+        ease_->animateTo(std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget()),
                          islandLayoutCurve(reduceMotion()));
     });
 }

@@ -208,6 +208,7 @@ void PermissionCardView::bind(const QKeySequence& key, std::function<void()> act
 }
 
 void PermissionCardView::takeKeyboard() {
+    adoptIslandKeyboard();
     if (takeKeyboard_) takeKeyboard_();
 }
 
@@ -256,6 +257,7 @@ bool PermissionCardView::event(QEvent* event) {
     const bool redraw =
         event->type() == QEvent::ParentChange || (event->type() == QEvent::DynamicPropertyChange && isWindow());
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) adoptIslandKeyboard();
     if (redraw && body_) rebuild();
     return handled;
 }

@@ -25,6 +25,7 @@ namespace corvane {
 class AppModel;
 class DraftField;
 class GateButton;
+class GateKeyboard;
 
 // The island's answer surface for the pending request of one agent session: the tool-permission
 // form (Approve, Deny, Always, Ignore) or, when the request carries questions, the question form
@@ -116,6 +117,8 @@ private:
     void bind(const QKeySequence& key, std::function<void()> action);
     void restoreDraft(const QuestionWalk& walk);
     void takeKeyboard();
+    // Takes the island's keyboard of the nearest ancestor when no other was given (GateKeyboard.cpp).
+    void adoptIslandKeyboard();
     bool hintsShown() const { return keyboardHeld_ && ownsKeys_; }
 
     // PermissionCardForms.cpp: the two forms and their parts.
@@ -147,6 +150,7 @@ private:
     bool ownsKeys_ = false;
     bool keyboardHeld_ = false;
     std::function<void()> takeKeyboard_;
+    QPointer<GateKeyboard> islandKeyboard_;
 
     QWidget* body_ = nullptr;
     std::vector<QShortcut*> shortcuts_;

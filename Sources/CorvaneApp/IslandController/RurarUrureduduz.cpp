@@ -10,6 +10,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
+#include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/IslandController/CompactInput.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
@@ -139,6 +140,7 @@ RurarUrureduduz::RurarUrureduduz(Services services, QObject* parent)
     if (!services_.displaySettings) services_.displaySettings = [] { return NotchDisplaySettings{}; };
     uiState_ = std::make_unique<DededIZEzida>();
     uiState_->setIslandNow(services_.clock->now());
+    readTabsFromWidgets();
 
     QPointer<RurarUrureduduz> self(this);
     uiState_->setTakeKeyboardForAnswer([self] {
@@ -183,31 +185,13 @@ void RurarUrureduduz::buildPanel() {
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
 
-    ExpandedIslandSources open;
-    open.onCollapse = [self] {
-        if (self) self->collapseExplicitly();
-    };
-    open.onOpenSettings = [self] {
-        if (!self) return;
-        if (self->onOpenSettings) self->onOpenSettings();
-        if (self) self->collapseExplicitly();
-    };
-    open.sessionCount = [self] { return self ? sessionCount(self->env_.model) : 0; };
-    open.clearAllSessions = [self] {
-        if (self && self->env_.model) self->env_.model->clearAllSessions();
-    };
-    open.moments = services_.moments;
-    // Without the application's widgets the open island draws its bar and an empty tab.
-    DefaultsStore& defaults = services_.defaults ? *services_.defaults : DefaultsStore::standard();
-    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry({}, defaults);
     expandedSessions_ = sessionTally(env_.model);
     shownMeasures_ = expandedScreen(targetScreen(), env_.appearance);
-    expanded_ = new NotchExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_);
-    expanded_->setObjectName(QStringLiteral("islandExpanded"));
+    content_ = makeExpandedContent();
     leading_ = new NotchCompactLeadingView(tap, sources);
     trailing_ = new NotchCompactTrailingView(tap, sources);
     notch_ =
-        std::make_unique<Lunetka>(LunetkaHoverBehavior::increaseShadow(), LunetkaStyle{}, expanded_.data(),
+        std::make_unique<Lunetka>(LunetkaHoverBehavior::increaseShadow(), LunetkaStyle{}, content_.data(),
                                   leading_.data(), trailing_.data(), std::move(services_.panelTimers), services_.layer);
     NotchContentView::install(*notch_);
     notch_->onCompactGeometry = [self](double leading, double trailing) {
@@ -239,17 +223,18 @@ void RurarUrureduduz::buildPanel() {
 void RurarUrureduduz::refreshContents() {
     for (CompactSide* side : {leading_.data(), trailing_.data()})
         if (side) side->refresh();
-    if (!expanded_) return;
+    if (!content_) return;
     const ExpandedIslandScreen measures = expandedScreen(targetScreen(), env_.appearance);
     const auto sessions = sessionTally(env_.model);
     static const ExpandedIslandScreen none{-1, -1, -1, -1, -1};
     if (!sameMeasures(measures, shownMeasures_.value_or(none))) {
         shownMeasures_ = measures;
         expandedSessions_ = sessions;
-        expanded_->setScreen(measures);
+        content_->setTopBand(measures.notchHeight);
+        if (expanded_) expanded_->setScreen(measures);
     } else if (sessions != expandedSessions_) {
         expandedSessions_ = sessions;
-        expanded_->refresh();
+        if (expanded_) expanded_->refresh();
     }
 }
 
@@ -576,6 +561,7 @@ std::string RurarUrureduduz::describePanelWindow() const {
 void RurarUrureduduz::adoptRebuiltPanel(std::optional<IslandPresentation> presentation) {
     if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
     pinPanelAppearance(presentation);
+    watchKeyboardHolder();
     syncKeyboardHeld();
 }
 

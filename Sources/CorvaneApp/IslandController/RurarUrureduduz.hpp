@@ -23,6 +23,7 @@ namespace corvane {
 
 class CompactSide;
 class DefaultsStore;
+class NotchExpandedContent;
 class Lunetka;
 class Moments;
 class PanelTimers;
@@ -126,6 +127,15 @@ private:
     };
 
     void buildPanel();
+    // IslandContents.cpp: the open island's content, and the expanded view it makes each time the
+    // drop box gives the panel back.
+    NotchExpandedContent* makeExpandedContent();
+    NotchExpandedView* makeExpandedView(QWidget* parent);
+    // Without a tab reader of its own, the island reads the visible tabs from the widgets.
+    void readTabsFromWidgets();
+    // The panel window's activation comes later than the request for it: the keyboard-held flag
+    // follows each change.
+    void watchKeyboardHolder();
     // Brings the drawn contents up to date with the models: the two sides, and the open island
     // when its screen, the number of sessions or of those waiting changed.
     void refreshContents();
@@ -153,6 +163,8 @@ private:
     std::unique_ptr<Lunetka> notch_;
     QPointer<CompactSide> leading_, trailing_;
     QPointer<NotchExpandedView> expanded_;
+    QPointer<NotchExpandedContent> content_;
+    std::unique_ptr<IslandRegistry> widgetTabs_;
     std::pair<int, int64_t> expandedSessions_;
     std::optional<ExpandedIslandScreen> shownMeasures_;
     // Whether the island last acted on a hover; the pointer's handling sets it.

@@ -118,7 +118,9 @@ bool AppDelegate::start() {
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
     runtime_->start();
     makeModels();
+    // The island reads the widgets on every render: they exist before it does.
     makeWidgets();
+    makeIsland();
     wireNotifications();
     startInterface();
     settleFirstSteps(arguments);
@@ -196,8 +198,6 @@ void AppDelegate::makeModels() {
     appearance_ = std::make_unique<VaduzIviriveduvEdoze>(defaults);
     connect(appearance_.get(), &VaduzIviriveduvEdoze::noticePosted, screenHub_.get(),
             [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
-
-    makeIsland();
 
     // The software-update model (Linux has no update framework: it reports itself unavailable).
     updater_ = std::make_unique<UpdaterModel>();

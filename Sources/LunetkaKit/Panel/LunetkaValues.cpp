@@ -77,6 +77,14 @@ void LunetkaEnvironment::setNotchSection(QWidget* widget, LunetkaSection section
     widget->setProperty(kSection, static_cast<int>(section));
 }
 
+void LunetkaEnvironment::setRisesBesideHousing(QWidget* content, bool rises) {
+    content->setProperty("lunetkaRisesBesideHousing", rises);
+}
+
+bool LunetkaEnvironment::risesBesideHousing(const QWidget* content) {
+    return content && content->property("lunetkaRisesBesideHousing").toBool();
+}
+
 LunetkaSection LunetkaEnvironment::notchSection(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant section = w->property(kSection);

@@ -143,6 +143,11 @@ void setNotchStyle(QWidget* widget, const LunetkaStyle& style);
 LunetkaStyle notchStyle(const QWidget* widget);  // auto when nothing above sets it
 void setNotchSection(QWidget* widget, LunetkaSection section);
 LunetkaSection notchSection(const QWidget* widget);  // expanded when nothing above sets it
+// An expanded content that draws its top into the band beside the housing: the notch view places
+// it at the island's top rather than under the housing, and only what lies below the housing adds
+// to the island's height. Read from the content itself, never inherited.
+void setRisesBesideHousing(QWidget* content, bool rises);
+bool risesBesideHousing(const QWidget* content);
 }  // namespace LunetkaEnvironment
 
 // The blur end of the kit's content transitions: a Gaussian blur that keeps edges transparent.

@@ -145,6 +145,7 @@ void NotchView::relayout(Cause cause) {
     in.leadingWidth = leadingWidth_;
     in.trailingWidth = trailingWidth_;
     in.expandedSize = expanded_ ? QSizeF(expanded_->sizeHint()) : QSizeF();
+    if (expanded_) in.expandedSize.setHeight(std::max(0.0, in.expandedSize.height() - expandedRise()));
     target_ = NotchLayout::of(in);
 
     const std::array<double, count> targets{target_.shapeSize.width(), target_.shapeSize.height(), target_.xOffset,
@@ -182,8 +183,8 @@ void NotchView::placeContents() {
     const double centre = centreX();
     if (expanded_) {
         const QSize size = expanded_->sizeHint();
-        expanded_->setGeometry(int(std::lround(centre - size.width() / 2.0)), int(std::lround(notch.height())),
-                               size.width(), size.height());
+        expanded_->setGeometry(int(std::lround(centre - size.width() / 2.0)),
+                               int(std::lround(notch.height() - expandedRise())), size.width(), size.height());
     }
     // The row is as tall as the notch, centred in its frame; each slot centred in the row.
     const double frameHeight = presenter_.state() == LunetkaState::compact ? target_.island.height() : notch.height();
@@ -198,6 +199,10 @@ void NotchView::placeContents() {
     };
     place(leading_, true);
     place(trailing_, false);
+}
+
+double NotchView::expandedRise() const {
+    return LunetkaEnvironment::risesBesideHousing(expanded_) ? presenter_.notchSize().height() : 0;
 }
 
 QRectF NotchView::hoverRegion() const {
@@ -227,8 +232,9 @@ void NotchView::paintEvent(QPaintEvent*) {
     painter.fillRect(hoverRegion().adjusted(-beyond, -beyond, beyond, beyond), presenter_.backgroundStyle());
     if (transition_->content() == expanded_ && expanded_) {
         const QSize size = expanded_->sizeHint();
-        transition_->paint(painter, QRectF(centreX() - size.width() / 2.0, presenter_.notchSize().height(),
-                                           size.width(), size.height()));
+        transition_->paint(painter,
+                           QRectF(centreX() - size.width() / 2.0, presenter_.notchSize().height() - expandedRise(),
+                                  size.width(), size.height()));
     }
 }
 

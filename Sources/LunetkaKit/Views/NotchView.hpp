@@ -90,6 +90,8 @@ private:
     void relayout(Cause cause);
     void measureSlots();
     void placeContents();
+    // How far the expanded content reaches up beside the housing: the notch's height or nothing.
+    double expandedRise() const;
     MotionCurve curveFor(Cause cause) const;
 
     double value(Value v) const { return values_[v]->value(); }

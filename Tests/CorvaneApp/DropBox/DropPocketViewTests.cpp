@@ -501,5 +501,28 @@ TEST_F(DropPocketViewTest, ExpandedContentSwapsBetweenTheIslandAndTheBox) {
     EXPECT_EQ(state.pocketFrame(), std::nullopt);
 }
 
+TEST_F(DropPocketViewTest, ExpandedContentSizesToItsViewAndPutsTheBoxUnderTheHousingBand) {
+    struct Sized final : QWidget {
+        using QWidget::QWidget;
+        QSize sizeHint() const override { return {640, 300}; }
+    };
+    NotchExpandedContent content(state, [](QWidget* parent) { return new Sized(parent); });
+    content.setTopBand(24);
+    content.resize(content.sizeHint());
+    content.show();
+    EXPECT_EQ(content.sizeHint(), QSize(640, 300));
+    EXPECT_EQ(content.expanded()->geometry(), QRect(0, 0, 640, 300));
+    // The box stands below the band; only the box and the band count towards the content's size.
+    show(Phase::open, offerOf(1, 1));
+    EXPECT_EQ(content.sizeHint(), QSize(540, 24 + 283));
+    content.resize(content.sizeHint());
+    ASSERT_TRUE(state.pocketFrame());
+    EXPECT_EQ(state.pocketFrame()->top(), 24);
+    EXPECT_EQ(state.pocketFrame()->left(), 0);
+    EXPECT_EQ(state.pocketFrame()->width(), 540);
+    state.setDropPocket(std::nullopt);
+    EXPECT_EQ(content.sizeHint(), QSize(640, 300));
+}
+
 }  // namespace
 }  // namespace corvane

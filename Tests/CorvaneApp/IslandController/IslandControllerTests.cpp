@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QVBoxLayout>
 #include <future>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +10,9 @@
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
@@ -17,6 +22,7 @@
 #include "CorvaneApp/Zeruv/Moments.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/LunetkaValues.hpp"
 #include "LunetkaKit/Panel/PanelTimers.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -111,6 +117,30 @@ struct Calendar final : IslandCalendar {
     bool soon = false;
 };
 
+// The agents widget as the island sees it: switched on or off, asking for attention while a request
+// waits, its section the gate card of every waiting session.
+struct AgentsWidget final : NotchWidget {
+    AgentsWidget(AppModel& model, bool enabled) : model(model), enabled(enabled) {}
+    std::string id() const override { return "agents"; }
+    std::string displayName() const override { return "AI agents"; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return enabled; }
+    bool demandsAttention() const override { return model.state().attentionCount() > 0; }
+    NotchTab tab() const override { return NotchTab::agents; }
+    SectionView panelSection() const override {
+        return [this](QWidget* parent) -> QWidget* {
+            auto* section = new QWidget(parent);
+            auto* layout = new QVBoxLayout(section);
+            for (const AgentSession& session : model.state().ordered())
+                if (session.pendingPermission)
+                    layout->addWidget(new PermissionCardView(model, session, *session.pendingPermission, section));
+            return section;
+        };
+    }
+    AppModel& model;
+    bool enabled;
+};
+
 // A temporary home, a real bridge server on its socket and the agent model over it.
 class IslandControllerTest : public IsolatedTest {
 protected:
@@ -185,6 +215,7 @@ protected:
         services.panelTimers = std::make_unique<HandTimers>(panelWaits);
         services.speech = std::make_unique<Spoken>(sentences);
         services.screenReader = std::make_shared<ScreenReader>(screenReaderRuns);
+        services.widgets = widgets.get();
         island = std::make_unique<RurarUrureduduz>(std::move(services));
     }
 
@@ -212,6 +243,7 @@ protected:
     std::string trace() const { return readFile(HoverTrace::file()).substr(traceStart); }
 
     IslandEnvironment environment;
+    std::unique_ptr<WidgetRegistry> widgets;
     Usage usage;
     Crashes crashes;
     Moments moments;
@@ -427,6 +459,71 @@ TEST_F(IslandControllerTest, TheLingerHidesAnIslandThatCannotRestFourSecondsAfte
     clock->advance(0.2);
     EXPECT_EQ(island->applied(), IslandPresentation::hidden);
     EXPECT_NE(traceLines("apply  ").back().find("rest=false top=false → hidden (was compact)"), std::string::npos);
+}
+
+TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTakesTheKeyboardOnAPress) {
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        widgets = std::make_unique<WidgetRegistry>(
+            WidgetRegistry::Widgets{std::make_shared<AgentsWidget>(*model, enabled)}, *defaults);
+        makeIsland();
+        auto* content = qobject_cast<NotchExpandedContent*>(island->notch()->expandedContent());
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(LunetkaEnvironment::risesBesideHousing(content));
+        EXPECT_EQ(content->topBand(), 24);
+        ASSERT_NE(qobject_cast<NotchExpandedView*>(content->expanded()), nullptr);
+
+        // A tab whose widgets are all off falls back to home on the next recompute.
+        island->uiState().setSelectedTab(NotchTab::agents);
+        island->apply();
+        EXPECT_EQ(island->uiState().selectedTab(), enabled ? NotchTab::agents : NotchTab::home);
+
+        // A waiting request shows the agents tab even with its widget off.
+        auto held = holdBash("k1", "make deploy");
+        ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
+        settle();
+        EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+        PermissionCardView* card = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            card = content->findChild<PermissionCardView*>();
+            return card != nullptr;
+        }));
+        EXPECT_FALSE(card->keyboardHeld());
+        EXPECT_FALSE(island->gateHoldsKeyboard());
+        // A press in the card that owns the keys asks the island for the keyboard.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), card->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &press);
+        EXPECT_TRUE(island->gateHoldsKeyboard());
+        EXPECT_EQ(card->keyboardHeld(), island->uiState().keyboardHeld());
+
+        model->resolve(session("k1"), PermissionDecision::allowOnce);
+        ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(island->gateHoldsKeyboard());
+        held.wait();
+        island.reset();
+        model->clearAllSessions();
+    }
+}
+
+TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhaseAndANewViewAfter) {
+    makeIsland();
+    island->togglePanel();
+    settle();
+    auto* content = qobject_cast<NotchExpandedContent*>(island->notch()->expandedContent());
+    ASSERT_NE(content, nullptr);
+    QWidget* first = content->expanded();
+    ASSERT_NE(first, nullptr);
+    island->uiState().setDropPocket(DropPocket::Phase::open);
+    EXPECT_TRUE(content->showsPocket());
+    EXPECT_EQ(content->expanded(), nullptr);
+    EXPECT_EQ(content->sizeHint().height(), 24 + 118);
+    island->uiState().setDropPocket(std::nullopt);
+    EXPECT_FALSE(content->showsPocket());
+    ASSERT_NE(qobject_cast<NotchExpandedView*>(content->expanded()), nullptr);
+    EXPECT_NE(content->expanded(), first);
 }
 
 }  // namespace

@@ -134,6 +134,89 @@ protected:
         }
         return QRect(originX + x, originY + y, width, height);
     }
+    // The island window's shape now, found through the last finished move's trace line.
+    std::optional<QRect> islandShape() const {
+        const auto done = lines("kit → ");
+        for (auto line = done.rbegin(); line != done.rend(); ++line) {
+            const std::size_t hash = line->find("win #");
+            if (line->find(" done in ") == std::string::npos || hash == std::string::npos) continue;
+            return shapeExtents(std::stoul(line->substr(hash + 5)));
+        }
+        return std::nullopt;
+    }
+    // A screenshot once the island's shape has kept its size for a moment.
+    QImage settledShot(const std::string& name) {
+        std::optional<QRect> before;
+        test::waitUntil(
+            [&] {
+                const auto now = islandShape();
+                const bool still = now && before && *now == *before;
+                before = now;
+                if (!still) std::this_thread::sleep_for(300ms);
+                return still;
+            },
+            5s);
+        return shot(name);
+    }
+    // The bounds of the pixels of `area` that `match` accepts, when there are at least `least`.
+    static std::optional<QRect> boundsOf(const QImage& image, const QRect& area, auto match, int least = 20) {
+        QRect found;
+        int count = 0;
+        for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+            for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+                if (match(QColor(image.pixel(x, y)))) {
+                    found |= QRect(x, y, 1, 1);
+                    ++count;
+                }
+        if (count < least) return std::nullopt;
+        return found;
+    }
+    static std::optional<QPoint> centreOf(const QImage& image, const QRect& area, auto match, int least = 20) {
+        const auto bounds = boundsOf(image, area, match, least);
+        if (!bounds) return std::nullopt;
+        return bounds->center();
+    }
+    void click(QPoint at) {
+        gDisplay->run("xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+    }
+    // Chooses "Show / Hide Panel" in the tray's menu; the number of apply lines before the choice.
+    // On a busy machine the menu may come late, so a choice that changed nothing is tried again.
+    std::size_t chooseShowHide() {
+        const auto iconCentre = [&]() -> std::optional<std::pair<std::string, std::string>> {
+            const auto icons = gDisplay->trayIcons();
+            if (icons.empty()) return std::nullopt;
+            const auto icon = gDisplay->describe(icons.front());
+            if (!icon || !icon->viewable || icon->width <= 0) return std::nullopt;
+            return std::make_pair(std::to_string(icon->x + icon->width / 2),
+                                  std::to_string(icon->y + icon->height / 2));
+        };
+        test::waitUntil([&] { return iconCentre().has_value(); }, 5s);
+        const std::size_t before = lines("apply  ").size();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto centre = iconCentre();
+            if (!centre) continue;
+            gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
+            std::this_thread::sleep_for(1s);
+            shot("island-tray-menu.png");
+            gDisplay->run("xdotool", {"key", "Down", "Return"});
+            if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
+            gDisplay->run("xdotool", {"key", "Escape"});
+        }
+        return before;
+    }
+    // A held Claude Code request to run `command`, from the real hook in `project`.
+    static test::ChildProcess holdBash(const std::string& event, const std::string& session, const std::string& command,
+                                       const std::filesystem::path& project) {
+        std::filesystem::create_directories(project);
+        nlohmann::json body{{"session_id", session},
+                            {"hook_event_name", event},
+                            {"cwd", project.string()},
+                            {"tool_name", "Bash"},
+                            {"tool_input", {{"command", command}}}};
+        // Claude Code asks through this event in its modes that do not stop before each tool.
+        if (event == "PermissionRequest") body["permission_mode"] = "dontAsk";
+        return test::HookRun::start(event, body.dump(), project);
+    }
     // How far down the black reaches in the column x = 960.
     static int blackDepth(const QImage& image) {
         int y = 0;
@@ -159,16 +242,10 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
     const std::size_t hash = done.find("win #");
     ASSERT_NE(hash, std::string::npos) << done;
     const unsigned long window = std::stoul(done.substr(hash + 5));
-    const auto extents = shapeExtents(window);
+    auto extents = shapeExtents(window);
     ASSERT_TRUE(extents) << gDisplay->run("xwininfo", {"-id", std::to_string(window), "-shape"});
-    EXPECT_EQ(extents->height(), 24);
-    EXPECT_EQ(extents->top(), 0);
-    // The housing's 185-pt stand-in stays under the screen's centre; the island around it shifts
-    // towards its wider side by half the difference of the two sides.
-    EXPECT_LE(extents->left(), 960 - 92);
-    EXPECT_GE(extents->right(), 960 + 92);
-    EXPECT_NEAR(extents->center().x(), 960, 16);
-    // The mascot fades in on the leading side once the panel is shown.
+    // The sides may still be growing into their measured widths: the shape is read again until the
+    // mascot shows inside it.
     const auto drawnPixels = [&](const QImage& picture) {
         int count = 0;
         for (int x = extents->left(); x <= extents->right(); ++x)
@@ -179,9 +256,17 @@ TEST_F(IslandProgramTest, AnIdleStartShowsACompactBlackIslandCentredOnTheTopPane
     ASSERT_TRUE(test::waitUntil(
         [&] {
             image = shot("island-idle.png");
-            return !image.isNull() && drawnPixels(image) >= 6;
+            extents = shapeExtents(window);
+            return extents && !image.isNull() && drawnPixels(image) >= 6;
         },
-        3s));
+        6s));
+    EXPECT_EQ(extents->height(), 24);
+    EXPECT_EQ(extents->top(), 0);
+    // The housing's 185-pt stand-in stays under the screen's centre; the island around it shifts
+    // towards its wider side by half the difference of the two sides.
+    EXPECT_LE(extents->left(), 960 - 92);
+    EXPECT_GE(extents->right(), 960 + 92);
+    EXPECT_NEAR(extents->center().x(), 960, 16);
     for (int x = extents->left(); x <= extents->right(); x += 4)
         for (int y : {1, 22}) ASSERT_TRUE(isBlack(image.pixel(x, y))) << x << "," << y;
     // Mid-height the body is black but for the mascot, drawn left of the housing.
@@ -216,8 +301,9 @@ TEST_F(IslandProgramTest, TheDemoGatePinsTheIslandOpenUntilItExpires) {
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true"); }, 5s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 2s));
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
-    QImage open;
-    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(open = shot("island-demo-gate.png")) > 60; }, 3s));
+    // The open island draws its cards, so its size is read from its window's shape.
+    ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
+    shot("island-demo-gate.png");
     const std::size_t expandedAt = lines("apply  ").size();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false", expandedAt - 1); }, 8s));
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)"); }, 2s));
@@ -246,8 +332,8 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     auto second = test::HookRun::start("PreToolUse", body("held-2"), project);
     // The second request arrives while the first waits: one more recompute with the pin set.
     ASSERT_TRUE(test::waitUntil([&] { return lines("apply  sticky=true").size() > pinsBefore; }, 5s));
-    QImage image;
-    ASSERT_TRUE(test::waitUntil([&] { return blackDepth(image = shot("island-held-gates.png")) > 60; }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
+    shot("island-held-gates.png");
     // The waiting command stays out of the trace.
     EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
     first.signal(SIGTERM);
@@ -293,6 +379,176 @@ TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
     const std::string closing = lines("apply  ")[opened];
     EXPECT_NE(closing.find("suppressed=true"), std::string::npos) << closing;
     EXPECT_NE(closing.find("→ compact (was expanded)"), std::string::npos) << closing;
+}
+
+// The island's colours as the screenshot has them.
+bool isApproveGreen(const QColor& c) { return c.red() < 110 && c.green() > 170 && c.blue() > 90 && c.blue() < 170; }
+bool isNeedsOrange(const QColor& c) {
+    return std::abs(c.red() - 240) < 30 && std::abs(c.green() - 138) < 35 && c.blue() < 90;
+}
+
+TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnApproveAllowsIt) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    auto hook = holdBash("PermissionRequest", "gate-click", "make deploy", home.root() / "project");
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    EXPECT_TRUE(hasLine("tab → agents")) << test::readFile(trace());
+    const QImage open = settledShot("island-gate-card.png");
+    const auto shape = islandShape();
+    ASSERT_TRUE(shape);
+    EXPECT_NEAR(shape->center().x(), 960, 2);
+    EXPECT_EQ(shape->top(), 0);
+    // The card's green Approve button, inside the island.
+    const auto approve = centreOf(open, *shape, isApproveGreen, 200);
+    ASSERT_TRUE(approve) << "no Approve button on island-gate-card.png";
+    // The request's card waits out its short pause before it takes an answer.
+    std::this_thread::sleep_for(800ms);
+    click(*approve);
+    const auto run = hook.finish(10s);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out,
+              R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
+    // The last request settled: the island lets go.
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false"); }, 5s));
+}
+
+// The window _NET_ACTIVE_WINDOW names, or 0.
+unsigned long activeWindow() {
+    const std::string text = gDisplay->run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const std::size_t hash = text.find("# ");
+    return hash == std::string::npos ? 0 : std::stoul(text.substr(hash + 2), nullptr, 16);
+}
+
+TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswerGivesThemBack) {
+    struct Case {
+        const char* key;
+        std::string reply;
+    };
+    const std::vector<Case> cases{
+        {"ctrl+y",
+         R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"allow","permissionDecisionReason":"Approved from Corvane"}})"},
+        {"ctrl+n",
+         R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","permissionDecision":"deny","permissionDecisionReason":"Denied from Corvane"}})"},
+        // Ignore leaves the agent to ask in its terminal.
+        {"Escape", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        // A terminal is the active window before the request comes.
+        auto terminal = test::ChildProcess::start(
+            "xterm", {"-T", "before-the-gate", "-geometry", "80x20+200+300", "-e", "sleep", "120"},
+            {.environment = {{"DISPLAY", gDisplay->name()}},
+             .output = test::ChildOutput::discard,
+             .errors = test::ChildOutput::discard});
+        unsigned long xterm = 0;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                for (const auto& window : gDisplay->windowsOf(terminal.pid()))
+                    if (window.viewable) xterm = window.id;
+                return xterm != 0 && activeWindow() == xterm;
+            },
+            10s));
+        start();
+        ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+        auto hook = holdBash("PreToolUse", std::string("gate-keys-") + c.key, "make deploy", home.root() / "project");
+        ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 8s))
+            << test::readFile(trace());
+        const QImage open = settledShot("island-gate-keys-before.png");
+        const auto shape = islandShape();
+        ASSERT_TRUE(shape);
+        const auto approve = boundsOf(open, *shape, isApproveGreen, 200);
+        ASSERT_TRUE(approve);
+        // The button's lettering: what inside it is not its green.
+        const auto lettering = [&](const QImage& image) {
+            int count = 0;
+            for (int y = approve->top() + 3; y <= approve->bottom() - 3; ++y)
+                for (int x = approve->left() + 3; x <= approve->right() - 3; ++x)
+                    if (!isApproveGreen(QColor(image.pixel(x, y)))) ++count;
+            return count;
+        };
+        const int plain = lettering(open);
+        EXPECT_EQ(activeWindow(), xterm) << "the island opened without taking the keyboard";
+        std::this_thread::sleep_for(800ms);
+        // A press on the command, above the buttons, answers nothing but takes the keyboard; the
+        // keys' hints then show on the buttons ("Approve Ctrl+Y").
+        click(approve->center() - QPoint(0, 36));
+        ASSERT_TRUE(test::waitUntil([&] { return lettering(shot("island-gate-keys-held.png")) > plain * 3 / 2; }, 3s));
+        const auto kitLine = lines("kit → expanded done").back();
+        const unsigned long panel = std::stoul(kitLine.substr(kitLine.find("win #") + 5));
+        EXPECT_EQ(activeWindow(), panel);
+        EXPECT_TRUE(hook.running());
+        gDisplay->run("xdotool", {"key", c.key});
+        const auto run = hook.finish(10s);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, c.reply);
+        // The last request settled: the keyboard goes back to the terminal.
+        EXPECT_TRUE(test::waitUntil([&] { return activeWindow() == xterm; }, 1500ms))
+            << std::hex << activeWindow() << " is active, not the terminal " << xterm;
+        app->signal(SIGTERM);
+        app->wait(10s);
+        app.reset();
+        std::filesystem::remove(trace());
+        terminal.stop();
+    }
+}
+
+TEST_F(IslandProgramTest, AWaitingGateShowsTheCuriousOrangeMascotAndDotAndALeftClickOpensTheIsland) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    auto hook = holdBash("PreToolUse", "gate-compact", "make deploy", home.root() / "project");
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 8s)) << test::readFile(trace());
+    const std::size_t closing = chooseShowHide();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", closing); }, 3s))
+        << test::readFile(trace());
+    EXPECT_TRUE(hasLine("slots  leading=agentLamp(attention: true, working: false) trailing=attentionDot content=true"))
+        << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 3s));
+    // Away from the island, so that no hover opens it.
+    gDisplay->run("xdotool", {"mousemove", "300", "600"});
+    const QImage compact = settledShot("island-gate-compact.png");
+    const auto shape = islandShape();
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->height(), 24);
+    const QRect left(shape->left(), 0, 960 - 92 - shape->left(), 24);
+    const QRect right(960 + 92, 0, shape->right() - 960 - 92, 24);
+    const auto mascot = centreOf(compact, left, isNeedsOrange, 12);
+    EXPECT_TRUE(mascot) << "no orange mascot left of the housing";
+    EXPECT_TRUE(centreOf(compact, right, isNeedsOrange, 4)) << "no orange dot right of the housing";
+    ASSERT_TRUE(mascot);
+    const std::size_t before = lines("apply  ").size();
+    click(*mascot);
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true", before); }, 3s)) << test::readFile(trace());
+    EXPECT_TRUE(applyReaches("→ expanded (was compact)", before));
+    hook.signal(SIGTERM);
+}
+
+TEST_F(IslandProgramTest, TheOneOffCardsShowInTheOpenIslandAndTheirRightmostButtonEndsThem) {
+    // "Got it" on the what's-new card, "Share counts" on the usage question: each the card's last
+    // button, at its lower right, in bright text.
+    for (const std::string argument : {"--whats-new-sample", "--usage-question"}) {
+        SCOPED_TRACE(argument);
+        start({argument});
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+        gDisplay->run("xdotool", {"mousemove", "300", "600"});
+        const QImage card = settledShot("island-card" + argument + ".png");
+        const auto shape = islandShape();
+        ASSERT_TRUE(shape);
+        EXPECT_GT(shape->height(), 150);
+        const QRect corner(shape->right() - 150, shape->bottom() - 60, 130, 50);
+        const auto button = centreOf(
+            card, corner, [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; }, 10);
+        ASSERT_TRUE(button) << "no button at the card's lower right";
+        const std::size_t before = lines("apply  ").size();
+        click(*button);
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", before); }, 5s))
+            << test::readFile(trace());
+        app->signal(SIGTERM);
+        app->wait(10s);
+        app.reset();
+        std::filesystem::remove(trace());
+    }
 }
 
 }  // namespace

@@ -260,6 +260,23 @@ TEST_F(IslandPictureTest, ExpandedNotchFaceShowsItsContentBelowTheNotch) {
     EXPECT_EQ(light.image, picture.image);
 }
 
+TEST_F(IslandPictureTest, ExpandedContentThatRisesBesideTheHousingStartsAtTheIslandsTop) {
+    auto island = presenter(LunetkaStyle::automatic());
+    island->notchlessCutout = cutout();
+    LunetkaEnvironment::setRisesBesideHousing(island->expandedContent(), true);
+    const test::IslandPicture picture =
+        test::pictureOf(*island, test::pictureScreen(), LunetkaState::expanded, framed(30));
+    test::savePicture(picture, "island-expanded-rises");
+    // The content's 200 points reach from the top: the island is 24 points shorter than with the
+    // content under the housing.
+    EXPECT_EQ(picture.island.width(), 460);
+    EXPECT_EQ(picture.island.height(), 239 - 24);
+    const double centre = picture.island.center().x();
+    EXPECT_TRUE(nearColour(picture.at(centre, 0.5), QColor(0xe0, 0x40, 0x40))) << "content starts at 0";
+    EXPECT_TRUE(nearColour(picture.at(centre, 199.5), QColor(0xe0, 0x40, 0x40)));
+    EXPECT_TRUE(nearColour(picture.at(centre, 200.5), Qt::black));
+}
+
 TEST_F(IslandPictureTest, FloatingCardInBothSchemes) {
     struct Scheme {
         ColorScheme scheme;

@@ -1,0 +1,126 @@
+// The open island's content as the controller builds it: the drop box while the UI state holds a
+// drop-box phase, the expanded island otherwise, over the application's widgets.
+#include <QEvent>
+#include <QPointer>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/GateCards/GateKeyboard.hpp"
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "LunetkaKit/Panel/LunetkaValues.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The tabs of the top bar as the application's widgets show them now.
+struct WidgetTabs final : IslandRegistry {
+    explicit WidgetTabs(const WidgetRegistry& widgets) : widgets(widgets) {}
+    std::vector<NotchTab> visibleTabs() const override { return widgets.visibleTabs(); }
+    WidgetRegistry widgets;
+};
+
+// Calls `changed` after each activation change of the window it watches.
+class ActivationWatch final : public QObject {
+public:
+    ActivationWatch(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange) changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+void RurarUrureduduz::watchKeyboardHolder() {
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    const QString name = QStringLiteral("islandActivationWatch");
+    if (!window || window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    QPointer<RurarUrureduduz> self(this);
+    auto* watch = new ActivationWatch(
+        [self] {
+            // Later, not inside the change: a window being destroyed reports one too.
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self) self->syncKeyboardHeld();
+                    },
+                    Qt::QueuedConnection);
+        },
+        window);
+    watch->setObjectName(name);
+    window->installEventFilter(watch);
+}
+
+void RurarUrureduduz::readTabsFromWidgets() {
+    if (env_.registry || !services_.widgets) return;
+    widgetTabs_ = std::make_unique<WidgetTabs>(*services_.widgets);
+    env_.registry = widgetTabs_.get();
+}
+
+NotchExpandedContent* RurarUrureduduz::makeExpandedContent() {
+    QPointer<RurarUrureduduz> self(this);
+    auto* content = new NotchExpandedContent(*uiState_, [self](QWidget* parent) -> QWidget* {
+        if (!self) return nullptr;
+        NotchExpandedView* view = self->makeExpandedView(parent);
+        self->expanded_ = view;
+        return view;
+    });
+    content->setObjectName(QStringLiteral("islandContent"));
+    // The expanded island's top bar stands in the band beside the housing.
+    LunetkaEnvironment::setRisesBesideHousing(content, true);
+    content->setTopBand(shownMeasures_ ? shownMeasures_->notchHeight : 0);
+    content->setPocketSetup([self](DropPocketView& box) {
+        if (!self) return;
+        if (self->env_.appearance) box.setSurface(self->env_.appearance->surface());
+    });
+    // The gate cards inside read the island's keyboard from here.
+    auto* keyboard = new GateKeyboard([self] { return self && self->uiState_->keyboardHeld(); },
+                                      [self] {
+                                          if (self) self->takeKeyboardForAnswer();
+                                      },
+                                      content);
+    connect(uiState_.get(), &DededIZEzida::keyboardHeldChanged, keyboard, &GateKeyboard::heldChanged);
+    GateKeyboard::handDown(content, keyboard);
+    return content;
+}
+
+NotchExpandedView* RurarUrureduduz::makeExpandedView(QWidget* parent) {
+    QPointer<RurarUrureduduz> self(this);
+    ExpandedIslandSources open;
+    open.onCollapse = [self] {
+        if (self) self->collapseExplicitly();
+    };
+    open.onOpenSettings = [self] {
+        if (!self) return;
+        if (self->onOpenSettings) self->onOpenSettings();
+        if (self) self->collapseExplicitly();
+    };
+    open.sessionCount = [self] {
+        return self && self->env_.model ? int(self->env_.model->state().sessions.size()) : 0;
+    };
+    open.clearAllSessions = [self] {
+        if (self && self->env_.model) self->env_.model->clearAllSessions();
+    };
+    open.moments = services_.moments;
+    // Without the application's widgets the open island draws its bar and an empty tab.
+    DefaultsStore& defaults = services_.defaults ? *services_.defaults : DefaultsStore::standard();
+    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry({}, defaults);
+    if (!shownMeasures_) shownMeasures_ = ExpandedIslandScreen{};
+    auto* view = new NotchExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_, parent);
+    view->setObjectName(QStringLiteral("islandExpanded"));
+    return view;
+}
+
+}  // namespace corvane
