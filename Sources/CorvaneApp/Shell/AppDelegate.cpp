@@ -282,6 +282,9 @@ void AppDelegate::makeIsland() {
     services.speech = SpeechSink::speechDispatcher();
     services.screenReader = ScreenReaderStatus::makeDefault();
     services.widgets = widgetRegistry_.get();
+    services.reduceMotion = [self = QPointer<AppDelegate>(this)] {
+        return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
+    };
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {
@@ -293,6 +296,9 @@ void AppDelegate::makeIsland() {
     });
     connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &RurarUrureduduz::apply);
     cardHost_ = island_.get();
+    // The frame-loop diagnostic starts once the island has settled.
+    if (const auto cycles = RurarUrureduduz::frameLoopCycles(QCoreApplication::arguments()))
+        QTimer::singleShot(4000, island_.get(), [island = island_.get(), n = *cycles] { island->runFrameLoop(n); });
 }
 
 // The update checks, then the icon, the tray item and the menu bar.
