@@ -30,7 +30,8 @@ std::string format(const char* pattern, Args... args) {
 
 std::string className(const QWidget& widget) { return widget.metaObject()->className(); }
 
-bool hiddenInWindow(const QWidget& widget) { return !widget.isVisibleTo(widget.window()); }
+// Whether a layer would not show in its window; the window's own visibility is read apart.
+bool hiddenInWindow(const QWidget& widget) { return !widget.isWindow() && !widget.isVisibleTo(widget.window()); }
 
 std::vector<QWidget*> childWidgets(const QWidget& widget) {
     const QList<QWidget*> children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

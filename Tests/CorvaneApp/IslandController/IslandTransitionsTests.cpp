@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Bridge/BridgeServer.hpp"
@@ -621,6 +622,102 @@ TEST_F(IslandTransitionsTest, AFrameLoopOfZeroCyclesRunsOneWithEveryMoveSampled)
     const auto ends = traceLines("frame loop done: 1 cycles, 2 changes, ");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].substr(ends[0].size() - 9), " problems");
+}
+
+// A session's turn as Claude Code reports it through the real corvane-hook.
+class CompletionTickTest : public IslandTransitionsTest {
+protected:
+    void hook(const std::string& id, const std::string& event, nlohmann::json extra = nlohmann::json::object()) {
+        const auto project = home.root() / "project";
+        std::filesystem::create_directories(project);
+        nlohmann::json body{{"session_id", id}, {"hook_event_name", event}, {"cwd", project.string()}};
+        body.update(extra);
+        auto run = HookRun::start(event, body.dump(), project);
+        ASSERT_TRUE(waitUntil([&] { return run.finished(); }, 10s)) << event;
+    }
+    const AgentSession* session(const std::string& id) const {
+        const auto found = model->state().sessions.find(id);
+        return found == model->state().sessions.end() ? nullptr : &found->second;
+    }
+    void runTurn(const std::string& id) {
+        hook(id, "SessionStart", {{"source", "startup"}});
+        ASSERT_TRUE(waitUntil([&] { return session(id) != nullptr; }, 10s));
+        hook(id, "UserPromptSubmit", {{"prompt", "tidy the build"}});
+        ASSERT_TRUE(waitUntil([&] { return session(id)->status == SessionStatus::running; }, 10s));
+    }
+    void finishTurn(const std::string& id) {
+        const int64_t turns = session(id)->turns;
+        hook(id, "Stop");
+        ASSERT_TRUE(waitUntil([&] { return session(id)->turns > turns; }, 10s));
+        QCoreApplication::processEvents();
+    }
+    Agents agents;
+};
+
+TEST_F(CompletionTickTest, AFinishedTurnAnnouncesItselfAndTicksTheCompactIslandForThreeSeconds) {
+    environment.agents = &agents;
+    LogCapture log;
+    makeIsland();
+    settle();
+    const std::string id = "7d0c4f2a-91be-4a53-8f0e-3c1d2e5b6a70";
+    runTurn(id);
+    EXPECT_FALSE(island->uiState().completionTick());
+    finishTurn(id);
+    EXPECT_EQ(logCount(log, "moment", "M4 agentFinished · 7d0c4f2a idle"), 1u);
+    EXPECT_TRUE(island->uiState().completionTick());
+    ASSERT_FALSE(traceLines("slots  ").empty());
+    EXPECT_EQ(traceLines("slots  ").back().rfind("slots  leading=completionTick", 0), 0u)
+        << traceLines("slots  ").back();
+    // Another turn 2 s later starts the 3 s again.
+    clock->advance(2);
+    hook(id, "UserPromptSubmit", {{"prompt", "and the tests"}});
+    ASSERT_TRUE(waitUntil([&] { return session(id)->status == SessionStatus::running; }, 10s));
+    finishTurn(id);
+    clock->advance(2.9);
+    EXPECT_TRUE(island->uiState().completionTick());
+    clock->advance(0.2);
+    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_EQ(traceLines("slots  ").back().find("completionTick"), std::string::npos) << traceLines("slots  ").back();
+    island.reset();
+}
+
+TEST_F(CompletionTickTest, ATurnFinishedMomentsAfterAnAnswerTicksQuietly) {
+    environment.agents = &agents;
+    LogCapture log;
+    makeIsland();
+    settle();
+    const std::string id = "b3a1e9c4-quiet";
+    runTurn(id);
+    std::optional<HookDirective> reply;
+    {
+        nlohmann::json body{{"session_id", id},
+                            {"hook_event_name", "PreToolUse"},
+                            {"cwd", (home.root() / "project").string()},
+                            {"tool_name", "Bash"},
+                            {"tool_input", {{"command", "make install"}}}};
+        auto held = HookRun::start("PreToolUse", body.dump(), home.root() / "project");
+        ASSERT_TRUE(waitUntil([&] { return session(id)->pendingPermission.has_value(); }, 10s));
+        model->resolve(*session(id), PermissionDecision::allowOnce);
+        ASSERT_TRUE(waitUntil([&] { return held.finished(); }, 10s));
+    }
+    ASSERT_TRUE(session(id)->answeredAt.has_value());
+    finishTurn(id);
+    EXPECT_EQ(logCount(log, "moment", "agentFinished quiet · b3a1e9c4 idle answered moments ago"), 1u);
+    EXPECT_EQ(logCount(log, "moment", "M4 agentFinished"), 0u);
+    EXPECT_TRUE(island->uiState().completionTick());
+    island.reset();
+}
+
+TEST_F(CompletionTickTest, ASessionSeenForTheFirstTimeNeverTicks) {
+    environment.agents = &agents;
+    const std::string id = "c0ffee00-first";
+    LogCapture log;
+    runTurn(id);
+    finishTurn(id);
+    makeIsland();
+    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_EQ(logCount(log, "moment", "agentFinished"), 0u);
+    island.reset();
 }
 
 }  // namespace
