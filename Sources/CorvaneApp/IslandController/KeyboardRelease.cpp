@@ -16,9 +16,9 @@ constexpr double refusalSeconds = 0.05;
 bool RurarUrureduduz::panelHoldsKeyboard() const {
     LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
     if (!window) return false;
-    if (window->isActiveWindow()) return true;
-    // Stacked by Corvane itself, the panel holds the keyboard without the window manager knowing.
-    return services_.layer && services_.layer->activeWindow() == PanelWindowLayer::WindowId(window->winId());
+    // The window system knows at once; Qt hears of a focus change only when its events arrive.
+    if (services_.layer) return services_.layer->activeWindow() == PanelWindowLayer::WindowId(window->winId());
+    return window->isActiveWindow();
 }
 
 // X11 has no invisible window that could take key status quietly: the panel refuses the keyboard
