@@ -123,6 +123,7 @@ void RurarUrureduduz::runNextMove() {
                    " notched=" + flagText(screen && screen->hasNotch());
         });
         beginConversionGate();
+        syncPanelMotion(target == IslandPresentation::expanded);
         ++frameCheckGeneration_;
         std::shared_ptr<FrameSampling> samples;
         if (target != IslandPresentation::hidden && watchesEveryFrame_) samples = startFrameSampler();
@@ -201,6 +202,17 @@ void RurarUrureduduz::finishMove(IslandPresentation target, Date began, std::sha
 void RurarUrureduduz::afterMove(IslandPresentation) {
     moving_ = false;
     runNextMove();
+}
+
+// Opening springs out a little slower than closing; a change between compact and expanded goes
+// straight across with the motion of where it is heading, and the content only fades.
+void RurarUrureduduz::syncPanelMotion(bool growing) {
+    if (!notch_) return;
+    const bool reduce = services_.reduceMotion && services_.reduceMotion();
+    const LunetkaAnimation opening = reduce ? LunetkaAnimation::easeInOut(0.3) : LunetkaAnimation::spring(0.4, 1.0);
+    const LunetkaAnimation closing = reduce ? LunetkaAnimation::easeInOut(0.25) : LunetkaAnimation::spring(0.32, 1.0);
+    notch_->transitionConfiguration = {opening, closing, growing ? opening : closing, true};
+    notch_->setContentTransition(ContentTransition{});
 }
 
 void RurarUrureduduz::beginConversionGate() {

@@ -173,6 +173,7 @@ private:
     void beginConversionGate();
     void endConversionGateSoon();
     void forgetHover();
+    void syncPanelMotion(bool growing);
     void transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target);
     // Runs `callback` after `seconds` unless the controller goes first.
     void later(double seconds, std::function<void()> callback);
