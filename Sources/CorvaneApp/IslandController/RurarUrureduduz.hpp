@@ -132,8 +132,6 @@ public:
     // Whether a panel move runs or waits; `done` runs once none does (at once when none does).
     bool movesPending() const { return moving_ || !moves_.empty(); }
     void whenMovesSettle(std::function<void()> done);
-    // Whether the island last acted on a hover; a move to hidden forgets it.
-    bool hoverLastActed() const { return hoverLastActed_; }
     int frameCheckGeneration() const { return frameCheckGeneration_; }
     bool watchesEveryFrame() const { return watchesEveryFrame_; }
 

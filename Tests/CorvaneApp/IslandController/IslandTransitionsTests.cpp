@@ -329,7 +329,6 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     EXPECT_EQ(calendar.cleared, 1);
     EXPECT_FALSE(island->uiState().askingYou());
     EXPECT_EQ(stats.calls.back(), false);
-    EXPECT_FALSE(island->hoverLastActed());
 
     // Back from hidden is a growth: nothing is reset, nothing is announced.
     island->collapseExplicitly();
@@ -498,6 +497,7 @@ TEST_F(IslandTransitionsTest, TheGeometryDumpFollowsEachMoveByHalfASecondOnlyWit
 }
 
 TEST_F(IslandTransitionsTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMarkedLate) {
+    LogCapture log;
     makeIsland();
     settle();
     clock->advance(2);
@@ -511,6 +511,13 @@ TEST_F(IslandTransitionsTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMar
     island->notch()->window()->hide();
     clock->advance(1);
     EXPECT_EQ(traceCount("frame \u26A0\uFE0E invisible after compact (late) shape="), 1u);
+    std::size_t logged = 0;
+    for (const auto& line : log.lines())
+        if (line.category == "frame" && line.message.rfind("invisible after compact (late) shape=", 0) == 0) {
+            EXPECT_EQ(line.level, LogLevel::error);
+            ++logged;
+        }
+    EXPECT_EQ(logged, 1u);
     EXPECT_EQ(traceCount("after expanded"), 0u);
     // A problem seen at the first look is not reported again at the second.
     const std::size_t reported = traceCount("frame \u26A0\uFE0E");
