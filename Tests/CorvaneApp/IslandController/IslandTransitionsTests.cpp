@@ -727,4 +727,28 @@ TEST_F(CompletionTickTest, ASessionSeenForTheFirstTimeNeverTicks) {
     island.reset();
 }
 
+TEST_F(CompletionTickTest, OfSessionsFinishingTogetherTheFirstInDisplayOrderTicks) {
+    environment.agents = &agents;
+    LogCapture log;
+    makeIsland();
+    settle();
+    const std::string early = "aaaaaaaa-first-finished", late = "zzzzzzzz-last-finished";
+    runTurn(early);
+    runTurn(late);
+    // Both turns end between two recomputes.
+    model->blockSignals(true);
+    finishTurn(early);
+    finishTurn(late);
+    model->blockSignals(false);
+    const std::string front = model->state().ordered().front().id;
+    ASSERT_EQ(front, late) << "the later turn comes first in display order";
+    island->apply();
+    EXPECT_EQ(logCount(log, "moment", "agentFinished · zzzzzzzz idle"), 1u);
+    EXPECT_EQ(logCount(log, "moment", "agentFinished · aaaaaaaa"), 0u);
+    // The other one was absorbed: it does not tick later.
+    island->apply();
+    EXPECT_EQ(logCount(log, "moment", "agentFinished"), 1u);
+    island.reset();
+}
+
 }  // namespace
