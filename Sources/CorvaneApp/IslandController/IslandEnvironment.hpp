@@ -35,6 +35,8 @@ struct IslandMedia : IslandNeighbour {
 
 struct IslandCalendar : IslandNeighbour {
     virtual bool hasGlanceEvent() const = 0;
+    // Forgets the day the person picked in the calendar widget.
+    virtual void clearPickedDay() {}
 };
 
 struct IslandBattery : IslandNeighbour {
@@ -85,6 +87,31 @@ struct IslandAudioOutput : IslandNeighbour {
 
 struct IslandSoundWidget : IslandNeighbour {
     virtual bool isEnabled() const = 0;
+    // The sound widget's two looks, and whether the island's panel is open for it.
+    enum class Form { rows, console };
+    virtual bool panelVisible() const { return false; }
+    virtual void setPanelVisible(bool) {}
+    // The slot count from which the console look is used; none keeps the rows.
+    virtual std::optional<int64_t> formThreshold() const { return std::nullopt; }
+    virtual Form form() const { return Form::rows; }
+    virtual void setForm(Form) {}
+};
+
+struct IslandSystemStats : IslandNeighbour {
+    // The stats widget samples only while the island's panel is open.
+    virtual void setPanelVisible(bool visible) = 0;
+};
+
+struct IslandAppVolume : IslandNeighbour {
+    // How many per-application mixer slots show, at most `limit`: the live rows, the recently
+    // quiet applications and the playing one.
+    virtual int64_t shownSlots(int64_t limit) const = 0;
+};
+
+struct IslandCallNotes : IslandNeighbour {
+    // The notes of the last call as the compact island glances at them, and since when.
+    virtual std::optional<CallNotesGlance> glance() const = 0;
+    virtual std::optional<Date> glanceAt() const = 0;
 };
 
 // Every model the island's views may read. Pointers are optional and never owned; the app passes
@@ -103,6 +130,9 @@ struct IslandEnvironment {
     IslandRegistry* registry = nullptr;
     IslandAudioOutput* audioOutput = nullptr;
     IslandSoundWidget* sound = nullptr;
+    IslandSystemStats* systemStats = nullptr;
+    IslandAppVolume* appVolume = nullptr;
+    IslandCallNotes* callNotes = nullptr;
     UsageCounts* usageCounts = nullptr;
     CrashReporter* crashReporter = nullptr;
 };

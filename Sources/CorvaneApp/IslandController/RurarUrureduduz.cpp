@@ -158,6 +158,7 @@ RurarUrureduduz::RurarUrureduduz(Services services, QObject* parent)
 
     buildPanel();
     wireModels();
+    startSelfChecks();
     apply();
 }
 
@@ -165,7 +166,7 @@ RurarUrureduduz::~RurarUrureduduz() {
     // The models outlive the controller: no callback of theirs may reach it any more.
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.media, env_.calendar, env_.battery, env_.systemControls, env_.tray, env_.agents, env_.repository,
-             env_.registry, env_.audioOutput, env_.sound})
+             env_.registry, env_.audioOutput, env_.sound, env_.callNotes})
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
     if (env_.agents) env_.agents->onGateHotkey = nullptr;
@@ -245,7 +246,7 @@ void RurarUrureduduz::wireModels() {
     };
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.tray, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
-             env_.audioOutput, env_.registry, env_.sound})
+             env_.audioOutput, env_.registry, env_.sound, env_.callNotes})
         if (neighbour) neighbour->onChange = reapply;
     if (env_.agents)
         env_.agents->onGateHotkey = [self] {
@@ -291,7 +292,8 @@ RurarUrureduduz::IslandWindows RurarUrureduduz::islandWindows() const {
             windows.keepAwakeStop = stopped->addingSeconds(CompactIsland::keepAwakeStopNotice);
     if (env_.agents && env_.agents->isEnabled() && env_.usageAlerts && env_.usageAlerts->noticeAt())
         windows.usageNotice = env_.usageAlerts->noticeAt()->addingSeconds(CompactIsland::usageNoticeDuration);
-    // The call notes' window arrives with the notes controller.
+    if (auto ready = callNotesReadyAt())
+        windows.callNotesReady = ready->addingSeconds(CompactIsland::notesReadyDuration);
     return windows;
 }
 
@@ -311,6 +313,7 @@ std::optional<LunetkaScreen> RurarUrureduduz::targetLunetkaScreen() const {
 
 void RurarUrureduduz::apply() {
     ++applyCount_;
+    pulseTickOnCompletions();
     const SessionState empty;
     const SessionState& state = env_.model ? env_.model->state() : empty;
 
@@ -379,7 +382,8 @@ void RurarUrureduduz::apply() {
 
     // 13-14. Screen facts.
     const auto screen = targetScreen();
-    const bool frontIsFullScreen = services_.frontIsFullScreen && services_.frontIsFullScreen();
+    const bool frontIsFullScreen =
+        frameLoopFullScreen_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
     bool menuBarShows = false;
     bool onStandIn = true;
     if (screen) {
@@ -446,6 +450,7 @@ void RurarUrureduduz::apply() {
     // 27.
     lastCards_ = state.shownCards();
     lastAttention_ = attention;
+    updateDragHint();
 }
 
 void RurarUrureduduz::scheduleIslandDeadlines(Date now) {
@@ -467,75 +472,6 @@ std::unique_ptr<IslandClock::Task> RurarUrureduduz::wake(std::optional<Date> dea
     });
 }
 
-void RurarUrureduduz::transition(IslandPresentation target) {
-    if (applied_ == target || !notch_) {
-        clearLeavingStates();
-        return;
-    }
-    const std::optional<IslandPresentation> previous = applied_;
-    applied_ = target;
-    const Date now = services_.clock->now();
-    if (services_.moments) {
-        if (target == IslandPresentation::expanded && previous != IslandPresentation::expanded &&
-            !uiState_->dropPocket())
-            services_.moments->announce(Moment::islandOpened, std::nullopt, now);
-        if (previous == IslandPresentation::expanded && target != IslandPresentation::expanded)
-            services_.moments->announce(Moment::islandClosed, std::nullopt, now);
-    }
-    if (previous && target < *previous) uiState_->setAskingYou(false);
-    moves_.push_back(target);
-    if (!moving_) runNextMove();
-}
-
-void RurarUrureduduz::runNextMove() {
-    while (!moves_.empty()) {
-        const IslandPresentation target = moves_.front();
-        moves_.pop_front();
-        if (applied_ != target) {
-            HoverTrace::note([&] {
-                return std::string("kit → ") + name(target) + " SKIPPED, superseded by " +
-                       (applied_ ? name(*applied_) : "none");
-            });
-            continue;
-        }
-        const Date began = services_.clock->now();
-        const auto screen = targetLunetkaScreen();
-        HoverTrace::note([&] {
-            return std::string("kit → ") + name(target) + " begins  kitWas=" + toString(notch_->state()) +
-                   "  screen=" + (screen ? screen->name : std::string("NONE")) +
-                   " notched=" + flag(screen && screen->hasNotch());
-        });
-        pinPanelAppearance(target);
-        moving_ = true;
-        QPointer<RurarUrureduduz> self(this);
-        const auto done = [self, target, began] {
-            if (self) self->finishMove(target, began);
-        };
-        if (target == IslandPresentation::hidden)
-            notch_->hide(done);
-        else if (!screen)
-            done();
-        else if (target == IslandPresentation::compact)
-            notch_->compact(*screen, done);
-        else
-            notch_->expand(*screen, done);
-        return;
-    }
-}
-
-void RurarUrureduduz::finishMove(IslandPresentation target, Date began) {
-    moving_ = false;
-    HoverTrace::note([&] {
-        const char* kit = toString(notch_->state());
-        return std::string("kit → ") + name(target) +
-               format(" done in %.2fs", services_.clock->now().secondsSince(began), 0) + "  kitNow=" + kit +
-               (std::string(kit) != name(target) ? "  \u26A0\uFE0E DISAGREES" : "") + "  " + describePanelWindow();
-    });
-    adoptRebuiltPanel(target);
-    clearLeavingStates();
-    runNextMove();
-}
-
 void RurarUrureduduz::clearLeavingStates() {
     uiState_->setHoldDictationThroughCollapse(false);
     uiState_->setWhatsNewLeaving(std::nullopt);
@@ -552,8 +488,9 @@ std::string RurarUrureduduz::describePanelWindow() const {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, "win #%llu vis=%s key=%s alpha=%.2f lvl=%d x=%.0f y=%.0f %.0fx%.0f screen=%s",
                   static_cast<unsigned long long>(window->winId()), window->isVisible() ? "Y" : "N",
-                  window->isActiveWindow() ? "Y" : "N", window->windowOpacity(), window->level(), double(frame.x()),
-                  double(frame.y()), double(frame.width()), double(frame.height()),
+                  window->isActiveWindow() ? "Y" : "N",
+                  window->windowHandle() ? window->windowHandle()->opacity() : window->windowOpacity(), window->level(),
+                  double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height()),
                   screen ? screen->name().toUtf8().constData() : "NONE");
     return buffer;
 }
@@ -576,12 +513,6 @@ void RurarUrureduduz::pinPanelAppearance(std::optional<IslandPresentation> prese
 void RurarUrureduduz::syncKeyboardHeld() {
     LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
     uiState_->setKeyboardHeld(window && window->isActiveWindow());
-}
-
-void RurarUrureduduz::releaseKeyboard() {
-    if (!notch_) return;
-    notch_->handBackKeyboard();
-    syncKeyboardHeld();
 }
 
 void RurarUrureduduz::takeKeyboardForAnswer() {

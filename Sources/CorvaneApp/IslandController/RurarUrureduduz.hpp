@@ -2,15 +2,20 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/IslandController/DragHint.hpp"
+#include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
@@ -61,6 +66,10 @@ public:
         std::shared_ptr<ScreenReaderStatus> screenReader;
         // The application's widgets, drawn by the open island; none draws an island without widgets.
         const WidgetRegistry* widgets = nullptr;
+        // Whether the desktop asks for less motion; none means full motion.
+        std::function<bool()> reduceMotion;
+        // The hint shown while a file is dragged and the island is closed; none shows nothing.
+        std::unique_ptr<DragHint> dragHint;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().
@@ -120,6 +129,28 @@ public:
     // values with their labels in parentheses.
     static std::string describe(const CompactSlot& slot);
 
+    // When the last call's notes became ready to glance at: none while meetings are off, without
+    // notes, or while the notes are still being written.
+    std::optional<Date> callNotesReadyAt() const;
+    // Whether a panel move runs or waits; `done` runs once none does (at once when none does).
+    bool movesPending() const { return moving_ || !moves_.empty(); }
+    void whenMovesSettle(std::function<void()> done);
+    int frameCheckGeneration() const { return frameCheckGeneration_; }
+    bool watchesEveryFrame() const { return watchesEveryFrame_; }
+
+    // The frame checks: a reading of the panel window for `presentation`; a watch that reads it
+    // `settle` seconds from now and again 1.2 s after the start, reporting what it finds unless a
+    // newer move or watch came; the judgement of a move's height samples.
+    FrameWatch::Reading readFrame(IslandPresentation presentation);
+    void watchFrame(const std::string& label, IslandPresentation presentation, double settle);
+    void reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
+                      const std::string& label, bool timingElsewhere);
+    // The diagnostic loop: opens and closes the island, walks every tab and plays full-screen
+    // changes `cycles` times (0 runs one) with every move sampled frame by frame; `done` runs at the end.
+    void runFrameLoop(int64_t cycles, std::function<void()> done = {});
+    // The loop's cycles asked for by "--frame-loop [count]", 200 without a count; none without the switch.
+    static std::optional<int64_t> frameLoopCycles(const QStringList& arguments);
+
 private:
     struct IslandWindows {
         std::optional<Date> routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady;
@@ -147,7 +178,27 @@ private:
     std::optional<LunetkaScreen> targetLunetkaScreen() const;
     void transition(IslandPresentation target);
     void runNextMove();
-    void finishMove(IslandPresentation target, Date began);
+    void finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> sampling);
+    void afterMove(IslandPresentation target);
+    void beginConversionGate();
+    void endConversionGateSoon();
+    void forgetHover();
+    void syncPanelMotion(bool growing);
+    void transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target);
+    // Runs `callback` after `seconds` unless the controller goes first.
+    void later(double seconds, std::function<void()> callback);
+    std::shared_ptr<FrameSampling> startFrameSampler();
+    void sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight);
+    // The screen the island's measures come from: its target, else any screen.
+    std::optional<ScreenFacts> measuredScreen() const;
+    void probeGeometry(IslandPresentation presentation);
+    void probeLayers(const std::string& when);
+    void startSelfChecks();
+    void watchTab();
+    void nextFrameLoopStep();
+    void pulseTickOnCompletions();
+    void updateDragHint();
+    bool panelHoldsKeyboard() const;
     void clearLeavingStates();
     void scheduleIslandDeadlines(Date now);
     std::unique_ptr<IslandClock::Task> wake(std::optional<Date> deadline, Date now);
@@ -198,6 +249,24 @@ private:
     // applied presentation when its turn comes is skipped.
     std::deque<IslandPresentation> moves_;
     bool moving_ = false;
+    std::vector<std::function<void()>> settleWaiters_;
+    std::unique_ptr<IslandClock::Task> convertingSettleTask_;
+    // The panel should become key once it is expanded.
+    bool wantsKeyboard_ = false;
+
+    // The frame checks: only the newest watch reports; the loop samples every move.
+    int frameCheckGeneration_ = 0;
+    bool watchesEveryFrame_ = false;
+    bool tabFramesTurn_ = false;
+    std::optional<double> lastShapeHeight_;
+    struct FrameLoop;
+    std::shared_ptr<FrameLoop> frameLoop_;
+    bool frameLoopFullScreen_ = false;
+    std::list<std::unique_ptr<IslandClock::Task>> pending_;
+
+    // The sessions as of the last recompute, and the end of the current completion tick.
+    std::map<std::string, AgentSession> knownSessions_;
+    std::unique_ptr<IslandClock::Task> tickTask_;
 };
 
 }  // namespace corvane

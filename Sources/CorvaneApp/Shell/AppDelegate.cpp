@@ -270,6 +270,9 @@ void AppDelegate::makeIsland() {
     services.widgets = widgetRegistry_.get();
     services.environment.agents = agentsWidgets_ ? &agentsWidgets_->islandAgents() : nullptr;
     services.environment.repository = agentsWidgets_ ? &agentsWidgets_->islandRepository() : nullptr;
+    services.reduceMotion = [self = QPointer<AppDelegate>(this)] {
+        return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
+    };
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {
@@ -281,6 +284,9 @@ void AppDelegate::makeIsland() {
     });
     connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &RurarUrureduduz::apply);
     cardHost_ = island_.get();
+    // The frame-loop diagnostic starts once the island has settled.
+    if (const auto cycles = RurarUrureduduz::frameLoopCycles(QCoreApplication::arguments()))
+        QTimer::singleShot(4000, island_.get(), [island = island_.get(), n = *cycles] { island->runFrameLoop(n); });
 }
 
 // The update checks, then the icon, the tray item and the menu bar.

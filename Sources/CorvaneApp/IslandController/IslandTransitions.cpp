@@ -1,0 +1,232 @@
+// How a resolved presentation reaches the panel: the side effects that happen at once, the queue
+// of panel moves (one in flight at a time, a superseded one skipped), the conversion gate around
+// each move and the follow-up checks after it.
+#include <QWindow>
+#include <cstdio>
+
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "Island/CompactIsland.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+namespace {
+
+// How long the panel counts as converting after the kit has settled, so outgoing content stays.
+constexpr double conversionSettleSeconds = 0.25;
+// The settle time of the frame watch after a move.
+constexpr double moveWatchSettle = 0.35;
+
+const char* flagText(bool value) { return value ? "true" : "false"; }
+
+}  // namespace
+
+void RurarUrureduduz::later(double seconds, std::function<void()> callback) {
+    auto slot = pending_.emplace(pending_.end());
+    QPointer<RurarUrureduduz> self(this);
+    *slot = services_.clock->after(seconds, [self, slot, callback = std::move(callback)] {
+        if (!self) return;
+        // The task is done: drop its handle (cancelling a finished task does nothing).
+        std::unique_ptr<IslandClock::Task> done = std::move(*slot);
+        self->pending_.erase(slot);
+        callback();
+    });
+}
+
+std::optional<Date> RurarUrureduduz::callNotesReadyAt() const {
+    if (!env_.callNotes) return std::nullopt;
+    if (services_.defaults) {
+        const auto enabled = services_.defaults->value("meetings.enabled");
+        if (enabled && enabled->is_boolean() && !enabled->get<bool>()) return std::nullopt;
+    }
+    const auto glance = env_.callNotes->glance();
+    if (!glance || glance->isWriting()) return std::nullopt;
+    return env_.callNotes->glanceAt();
+}
+
+// Drops what the island knows of the pointer; the callers recompute.
+void RurarUrureduduz::forgetHover() {
+    hoverLastActed_ = false;
+    hoverExpand_ = false;
+}
+
+void RurarUrureduduz::transition(IslandPresentation target) {
+    if (applied_ == target || !notch_) {
+        clearLeavingStates();
+        return;
+    }
+    const std::optional<IslandPresentation> previous = applied_;
+    if (target == IslandPresentation::hidden) forgetHover();
+    applied_ = target;
+    transitionSideEffects(previous, target);
+    moves_.push_back(target);
+    if (!moving_) runNextMove();
+}
+
+void RurarUrureduduz::transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target) {
+    const bool expanded = target == IslandPresentation::expanded;
+    const bool wasExpanded = previous == IslandPresentation::expanded;
+    if (services_.moments) {
+        const Date now = services_.clock->now();
+        // An island that opens for a drag into the drop box plays nothing.
+        if (expanded && !wasExpanded && !uiState_->dropPocket())
+            services_.moments->announce(Moment::islandOpened, std::nullopt, now);
+        if (wasExpanded && !expanded) services_.moments->announce(Moment::islandClosed, std::nullopt, now);
+    }
+    if (previous && target < *previous) {
+        if (env_.calendar) env_.calendar->clearPickedDay();
+        uiState_->setAskingYou(false);
+    }
+    if (env_.systemStats) env_.systemStats->setPanelVisible(expanded);
+    if (env_.sound && env_.sound->panelVisible() != expanded) {
+        env_.sound->setPanelVisible(expanded);
+        if (expanded) {
+            int64_t count = env_.appVolume ? env_.appVolume->shownSlots(4) : 0;
+            if (env_.audioOutput && env_.audioOutput->volume()) ++count;
+            const auto threshold = env_.sound->formThreshold();
+            const auto form =
+                threshold && count >= *threshold ? IslandSoundWidget::Form::console : IslandSoundWidget::Form::rows;
+            if (env_.sound->form() != form) env_.sound->setForm(form);
+        }
+    }
+}
+
+void RurarUrureduduz::whenMovesSettle(std::function<void()> done) {
+    if (!movesPending()) {
+        if (done) done();
+        return;
+    }
+    settleWaiters_.push_back(std::move(done));
+}
+
+void RurarUrureduduz::runNextMove() {
+    while (!moves_.empty()) {
+        const IslandPresentation target = moves_.front();
+        moves_.pop_front();
+        if (applied_ != target) {
+            HoverTrace::note([&] {
+                return std::string("kit → ") + presentationName(target) + " SKIPPED, superseded by " +
+                       (applied_ ? presentationName(*applied_) : "none");
+            });
+            continue;
+        }
+        moving_ = true;
+        pinPanelAppearance(target);
+        const Date began = services_.clock->now();
+        const auto screen = targetLunetkaScreen();
+        HoverTrace::note([&] {
+            return std::string("kit → ") + presentationName(target) + " begins  kitWas=" + toString(notch_->state()) +
+                   "  screen=" + (screen ? screen->name : std::string("NONE")) +
+                   " notched=" + flagText(screen && screen->hasNotch());
+        });
+        beginConversionGate();
+        syncPanelMotion(target == IslandPresentation::expanded);
+        ++frameCheckGeneration_;
+        std::shared_ptr<FrameSampling> samples;
+        if (target != IslandPresentation::hidden && watchesEveryFrame_) samples = startFrameSampler();
+        QPointer<RurarUrureduduz> self(this);
+        const auto done = [self, target, began, samples] {
+            if (self) self->finishMove(target, began, samples);
+        };
+        if (target == IslandPresentation::hidden)
+            notch_->hide(done);
+        else if (!screen)
+            done();
+        else if (target == IslandPresentation::compact)
+            notch_->compact(*screen, done);
+        else
+            notch_->expand(*screen, done);
+        return;
+    }
+    // Nothing more to move: whoever waits for the queue goes on.
+    auto waiters = std::move(settleWaiters_);
+    settleWaiters_.clear();
+    for (auto& waiter : waiters)
+        if (waiter) waiter();
+}
+
+void RurarUrureduduz::finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> samples) {
+    endConversionGateSoon();
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    if (target != IslandPresentation::hidden && window && window->windowHandle()) {
+        const double alpha = window->windowHandle()->opacity();
+        if (alpha < 1) {
+            HoverTrace::note([alpha] {
+                char line[64];
+                std::snprintf(line, sizeof line, "repairing stranded alpha %.2f → 1", alpha);
+                return std::string(line);
+            });
+            window->windowHandle()->setOpacity(1);
+        }
+    }
+    HoverTrace::note([&] {
+        const char* kit = toString(notch_->state());
+        char timing[64];
+        std::snprintf(timing, sizeof timing, " done in %.2fs", services_.clock->now().secondsSince(began));
+        return std::string("kit → ") + presentationName(target) + timing + "  kitNow=" + kit +
+               (std::string(kit) != presentationName(target) ? "  \u26A0\uFE0E DISAGREES" : "") + "  " +
+               describePanelWindow();
+    });
+    adoptRebuiltPanel(target);
+    if (target == IslandPresentation::expanded && wantsKeyboard_) {
+        wantsKeyboard_ = false;
+        if (window) window->setRefusesKeyStatus(false);
+        if (notch_) notch_->takeKeyboard();
+        syncKeyboardHeld();
+    }
+    if (HoverTrace::isEnabled()) {
+        for (const std::string& line : LayerProbe::report(window))
+            HoverTrace::note([&line] { return "probe(done) " + line; });
+        probeLayers("done");
+    }
+    probeGeometry(target);
+    watchFrame(presentationName(target), target, moveWatchSettle);
+    if (!samples) {
+        afterMove(target);
+        return;
+    }
+    // The sampler ends 0.8 s after the move began; the next move waits for its report.
+    QPointer<RurarUrureduduz> self(this);
+    std::weak_ptr<FrameSampling> weak = samples;
+    samples->whenFinished([self, target, weak] {
+        const auto sampling = weak.lock();
+        if (!self || !sampling) return;
+        self->reportFrames(sampling->samples, target, presentationName(target), false);
+        self->afterMove(target);
+    });
+}
+
+void RurarUrureduduz::afterMove(IslandPresentation) {
+    moving_ = false;
+    runNextMove();
+}
+
+// Opening springs out a little slower than closing; a change between compact and expanded goes
+// straight across with the motion of where it is heading, and the content only fades.
+void RurarUrureduduz::syncPanelMotion(bool growing) {
+    if (!notch_) return;
+    const bool reduce = services_.reduceMotion && services_.reduceMotion();
+    const LunetkaAnimation opening = reduce ? LunetkaAnimation::easeInOut(0.3) : LunetkaAnimation::spring(0.4, 1.0);
+    const LunetkaAnimation closing = reduce ? LunetkaAnimation::easeInOut(0.25) : LunetkaAnimation::spring(0.32, 1.0);
+    notch_->transitionConfiguration = {opening, closing, growing ? opening : closing, true};
+    notch_->setContentTransition(ContentTransition{});
+}
+
+void RurarUrureduduz::beginConversionGate() {
+    convertingSettleTask_.reset();
+    uiState_->setPanelConverting(true);
+}
+
+void RurarUrureduduz::endConversionGateSoon() {
+    QPointer<RurarUrureduduz> self(this);
+    convertingSettleTask_ = services_.clock->after(conversionSettleSeconds, [self] {
+        if (!self) return;
+        self->uiState_->setPanelConverting(false);
+        self->clearLeavingStates();
+    });
+}
+
+}  // namespace corvane

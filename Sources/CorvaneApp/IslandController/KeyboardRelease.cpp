@@ -1,0 +1,70 @@
+// Handing the keyboard back when the island no longer needs it, and the drag hint's rule.
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
+
+namespace corvane {
+
+namespace {
+
+// How long the panel refuses the keyboard after giving it back.
+constexpr double refusalSeconds = 0.05;
+
+}  // namespace
+
+bool RurarUrureduduz::panelHoldsKeyboard() const {
+    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    if (!window) return false;
+    // The window system knows at once; Qt hears of a focus change only when its events arrive.
+    if (services_.layer) return services_.layer->activeWindow() == PanelWindowLayer::WindowId(window->winId());
+    return window->isActiveWindow();
+}
+
+// X11 has no invisible window that could take key status quietly: the panel refuses the keyboard
+// and gives it back to the window that was active before it (else to the pointer's window).
+void RurarUrureduduz::releaseKeyboard() {
+    if (!panelHoldsKeyboard()) return;
+    QPointer<LunetkaPanel> window = notch_->window();
+    HoverTrace::note([] { return std::string("releaseKeyboard via sink"); });
+    notch_->handBackKeyboard();
+    syncKeyboardHeld();
+    QPointer<RurarUrureduduz> self(this);
+    later(refusalSeconds, [self, window] {
+        if (!self || !window) return;
+        window->setRefusesKeyStatus(false);
+        if (self->panelHoldsKeyboard()) {
+            HoverTrace::note([] { return std::string("releaseKeyboard sink BOUNCED — visible order-out fallback"); });
+            // Unmapping drops the focus; the window manager gives it to the window below.
+            window->hide();
+            window->show();
+            if (self->services_.layer) {
+                self->services_.layer->prepare(window->winId());
+                self->services_.layer->keepAbove(window->winId(), true);
+            }
+        }
+        self->syncKeyboardHeld();
+    });
+}
+
+void RurarUrureduduz::updateDragHint() {
+    DragHint* hint = services_.dragHint.get();
+    if (!hint) return;
+    const auto screen = targetScreen();
+    const bool frontIsFullScreen =
+        frameLoopFullScreen_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
+    std::optional<ScreenFacts> catching;
+    if (screen) {
+        const std::vector<ScreenFacts> screens = services_.screens();
+        if (const auto index = RoderUzuvir::catching(screens, services_.displaySettings())) catching = screens[*index];
+    }
+    const bool shows = uiState_->fileInHand() && !uiState_->dropPocket() && applied_ != IslandPresentation::expanded &&
+                       !frontIsFullScreen && screen && screen->frame.y < screen->visibleFrame.y && catching;
+    if (shows) {
+        hint->show(*catching);
+    } else if (hint->isVisible()) {
+        hint->hide();
+    }
+}
+
+}  // namespace corvane

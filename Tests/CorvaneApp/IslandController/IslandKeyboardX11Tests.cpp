@@ -1,0 +1,179 @@
+// The island in process on the display fixture, with the real window layer: the keyboard the
+// panel takes for an answer goes back to the window that had it once the last request is settled.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Socket/UnixSocketClient.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Wire/BridgeEnvelope.hpp"
+#include "Wire/HookPayload.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class IslandKeyboardX11Test : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() {
+        display = new PrivateDisplay;
+        PrivateDisplay::Options options;
+        options.screen = "1920x1080x24";
+        options.topPanel = true;
+        options.rootColour = "#3a6ea5";
+        if (!display->start(options)) return;
+        ensureApplication(display->name());
+    }
+    static void TearDownTestSuite() {
+        endApplication();
+        delete display;
+        display = nullptr;
+    }
+    void SetUp() override {
+        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
+        if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
+        home.setEnv(PanelWindowLayer::modeVariable, GetParam());
+        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
+        home.setEnv("CORVANE_DEBUG", "");
+        OwnerLogs::gate = true;
+        windows = WindowSystem::forDisplay(display->name());
+        layer = PanelWindowLayer::forDisplay(display->name(), *windows);
+        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
+        AppModelEnvironment made;
+        made.defaults = defaults.get();
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
+                                                BridgeServer::longestHold, BridgeServer::Options{});
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+        model->start();
+    }
+    void TearDown() override {
+        island.reset();
+        model.reset();
+        if (bridge) bridge->stop();
+        bridge.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void makeIsland() {
+        RurarUrureduduz::Services services;
+        services.environment.model = model.get();
+        services.environment.usageAlerts = &model->usageAlerts();
+        services.defaults = defaults.get();
+        services.layer = layer.get();
+        island = std::make_unique<RurarUrureduduz>(std::move(services));
+    }
+
+    std::future<std::optional<HookDirective>> holdBash(const std::string& id) {
+        nlohmann::json body{{"session_id", id},
+                            {"hook_event_name", "PreToolUse"},
+                            {"tool_name", "Bash"},
+                            {"tool_input", {{"command", "make deploy"}}}};
+        HookPayload call;
+        call.source = "claude-code";
+        call.eventName = "PreToolUse";
+        call.wantsDirective = true;
+        call.payload = body.dump();
+        call.receivedAt = Date::now();
+        const std::string path = SocketPath::defaultPath();
+        return std::async(std::launch::async, [path, call] {
+            return UnixSocketClient::send(path, {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(call)}, true, 20);
+        });
+    }
+    std::size_t traceCount(std::string_view fragment) const {
+        if (!std::filesystem::exists(HoverTrace::file())) return 0;
+        std::istringstream lines(readFile(HoverTrace::file()));
+        std::string line;
+        std::size_t count = 0;
+        while (std::getline(lines, line))
+            if (line.find(fragment) != std::string::npos) ++count;
+        return count;
+    }
+
+    static inline PrivateDisplay* display = nullptr;
+    TemporaryHome home;
+    std::unique_ptr<WindowSystem> windows;
+    std::unique_ptr<PanelWindowLayer> layer;
+    std::unique_ptr<DefaultsStore> defaults;
+    std::shared_ptr<BridgeServer> bridge;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<RurarUrureduduz> island;
+};
+
+TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTerminal) {
+    auto xterm = ChildProcess::start("xterm", {"-T", "typing", "-geometry", "100x30+300+300", "-e", "sleep", "60"},
+                                     {.environment = {{"DISPLAY", display->name()}},
+                                      .output = ChildOutput::discard,
+                                      .errors = ChildOutput::discard});
+    std::optional<WindowSystem::WindowId> terminal;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& window : windows->clientWindows())
+                if (window.title == "typing") terminal = window.id;
+            return terminal.has_value();
+        },
+        30s));
+    windows->activate(*terminal);
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+
+    makeIsland();
+    // Nothing holds the keyboard yet: a close writes no release.
+    island->collapseExplicitly();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceCount("releaseKeyboard"), 0u);
+
+    auto held = holdBash("kb-1");
+    ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !island->movesPending(); }, 5s));
+    island->takeKeyboardForAnswer();
+    LunetkaPanel* panel = island->notch()->window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == WindowSystem::WindowId(panel->winId()); }, 10s))
+        << "the panel never took the keyboard";
+    ASSERT_TRUE(island->gateHoldsKeyboard());
+
+    const auto& sessions = model->state().sessions;
+    model->resolve(sessions.at("kb-1"), PermissionDecision::allowOnce);
+    ASSERT_TRUE(waitUntil([&] { return !island->gateHoldsKeyboard(); }, 10s));
+    const auto released = std::chrono::steady_clock::now();
+    EXPECT_EQ(traceCount("releaseKeyboard via sink"), 1u);
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 2s));
+    EXPECT_LE(std::chrono::steady_clock::now() - released, 100ms);
+    // The refusal lifts after 50 ms without the panel taking the keyboard back.
+    waitUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(panel->refusesKeyStatus());
+    EXPECT_EQ(layer->activeWindow(), terminal);
+    EXPECT_EQ(traceCount("BOUNCED"), 0u);
+    held.wait();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, IslandKeyboardX11Test, ::testing::Values("managed", "override"));
+
+}  // namespace

@@ -1,0 +1,754 @@
+// The island's moves, wake-ups, frame checks and completion ticks in process: the real agent model
+// over a real bridge server, fakes for every neighbour, a clock and panel waits moved by hand.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QWindow>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Bridge/BridgeServer.hpp"
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/IslandController/FrameWatch.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "Integrations/AgentRegistry.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Socket/SocketPath.hpp"
+#include "Support/HookRunner.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Time that moves only when the test says; due wake-ups run in order as it passes.
+class HandClock final : public IslandClock {
+public:
+    Date now() const override { return now_; }
+    void advance(double seconds) {
+        const Date end = now_.addingSeconds(seconds);
+        while (!due_.empty() && due_.begin()->first <= end.secondsSince1970) {
+            auto next = due_.begin();
+            now_ = Date{next->first};
+            auto callback = std::move(next->second);
+            due_.erase(next);
+            callback();
+        }
+        now_ = end;
+    }
+
+protected:
+    void schedule(double seconds, std::function<void()> callback) override {
+        due_.emplace(now_.secondsSince1970 + seconds, std::move(callback));
+    }
+
+private:
+    Date now_ = Date::now();
+    std::multimap<double, std::function<void()>> due_;
+};
+
+class HandTimers final : public PanelTimers {
+public:
+    explicit HandTimers(std::vector<std::function<void()>>& queue) : queue_(queue) {}
+    void after(double, std::function<void()> callback) override { queue_.push_back(std::move(callback)); }
+
+private:
+    std::vector<std::function<void()>>& queue_;
+};
+
+struct Calendar final : IslandCalendar {
+    bool hasGlanceEvent() const override { return false; }
+    void clearPickedDay() override { ++cleared; }
+    int cleared = 0;
+};
+
+struct Stats final : IslandSystemStats {
+    void setPanelVisible(bool visible) override { calls.push_back(visible); }
+    std::vector<bool> calls;
+};
+
+struct Sound final : IslandSoundWidget {
+    bool isEnabled() const override { return enabled; }
+    bool panelVisible() const override { return visible; }
+    void setPanelVisible(bool value) override { visible = value; }
+    std::optional<int64_t> formThreshold() const override { return threshold; }
+    Form form() const override { return shownForm; }
+    void setForm(Form value) override {
+        shownForm = value;
+        ++formWrites;
+    }
+    bool enabled = true;
+    bool visible = false;
+    std::optional<int64_t> threshold;
+    Form shownForm = Form::rows;
+    int formWrites = 0;
+};
+
+struct Mixer final : IslandAppVolume {
+    int64_t shownSlots(int64_t limit) const override { return std::min(shown, limit); }
+    int64_t shown = 0;
+};
+
+struct Output final : IslandAudioOutput {
+    std::optional<Date> routeChangedAt() const override { return changed; }
+    std::optional<float> volume() const override { return level; }
+    bool isMuted() const override { return false; }
+    std::optional<std::string> currentDeviceName() const override { return std::nullopt; }
+    AudioOutputDevice::Transport currentTransport() const override { return AudioOutputDevice::Transport::unknown; }
+    std::optional<Date> changed;
+    std::optional<float> level;
+};
+
+struct Media final : IslandMedia {
+    bool hasPlayer() const override { return paused.has_value(); }
+    bool islandPlaying() const override { return false; }
+    std::optional<Date> islandPausedAt() const override { return paused; }
+    void cancelScrub() override {}
+    std::optional<Date> paused;
+};
+
+struct Controls final : IslandSystemControls {
+    bool isAwake() const override { return false; }
+    bool isHeldForAgents() const override { return false; }
+    std::optional<Date> stoppedByCutoffAt() const override { return stopped; }
+    int64_t stoppedCutoff() const override { return 3; }
+    void agentsWorking(bool) override {}
+    std::optional<Date> stopped;
+};
+
+struct Agents final : IslandAgentsWidget {
+    bool isEnabled() const override { return enabled; }
+    std::optional<std::string> gateHotkeyName() const override { return std::nullopt; }
+    bool enabled = true;
+};
+
+struct Notes final : IslandCallNotes {
+    std::optional<CallNotesGlance> glance() const override { return shown; }
+    std::optional<Date> glanceAt() const override { return at; }
+    std::optional<CallNotesGlance> shown;
+    std::optional<Date> at;
+};
+
+struct Hint final : DragHint {
+    explicit Hint(std::vector<std::string>& calls) : calls_(calls) {}
+    void show(const ScreenFacts& screen) override {
+        calls_.push_back("show " + screen.name);
+        visible_ = true;
+    }
+    bool isVisible() const override { return visible_; }
+    void hide() override {
+        calls_.push_back("hide");
+        visible_ = false;
+    }
+    std::vector<std::string>& calls_;
+    bool visible_ = false;
+};
+
+ScreenFacts testScreen() {
+    ScreenFacts screen;
+    screen.name = "test";
+    screen.frame = {0, 0, 1920, 1080};
+    screen.visibleFrame = {0, 24, 1920, 1056};
+    return screen;
+}
+
+class IslandTransitionsTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
+        home.setEnv("CORVANE_DEBUG", "");
+        OwnerLogs::gate = true;
+        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
+        traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
+        AppModelEnvironment made;
+        made.defaults = defaults.get();
+        made.livenessPause = 3600;
+        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
+                                                BridgeServer::longestHold, BridgeServer::Options{});
+        model = std::make_unique<AppModel>(bridge, std::move(made));
+        model->start();
+    }
+    void TearDown() override {
+        island.reset();
+        model.reset();
+        if (bridge) bridge->stop();
+        bridge.reset();
+    }
+
+    void makeIsland() {
+        RurarUrureduduz::Services services;
+        services.environment = environment;
+        services.environment.model = model.get();
+        services.environment.usageAlerts = &model->usageAlerts();
+        services.moments = &moments;
+        services.defaults = defaults.get();
+        services.screens = [this] { return screens; };
+        services.frontIsFullScreen = [this] { return fullScreen; };
+        auto hand = std::make_unique<HandClock>();
+        clock = hand.get();
+        services.clock = std::move(hand);
+        services.panelTimers = std::make_unique<HandTimers>(panelWaits);
+        if (withHint) services.dragHint = std::make_unique<Hint>(hintCalls);
+        island = std::make_unique<RurarUrureduduz>(std::move(services));
+    }
+
+    // Lets the presenter finish every move it started.
+    void settle() {
+        for (int round = 0; round < 20 && !panelWaits.empty(); ++round) {
+            auto waits = std::move(panelWaits);
+            panelWaits.clear();
+            for (auto& wait : waits) wait();
+        }
+    }
+
+    // The trace's lines since the test began, without their time stamps.
+    std::vector<std::string> traceLines(std::string_view prefix = {}) const {
+        std::vector<std::string> found;
+        if (!std::filesystem::exists(HoverTrace::file())) return found;
+        std::istringstream lines(readFile(HoverTrace::file()).substr(traceStart));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
+            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+                found.push_back(line.substr(text + 2));
+        }
+        return found;
+    }
+    std::size_t traceCount(std::string_view fragment) const {
+        std::size_t count = 0;
+        for (const auto& line : traceLines())
+            if (line.find(fragment) != std::string::npos) ++count;
+        return count;
+    }
+    static std::size_t logCount(const LogCapture& log, std::string_view category, std::string_view fragment) {
+        std::size_t count = 0;
+        for (const auto& line : log.lines())
+            if (line.category == category && line.message.find(fragment) != std::string::npos) ++count;
+        return count;
+    }
+
+    IslandEnvironment environment;
+    Moments moments;
+    std::vector<ScreenFacts> screens{testScreen()};
+    bool fullScreen = false;
+    bool withHint = false;
+    std::vector<std::string> hintCalls;
+    HandClock* clock = nullptr;
+    std::vector<std::function<void()>> panelWaits;
+    std::unique_ptr<RurarUrureduduz> island;
+    std::size_t traceStart = 0;
+    std::unique_ptr<DefaultsStore> defaults;
+    std::shared_ptr<BridgeServer> bridge;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededOne) {
+    makeIsland();
+    settle();
+    const std::size_t before = traceLines("kit → ").size();
+    island->togglePanel();
+    clock->advance(0.1);
+    island->togglePanel();
+    clock->advance(0.1);
+    island->togglePanel();
+    settle();
+    clock->advance(2);
+    std::vector<std::string> moves = traceLines("kit → ");
+    moves.erase(moves.begin(), moves.begin() + std::ptrdiff_t(before));
+    ASSERT_EQ(moves.size(), 5u) << ::testing::PrintToString(moves);
+    EXPECT_EQ(moves[0].rfind("kit → expanded begins  kitWas=compact  screen=test notched=false", 0), 0u) << moves[0];
+    EXPECT_EQ(moves[1].rfind("kit → expanded done in ", 0), 0u) << moves[1];
+    EXPECT_EQ(moves[2], "kit → compact SKIPPED, superseded by expanded");
+    EXPECT_EQ(moves[3].rfind("kit → expanded begins  kitWas=expanded", 0), 0u) << moves[3];
+    EXPECT_EQ(moves[4].rfind("kit → expanded done in ", 0), 0u) << moves[4];
+    EXPECT_NE(moves[4].find("kitNow=expanded  win #"), std::string::npos) << moves[4];
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+    EXPECT_EQ(island->notch()->state(), LunetkaState::expanded);
+    EXPECT_FALSE(island->movesPending());
+}
+
+TEST_F(IslandTransitionsTest, TheConversionGateStaysUpUntilAQuarterSecondAfterTheKitSettles) {
+    makeIsland();
+    settle();
+    clock->advance(1);
+    island->showCrashQuestion(false);
+    EXPECT_TRUE(island->uiState().panelConverting());
+    island->endCrashQuestion(false);
+    EXPECT_TRUE(island->uiState().crashQuestionLeaving());
+    settle();  // both moves reach the kit; the gate's end is armed by the last
+    EXPECT_TRUE(island->uiState().panelConverting());
+    clock->advance(0.24);
+    EXPECT_TRUE(island->uiState().panelConverting());
+    EXPECT_TRUE(island->uiState().crashQuestionLeaving());
+    clock->advance(0.02);
+    EXPECT_FALSE(island->uiState().panelConverting());
+    EXPECT_FALSE(island->uiState().crashQuestionLeaving());
+}
+
+TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFromHiddenDoesNot) {
+    Calendar calendar;
+    Stats stats;
+    environment.calendar = &calendar;
+    environment.systemStats = &stats;
+    LogCapture log;
+    makeIsland();
+    settle();
+    island->togglePanel();
+    settle();
+    EXPECT_EQ(stats.calls.back(), true);
+    EXPECT_EQ(logCount(log, "moment", "islandOpened"), 1u);
+    island->uiState().setAskingYou(true);
+    // The screen goes away: the island has nowhere to be.
+    screens.clear();
+    island->apply();
+    settle();
+    EXPECT_EQ(island->applied(), IslandPresentation::hidden);
+    EXPECT_EQ(island->notch()->state(), LunetkaState::hidden);
+    EXPECT_EQ(logCount(log, "moment", "islandClosed"), 1u);
+    EXPECT_EQ(calendar.cleared, 1);
+    EXPECT_FALSE(island->uiState().askingYou());
+    EXPECT_EQ(stats.calls.back(), false);
+
+    // Back from hidden is a growth: nothing is reset, nothing is announced.
+    island->collapseExplicitly();
+    island->uiState().setAskingYou(true);
+    screens = {testScreen()};
+    clock->advance(1);
+    island->apply();
+    settle();
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+    EXPECT_EQ(calendar.cleared, 1);
+    EXPECT_TRUE(island->uiState().askingYou());
+    EXPECT_EQ(logCount(log, "moment", "islandClosed"), 1u);
+    EXPECT_EQ(logCount(log, "moment", "islandOpened"), 1u);
+    island.reset();  // before the fakes it listens to
+}
+
+TEST_F(IslandTransitionsTest, OpeningPicksTheSoundWidgetsFormOnceFromTheMixersSlots) {
+    struct Case {
+        std::optional<int64_t> threshold;
+        int64_t shown;
+        std::optional<float> volume;
+        IslandSoundWidget::Form expected;
+    };
+    using Form = IslandSoundWidget::Form;
+    for (const Case& c : {Case{3, 2, 0.5f, Form::console}, Case{3, 2, std::nullopt, Form::rows},
+                          Case{std::nullopt, 4, 0.5f, Form::rows}, Case{3, 9, std::nullopt, Form::console}}) {
+        SCOPED_TRACE(testing::Message() << c.shown << " " << c.volume.has_value());
+        Sound sound;
+        sound.threshold = c.threshold;
+        Mixer mixer;
+        mixer.shown = c.shown;
+        Output output;
+        output.level = c.volume;
+        environment.sound = &sound;
+        environment.appVolume = &mixer;
+        environment.audioOutput = &output;
+        makeIsland();
+        island->togglePanel();
+        EXPECT_TRUE(sound.visible);
+        EXPECT_EQ(sound.shownForm, c.expected);
+        // While it stays open the form is not looked at again.
+        const int writes = sound.formWrites;
+        mixer.shown = 0;
+        island->apply();
+        EXPECT_EQ(sound.formWrites, writes);
+        island->togglePanel();
+        EXPECT_FALSE(sound.visible);
+        island.reset();
+    }
+}
+
+TEST_F(IslandTransitionsTest, EachTimeWindowBringsExactlyOneRecomputeAtItsEnd) {
+    Sound sound;
+    Output output;
+    Media media;
+    Controls controls;
+    Agents agents;
+    Notes notes;
+    environment.sound = &sound;
+    environment.audioOutput = &output;
+    environment.media = &media;
+    environment.systemControls = &controls;
+    environment.agents = &agents;
+    environment.callNotes = &notes;
+    struct Case {
+        const char* name;
+        double length;
+        std::function<void(Date)> open;
+    };
+    const std::vector<Case> cases{{"route", 2, [&](Date at) { output.changed = at; }},
+                                  {"media", 900, [&](Date at) { media.paused = at; }},
+                                  {"keep awake", 30, [&](Date at) { controls.stopped = at; }},
+                                  {"call notes", 8,
+                                   [&](Date at) {
+                                       notes.shown = CallNotesGlance{CallNotesGlance::Ready{2}};
+                                       notes.at = at;
+                                   }},
+                                  // Last: the usage notice stays in the session model.
+                                  {"usage", 30, [&](Date at) {
+                                       model->usageAlerts().setLevel(90);
+                                       UsageSnapshot snapshot;
+                                       snapshot.fiveHour = RateLimitWindow{96, at.addingSeconds(3600)};
+                                       snapshot.capturedAt = at;
+                                       ASSERT_TRUE(model->usageAlerts().check(snapshot, true, at));
+                                   }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeIsland();
+        settle();
+        // The window opened 1.5 s ago.
+        c.open(clock->now().addingSeconds(-1.5));
+        island->apply();
+        const int applies = island->applyCount();
+        clock->advance(c.length - 1.5 - 0.01);
+        EXPECT_EQ(island->applyCount(), applies);
+        clock->advance(0.02);
+        EXPECT_EQ(island->applyCount(), applies + 1);
+        clock->advance(1000);
+        EXPECT_EQ(island->applyCount(), applies + 1);
+        island.reset();
+        output.changed.reset();
+        media.paused.reset();
+        controls.stopped.reset();
+        notes.shown.reset();
+    }
+}
+
+TEST_F(IslandTransitionsTest, NotesStillBeingWrittenOrSwitchedOffMeetingsOrADisabledAgentsWidgetOpenNoWindow) {
+    Notes notes;
+    Agents agents;
+    environment.callNotes = &notes;
+    environment.agents = &agents;
+    makeIsland();
+    notes.at = clock->now();
+    notes.shown = CallNotesGlance{CallNotesGlance::Writing{}};
+    EXPECT_EQ(island->callNotesReadyAt(), std::nullopt);
+    notes.shown = CallNotesGlance{CallNotesGlance::Later{}};
+    EXPECT_EQ(island->callNotesReadyAt(), notes.at);
+    defaults->set("meetings.enabled", false);
+    EXPECT_EQ(island->callNotesReadyAt(), std::nullopt);
+    defaults->set("meetings.enabled", true);
+    EXPECT_EQ(island->callNotesReadyAt(), notes.at);
+
+    notes.shown.reset();
+    agents.enabled = false;
+    model->usageAlerts().setLevel(90);
+    UsageSnapshot snapshot;
+    snapshot.fiveHour = RateLimitWindow{96, clock->now().addingSeconds(3600)};
+    snapshot.capturedAt = clock->now();
+    ASSERT_TRUE(model->usageAlerts().check(snapshot, true, clock->now()));
+    island->apply();
+    const int applies = island->applyCount();
+    clock->advance(100);
+    EXPECT_EQ(island->applyCount(), applies);
+    island.reset();
+}
+
+TEST_F(IslandTransitionsTest, TheGeometryDumpFollowsEachMoveByHalfASecondOnlyWithTheDebugSwitch) {
+    for (const bool debug : {true, false}) {
+        SCOPED_TRACE(debug);
+        if (debug)
+            home.setEnv("CORVANE_DEBUG", "");
+        else
+            home.setEnv("CORVANE_DEBUG", std::nullopt);
+        LogCapture log;
+        makeIsland();
+        settle();
+        clock->advance(0.49);
+        EXPECT_EQ(logCount(log, "notch", "geometry ["), 0u);
+        clock->advance(0.02);
+        EXPECT_EQ(logCount(log, "notch", "geometry [compact] screen=1920.0×1080.0 notch=185.0×24.0"), debug ? 1u : 0u);
+        island->togglePanel();
+        settle();
+        clock->advance(2);
+        EXPECT_EQ(logCount(log, "notch", "geometry [expanded]"), debug ? 1u : 0u);
+        EXPECT_EQ(logCount(log, "notch", "geometry ["), debug ? 2u : 0u);
+        for (const auto& line : log.lines())
+            if (line.message.rfind("geometry [expanded]", 0) == 0) {
+                EXPECT_EQ(line.level, LogLevel::debug);
+                EXPECT_NE(line.message.find("\n  panel origin=(480.0, 0.0) size=960.0×1080.0 topGap=0.0 level=25"),
+                          std::string::npos)
+                    << line.message;
+            }
+        island.reset();
+    }
+}
+
+TEST_F(IslandTransitionsTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMarkedLate) {
+    LogCapture log;
+    makeIsland();
+    settle();
+    clock->advance(2);
+    island->togglePanel();
+    settle();
+    clock->advance(0.2);
+    island->togglePanel();
+    settle();
+    clock->advance(0.4);  // the compact move's first look has been taken with the window shown
+    EXPECT_EQ(traceCount("invisible after"), 0u);
+    island->notch()->window()->hide();
+    clock->advance(1);
+    EXPECT_EQ(traceCount("frame \u26A0\uFE0E invisible after compact (late) shape="), 1u);
+    std::size_t logged = 0;
+    for (const auto& line : log.lines())
+        if (line.category == "frame" && line.message.rfind("invisible after compact (late) shape=", 0) == 0) {
+            EXPECT_EQ(line.level, LogLevel::error);
+            ++logged;
+        }
+    EXPECT_EQ(logged, 1u);
+    EXPECT_EQ(traceCount("after expanded"), 0u);
+    // A problem seen at the first look is not reported again at the second.
+    const std::size_t reported = traceCount("frame \u26A0\uFE0E");
+    island->apply();  // nothing moves
+    island->uiState().setSelectedTab(NotchTab::agents);
+    island->uiState().setSelectedTab(NotchTab::home);  // the newest tab watch wins
+    clock->advance(0.61);
+    EXPECT_EQ(traceCount("invisible after tab home shape="), 1u);
+    EXPECT_EQ(traceCount("after tab agents"), 0u);
+    clock->advance(1);
+    EXPECT_EQ(traceCount("invisible after tab home (late)"), 0u);
+    EXPECT_GT(traceCount("frame \u26A0\uFE0E"), reported);
+}
+
+TEST_F(IslandTransitionsTest, AMoveLeavesTheLayerProbeInTheTraceAndAgainAfterASecondAndAHalf) {
+    makeIsland();
+    settle();
+    EXPECT_GE(traceCount("probe(done) pixels opaque="), 1u);
+    EXPECT_EQ(traceCount("probe(+1.2s) "), 0u);
+    clock->advance(1.21);
+    EXPECT_GE(traceCount("probe(+1.2s) pixels opaque="), 1u);
+    const auto lines = traceLines("probe(+1.2s) ");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[1].rfind("probe(+1.2s) layers ok, walked ", 0) == 0 ||
+                lines[1].rfind("probe(+1.2s) layer L", 0) == 0)
+        << lines[1];
+}
+
+TEST_F(IslandTransitionsTest, TheDragHintShowsOnlyForAFileHeldOverAClosedIslandUnderATopPanel) {
+    withHint = true;
+    makeIsland();
+    settle();
+    EXPECT_TRUE(hintCalls.empty());
+    island->uiState().setFileInHand(true);
+    island->apply();
+    ASSERT_EQ(hintCalls.size(), 1u);
+    EXPECT_EQ(hintCalls.back(), "show test");
+    fullScreen = true;
+    island->apply();
+    EXPECT_EQ(hintCalls.back(), "hide");
+    fullScreen = false;
+    island->apply();
+    EXPECT_EQ(hintCalls.back(), "show test");
+    island->togglePanel();
+    EXPECT_EQ(hintCalls.back(), "hide");
+    island->togglePanel();
+    island->uiState().setDropPocket(DropPocket::Phase::open);
+    island->apply();
+    EXPECT_EQ(hintCalls.back(), "hide");
+    island->uiState().setDropPocket(std::nullopt);
+    // A screen without a top panel: the hint does not show, and a hidden hint is not hidden again.
+    ScreenFacts bare = testScreen();
+    bare.visibleFrame = bare.frame;
+    screens = {bare};
+    const std::size_t calls = hintCalls.size();
+    island->apply();
+    EXPECT_EQ(hintCalls.size(), calls);
+    island->uiState().setFileInHand(false);
+    island->apply();
+    EXPECT_EQ(hintCalls.size(), calls);
+}
+
+TEST_F(IslandTransitionsTest, AReleaseWhileThePanelIsNotKeyWritesNothing) {
+    makeIsland();
+    settle();
+    island->collapseExplicitly();
+    clock->advance(1);
+    EXPECT_EQ(traceCount("releaseKeyboard"), 0u);
+}
+
+TEST_F(IslandTransitionsTest, TheFrameLoopArgumentGivesTheCycles) {
+    struct Case {
+        QStringList arguments;
+        std::optional<int64_t> cycles;
+    };
+    const auto args = [](std::initializer_list<const char*> list) {
+        QStringList out;
+        for (const char* item : list) out << QString::fromUtf8(item);
+        return out;
+    };
+    for (const Case& c :
+         {Case{args({"Corvane"}), std::nullopt}, Case{args({"Corvane", "--frame-loop"}), 200},
+          Case{args({"Corvane", "--frame-loop", "2"}), 2}, Case{args({"Corvane", "--frame-loop", "0"}), 0},
+          Case{args({"Corvane", "--frame-loop", "--demo"}), 200}, Case{args({"Corvane", "--frame-loop", "2x"}), 200}}) {
+        SCOPED_TRACE(c.arguments.join(QStringLiteral(" ")).toStdString());
+        EXPECT_EQ(RurarUrureduduz::frameLoopCycles(c.arguments), c.cycles);
+    }
+}
+
+TEST_F(IslandTransitionsTest, AFrameLoopOfZeroCyclesRunsOneWithEveryMoveSampled) {
+    LogCapture log;
+    makeIsland();
+    settle();
+    bool done = false;
+    island->runFrameLoop(0, [&] { done = true; });
+    EXPECT_TRUE(island->watchesEveryFrame());
+    for (int step = 0; step < 400 && !done; ++step) {
+        settle();
+        clock->advance(0.05);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(island->watchesEveryFrame());
+    EXPECT_EQ(logCount(log, "frame-loop", "frame loop: 0 cycles starting"), 1u);
+    EXPECT_EQ(logCount(log, "frame-loop", "frame loop done: 1 cycles, 2 changes, "), 1u);
+    const auto frames = traceLines("frames, widest gap ");
+    // Opening and closing are sampled; a move to hidden is not.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_NE(frames[0].find("ms, expanded: "), std::string::npos) << frames[0];
+    const auto ends = traceLines("frame loop done: 1 cycles, 2 changes, ");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].substr(ends[0].size() - 9), " problems");
+}
+
+// A session's turn as Claude Code reports it through the real corvane-hook.
+class CompletionTickTest : public IslandTransitionsTest {
+protected:
+    void hook(const std::string& id, const std::string& event, nlohmann::json extra = nlohmann::json::object()) {
+        const auto project = home.root() / "project";
+        std::filesystem::create_directories(project);
+        nlohmann::json body{{"session_id", id}, {"hook_event_name", event}, {"cwd", project.string()}};
+        body.update(extra);
+        auto run = HookRun::start(event, body.dump(), project);
+        ASSERT_TRUE(waitUntil([&] { return run.finished(); }, 10s)) << event;
+    }
+    const AgentSession* session(const std::string& id) const {
+        const auto found = model->state().sessions.find(id);
+        return found == model->state().sessions.end() ? nullptr : &found->second;
+    }
+    void runTurn(const std::string& id) {
+        hook(id, "SessionStart", {{"source", "startup"}});
+        ASSERT_TRUE(waitUntil([&] { return session(id) != nullptr; }, 10s));
+        hook(id, "UserPromptSubmit", {{"prompt", "tidy the build"}});
+        ASSERT_TRUE(waitUntil([&] { return session(id)->status == SessionStatus::running; }, 10s));
+    }
+    void finishTurn(const std::string& id) {
+        const int64_t turns = session(id)->turns;
+        hook(id, "Stop");
+        ASSERT_TRUE(waitUntil([&] { return session(id)->turns > turns; }, 10s));
+        QCoreApplication::processEvents();
+    }
+    Agents agents;
+};
+
+TEST_F(CompletionTickTest, AFinishedTurnAnnouncesItselfAndTicksTheCompactIslandForThreeSeconds) {
+    environment.agents = &agents;
+    LogCapture log;
+    makeIsland();
+    settle();
+    const std::string id = "7d0c4f2a-91be-4a53-8f0e-3c1d2e5b6a70";
+    runTurn(id);
+    EXPECT_FALSE(island->uiState().completionTick());
+    finishTurn(id);
+    EXPECT_EQ(logCount(log, "moment", "M4 agentFinished · 7d0c4f2a idle"), 1u);
+    EXPECT_TRUE(island->uiState().completionTick());
+    ASSERT_FALSE(traceLines("slots  ").empty());
+    EXPECT_EQ(traceLines("slots  ").back().rfind("slots  leading=completionTick", 0), 0u)
+        << traceLines("slots  ").back();
+    // Another turn 2 s later starts the 3 s again.
+    clock->advance(2);
+    hook(id, "UserPromptSubmit", {{"prompt", "and the tests"}});
+    ASSERT_TRUE(waitUntil([&] { return session(id)->status == SessionStatus::running; }, 10s));
+    finishTurn(id);
+    clock->advance(2.9);
+    EXPECT_TRUE(island->uiState().completionTick());
+    clock->advance(0.2);
+    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_EQ(traceLines("slots  ").back().find("completionTick"), std::string::npos) << traceLines("slots  ").back();
+    island.reset();
+}
+
+TEST_F(CompletionTickTest, ATurnFinishedMomentsAfterAnAnswerTicksQuietly) {
+    environment.agents = &agents;
+    LogCapture log;
+    makeIsland();
+    settle();
+    const std::string id = "b3a1e9c4-quiet";
+    runTurn(id);
+    std::optional<HookDirective> reply;
+    {
+        nlohmann::json body{{"session_id", id},
+                            {"hook_event_name", "PreToolUse"},
+                            {"cwd", (home.root() / "project").string()},
+                            {"tool_name", "Bash"},
+                            {"tool_input", {{"command", "make install"}}}};
+        auto held = HookRun::start("PreToolUse", body.dump(), home.root() / "project");
+        ASSERT_TRUE(waitUntil([&] { return session(id)->pendingPermission.has_value(); }, 10s));
+        model->resolve(*session(id), PermissionDecision::allowOnce);
+        ASSERT_TRUE(waitUntil([&] { return held.finished(); }, 10s));
+    }
+    ASSERT_TRUE(session(id)->answeredAt.has_value());
+    finishTurn(id);
+    EXPECT_EQ(logCount(log, "moment", "agentFinished quiet · b3a1e9c4 idle answered moments ago"), 1u);
+    EXPECT_EQ(logCount(log, "moment", "M4 agentFinished"), 0u);
+    EXPECT_TRUE(island->uiState().completionTick());
+    island.reset();
+}
+
+TEST_F(CompletionTickTest, ASessionSeenForTheFirstTimeNeverTicks) {
+    environment.agents = &agents;
+    const std::string id = "c0ffee00-first";
+    LogCapture log;
+    runTurn(id);
+    finishTurn(id);
+    makeIsland();
+    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_EQ(logCount(log, "moment", "agentFinished"), 0u);
+    island.reset();
+}
+
+TEST_F(CompletionTickTest, OfSessionsFinishingTogetherTheFirstInDisplayOrderTicks) {
+    environment.agents = &agents;
+    LogCapture log;
+    makeIsland();
+    settle();
+    const std::string early = "aaaaaaaa-first-finished", late = "zzzzzzzz-last-finished";
+    runTurn(early);
+    runTurn(late);
+    // Both turns end between two recomputes.
+    model->blockSignals(true);
+    finishTurn(early);
+    finishTurn(late);
+    model->blockSignals(false);
+    const std::string front = model->state().ordered().front().id;
+    ASSERT_EQ(front, late) << "the later turn comes first in display order";
+    island->apply();
+    EXPECT_EQ(logCount(log, "moment", "agentFinished · zzzzzzzz idle"), 1u);
+    EXPECT_EQ(logCount(log, "moment", "agentFinished · aaaaaaaa"), 0u);
+    // The other one was absorbed: it does not tick later.
+    island->apply();
+    EXPECT_EQ(logCount(log, "moment", "agentFinished"), 1u);
+    island.reset();
+}
+
+}  // namespace
