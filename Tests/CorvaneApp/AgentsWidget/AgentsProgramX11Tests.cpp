@@ -147,9 +147,11 @@ protected:
         return path;
     }
 
+    // How far the island's black reaches down a column just inside the open panel's left edge,
+    // clear of the cards drawn in the middle and outside the compact island.
     static int blackDepth(const QImage& image) {
         int y = 0;
-        while (y < image.height() && qGray(image.pixel(960, y)) < 8) ++y;
+        while (y < image.height() && qGray(image.pixel(640, y)) < 8) ++y;
         return y;
     }
 
