@@ -37,6 +37,8 @@ constexpr size_t kIdleBufferCapacity = 4096;
 // cannot starve the ones already connected.
 constexpr int kReadyPerTurn = 64;
 constexpr int kAcceptsPerTurn = 64;
+// Milliseconds the ends of answered connections wait for the next turn before they go alone.
+constexpr int kEndsLinger = 2;
 
 // What the two descriptors that are no connection stand for in the epoll set.
 char listenerTag;
@@ -207,13 +209,14 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
     std::chrono::steady_clock::time_point resumeAccepting;
 
     for (;;) {
-        int timeout = -1;
-        if (!batch.empty()) {
-            timeout = 0;
-        } else if (resting) {
+        // Ends left from the last turn wait a moment for company, so that a busy socket hands them
+        // over with the next calls instead of in a turn (and an executor task) of their own.
+        int timeout = batch.empty() ? -1 : kEndsLinger;
+        if (resting) {
             auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(resumeAccepting - std::chrono::steady_clock::now());
-            timeout = static_cast<int>(std::max<int64_t>(left.count(), 0));
+            int rest = static_cast<int>(std::max<int64_t>(left.count(), 0));
+            timeout = timeout < 0 ? rest : std::min(timeout, rest);
         }
         int count = ::epoll_wait(poller, ready, kReadyPerTurn, timeout);
         if (count < 0 && errno != EINTR) {
@@ -270,7 +273,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
         // A connection answered and closed meanwhile ends now, without a turn of its own; a new one
         // still open joins the set. (A hook writes its lines as it connects, so most calls are read,
         // answered and closed before their connection ever needs watching.) The ends go with the
-        // next turn, which then does not wait.
+        // next turn, which waits at most kEndsLinger for something to happen.
         for (Reading* entry : touched) {
             if (!entry->connection->isClosed()) {
                 if (entry->watched || watch(*shared, *entry)) continue;
