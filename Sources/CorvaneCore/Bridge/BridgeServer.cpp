@@ -42,6 +42,12 @@ std::optional<AgentEvent> jumpTargetBefore(const AgentEvent& first, const HookPa
                       std::nullopt};
 }
 
+// The socket server's options with its turns handed to the bridge's ingest.
+UnixSocketServerOptions withDelivery(UnixSocketServerOptions options, BridgeServer::Impl* impl) {
+    options.deliver = [impl](std::vector<TransportEvent>& batch) { impl->take(batch); };
+    return options;
+}
+
 }  // namespace
 
 // --- Creation and start
@@ -53,74 +59,156 @@ BridgeServer::Impl::Impl(AgentRegistry registry, std::string path, PolicyEngine 
       holdLimit(holdLimit),
       options(options),
       clock(clock ? std::move(clock) : Clock::steady()),
-      server(std::move(path), options.socket),
+      server(std::move(path), withDelivery(options.socket, this)),
       executor("bridge", this->clock) {}
 
 BridgeServer::Impl::~Impl() {
     onExecutor([this] { stop(); });
-    if (ingestThread.joinable()) ingestThread.join();
     executor.shutdown();
 }
 
 void BridgeServer::Impl::startServer() {
     if (started || stopped) return;
     started = true;
-    // The reader is in place before the socket opens, so no event can be missed.
-    ingestThread = std::thread([this] {
-        const auto& transport = server.events();
-        while (auto event = transport.pop()) {
-            // While the executor or the application is behind, the next hook call waits in the
-            // socket server's bounded stream, and past it in the socket: every queue stays bounded.
-            while (!transport.isFinished()) {
-                std::unique_lock lock(ingestMutex);
-                if (ingestRoom.wait_for(lock, kIngestPoll, [this] { return ingestPending < kIngestBacklog; }) &&
-                    events.waitForRoom(kEventBacklog, kIngestPoll)) {
-                    ++ingestPending;
-                    break;
-                }
-            }
-            if (transport.isFinished()) break;
-            executor.post([this, event = std::move(*event)]() mutable {
-                handle(std::move(event));
-                {
-                    std::lock_guard lock(ingestMutex);
-                    --ingestPending;
-                }
-                ingestRoom.notify_one();
-            });
-        }
-    });
     server.start();
 }
 
-// --- Ingest: one hook call becomes agent events, and a blocking permission request a gate
+// --- Ingest. The socket's thread decodes each hook call and, for a gate the policy settles
+// (allow, deny), answers it at once, so a hook never waits for the executor's turn; the executor
+// gets the rest of each turn as one task: publishing, numbering, the gates held for the person.
 
-void BridgeServer::Impl::handle(TransportEvent event) {
-    if (stopped) return;
-    if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
-        // hello, directive and ack from a client are ignored; the hello's version is not compared.
-        if (const auto* payload = envelope->envelope.asHookPayload()) ingest(*payload, envelope->connection);
-    } else if (auto* end = std::get_if<TransportEvent::Disconnected>(&event.value)) {
-        forget(end->connection);
+void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
+    // While the executor or the application is behind, the socket is not read: the next hook calls
+    // wait in the socket and their clients, so every queue in here stays bounded.
+    {
+        std::unique_lock lock(ingestMutex);
+        for (;;) {
+            if (closing) return;
+            if (!ingestRoom.wait_for(lock, kIngestPoll, [this] { return ingestPending < kIngestBacklog || closing; }))
+                continue;
+            if (closing) return;
+            lock.unlock();
+            bool room = events.waitForRoom(kEventBacklog, kIngestPoll);
+            lock.lock();
+            if (room) break;
+        }
     }
+
+    std::vector<Call> calls;
+    calls.reserve(batch.size());
+    std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>> replies;
+    for (auto& event : batch) {
+        if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
+            // hello, directive and ack from a client are ignored; the hello's version is not compared.
+            if (const auto* payload = envelope->envelope.asHookPayload())
+                prepare(*payload, envelope->connection, calls, replies);
+        } else if (auto* end = std::get_if<TransportEvent::Disconnected>(&event.value)) {
+            calls.push_back(Call{Call::Kind::ended, std::move(end->connection), {}, {}, {}, {}});
+        }
+    }
+
+    // The executor's work goes in first, so that whatever a hook's client asks the server after its
+    // answer finds that answer's events published. One task takes everything that has gathered
+    // meanwhile: while the executor is busy, the next turns wake nobody.
+    bool wake = false;
+    if (!calls.empty()) {
+        std::lock_guard lock(ingestMutex);
+        ingestPending += calls.size();
+        if (inbox.empty()) {
+            inbox = std::move(calls);
+        } else {
+            inbox.insert(inbox.end(), std::make_move_iterator(calls.begin()), std::make_move_iterator(calls.end()));
+        }
+        wake = !inboxPosted;
+        inboxPosted = true;
+    }
+    if (wake) executor.post([this] { drainInbox(); });
+    for (auto& [connection, envelope] : replies) reply(connection, envelope);
 }
 
-void BridgeServer::Impl::ingest(const HookPayload& payload, const ClientConnectionRef& connection) {
+namespace {
+
+std::optional<std::string> riskReason(const PermissionRequest& request) {
+    if (auto risk = RiskAssessor::assess(request)) return std::move(risk->reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnectionRef& connection,
+                                 std::vector<Call>& calls,
+                                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies) const {
     std::vector<AgentEvent> decoded = decode(payload);
 
     // Blocking is the hook tool's word (wantsDirective); the integration is not asked again.
     bool isGate =
         payload.wantsDirective && !decoded.empty() && decoded.back().kind.is<AgentEvent::PermissionRequested>();
     if (!isGate) {
-        publish(decoded);
-        reply(connection, BridgeEnvelope::ack());
+        calls.push_back(Call{Call::Kind::publish, connection, std::move(decoded), {}, {}, {}});
+        replies.emplace_back(connection, BridgeEnvelope::ack());
         return;
     }
 
     AgentEvent permission = std::move(decoded.back());
     decoded.pop_back();
-    for (const auto& event : decoded) emit(event);
-    openGate(std::move(permission), payload, connection);
+    const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
+    GateDecision decision = policy.plan(request, payload.cwd);
+    const auto* allow = std::get_if<PolicyVerdict::Allow>(&decision.verdict.value);
+    const auto* deny = std::get_if<PolicyVerdict::Deny>(&decision.verdict.value);
+    if (!allow && !deny) {
+        // Ask: the executor opens the gate, and asks the policy again there, in turn with the
+        // person's answers (an "always allow" that came first settles it after all).
+        calls.push_back(Call{Call::Kind::gate, connection, std::move(decoded), std::move(permission), payload, {}});
+        return;
+    }
+
+    // The person sees what the policy did in place of the request, under the request's own number and time.
+    std::string activity = allow ? l10n::tr("Auto-approved · %@", {allowedLabel(request)})
+                                 : l10n::tr("Auto-denied · %@", {deniedLabel(request)});
+    // An allow comes only after the risk floor found nothing; a deny rule comes before it.
+    GateRecord record =
+        GateRecord::from(request, allow ? GateOutcome::autoAllowed : GateOutcome::autoDenied, payload.source,
+                         payload.cwd, clock->date(), allow ? std::nullopt : riskReason(request));
+    replies.emplace_back(connection, BridgeEnvelope::directive(allow ? HookDirective::approved(allow->rule)
+                                                                     : HookDirective::denied(deny->rule)));
+    decoded.push_back(AgentEvent{permission.sessionID, permission.agent, permission.sequence, permission.timestamp,
+                                 AgentEvent::Activity{std::move(activity)}, std::nullopt});
+    calls.push_back(Call{Call::Kind::decided, connection, std::move(decoded), {}, {}, std::move(record)});
+}
+
+void BridgeServer::Impl::drainInbox() {
+    std::vector<Call> calls;
+    {
+        std::lock_guard lock(ingestMutex);
+        calls.swap(inbox);
+        inboxPosted = false;
+    }
+    for (auto& call : calls) run(call);
+    {
+        std::lock_guard lock(ingestMutex);
+        ingestPending -= calls.size();
+    }
+    ingestRoom.notify_one();
+}
+
+void BridgeServer::Impl::run(Call& call) {
+    if (stopped) return;
+    switch (call.kind) {
+        case Call::Kind::publish:
+            publish(call.events);
+            break;
+        case Call::Kind::decided:
+            for (auto& event : call.events) emit(std::move(event));
+            notifyAutoDecision(*call.autoDecision);
+            break;
+        case Call::Kind::gate:
+            for (auto& event : call.events) emit(std::move(event));
+            openGate(std::move(*call.permission), *call.payload, call.connection);
+            break;
+        case Call::Kind::ended:
+            forget(call.connection);
+            break;
+    }
 }
 
 std::vector<AgentEvent> BridgeServer::Impl::decode(const HookPayload& payload) const {
@@ -145,15 +233,6 @@ void BridgeServer::Impl::publish(const std::vector<AgentEvent>& published) {
     for (const auto& event : published)
         if (event.kind.is<AgentEvent::SessionEnded>()) handBackSession(event.sessionID);
 }
-
-namespace {
-
-std::optional<std::string> riskReason(const PermissionRequest& request) {
-    if (auto risk = RiskAssessor::assess(request)) return std::move(risk->reason);
-    return std::nullopt;
-}
-
-}  // namespace
 
 void BridgeServer::Impl::openGate(AgentEvent permission, const HookPayload& payload,
                                   const ClientConnectionRef& connection) {

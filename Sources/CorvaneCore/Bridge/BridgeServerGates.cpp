@@ -156,9 +156,13 @@ void BridgeServer::Impl::stop() {
     gates.clear();
     for (auto& [sessionID, queue] : all)
         for (auto& gate : queue) deferGate(std::move(gate), sessionID);
+    // The socket's thread may be waiting for room on this executor: it gives up and ends.
+    {
+        std::lock_guard lock(ingestMutex);
+        closing = true;
+    }
+    ingestRoom.notify_all();
     server.stop();
-    // The transport stream has ended, so the reading thread finishes what it holds and returns.
-    if (ingestThread.joinable()) ingestThread.join();
     events.finish();  // after the deferred events above
 }
 

@@ -4,12 +4,14 @@
 // start, ingest of hook calls, numbering and publishing) and BridgeServerGates.cpp (everything
 // that ends a held gate). Not part of the public interface.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <utility>
+#include <vector>
 
 #include "Bridge/BridgeServer.hpp"
 #include "Foundation/SerialExecutor.hpp"
@@ -32,6 +34,22 @@ struct BridgeServer::Impl {
     };
     using Queue = std::deque<Gate>;
 
+    // One item of work the socket's thread leaves for the executor, in the order the socket read it.
+    struct Call {
+        enum class Kind {
+            publish,  // a hook call that is no gate; its hook has had its ack
+            decided,  // a gate the policy settled on the socket's thread; its hook has its answer
+            gate,     // a gate the policy left to the person: opened on the executor
+            ended,    // a connection ended
+        };
+        Kind kind = Kind::publish;
+        ClientConnectionRef connection;
+        std::vector<AgentEvent> events;          // to publish first, in order
+        std::optional<AgentEvent> permission;    // gate: the request
+        std::optional<HookPayload> payload;      // gate: the hook call
+        std::optional<GateRecord> autoDecision;  // decided: what the policy did
+    };
+
     Impl(AgentRegistry registry, std::string path, PolicyEngine policy, double holdLimit, Options options,
          std::shared_ptr<Clock> clock);
     ~Impl();
@@ -45,8 +63,13 @@ struct BridgeServer::Impl {
 
     // Ingest (BridgeServer.cpp).
     void startServer();
-    void handle(TransportEvent event);
-    void ingest(const HookPayload& payload, const ClientConnectionRef& connection);
+    // On the socket's thread: each turn's transport events.
+    void take(std::vector<TransportEvent>& batch);
+    void prepare(const HookPayload& payload, const ClientConnectionRef& connection, std::vector<Call>& calls,
+                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies) const;
+    // On the executor.
+    void drainInbox();
+    void run(Call& call);
     std::vector<AgentEvent> decode(const HookPayload& payload) const;
     void publish(const std::vector<AgentEvent>& events);
     void openGate(AgentEvent permission, const HookPayload& payload, const ClientConnectionRef& connection);
@@ -90,15 +113,17 @@ struct BridgeServer::Impl {
     uint64_t nextClockToken = 1;
     bool started = false;
     bool stopped = false;
-    // Hook calls handed to the executor and not yet handled, and agent events not yet taken by the
-    // application: the ingest thread waits while either is at its bound.
+    // Hook calls handed to the executor and not yet handled, and agent events not yet taken
+    // by the application: the socket's thread stops reading while either is at its bound.
     static constexpr size_t kIngestBacklog = 256;
     static constexpr size_t kEventBacklog = 4096;
     static constexpr std::chrono::milliseconds kIngestPoll{100};
     std::mutex ingestMutex;
     std::condition_variable ingestRoom;
     size_t ingestPending = 0;
-    std::thread ingestThread;  // reads the socket server's events and enters the executor per event
+    std::vector<Call> inbox;           // handed over by the socket's thread, for the executor's next turn
+    bool inboxPosted = false;          // a task that takes the inbox is on its way
+    std::atomic<bool> closing{false};  // set before the socket server stops: nothing more is taken
 
     // Last, so that it is destroyed first: no task runs once the state above is gone.
     SerialExecutor executor;

@@ -1,6 +1,8 @@
 #include "Socket/UnixSocketServer.hpp"
 
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,21 +27,22 @@ namespace corvane {
 
 namespace {
 
-constexpr int kBacklog = 16;
-// Envelopes read and not yet taken by the consumer: past this the readers wait, so a burst of
-// hook calls waits in the socket buffers and the clients rather than in this process's memory.
+constexpr int kBacklog = 64;
+// Envelopes read and not yet taken by the consumer: past this the socket thread waits, so a burst
+// of hook calls waits in the socket buffers and the clients rather than in this process's memory.
 constexpr size_t kEventCapacity = 1024;
-// How long a reader thread whose connection ended waits for the next one before it ends: making a
-// thread costs more than serving a short hook call, so a burst reuses the threads it made.
-constexpr auto kIdleReaderLinger = std::chrono::seconds(10);
 // Past this, an idle connection gives its read buffer back, so a waiting hook costs little.
 constexpr size_t kIdleBufferCapacity = 4096;
+// Readiness reports taken per turn, and connections accepted per turn: a flood of new hooks
+// cannot starve the ones already connected.
+constexpr int kReadyPerTurn = 64;
+constexpr int kAcceptsPerTurn = 64;
+// Milliseconds the ends of answered connections wait for the next turn before they go alone.
+constexpr int kEndsLinger = 2;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kStackFactor = 8;  // the sanitizer's redzones make every frame several times larger
-#else
-constexpr size_t kStackFactor = 1;
-#endif
+// What the two descriptors that are no connection stand for in the epoll set.
+char listenerTag;
+char wakeTag;
 
 // Failures of accept() that pass: out of descriptors or kernel memory, or a connection aborted
 // before it was taken. The loop rests and goes on instead of leaving the application deaf until
@@ -71,26 +71,37 @@ struct UnixSocketServer::Shared {
     std::string path;
     UnixSocketServerOptions options;
 
-    // Guards the listener, the table, the ids and the counters; never held during I/O and never
-    // together with a connection's write lock.
+    // Guards the flags, the table and the ids; never held during I/O and never together with a
+    // connection's write lock.
     mutable std::mutex lock;
-    std::condition_variable changed;
-    UniqueFd listener;
     bool started = false;
     bool stopping = false;
     bool accepting = false;
     std::map<uint64_t, ClientConnectionRef> connections;
     uint64_t nextID = 0;
-    size_t liveReaders = 0;
-    // Reader threads waiting for a next connection, and the connections handed to them.
-    size_t idleReaders = 0;
-    std::deque<ClientConnectionRef> handoff;
-    std::condition_variable work;
-    std::thread acceptThread;
+    std::thread thread;
+
+    // Owned here until stop(); the socket thread only borrows the numbers.
+    UniqueFd listener;
+    UniqueFd poller;  // the epoll set
+    UniqueFd wake;    // an eventfd: stop() writes to it so that the socket thread looks up
 
     AsyncStream<TransportEvent> events;
 
     std::optional<uid_t> peerUser(int fd) const { return options.peerUser ? options.peerUser(fd) : socketPeerUser(fd); }
+    int acceptFailing = 0;  // the errno of the current run of transient failures; the socket thread's
+
+    bool isStopping() const {
+        std::lock_guard guard(lock);
+        return stopping;
+    }
+};
+
+// What the socket thread keeps of one connection it reads.
+struct UnixSocketServer::Reading {
+    ClientConnectionRef connection;
+    std::string buffer;    // what has been read and is not yet a whole line
+    bool watched = false;  // in the epoll set
 };
 
 UnixSocketServer::UnixSocketServer(std::string path, UnixSocketServerOptions options)
@@ -127,7 +138,9 @@ void UnixSocketServer::start() {
     // A socket file left by an earlier run (or by another server still running) is replaced.
     ::unlink(path.c_str());
 
-    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Only the listener does not block: accepted sockets stay blocking for the threads that write
+    // answers, and the socket thread reads them with MSG_DONTWAIT.
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener) throw SocketError::create(errno);
     sockaddr_un address = makeSocketAddress(path);
     if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -135,203 +148,265 @@ void UnixSocketServer::start() {
     ::chmod(path.c_str(), 0600);
     if (::listen(listener.get(), kBacklog) != 0) throw SocketError::listen(errno);
 
+    UniqueFd poller(::epoll_create1(EPOLL_CLOEXEC));
+    if (!poller) throw SocketError::create(errno);
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake) throw SocketError::create(errno);
+    epoll_event entry{};
+    entry.events = EPOLLIN;
+    entry.data.ptr = &listenerTag;
+    if (::epoll_ctl(poller.get(), EPOLL_CTL_ADD, listener.get(), &entry) != 0) throw SocketError::create(errno);
+    entry.data.ptr = &wakeTag;
+    if (::epoll_ctl(poller.get(), EPOLL_CTL_ADD, wake.get(), &entry) != 0) throw SocketError::create(errno);
+
     shared_->events.setCapacity(kEventCapacity);
     std::lock_guard guard(shared_->lock);
-    // The accept thread only borrows the number: the listener stays owned here until stop().
-    shared_->acceptThread = std::thread(&UnixSocketServer::acceptLoop, shared_, listener.get());
     shared_->listener = std::move(listener);
+    shared_->poller = std::move(poller);
+    shared_->wake = std::move(wake);
     shared_->started = true;
     shared_->accepting = true;
+    shared_->thread = std::thread(&UnixSocketServer::serve, shared_);
 }
 
 void UnixSocketServer::stop() {
-    UniqueFd listener;
     std::map<uint64_t, ClientConnectionRef> taken;
-    std::thread acceptThread;
+    std::thread thread;
     {
         std::lock_guard guard(shared_->lock);
         if (shared_->stopping) return;
         shared_->stopping = true;
-        listener = std::move(shared_->listener);
         taken.swap(shared_->connections);
-        acceptThread = std::move(shared_->acceptThread);
+        thread = std::move(shared_->thread);
     }
-    shared_->changed.notify_all();
-    shared_->work.notify_all();
-
-    // close() alone does not wake a thread blocked in accept() on Linux (it may even accept the
-    // next client); shutdown() does. The accept thread never closes the listener, so its number
-    // stays ours until the thread has ended.
-    if (listener) ::shutdown(listener.get(), SHUT_RDWR);
+    if (shared_->wake) {
+        uint64_t one = 1;
+        (void)!::write(shared_->wake.get(), &one, sizeof one);
+    }
+    // Shut down, not closed: the socket thread releases each descriptor itself.
     for (auto& [id, connection] : taken) connection->close();
-    shared_->events.finish();
-    if (acceptThread.joinable()) acceptThread.join();
-    listener.reset();
+    shared_->events.finish();  // a socket thread waiting for room goes on, and its pushes end
+    if (thread.joinable()) thread.join();
 
-    std::unique_lock guard(shared_->lock);
-    shared_->changed.wait(guard, [&] { return shared_->liveReaders == 0; });
+    std::lock_guard guard(shared_->lock);
+    shared_->listener.reset();
+    shared_->poller.reset();
+    shared_->wake.reset();
+    shared_->accepting = false;
 }
 
-void UnixSocketServer::acceptLoop(std::shared_ptr<Shared> shared, int listenFD) {
-    ::pthread_setname_np(::pthread_self(), "bridge-accept");
-    const uid_t ownUser = ::getuid();
-    int failing = 0;  // the errno of the current run of transient failures, logged once per run
+void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
+    ::pthread_setname_np(::pthread_self(), "bridge-socket");
+    const int poller = shared->poller.get();
+    const int listener = shared->listener.get();
+    // On the heap: a read may take a whole chunk at once.
+    std::unique_ptr<char[]> chunk(new char[kReadChunk]);
+    std::map<uint64_t, std::unique_ptr<Reading>> reading;
+    std::vector<TransportEvent> batch;  // this turn's events, and the ends left from the last turn
+    std::vector<Reading*> touched;      // connections accepted or read in this turn
+    epoll_event ready[kReadyPerTurn];
+    bool resting = false;  // the listener rests after a transient failure, until `resumeAccepting`
+    std::chrono::steady_clock::time_point resumeAccepting;
+
     for (;;) {
-        UniqueFd accepted(::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC));
-        if (accepted && failing != 0) {
-            failing = 0;
-            Log::bridge().notice("accepting again");
+        // Ends left from the last turn wait a moment for company, so that a busy socket hands them
+        // over with the next calls instead of in a turn (and an executor task) of their own.
+        int timeout = batch.empty() ? -1 : kEndsLinger;
+        if (resting) {
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(resumeAccepting - std::chrono::steady_clock::now());
+            int rest = static_cast<int>(std::max<int64_t>(left.count(), 0));
+            timeout = timeout < 0 ? rest : std::min(timeout, rest);
         }
-        if (!accepted) {
-            int error = errno;
-            std::unique_lock guard(shared->lock);
-            if (shared->stopping) break;
-            if (error == EINTR) continue;
-            if (!isTransientAcceptError(error)) {
-                guard.unlock();
-                Log::bridge().fault("accept failed, no longer listening: " + errorName(error));
-                break;
-            }
-            if (error != failing) {
-                failing = error;
-                guard.unlock();
-                Log::bridge().error("accept failed, retrying: " + errorName(error));
-                guard.lock();
-            }
-            auto pause = std::chrono::duration<double>(shared->options.acceptRetryPause);
-            shared->changed.wait_for(guard, pause, [&] { return shared->stopping; });
-            if (shared->stopping) break;
-            continue;
+        int count = ::epoll_wait(poller, ready, kReadyPerTurn, timeout);
+        if (count < 0 && errno != EINTR) {
+            Log::bridge().fault("waiting on the bridge socket failed: " + errorName(errno));
+            break;
+        }
+        if (shared->isStopping()) break;
+        if (resting && std::chrono::steady_clock::now() >= resumeAccepting) {
+            resting = false;
+            epoll_event entry{};
+            entry.events = EPOLLIN;
+            entry.data.ptr = &listenerTag;
+            ::epoll_ctl(poller, EPOLL_CTL_MOD, listener, &entry);
         }
 
-        auto user = shared->peerUser(accepted.get());
-        if (!user || *user != ownUser) {
-            accepted.reset();
-            Log::bridge().notice("refused a connection from another user");
-            continue;
+        for (int index = 0; index < count; ++index) {
+            void* tag = ready[index].data.ptr;
+            if (tag == &wakeTag) {
+                uint64_t value;
+                (void)!::read(shared->wake.get(), &value, sizeof value);
+            } else if (tag == &listenerTag) {
+                // After a transient failure the listener rests (it is left out of the set, so the
+                // connections go on being served) and is taken back in after the pause.
+                if (acceptWaiting(*shared, reading, touched, chunk.get(), batch)) {
+                    epoll_event entry{};
+                    entry.data.ptr = &listenerTag;
+                    ::epoll_ctl(poller, EPOLL_CTL_MOD, listener, &entry);
+                    resting = true;
+                    resumeAccepting = std::chrono::steady_clock::now() +
+                                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(shared->options.acceptRetryPause));
+                }
+            } else {
+                auto* entry = static_cast<Reading*>(tag);
+                if (readFrom(*entry, chunk.get(), batch)) {
+                    touched.push_back(entry);
+                } else {
+                    uint64_t id = entry->connection->id();
+                    end(*shared, *entry, batch);
+                    reading.erase(id);
+                }
+            }
         }
 
-        ClientConnectionRef connection;
-        {
-            std::lock_guard guard(shared->lock);
-            if (shared->stopping) break;
-            uint64_t id = shared->nextID++;
-            connection = std::make_shared<ClientConnection>(id, std::move(accepted));
-            shared->connections.emplace(id, connection);
-            ++shared->liveReaders;
-        }
-        bool handed = false;
-        {
-            std::lock_guard guard(shared->lock);
-            if (shared->idleReaders > shared->handoff.size()) {
-                shared->handoff.push_back(connection);
-                handed = true;
+        if (!batch.empty()) {
+            if (shared->options.deliver) {
+                shared->options.deliver(batch);
+            } else {
+                for (auto& event : batch) shared->events.push(std::move(event));
             }
+            batch.clear();
         }
-        if (handed) {
-            shared->work.notify_one();
-            continue;
-        }
-        if (!startReader(shared, connection)) {
-            Log::bridge().error("could not start a reader for a hook connection");
-            {
-                std::lock_guard guard(shared->lock);
-                shared->connections.erase(connection->id());
-                --shared->liveReaders;
+
+        // A connection answered and closed meanwhile ends now, without a turn of its own; a new one
+        // still open joins the set. (A hook writes its lines as it connects, so most calls are read,
+        // answered and closed before their connection ever needs watching.) The ends go with the
+        // next turn, which waits at most kEndsLinger for something to happen.
+        for (Reading* entry : touched) {
+            if (!entry->connection->isClosed()) {
+                if (entry->watched || watch(*shared, *entry)) continue;
             }
-            connection->releaseDescriptor();
-            shared->changed.notify_all();
+            uint64_t id = entry->connection->id();
+            end(*shared, *entry, batch);
+            reading.erase(id);
         }
+        touched.clear();
     }
+
     {
         std::lock_guard guard(shared->lock);
         shared->accepting = false;
     }
-    shared->changed.notify_all();
-}
-
-struct UnixSocketServer::ReaderStart {
-    std::shared_ptr<Shared> shared;
-    ClientConnectionRef connection;
-};
-
-void* UnixSocketServer::readerEntry(void* argument) {
-    std::unique_ptr<ReaderStart> start(static_cast<ReaderStart*>(argument));
-    std::shared_ptr<Shared> shared = std::move(start->shared);
-    ClientConnectionRef connection = std::move(start->connection);
-    for (;;) {
-        readLoop(shared, std::move(connection));
-        std::unique_lock guard(shared->lock);
-        ++shared->idleReaders;
-        shared->work.wait_for(guard, kIdleReaderLinger, [&] { return !shared->handoff.empty() || shared->stopping; });
-        --shared->idleReaders;
-        // A connection handed over is always served, also while stopping: it counts as a live
-        // reader, and stop() waits for those (it has closed the connection, so the read ends).
-        if (shared->handoff.empty()) break;
-        connection = std::move(shared->handoff.front());
-        shared->handoff.pop_front();
+    // Stopping: every connection still read is released; its end is not reported, since the
+    // stream has finished.
+    for (auto& [id, entry] : reading) {
+        entry->connection->close();
+        entry->connection->releaseDescriptor();
     }
-    return nullptr;
 }
 
-bool UnixSocketServer::startReader(const std::shared_ptr<Shared>& shared, const ClientConnectionRef& connection) {
-    size_t stack = shared->options.readerStackSize ? shared->options.readerStackSize : kDefaultReaderStackSize;
-    stack = std::max<size_t>(stack * kStackFactor, PTHREAD_STACK_MIN);
+bool UnixSocketServer::acceptWaiting(Shared& shared, std::map<uint64_t, std::unique_ptr<Reading>>& reading,
+                                     std::vector<Reading*>& touched, char* chunk, std::vector<TransportEvent>& batch) {
+    const uid_t ownUser = ::getuid();
+    const int listener = shared.listener.get();
+    for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
+        UniqueFd socket(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!socket) {
+            int error = errno;
+            if (error == EAGAIN || error == EWOULDBLOCK) return false;
+            if (error == EINTR) continue;
+            if (!isTransientAcceptError(error)) {
+                Log::bridge().fault("accept failed, no longer listening: " + errorName(error));
+                ::epoll_ctl(shared.poller.get(), EPOLL_CTL_DEL, listener, nullptr);
+                std::lock_guard guard(shared.lock);
+                shared.accepting = false;
+                return false;
+            }
+            if (error != shared.acceptFailing) {
+                shared.acceptFailing = error;
+                Log::bridge().error("accept failed, retrying: " + errorName(error));
+            }
+            return true;
+        }
+        if (shared.acceptFailing != 0) {
+            shared.acceptFailing = 0;
+            Log::bridge().notice("accepting again");
+        }
 
-    pthread_attr_t attributes;
-    if (::pthread_attr_init(&attributes) != 0) return false;
-    ::pthread_attr_setstacksize(&attributes, stack);
-    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        auto user = shared.peerUser(socket.get());
+        if (!user || *user != ownUser) {
+            socket.reset();
+            Log::bridge().notice("refused a connection from another user");
+            continue;
+        }
 
-    auto* start = new ReaderStart{shared, connection};
-    pthread_t thread;
-    int result = ::pthread_create(&thread, &attributes, &readerEntry, start);
-    ::pthread_attr_destroy(&attributes);
-    if (result != 0) {
-        delete start;
+        auto entry = std::make_unique<Reading>();
+        {
+            std::lock_guard guard(shared.lock);
+            if (shared.stopping) return false;
+            uint64_t id = shared.nextID++;
+            entry->connection = std::make_shared<ClientConnection>(id, std::move(socket));
+            shared.connections.emplace(id, entry->connection);
+        }
+        // Its lines are most likely there already: read them at once. It joins the epoll set at
+        // the end of the turn, unless it has been answered and closed by then.
+        Reading* raw = entry.get();
+        reading.emplace(raw->connection->id(), std::move(entry));
+        if (readFrom(*raw, chunk, batch)) {
+            touched.push_back(raw);
+        } else {
+            uint64_t id = raw->connection->id();
+            end(shared, *raw, batch);
+            reading.erase(id);
+        }
+    }
+    return false;
+}
+
+bool UnixSocketServer::watch(Shared& shared, Reading& reading) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = &reading;
+    if (::epoll_ctl(shared.poller.get(), EPOLL_CTL_ADD, reading.connection->descriptor(), &event) != 0) {
+        Log::bridge().error("could not watch a hook connection: " + errorName(errno));
         return false;
     }
+    reading.watched = true;
     return true;
 }
 
-void UnixSocketServer::readLoop(std::shared_ptr<Shared> shared, ClientConnectionRef connection) {
-    ::pthread_setname_np(::pthread_self(), "bridge-reader");
-    const int fd = connection->descriptor();
-    // Both on the heap, not on the reader's small stack; the read area is not cleared first, so
-    // a waiting hook costs only the pages its lines touched.
-    std::unique_ptr<char[]> chunk(new char[kReadChunk]);
-    std::string buffer;  // what has been read and is not yet a whole line
+bool UnixSocketServer::readFrom(Reading& reading, char* chunk, std::vector<TransportEvent>& batch) {
+    const int fd = reading.connection->descriptor();
     for (;;) {
-        ssize_t count = ::read(fd, chunk.get(), kReadChunk);
+        ssize_t count = ::recv(fd, chunk, kReadChunk, MSG_DONTWAIT);
         if (count > 0) {
-            buffer.append(chunk.get(), static_cast<size_t>(count));
+            reading.buffer.append(chunk, static_cast<size_t>(count));
             std::vector<BridgeEnvelope> envelopes;
             try {
-                envelopes = BridgeCodec::drainLines<BridgeEnvelope>(buffer);
+                envelopes = BridgeCodec::drainLines<BridgeEnvelope>(reading.buffer);
             } catch (...) {
-                break;  // an over-long or undecodable line ends the conversation
+                return false;  // an over-long or undecodable line ends the conversation
             }
-            for (auto& envelope : envelopes)
-                shared->events.push(TransportEvent{TransportEvent::Envelope{std::move(envelope), connection}});
-            if (buffer.empty() && buffer.capacity() > kIdleBufferCapacity) std::string().swap(buffer);
-            continue;
+            for (auto& envelope : envelopes) {
+                TransportEvent& event = batch.emplace_back();
+                event.value.emplace<TransportEvent::Envelope>(std::move(envelope), reading.connection);
+            }
+            if (reading.buffer.empty() && reading.buffer.capacity() > kIdleBufferCapacity)
+                std::string().swap(reading.buffer);
+            // The rest, if any, is read on the next turn, after the other connections had theirs.
+            return true;
         }
         if (count < 0 && errno == EINTR) continue;
-        break;  // end of file, or a read error
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        return false;  // end of file, or a read error
     }
+}
 
+void UnixSocketServer::end(Shared& shared, Reading& reading, std::vector<TransportEvent>& batch) {
+    const ClientConnectionRef& connection = reading.connection;
     {
-        std::lock_guard guard(shared->lock);
-        auto entry = shared->connections.find(connection->id());
-        if (entry != shared->connections.end() && entry->second == connection) shared->connections.erase(entry);
+        std::lock_guard guard(shared.lock);
+        auto entry = shared.connections.find(connection->id());
+        if (entry != shared.connections.end() && entry->second == connection) shared.connections.erase(entry);
     }
+    // Out of the set before the number is released, so that a later accept of the same number
+    // starts clean.
+    if (reading.watched) ::epoll_ctl(shared.poller.get(), EPOLL_CTL_DEL, connection->descriptor(), nullptr);
     connection->releaseDescriptor();
-    shared->events.push(TransportEvent{TransportEvent::Disconnected{connection}});
-    {
-        std::lock_guard guard(shared->lock);
-        --shared->liveReaders;
-    }
-    shared->changed.notify_all();
+    TransportEvent& event = batch.emplace_back();
+    event.value.emplace<TransportEvent::Disconnected>(connection);
 }
 
 }  // namespace corvane

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "Foundation/AsyncStream.hpp"
 #include "Socket/ClientConnection.hpp"
@@ -32,16 +34,19 @@ struct UnixSocketServerOptions {
     // Reads the user id of the process at the other end of an accepted socket; nullopt when it
     // cannot be read. Only peers running as this process's user are served. Tests replace it.
     std::function<std::optional<uid_t>(int fd)> peerUser;
-    // How long the accept loop rests after a transient failure (out of descriptors or memory).
+    // How long the server stops accepting after a transient failure (out of descriptors or memory).
     double acceptRetryPause = 0.1;
-    // Stack of each connection's reader thread: a thousand held gates mean a thousand readers,
-    // so they run on small stacks and keep their buffers on the heap.
-    size_t readerStackSize = 0;  // 0: the default below
+    // When set, the socket thread hands over each turn's transport events here, all at once, in
+    // place of `events()`: per connection in order, a connection's end after its envelopes. It
+    // runs on the socket thread, so it holds up every connection while it runs; it may wait, to
+    // hold reading back while its consumer is behind, and it may answer and close connections.
+    std::function<void(std::vector<TransportEvent>& batch)> deliver;
 };
 
-// The application's end of the bridge: a Unix stream socket at a per-user path. One accept
-// thread; one reader thread per connection that decodes newline-delimited envelopes and hands
-// them on `events()`. Peers of another user are refused.
+// The application's end of the bridge: a Unix stream socket at a per-user path. One thread serves
+// the listener and every connection from one epoll set: it accepts, reads what has arrived, and
+// decodes newline-delimited envelopes, which it hands on `events()` (or to the options' `deliver`).
+// Peers of another user are refused. Answers are written from any thread through the connection.
 class UnixSocketServer final {
 public:
     explicit UnixSocketServer(std::string path, UnixSocketServerOptions options = {});
@@ -52,32 +57,33 @@ public:
     const std::string& path() const;
 
     // Creates the folder (0700), removes a stale file, binds (socket 0600), listens and starts the
-    // accept thread. Throws FileError for the folder, SocketError otherwise; a failed start leaves
+    // socket thread. Throws FileError for the folder, SocketError otherwise; a failed start leaves
     // no socket open and no thread running. Once per server.
     void start();
-    // Stops listening (the listener is shut down so the blocked accept wakes), closes every
-    // connection, finishes `events()`, and returns once the accept thread and the readers have
-    // ended. Leaves the socket file for the next start to remove. Safe to call twice.
+    // Stops listening, closes every connection, finishes `events()`, and returns once the socket
+    // thread has ended. Leaves the socket file for the next start to remove. Safe to call twice.
     void stop();
 
-    // The one stream of transport events; unbounded, so readers never wait on the consumer.
+    // The one stream of transport events. Bounded: while it is full the socket thread waits, and
+    // the next hook calls wait in the socket.
     const AsyncStream<TransportEvent>& events() const;
 
     // How many connections are open now.
     size_t connectionCount() const;
-    // True while the accept thread runs.
+    // True while the server accepts connections.
     bool isAccepting() const;
 
-    static constexpr size_t kDefaultReaderStackSize = 128 * 1024;
     static constexpr size_t kReadChunk = 65536;
 
 private:
     struct Shared;
-    struct ReaderStart;
-    static void* readerEntry(void* argument);
-    static void acceptLoop(std::shared_ptr<Shared> shared, int listenFD);
-    static void readLoop(std::shared_ptr<Shared> shared, ClientConnectionRef connection);
-    static bool startReader(const std::shared_ptr<Shared>& shared, const ClientConnectionRef& connection);
+    struct Reading;
+    static void serve(const std::shared_ptr<Shared>& shared);
+    static bool acceptWaiting(Shared& shared, std::map<uint64_t, std::unique_ptr<Reading>>& reading,
+                              std::vector<Reading*>& touched, char* chunk, std::vector<TransportEvent>& batch);
+    static bool watch(Shared& shared, Reading& reading);
+    static bool readFrom(Reading& reading, char* chunk, std::vector<TransportEvent>& batch);
+    static void end(Shared& shared, Reading& reading, std::vector<TransportEvent>& batch);
 
     std::shared_ptr<Shared> shared_;
 };

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Socket/UnixSocketServer.hpp"
 #include "Support/SocketTestSupport.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Wire/BridgeCodec.hpp"
 
 namespace corvane {
@@ -29,6 +31,7 @@ using test::nextItem;
 using test::RawClient;
 using test::samplePayload;
 using test::SocketFolder;
+using test::waitUntil;
 
 const TransportEvent::Envelope* asEnvelope(const std::optional<TransportEvent>& event) {
     return event ? std::get_if<TransportEvent::Envelope>(&event->value) : nullptr;
@@ -416,6 +419,84 @@ TEST_F(UnixSocketServerTest, TwoHundredSimultaneousHooks) {
         hooksSeen.insert(hook);
     }
     EXPECT_EQ(hooksSeen.size(), static_cast<size_t>(kHooks));
+}
+
+// With a delivery handler, each turn's events go there instead of the stream. A call the handler
+// answers and closes ends at once, its end in a later turn; one it leaves open is watched, and its
+// later lines and its end arrive as they come.
+TEST_F(UnixSocketServerTest, ADeliveryHandlerGetsTheTurnsAndMayAnswerAndClose) {
+    std::mutex lock;
+    std::vector<std::string> seen;  // "<connection id>:hello", ":payload <cwd>", ":end", in delivery order
+    std::map<uint64_t, ClientConnectionRef> open;
+    UnixSocketServerOptions options;
+    options.deliver = [&](std::vector<TransportEvent>& batch) {
+        std::lock_guard guard(lock);
+        for (auto& event : batch) {
+            if (const auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
+                std::string id = std::to_string(envelope->connection->id());
+                const auto* payload = envelope->envelope.asHookPayload();
+                if (!payload) {
+                    seen.push_back(id + ":hello");
+                    continue;
+                }
+                seen.push_back(id + ":payload " + *payload->cwd);
+                if (payload->wantsDirective) {
+                    envelope->connection->send(BridgeEnvelope::ack());
+                    envelope->connection->close();
+                } else {
+                    open[envelope->connection->id()] = envelope->connection;
+                }
+            } else {
+                seen.push_back(std::to_string(std::get<TransportEvent::Disconnected>(event.value).connection->id()) +
+                               ":end");
+            }
+        }
+    };
+    UnixSocketServer server(path, options);
+    server.start();
+    auto seenSoFar = [&] {
+        std::lock_guard guard(lock);
+        return seen;
+    };
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;  // written one after the other
+    } cases[] = {
+        {"all at once", {line(BridgeEnvelope::hello()) + line(BridgeEnvelope::hookPayload(samplePayload("a", true)))}},
+        {"hello first", {line(BridgeEnvelope::hello()), line(BridgeEnvelope::hookPayload(samplePayload("b", true)))}},
+    };
+    uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient hook(path);
+        for (const auto& piece : c.pieces) {
+            ASSERT_TRUE(hook.write(piece));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(hook.readToEnd(), line(BridgeEnvelope::ack()));
+        std::string tag = c.pieces.size() == 1 ? "a" : "b";
+        std::string at = std::to_string(id);
+        ASSERT_TRUE(waitUntil([&] { return seenSoFar().size() == 3; }));
+        EXPECT_EQ(seenSoFar(),
+                  (std::vector<std::string>{at + ":hello", at + ":payload /tmp/project/" + tag, at + ":end"}));
+        EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+        std::lock_guard guard(lock);
+        seen.clear();
+        ++id;
+    }
+
+    // Left open by the handler: the connection stays, its next line comes in a later turn.
+    RawClient held(path);
+    ASSERT_TRUE(held.write(line(BridgeEnvelope::hookPayload(samplePayload("c")))));
+    ASSERT_TRUE(waitUntil([&] { return seenSoFar().size() == 1; }));
+    EXPECT_EQ(server.connectionCount(), 1u);
+    ASSERT_TRUE(held.write(line(BridgeEnvelope::hookPayload(samplePayload("d")))));
+    held.close();
+    ASSERT_TRUE(waitUntil([&] { return seenSoFar().size() == 3; }));
+    EXPECT_EQ(seenSoFar(), (std::vector<std::string>{"2:payload /tmp/project/c", "2:payload /tmp/project/d", "2:end"}));
+    EXPECT_EQ(server.connectionCount(), 0u);
+    EXPECT_FALSE(server.events().tryPop());  // nothing went to the stream
 }
 
 }  // namespace
