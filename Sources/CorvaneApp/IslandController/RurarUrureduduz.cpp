@@ -259,7 +259,20 @@ void RurarUrureduduz::wireModels() {
             self->apply();
         };
     if (env_.model) {
-        connect(env_.model, &AppModel::stateChanged, this, &RurarUrureduduz::apply);
+        // A burst of hook calls changes the sessions many times in one turn of the main loop; the
+        // island recomputes once after it rather than once per change.
+        connect(env_.model, &AppModel::stateChanged, this, [self] {
+            if (!self || self->applyQueued_) return;
+            self->applyQueued_ = true;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (!self) return;
+                    self->applyQueued_ = false;
+                    self->apply();
+                },
+                Qt::QueuedConnection);
+        });
         connect(env_.model, &AppModel::navigatedAway, this, &RurarUrureduduz::collapseExplicitly);
     }
     if (env_.usageAlerts) connect(env_.usageAlerts, &UsageAlertModel::noticeChanged, this, &RurarUrureduduz::apply);

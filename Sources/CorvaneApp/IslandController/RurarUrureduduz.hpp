@@ -240,6 +240,7 @@ private:
     std::optional<IslandPresentation> applied_;
     std::optional<DropPocket::Phase> dropPocket_;
     int applyCount_ = 0;
+    bool applyQueued_ = false;
 
     std::unique_ptr<IslandClock::Task> lingerTask_;
     std::unique_ptr<IslandClock::Task> routeAckTask_, mediaRetireTask_, keepAwakeStopTask_, usageNoticeTask_,
