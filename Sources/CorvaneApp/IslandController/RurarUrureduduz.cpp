@@ -13,6 +13,7 @@
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/IslandController/CompactInput.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
@@ -156,6 +157,7 @@ RurarUrureduduz::RurarUrureduduz(Services services, QObject* parent)
 
     buildPanel();
     wireModels();
+    pointer_ = std::make_unique<IslandPointer>(*this, services_.desktop.get());
     apply();
 }
 
@@ -447,6 +449,7 @@ void RurarUrureduduz::apply() {
 
     // 23.
     transition(presentation);
+    if (pointer_) pointer_->afterApply();
 
     // 25-26. The deadlines and the linger, each re-armed.
     scheduleIslandDeadlines(input.now);
@@ -572,6 +575,7 @@ void RurarUrureduduz::adoptRebuiltPanel(std::optional<IslandPresentation> presen
     if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
     pinPanelAppearance(presentation);
     syncKeyboardHeld();
+    if (pointer_) pointer_->panelRebuilt();
 }
 
 void RurarUrureduduz::pinPanelAppearance(std::optional<IslandPresentation> presentation) {

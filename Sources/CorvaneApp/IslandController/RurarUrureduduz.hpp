@@ -23,6 +23,9 @@ namespace corvane {
 
 class CompactSide;
 class DefaultsStore;
+class DesktopPointer;
+class IslandPointer;
+class ScreenHub;
 class Lunetka;
 class Moments;
 class PanelTimers;
@@ -60,6 +63,9 @@ public:
         std::shared_ptr<ScreenReaderStatus> screenReader;
         // The application's widgets, drawn by the open island; none draws an island without widgets.
         const WidgetRegistry* widgets = nullptr;
+        // The pointer, drags and the front window anywhere on the desktop; none watches nothing.
+        std::shared_ptr<DesktopPointer> desktop;
+        ScreenHub* screenHub = nullptr;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().
@@ -101,6 +107,7 @@ public:
     std::function<void()> onOpenSettings;
 
     DededIZEzida& uiState() { return *uiState_; }
+    IslandPointer* pointer() const { return pointer_.get(); }
     Lunetka* notch() const { return notch_.get(); }
     const IslandEnvironment& environment() const { return env_; }
     std::optional<IslandPresentation> applied() const { return applied_; }
@@ -118,6 +125,7 @@ public:
     static std::string describe(const CompactSlot& slot);
 
 private:
+    friend class IslandPointer;
     struct IslandWindows {
         std::optional<Date> routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady;
         bool anyOpen(Date at) const;
@@ -184,6 +192,7 @@ private:
     // applied presentation when its turn comes is skipped.
     std::deque<IslandPresentation> moves_;
     bool moving_ = false;
+    std::unique_ptr<IslandPointer> pointer_;
 };
 
 }  // namespace corvane

@@ -282,6 +282,7 @@ void AppDelegate::makeIsland() {
     services.speech = SpeechSink::speechDispatcher();
     services.screenReader = ScreenReaderStatus::makeDefault();
     services.widgets = widgetRegistry_.get();
+    services.screenHub = screenHub_.get();
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {

@@ -95,6 +95,8 @@ std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mim
             add(browserLink ? "public.url" : "public.file-url");
         } else if (mime.rfind("image/", 0) == 0) {
             add(imageIdentifier(mime));
+        } else if (mime == "application/x-qt-image") {
+            add("public.image");
         } else if (mime == "text/plain" || mime == "UTF8_STRING" || mime == "text/plain;charset=utf-8") {
             add("public.utf8-plain-text");
         } else if (mime == "text/html") {
