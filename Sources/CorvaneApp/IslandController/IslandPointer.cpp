@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
@@ -146,6 +147,24 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
 
 IslandPointer::~IslandPointer() = default;
 
+std::vector<std::string> IslandPointer::dragIdentifiers() const {
+    if (!desktop_) return {};
+    const std::vector<std::string> mime = desktop_->dragTypes();
+    std::optional<std::vector<std::string>> urls;
+    if (std::find(mime.begin(), mime.end(), "text/uri-list") != mime.end()) {
+        // Empty when the source answers only the drop's target: the URLs stay unknown then.
+        std::istringstream list(desktop_->dragUriList());
+        std::string line;
+        while (std::getline(list, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (line.empty() || line.front() == '#') continue;
+            if (!urls) urls.emplace();
+            urls->push_back(line);
+        }
+    }
+    return dragTypeIdentifiers(mime, urls);
+}
+
 QPoint IslandPointer::pointer() const { return desktop_ ? desktop_->position() : QCursor::pos(); }
 
 // Hover ------------------------------------------------------------------------------------------
@@ -231,7 +250,15 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
     if (!desktop_) return;
     const bool changed = fileInHand_.dragged(
         now, [this] { return desktop_->dragChangeCount(); },
-        [this] { return dragTypeIdentifiers(desktop_->dragTypes()); });
+        [this] {
+            const auto types = dragIdentifiers();
+            HoverTrace::note([&types] {
+                std::string line = "drag types:";
+                for (const auto& t : types) line += " " + t;
+                return line;
+            });
+            return types;
+        });
     if (changed) {
         fileInHandChanged();
     } else if (fileInHand_.isHeld) {
@@ -315,7 +342,7 @@ void IslandPointer::followPointer() {
         abilities.writablePictures.insert("org.webmproject.webp");
         std::vector<DropSource> sources;
         if (desktop_) {
-            const auto types = dragTypeIdentifiers(desktop_->dragTypes());
+            const auto types = dragIdentifiers();
             sources = DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()),
                                           PictureConverter::readable());
         }
@@ -363,7 +390,7 @@ void IslandPointer::dragArrived(const TrayDropKind& kind) {
     PictureOffer offer = PictureOffer::none();
     if (kind.isSupported() && !ui.isDraggingOut() && desktop_) {
         std::vector<PictureSource> pictures;
-        const auto types = dragTypeIdentifiers(desktop_->dragTypes());
+        const auto types = dragIdentifiers();
         for (const DropSource& s :
              DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()), PictureConverter::readable()))
             pictures.push_back(s.kind == DropSource::Kind::picture ? PictureSource{true, s.picture} : PictureSource{});
@@ -583,12 +610,16 @@ void IslandPointer::watchTopEdge(const std::optional<ScreenFacts>& screen) {
     if (screen) {
         if (watchingTopEdge_) return;
         watchingTopEdge_ = true;
-        if (desktop_) topEdgeConnection_ = connect(desktop_, &DesktopPointer::moved, this, [this] { pointerMoved(); });
+        if (desktop_) {
+            topEdgeConnection_ = connect(desktop_, &DesktopPointer::moved, this, [this] { pointerMoved(); });
+            desktop_->setWantsMotion(true);
+        }
         HoverTrace::note([] { return std::string("top edge: watching"); });
         return;
     }
     if (watchingTopEdge_) {
         disconnect(topEdgeConnection_);
+        if (desktop_) desktop_->setWantsMotion(false);
         watchingTopEdge_ = false;
         HoverTrace::note([] { return std::string("top edge: not watching"); });
     }

@@ -88,6 +88,8 @@ public:
 
 private:
     QPoint pointer() const;
+    // The drag's type identifiers, its URL list consulted where a link type hides files.
+    std::vector<std::string> dragIdentifiers() const;
     void peek(int tick);
     void fileTickLater();
     void holdPocketNote(double seconds);

@@ -41,6 +41,8 @@ public:
     virtual std::optional<Window> frontWindow() = 0;
     // The managed windows, bottom to top.
     virtual std::vector<Window> windowList() = 0;
+    // Whether moved() is wanted while no button is down (the top-edge watch).
+    virtual void setWantsMotion(bool) {}
 
     // The X11 source for $DISPLAY, or none without a display or without XInput2.
     static std::unique_ptr<DesktopPointer> x11(QObject* parent = nullptr);

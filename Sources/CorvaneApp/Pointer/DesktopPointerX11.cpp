@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 
@@ -39,6 +40,16 @@ public:
         notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
         left_ = queryButtons() & Button1Mask;
+        // Raw motion does not come from every server (XTest motion on Xvfb gives none), and a
+        // drag source's grab can hold back the release: while the button is down, or while
+        // someone asks for motion, the pointer is also read every 50 ms.
+        follow_.setInterval(50);
+        connect(&follow_, &QTimer::timeout, this, [this] { look(); });
+    }
+
+    void setWantsMotion(bool wants) override {
+        wantsMotion_ = wants;
+        updateFollow();
     }
 
     ~DesktopPointerX11() override {
@@ -61,6 +72,19 @@ public:
         if (types.empty()) {
             const auto targets = convert(atom("TARGETS"));
             if (targets) types = atomNames(*targets);
+        }
+        if (types.empty()) {
+            // Some sources (Qt's among them) answer no TARGETS request for a drag: ask for the
+            // kinds that matter in turn, cheapest first; the first one given names the drag.
+            const Atom property = atom("CORVANE_DRAG");
+            for (const char* probe : {"text/uri-list", "text/plain", "image/png"}) {
+                const bool given = request(atom(probe), property);
+                XDeleteProperty(display_, requestor_, property);
+                if (given) {
+                    types.emplace_back(probe);
+                    break;
+                }
+            }
         }
         std::erase_if(types, [](const std::string& t) {
             return t == "TARGETS" || t == "MULTIPLE" || t == "TIMESTAMP" || t == "SAVE_TARGETS";
@@ -114,9 +138,34 @@ private:
             Qt::QueuedConnection);
     }
 
+    void updateFollow() {
+        const bool on = left_ || wantsMotion_;
+        if (on && !follow_.isActive()) {
+            lastLook_ = QCursor::pos();
+            follow_.start();
+        } else if (!on) {
+            follow_.stop();
+        }
+    }
+
+    void look() {
+        const QPoint now = QCursor::pos();
+        const bool down = queryButtons() & Button1Mask;
+        if (now != lastLook_) {
+            lastLook_ = now;
+            emit moved();
+            if (left_) emit leftDragged();
+        }
+        if (left_ && !down) {
+            left_ = false;
+            emit leftReleased();
+        }
+        updateFollow();
+        scheduleDrain();
+    }
+
     void drain() {
-        bool moved = false, dragged = false, pressed = false, released = false, selection = false, active = false,
-             desktop = false;
+        bool moved = false, dragged = false, released = false, selection = false, active = false, desktop = false;
         while (XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
@@ -128,13 +177,21 @@ private:
                     if (left_) dragged = true;
                 } else if (event.xcookie.evtype == XI_RawButtonPress && raw->detail == 1) {
                     left_ = true;
-                    pressed = true;
-                } else if (event.xcookie.evtype == XI_RawButtonRelease && raw->detail == 1) {
+                    // At once: a drag may start on this very press, and its owner change, later in
+                    // this batch, must not be counted before the press reads its baseline.
+                    XFreeEventData(display_, &event.xcookie);
+                    lastLook_ = QCursor::pos();
+                    emit leftPressed();
+                    updateFollow();
+                    continue;
+                } else if (event.xcookie.evtype == XI_RawButtonRelease && raw->detail == 1 && left_) {
                     left_ = false;
                     released = true;
                 }
                 XFreeEventData(display_, &event.xcookie);
             } else if (event.type == fixesEvent_ + XFixesSelectionNotify) {
+                // Sources answer requests made with the time their drag took the selection.
+                selectionTime_ = reinterpret_cast<const XFixesSelectionNotifyEvent*>(&event)->selection_timestamp;
                 ++changeCount_;
                 selection = true;
             } else if (event.type == PropertyNotify && event.xproperty.window == root_) {
@@ -142,12 +199,12 @@ private:
                 if (event.xproperty.atom == currentDesktop_) desktop = true;
             }
         }
-        // A press and its release in one batch still reach the listeners in order.
-        if (pressed) emit leftPressed();
         if (selection) emit dragSelectionChanged();
         if (moved) emit this->moved();
         if (dragged) emit leftDragged();
+        if (moved) lastLook_ = QCursor::pos();
         if (released) emit leftReleased();
+        updateFollow();
         if (active) emit activeWindowChanged();
         if (desktop) emit desktopChanged();
     }
@@ -209,7 +266,8 @@ private:
     // drag source running its own loop, so it answers at once or not at all.
     bool request(Atom target, Atom property) {
         XDeleteProperty(display_, requestor_, property);
-        XConvertSelection(display_, xdndSelection_, target, property, requestor_, CurrentTime);
+        XConvertSelection(display_, xdndSelection_, target, property, requestor_,
+                          selectionTime_ ? selectionTime_ : CurrentTime);
         XFlush(display_);
         QElapsedTimer clock;
         clock.start();
@@ -271,8 +329,12 @@ private:
     Atom xdndSelection_ = None, activeWindow_ = None, currentDesktop_ = None;
     QSocketNotifier* notifier_ = nullptr;
     long long changeCount_ = 0;
+    Time selectionTime_ = 0;
     bool left_ = false;
     bool drainQueued_ = false;
+    bool wantsMotion_ = false;
+    QTimer follow_;
+    QPoint lastLook_;
 };
 
 }  // namespace
@@ -283,9 +345,11 @@ std::unique_ptr<DesktopPointer> DesktopPointer::x11(QObject* parent) {
     int opcode = 0, event = 0, error = 0;
     int major = 2, minor = 2;
     int fixesEvent = 0, fixesError = 0;
+    int fixesMajor = 5, fixesMinor = 0;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
         XIQueryVersion(display, &major, &minor) != Success ||
-        !XFixesQueryExtension(display, &fixesEvent, &fixesError)) {
+        !XFixesQueryExtension(display, &fixesEvent, &fixesError) ||
+        !XFixesQueryVersion(display, &fixesMajor, &fixesMinor)) {
         XCloseDisplay(display);
         return nullptr;
     }

@@ -96,11 +96,10 @@ void DragHintWindow::show(const QRect& screenFrame, double notchHeight) {
     }
     if (panel_->isVisible() && panel_->windowOpacity() >= 1) return;
     panel_->setWindowOpacity(0);
+    panel_->winId();
+    if (layer_) layer_->prepare(panel_->winId());
     panel_->show();
-    if (layer_) {
-        layer_->prepare(panel_->winId());
-        if (layer_->mode() == PanelWindowLayer::Mode::overrideRedirect) layer_->keepAbove(panel_->winId(), true);
-    }
+    if (layer_ && layer_->mode() == PanelWindowLayer::Mode::overrideRedirect) layer_->keepAbove(panel_->winId(), true);
     panel_->raise();
     if (fade_) fade_->stop();
     fade_ = new QPropertyAnimation(panel_.data(), "windowOpacity", this);

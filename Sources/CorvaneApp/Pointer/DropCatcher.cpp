@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
@@ -10,6 +11,10 @@
 #include "Island/HoverArbiter.hpp"
 #include "LunetkaKit/Panel/LunetkaPanel.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
+
+// Xlib's macros would clash with Qt's headers, so it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace corvane {
 
@@ -45,6 +50,19 @@ QRect toQRect(const IslandRect& r) { return QRect(int(r.x), int(r.y), int(r.widt
 
 }  // namespace
 
+// A window manager keeps an ordinary window that lies wholly under a top panel's strut a few
+// pixels below it; the resting catcher lies exactly there. As a dock it stays where it is put.
+static void markAsDock(WId window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return;
+    const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, Window(window), type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    XFlush(display);
+}
+
 const char* toString(DropCatcher::Coverage coverage) {
     switch (coverage) {
         case DropCatcher::Coverage::cutout:
@@ -76,14 +94,10 @@ DropCatcherView::DropCatcherView(Callbacks callbacks, bool overrideRedirect)
 }
 
 TrayDropKind DropCatcherView::kindOf(const QMimeData& data) {
-    TrayDropKind kind = TrayDropKind::classify(dragTypeIdentifiers(mimeTypes(data)));
-    // A URL list is files only when every URL is a local file.
-    if (kind.kind == TrayDropKind::Case::files && data.hasUrls()) {
-        std::vector<std::string> urls;
-        for (const QUrl& url : data.urls()) urls.push_back(url.toString().toStdString());
-        if (!urlsAreLocalFiles(urls)) kind = TrayDropKind::classify({"public.url"});
-    }
-    return kind;
+    std::vector<std::string> urls;
+    for (const QUrl& url : data.urls()) urls.push_back(url.toString().toStdString());
+    // At the drop side the URLs are at hand: a URL list is files only when every URL is a local file.
+    return TrayDropKind::classify(dragTypeIdentifiers(mimeTypes(data), urls));
 }
 
 void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
@@ -239,14 +253,18 @@ void DropCatcher::place() {
     view_ = new DropCatcherView(std::move(wrapped), overrideRedirect);
     view_->setGeometry(restFrame(*screen));
     updateLook();
-    if (!onStandIn_ || islandVisible_) {
-        view_->show();
-        if (layer_) {
-            layer_->prepare(view_->winId());
-            if (overrideRedirect) layer_->keepAbove(view_->winId(), true);
-        }
-        view_->raise();
-    }
+    if (!onStandIn_ || islandVisible_) showWindow();
+}
+
+void DropCatcher::showWindow() {
+    // The panel's states go on before the window is mapped, so the window manager places it
+    // where it is asked to, as it does the panel.
+    view_->winId();
+    if (layer_) layer_->prepare(view_->winId());
+    markAsDock(view_->winId());
+    view_->show();
+    if (layer_ && layer_->mode() == PanelWindowLayer::Mode::overrideRedirect) layer_->keepAbove(view_->winId(), true);
+    view_->raise();
 }
 
 void DropCatcher::updateLook() {
@@ -298,13 +316,7 @@ void DropCatcher::islandShown(bool visible) {
                 if (view_->geometry() != frame) reshape(frame);
             }
         }
-        if (!view_->isVisible()) {
-            view_->show();
-            if (layer_) {
-                layer_->prepare(view_->winId());
-                if (layer_->mode() == PanelWindowLayer::Mode::overrideRedirect) layer_->keepAbove(view_->winId(), true);
-            }
-        }
+        if (!view_->isVisible()) showWindow();
         view_->raise();
     } else if (view_->isVisible()) {
         view_->hide();

@@ -113,6 +113,7 @@ private:
     void startAbandonWatch();
     void noteDragMessage() { lastDragMessage_.restart(); }
     void updateLook();
+    void showWindow();
 
     Screens screens_;
     DropCatcherView::Callbacks callbacks_;

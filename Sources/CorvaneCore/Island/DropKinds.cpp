@@ -114,6 +114,30 @@ std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mim
     return out;
 }
 
+std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mimeTypes,
+                                             const std::optional<std::vector<std::string>>& urls) {
+    std::vector<std::string> out = dragTypeIdentifiers(mimeTypes);
+    if (!contains(mimeTypes, "text/uri-list")) return out;
+    bool files = false;
+    if (urls) {
+        files = urlsAreLocalFiles(*urls);
+    } else {
+        files = !std::any_of(mimeTypes.begin(), mimeTypes.end(), [](const std::string& mime) {
+            return mime == "_NETSCAPE_URL" || mime == "text/x-moz-url-data" || mime == "text/x-moz-url-desc" ||
+                   mime == "text/html";
+        });
+    }
+    const std::string from = files ? "public.url" : "public.file-url";
+    const std::string to = files ? "public.file-url" : "public.url";
+    for (std::string& identifier : out)
+        if (identifier == from) identifier = to;
+    // Renaming may have made a second entry of one identifier.
+    std::vector<std::string> unique;
+    for (std::string& identifier : out)
+        if (!contains(unique, identifier)) unique.push_back(std::move(identifier));
+    return unique;
+}
+
 bool urlsAreLocalFiles(const std::vector<std::string>& urls) {
     if (urls.empty()) return false;
     return std::all_of(urls.begin(), urls.end(), [](const std::string& url) {

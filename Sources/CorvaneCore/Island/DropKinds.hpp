@@ -38,6 +38,12 @@ struct TrayDropKind {
 // drag also offers a browser's link type; picture types name their picture identifiers; plain,
 // UTF-8 and HTML text are text. Other types pass through unchanged, so they classify as unknown.
 std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mimeTypes);
+// The same where the URL list may be known. Toolkits (Qt among them) offer a browser's link type
+// beside every URL list, so a known list is file URLs exactly when every URL is a local file; an
+// unknown one (a source that answers only the drop's target) is a link only beside a browser's
+// own signs: _NETSCAPE_URL, text/x-moz-url-data or -desc, or HTML.
+std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mimeTypes,
+                                             const std::optional<std::vector<std::string>>& urls);
 // At the drop a URL list counts as files only when every URL is a local file URL.
 bool urlsAreLocalFiles(const std::vector<std::string>& urls);
 

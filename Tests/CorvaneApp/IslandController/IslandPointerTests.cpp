@@ -251,15 +251,18 @@ TEST_F(IslandPointerTest, WhatCountsAsAFileInHand) {
     struct Row {
         const char* name;
         std::vector<std::string> types;
+        std::string uris;
         bool inside;
         bool held;
     };
     const Row rows[] = {
-        {"files", {"text/uri-list"}, false, true},
-        {"a picture", {"image/png"}, false, true},
-        {"text", {"text/plain", "UTF8_STRING"}, false, false},
-        {"a web link", {"text/uri-list", "text/x-moz-url"}, false, false},
-        {"a drag out of Corvane's own window", {"text/uri-list"}, true, false},
+        {"files", {"text/uri-list"}, "file:///tmp/a.png\r\n", false, true},
+        {"files whose list the source keeps", {"text/uri-list", "text/x-moz-url", "text/plain"}, "", false, true},
+        {"a picture", {"image/png"}, "", false, true},
+        {"text", {"text/plain", "UTF8_STRING"}, "", false, false},
+        {"a web link", {"text/uri-list", "text/x-moz-url"}, "https://example.com/\r\n", false, false},
+        {"a browser's link", {"text/x-moz-url", "text/uri-list", "_NETSCAPE_URL"}, "", false, false},
+        {"a drag out of Corvane's own window", {"text/uri-list"}, "file:///tmp/a.png\r\n", true, false},
     };
     makeIsland();
     for (const Row& row : rows) {
@@ -267,7 +270,7 @@ TEST_F(IslandPointerTest, WhatCountsAsAFileInHand) {
         desktop->at = {1500, 700};
         desktop->down = true;
         pointer->fileGesture(true, false, row.inside);
-        desktop->startDrag(row.types);
+        desktop->startDrag(row.types, row.uris);
         clock->advance(0.1);
         desktop->dragTo({1400, 600});
         EXPECT_EQ(pointer->fileInHand().isHeld, row.held);

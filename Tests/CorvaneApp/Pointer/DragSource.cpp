@@ -35,6 +35,11 @@ protected:
         } else {
             data->setText(QStringLiteral("some words"));
         }
+        // A private type beside the content, so the drag names its types in XdndTypeList as
+        // richer sources do (Qt lists them there only beyond three).
+        data->setData(QStringLiteral("application/x-corvane-drag-test"), "1");
+        data->setData(QStringLiteral("application/x-corvane-drag-test-2"), "2");
+        data->setData(QStringLiteral("application/x-corvane-drag-test-3"), "3");
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);

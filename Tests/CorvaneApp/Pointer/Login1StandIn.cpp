@@ -5,8 +5,29 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusVirtualObject>
 #include <cstdio>
+
+struct Inhibitor {
+    QString what, who, why, mode;
+    uint uid = 0, pid = 0;
+};
+Q_DECLARE_METATYPE(Inhibitor)
+
+QDBusArgument& operator<<(QDBusArgument& out, const Inhibitor& i) {
+    out.beginStructure();
+    out << i.what << i.who << i.why << i.mode << i.uid << i.pid;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, Inhibitor& i) {
+    in.beginStructure();
+    in >> i.what >> i.who >> i.why >> i.mode >> i.uid >> i.pid;
+    in.endStructure();
+    return in;
+}
 
 namespace {
 
@@ -16,15 +37,10 @@ public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.member() != QLatin1String("ListInhibitors")) return false;
-        QDBusArgument list;
-        list.beginArray(QMetaType::fromType<QDBusArgument>());
-        for (uint pid : pids_) {
-            list.beginStructure();
-            list << QStringLiteral("idle") << QStringLiteral("player") << QStringLiteral("playing")
-                 << QStringLiteral("block") << uint(1000) << pid;
-            list.endStructure();
-        }
-        list.endArray();
+        QList<Inhibitor> list;
+        for (uint pid : pids_)
+            list.push_back({QStringLiteral("idle"), QStringLiteral("player"), QStringLiteral("playing"),
+                            QStringLiteral("block"), 1000, pid});
         QDBusMessage reply = message.createReply();
         reply << QVariant::fromValue(list);
         return connection.send(reply);
@@ -38,6 +54,8 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qDBusRegisterMetaType<Inhibitor>();
+    qDBusRegisterMetaType<QList<Inhibitor>>();
     QList<uint> pids;
     for (int i = 1; i < argc; ++i) pids.push_back(uint(std::strtoul(argv[i], nullptr, 10)));
     QDBusConnection bus = QDBusConnection::systemBus();

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -154,7 +155,7 @@ TEST_F(PointerProgramTest, TheRestingCatcherStandsOverTheIslandsCentre) {
     const auto rest = catcher();
     ASSERT_TRUE(rest);
     EXPECT_TRUE(rest->x == 867 || rest->x == 868) << rest->x;
-    EXPECT_EQ(rest->y, 0);
+    EXPECT_EQ(rest->y, 0) << gDisplay->run("xwininfo", {"-name", "Corvane island"});
     EXPECT_EQ(rest->width, 185);
     EXPECT_EQ(rest->height, 24);
 }
@@ -181,12 +182,16 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: true"); }, 3s)) << test::readFile(trace());
     std::optional<Geometry> hint;
     ASSERT_TRUE(test::waitUntil([&] { return (hint = windowNamed("Corvane drag hint")).has_value(); }, 2s));
+    std::this_thread::sleep_for(300ms);
+    gDisplay->screenshot(test::screensFolder() / "drag-hint-on-screen.png");
     EXPECT_EQ(hint->y, 32);
     EXPECT_NEAR(hint->x + hint->width / 2.0, 960, 1);
 
     glide(1300, 600, 500, 150);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 2s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return catcher() && catcher()->width == 624; }, 2s));
+    std::this_thread::sleep_for(400ms);
+    gDisplay->screenshot(test::screensFolder() / "drop-box-following.png");
     const auto opened = lineCount();
     glide(500, 150, 500, 420, 6);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", opened); }, 2s)) << test::readFile(trace());

@@ -74,6 +74,31 @@ TEST(DragTypes, TheDesktopsTypesMapToOneTable) {
     }
 }
 
+TEST(DragTypes, AUrlListIsJudgedByItsUrlsWhereTheyAreKnown) {
+    using Urls = std::optional<std::vector<std::string>>;
+    const std::vector<std::string> toolkit{"text/uri-list", "text/x-moz-url", "text/plain"};
+    const std::vector<std::string> browser{"text/x-moz-url", "text/uri-list", "text/html", "_NETSCAPE_URL"};
+    struct Row {
+        const char* name;
+        std::vector<std::string> mime;
+        Urls urls;
+        TrayDropKind kind;
+    };
+    const Row rows[] = {
+        {"local files beside a link type", toolkit, Urls{{"file:///tmp/a.png"}}, TrayDropKind::files()},
+        {"a web URL", toolkit, Urls{{"https://example.com/"}}, TrayDropKind::webLink()},
+        {"a plain list of web URLs", {"text/uri-list"}, Urls{{"https://example.com/"}}, TrayDropKind::webLink()},
+        {"unknown URLs from a toolkit", toolkit, std::nullopt, TrayDropKind::files()},
+        {"unknown URLs from a browser", browser, std::nullopt, TrayDropKind::webLink()},
+        {"a browser's local file", browser, Urls{{"file:///tmp/a.png"}}, TrayDropKind::files()},
+        {"Qt's picture", {"application/x-qt-image"}, std::nullopt, TrayDropKind::imageData()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TrayDropKind::classify(dragTypeIdentifiers(row.mime, row.urls)), row.kind);
+    }
+}
+
 TEST(DragTypes, OnlyLocalFileUrlsAreFiles) {
     EXPECT_TRUE(urlsAreLocalFiles({"file:///home/a/x.png", "file:/tmp/y", "file://localhost/tmp/z"}));
     EXPECT_FALSE(urlsAreLocalFiles({"file:///home/a/x.png", "https://example.com/x.png"}));
