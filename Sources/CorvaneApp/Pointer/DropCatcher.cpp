@@ -268,7 +268,22 @@ void DropCatcher::showWindow() {
 }
 
 void DropCatcher::updateLook() {
-    if (view_) view_->setDrawsCentre(coverage_ == Coverage::cutout && islandVisible_);
+    if (!view_) return;
+    // Without a compositor a see-through window shows black: a widened catcher keeps only the
+    // island's centre then, drawn as island, and catches drags there alone.
+    const bool bare = layer_ && !layer_->compositorRuns();
+    const auto screen = screens_.notched ? screens_.notched() : std::nullopt;
+    if (bare && coverage_ != Coverage::cutout && screen) {
+        const NotchMetrics metrics = screen->islandMetrics();
+        const double midX = screen->frame.x + screen->frame.width / 2;
+        const QRect centre(int(std::floor(midX - metrics.notchWidth / 2)), int(screen->frame.y),
+                           int(metrics.notchWidth), int(metrics.notchHeight));
+        view_->setMask(QRegion(centre.translated(-view_->geometry().topLeft())));
+        view_->setDrawsCentre(islandVisible_);
+        return;
+    }
+    if (!view_->mask().isEmpty()) view_->clearMask();
+    view_->setDrawsCentre(coverage_ == Coverage::cutout && islandVisible_);
 }
 
 void DropCatcher::startAbandonWatch() {
@@ -326,6 +341,7 @@ void DropCatcher::islandShown(bool visible) {
 void DropCatcher::reshape(const QRect& frame) {
     if (!view_) return;
     view_->setGeometry(frame);
+    updateLook();
     const QPoint pointer = QCursor::pos();
     const IslandRect region{double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())};
     if (HoverArbiter::withdrawsAfterReshape(view_->reportedInside(), region,
