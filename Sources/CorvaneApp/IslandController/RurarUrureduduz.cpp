@@ -14,6 +14,7 @@
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/IslandController/CompactInput.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
@@ -159,6 +160,7 @@ RurarUrureduduz::RurarUrureduduz(Services services, QObject* parent)
     buildPanel();
     wireModels();
     startSelfChecks();
+    pointer_ = std::make_unique<IslandPointer>(*this, services_.desktop.get());
     apply();
 }
 
@@ -454,6 +456,7 @@ void RurarUrureduduz::apply() {
 
     // 23.
     transition(presentation);
+    if (pointer_) pointer_->afterApply();
 
     // 25-26. The deadlines and the linger, each re-armed.
     scheduleIslandDeadlines(input.now);
@@ -513,6 +516,7 @@ void RurarUrureduduz::adoptRebuiltPanel(std::optional<IslandPresentation> presen
     pinPanelAppearance(presentation);
     watchKeyboardHolder();
     syncKeyboardHeld();
+    if (pointer_) pointer_->panelRebuilt();
 }
 
 void RurarUrureduduz::pinPanelAppearance(std::optional<IslandPresentation> presentation) {

@@ -29,6 +29,9 @@ namespace corvane {
 class CompactSide;
 class DefaultsStore;
 class NotchExpandedContent;
+class DesktopPointer;
+class IslandPointer;
+class ScreenHub;
 class Lunetka;
 class Moments;
 class PanelTimers;
@@ -70,6 +73,9 @@ public:
         std::function<bool()> reduceMotion;
         // The hint shown while a file is dragged and the island is closed; none shows nothing.
         std::unique_ptr<DragHint> dragHint;
+        // The pointer, drags and the front window anywhere on the desktop; none watches nothing.
+        std::shared_ptr<DesktopPointer> desktop;
+        ScreenHub* screenHub = nullptr;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().
@@ -113,6 +119,7 @@ public:
     std::function<void()> onOpenSettings;
 
     DededIZEzida& uiState() { return *uiState_; }
+    IslandPointer* pointer() const { return pointer_.get(); }
     Lunetka* notch() const { return notch_.get(); }
     const IslandEnvironment& environment() const { return env_; }
     std::optional<IslandPresentation> applied() const { return applied_; }
@@ -152,6 +159,7 @@ public:
     static std::optional<int64_t> frameLoopCycles(const QStringList& arguments);
 
 private:
+    friend class IslandPointer;
     struct IslandWindows {
         std::optional<Date> routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady;
         bool anyOpen(Date at) const;
@@ -268,6 +276,7 @@ private:
     // The sessions as of the last recompute, and the end of the current completion tick.
     std::map<std::string, AgentSession> knownSessions_;
     std::unique_ptr<IslandClock::Task> tickTask_;
+    std::unique_ptr<IslandPointer> pointer_;
 };
 
 }  // namespace corvane

@@ -58,12 +58,6 @@ std::optional<std::size_t> notched(const std::vector<ScreenFacts>& screens, cons
                                    std::optional<std::size_t> mainIndex);
 }  // namespace RoderUzuvir
 
-struct IslandPoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const IslandPoint&) const = default;
-};
-
 // Where a window of width × height stands centred on `visible`, a little above the middle, its top
 // never above the visible frame and, when too tall, its bottom on the visible frame's bottom.
 IslandPoint centredOrigin(const IslandRect& visible, double width, double height);

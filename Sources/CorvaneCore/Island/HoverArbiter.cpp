@@ -56,7 +56,7 @@ bool HoverArbiter::hasStopped(IslandPoint pointer) {
 }
 
 bool HoverArbiter::withdrawsAfterReshape(bool reported, IslandRect region, IslandPoint pointer) {
-    return reported && !region.contains(pointer);
+    return reported && !region.containsInclusive(pointer);
 }
 
 PeekDwell::Step PeekDwell::step(int64_t tick, bool suppressed, std::optional<IslandPresentation> presentation,

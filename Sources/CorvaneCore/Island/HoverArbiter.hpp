@@ -5,27 +5,9 @@
 #include <set>
 
 #include "Island/IslandPresentation.hpp"
+#include "IslandGeometry/IslandRect.hpp"
 
 namespace corvane {
-
-// A point and a rectangle in screen coordinates, in points.
-struct IslandPoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const IslandPoint&) const = default;
-};
-
-struct IslandRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    bool operator==(const IslandRect&) const = default;
-    // Edges included, as a hit test on the region a window was reshaped to.
-    bool contains(IslandPoint point) const {
-        return point.x >= x && point.x <= x + width && point.y >= y && point.y <= y + height;
-    }
-};
 
 // Merges the hover reports of the island's panel and the drop catcher into one hover state. Either
 // window may report a spurious leave when it is reshaped under a still pointer, so a leave that

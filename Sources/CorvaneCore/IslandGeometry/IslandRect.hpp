@@ -2,6 +2,13 @@
 
 namespace corvane {
 
+// A point in desktop coordinates (y downwards), in points.
+struct IslandPoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const IslandPoint&) const = default;
+};
+
 // A rectangle in desktop coordinates: x grows to the right, y grows downwards, so a screen's top
 // edge is its smallest y.
 struct IslandRect {
@@ -18,6 +25,7 @@ struct IslandRect {
     bool containsInclusive(double px, double py) const {
         return px >= left() && px <= right() && py >= top() && py <= bottom();
     }
+    bool containsInclusive(IslandPoint point) const { return containsInclusive(point.x, point.y); }
     bool operator==(const IslandRect&) const = default;
 };
 

@@ -1,0 +1,737 @@
+#include "CorvaneApp/IslandController/IslandPointer.hpp"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/Pointer/DragHintWindow.hpp"
+#include "CorvaneApp/Pointer/PictureConverter.hpp"
+#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
+#include "CorvaneApp/Zeruv/ScreenHub.hpp"
+#include "Island/DropPocketLayout.hpp"
+#include "Island/DropReader.hpp"
+#include "IslandGeometry/TopEdgeReveal.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+namespace {
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+const char* name(HoverArbiter::Source source) { return source == HoverArbiter::Source::panel ? "panel" : "catcher"; }
+
+const char* name(HoverArbiter::Change change) {
+    switch (change) {
+        case HoverArbiter::Change::entered:
+            return "entered";
+        case HoverArbiter::Change::left:
+            return "left";
+        case HoverArbiter::Change::unchanged:
+            return "unchanged";
+    }
+    return "unchanged";
+}
+
+const char* name(std::optional<DropPocket::Phase> phase) {
+    if (!phase) return "none";
+    switch (*phase) {
+        case DropPocket::Phase::open:
+            return "open";
+        case DropPocket::Phase::over:
+            return "over";
+        case DropPocket::Phase::landed:
+            return "landed";
+    }
+    return "none";
+}
+
+QRect toQRect(const IslandRect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); }
+
+IslandRect toIslandRect(const QRect& r) {
+    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
+}  // namespace
+
+IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* desktop)
+    : c_(controller),
+      // On the desktop itself the controller watches it; tests hand in their own source or none.
+      ownDesktop_(!desktop && QGuiApplication::platformName() == QLatin1String("xcb") ? DesktopPointer::x11()
+                                                                                      : nullptr),
+      desktop_(desktop ? desktop : ownDesktop_.get()),
+      front_(desktop_) {
+    QPointer<IslandPointer> self(this);
+    if (!c_.services_.frontIsFullScreen)
+        c_.services_.frontIsFullScreen = [self] { return self && self->frontIsFullScreen_; };
+    // The panel reports hover from its own window.
+    if (c_.notch_)
+        connect(c_.notch_.get(), &Lunetka::isHoveringChanged, this,
+                [this](bool hovering) { hoverChanged(HoverArbiter::Source::panel, hovering); });
+
+    DropCatcherView::Callbacks callbacks;
+    callbacks.onEnter = [self](const TrayDropKind& kind) {
+        if (self) self->dragArrived(kind);
+    };
+    callbacks.onDragMoved = [self](QPoint point) { return self ? self->dragMoved(point) : false; };
+    callbacks.onSettle = [self] {
+        if (self) self->dragSettled();
+    };
+    callbacks.onDrop = [self](const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
+        return self ? self->dropped(data, point, gesture) : false;
+    };
+    callbacks.onHover = [self](bool hovering) {
+        if (self) self->hoverChanged(HoverArbiter::Source::catcher, hovering);
+    };
+    // A click on the resting catcher is a click on the compact island under it.
+    callbacks.onClick = [self] {
+        if (self && self->c_.applied_ == IslandPresentation::compact) self->c_.compactTapped();
+    };
+    DropCatcher::Screens screens;
+    screens.catching = [self]() -> std::optional<ScreenFacts> {
+        if (!self) return std::nullopt;
+        const auto all = self->c_.services_.screens();
+        const auto index = RoderUzuvir::catching(all, self->c_.services_.displaySettings());
+        if (!index) return std::nullopt;
+        return all[*index];
+    };
+    screens.notched = [self]() -> std::optional<ScreenFacts> {
+        if (!self) return std::nullopt;
+        const auto all = self->c_.services_.screens();
+        const auto index = RoderUzuvir::notched(all, self->c_.services_.displaySettings(), ScreenFacts::mainIndex(all));
+        if (!index) return std::nullopt;
+        return all[*index];
+    };
+    // Windows only where a window system is.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") || desktop_) {
+        catcher_ = std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), c_.services_.layer);
+        catcher_->install();
+        hint_ = std::make_unique<DragHintWindow>(c_.services_.layer);
+    }
+
+    if (desktop_) {
+        connect(desktop_, &DesktopPointer::leftPressed, this, [this] {
+            const bool inside = QGuiApplication::topLevelAt(pointer()) != nullptr;
+            fileGesture(true, false, inside);
+        });
+        connect(desktop_, &DesktopPointer::leftDragged, this, [this] { fileGesture(false, false, false); });
+        connect(desktop_, &DesktopPointer::leftReleased, this, [this] { fileGesture(false, true, false); });
+        connect(desktop_, &DesktopPointer::activeWindowChanged, this, [this] { refreshFullScreen(); });
+        connect(desktop_, &DesktopPointer::desktopChanged, this, [this] { desktopSwitched(); });
+    }
+    if (c_.services_.screenHub) {
+        connect(c_.services_.screenHub, &ScreenHub::screenParametersChanged, this, [this] { screensChanged(); });
+        connect(c_.services_.screenHub, &ScreenHub::notchDisplayPolicyDidChange, &c_, &RurarUrureduduz::apply);
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::focusWindowChanged, this, [this] { c_.syncKeyboardHeld(); });
+
+    stallTimer_.setInterval(100);
+    connect(&stallTimer_, &QTimer::timeout, this, [this] {
+        const qint64 gap = lastStallTick_.restart();
+        if (gap > 300) HoverTrace::note([gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
+    });
+    refreshFullScreen();
+    watchMainThreadStalls();
+}
+
+IslandPointer::~IslandPointer() = default;
+
+std::vector<std::string> IslandPointer::dragIdentifiers() const {
+    if (!desktop_) return {};
+    const std::vector<std::string> mime = desktop_->dragTypes();
+    std::optional<std::vector<std::string>> urls;
+    if (std::find(mime.begin(), mime.end(), "text/uri-list") != mime.end()) {
+        // Empty when the source answers only the drop's target: the URLs stay unknown then.
+        std::istringstream list(desktop_->dragUriList());
+        std::string line;
+        while (std::getline(list, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (line.empty() || line.front() == '#') continue;
+            if (!urls) urls.emplace();
+            urls->push_back(line);
+        }
+    }
+    return dragTypeIdentifiers(mime, urls);
+}
+
+QPoint IslandPointer::pointer() const { return desktop_ ? desktop_->position() : QCursor::pos(); }
+
+// Hover ------------------------------------------------------------------------------------------
+
+void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
+    const QPoint p = pointer();
+    const auto change = hover_.update(source, hovering, IslandPoint{double(p.x()), double(p.y())});
+    c_.hoverLastActed_ = hover_.isHovering();
+    HoverTrace::note(
+        [&] { return std::string("hover ") + name(source) + " hovering=" + flag(hovering) + " → " + name(change); });
+    if (change == HoverArbiter::Change::unchanged) return;
+    hoverTask_.reset();
+    if (change == HoverArbiter::Change::left) {
+        c_.hoverSuppressed_ = false;
+        QPointer<IslandPointer> self(this);
+        hoverTask_ = c_.services_.clock->after(hoverCloseDelay, [self] {
+            if (!self) return;
+            RurarUrureduduz& c = self->c_;
+            c.hoverExpand_ = false;
+            if (c.hotkeyExpand_ && c.hoveredSinceHotkey_) {
+                c.hotkeyExpand_ = false;
+                c.hoveredSinceHotkey_ = false;
+                c.releaseKeyboard();
+            }
+            c.apply();
+        });
+        return;
+    }
+    if ((c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded) &&
+        c_.services_.moments)
+        c_.services_.moments->announce(Moment::pointerArrived, std::nullopt, c_.services_.clock->now());
+    if (c_.hotkeyExpand_) c_.hoveredSinceHotkey_ = true;
+    if (c_.hoverSuppressed_ || c_.applied_ != IslandPresentation::compact) return;
+    peek(0);
+}
+
+void IslandPointer::peek(int tick) {
+    QPointer<IslandPointer> self(this);
+    hoverTask_ = c_.services_.clock->after(double(PeekDwell::tickNanoseconds) / 1e9, [self, tick] {
+        if (!self) return;
+        RurarUrureduduz& c = self->c_;
+        const QPoint p = self->pointer();
+        const bool stopped = self->hover_.hasStopped(IslandPoint{double(p.x()), double(p.y())});
+        switch (PeekDwell::step(tick, c.hoverSuppressed_, c.applied_, self->hover_.isReported(), stopped)) {
+            case PeekDwell::Step::peek:
+                c.hoverExpand_ = true;
+                c.openingByHand_ = true;
+                c.apply();
+                return;
+            case PeekDwell::Step::sample:
+                if (tick + 1 < PeekDwell::maxTicks) self->peek(tick + 1);
+                return;
+            case PeekDwell::Step::abandon:
+                return;
+        }
+    });
+}
+
+void IslandPointer::forgetHover() {
+    hoverTask_.reset();
+    hover_.reset();
+    c_.hoverLastActed_ = false;
+    c_.hoverExpand_ = false;
+}
+
+// File in hand and the drop box -------------------------------------------------------------------
+
+void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
+    const Date now = c_.services_.clock->now();
+    if (down) {
+        const bool was = fileInHand_.isHeld;
+        fileInHand_.pressed(insideCorvane || !desktop_ ? std::nullopt
+                                                       : std::optional<long long>(desktop_->dragChangeCount()));
+        fileInHand_.lastLook.reset();
+        fileInHand_.lastMove.reset();
+        if (was) fileInHandChanged();
+        return;
+    }
+    if (up) {
+        if (fileInHand_.released()) fileInHandChanged();
+        return;
+    }
+    if (!desktop_) return;
+    const bool changed = fileInHand_.dragged(
+        now, [this] { return desktop_->dragChangeCount(); },
+        [this] {
+            const auto types = dragIdentifiers();
+            HoverTrace::note([&types] {
+                std::string line = "drag types:";
+                for (const auto& t : types) line += " " + t;
+                return line;
+            });
+            return types;
+        });
+    if (changed) {
+        fileInHandChanged();
+    } else if (fileInHand_.isHeld) {
+        followPointer();
+    }
+}
+
+void IslandPointer::fileInHandChanged() {
+    const bool held = fileInHand_.isHeld;
+    HoverTrace::note([held] { return std::string("file in hand: ") + flag(held); });
+    if (c_.uiState_->fileInHand() != held) c_.uiState_->setFileInHand(held);
+    if (catcher_) {
+        catcher_->reaching = held;
+        catcher_->rest();
+    }
+    fileInHandWatch_.reset();
+    if (held) {
+        followPointer();
+        fileTickLater();
+    } else {
+        pocket_.trayHasIt = false;
+        if (pocket_.phase == DropPocket::Phase::over) {
+            HoverTrace::note([] { return std::string("drop box: waiting for the drop"); });
+            QPointer<IslandPointer> self(this);
+            noDropGrace_ = c_.services_.clock->after(DropPocket::dropWait, [self] {
+                if (!self || !self->pocket_.dropMissed()) return;
+                self->notePocket(" (no drop came)");
+                self->pocketChanged();
+            });
+        } else if (pocket_.phase == DropPocket::Phase::open) {
+            pocket_.released();
+            notePocket(" (let go)");
+            if (catcher_) {
+                catcher_->pocketing = false;
+                const IslandSize size = DropPocketLayout(c_.uiState_->pocketOffer()).size();
+                catcher_->pocketContent = QSize(int(size.width), int(size.height));
+                catcher_->rest();
+            }
+            c_.dropPocket_ = pocket_.phase;
+        }
+    }
+    c_.apply();
+}
+
+void IslandPointer::fileTickLater() {
+    QPointer<IslandPointer> self(this);
+    fileInHandWatch_ = c_.services_.clock->after(fileTick, [self] {
+        if (!self) return;
+        const bool down = self->desktop_ && self->desktop_->leftButtonDown();
+        if (self->fileInHand_.tick(self->c_.services_.clock->now(), down)) {
+            self->fileInHandChanged();
+            return;
+        }
+        self->followPointer();
+        self->fileTickLater();
+    });
+}
+
+void IslandPointer::notePocket(const char* suffix) {
+    const std::string line = std::string("drop box: ") + name(pocket_.phase) + (suffix ? suffix : "");
+    HoverTrace::note([&line] { return line; });
+}
+
+void IslandPointer::followPointer() {
+    const auto screens = c_.services_.screens();
+    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    if (!catching) return;
+    const auto host = c_.targetScreen();
+    const bool menuBar = host && host->frame.y < host->visibleFrame.y;
+    const bool mayOpen = menuBar && !frontIsFullScreen_ && c_.applied_ != IslandPresentation::expanded;
+    const QPoint p = pointer();
+    const bool wasClosed = !pocket_.phase;
+    const IslandRect screen = screens[*catching].frame;
+    const IslandRect column = toIslandRect(LunetkaOverlay::windowFrame(toQRect(screen)));
+    if (!pocket_.follow(IslandPoint{double(p.x()), double(p.y())}, screen, column, mayOpen)) return;
+    if (wasClosed && pocket_.phase == DropPocket::Phase::open) {
+        // What this machine can make: Qt's writable pictures and WebP through our own encoder;
+        // nothing that needs a model that does not exist here.
+        DropAbilities abilities;
+        abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
+        abilities.writablePictures.insert("org.webmproject.webp");
+        std::vector<DropSource> sources;
+        if (desktop_) {
+            const auto types = dragIdentifiers();
+            sources = DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()),
+                                          PictureConverter::readable());
+        }
+        c_.uiState_->setPocketOffer(DropOffer::make(sources, abilities));
+    }
+    pocketChanged();
+}
+
+void IslandPointer::pocketChanged() {
+    notePocket();
+    if (!pocket_.phase && dropWorkRunning_ > 0 && c_.uiState_->dropWork() != DropWorkGlance::working) {
+        dropWorkDoneTask_.reset();
+        c_.uiState_->setDropWork(DropWorkGlance::working);
+    }
+    if (pocket_.phase != DropPocket::Phase::over) c_.uiState_->setOverPocketTarget(std::nullopt);
+    if (catcher_) {
+        const IslandSize size = DropPocketLayout(c_.uiState_->pocketOffer()).size();
+        catcher_->pocketing = pocket_.isCatching();
+        catcher_->pocketContent = QSize(int(size.width), int(size.height));
+        catcher_->rest();
+    }
+    c_.dropPocket_ = pocket_.phase;
+    c_.apply();
+}
+
+void IslandPointer::dragArrived(const TrayDropKind& kind) {
+    if (kind.isSupported() && pocket_.phase == DropPocket::Phase::open) {
+        pocket_.entered();
+        if (c_.services_.moments)
+            c_.services_.moments->announce(Moment::fileOver, std::string("over the drop box"),
+                                           c_.services_.clock->now());
+        pocketChanged();
+        return;
+    }
+    if (catcher_) catcher_->cover();
+    // The shelf takes the drag: its tab, its verdict on the kind, its picture chips.
+    DededIZEzida& ui = *c_.uiState_;
+    ui.setSelectedTab(NotchTab::tray);
+    ui.setIsDropTargeted(!ui.isDraggingOut());
+    if (kind.isSupported()) {
+        ui.setDropRejection(std::nullopt);
+    } else {
+        ui.setDropRejection(kind.explanation());
+    }
+    PictureOffer offer = PictureOffer::none();
+    if (kind.isSupported() && !ui.isDraggingOut() && desktop_) {
+        std::vector<PictureSource> pictures;
+        const auto types = dragIdentifiers();
+        for (const DropSource& s :
+             DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()), PictureConverter::readable()))
+            pictures.push_back(s.kind == DropSource::Kind::picture ? PictureSource{true, s.picture} : PictureSource{});
+        offer = PictureOffer::make(pictures, PictureConverter::writableTypeIdentifiers());
+    }
+    ui.setPictureOffer(offer);
+    if (!ui.isDraggingOut() && c_.services_.moments)
+        c_.services_.moments->announce(kind.isSupported() ? Moment::fileOver : Moment::dropRefused,
+                                       std::string("over the notch"), c_.services_.clock->now());
+    c_.hoverSuppressed_ = false;
+    pinForDrag();
+    const bool wasClosed = !pocket_.phase;
+    if (pocket_.phase == DropPocket::Phase::landed) {
+        pocket_.phase.reset();
+    } else {
+        pocket_.handToTray();
+    }
+    if (wasClosed) return;
+    pocketChanged();
+}
+
+DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
+    const auto frame = c_.uiState_->pocketFrame();
+    const auto screens = c_.services_.screens();
+    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    if (!frame || !catcher_ || !catcher_->window() || !catching) return DropPocketTarget::shelf();
+    const QRect panel = LunetkaOverlay::windowFrame(toQRect(screens[*catching].frame));
+    const QRect window = catcher_->window()->geometry();
+    const double x = point.x() + window.x() - panel.x() - frame->x();
+    const double y = point.y() + window.y() - panel.y() - frame->y();
+    const DropOffer& offer = c_.uiState_->pocketOffer();
+    return DropPocketLayout(offer).target(x, y, offer);
+}
+
+bool IslandPointer::dragMoved(QPoint point) {
+    if (pocket_.isCatching()) {
+        const DropPocketTarget target = pocketTarget(point);
+        if (c_.uiState_->overPocketTarget() != target) c_.uiState_->setOverPocketTarget(target);
+        return target.asChoice() != nullptr;
+    }
+    // No shelf rail here yet: only the picture chips of the open shelf can lie under the drag.
+    const auto screens = c_.services_.screens();
+    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    if (c_.uiState_->isDraggingOut() || !catching || !catcher_ || !catcher_->window()) return false;
+    const QRect panel = LunetkaOverlay::windowFrame(toQRect(screens[*catching].frame));
+    const QPoint global = catcher_->window()->geometry().topLeft() + point;
+    const auto target = c_.uiState_->pictureTarget(QPointF(global - panel.topLeft()));
+    if (c_.uiState_->overPictureTarget() != target) c_.uiState_->setOverPictureTarget(target);
+    return target.has_value();
+}
+
+void IslandPointer::dragSettled() {
+    if (pocket_.phase == DropPocket::Phase::over) {
+        pocket_.exited();
+        pocketChanged();
+    } else if (!pocket_.phase) {
+        pocket_.trayLetGo();
+        settleAfterDrag();
+    }
+}
+
+void IslandPointer::endFileInHand() {
+    const bool was = fileInHand_.isHeld;
+    fileInHand_.isHeld = false;
+    fileInHand_.baseline.reset();
+    fileInHand_.carrying.reset();
+    if (was) fileInHandChanged();
+}
+
+bool IslandPointer::dropped(const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
+    if (pocket_.isCatching()) return droppedOnPocket(data, point, gesture);
+    if (std::getenv("CORVANE_DEBUG")) {
+        const auto screens = c_.services_.screens();
+        const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+        const auto rail = c_.uiState_->railFrame();
+        std::string line =
+            "drop at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + ") | measured rail = " +
+            (rail ? "(" + std::to_string(rail->x()) + ", " + std::to_string(rail->y()) + ", " +
+                        std::to_string(rail->width()) + ", " + std::to_string(rail->height()) + ")"
+                  : std::string("nil")) +
+            " | windowHeight = " + std::to_string(catching ? screens[*catching].frame.height : 0) + " | routed = tray";
+        HoverTrace::note([&line] { return line; });
+    }
+    // The shelf is not wired here: nothing takes the items, so the drop is reported as refused and
+    // the source keeps its file.
+    (void)data;
+    (void)gesture;
+    const bool taken = false;
+    if (c_.services_.moments)
+        c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused, std::string("on drop"),
+                                       c_.services_.clock->now());
+    c_.uiState_->setSelectedTab(NotchTab::tray);
+    settleAfterDrag();
+    endFileInHand();
+    return taken;
+}
+
+bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture) {
+    const DropPocketTarget target = pocketTarget(point);
+    const long long drop = ++pocketDrops_;
+    (void)drop;
+    // The shelf model and the recordings importer take every target; neither is wired here, so
+    // nothing takes the drop and it is reported as refused.
+    (void)data;
+    const bool taken = false;
+    if (c_.services_.moments)
+        c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused,
+                                       "on the drop box, " + target.describe(), c_.services_.clock->now());
+    const DropPocketNote note =
+        taken ? DropPocketNote::done(target, c_.uiState_->pocketOffer().count) : DropPocketNote::refused(std::nullopt);
+    if (taken) c_.uiState_->setSelectedTab(NotchTab::tray);
+    c_.uiState_->setPocketNote(note);
+    if (pocket_.landed()) {
+        const double hold = !taken                                     ? DropPocket::refusedFor
+                            : note.work == DropPocketNote::Work::going ? DropPocket::workingFor
+                                                                       : DropPocket::landedFor;
+        holdPocketNote(hold);
+    }
+    noDropGrace_.reset();
+    endFileInHand();
+    pocketChanged();
+    return taken;
+}
+
+void IslandPointer::holdPocketNote(double seconds) {
+    QPointer<IslandPointer> self(this);
+    pocketExpiry_ = c_.services_.clock->after(seconds, [self] {
+        if (!self || !self->pocket_.expire()) return;
+        self->pocketChanged();
+    });
+}
+
+void IslandPointer::dropWorkEnded(const DropWorkResult& result, long long drop) {
+    dropWorkRunning_ = std::max(0, dropWorkRunning_ - 1);
+    if (drop == pocketDrops_ && pocket_.phase == DropPocket::Phase::landed) {
+        if (!result.failures.empty()) {
+            c_.uiState_->setPocketNote(DropPocketNote::failed(result.failures.front().reason));
+            holdPocketNote(DropPocket::refusedFor);
+        } else {
+            c_.uiState_->setPocketNote(DropPocketNote::finished(result));
+            holdPocketNote(DropPocket::landedFor);
+        }
+        pocketChanged();
+        return;
+    }
+    if (!result.failures.empty()) {
+        if (c_.services_.moments)
+            c_.services_.moments->announce(Moment::dropRefused,
+                                           std::string("drop box work failed after the box closed"),
+                                           c_.services_.clock->now());
+        lateDropWorkEnded(false);
+    } else {
+        lateDropWorkEnded(true);
+    }
+}
+
+void IslandPointer::lateDropWorkEnded(bool succeeded) {
+    if (c_.uiState_->dropWork() != DropWorkGlance::working || dropWorkRunning_ != 0) return;
+    dropWorkDoneTask_.reset();
+    if (!succeeded) {
+        c_.uiState_->setDropWork(std::nullopt);
+        c_.apply();
+        return;
+    }
+    c_.uiState_->setDropWork(DropWorkGlance::done);
+    c_.apply();
+    QPointer<IslandPointer> self(this);
+    dropWorkDoneTask_ = c_.services_.clock->after(doneGlance, [self] {
+        if (!self) return;
+        self->c_.uiState_->setDropWork(std::nullopt);
+        self->c_.apply();
+    });
+}
+
+void IslandPointer::pinForDrag() {
+    c_.stickyExpand_ = true;
+    c_.apply();
+    QPointer<IslandPointer> self(this);
+    dragPinTask_ = c_.services_.clock->after(dragPin, [self] {
+        if (!self) return;
+        self->releaseDragPin();
+        self->c_.apply();
+    });
+}
+
+void IslandPointer::releaseDragPin() {
+    dragPinTask_.reset();
+    c_.stickyExpand_ = false;
+    c_.uiState_->setIsDropTargeted(false);
+    c_.uiState_->setPictureOffer(PictureOffer::none());
+    c_.uiState_->setOverPictureTarget(std::nullopt);
+    endDragOut();
+}
+
+void IslandPointer::endDragOut() {
+    if (!c_.uiState_->isDraggingOut()) return;
+    c_.uiState_->setIsDraggingOut(false);
+    if (catcher_) {
+        catcher_->setCoverage(DropCatcher::Coverage::cutout);
+        catcher_->shrinkToNotch();
+    }
+}
+
+void IslandPointer::settleAfterDrag() {
+    QPointer<IslandPointer> self(this);
+    settleTask_ = c_.services_.clock->after(settleDelay, [self] {
+        if (!self) return;
+        self->c_.stickyExpand_ = false;
+        self->c_.hoverExpand_ = false;
+        self->c_.apply();
+    });
+}
+
+// Top edge ---------------------------------------------------------------------------------------
+
+void IslandPointer::watchTopEdge(const std::optional<ScreenFacts>& screen) {
+    if (screen) {
+        if (watchingTopEdge_) return;
+        watchingTopEdge_ = true;
+        if (desktop_) {
+            topEdgeConnection_ = connect(desktop_, &DesktopPointer::moved, this, [this] { pointerMoved(); });
+            desktop_->setWantsMotion(true);
+        }
+        HoverTrace::note([] { return std::string("top edge: watching"); });
+        return;
+    }
+    if (watchingTopEdge_) {
+        disconnect(topEdgeConnection_);
+        if (desktop_) desktop_->setWantsMotion(false);
+        watchingTopEdge_ = false;
+        HoverTrace::note([] { return std::string("top edge: not watching"); });
+    }
+    c_.topEdgeRevealed_ = false;
+}
+
+void IslandPointer::pointerMoved() {
+    const auto host = c_.targetScreen();
+    if (!host) return;
+    const QPoint p = pointer();
+    const bool revealed = TopEdgeReveal::isRevealed(c_.topEdgeRevealed_, p.x(), p.y(), host->frame);
+    const bool hovering = hover_.isHovering() &&
+                          (c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded);
+    const bool keeps = TopEdgeReveal::hoverKeeps(hovering, p.x(), p.y(), host->frame);
+    if (revealed != c_.topEdgeRevealed_) {
+        HoverTrace::note([revealed] { return std::string("top edge: ") + (revealed ? "revealed" : "left"); });
+        c_.topEdgeRevealed_ = revealed;
+        c_.apply();
+    } else if (keeps != c_.hoverKeepsTop_) {
+        c_.apply();
+    }
+}
+
+// Full screen ------------------------------------------------------------------------------------
+
+void IslandPointer::refreshFullScreen() {
+    if (front_.frontIsUs()) return;
+    const auto host = c_.targetScreen();
+    const bool full = host && front_.isFullScreen(toQRect(host->frame));
+    watchVideo(full);
+    const bool video = front_.playsVideo();
+    const std::string reading = std::string("trusted=") + flag(front_.trusted()) + " full=" + flag(full) +
+                                " video=" + flag(video) + " front=" + front_.frontName();
+    if (reading != lastFullScreenReading_) {
+        lastFullScreenReading_ = reading;
+        HoverTrace::note([&reading] { return "full screen check: " + reading; });
+    }
+    const bool inFront = full && video;
+    if (inFront == frontIsFullScreen_) return;
+    frontIsFullScreen_ = inFront;
+    HoverTrace::note([inFront] { return std::string("full-screen video in front: ") + flag(inFront); });
+    c_.apply();
+}
+
+void IslandPointer::watchVideo(bool on) {
+    if (!on) {
+        videoWatch_.reset();
+        return;
+    }
+    if (videoWatch_) return;
+    QPointer<IslandPointer> self(this);
+    videoWatch_ = c_.services_.clock->after(videoRepeat, [self] {
+        if (!self) return;
+        self->videoWatch_.reset();
+        self->refreshFullScreen();
+    });
+}
+
+void IslandPointer::desktopSwitched() {
+    refreshFullScreen();
+    c_.apply();
+    QPointer<IslandPointer> self(this);
+    spaceSettleTask_ = c_.services_.clock->after(spaceSettle, [self] {
+        if (!self) return;
+        self->refreshFullScreen();
+        self->c_.apply();
+    });
+}
+
+void IslandPointer::screensChanged() {
+    forgetHover();
+    if (catcher_) catcher_->install();
+    c_.apply();
+}
+
+// Stalls, hint, after apply -----------------------------------------------------------------------
+
+void IslandPointer::watchMainThreadStalls() {
+    if (!HoverTrace::isEnabled() || stallTimer_.isActive()) return;
+    lastStallTick_.start();
+    stallTimer_.start();
+}
+
+void IslandPointer::updateDragHint() {
+    if (!hint_) return;
+    const auto host = c_.targetScreen();
+    const bool shows = host && fileInHand_.isHeld && !pocket_.phase && c_.applied_ != IslandPresentation::expanded &&
+                       !frontIsFullScreen_;
+    if (!shows) {
+        hint_->hide();
+        return;
+    }
+    hint_->show(toQRect(host->frame), host->islandMetrics().notchHeight);
+}
+
+void IslandPointer::afterApply() {
+    const bool visible = c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded;
+    if (catcher_) catcher_->islandShown(visible);
+    updateDragHint();
+    const auto host = c_.targetScreen();
+    bool keepsAway = false;
+    if (host) {
+        const bool menuBarHidden = !(host->frame.y < host->visibleFrame.y);
+        const bool hidesIdle =
+            c_.services_.defaults && NotchDisplayPolicy(*c_.services_.defaults, nullptr).hidesIdleStandIn();
+        keepsAway = menuBarHidden || frontIsFullScreen_ || (hidesIdle && host->islandMetrics().isStandIn);
+    }
+    watchTopEdge(keepsAway ? host : std::nullopt);
+}
+
+void IslandPointer::panelRebuilt() {
+    if (catcher_) catcher_->restack();
+}
+
+}  // namespace corvane

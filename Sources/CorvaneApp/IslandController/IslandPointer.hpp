@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/Pointer/DropCatcher.hpp"
+#include "CorvaneApp/Pointer/FullScreenFront.hpp"
+#include "Island/DropKinds.hpp"
+#include "Island/DropPocketValues.hpp"
+#include "Island/HoverArbiter.hpp"
+
+class QMimeData;
+
+namespace corvane {
+
+class DesktopPointer;
+class DragHintWindow;
+class RurarUrureduduz;
+struct ScreenFacts;
+
+// The island controller's hands and eyes beyond its panel: hover and the peek dwell, the file in
+// hand and the drop box that follows it, the drop catcher's callbacks and the drag pin, the top-edge
+// watch, the full-screen reading with its video watch, the desktop and screen observers and the
+// stall note. It works on the controller's own fields and ends every change in its apply().
+class IslandPointer final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double hoverCloseDelay = 0.45;
+    static constexpr double fileTick = 0.1;
+    static constexpr double dragPin = 15;
+    static constexpr double settleDelay = 1.5;
+    static constexpr double videoRepeat = 2;
+    static constexpr double spaceSettle = 1;
+    static constexpr double doneGlance = 3;
+
+    IslandPointer(RurarUrureduduz& controller, DesktopPointer* desktop);
+    ~IslandPointer() override;
+
+    void hoverChanged(HoverArbiter::Source source, bool hovering);
+    void forgetHover();
+    const HoverArbiter& hover() const { return hover_; }
+
+    void fileGesture(bool down, bool up, bool insideCorvane);
+    void fileInHandChanged();
+    void followPointer();
+    void pocketChanged();
+    const DropPocket& pocket() const { return pocket_; }
+    const FileInHand& fileInHand() const { return fileInHand_; }
+
+    // The catcher's five callbacks.
+    void dragArrived(const TrayDropKind& kind);
+    bool dragMoved(QPoint point);
+    void dragSettled();
+    bool dropped(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
+
+    void dropWorkEnded(const DropWorkResult& result, long long drop);
+    void pinForDrag();
+    void releaseDragPin();
+    void settleAfterDrag();
+    int pocketDrops() const { return pocketDrops_; }
+    int dropWorkRunning() const { return dropWorkRunning_; }
+
+    void watchTopEdge(const std::optional<ScreenFacts>& screen);
+    void pointerMoved();
+    bool watchingTopEdge() const { return watchingTopEdge_; }
+
+    void refreshFullScreen();
+    void watchVideo(bool on);
+    bool frontIsFullScreen() const { return frontIsFullScreen_; }
+    FullScreenFront& fullScreenFront() { return front_; }
+
+    void watchMainThreadStalls();
+    void updateDragHint();
+    // After each apply: the catcher learns whether the island shows, the hint follows, the top-edge
+    // watch runs while the island keeps out of the way.
+    void afterApply();
+    // After the panel window was rebuilt: the catcher goes back above it.
+    void panelRebuilt();
+
+    DropCatcher* catcher() const { return catcher_.get(); }
+    DragHintWindow* dragHint() const { return hint_.get(); }
+
+private:
+    QPoint pointer() const;
+    // The drag's type identifiers, its URL list consulted where a link type hides files.
+    std::vector<std::string> dragIdentifiers() const;
+    void peek(int tick);
+    void fileTickLater();
+    void holdPocketNote(double seconds);
+    void lateDropWorkEnded(bool succeeded);
+    void endDragOut();
+    bool droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
+    DropPocketTarget pocketTarget(QPoint point) const;
+    void endFileInHand();
+    void notePocket(const char* suffix = nullptr);
+    void screensChanged();
+    void desktopSwitched();
+
+    RurarUrureduduz& c_;
+    std::unique_ptr<DesktopPointer> ownDesktop_;
+    DesktopPointer* desktop_;
+    FullScreenFront front_;
+    HoverArbiter hover_;
+    FileInHand fileInHand_;
+    DropPocket pocket_;
+    int pocketDrops_ = 0;
+    int dropWorkRunning_ = 0;
+    bool watchingTopEdge_ = false;
+    bool frontIsFullScreen_ = false;
+    std::string lastFullScreenReading_;
+    std::unique_ptr<IslandClock::Task> hoverTask_, fileInHandWatch_, noDropGrace_, pocketExpiry_, dropWorkDoneTask_,
+        dragPinTask_, settleTask_, videoWatch_, spaceSettleTask_;
+    std::unique_ptr<DropCatcher> catcher_;
+    std::unique_ptr<DragHintWindow> hint_;
+    QTimer stallTimer_;
+    QElapsedTimer lastStallTick_;
+    QMetaObject::Connection topEdgeConnection_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,359 @@
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
+
+// Xlib's macros (None, Bool, Status …) would clash with Qt's headers, so it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace corvane {
+
+namespace {
+
+class DesktopPointerX11 final : public DesktopPointer {
+public:
+    DesktopPointerX11(Display* display, int xiOpcode, int fixesEvent, QObject* parent)
+        : DesktopPointer(parent), display_(display), xiOpcode_(xiOpcode), fixesEvent_(fixesEvent) {
+        root_ = DefaultRootWindow(display_);
+        xdndSelection_ = atom("XdndSelection");
+        activeWindow_ = atom("_NET_ACTIVE_WINDOW");
+        currentDesktop_ = atom("_NET_CURRENT_DESKTOP");
+        // A window of our own to receive selection conversions; it is never mapped.
+        requestor_ = XCreateSimpleWindow(display_, root_, -10, -10, 1, 1, 0, 0, 0);
+
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawMotion);
+        XISetMask(bits, XI_RawButtonPress);
+        XISetMask(bits, XI_RawButtonRelease);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XISelectEvents(display_, root_, &mask, 1);
+        XFixesSelectSelectionInput(display_, root_, xdndSelection_, XFixesSetSelectionOwnerNotifyMask);
+        XSelectInput(display_, root_, PropertyChangeMask);
+        XFlush(display_);
+
+        notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
+        left_ = queryButtons() & Button1Mask;
+        // Raw motion does not come from every server (XTest motion on Xvfb gives none), and a
+        // drag source's grab can hold back the release: while the button is down, or while
+        // someone asks for motion, the pointer is also read every 50 ms.
+        follow_.setInterval(50);
+        connect(&follow_, &QTimer::timeout, this, [this] { look(); });
+    }
+
+    void setWantsMotion(bool wants) override {
+        wantsMotion_ = wants;
+        updateFollow();
+    }
+
+    ~DesktopPointerX11() override {
+        delete notifier_;
+        XDestroyWindow(display_, requestor_);
+        XCloseDisplay(display_);
+    }
+
+    QPoint position() const override { return QCursor::pos(); }
+
+    bool leftButtonDown() const override { return queryButtons() & Button1Mask; }
+
+    long long dragChangeCount() const override { return changeCount_; }
+
+    std::vector<std::string> dragTypes() override {
+        std::vector<std::string> types;
+        const ::Window owner = XGetSelectionOwner(display_, xdndSelection_);
+        if (owner == None) return types;
+        types = atomNames(readAtoms(owner, atom("XdndTypeList")));
+        if (types.empty()) {
+            const auto targets = convert(atom("TARGETS"));
+            if (targets) types = atomNames(*targets);
+        }
+        if (types.empty()) {
+            // Some sources (Qt's among them) answer no TARGETS request for a drag: ask for the
+            // kinds that matter in turn, cheapest first; the first one given names the drag.
+            const Atom property = atom("CORVANE_DRAG");
+            for (const char* probe : {"text/uri-list", "text/plain", "image/png"}) {
+                const bool given = request(atom(probe), property);
+                XDeleteProperty(display_, requestor_, property);
+                if (given) {
+                    types.emplace_back(probe);
+                    break;
+                }
+            }
+        }
+        std::erase_if(types, [](const std::string& t) {
+            return t == "TARGETS" || t == "MULTIPLE" || t == "TIMESTAMP" || t == "SAVE_TARGETS";
+        });
+        scheduleDrain();
+        return types;
+    }
+
+    std::string dragUriList() override {
+        if (XGetSelectionOwner(display_, xdndSelection_) == None) return "";
+        std::string text;
+        if (auto bytes = convertBytes(atom("text/uri-list"))) text = *bytes;
+        scheduleDrain();
+        return text;
+    }
+
+    std::optional<Window> frontWindow() override {
+        const auto active = readWindows(root_, activeWindow_);
+        scheduleDrain();
+        if (active.empty() || active.front() == None) return std::nullopt;
+        return describe(active.front());
+    }
+
+    std::vector<Window> windowList() override {
+        std::vector<Window> out;
+        for (::Window w : readWindows(root_, atom("_NET_CLIENT_LIST_STACKING"))) out.push_back(describe(w));
+        scheduleDrain();
+        return out;
+    }
+
+private:
+    Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
+
+    unsigned queryButtons() const {
+        ::Window rootReturn = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        return mask;
+    }
+
+    void scheduleDrain() {
+        if (drainQueued_) return;
+        drainQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                drainQueued_ = false;
+                drain();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void updateFollow() {
+        const bool on = left_ || wantsMotion_;
+        if (on && !follow_.isActive()) {
+            lastLook_ = QCursor::pos();
+            follow_.start();
+        } else if (!on) {
+            follow_.stop();
+        }
+    }
+
+    void look() {
+        const QPoint now = QCursor::pos();
+        const bool down = queryButtons() & Button1Mask;
+        if (now != lastLook_) {
+            lastLook_ = now;
+            emit moved();
+            if (left_) emit leftDragged();
+        }
+        if (left_ && !down) {
+            left_ = false;
+            emit leftReleased();
+        }
+        updateFollow();
+        scheduleDrain();
+    }
+
+    void drain() {
+        bool moved = false, dragged = false, released = false, selection = false, active = false, desktop = false;
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_ &&
+                XGetEventData(display_, &event.xcookie)) {
+                const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+                if (event.xcookie.evtype == XI_RawMotion) {
+                    moved = true;
+                    if (left_) dragged = true;
+                } else if (event.xcookie.evtype == XI_RawButtonPress && raw->detail == 1) {
+                    left_ = true;
+                    // At once: a drag may start on this very press, and its owner change, later in
+                    // this batch, must not be counted before the press reads its baseline.
+                    XFreeEventData(display_, &event.xcookie);
+                    lastLook_ = QCursor::pos();
+                    emit leftPressed();
+                    updateFollow();
+                    continue;
+                } else if (event.xcookie.evtype == XI_RawButtonRelease && raw->detail == 1 && left_) {
+                    left_ = false;
+                    released = true;
+                }
+                XFreeEventData(display_, &event.xcookie);
+            } else if (event.type == fixesEvent_ + XFixesSelectionNotify) {
+                // Sources answer requests made with the time their drag took the selection.
+                selectionTime_ = reinterpret_cast<const XFixesSelectionNotifyEvent*>(&event)->selection_timestamp;
+                ++changeCount_;
+                selection = true;
+            } else if (event.type == PropertyNotify && event.xproperty.window == root_) {
+                if (event.xproperty.atom == activeWindow_) active = true;
+                if (event.xproperty.atom == currentDesktop_) desktop = true;
+            }
+        }
+        if (selection) emit dragSelectionChanged();
+        if (moved) emit this->moved();
+        if (dragged) emit leftDragged();
+        if (moved) lastLook_ = QCursor::pos();
+        if (released) emit leftReleased();
+        updateFollow();
+        if (active) emit activeWindowChanged();
+        if (desktop) emit desktopChanged();
+    }
+
+    std::vector<unsigned long> readLongs(::Window window, Atom property, Atom type) const {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> out;
+        if (XGetWindowProperty(display_, window, property, 0, 4096, False, type, &actualType, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            out.assign(values, values + count);
+        }
+        if (data) XFree(data);
+        return out;
+    }
+
+    std::vector<::Window> readWindows(::Window window, Atom property) const {
+        auto values = readLongs(window, property, XA_WINDOW);
+        return {values.begin(), values.end()};
+    }
+
+    std::vector<Atom> readAtoms(::Window window, Atom property) const {
+        auto values = readLongs(window, property, XA_ATOM);
+        return {values.begin(), values.end()};
+    }
+
+    std::string readString(::Window window, Atom property) const {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string out;
+        if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &actualType, &format,
+                               &count, &after, &data) == Success &&
+            data && format == 8)
+            out.assign(reinterpret_cast<const char*>(data), count);
+        if (data) XFree(data);
+        return out;
+    }
+
+    std::vector<std::string> atomNames(const std::vector<Atom>& atoms) const {
+        std::vector<std::string> out;
+        for (Atom a : atoms) {
+            if (a == None) continue;
+            char* name = XGetAtomName(display_, a);
+            if (name) {
+                out.emplace_back(name);
+                XFree(name);
+            }
+        }
+        return out;
+    }
+
+    // Asks the drag's owner for `target` and waits up to 150 ms for the answer: the owner is a
+    // drag source running its own loop, so it answers at once or not at all.
+    bool request(Atom target, Atom property) {
+        XDeleteProperty(display_, requestor_, property);
+        XConvertSelection(display_, xdndSelection_, target, property, requestor_,
+                          selectionTime_ ? selectionTime_ : CurrentTime);
+        XFlush(display_);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 150) {
+            XEvent event;
+            if (XCheckTypedWindowEvent(display_, requestor_, SelectionNotify, &event))
+                return event.xselection.property != None;
+            QThread::msleep(2);
+        }
+        return false;
+    }
+
+    std::optional<std::vector<Atom>> convert(Atom target) {
+        const Atom property = atom("CORVANE_DRAG");
+        if (!request(target, property)) return std::nullopt;
+        auto atoms = readAtoms(requestor_, property);
+        XDeleteProperty(display_, requestor_, property);
+        return atoms;
+    }
+
+    std::optional<std::string> convertBytes(Atom target) {
+        const Atom property = atom("CORVANE_DRAG");
+        if (!request(target, property)) return std::nullopt;
+        std::string text = readString(requestor_, property);
+        XDeleteProperty(display_, requestor_, property);
+        return text;
+    }
+
+    Window describe(::Window w) const {
+        Window out;
+        out.id = w;
+        if (auto pid = readLongs(w, atom("_NET_WM_PID"), XA_CARDINAL); !pid.empty()) out.pid = pid_t(pid.front());
+        for (Atom state : readAtoms(w, atom("_NET_WM_STATE")))
+            if (state == atom("_NET_WM_STATE_FULLSCREEN")) out.fullScreen = true;
+        out.applicationId = readString(w, atom("_GTK_APPLICATION_ID"));
+        XWindowAttributes attributes{};
+        ::Window child = 0;
+        int x = 0, y = 0;
+        if (XGetWindowAttributes(display_, w, &attributes) &&
+            XTranslateCoordinates(display_, w, root_, 0, 0, &x, &y, &child)) {
+            const auto extents = readLongs(w, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL);
+            int left = 0, right = 0, top = 0, bottom = 0;
+            if (extents.size() == 4) {
+                left = int(extents[0]);
+                right = int(extents[1]);
+                top = int(extents[2]);
+                bottom = int(extents[3]);
+            }
+            out.frame = QRect(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
+        }
+        return out;
+    }
+
+    Display* display_;
+    int xiOpcode_;
+    int fixesEvent_;
+    ::Window root_ = 0;
+    ::Window requestor_ = 0;
+    Atom xdndSelection_ = None, activeWindow_ = None, currentDesktop_ = None;
+    QSocketNotifier* notifier_ = nullptr;
+    long long changeCount_ = 0;
+    Time selectionTime_ = 0;
+    bool left_ = false;
+    bool drainQueued_ = false;
+    bool wantsMotion_ = false;
+    QTimer follow_;
+    QPoint lastLook_;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopPointer> DesktopPointer::x11(QObject* parent) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    int opcode = 0, event = 0, error = 0;
+    int major = 2, minor = 2;
+    int fixesEvent = 0, fixesError = 0;
+    int fixesMajor = 5, fixesMinor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success ||
+        !XFixesQueryExtension(display, &fixesEvent, &fixesError) ||
+        !XFixesQueryVersion(display, &fixesMajor, &fixesMinor)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::make_unique<DesktopPointerX11>(display, opcode, fixesEvent, parent);
+}
+
+}  // namespace corvane

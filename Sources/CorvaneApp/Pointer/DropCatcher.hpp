@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
+#include "Island/DropKinds.hpp"
+
+class QMimeData;
+
+namespace corvane {
+
+class PanelWindowLayer;
+
+// How a drop was made: a drag whose source lets it move the items unless Ctrl (the desktop's copy
+// modifier) is held.
+struct TrayIngestGesture {
+    bool isDrag = true;
+    bool allowsMove = false;
+    bool operator==(const TrayIngestGesture&) const = default;
+};
+
+// The drop catcher's content: the window's drag destination and hover source.
+class DropCatcherView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const TrayDropKind&)> onEnter;
+        std::function<bool(const QMimeData&, QPoint, TrayIngestGesture)> onDrop;
+        std::function<bool(QPoint)> onDragMoved;
+        std::function<void()> onSettle;
+        std::function<void(bool)> onHover;
+        std::function<void()> onClick;
+    };
+
+    DropCatcherView(Callbacks callbacks, bool overrideRedirect);
+
+    bool reportedInside() const { return reportedInside_; }
+    void withdrawHover();
+    // Black where the resting catcher stands over the island's centre, nothing elsewhere.
+    void setDrawsCentre(bool draws);
+    static TrayDropKind kindOf(const QMimeData& data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void reportHover();
+
+    Callbacks callbacks_;
+    bool reportedInside_ = false;
+    bool drawsCentre_ = false;
+};
+
+// One invisible window over the island that catches drags and drops: the resting centre, a strip
+// across the island's column while a file is held, the drop box with its margins while that is
+// open, and the whole column while something is dragged over it. Sizes are in the desktop's
+// coordinates (y downwards).
+class DropCatcher final : public QObject {
+    Q_OBJECT
+public:
+    enum class Coverage { cutout, reach, pocket, panel, overPocket, airDropOnly };
+
+    struct Screens {
+        std::function<std::optional<ScreenFacts>()> catching;
+        std::function<std::optional<ScreenFacts>()> notched;
+    };
+
+    static constexpr double abandonAfter = 1.5;
+    static constexpr int abandonLookMilliseconds = 400;
+
+    DropCatcher(Screens screens, DropCatcherView::Callbacks callbacks, PanelWindowLayer* layer,
+                QObject* parent = nullptr);
+    ~DropCatcher() override;
+
+    // Places the window on the catching screen (again after the screens change).
+    void install();
+    void islandShown(bool visible);
+    void rest();
+    void cover();
+    void shrinkToNotch();
+    void setCoverage(Coverage coverage) { coverage_ = coverage; }
+    void reshape(const QRect& frame);
+    // Back above the island's panel, which a rebuild put on top.
+    void restack() {
+        if (view_ && view_->isVisible()) view_->raise();
+    }
+
+    bool reaching = false;
+    bool pocketing = false;
+    QSize pocketContent;
+
+    Coverage coverage() const { return coverage_; }
+    DropCatcherView* window() const { return view_.data(); }
+    QRect restFrame(const ScreenFacts& screen) const;
+
+private:
+    void place();
+    Coverage restCoverage() const;
+    void startAbandonWatch();
+    void noteDragMessage() { lastDragMessage_.restart(); }
+    void updateLook();
+    void showWindow();
+
+    Screens screens_;
+    DropCatcherView::Callbacks callbacks_;
+    PanelWindowLayer* layer_;
+    QPointer<DropCatcherView> view_;
+    Coverage coverage_ = Coverage::cutout;
+    bool onStandIn_ = true;
+    bool islandVisible_ = false;
+    QElapsedTimer lastDragMessage_;
+    QTimer abandonWatch_;
+};
+
+const char* toString(DropCatcher::Coverage coverage);
+
+}  // namespace corvane

@@ -1,0 +1,131 @@
+#include "CorvaneApp/Pointer/FullScreenFront.hpp"
+
+#include <unistd.h>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFile>
+#include <QFileInfo>
+#include <set>
+
+#include "Island/FrontVideo.hpp"
+
+namespace corvane {
+
+FullScreenFront::FullScreenFront(DesktopPointer* desktop, InhibitorSource inhibitors, ParentOf parentOf)
+    : desktop_(desktop), inhibitors_(std::move(inhibitors)), parentOf_(std::move(parentOf)) {}
+
+bool FullScreenFront::frontIsUs() {
+    if (!desktop_) return false;
+    const auto front = desktop_->frontWindow();
+    return front && front->pid == ::getpid();
+}
+
+bool FullScreenFront::windowFills(const QRect& screen, pid_t pid, const std::vector<DesktopPointer::Window>& windows) {
+    const IslandRect s{double(screen.x()), double(screen.y()), double(screen.width()), double(screen.height())};
+    for (const auto& w : windows) {
+        if (w.pid != pid) continue;
+        const IslandRect frame{double(w.frame.x()), double(w.frame.y()), double(w.frame.width()),
+                               double(w.frame.height())};
+        // Linux screens have no camera band.
+        if (FullScreenWindow::fills(frame, s, 0)) return true;
+    }
+    return false;
+}
+
+bool FullScreenFront::isFullScreen(const QRect& screen) {
+    if (!desktop_) return false;
+    const auto front = desktop_->frontWindow();
+    if (!front) return false;
+    if (!trusted_) return front->pid && windowFills(screen, *front->pid, desktop_->windowList());
+    if (!front->fullScreen) return false;
+    return screen.contains(front->frame.topLeft() + QPoint(1, 1));
+}
+
+std::vector<int32_t> FullScreenFront::chainOf(pid_t pid) const {
+    std::vector<int32_t> chain;
+    std::optional<pid_t> current = pid;
+    while (current && *current > 0 && chain.size() < 64) {
+        chain.push_back(int32_t(*current));
+        if (*current == 1) break;
+        current = parentOf_(*current);
+    }
+    return chain;
+}
+
+bool FullScreenFront::playsVideo() {
+    if (!desktop_ || !inhibitors_) return false;
+    const auto front = desktop_->frontWindow();
+    if (!front || !front->pid) return false;
+    const auto list = inhibitors_();
+    if (!list) return false;
+    const std::vector<int32_t> chain = chainOf(*front->pid);
+    const std::vector<int32_t> own = chainOf(::getpid());
+    const std::set<int32_t> ownAncestors(own.begin() + (own.empty() ? 0 : 1), own.end());
+    std::vector<VideoInFront::ScreenLock> locks;
+    for (const Inhibitor& inhibitor : *list) {
+        VideoInFront::Assertion assertion{{"AssertPID", static_cast<long long>(inhibitor.pid)}};
+        // An idle lock keeps the display awake; sleep and shutdown locks only keep the machine up.
+        if (inhibitor.what.find("idle") != std::string::npos)
+            assertion["AssertType"] = std::string("PreventUserIdleDisplaySleep");
+        if (VideoInFront::actsFor(int32_t(inhibitor.pid), chain, ownAncestors))
+            assertion["AssertionOnBehalfOfPID"] = static_cast<long long>(*front->pid);
+        if (auto lock = VideoInFront::lock(assertion)) locks.push_back(*lock);
+    }
+    return VideoInFront::isPlaying(int32_t(*front->pid), locks);
+}
+
+std::string FullScreenFront::frontName() {
+    if (!desktop_) return "-";
+    const auto front = desktop_->frontWindow();
+    if (!front) return "-";
+    if (!front->applicationId.empty()) return front->applicationId;
+    if (!front->pid) return "-";
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(*front->pid)).symLinkTarget();
+    if (exe.isEmpty()) return "-";
+    return QFileInfo(exe).fileName().toStdString();
+}
+
+FullScreenFront::InhibitorSource FullScreenFront::logind() {
+    return []() -> std::optional<std::vector<Inhibitor>> {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
+        const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 1000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+        const auto argument = reply.arguments().front().value<QDBusArgument>();
+        if (argument.currentSignature() != QLatin1String("a(ssssuu)")) return std::nullopt;
+        std::vector<Inhibitor> out;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QString what, who, why, mode;
+            uint uid = 0, pid = 0;
+            argument.beginStructure();
+            argument >> what >> who >> why >> mode >> uid >> pid;
+            argument.endStructure();
+            out.push_back({what.toStdString(), who.toStdString(), pid_t(pid)});
+        }
+        argument.endArray();
+        return out;
+    };
+}
+
+FullScreenFront::ParentOf FullScreenFront::procParent() {
+    return [](pid_t pid) -> std::optional<pid_t> {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QByteArray line = stat.readAll();
+        // The command name may hold spaces and parentheses: the fields start after the last ')'.
+        const int close = line.lastIndexOf(')');
+        if (close < 0) return std::nullopt;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 2) return std::nullopt;
+        bool ok = false;
+        const int parent = fields[1].toInt(&ok);
+        if (!ok) return std::nullopt;
+        return pid_t(parent);
+    };
+}
+
+}  // namespace corvane

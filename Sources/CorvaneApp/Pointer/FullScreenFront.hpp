@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QRect>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
+
+namespace corvane {
+
+// Three readings of the front window that the island combines when it decides to step aside:
+// whether it is Corvane's own, whether it fills a screen, and whether its process keeps the
+// display awake (the sign of a video playing). Every failure reads as "no".
+class FullScreenFront {
+public:
+    // An idle lock as logind lists it.
+    struct Inhibitor {
+        std::string what;  // "idle:sleep" …
+        std::string who;
+        pid_t pid = 0;
+    };
+    using InhibitorSource = std::function<std::optional<std::vector<Inhibitor>>()>;
+    // The parent of a process, none when it cannot be read.
+    using ParentOf = std::function<std::optional<pid_t>(pid_t)>;
+
+    explicit FullScreenFront(DesktopPointer* desktop, InhibitorSource inhibitors = logind(),
+                             ParentOf parentOf = procParent());
+
+    // Whether the window manager is trusted to say which window is full screen. On X11 it always is.
+    bool trusted() const { return trusted_; }
+    void setInhibitors(InhibitorSource source) { inhibitors_ = std::move(source); }
+    void setParentOf(ParentOf parentOf) { parentOf_ = std::move(parentOf); }
+    void setTrusted(bool trusted) { trusted_ = trusted; }
+
+    bool frontIsUs();
+    // Trusted: the front window is full screen and its frame's top-left lies inside `screen`.
+    // Otherwise some window of the front process fills the screen.
+    bool isFullScreen(const QRect& screen);
+    bool playsVideo();
+    // The front window's application id, else its executable's base name; "-" without one.
+    std::string frontName();
+
+    // The untrusted reading over a window list: a window of `pid` that fills the screen.
+    static bool windowFills(const QRect& screen, pid_t pid, const std::vector<DesktopPointer::Window>& windows);
+
+    // logind's ListInhibitors on the system bus.
+    static InhibitorSource logind();
+    // /proc/<pid>/stat.
+    static ParentOf procParent();
+
+private:
+    std::vector<int32_t> chainOf(pid_t pid) const;
+
+    DesktopPointer* desktop_;
+    InhibitorSource inhibitors_;
+    ParentOf parentOf_;
+    bool trusted_ = true;
+};
+
+}  // namespace corvane

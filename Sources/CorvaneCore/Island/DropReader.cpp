@@ -1,0 +1,141 @@
+#include "Island/DropReader.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "Island/DropKinds.hpp"
+
+namespace corvane::DropReader {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string extensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    return name.substr(dot + 1);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(char(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+const std::set<std::string>& videoExtensions() {
+    static const std::set<std::string> video{"mp4", "mov", "m4v", "mkv", "webm", "avi", "mpg", "mpeg", "ogv"};
+    return video;
+}
+
+const std::set<std::string>& audioExtensions() {
+    static const std::set<std::string> audio{"m4a", "wav",  "wave", "aif", "aiff", "aifc",
+                                             "mp3", "flac", "ogg",  "oga", "opus", "aac"};
+    return audio;
+}
+
+const std::set<std::string>& plainTextExtensions() {
+    static const std::set<std::string> text{"csv", "log", "json", "xml", "yaml", "yml", "ini", "conf", "tsv"};
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> filePaths(const std::string& uriList) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= uriList.size()) {
+        size_t end = uriList.find('\n', start);
+        if (end == std::string::npos) end = uriList.size();
+        std::string line = uriList.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        if (!urlsAreLocalFiles({line})) continue;
+        std::string_view rest = std::string_view(line).substr(5);
+        if (rest.rfind("//", 0) == 0) rest = rest.substr(rest.find('/', 2));
+        out.push_back(percentDecoded(rest));
+    }
+    return out;
+}
+
+DropSource source(const std::string& path, const Readable& readable) {
+    const std::string ext = lower(extensionOf(path));
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ext != "rtfd") return DropSource::folder();
+    if (ext.empty()) return DropSource::other();
+    if (ext == "pdf") return DropSource::pdf();
+    if (const auto format = pictureFormatOfExtension(ext)) {
+        if (!readable.pictures.count(std::string(pictureTypeIdentifier(*format)))) return DropSource::other();
+        return DropSource::pictureOf(format);
+    }
+    if (videoExtensions().count(ext)) {
+        if (!readable.playable.count(ext)) return DropSource::other();
+        return DropSource::video(ext == "mp4");
+    }
+    if (!audioExtensions().count(ext)) {
+        if (const auto document = documentFormatOfExtension(ext)) return DropSource::documentOf(document);
+        if (plainTextExtensions().count(ext)) return DropSource::documentOf(DocumentFormat::text);
+        return DropSource::other();
+    }
+    if (!readable.playable.count(ext)) return DropSource::other();
+    return DropSource::audioOf(audioFormatOfExtension(ext));
+}
+
+std::vector<DropSource> sources(const std::vector<std::string>& types, const std::vector<std::string>& files,
+                                const Readable& readable) {
+    const TrayDropKind kind = TrayDropKind::classify(types);
+    std::vector<DropSource> out;
+    if (kind.kind == TrayDropKind::Case::files) {
+        for (const std::string& file : files) out.push_back(source(file, readable));
+    } else if (kind.kind == TrayDropKind::Case::imageData) {
+        for (const char* type : {"public.png", "public.jpeg", "public.tiff"})
+            if (std::find(types.begin(), types.end(), type) != types.end()) {
+                out.push_back(DropSource::pictureOf(pictureFormatOfTypeIdentifier(type)));
+                break;
+            }
+    }
+    return out;
+}
+
+std::set<std::string> keptPictureExtensions(const std::set<std::string>& writable) {
+    std::set<std::string> out;
+    for (PictureFormat f : kAllPictureFormats) {
+        if (!writable.count(std::string(pictureTypeIdentifier(f)))) continue;
+        out.insert(std::string(pictureFileExtension(f)));
+        if (f == PictureFormat::jpeg) out.insert("jpeg");
+        if (f == PictureFormat::tiff) out.insert("tif");
+    }
+    return out;
+}
+
+const std::set<std::string>& keptVideoExtensions() {
+    static const std::set<std::string> kept{"mp4", "mov", "m4v"};
+    return kept;
+}
+
+}  // namespace corvane::DropReader

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+#include "CorvaneApp/Pointer/DragHintWindow.hpp"
+#include "CorvaneApp/Pointer/DropCatcher.hpp"
+#include "Support/PinnedFonts.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+
+using namespace corvane;
+
+namespace {
+
+ScreenFacts screen(bool topPanel = true) {
+    ScreenFacts s;
+    s.name = "test";
+    s.frame = {0, 0, 1920, 1080};
+    s.visibleFrame = topPanel ? IslandRect{0, 24, 1920, 1056} : IslandRect{0, 0, 1920, 1080};
+    return s;
+}
+
+class DropCatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureApplication(); }
+
+    std::unique_ptr<DropCatcher> make(DropCatcherView::Callbacks callbacks = {}) {
+        DropCatcher::Screens screens;
+        screens.catching = [] { return std::optional<ScreenFacts>(screen()); };
+        screens.notched = screens.catching;
+        return std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), nullptr);
+    }
+};
+
+TEST_F(DropCatcherTest, RestFramesFollowTheHeldFileAndTheBox) {
+    auto made = make();
+    DropCatcher& catcher = *made;
+    EXPECT_EQ(catcher.restFrame(screen()), QRect(867, 0, 185, 24)) << "the stand-in centre";
+    ScreenFacts bare = screen(false);
+    EXPECT_EQ(catcher.restFrame(bare).height(), 24) << "24 high without a top panel";
+    catcher.reaching = true;
+    EXPECT_EQ(catcher.restFrame(screen()), QRect(480, 0, 960, 24)) << "a strip across the island's column";
+    catcher.pocketing = true;
+    catcher.pocketContent = QSize(540, 283);
+    EXPECT_EQ(catcher.restFrame(screen()), QRect(648, 0, 624, 283 + 24 + 27));
+}
+
+TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
+    auto made = make();
+    DropCatcher& catcher = *made;
+    catcher.install();
+    catcher.islandShown(true);
+    ASSERT_TRUE(catcher.window());
+    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::cutout);
+    catcher.cover();
+    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::panel);
+    EXPECT_EQ(catcher.window()->geometry(), QRect(480, 0, 960, 1080));
+    catcher.shrinkToNotch();
+    EXPECT_EQ(catcher.window()->geometry(), QRect(867, 0, 185, 24));
+    catcher.setCoverage(DropCatcher::Coverage::airDropOnly);
+    catcher.cover();
+    catcher.shrinkToNotch();
+    EXPECT_EQ(catcher.coverage(), DropCatcher::Coverage::airDropOnly) << "a drag out keeps its rail";
+}
+
+TEST_F(DropCatcherTest, TheOperationFollowsTheKindCtrlAndTheSource) {
+    std::vector<TrayDropKind> entered;
+    std::optional<TrayIngestGesture> gesture;
+    bool answer = false;
+    DropCatcherView::Callbacks callbacks;
+    callbacks.onEnter = [&](const TrayDropKind& kind) { entered.push_back(kind); };
+    callbacks.onDragMoved = [&](QPoint) { return false; };
+    callbacks.onDrop = [&](const QMimeData&, QPoint, TrayIngestGesture g) {
+        gesture = g;
+        return answer;
+    };
+    DropCatcherView view(callbacks, false);
+    view.resize(200, 50);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))});
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.com/a.png"))});
+    QMimeData words;
+    words.setText(QStringLiteral("words"));
+    QMimeData picture;
+    picture.setImageData(QImage(4, 4, QImage::Format_ARGB32));
+
+    struct Row {
+        const char* name;
+        const QMimeData* data;
+        Qt::DropActions possible;
+        Qt::KeyboardModifiers modifiers;
+        bool accepted;
+        Qt::DropAction action;
+    };
+    const Row rows[] = {
+        {"files move", &files, Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, true, Qt::MoveAction},
+        {"ctrl copies", &files, Qt::CopyAction | Qt::MoveAction, Qt::ControlModifier, true, Qt::CopyAction},
+        {"a copy-only source", &files, Qt::CopyAction, Qt::NoModifier, true, Qt::CopyAction},
+        {"pictures copy", &picture, Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, true, Qt::CopyAction},
+        {"text is refused", &words, Qt::CopyAction, Qt::NoModifier, false, Qt::IgnoreAction},
+        {"a web file is a link", &web, Qt::CopyAction, Qt::NoModifier, false, Qt::IgnoreAction},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Moves go to the widget that took the enter.
+        QDragEnterEvent enter(QPoint(10, 10), row.possible, row.data, Qt::NoButton, row.modifiers);
+        QApplication::sendEvent(&view, &enter);
+        QDragMoveEvent move(QPoint(10, 10), row.possible, row.data, Qt::NoButton, row.modifiers);
+        QApplication::sendEvent(&view, &move);
+        EXPECT_EQ(move.isAccepted(), row.accepted);
+        if (row.accepted) {
+            EXPECT_EQ(move.dropAction(), row.action);
+        }
+    }
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &words, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.back(), TrayDropKind::text()) << "refused kinds still reach the island";
+
+    QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &again);
+    QDropEvent refused(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &refused);
+    ASSERT_TRUE(gesture);
+    EXPECT_TRUE(gesture->allowsMove);
+    EXPECT_FALSE(refused.isAccepted()) << "nothing took it, so the source keeps its file";
+    answer = true;
+    QApplication::sendEvent(&view, &again);
+    QDropEvent taken(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &taken);
+    EXPECT_FALSE(gesture->allowsMove);
+    EXPECT_TRUE(taken.isAccepted());
+    EXPECT_EQ(taken.dropAction(), Qt::CopyAction);
+}
+
+TEST(DragHint, DrawsACapsuleWithTheArrowAndTheSentence) {
+    test::ensureApplication();
+    test::usePinnedFonts();
+    DragHintLabel label;
+    const QSize size = label.sizeHint();
+    EXPECT_GT(size.width(), 250);
+    EXPECT_LT(size.width(), 400);
+    EXPECT_GE(size.height(), 28);
+    EXPECT_LE(size.height(), 34);
+    label.resize(size);
+    QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    label.render(&image);
+    const auto path = test::screensFolder() / "drag-hint.png";
+    std::filesystem::create_directories(path.parent_path());
+    image.save(QString::fromStdString(path.string()));
+    // Transparent outside the capsule, the pill inside it, white text somewhere on the row.
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() - 8)), 200);
+    bool white = false;
+    for (int x = 0; x < image.width() && !white; ++x) {
+        const QRgb p = image.pixel(x, image.height() / 2);
+        white = qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220;
+    }
+    EXPECT_TRUE(white);
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+// The built Corvane on a private 1920×1080 display under a tint2 top panel, moved by xdotool: the
+// pointer resting on the island, the drop catcher, and a file dragged by a small drag source.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/PrivateBus.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::PrivateDisplay;
+
+PrivateDisplay* gDisplay = nullptr;
+std::string gWhy;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        display_ = std::make_unique<PrivateDisplay>();
+        PrivateDisplay::Options options;
+        options.screen = "1920x1080x24";
+        options.topPanel = true;
+        options.compositor = true;
+        options.rootColour = "#3a6ea5";
+        if (!display_->start(options)) {
+            gWhy = display_->why();
+            display_.reset();
+            return;
+        }
+        gDisplay = display_.get();
+    }
+    void TearDown() override {
+        gDisplay = nullptr;
+        display_.reset();
+    }
+
+private:
+    std::unique_ptr<PrivateDisplay> display_;
+};
+
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class PointerProgramTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay->startTopPanel()) GTEST_SKIP() << "tint2 did not start";
+        environment = gDisplay->programEnvironment(home.root());
+        environment["CORVANE_DEBUG"] = "";
+        move(1500, 1000);
+        app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
+                                        {.environment = environment,
+                                         .emptyEnvironment = true,
+                                         .output = test::ChildOutput::inherit,
+                                         .errors = test::ChildOutput::inherit});
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 5s))
+            << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return catcher().has_value(); }, 3s));
+    }
+    void TearDown() override {
+        if (source) {
+            source->signal(SIGTERM);
+            source->wait(5s);
+        }
+        if (app) {
+            app->signal(SIGTERM);
+            app->wait(10s);
+        }
+    }
+
+    std::filesystem::path trace() const { return home.root() / ".local/share/Corvane/hover.log"; }
+    std::vector<std::string> lines(std::string_view prefix) const {
+        std::vector<std::string> found;
+        std::ifstream file(trace());
+        std::string line;
+        while (std::getline(file, line)) {
+            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
+            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+                found.push_back(line.substr(text + 2));
+        }
+        return found;
+    }
+    bool has(const std::string& text, std::size_t from = 0) const {
+        const auto all = lines("");
+        return std::find(all.begin() + std::min(from, all.size()), all.end(), text) != all.end();
+    }
+    bool applyReaches(std::string_view fragment, std::size_t from = 0) const {
+        const auto applies = lines("apply  ");
+        for (std::size_t i = from; i < applies.size(); ++i)
+            if (applies[i].find(fragment) != std::string::npos) return true;
+        return false;
+    }
+    std::size_t lineCount() const { return lines("").size(); }
+
+    void move(int x, int y) { gDisplay->run("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}); }
+    // Moves in small steps, as a hand does, so the drag source sees every position.
+    void glide(int fromX, int fromY, int toX, int toY, int steps = 12) {
+        for (int i = 1; i <= steps; ++i) {
+            move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+            std::this_thread::sleep_for(25ms);
+        }
+    }
+
+    std::optional<Geometry> windowNamed(const std::string& name) const {
+        const std::string info = gDisplay->run("xwininfo", {"-name", name});
+        const auto field = [&](const char* label) -> std::optional<int> {
+            const std::size_t at = info.find(label);
+            if (at == std::string::npos) return std::nullopt;
+            return std::atoi(info.c_str() + at + std::strlen(label));
+        };
+        const auto x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:"), w = field("Width:"),
+                   h = field("Height:");
+        if (!x || !y || !w || !h || info.find("IsViewable") == std::string::npos) return std::nullopt;
+        return Geometry{*x, *y, *w, *h};
+    }
+    std::optional<Geometry> catcher() const { return windowNamed("Corvane drop catcher"); }
+
+    void startSource(const std::vector<std::string>& arguments) {
+        source = test::ChildProcess::start(test::buildBin() / "drag-source", arguments,
+                                           {.environment = environment,
+                                            .emptyEnvironment = true,
+                                            .output = test::ChildOutput::inherit,
+                                            .errors = test::ChildOutput::inherit});
+        ASSERT_TRUE(test::waitUntil([&] { return windowNamed("drag source").has_value(); }, 5s));
+    }
+    // Presses on the source and carries the drag out of it.
+    void pickUp() {
+        move(1600, 800);
+        std::this_thread::sleep_for(100ms);
+        gDisplay->run("xdotool", {"mousedown", "1"});
+        std::this_thread::sleep_for(150ms);
+        glide(1600, 800, 1300, 600);
+    }
+
+    test::EnvironmentChanges environment;
+    std::optional<test::ChildProcess> app, source;
+};
+
+TEST_F(PointerProgramTest, TheRestingCatcherStandsOverTheIslandsCentre) {
+    const auto rest = catcher();
+    ASSERT_TRUE(rest);
+    EXPECT_TRUE(rest->x == 867 || rest->x == 868) << rest->x;
+    EXPECT_EQ(rest->y, 0) << gDisplay->run("xwininfo", {"-name", "Corvane island"});
+    EXPECT_EQ(rest->width, 185);
+    EXPECT_EQ(rest->height, 24);
+}
+
+TEST_F(PointerProgramTest, RestingOnTheIslandOpensItAndLeavingClosesIt) {
+    move(960, 12);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return has("hover panel hovering=true → entered") || has("hover catcher hovering=true → entered"); }, 3s))
+        << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("peek=true"); }, 2s)) << test::readFile(trace());
+    EXPECT_TRUE(applyReaches("→ expanded"));
+    const auto before = lines("apply  ").size();
+    move(960, 900);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !lines("hover ").empty() && lines("hover ").back().ends_with("→ left"); }, 3s));
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("peek=false", before); }, 2s)) << test::readFile(trace());
+}
+
+TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollowsAndLetsGo) {
+    const auto file = home.root() / "photo.png";
+    test::writeFile(file, "not really a picture");
+    startSource({"file", file.string()});
+    pickUp();
+    ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: true"); }, 3s)) << test::readFile(trace());
+    std::optional<Geometry> hint;
+    ASSERT_TRUE(test::waitUntil([&] { return (hint = windowNamed("Corvane drag hint")).has_value(); }, 2s));
+    std::this_thread::sleep_for(300ms);
+    gDisplay->screenshot(test::screensFolder() / "drag-hint-on-screen.png");
+    EXPECT_EQ(hint->y, 32);
+    EXPECT_NEAR(hint->x + hint->width / 2.0, 960, 1);
+
+    glide(1300, 600, 500, 150);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 2s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return catcher() && catcher()->width == 624; }, 2s));
+    std::this_thread::sleep_for(400ms);
+    gDisplay->screenshot(test::screensFolder() / "drop-box-following.png");
+    const auto opened = lineCount();
+    glide(500, 150, 500, 420, 6);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", opened); }, 2s)) << test::readFile(trace());
+    const auto closed = lineCount();
+    glide(500, 420, 500, 150, 6);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", closed); }, 2s));
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none (let go)"); }, 2s)) << test::readFile(trace());
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
+    const auto file = home.root() / "keep.png";
+    test::writeFile(file, "mine");
+    startSource({"file", file.string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    const auto landedAt = std::chrono::steady_clock::now();
+    const auto landed = lineCount();
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", landed); }, 4s));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - landedAt).count();
+    EXPECT_NEAR(seconds, 2.5, 0.4);
+    EXPECT_EQ(test::readFile(file), "mine");
+}
+
+TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
+    startSource({"text"});
+    pickUp();
+    glide(1300, 600, 500, 150);
+    std::this_thread::sleep_for(500ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(has("file in hand: true")) << test::readFile(trace());
+    EXPECT_FALSE(windowNamed("Corvane drag hint"));
+    EXPECT_FALSE(has("drop box: open"));
+}
+
+TEST_F(PointerProgramTest, AFullScreenWindowPlayingVideoInFrontHidesTheIsland) {
+    test::PrivateBus systemBus;
+    ASSERT_TRUE(systemBus.start()) << systemBus.why();
+    app->signal(SIGTERM);
+    app->wait(10s);
+    std::filesystem::remove(trace());
+    environment["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus.address();
+    app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
+                                    {.environment = environment,
+                                     .emptyEnvironment = true,
+                                     .output = test::ChildOutput::inherit,
+                                     .errors = test::ChildOutput::inherit});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 5s));
+
+    auto player = test::ChildProcess::start("/usr/bin/xterm", {"-fullscreen"},
+                                            {.environment = environment,
+                                             .emptyEnvironment = true,
+                                             .output = test::ChildOutput::inherit,
+                                             .errors = test::ChildOutput::inherit});
+    ASSERT_TRUE(test::waitUntil([&] { return !gDisplay->windowsOf(player.pid()).empty(); }, 5s));
+    auto locks = test::ChildProcess::start(test::buildBin() / "login1-stand-in", {std::to_string(player.pid())},
+                                           {.environment = environment,
+                                            .emptyEnvironment = true,
+                                            .output = test::ChildOutput::inherit,
+                                            .errors = test::ChildOutput::inherit});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return has("full screen check: trusted=true full=true video=true front=xterm"); }, 5s))
+        << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: true"); }, 1s));
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ hidden"); }, 5s)) << test::readFile(trace());
+
+    locks.signal(SIGTERM);
+    locks.wait(5s);
+    ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: false"); }, 2500ms))
+        << test::readFile(trace());
+    player.signal(SIGTERM);
+    player.wait(5s);
+}
+
+TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
+    app->signal(SIGSTOP);
+    std::this_thread::sleep_for(500ms);
+    app->signal(SIGCONT);
+    std::vector<std::string> busy;
+    ASSERT_TRUE(test::waitUntil([&] { return !(busy = lines("main thread busy ")).empty(); }, 3s))
+        << test::readFile(trace());
+    int longest = 0;
+    for (const std::string& line : busy) longest = std::max(longest, std::atoi(line.c_str() + 17));
+    EXPECT_GE(longest, 400) << busy.back();
+}
+
+}  // namespace
+}  // namespace corvane

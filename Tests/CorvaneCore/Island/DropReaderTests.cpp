@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Island/DropReader.hpp"
+
+namespace corvane {
+namespace {
+
+DropReader::Readable everything() {
+    DropReader::Readable r;
+    for (PictureFormat f : kAllPictureFormats) r.pictures.insert(std::string(pictureTypeIdentifier(f)));
+    r.playable = {"mp4", "mov", "m4v", "wav", "m4a", "mp3"};
+    return r;
+}
+
+TEST(DropReader, FilePathsOfAUriList) {
+    EXPECT_EQ(DropReader::filePaths("# comment\r\nfile:///home/a/My%20Photo.png\r\nhttps://example.com/x\r\n"
+                                    "file://localhost/tmp/b.txt\nfile://far/c\n"),
+              (std::vector<std::string>{"/home/a/My Photo.png", "/tmp/b.txt"}));
+    EXPECT_TRUE(DropReader::filePaths("").empty());
+}
+
+TEST(DropReader, SortsEachFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("drop-reader-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Stuff");
+    std::filesystem::create_directories(dir / "Notes.rtfd");
+    const DropReader::Readable all = everything();
+    DropReader::Readable none;
+    struct Row {
+        std::string path;
+        const DropReader::Readable* readable;
+        DropSource expected;
+    };
+    const Row rows[] = {
+        {"/nowhere/report.pdf", &all, DropSource::pdf()},
+        {(dir / "Stuff").string(), &all, DropSource::folder()},
+        {(dir / "Notes.rtfd").string(), &all, DropSource::documentOf(DocumentFormat::rtf)},
+        {"/nowhere/README", &all, DropSource::other()},
+        {"/x/photo.JPEG", &all, DropSource::pictureOf(PictureFormat::jpeg)},
+        {"/x/photo.png", &none, DropSource::other()},
+        {"/x/clip.MP4", &all, DropSource::video(true)},
+        {"/x/clip.mov", &all, DropSource::video(false)},
+        {"/x/clip.m4v", &all, DropSource::video(false)},
+        {"/x/clip.mov", &none, DropSource::other()},
+        {"/x/song.wav", &all, DropSource::audioOf(AudioFormat::wav)},
+        {"/x/song.mp3", &all, DropSource::audioOf(std::nullopt)},
+        {"/x/song.wav", &none, DropSource::other()},
+        {"/x/letter.docx", &all, DropSource::documentOf(DocumentFormat::word)},
+        {"/x/data.csv", &all, DropSource::documentOf(DocumentFormat::text)},
+        {"/x/archive.tar", &all, DropSource::other()},
+    };
+    for (const Row& row : rows) EXPECT_EQ(DropReader::source(row.path, *row.readable), row.expected) << row.path;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DropReader, SourcesOfADrag) {
+    const auto all = everything();
+    EXPECT_EQ(DropReader::sources({"public.tiff", "public.png"}, {}, all),
+              (std::vector<DropSource>{DropSource::pictureOf(PictureFormat::png)}));
+    EXPECT_TRUE(DropReader::sources({"public.utf8-plain-text"}, {"/x/a.png"}, all).empty());
+    EXPECT_TRUE(DropReader::sources({"public.url"}, {}, all).empty());
+    EXPECT_EQ(
+        DropReader::sources({"public.file-url"}, {"/x/a.png", "/x/b.pdf", "/x/c"}, all),
+        (std::vector<DropSource>{DropSource::pictureOf(PictureFormat::png), DropSource::pdf(), DropSource::other()}));
+}
+
+TEST(DropReader, KeptExtensionsComeInPairs) {
+    EXPECT_EQ(DropReader::keptPictureExtensions({"public.jpeg", "public.tiff"}),
+              (std::set<std::string>{"jpg", "jpeg", "tif", "tiff"}));
+    EXPECT_TRUE(DropReader::keptPictureExtensions({}).empty());
+    EXPECT_EQ(DropReader::keptVideoExtensions(), (std::set<std::string>{"mp4", "mov", "m4v"}));
+}
+
+}  // namespace
+}  // namespace corvane
