@@ -101,6 +101,11 @@ DropChoiceTexts DropChoiceTexts::byName() {
     return {name, name};
 }
 
+DropChoiceTexts DropChoiceTexts::standard() {
+    return {[](const DropChoice& choice, long long count) { return choice.label(count); },
+            [](const DropChoice& choice, long long count) { return choice.caption(count); }};
+}
+
 std::optional<DropPocketTarget> litPocketTarget(std::optional<DropPocket::Phase> phase,
                                                 const std::optional<DropPocketTarget>& over) {
     if (phase != DropPocket::Phase::over) return std::nullopt;

@@ -26,8 +26,10 @@ struct DropChoiceTexts {
     std::function<std::string(const DropChoice&, long long count)> label;
     std::function<std::string(const DropChoice&, long long count)> caption;
 
-    // Both the choice's own name: what shows while nothing better is wired in.
+    // Both the choice's own name.
     static DropChoiceTexts byName();
+    // The choice's own chip label and caption for the count, in the person's language.
+    static DropChoiceTexts standard();
 };
 
 // The target that shows lit: while the drag is over the box, the one under the pointer, or the
@@ -146,7 +148,7 @@ private:
     void paintWork(QPainter& p, const QRectF& r, const DropPocketNote& note, const QColor& tint) const;
 
     DededIZEzida& state_;
-    DropChoiceTexts texts_ = DropChoiceTexts::byName();
+    DropChoiceTexts texts_ = DropChoiceTexts::standard();
     NotchSurface surface_ = NotchSurface::black;
     bool compositorRuns_ = true;
     bool reduceMotion_ = false;

@@ -524,5 +524,22 @@ TEST_F(DropPocketViewTest, ExpandedContentSizesToItsViewAndPutsTheBoxUnderTheHou
     EXPECT_EQ(content.sizeHint(), QSize(640, 300));
 }
 
+TEST_F(DropPocketViewTest, WithoutOtherTextsTheBoxWordsEachChoiceInItsOwnLabelAndCaption) {
+    DropOffer offer;
+    offer.formats = {{"onePDF"}, {"zip"}};
+    offer.actions = {{"smaller"}, {"copyText"}};
+    offer.count = 3;
+    const DropPocketTarget overSmaller{DropPocketTarget::Choice{offer.actions[0]}};
+    show(Phase::open, offer, overSmaller);
+    auto view = std::make_unique<DropPocketView>(state);
+    view->setClock(clock);
+    view->resize(view->sizeHint());
+    EXPECT_EQ(
+        toStd(view->accessibleName()),
+        "Drop box: keep it on the shelf, AirDrop it, get a copy as One PDF or Zip, or choose Smaller or Copy text");
+    EXPECT_EQ(DropChoiceTexts::standard().caption(offer.actions[0], 3), "Make 3 smaller copies");
+    render(*view, QStringLiteral("open-standard-texts"));
+}
+
 }  // namespace
 }  // namespace corvane
