@@ -1,5 +1,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,9 @@ namespace corvane {
 namespace {
 
 int milliseconds(double seconds) { return static_cast<int>(seconds * 1000.0 + 0.5); }
+
+// Hook calls drained since memory was last handed back that make a burst worth the trim.
+constexpr int kBurstWorthReleasing = 1000;
 
 // A failure's description for the log: a file error by its errno alone, since its text names a path.
 std::string describe(const std::exception& error) {
@@ -45,6 +50,9 @@ AppModel::AppModel(std::shared_ptr<BridgeServer> bridge, Environment environment
     livenessTimer_.setSingleShot(true);
     livenessTimer_.setInterval(milliseconds(environment_.livenessPause));
     connect(&livenessTimer_, &QTimer::timeout, this, &AppModel::runLivenessPass);
+    releaseMemory_.setSingleShot(true);
+    releaseMemory_.setInterval(2000);
+    connect(&releaseMemory_, &QTimer::timeout, this, [] { ::malloc_trim(0); });
     demoGateExpiry_.setSingleShot(true);
     connect(&demoGateExpiry_, &QTimer::timeout, this,
             [this] { expireDemoGate(std::string(kDemoClaude), std::string(kDemoRequest)); });
@@ -106,7 +114,16 @@ void AppModel::drainEvents() {
     auto stream = bridge_->events();
     while (!applyingEvent_) {
         auto event = stream.tryPop();
-        if (!event) return;
+        if (!event) {
+            // The allocator keeps what a burst freed for later; a large one is handed back once the
+            // calls have stopped for a moment.
+            if (drainedSinceRelease_ >= kBurstWorthReleasing) {
+                drainedSinceRelease_ = 0;
+                releaseMemory_.start();
+            }
+            return;
+        }
+        ++drainedSinceRelease_;
         if (Log::bridge().debugOn())
             Log::bridge().debug("event ← " + std::string(kPrivate) + ": " + std::string(event->kind.name()));
         auto superseded = apply(*event);

@@ -232,6 +232,9 @@ private:
     QTimer gateSaveTimer_;
     QTimer livenessTimer_;
     QTimer demoGateExpiry_;
+    // After a burst of hook calls, the memory it needed goes back to the system once it is quiet.
+    QTimer releaseMemory_;
+    int drainedSinceRelease_ = 0;
     bool started_ = false;
     bool agentsOn_ = false;
     bool bridgeRunning_ = false;
