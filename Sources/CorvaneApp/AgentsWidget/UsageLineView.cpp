@@ -8,6 +8,7 @@
 #include "LunetkaKit/Support/QtText.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Clickable.hpp"
+#include "LunetkaKit/Theme/EqualDigits.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
 #include "Usage/UsageReadout.hpp"
 
@@ -51,7 +52,9 @@ void UsageLineView::rebuild() {
     const QColor tertiary = Theme::textTertiary(this);
 
     auto add = [&](Piece piece, int gap) {
-        if (piece.symbol.empty()) piece.width = QFontMetrics(piece.font).horizontalAdvance(qs(piece.text));
+        if (piece.symbol.empty())
+            piece.width = piece.equalDigits ? static_cast<int>(std::ceil(equalDigitsWidth(piece.font, qs(piece.text))))
+                                            : QFontMetrics(piece.font).horizontalAdvance(qs(piece.text));
         gapsBefore_.push_back(pieces_.empty() ? 0 : gap);
         pieces_.push_back(std::move(piece));
     };
@@ -69,7 +72,12 @@ void UsageLineView::rebuild() {
                             : window.usedPercentage < 70 ? Theme::textPrimary(this)
                             : window.usedPercentage < 90 ? Theme::needs()
                                                          : Theme::danger();
-            add({{}, spent ? "\u2014" : std::to_string(rounded) + "%", Theme::scaledFont(11, QFont::Bold), colour},
+            add({{},
+                 spent ? "\u2014" : std::to_string(rounded) + "%",
+                 Theme::scaledFont(11, QFont::Bold),
+                 colour,
+                 0,
+                 true},
                 kPairSpacing);
             if (!spent) spoken = rounded;
         };
@@ -124,7 +132,13 @@ void UsageLineView::paintEvent(QPaintEvent*) {
         } else {
             painter.setFont(piece.font);
             painter.setPen(piece.colour);
-            painter.drawText(QRect(x, 0, piece.width, height()), Qt::AlignLeft | Qt::AlignVCenter, qs(piece.text));
+            if (piece.equalDigits) {
+                const QFontMetrics metrics(piece.font);
+                const double baseline = (height() - metrics.height()) / 2.0 + metrics.ascent();
+                drawEqualDigits(painter, piece.font, QPointF(x, baseline), qs(piece.text));
+            } else {
+                painter.drawText(QRect(x, 0, piece.width, height()), Qt::AlignLeft | Qt::AlignVCenter, qs(piece.text));
+            }
         }
         x += piece.width;
     }

@@ -42,6 +42,8 @@ public:
         QFont font;
         QColor colour;
         int width = 0;
+        // A figure that changes: its digits take equal cells, so the line does not shift.
+        bool equalDigits = false;
     };
     const std::vector<Piece>& pieces() const { return pieces_; }
     bool isOld() const { return old_; }

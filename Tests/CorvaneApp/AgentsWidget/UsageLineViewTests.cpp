@@ -119,6 +119,24 @@ TEST_F(UsageLineTest, ValueColours) {
     }
 }
 
+// A figure that changes keeps its width, so the pieces after it stay where they were.
+TEST_F(UsageLineTest, FiguresWithOtherDigitsTakeTheSameWidth) {
+    std::vector<int> widths, lineWidths;
+    for (const double percent : {11.0, 48.0, 88.0}) {
+        UsageLineView view;
+        view.setNow(kNow);
+        view.setUsage(snapshot(window(percent), window(percent), 0));
+        ASSERT_GE(view.pieces().size(), 3u);
+        EXPECT_TRUE(view.pieces()[2].equalDigits);
+        EXPECT_FALSE(view.pieces()[1].equalDigits);
+        widths.push_back(view.pieces()[2].width);
+        lineWidths.push_back(view.sizeHint().width());
+    }
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(widths[1], widths[2]);
+    EXPECT_EQ(lineWidths[0], lineWidths[2]);
+}
+
 TEST_F(UsageLineTest, OnlyAnOldReadingIsAButtonAndPicturesOfBoth) {
     UsageLineView view;
     Theme::pinColorScheme(&view, ColorScheme::dark);
