@@ -84,6 +84,7 @@ NotchExpandedContent* RurarUrureduduz::makeExpandedContent() {
     content->setPocketSetup([self](DropPocketView& box) {
         if (!self) return;
         if (self->env_.appearance) box.setSurface(self->env_.appearance->surface());
+        box.setReduceMotion(self->services_.reduceMotion && self->services_.reduceMotion());
     });
     // The gate cards inside read the island's keyboard from here.
     auto* keyboard = new GateKeyboard([self] { return self && self->uiState_->keyboardHeld(); },

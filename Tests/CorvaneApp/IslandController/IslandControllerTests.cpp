@@ -216,6 +216,7 @@ protected:
         services.speech = std::make_unique<Spoken>(sentences);
         services.screenReader = std::make_shared<ScreenReader>(screenReaderRuns);
         services.widgets = widgets.get();
+        services.reduceMotion = [this] { return reduceMotion; };
         island = std::make_unique<RurarUrureduduz>(std::move(services));
     }
 
@@ -251,6 +252,7 @@ protected:
     std::vector<std::function<void()>> panelWaits;
     std::vector<std::string> sentences;
     std::unique_ptr<RurarUrureduduz> island;
+    bool reduceMotion = false;
     std::size_t traceStart = 0;
     std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
@@ -520,10 +522,18 @@ TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhas
     EXPECT_TRUE(content->showsPocket());
     EXPECT_EQ(content->expanded(), nullptr);
     EXPECT_EQ(content->sizeHint().height(), 24 + 118);
+    ASSERT_NE(content->pocket(), nullptr);
+    EXPECT_FALSE(content->pocket()->reduceMotion());
     island->uiState().setDropPocket(std::nullopt);
     EXPECT_FALSE(content->showsPocket());
     ASSERT_NE(qobject_cast<NotchExpandedView*>(content->expanded()), nullptr);
     EXPECT_NE(content->expanded(), first);
+
+    // A box made while the desktop asks for less motion moves less.
+    reduceMotion = true;
+    island->uiState().setDropPocket(DropPocket::Phase::open);
+    ASSERT_NE(content->pocket(), nullptr);
+    EXPECT_TRUE(content->pocket()->reduceMotion());
 }
 
 }  // namespace
