@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -343,11 +344,32 @@ TEST_F(AppEndToEndTest, DeeplyNestedHookJsonIsDroppedAndTheApplicationKeepsItsGa
     EXPECT_EQ(held.output(), "");
 }
 
+// Whether every thread of the process is in the stopped state.
+static bool everyThreadStopped(pid_t pid) {
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the command name, which is in parentheses and may hold blanks.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size()) return false;
+        if (line[close + 2] != 'T' && line[close + 2] != 't') return false;
+        any = true;
+    }
+    return any && !error;
+}
+
 TEST_F(AppEndToEndTest, HooksGiveUpWithinTheirDeadlinesWhenTheApplicationIsStopped) {
     ChildProcess app = launch();
     const fs::path socket = support() / "bridge.sock";
     ASSERT_TRUE(waitForSocket(socket));
     app.signal(SIGSTOP);
+    // The stop reaches each thread on its own; until the socket thread has stopped it may still
+    // take a connection from the queue below and leave room for a hook.
+    ASSERT_TRUE(waitFor([&] { return everyThreadStopped(app.pid()); }, 5));
     // A stopped application accepts nobody: connections queue until its listen backlog is full.
     std::vector<int> queued;
     const sockaddr_un address = addressOf(socket);
