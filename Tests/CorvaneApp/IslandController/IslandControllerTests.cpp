@@ -14,6 +14,7 @@
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
@@ -41,42 +42,6 @@ using namespace corvane::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Time that moves only when the test says; due wake-ups run in order as it passes.
-class HandClock final : public IslandClock {
-public:
-    Date now() const override { return now_; }
-    void advance(double seconds) {
-        const Date end = now_.addingSeconds(seconds);
-        while (!due_.empty() && due_.begin()->first <= end.secondsSince1970) {
-            auto next = due_.begin();
-            now_ = Date{next->first};
-            auto callback = std::move(next->second);
-            due_.erase(next);
-            callback();
-        }
-        now_ = end;
-    }
-
-protected:
-    void schedule(double seconds, std::function<void()> callback) override {
-        due_.emplace(now_.secondsSince1970 + seconds, std::move(callback));
-    }
-
-private:
-    Date now_ = Date::now();
-    std::multimap<double, std::function<void()>> due_;
-};
-
-// The presenter's waits, run when the test flushes them.
-class HandTimers final : public PanelTimers {
-public:
-    explicit HandTimers(std::vector<std::function<void()>>& queue) : queue_(queue) {}
-    void after(double, std::function<void()> callback) override { queue_.push_back(std::move(callback)); }
-
-private:
-    std::vector<std::function<void()>>& queue_;
-};
 
 struct Spoken final : SpeechSink {
     explicit Spoken(std::vector<std::string>& sentences) : sentences_(sentences) {}

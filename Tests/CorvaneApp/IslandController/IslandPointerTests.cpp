@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
@@ -25,32 +26,8 @@ using namespace corvane::test;
 
 namespace {
 
-class HandClock final : public IslandClock {
-public:
-    Date now() const override { return now_; }
-    void advance(double seconds) {
-        const Date end = now_.addingSeconds(seconds);
-        while (!due_.empty() && due_.begin()->first <= end.secondsSince1970 + 1e-6) {
-            auto next = due_.begin();
-            now_ = Date{next->first};
-            auto callback = std::move(next->second);
-            due_.erase(next);
-            callback();
-        }
-        now_ = end;
-    }
-
-protected:
-    void schedule(double seconds, std::function<void()> callback) override {
-        due_.emplace(now_.secondsSince1970 + seconds, std::move(callback));
-    }
-
-private:
-    Date now_ = Date{1'800'000'000};
-    std::multimap<double, std::function<void()>> due_;
-};
-
-class HandTimers final : public PanelTimers {
+// The presenter's waits, run at once.
+class ImmediateTimers final : public PanelTimers {
 public:
     void after(double, std::function<void()> callback) override { callback(); }
 };
@@ -122,10 +99,10 @@ protected:
             screen.visibleFrame = topPanel ? IslandRect{0, 24, 1920, 1056} : IslandRect{0, 0, 1920, 1080};
             return std::vector<ScreenFacts>{screen};
         };
-        auto hand = std::make_unique<HandClock>();
+        auto hand = std::make_unique<HandClock>(Date{1'800'000'000});
         clock = hand.get();
         services.clock = std::move(hand);
-        services.panelTimers = std::make_unique<HandTimers>();
+        services.panelTimers = std::make_unique<ImmediateTimers>();
         services.screenReader = std::make_shared<NoReader>();
         services.desktop = desktop;
         island = std::make_unique<RurarUrureduduz>(std::move(services));
