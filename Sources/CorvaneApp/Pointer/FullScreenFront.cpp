@@ -5,6 +5,8 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QFileInfo>
 #include <set>
@@ -63,17 +65,43 @@ bool FullScreenFront::playsVideo() {
     const std::vector<int32_t> chain = chainOf(*front->pid);
     const std::vector<int32_t> own = chainOf(::getpid());
     const std::set<int32_t> ownAncestors(own.begin() + (own.empty() ? 0 : 1), own.end());
+    std::optional<std::string> executable;
     std::vector<VideoInFront::ScreenLock> locks;
     for (const Inhibitor& inhibitor : *list) {
-        VideoInFront::Assertion assertion{{"AssertPID", static_cast<long long>(inhibitor.pid)}};
+        pid_t holder = inhibitor.pid;
+        if (holder <= 0) {
+            // The session manager names no process: its lock counts only when it names the
+            // front application, and then as held by the front process.
+            if (!executable) executable = executableOf(*front->pid);
+            if (!sessionLockIsFront(inhibitor, *front, *executable)) continue;
+            holder = *front->pid;
+        }
+        VideoInFront::Assertion assertion{{"AssertPID", static_cast<long long>(holder)}};
         // An idle lock keeps the display awake; sleep and shutdown locks only keep the machine up.
         if (inhibitor.what.find("idle") != std::string::npos)
             assertion["AssertType"] = std::string("PreventUserIdleDisplaySleep");
-        if (VideoInFront::actsFor(int32_t(inhibitor.pid), chain, ownAncestors))
+        if (VideoInFront::actsFor(int32_t(holder), chain, ownAncestors))
             assertion["AssertionOnBehalfOfPID"] = static_cast<long long>(*front->pid);
         if (auto lock = VideoInFront::lock(assertion)) locks.push_back(*lock);
     }
     return VideoInFront::isPlaying(int32_t(*front->pid), locks);
+}
+
+bool FullScreenFront::sessionLockIsFront(const Inhibitor& inhibitor, const DesktopPointer::Window& front,
+                                         const std::string& executable) {
+    if (inhibitor.window != 0 && inhibitor.window == front.id) return true;
+    QString id = QString::fromStdString(inhibitor.appId);
+    if (id.endsWith(QLatin1String(".desktop"))) id.chop(8);
+    if (id.isEmpty()) return false;
+    const auto same = [&id](const std::string& name) {
+        return !name.empty() && id.compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
+    };
+    return same(front.applicationId) || same(executable);
+}
+
+std::string FullScreenFront::executableOf(pid_t pid) {
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return exe.isEmpty() ? std::string() : QFileInfo(exe).fileName().toStdString();
 }
 
 std::string FullScreenFront::frontName() {
@@ -82,9 +110,8 @@ std::string FullScreenFront::frontName() {
     if (!front) return "-";
     if (!front->applicationId.empty()) return front->applicationId;
     if (!front->pid) return "-";
-    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(*front->pid)).symLinkTarget();
-    if (exe.isEmpty()) return "-";
-    return QFileInfo(exe).fileName().toStdString();
+    const std::string executable = executableOf(*front->pid);
+    return executable.empty() ? "-" : executable;
 }
 
 FullScreenFront::InhibitorSource FullScreenFront::logind() {
@@ -108,6 +135,60 @@ FullScreenFront::InhibitorSource FullScreenFront::logind() {
         }
         argument.endArray();
         return out;
+    };
+}
+
+FullScreenFront::InhibitorSource FullScreenFront::sessionManager() {
+    return []() -> std::optional<std::vector<Inhibitor>> {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return std::nullopt;
+        const QString service = QStringLiteral("org.gnome.SessionManager");
+        // A session manager that does not answer at once is not waited for: this runs on the
+        // main thread.
+        constexpr int patience = 250;
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall(service, QStringLiteral("/org/gnome/SessionManager"), service,
+                                                    QStringLiteral("GetInhibitors")),
+                     QDBus::Block, patience);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+        const auto paths = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().front());
+        const auto ask = [&](const QDBusObjectPath& path, const char* member) -> std::optional<QVariant> {
+            const QDBusMessage answer = bus.call(
+                QDBusMessage::createMethodCall(
+                    service, path.path(), QStringLiteral("org.gnome.SessionManager.Inhibitor"), QLatin1String(member)),
+                QDBus::Block, patience);
+            if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return std::nullopt;
+            return answer.arguments().front();
+        };
+        // The flag bits of the session manager's Inhibit call.
+        static constexpr std::pair<uint, const char*> kinds[] = {
+            {1, "logout"}, {2, "switch-user"}, {4, "suspend"}, {8, "idle"}, {16, "automount"}};
+        std::vector<Inhibitor> out;
+        for (const QDBusObjectPath& path : paths) {
+            const auto flags = ask(path, "GetFlags");
+            if (!flags) continue;  // gone since the list was made
+            Inhibitor inhibitor;
+            for (const auto& [bit, word] : kinds) {
+                if (!(flags->toUInt() & bit)) continue;
+                if (!inhibitor.what.empty()) inhibitor.what += ':';
+                inhibitor.what += word;
+            }
+            if (const auto appId = ask(path, "GetAppId")) inhibitor.appId = appId->toString().toStdString();
+            if (const auto window = ask(path, "GetToplevelXid")) inhibitor.window = window->toUInt();
+            inhibitor.who = inhibitor.appId;
+            out.push_back(std::move(inhibitor));
+        }
+        return out;
+    };
+}
+
+FullScreenFront::InhibitorSource FullScreenFront::together(InhibitorSource first, InhibitorSource second) {
+    return [first = std::move(first), second = std::move(second)]() -> std::optional<std::vector<Inhibitor>> {
+        auto all = first ? first() : std::nullopt;
+        auto more = second ? second() : std::nullopt;
+        if (!all) return more;
+        if (more) all->insert(all->end(), more->begin(), more->end());
+        return all;
     };
 }
 

@@ -17,17 +17,21 @@ namespace corvane {
 // display awake (the sign of a video playing). Every failure reads as "no".
 class FullScreenFront {
 public:
-    // An idle lock as logind lists it.
+    // A lock as logind or the session manager lists it. logind names the process that holds it;
+    // the session manager names no process, only the application id and the top-level window the
+    // application gave when it took the lock.
     struct Inhibitor {
         std::string what;  // "idle:sleep" …
         std::string who;
         pid_t pid = 0;
+        std::string appId{};
+        unsigned long window = 0;
     };
     using InhibitorSource = std::function<std::optional<std::vector<Inhibitor>>()>;
     // The parent of a process, none when it cannot be read.
     using ParentOf = std::function<std::optional<pid_t>(pid_t)>;
 
-    explicit FullScreenFront(DesktopPointer* desktop, InhibitorSource inhibitors = logind(),
+    explicit FullScreenFront(DesktopPointer* desktop, InhibitorSource inhibitors = everyInhibitor(),
                              ParentOf parentOf = procParent());
 
     // Whether the window manager is trusted to say which window is full screen. On X11 it always is.
@@ -49,11 +53,23 @@ public:
 
     // logind's ListInhibitors on the system bus.
     static InhibitorSource logind();
+    // The session manager's inhibitors (org.gnome.SessionManager GetInhibitors) on the session
+    // bus; none where no session manager runs.
+    static InhibitorSource sessionManager();
+    // Both lists together; none only when neither answers.
+    static InhibitorSource together(InhibitorSource first, InhibitorSource second);
+    static InhibitorSource everyInhibitor() { return together(logind(), sessionManager()); }
+    // Whether a lock the session manager lists was taken by the front window's application: its
+    // window is the front window, or its application id (a desktop file name with or without
+    // ".desktop") is the window's application id or its executable's name.
+    static bool sessionLockIsFront(const Inhibitor& inhibitor, const DesktopPointer::Window& front,
+                                   const std::string& executable);
     // /proc/<pid>/stat.
     static ParentOf procParent();
 
 private:
     std::vector<int32_t> chainOf(pid_t pid) const;
+    static std::string executableOf(pid_t pid);
 
     DesktopPointer* desktop_;
     InhibitorSource inhibitors_;

@@ -73,6 +73,11 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return catcher().has_value(); }, 3s));
     }
     void TearDown() override {
+        for (auto* child : {&locks, &player}) {
+            if (!*child) continue;
+            (*child)->signal(SIGTERM);
+            (*child)->wait(5s);
+        }
         if (source) {
             source->signal(SIGTERM);
             source->wait(5s);
@@ -147,8 +152,49 @@ protected:
         glide(1600, 800, 1300, 600);
     }
 
+    // Starts Corvane again with one more variable in its environment, then xterm full screen in
+    // front of it.
+    void restartBehindFullScreenXterm(const std::string& name, const std::string& value) {
+        app->signal(SIGTERM);
+        app->wait(10s);
+        std::filesystem::remove(trace());
+        environment[name] = value;
+        app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
+                                        {.environment = environment,
+                                         .emptyEnvironment = true,
+                                         .output = test::ChildOutput::inherit,
+                                         .errors = test::ChildOutput::inherit});
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 5s));
+        player = test::ChildProcess::start("/usr/bin/xterm", {"-fullscreen"},
+                                           {.environment = environment,
+                                            .emptyEnvironment = true,
+                                            .output = test::ChildOutput::inherit,
+                                            .errors = test::ChildOutput::inherit});
+        ASSERT_TRUE(test::waitUntil([&] { return !gDisplay->windowsOf(player->pid()).empty(); }, 5s));
+    }
+    // Starts a stand-in that lists locks and waits until it serves them.
+    void startLocks(const std::string& program, const std::vector<std::string>& arguments) {
+        locks = test::ChildProcess::start(
+            test::buildBin() / program, arguments,
+            {.environment = environment, .emptyEnvironment = true, .errors = test::ChildOutput::inherit});
+        ASSERT_TRUE(test::waitUntil([&] { return locks->output().find("ready") != std::string::npos; }, 5s)) << program;
+    }
+    // With `locks` holding an idle lock for the front xterm: the island steps aside, and comes back
+    // within one repeat of the check once the lock is gone.
+    void expectVideoInFrontUntilTheLockGoes() {
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return has("full screen check: trusted=true full=true video=true front=xterm"); }, 5s))
+            << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: true"); }, 1s));
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ hidden"); }, 5s)) << test::readFile(trace());
+        locks->signal(SIGTERM);
+        locks->wait(5s);
+        ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: false"); }, 2500ms))
+            << test::readFile(trace());
+    }
+
     test::EnvironmentChanges environment;
-    std::optional<test::ChildProcess> app, source;
+    std::optional<test::ChildProcess> app, source, player, locks;
 };
 
 TEST_F(PointerProgramTest, TheRestingCatcherStandsOverTheIslandsCentre) {
@@ -237,40 +283,62 @@ TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
 TEST_F(PointerProgramTest, AFullScreenWindowPlayingVideoInFrontHidesTheIsland) {
     test::PrivateBus systemBus;
     ASSERT_TRUE(systemBus.start()) << systemBus.why();
-    app->signal(SIGTERM);
-    app->wait(10s);
-    std::filesystem::remove(trace());
-    environment["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus.address();
-    app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
-                                    {.environment = environment,
-                                     .emptyEnvironment = true,
-                                     .output = test::ChildOutput::inherit,
-                                     .errors = test::ChildOutput::inherit});
-    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(restartBehindFullScreenXterm("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address()));
+    ASSERT_NO_FATAL_FAILURE(startLocks("login1-stand-in", {std::to_string(player->pid())}));
+    expectVideoInFrontUntilTheLockGoes();
+}
 
-    auto player = test::ChildProcess::start("/usr/bin/xterm", {"-fullscreen"},
-                                            {.environment = environment,
-                                             .emptyEnvironment = true,
-                                             .output = test::ChildOutput::inherit,
-                                             .errors = test::ChildOutput::inherit});
-    ASSERT_TRUE(test::waitUntil([&] { return !gDisplay->windowsOf(player.pid()).empty(); }, 5s));
-    auto locks = test::ChildProcess::start(test::buildBin() / "login1-stand-in", {std::to_string(player.pid())},
-                                           {.environment = environment,
-                                            .emptyEnvironment = true,
-                                            .output = test::ChildOutput::inherit,
-                                            .errors = test::ChildOutput::inherit});
+TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVideoInFront) {
+    test::PrivateBus sessionBus;
+    ASSERT_TRUE(sessionBus.start()) << sessionBus.why();
+    ASSERT_NO_FATAL_FAILURE(restartBehindFullScreenXterm("DBUS_SESSION_BUS_ADDRESS", sessionBus.address()));
+    // A suspend lock of the front application and an idle lock of another one come first: neither
+    // is video in front.
+    ASSERT_NO_FATAL_FAILURE(startLocks("session-manager-stand-in", {"xterm:4:0", "totem:8:0"}));
     ASSERT_TRUE(
-        test::waitUntil([&] { return has("full screen check: trusted=true full=true video=true front=xterm"); }, 5s))
+        test::waitUntil([&] { return has("full screen check: trusted=true full=true video=false front=xterm"); }, 5s))
         << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: true"); }, 1s));
-    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ hidden"); }, 5s)) << test::readFile(trace());
+    // Through at least one repeat of the check.
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(has("full-screen video in front: true")) << test::readFile(trace());
+    locks->signal(SIGTERM);
+    locks->wait(5s);
 
-    locks.signal(SIGTERM);
-    locks.wait(5s);
-    ASSERT_TRUE(test::waitUntil([&] { return has("full-screen video in front: false"); }, 2500ms))
+    ASSERT_NO_FATAL_FAILURE(startLocks("session-manager-stand-in", {"xterm.desktop:12:0"}));
+    expectVideoInFrontUntilTheLockGoes();
+}
+
+TEST_F(PointerProgramTest, WithoutTheTopPanelTheIslandWaitsAtTheTopEdge) {
+    const auto start = lines("apply  ").size();
+    gDisplay->stopTopPanel();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false", start); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has("top edge: watching"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane island"); }, 5s))
+        << gDisplay->run("xwininfo", {"-name", "Corvane island"});
+    EXPECT_FALSE(catcher());
+
+    const auto away = lines("apply  ").size();
+    const auto watching = lineCount();
+    move(960, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return has("top edge: revealed", watching); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("top=true → compact", away); }, 2s))
         << test::readFile(trace());
-    player.signal(SIGTERM);
-    player.wait(5s);
+    std::optional<Geometry> island;
+    ASSERT_TRUE(test::waitUntil([&] { return (island = windowNamed("Corvane island")).has_value(); }, 3s));
+    EXPECT_EQ(island->y, 0);
+    // Before the pointer resting there opens it.
+    std::this_thread::sleep_for(100ms);
+    gDisplay->screenshot(test::screensFolder() / "island-at-the-top-edge.png");
+
+    const auto revealed = lines("apply  ").size();
+    move(1500, 1000);
+    ASSERT_TRUE(gDisplay->startTopPanel());
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=true", revealed); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has("top edge: not watching", watching); }, 3s))
+        << test::readFile(trace());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return windowNamed("Corvane island").has_value() && catcher().has_value(); }, 3s));
+    EXPECT_TRUE(applyReaches("→ compact", revealed));
 }
 
 TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
