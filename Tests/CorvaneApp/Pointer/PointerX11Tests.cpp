@@ -2,6 +2,7 @@
 // pointer resting on the island, the drop catcher, and a file dragged by a small drag source.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,18 @@ private:
 };
 
 [[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+// The darkest and the brightest grey inside a rectangle of a picture.
+std::pair<int, int> greys(const QImage& picture, const QRect& area) {
+    int darkest = 255, brightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int grey = qGray(picture.pixel(x, y));
+            darkest = std::min(darkest, grey);
+            brightest = std::max(brightest, grey);
+        }
+    return {darkest, brightest};
+}
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -236,8 +249,17 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     glide(1300, 600, 500, 150);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 2s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return catcher() && catcher()->width == 624; }, 2s));
+    // Once the island has opened and the box's own fade is over, the open island draws the box:
+    // its shelf tile dark, with its light label, where the home tab would be light.
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s)) << test::readFile(trace());
     std::this_thread::sleep_for(400ms);
-    gDisplay->screenshot(test::screensFolder() / "drop-box-following.png");
+    const auto picture = test::screensFolder() / "drop-box-following.png";
+    ASSERT_TRUE(gDisplay->screenshot(picture));
+    const QImage screen(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_LT(greys(screen, QRect(700, 45, 40, 25)).second, 40) << "the shelf tile's inside";
+    EXPECT_LT(greys(screen, QRect(1130, 115, 80, 17)).second, 40) << "the AirDrop tile's inside, below its name";
+    EXPECT_GT(greys(screen, QRect(830, 78, 170, 18)).second, 120) << "the tile's label";
     const auto opened = lineCount();
     glide(500, 150, 500, 420, 6);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", opened); }, 2s)) << test::readFile(trace());
