@@ -314,14 +314,14 @@ TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVide
     test::PrivateBus sessionBus;
     ASSERT_TRUE(sessionBus.start()) << sessionBus.why();
     ASSERT_NO_FATAL_FAILURE(restartBehindFullScreenXterm("DBUS_SESSION_BUS_ADDRESS", sessionBus.address()));
-    // A suspend lock of the front application and an idle lock of another one come first: neither
-    // is video in front.
-    ASSERT_NO_FATAL_FAILURE(startLocks("session-manager-stand-in", {"xterm:4:0", "totem:8:0"}));
     ASSERT_TRUE(
         test::waitUntil([&] { return has("full screen check: trusted=true full=true video=false front=xterm"); }, 5s))
         << test::readFile(trace());
-    // Through at least one repeat of the check.
-    std::this_thread::sleep_for(2500ms);
+    // A suspend lock of the front application and an idle lock of another one: neither is video in
+    // front when the island reads them on its next look at the full-screen window.
+    ASSERT_NO_FATAL_FAILURE(startLocks("session-manager-stand-in", {"xterm:4:0", "totem:8:0"}));
+    ASSERT_TRUE(test::waitUntil([&] { return locks->output().find("asked") != std::string::npos; }, 3s));
+    std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(has("full-screen video in front: true")) << test::readFile(trace());
     locks->signal(SIGTERM);
     locks->wait(5s);

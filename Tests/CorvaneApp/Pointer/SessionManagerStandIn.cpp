@@ -2,7 +2,7 @@
 // inhibitors:
 //   session-manager-stand-in <app id>:<flags>:<top-level window>…
 // It answers GetInhibitors and, for each inhibitor object, GetAppId, GetFlags, GetToplevelXid and
-// GetReason.
+// GetReason, and writes "asked" each time its list is read.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -31,6 +31,9 @@ public:
             QList<QDBusObjectPath> paths;
             for (int i = 0; i < locks_.size(); ++i) paths.push_back(QDBusObjectPath(path(i)));
             reply << QVariant::fromValue(paths);
+            // So that a test knows its list has been read.
+            std::printf("asked\n");
+            std::fflush(stdout);
             return connection.send(reply);
         }
         int index = -1;
