@@ -71,6 +71,8 @@ void IslandPointer::endDragOut() {
     if (!c_.uiState_->isDraggingOut()) return;
     dragOutWatch_.reset();
     c_.uiState_->setIsDraggingOut(false);
+    // No tile stays lit once the drag is over.
+    c_.uiState_->setOverRailDestination(std::nullopt);
     armedRail_.reset();
     if (catcher_) {
         catcher_->setCoverage(DropCatcher::Coverage::cutout);

@@ -503,11 +503,14 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
     EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(1180, 40, 44, 150));
 
+    EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
+    EXPECT_EQ(island->uiState().overRailDestination(), TrayRailDestination::downloads);
     clock->advance(10);
     EXPECT_TRUE(island->uiState().isDraggingOut()) << "the button is still held";
     desktop->down = false;
     clock->advance(0.1);
     EXPECT_FALSE(island->uiState().isDraggingOut());
+    EXPECT_EQ(island->uiState().overRailDestination(), std::nullopt);
     EXPECT_FALSE(pointer->armedRail());
     EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::cutout);
     clock->advance(1.4);
@@ -680,6 +683,32 @@ TEST_F(IslandPointerTest, TheDragHintFollowsTheFileTheBoxAndTheOpenIsland) {
     const std::size_t calls = hintCalls.size();
     island->apply();
     EXPECT_EQ(hintCalls.size(), calls) << "a hidden hint is not hidden again";
+}
+
+TEST_F(IslandPointerTest, AHotKeyOpenThePointerEnteredAndLeftLetsTheIslandGo) {
+    makeIsland();
+    island->toggleClipboard();
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    ASSERT_TRUE(island->hotkeyExpand());
+    EXPECT_FALSE(island->wantsKeyboard()) << "the move ended at once here, and took the keyboard";
+
+    // The pointer comes in after the key and leaves: 450 ms later the key's reason goes.
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+    desktop->at = {960, 400};
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    clock->advance(0.44);
+    EXPECT_TRUE(island->hotkeyExpand());
+    clock->advance(0.02);
+    EXPECT_FALSE(island->hotkeyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+
+    // Without the pointer coming in, the key's reason stays.
+    island->toggleClipboard();
+    ASSERT_TRUE(island->hotkeyExpand());
+    clock->advance(1);
+    EXPECT_TRUE(island->hotkeyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
 }
 
 }  // namespace
