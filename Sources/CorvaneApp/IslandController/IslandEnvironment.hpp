@@ -15,6 +15,7 @@ namespace corvane {
 
 class AppModel;
 class CrashReporter;
+class FirstStepsModel;
 class UsageAlertModel;
 class UsageCounts;
 class VaduzIviriveduvEdoze;
@@ -174,6 +175,8 @@ struct IslandEnvironment {
     IslandCallNotes* callNotes = nullptr;
     IslandClipboard* clipboard = nullptr;
     IslandDictation* dictation = nullptr;
+    // The first-steps checklist: a drop the shelf took ticks its drop step.
+    FirstStepsModel* firstSteps = nullptr;
     UsageCounts* usageCounts = nullptr;
     CrashReporter* crashReporter = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/PictureConverter.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
 #include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
@@ -519,7 +520,10 @@ bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, TrayIng
                                        "on the drop box, " + target.describe(), c_.services_.clock->now());
     const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState_->pocketOffer().count)
                                       : DropPocketNote::refused(tray ? tray->lastError() : std::nullopt);
-    if (taken) c_.uiState_->setSelectedTab(NotchTab::tray);
+    if (taken) {
+        if (c_.env_.firstSteps) c_.env_.firstSteps->note(FirstStep::dropFile);
+        c_.uiState_->setSelectedTab(NotchTab::tray);
+    }
     c_.uiState_->setPocketNote(note);
     if (pocket_.landed()) {
         const double hold = !taken                                     ? DropPocket::refusedFor

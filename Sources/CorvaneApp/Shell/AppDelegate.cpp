@@ -274,6 +274,7 @@ void AppDelegate::makeIsland() {
         return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
     };
     services.motion = reduceMotion_.get();
+    services.environment.firstSteps = firstSteps_.get();
     services.screenHub = screenHub_.get();
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);

@@ -14,6 +14,7 @@
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
 #include "LunetkaKit/Panel/LunetkaPanel.hpp"
@@ -168,6 +169,7 @@ protected:
         services.screenReader = std::make_shared<NoReader>();
         services.desktop = desktop;
         services.environment.tray = tray;
+        services.environment.firstSteps = firstSteps.get();
         if (withHint) services.dragHint = std::make_unique<Hint>(hintCalls);
         island = std::make_unique<RurarUrureduduz>(std::move(services));
         pointer = island->pointer();
@@ -215,6 +217,7 @@ protected:
     Moments moments;
     HandClock* clock = nullptr;
     std::unique_ptr<DefaultsStore> defaults;
+    std::unique_ptr<FirstStepsModel> firstSteps;
     std::unique_ptr<RurarUrureduduz> island;
     IslandPointer* pointer = nullptr;
     std::size_t traceStart = 0;
@@ -606,11 +609,13 @@ TEST_F(IslandPointerTest, WithoutAShelfEveryRouteAnswersFalse) {
 
 TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsDrop) {
     tray = &shelf;
+    firstSteps = std::make_unique<FirstStepsModel>(*defaults);
+    firstSteps->restart(Date{1'800'000'000});
     makeIsland();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
 
-    // Outside every tile: the shelf takes it.
+    // Outside every tile: the shelf takes it, and the drop step of the first steps is done.
     pickUpFile();
     desktop->dragTo({960, 100});
     pointer->dragArrived(TrayDropKind::files());
@@ -618,6 +623,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     EXPECT_TRUE(pointer->dropped(data, QPoint(5, 5), {true, false}));
     EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
     EXPECT_EQ(island->uiState().pocketNote()->line, "Kept on the shelf");
+    EXPECT_EQ(firstSteps->progress().done, std::set<FirstStep>{FirstStep::dropFile});
     clock->advance(1.1);
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
     clock->advance(0.2);
