@@ -1,7 +1,5 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
 
 namespace corvane {
 
@@ -21,15 +19,14 @@ void RurarUrureduduz::focusPendingGate() {
         apply();
         return;
     }
+    wantsKeyboard_ = true;
     gateHoldsKeyboard_ = true;
     uiState_->setAskingYou(true);
     stickyExpand_ = true;
     apply();
-    // The apply cycle hands the keyboard back once the last request is settled.
-    if (applied_ != IslandPresentation::expanded || !notch_) return;
-    if (LunetkaPanel* window = notch_->window()) window->setRefusesKeyStatus(false);
-    notch_->takeKeyboard();
-    syncKeyboardHeld();
+    // Taken once the island has settled open; the apply cycle hands it back once the last request
+    // is settled.
+    takeKeyboardWhenSettled();
 }
 
 }  // namespace corvane

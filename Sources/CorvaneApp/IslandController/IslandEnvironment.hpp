@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "Foundation/Date.hpp"
+#include "Island/DropPocketValues.hpp"
 #include "Island/IslandNeighbours.hpp"
+
+class QMimeData;
 
 namespace corvane {
 
 class AppModel;
 class CrashReporter;
+class FirstStepsModel;
 class UsageAlertModel;
 class UsageCounts;
 class VaduzIviriveduvEdoze;
+struct TrayIngestGesture;
 
 // The island's neighbours as the controller sees them: each is the few readings and the one change
 // callback the island needs. A neighbour that is not there answers "nothing to show" through its
@@ -57,8 +62,43 @@ struct IslandSystemControls : IslandNeighbour {
     virtual void agentsWorking(bool working) = 0;
 };
 
+// The shelf as the island's drops and drags reach it. Every route answers whether the shelf really
+// took the items: a drop reported as taken lets a moving source delete its file.
 struct IslandShelf : IslandNeighbour {
     virtual int64_t itemCount() const = 0;
+    // Whether names are being taken in right now.
+    virtual bool isIngesting() const { return false; }
+    virtual bool accept(const QMimeData& data, TrayIngestGesture gesture) = 0;
+    virtual bool airDrop(const QMimeData& data) = 0;
+    virtual bool convert(const QMimeData& data, const PictureTarget& target) = 0;
+    // Runs a drop-box choice on the items; `onDone` comes later on the main thread. False when the
+    // job did not start.
+    virtual bool perform(const QMimeData& data, const DropChoice& choice,
+                         std::function<void(const DropWorkResult&)> onDone) = 0;
+    // The files named by `data` that resolve, links followed, inside the shelf's own folder: nothing
+    // outside it ever reaches the Trash or Downloads routes.
+    virtual std::vector<std::string> shelfURLs(const QMimeData& data) const = 0;
+    // Move shelf files to the Trash or out to Downloads; whether they moved.
+    virtual bool recycle(const std::vector<std::string>& files) = 0;
+    virtual bool moveOut(const std::vector<std::string>& files) = 0;
+    virtual std::optional<std::string> lastError() const = 0;
+    virtual void clearLastError() = 0;
+    // A shelf item began to be dragged out of the island; the controller sets it.
+    std::function<void()> onDragOut;
+};
+
+// The clipboard history widget: its hot key opens or closes the island on its tab.
+struct IslandClipboard {
+    virtual ~IslandClipboard() = default;
+    // The clipboard hot key was pressed; the controller sets it.
+    std::function<void()> onHotkey;
+};
+
+// Dictation: while it listens the island stays open.
+struct IslandDictation {
+    virtual ~IslandDictation() = default;
+    // Told true when listening starts and false when it stops; the controller sets it.
+    std::function<void(bool)> onListeningChanged;
 };
 
 struct IslandAgentsWidget : IslandNeighbour {
@@ -133,6 +173,10 @@ struct IslandEnvironment {
     IslandSystemStats* systemStats = nullptr;
     IslandAppVolume* appVolume = nullptr;
     IslandCallNotes* callNotes = nullptr;
+    IslandClipboard* clipboard = nullptr;
+    IslandDictation* dictation = nullptr;
+    // The first-steps checklist: a drop the shelf took ticks its drop step.
+    FirstStepsModel* firstSteps = nullptr;
     UsageCounts* usageCounts = nullptr;
     CrashReporter* crashReporter = nullptr;
 };

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "CorvaneApp/IslandController/PointerDragHint.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/PictureConverter.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
 #include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
@@ -116,7 +118,11 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
     if (QGuiApplication::platformName() != QLatin1String("offscreen") || desktop_) {
         catcher_ = std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), c_.services_.layer);
         catcher_->install();
-        hint_ = std::make_unique<DragHintWindow>(c_.services_.layer);
+        if (!c_.services_.dragHint) {
+            auto hint = std::make_unique<PointerDragHint>(c_.services_.layer);
+            hint_ = &hint->window();
+            c_.services_.dragHint = std::move(hint);
+        }
     }
 
     if (desktop_) {
@@ -129,6 +135,10 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
         connect(desktop_, &DesktopPointer::activeWindowChanged, this, [this] { refreshFullScreen(); });
         connect(desktop_, &DesktopPointer::desktopChanged, this, [this] { desktopSwitched(); });
     }
+    if (c_.env_.tray)
+        c_.env_.tray->onDragOut = [self] {
+            if (self) self->pinForDragOut();
+        };
     if (c_.services_.screenHub) {
         connect(c_.services_.screenHub, &ScreenHub::screenParametersChanged, this, [this] { screensChanged(); });
         connect(c_.services_.screenHub, &ScreenHub::notchDisplayPolicyDidChange, &c_, &RurarUrureduduz::apply);
@@ -145,7 +155,9 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
     watchMainThreadStalls();
 }
 
-IslandPointer::~IslandPointer() = default;
+IslandPointer::~IslandPointer() {
+    if (c_.env_.tray) c_.env_.tray->onDragOut = nullptr;
+}
 
 std::vector<std::string> IslandPointer::dragIdentifiers() const {
     if (!desktop_) return {};
@@ -431,15 +443,26 @@ bool IslandPointer::dragMoved(QPoint point) {
         if (c_.uiState_->overPocketTarget() != target) c_.uiState_->setOverPocketTarget(target);
         return target.asChoice() != nullptr;
     }
-    // No shelf rail here yet: only the picture chips of the open shelf can lie under the drag.
-    const auto screens = c_.services_.screens();
-    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
-    if (c_.uiState_->isDraggingOut() || !catching || !catcher_ || !catcher_->window()) return false;
-    const QRect panel = LunetkaOverlay::windowFrame(toQRect(screens[*catching].frame));
-    const QPoint global = catcher_->window()->geometry().topLeft() + point;
-    const auto target = c_.uiState_->pictureTarget(QPointF(global - panel.topLeft()));
+    const auto rail = railDestination(point);
+    if (c_.uiState_->overRailDestination() != rail) c_.uiState_->setOverRailDestination(rail);
+    if (c_.uiState_->isDraggingOut()) return false;
+    const auto target = pictureTargetAt(point);
     if (c_.uiState_->overPictureTarget() != target) c_.uiState_->setOverPictureTarget(target);
     return target.has_value();
+}
+
+std::optional<QPointF> IslandPointer::panelPoint(QPoint point) const {
+    const auto screens = c_.services_.screens();
+    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    if (!catching || !catcher_ || !catcher_->window()) return std::nullopt;
+    const QRect panel = LunetkaOverlay::windowFrame(toQRect(screens[*catching].frame));
+    return QPointF(catcher_->window()->geometry().topLeft() + point - panel.topLeft());
+}
+
+std::optional<PictureTarget> IslandPointer::pictureTargetAt(QPoint point) const {
+    const auto inPanel = panelPoint(point);
+    if (!inPanel) return std::nullopt;
+    return c_.uiState_->pictureTarget(*inPanel);
 }
 
 void IslandPointer::dragSettled() {
@@ -462,46 +485,45 @@ void IslandPointer::endFileInHand() {
 
 bool IslandPointer::dropped(const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
     if (pocket_.isCatching()) return droppedOnPocket(data, point, gesture);
-    if (std::getenv("CORVANE_DEBUG")) {
-        const auto screens = c_.services_.screens();
-        const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
-        const auto rail = c_.uiState_->railFrame();
-        std::string line =
-            "drop at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) + ") | measured rail = " +
-            (rail ? "(" + std::to_string(rail->x()) + ", " + std::to_string(rail->y()) + ", " +
-                        std::to_string(rail->width()) + ", " + std::to_string(rail->height()) + ")"
-                  : std::string("nil")) +
-            " | windowHeight = " + std::to_string(catching ? screens[*catching].frame.height : 0) + " | routed = tray";
-        HoverTrace::note([&line] { return line; });
-    }
-    // The shelf is not wired here: nothing takes the items, so the drop is reported as refused and
-    // the source keeps its file.
-    (void)data;
-    (void)gesture;
-    const bool taken = false;
-    if (c_.services_.moments)
-        c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused, std::string("on drop"),
-                                       c_.services_.clock->now());
+    const bool taken = routeDrop(data, point, gesture);
     c_.uiState_->setSelectedTab(NotchTab::tray);
     settleAfterDrag();
     endFileInHand();
     return taken;
 }
 
-bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture) {
+// The drop box hands the items to the shelf by the tile under the drop. A job's end finds its drop
+// by number, so a later drop never receives an earlier job's result.
+bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
     const DropPocketTarget target = pocketTarget(point);
     const long long drop = ++pocketDrops_;
-    (void)drop;
-    // The shelf model and the recordings importer take every target; neither is wired here, so
-    // nothing takes the drop and it is reported as refused.
-    (void)data;
-    const bool taken = false;
+    IslandShelf* tray = c_.env_.tray;
+    bool taken = false;
+    if (std::holds_alternative<DropPocketTarget::AirDrop>(target.value)) {
+        taken = tray && tray->airDrop(data);
+    } else if (const DropChoice* choice = target.asChoice()) {
+        // Notes from a recording need the recordings importer, which this machine does not have.
+        if (tray && choice->name != "notesFromIt") {
+            // Counted before it starts: a job may end before `perform` returns.
+            ++dropWorkRunning_;
+            QPointer<IslandPointer> self(this);
+            taken = tray->perform(data, *choice, [self, drop](const DropWorkResult& result) {
+                if (self) self->dropWorkEnded(result, drop);
+            });
+            if (!taken) --dropWorkRunning_;
+        }
+    } else {
+        taken = tray && tray->accept(data, gesture);
+    }
     if (c_.services_.moments)
         c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused,
                                        "on the drop box, " + target.describe(), c_.services_.clock->now());
-    const DropPocketNote note =
-        taken ? DropPocketNote::done(target, c_.uiState_->pocketOffer().count) : DropPocketNote::refused(std::nullopt);
-    if (taken) c_.uiState_->setSelectedTab(NotchTab::tray);
+    const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState_->pocketOffer().count)
+                                      : DropPocketNote::refused(tray ? tray->lastError() : std::nullopt);
+    if (taken) {
+        if (c_.env_.firstSteps) c_.env_.firstSteps->note(FirstStep::dropFile);
+        c_.uiState_->setSelectedTab(NotchTab::tray);
+    }
     c_.uiState_->setPocketNote(note);
     if (pocket_.landed()) {
         const double hold = !taken                                     ? DropPocket::refusedFor
@@ -583,15 +605,6 @@ void IslandPointer::releaseDragPin() {
     c_.uiState_->setPictureOffer(PictureOffer::none());
     c_.uiState_->setOverPictureTarget(std::nullopt);
     endDragOut();
-}
-
-void IslandPointer::endDragOut() {
-    if (!c_.uiState_->isDraggingOut()) return;
-    c_.uiState_->setIsDraggingOut(false);
-    if (catcher_) {
-        catcher_->setCoverage(DropCatcher::Coverage::cutout);
-        catcher_->shrinkToNotch();
-    }
 }
 
 void IslandPointer::settleAfterDrag() {
@@ -695,7 +708,7 @@ void IslandPointer::screensChanged() {
     c_.apply();
 }
 
-// Stalls, hint, after apply -----------------------------------------------------------------------
+// Stalls, after apply ----------------------------------------------------------------------------
 
 void IslandPointer::watchMainThreadStalls() {
     if (!HoverTrace::isEnabled() || stallTimer_.isActive()) return;
@@ -703,22 +716,9 @@ void IslandPointer::watchMainThreadStalls() {
     stallTimer_.start();
 }
 
-void IslandPointer::updateDragHint() {
-    if (!hint_) return;
-    const auto host = c_.targetScreen();
-    const bool shows = host && fileInHand_.isHeld && !pocket_.phase && c_.applied_ != IslandPresentation::expanded &&
-                       !frontIsFullScreen_;
-    if (!shows) {
-        hint_->hide();
-        return;
-    }
-    hint_->show(toQRect(host->frame), host->islandMetrics().notchHeight);
-}
-
 void IslandPointer::afterApply() {
     const bool visible = c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded;
     if (catcher_) catcher_->islandShown(visible);
-    updateDragHint();
     const auto host = c_.targetScreen();
     bool keepsAway = false;
     if (host) {

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
+#include <QRectF>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "Island/DropKinds.hpp"
 #include "Island/DropPocketValues.hpp"
 #include "Island/HoverArbiter.hpp"
+#include "Island/IslandNeighbours.hpp"
 
 class QMimeData;
 
@@ -38,6 +40,8 @@ public:
     static constexpr double videoRepeat = 2;
     static constexpr double spaceSettle = 1;
     static constexpr double doneGlance = 3;
+    static constexpr double dragOutLook = 0.1;
+    static constexpr int dragOutLooks = 150;
 
     IslandPointer(RurarUrureduduz& controller, DesktopPointer* desktop);
     ~IslandPointer() override;
@@ -63,6 +67,18 @@ public:
     void pinForDrag();
     void releaseDragPin();
     void settleAfterDrag();
+    // IslandDragOut.cpp: a shelf item began to be dragged out of the island. The island stays
+    // pinned open, the catcher shrinks to the shelf's rail so a drop there reaches Trash or
+    // Downloads, and the drag's end is watched on the left button.
+    void pinForDragOut();
+    void endDragOut();
+    // The rail destination under a point of the catcher's window.
+    std::optional<TrayRailDestination> railDestination(QPoint point) const;
+    struct ArmedRail {
+        QRectF frame;
+        bool hasDestinations = false;
+    };
+    const std::optional<ArmedRail>& armedRail() const { return armedRail_; }
     int pocketDrops() const { return pocketDrops_; }
     int dropWorkRunning() const { return dropWorkRunning_; }
 
@@ -76,7 +92,6 @@ public:
     FullScreenFront& fullScreenFront() { return front_; }
 
     void watchMainThreadStalls();
-    void updateDragHint();
     // After each apply: the catcher learns whether the island shows, the hint follows, the top-edge
     // watch runs while the island keeps out of the way.
     void afterApply();
@@ -84,7 +99,9 @@ public:
     void panelRebuilt();
 
     DropCatcher* catcher() const { return catcher_.get(); }
-    DragHintWindow* dragHint() const { return hint_.get(); }
+    // The hint window the controller shows through its drag hint; none when the controller was
+    // given a hint of its own or there is no window system.
+    DragHintWindow* dragHint() const { return hint_; }
 
 private:
     QPoint pointer() const;
@@ -94,7 +111,14 @@ private:
     void fileTickLater();
     void holdPocketNote(double seconds);
     void lateDropWorkEnded(bool succeeded);
-    void endDragOut();
+    void watchForDragOutEnd(int looksLeft);
+    bool shelfHasDestinations() const;
+    // A point of the catcher's window in the panel's coordinates, on the screen that catches drags;
+    // the picture target of the open shelf under it.
+    std::optional<QPointF> panelPoint(QPoint point) const;
+    std::optional<PictureTarget> pictureTargetAt(QPoint point) const;
+    // Where a drop outside the drop box goes: the rail's tiles, a picture target, or the shelf.
+    bool routeDrop(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
     bool droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
     DropPocketTarget pocketTarget(QPoint point) const;
     void endFileInHand();
@@ -115,9 +139,10 @@ private:
     bool frontIsFullScreen_ = false;
     std::string lastFullScreenReading_;
     std::unique_ptr<IslandClock::Task> hoverTask_, fileInHandWatch_, noDropGrace_, pocketExpiry_, dropWorkDoneTask_,
-        dragPinTask_, settleTask_, videoWatch_, spaceSettleTask_;
+        dragPinTask_, settleTask_, videoWatch_, spaceSettleTask_, dragOutWatch_;
+    std::optional<ArmedRail> armedRail_;
     std::unique_ptr<DropCatcher> catcher_;
-    std::unique_ptr<DragHintWindow> hint_;
+    DragHintWindow* hint_ = nullptr;
     QTimer stallTimer_;
     QElapsedTimer lastStallTick_;
     QMetaObject::Connection topEdgeConnection_;

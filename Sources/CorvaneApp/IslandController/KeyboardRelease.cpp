@@ -47,6 +47,10 @@ void RurarUrureduduz::releaseKeyboard() {
     });
 }
 
+// The one rule for the drag hint: it invites a drop while a file is held, the drop box is closed,
+// the island is not open, nothing plays full screen in front, and the island's screen shows a top
+// panel; it shows on the screen that catches drags. The phase is the controller's own: the drawn
+// phase outlives a box that closed while the island was not open.
 void RurarUrureduduz::updateDragHint() {
     DragHint* hint = services_.dragHint.get();
     if (!hint) return;
@@ -58,7 +62,7 @@ void RurarUrureduduz::updateDragHint() {
         const std::vector<ScreenFacts> screens = services_.screens();
         if (const auto index = RoderUzuvir::catching(screens, services_.displaySettings())) catching = screens[*index];
     }
-    const bool shows = uiState_->fileInHand() && !uiState_->dropPocket() && applied_ != IslandPresentation::expanded &&
+    const bool shows = uiState_->fileInHand() && !dropPocket_ && applied_ != IslandPresentation::expanded &&
                        !frontIsFullScreen && screen && screen->frame.y < screen->visibleFrame.y && catching;
     if (shows) {
         hint->show(*catching);

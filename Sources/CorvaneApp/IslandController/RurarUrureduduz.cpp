@@ -172,6 +172,7 @@ RurarUrureduduz::~RurarUrureduduz() {
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
     if (env_.agents) env_.agents->onGateHotkey = nullptr;
+    unwireInputs();
     // The panel goes before the UI state its contents read.
     notch_.reset();
 }
@@ -256,9 +257,7 @@ void RurarUrureduduz::wireModels() {
         };
     if (env_.media)
         env_.media->onScrubbingChanged = [self](bool scrubbing) {
-            if (!self || self->scrubExpand_ == scrubbing) return;
-            self->scrubExpand_ = scrubbing;
-            self->apply();
+            if (self) self->scrubbingChanged(scrubbing);
         };
     if (env_.model) {
         // A burst of hook calls changes the sessions many times in one turn of the main loop; the
@@ -278,10 +277,7 @@ void RurarUrureduduz::wireModels() {
         connect(env_.model, &AppModel::navigatedAway, this, &RurarUrureduduz::collapseExplicitly);
     }
     if (env_.usageAlerts) connect(env_.usageAlerts, &UsageAlertModel::noticeChanged, this, &RurarUrureduduz::apply);
-    if (env_.appearance)
-        connect(env_.appearance, &VaduzIviriveduvEdoze::noticePosted, this, [self] {
-            if (self) self->pinPanelAppearance(std::nullopt);
-        });
+    wireInputs();
 }
 
 CompactIslandInput RurarUrureduduz::compactInput() const {
@@ -561,6 +557,7 @@ void RurarUrureduduz::collapseExplicitly() {
     endUsageQuestion(false);
     hoverSuppressed_ = true;
     gateHoldsKeyboard_ = false;
+    wantsKeyboard_ = false;
     releaseKeyboard();
     apply();
 }

@@ -36,6 +36,7 @@ class Lunetka;
 class Moments;
 class PanelTimers;
 class PanelWindowLayer;
+class ReduceMotion;
 class ScreenReaderStatus;
 class SpeechSink;
 struct CompactIslandInput;
@@ -71,6 +72,8 @@ public:
         const WidgetRegistry* widgets = nullptr;
         // Whether the desktop asks for less motion; none means full motion.
         std::function<bool()> reduceMotion;
+        // The desktop's motion setting, heard as it changes; none hears nothing.
+        ReduceMotion* motion = nullptr;
         // The hint shown while a file is dragged and the island is closed; none shows nothing.
         std::unique_ptr<DragHint> dragHint;
         // The pointer, drags and the front window anywhere on the desktop; none watches nothing.
@@ -94,6 +97,10 @@ public:
     void takeKeyboardForAnswer();
     // The answer-gate hot key: the agents tab, with a waiting request forward and the keyboard.
     void focusPendingGate();
+    // IslandHotkeys.cpp: the clipboard hot key, dictation listening, the media widget's scrubbing.
+    void toggleClipboard();
+    void showDictation(bool listening);
+    void scrubbingChanged(bool scrubbing);
     // Speaks the waiting request of `sessionID`, or of the focused gate, to a screen-reader user.
     void announceGate(const std::optional<std::string>& sessionID);
 
@@ -127,6 +134,8 @@ public:
     bool openingByHand() const { return openingByHand_; }
     bool hoverSuppressed() const { return hoverSuppressed_; }
     bool gateHoldsKeyboard() const { return gateHoldsKeyboard_; }
+    bool hotkeyExpand() const { return hotkeyExpand_; }
+    bool wantsKeyboard() const { return wantsKeyboard_; }
     // How many times apply() ran.
     int applyCount() const { return applyCount_; }
 
@@ -206,6 +215,15 @@ private:
     void nextFrameLoopStep();
     void pulseTickOnCompletions();
     void updateDragHint();
+    // IslandHotkeys.cpp, IslandObservers.cpp: the hot keys and dictation registered on their
+    // neighbours, the look and motion observers; undone before the neighbours outlive the island.
+    void wireInputs();
+    void unwireInputs();
+    // A hot key wants the keyboard: taken now when the island is expanded and no move is under
+    // way, else by the move that ends expanded.
+    void takeKeyboardWhenSettled();
+    void observeLook();
+    void applyGround(std::optional<IslandPresentation> presentation);
     bool panelHoldsKeyboard() const;
     void clearLeavingStates();
     void scheduleIslandDeadlines(Date now);

@@ -273,6 +273,8 @@ void AppDelegate::makeIsland() {
     services.reduceMotion = [self = QPointer<AppDelegate>(this)] {
         return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
     };
+    services.motion = reduceMotion_.get();
+    services.environment.firstSteps = firstSteps_.get();
     services.screenHub = screenHub_.get();
     island_ = std::make_unique<RurarUrureduduz>(std::move(services));
     QPointer<AppDelegate> self(this);

@@ -7,6 +7,9 @@ namespace corvane {
 // Where a person's yes or no to usage counts came from.
 enum class UsageOrigin { question, settings };
 
+// The features whose use is counted.
+enum class UsageFeature { clipboardOpened };
+
 // The anonymous usage counts as the launch and the one-off question see them. The counter itself
 // lives elsewhere; without a configured collector it is unavailable and every answer is ignored.
 class UsageCounts {
@@ -20,6 +23,8 @@ public:
     virtual bool isEnabled() const = 0;
     // The person's answer. An unavailable counter ignores it and stores nothing.
     virtual void choose(bool on, UsageOrigin origin) = 0;
+    // Queues one anonymous feature-used event while counting is on; nothing otherwise.
+    virtual void used(UsageFeature) {}
 };
 
 // The crash reporter as the launch and the one-off question see it.

@@ -372,6 +372,7 @@ TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesI
     EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_FALSE(island->gateHoldsKeyboard());
+    EXPECT_FALSE(island->wantsKeyboard());
     EXPECT_FALSE(island->uiState().askingYou());
     // On the open agents tab the key closes the island.
     agents.onGateHotkey();
@@ -391,6 +392,10 @@ TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesI
     EXPECT_TRUE(island->uiState().askingYou());
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_TRUE(island->gateHoldsKeyboard());
+    ASSERT_TRUE(island->movesPending());
+    EXPECT_TRUE(island->wantsKeyboard()) << "the keyboard waits until the opening move settles";
+    settle();
+    EXPECT_FALSE(island->wantsKeyboard());
 
     // Answered, the request lets the island and the keyboard go.
     model->resolve(session("s1"), PermissionDecision::allowOnce);

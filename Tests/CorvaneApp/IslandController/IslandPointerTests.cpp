@@ -10,11 +10,14 @@
 #include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandController/TrayRailLayout.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "CorvaneApp/Zeruv/Moments.hpp"
+#include "LunetkaKit/Panel/LunetkaPanel.hpp"
 #include "LunetkaKit/Panel/PanelTimers.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -76,6 +79,66 @@ public:
     std::vector<Window> windows;
 };
 
+// The shelf as the test sets it: every route writes what it was asked and answers `takes`.
+struct Shelf final : IslandShelf {
+    int64_t itemCount() const override { return items; }
+    bool accept(const QMimeData&, TrayIngestGesture gesture) override {
+        calls.push_back(gesture.allowsMove ? "accept move" : "accept copy");
+        return takes;
+    }
+    bool airDrop(const QMimeData&) override {
+        calls.push_back("airDrop");
+        return takes;
+    }
+    bool convert(const QMimeData&, const PictureTarget&) override {
+        calls.push_back("convert");
+        return takes;
+    }
+    bool perform(const QMimeData&, const DropChoice& choice,
+                 std::function<void(const DropWorkResult&)> onDone) override {
+        calls.push_back("perform " + choice.name);
+        done = std::move(onDone);
+        return takes;
+    }
+    std::vector<std::string> shelfURLs(const QMimeData&) const override { return own; }
+    bool recycle(const std::vector<std::string>& files) override {
+        calls.push_back("recycle " + std::to_string(files.size()));
+        return takes;
+    }
+    bool moveOut(const std::vector<std::string>& files) override {
+        calls.push_back("moveOut " + std::to_string(files.size()));
+        return takes;
+    }
+    std::optional<std::string> lastError() const override { return error; }
+    void clearLastError() override {
+        calls.push_back("clearLastError");
+        error.reset();
+    }
+
+    int64_t items = 1;
+    bool takes = true;
+    std::vector<std::string> own{"/home/someone/Corvane/tray/photo.png"};
+    std::optional<std::string> error;
+    std::vector<std::string> calls;
+    std::function<void(const DropWorkResult&)> done;
+};
+
+// The controller's drag hint as the test sees it.
+struct Hint final : DragHint {
+    explicit Hint(std::vector<std::string>& calls) : calls_(calls) {}
+    void show(const ScreenFacts& screen) override {
+        calls_.push_back("show " + screen.name);
+        visible_ = true;
+    }
+    bool isVisible() const override { return visible_; }
+    void hide() override {
+        calls_.push_back("hide");
+        visible_ = false;
+    }
+    std::vector<std::string>& calls_;
+    bool visible_ = false;
+};
+
 class IslandPointerTest : public IsolatedTest {
 protected:
     void SetUp() override {
@@ -105,6 +168,9 @@ protected:
         services.panelTimers = std::make_unique<ImmediateTimers>();
         services.screenReader = std::make_shared<NoReader>();
         services.desktop = desktop;
+        services.environment.tray = tray;
+        services.environment.firstSteps = firstSteps.get();
+        if (withHint) services.dragHint = std::make_unique<Hint>(hintCalls);
         island = std::make_unique<RurarUrureduduz>(std::move(services));
         pointer = island->pointer();
         pointer->fullScreenFront().setInhibitors([this] { return inhibitors; });
@@ -137,11 +203,21 @@ protected:
         desktop->dragTo(from + QPoint(5, 5));
     }
 
+    // A point of the catcher's window over the screen point `global`.
+    QPoint catcherPoint(QPoint global) const { return global - pointer->catcher()->window()->geometry().topLeft(); }
+    // The panel window's top left on the test screen.
+    static QPoint panelOrigin() { return LunetkaOverlay::windowFrame(QRect(0, 0, 1920, 1080)).topLeft(); }
+
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
+    Shelf shelf;  // outlives the island, which holds its callback
+    IslandShelf* tray = nullptr;
+    bool withHint = false;
+    std::vector<std::string> hintCalls;
     std::optional<std::vector<FullScreenFront::Inhibitor>> inhibitors = std::vector<FullScreenFront::Inhibitor>{};
     Moments moments;
     HandClock* clock = nullptr;
     std::unique_ptr<DefaultsStore> defaults;
+    std::unique_ptr<FirstStepsModel> firstSteps;
     std::unique_ptr<RurarUrureduduz> island;
     IslandPointer* pointer = nullptr;
     std::size_t traceStart = 0;
@@ -391,6 +467,254 @@ TEST_F(IslandPointerTest, TheTopEdgeWatchRunsWithoutATopPanelAndRevealsTheIsland
     emit desktop->moved();
     EXPECT_EQ(traceLines("top edge: ").back(), "top edge: revealed");
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
+}
+
+TEST(TrayRailLayoutTest, TheRailsTilesFromTheBottom) {
+    struct Row {
+        double x, y;
+        bool hasDestinations;
+        std::optional<TrayRailDestination> expected;
+    };
+    // A rail 44 wide and 150 high: Trash 122-150, a gap, Downloads 86-114, a gap, AirDrop above 78.
+    for (const Row& r :
+         {Row{20, 140, true, TrayRailDestination::trash}, Row{20, 122, true, TrayRailDestination::trash},
+          Row{20, 118, true, std::nullopt}, Row{20, 100, true, TrayRailDestination::downloads},
+          Row{20, 86, true, TrayRailDestination::downloads}, Row{20, 80, true, std::nullopt},
+          Row{20, 30, true, TrayRailDestination::airDrop}, Row{20, 140, false, TrayRailDestination::airDrop},
+          Row{50, 30, true, std::nullopt}, Row{20, -1, false, std::nullopt}, Row{20, 151, true, std::nullopt}}) {
+        SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y));
+        EXPECT_EQ(TrayRailLayout::destination(r.x, r.y, 44, 150, r.hasDestinations), r.expected);
+    }
+}
+
+TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp) {
+    shelf.items = 2;
+    tray = &shelf;
+    makeIsland();
+    ASSERT_TRUE(shelf.onDragOut);
+    const QRectF rail(700, 40, 44, 150);
+    island->uiState().setRailFrame(rail);
+    desktop->down = true;
+    shelf.onDragOut();
+    EXPECT_TRUE(island->uiState().isDraggingOut());
+    EXPECT_TRUE(island->stickyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+    ASSERT_TRUE(pointer->armedRail());
+    EXPECT_EQ(pointer->armedRail()->frame, rail);
+    EXPECT_TRUE(pointer->armedRail()->hasDestinations);
+    // The catcher is the rail on the screen: the panel window spans x 480-1440 from y 0.
+    EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
+    EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(1180, 40, 44, 150));
+
+    EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
+    EXPECT_EQ(island->uiState().overRailDestination(), TrayRailDestination::downloads);
+    clock->advance(10);
+    EXPECT_TRUE(island->uiState().isDraggingOut()) << "the button is still held";
+    desktop->down = false;
+    clock->advance(0.1);
+    EXPECT_FALSE(island->uiState().isDraggingOut());
+    EXPECT_EQ(island->uiState().overRailDestination(), std::nullopt);
+    EXPECT_FALSE(pointer->armedRail());
+    EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::cutout);
+    clock->advance(1.4);
+    EXPECT_TRUE(island->stickyExpand()) << "the island settles 1.5 s after the drag";
+    clock->advance(0.15);
+    EXPECT_FALSE(island->stickyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+
+    // A button held on and on: the drag out ends after 15 s all the same.
+    desktop->down = true;
+    shelf.onDragOut();
+    clock->advance(14.9);
+    EXPECT_TRUE(island->uiState().isDraggingOut());
+    clock->advance(0.2);
+    EXPECT_FALSE(island->uiState().isDraggingOut());
+
+    // Without a measured rail nothing is armed and the catcher keeps its shape.
+    island->uiState().setRailFrame(std::nullopt);
+    shelf.onDragOut();
+    EXPECT_TRUE(island->uiState().isDraggingOut());
+    EXPECT_FALSE(pointer->armedRail());
+    EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
+    island.reset();
+    EXPECT_FALSE(shelf.onDragOut);
+}
+
+TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
+    tray = &shelf;
+    makeIsland();
+    const QRectF rail(700, 40, 44, 150);
+    island->uiState().setRailFrame(rail);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/someone/Corvane/tray/photo.png"))});
+    const TrayIngestGesture move{true, true}, copy{true, false};
+
+    // A shelf item dragged out: the catcher is the rail, its points rail-local.
+    desktop->down = true;
+    shelf.onDragOut();
+    struct Row {
+        const char* name;
+        QPoint point;
+        TrayIngestGesture gesture;
+        bool takes;
+        std::vector<std::string> own;
+        bool expected;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> one{"/home/someone/Corvane/tray/photo.png"};
+    for (const Row& r : {
+             Row{"trash", {20, 140}, move, true, one, true, {"clearLastError", "recycle 1"}},
+             Row{"downloads", {20, 100}, move, true, one, true, {"clearLastError", "moveOut 1"}},
+             Row{"trash refuses", {20, 140}, move, false, one, false, {"clearLastError", "recycle 1"}},
+             Row{"trash without shelf files", {20, 140}, move, true, {}, false, {"clearLastError"}},
+             Row{"airDrop", {20, 30}, move, true, one, true, {"airDrop"}},
+             Row{"a gap goes to the shelf", {20, 118}, move, true, one, true, {"accept move"}},
+             Row{"ctrl held copies", {20, 118}, copy, true, one, true, {"accept copy"}},
+         }) {
+        SCOPED_TRACE(r.name);
+        shelf.calls.clear();
+        shelf.takes = r.takes;
+        shelf.own = r.own;
+        EXPECT_EQ(pointer->dropped(data, r.point, r.gesture), r.expected);
+        EXPECT_EQ(shelf.calls, r.calls);
+        EXPECT_EQ(island->uiState().selectedTab(), NotchTab::tray);
+    }
+
+    // A drop from outside: only AirDrop counts on the rail; its Downloads tile puts it on the shelf.
+    desktop->down = false;
+    clock->advance(0.1);
+    ASSERT_FALSE(island->uiState().isDraggingOut());
+    shelf.takes = true;
+    const QPoint railOrigin = panelOrigin() + rail.topLeft().toPoint();
+    shelf.calls.clear();
+    EXPECT_TRUE(pointer->dropped(data, catcherPoint(railOrigin + QPoint(20, 100)), copy));
+    EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
+    shelf.calls.clear();
+    EXPECT_TRUE(pointer->dropped(data, catcherPoint(railOrigin + QPoint(20, 30)), copy));
+    EXPECT_EQ(shelf.calls, std::vector<std::string>{"airDrop"});
+}
+
+TEST_F(IslandPointerTest, WithoutAShelfEveryRouteAnswersFalse) {
+    makeIsland();
+    island->uiState().setRailFrame(QRectF(700, 40, 44, 150));
+    desktop->down = true;
+    pointer->pinForDragOut();
+    ASSERT_TRUE(pointer->armedRail());
+    EXPECT_FALSE(pointer->armedRail()->hasDestinations);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
+    for (const QPoint point : {QPoint(20, 140), QPoint(20, 100), QPoint(20, 30), QPoint(60, 10)})
+        EXPECT_FALSE(pointer->dropped(data, point, {true, true}));
+}
+
+TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsDrop) {
+    tray = &shelf;
+    firstSteps = std::make_unique<FirstStepsModel>(*defaults);
+    firstSteps->restart(Date{1'800'000'000});
+    makeIsland();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
+
+    // Outside every tile: the shelf takes it, and the drop step of the first steps is done.
+    pickUpFile();
+    desktop->dragTo({960, 100});
+    pointer->dragArrived(TrayDropKind::files());
+    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
+    EXPECT_TRUE(pointer->dropped(data, QPoint(5, 5), {true, false}));
+    EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
+    EXPECT_EQ(island->uiState().pocketNote()->line, "Kept on the shelf");
+    EXPECT_EQ(firstSteps->progress().done, std::set<FirstStep>{FirstStep::dropFile});
+    clock->advance(1.1);
+    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
+    clock->advance(0.2);
+    EXPECT_EQ(pointer->pocket().phase, std::nullopt);
+
+    // On the first format chip: the job starts, its note holds while it runs, its end finds it.
+    desktop->release();
+    pickUpFile();
+    desktop->dragTo({960, 100});
+    pointer->dragArrived(TrayDropKind::files());
+    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
+    const DropOffer offer = island->uiState().pocketOffer();
+    ASSERT_FALSE(offer.formats.empty());
+    const QRectF box(210, 24, 540, 283);
+    island->uiState().setPocketFrame(box);
+    shelf.calls.clear();
+    const QPoint chip = panelOrigin() + box.topLeft().toPoint() + QPoint(10, 170);
+    EXPECT_TRUE(pointer->dropped(data, catcherPoint(chip), {true, false}));
+    ASSERT_EQ(shelf.calls, std::vector<std::string>{"perform " + offer.formats.front().name});
+    EXPECT_EQ(pointer->dropWorkRunning(), 1);
+    EXPECT_EQ(island->uiState().pocketNote()->work, DropPocketNote::Work::going);
+    clock->advance(9.9);
+    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed) << "a running job's note holds 10 s";
+    shelf.done(DropWorkResult{offer.formats.front(), 1, {}, std::nullopt});
+    EXPECT_EQ(pointer->dropWorkRunning(), 0);
+    EXPECT_EQ(island->uiState().pocketNote()->line, "Done, it's on the shelf");
+    clock->advance(1.3);
+    EXPECT_EQ(pointer->pocket().phase, std::nullopt);
+
+    // A refusal shows the shelf's own error.
+    shelf.takes = false;
+    shelf.error = "The shelf is full.";
+    desktop->release();
+    pickUpFile();
+    desktop->dragTo({960, 100});
+    pointer->dragArrived(TrayDropKind::files());
+    EXPECT_FALSE(pointer->dropped(data, QPoint(5, 5), {true, true}));
+    EXPECT_EQ(island->uiState().pocketNote()->line, "The shelf is full.");
+}
+
+TEST_F(IslandPointerTest, TheDragHintFollowsTheFileTheBoxAndTheOpenIsland) {
+    withHint = true;
+    makeIsland();
+    EXPECT_EQ(pointer->dragHint(), nullptr) << "the controller's own hint is used";
+    EXPECT_TRUE(hintCalls.empty());
+    pickUpFile();
+    ASSERT_FALSE(hintCalls.empty());
+    EXPECT_EQ(hintCalls.back(), "show test");
+    desktop->dragTo({500, 150});
+    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
+    EXPECT_EQ(hintCalls.back(), "hide") << "the box replaces the hint";
+    // The box closes away from the island while the file is still held: the hint comes back.
+    desktop->dragTo({500, 420});
+    ASSERT_EQ(pointer->pocket().phase, std::nullopt);
+    EXPECT_NE(island->applied(), IslandPresentation::expanded);
+    EXPECT_EQ(hintCalls.back(), "show test");
+    island->togglePanel();
+    EXPECT_EQ(hintCalls.back(), "hide");
+    island->togglePanel();
+    EXPECT_EQ(hintCalls.back(), "show test");
+    desktop->release();
+    EXPECT_EQ(hintCalls.back(), "hide");
+    const std::size_t calls = hintCalls.size();
+    island->apply();
+    EXPECT_EQ(hintCalls.size(), calls) << "a hidden hint is not hidden again";
+}
+
+TEST_F(IslandPointerTest, AHotKeyOpenThePointerEnteredAndLeftLetsTheIslandGo) {
+    makeIsland();
+    island->toggleClipboard();
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    ASSERT_TRUE(island->hotkeyExpand());
+    EXPECT_FALSE(island->wantsKeyboard()) << "the move ended at once here, and took the keyboard";
+
+    // The pointer comes in after the key and leaves: 450 ms later the key's reason goes.
+    desktop->at = {960, 10};
+    pointer->hoverChanged(HoverArbiter::Source::panel, true);
+    desktop->at = {960, 400};
+    pointer->hoverChanged(HoverArbiter::Source::panel, false);
+    clock->advance(0.44);
+    EXPECT_TRUE(island->hotkeyExpand());
+    clock->advance(0.02);
+    EXPECT_FALSE(island->hotkeyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+
+    // Without the pointer coming in, the key's reason stays.
+    island->toggleClipboard();
+    ASSERT_TRUE(island->hotkeyExpand());
+    clock->advance(1);
+    EXPECT_TRUE(island->hotkeyExpand());
+    EXPECT_EQ(island->applied(), IslandPresentation::expanded);
 }
 
 }  // namespace

@@ -530,14 +530,14 @@ TEST_F(IslandTransitionsTest, TheDragHintShowsOnlyForAFileHeldOverAClosedIslandU
     island->togglePanel();
     EXPECT_EQ(hintCalls.back(), "hide");
     island->togglePanel();
-    island->uiState().setDropPocket(DropPocket::Phase::open);
-    island->apply();
-    EXPECT_EQ(hintCalls.back(), "hide");
-    island->uiState().setDropPocket(std::nullopt);
+    EXPECT_EQ(hintCalls.back(), "show test");
+    // The open drop box hides it too: the pointer's tests open a real box for that.
     // A screen without a top panel: the hint does not show, and a hidden hint is not hidden again.
     ScreenFacts bare = testScreen();
     bare.visibleFrame = bare.frame;
     screens = {bare};
+    island->apply();
+    EXPECT_EQ(hintCalls.back(), "hide");
     const std::size_t calls = hintCalls.size();
     island->apply();
     EXPECT_EQ(hintCalls.size(), calls);

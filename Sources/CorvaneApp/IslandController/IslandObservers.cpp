@@ -1,0 +1,42 @@
+// What the island follows besides its models: the desktop's wish for less motion and the surface
+// the person chose for it. Each change ends in apply().
+#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "LunetkaKit/Motion/ReduceMotion.hpp"
+#include "LunetkaKit/Panel/Lunetka.hpp"
+
+namespace corvane {
+
+void RurarUrureduduz::observeLook() {
+    QPointer<RurarUrureduduz> self(this);
+    if (ReduceMotion* motion = services_.motion) {
+        if (!services_.reduceMotion)
+            services_.reduceMotion = [motion = QPointer<ReduceMotion>(motion)] {
+                return motion && motion->reduceMotion();
+            };
+        // The next move already uses the new motion; the panel's configuration follows at once so
+        // a move under way keeps its own.
+        connect(motion, &ReduceMotion::changed, this, [self] {
+            if (!self) return;
+            self->syncPanelMotion(self->applied_ == IslandPresentation::expanded);
+            self->apply();
+        });
+    }
+    if (env_.appearance)
+        connect(env_.appearance, &VaduzIviriveduvEdoze::noticePosted, this, [self](const QString& name) {
+            if (!self || name != QLatin1String(kSurfaceDidChange)) return;
+            self->applyGround(std::nullopt);
+            self->apply();
+        });
+}
+
+// The island's ground for `presentation` (the applied one when none): the window's colour scheme
+// follows the surface. The ground itself stays black: no view draws a glass under the open
+// island's content yet, and a clear ground would leave it see-through.
+void RurarUrureduduz::applyGround(std::optional<IslandPresentation> presentation) {
+    if (!notch_) return;
+    if (notch_->backgroundStyle() != QBrush(Qt::black)) notch_->setBackgroundStyle(QBrush(Qt::black));
+    pinPanelAppearance(presentation);
+}
+
+}  // namespace corvane
