@@ -113,6 +113,32 @@ private:
     double opacity_ = 1;
 };
 
+// The selected tab's content arriving after a switch: faded by `opacity` and drawn `drop` points
+// lower than its place, without moving the widget (the scroll view keeps placing it).
+class ArrivalEffect final : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void set(double opacity, double drop) {
+        opacity_ = opacity;
+        drop_ = drop;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity_);
+        painter->drawPixmap(QPointF(offset) + QPointF(0, drop_), source);
+        painter->restore();
+    }
+
+private:
+    double opacity_ = 1;
+    double drop_ = 0;
+};
+
 // The stack's height at the panel's width: wrapping texts inside take the lines they need there.
 int naturalHeight(QLayout* stack, int width) {
     return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->sizeHint().height();
@@ -160,6 +186,15 @@ NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiSt
           &DededIZEzida::usageQuestionLeavingChanged, &DededIZEzida::holdDictationThroughCollapseChanged})
         connect(&uiState_, signal, this, &NotchExpandedView::refresh);
     connect(&uiState_, &DededIZEzida::selectedTabChanged, this, &NotchExpandedView::tabSwitched);
+    arrival_ = new MotionAnimation(1, this);
+    connect(arrival_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        tabArrival_ = std::clamp(value.toDouble(), 0.0, 1.0);
+        showArrival();
+    });
+    connect(arrival_, &QAbstractAnimation::finished, this, [this] {
+        tabArrival_ = 1;
+        showArrival();
+    });
     connect(&uiState_, &DededIZEzida::isArrangingChanged, this, &NotchExpandedView::arrangingChanged);
     fade_ = new MotionAnimation(0, this);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -302,8 +337,9 @@ void NotchExpandedView::rebuild() {
     inputs.onCollapse = sources_.onCollapse;
     inputs.onOpenSettings = sources_.onOpenSettings;
     topBar_->setFixedSize(int(std::lround(screen_.panelWidth)), int(PanelHeights::topBar(screen_.notchHeight)));
-    topBar_->setSessionCount(sessions);
     topBar_->setReduceMotion(reduceMotion());
+    IslandEnvironment::setReducesMotion(this, reduceMotion());
+    topBar_->setSessionCount(sessions);
     topBar_->setInputs(std::move(inputs));
     setFixedWidth(int(std::lround(screen_.panelWidth)));
 
@@ -374,6 +410,12 @@ void NotchExpandedView::rebuild() {
             arrivingEffect_->setOpacity(*arrangeFade_);
             scroll->setGraphicsEffect(arrivingEffect_);
         }
+        // A render in the middle of a tab switch: the new content carries on arriving.
+        if (tabArrival_ < 1 && !arrangeFade_) {
+            arrivalEffect_ = new ArrivalEffect(scroll);
+            scroll->setGraphicsEffect(arrivalEffect_);
+            showArrival();
+        }
         // A tick when the person's scrolling reaches either end of the tab.
         if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
         scroll_ = scroll;
@@ -421,12 +463,17 @@ void NotchExpandedView::tabSwitched() {
         const auto held = heightOnTab_.find(old);
         if (held != heightOnTab_.end()) tabHold_ = held->second;
     }
+    // The new content starts out unseen; it comes in with the height's ease.
+    arrival_->jumpTo(0);
+    tabArrival_ = 0;
     const std::string name(toString(shownTab_));
     HoverTrace::note([name] { return "tab → " + name; });
     rebuild();
     // The panel holds the old tab's height for a moment while the new content lays out, then eases
-    // to the new height.
+    // to the new height while the content fades in from a little lower.
     QTimer::singleShot(int(tabHoldDelay * 1000), this, [this] {
+        const MotionCurve curve = islandLayoutCurve(reduceMotion());
+        arrival_->animateTo(1, curve);
         if (!tabHold_) return;
         const double from = *tabHold_;
         tabHold_.reset();
@@ -434,8 +481,20 @@ void NotchExpandedView::tabSwitched() {
         ease_->jumpTo(from);
         easing_ = from;
         ease_->animateTo(std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget()),
-                         islandLayoutCurve(reduceMotion()));
+                         curve);
     });
+}
+
+double NotchExpandedView::tabDrop() const { return reduceMotion() ? 0 : (1 - tabArrival_) * arrivalDrop; }
+
+void NotchExpandedView::showArrival() {
+    if (!arrivalEffect_) return;
+    if (tabArrival_ >= 1) {
+        // Arrived: the content draws itself again.
+        if (scroll_ && scroll_->graphicsEffect() == arrivalEffect_) scroll_->setGraphicsEffect(nullptr);
+        return;
+    }
+    static_cast<ArrivalEffect*>(arrivalEffect_.data())->set(tabArrival_, tabDrop());
 }
 
 void NotchExpandedView::fitted() {
