@@ -446,6 +446,9 @@ void AgentSessionsList::rebuild(bool moves) {
             layout_->addWidget(suggestionProblem_);
         }
     }
+    // Everything shows at once, so the list's new height is known now.
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* widget = layout_->itemAt(i)->widget()) widget->show();
     if (moves) startMoves(before, std::move(leavingNow));
     updateGeometry();
 }
