@@ -52,6 +52,7 @@ private:
 [[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
+std::string readText(const QImage& image, const QRect& area, const std::string& name);
 
 class IslandProgramTest : public test::IsolatedTest {
 protected:
@@ -334,6 +335,17 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     ASSERT_TRUE(test::waitUntil([&] { return lines("apply  sticky=true").size() > pinsBefore; }, 5s));
     ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
     shot("island-held-gates.png");
+    // Open on the agents tab, centred, the bar in the band beside the housing, each row waiting.
+    EXPECT_TRUE(hasLine("tab → agents")) << test::readFile(trace());
+    const QImage open = settledShot("island-held-gates-settled.png");
+    const auto shape = islandShape();
+    ASSERT_TRUE(shape);
+    EXPECT_NEAR(shape->center().x(), 960, 2);
+    EXPECT_EQ(shape->top(), 0);
+    const std::string bar = readText(open, QRect(640 + 470, 0, 170, 26), "island-held-gates-bar");
+    EXPECT_NE(bar.find("2"), std::string::npos) << bar;
+    const std::string rows = readText(open, shape->intersected(QRect(640, 26, 640, 1000)), "island-held-gates");
+    EXPECT_NE(rows.find("Needs you"), std::string::npos) << rows;
     // The waiting command stays out of the trace.
     EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
     first.signal(SIGTERM);
