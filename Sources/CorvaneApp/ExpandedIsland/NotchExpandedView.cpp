@@ -35,7 +35,7 @@ namespace {
 // changes its own height later (the arrange mode after a drop, a section that grows).
 class TabScroll final : public QScrollArea {
 public:
-    TabScroll(QWidget* content, double maximum, std::function<void()> refitted, QWidget* parent)
+    TabScroll(QWidget* content, double maximum, std::function<void(int before)> refitted, QWidget* parent)
         : QScrollArea(parent), maximum_(maximum), refitted_(std::move(refitted)) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -80,11 +80,11 @@ private:
         refitQueued_ = false;
         const int before = height();
         fit(width_);
-        if (height() != before && refitted_) refitted_();
+        if (height() != before && refitted_) refitted_(before);
     }
 
     double maximum_;
-    std::function<void()> refitted_;
+    std::function<void(int)> refitted_;
     int width_ = 0;
     bool refitQueued_ = false;
 };
@@ -402,7 +402,7 @@ void NotchExpandedView::rebuild() {
         tabContent_ = buildTabContent();
         IslandEnvironment::setYieldingContentRoom(tabContent_, room);
         auto* scroll = new TabScroll(
-            tabContent_, room, [this] { fitted(); }, this);
+            tabContent_, room, [this](int before) { fitted(before); }, this);
         scroll->fit(int(std::lround(screen_.panelWidth)));
         if (arrangeFade_) {
             // A render in the middle of the fade: the new content carries on where the fade is.
@@ -497,10 +497,20 @@ void NotchExpandedView::showArrival() {
     static_cast<ArrivalEffect*>(arrivalEffect_.data())->set(tabArrival_, tabDrop());
 }
 
-void NotchExpandedView::fitted() {
+// The tab's content took a new height (rows came or went, a card grew): on screen the panel eases
+// from the height it showed to the new one, with the motion of the session list.
+void NotchExpandedView::fitted(int scrollBefore) {
     stack_->activate();
-    updateGeometry();
+    // What the panel showed: its height now, less what the scroll view just grew by.
+    const double from = easing_ ? *easing_ : sizeHint().height() - (scroll_ ? scroll_->height() - scrollBefore : 0);
     measured();
+    const double to = std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget());
+    if (isVisible() && !tabHold_ && std::abs(to - from) >= 1) {
+        ease_->jumpTo(from);
+        easing_ = from;
+        ease_->animateTo(to, islandLayoutCurve(reduceMotion()));
+    }
+    updateGeometry();
 }
 
 // "Done" leaves the way the arrange mode says; the top bar's toggle leaves with the tab motion.

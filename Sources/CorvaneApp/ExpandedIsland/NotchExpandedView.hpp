@@ -99,7 +99,7 @@ private:
     void arrangingChanged();
     void leaveArranging();
     void fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve);
-    void fitted();
+    void fitted(int scrollBefore);
     QWidget* placed(const char* area, const WidgetSection& section, QWidget* parent);
     void measured();
     QWidget* buildTabContent();

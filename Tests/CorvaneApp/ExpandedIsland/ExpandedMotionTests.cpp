@@ -180,6 +180,38 @@ TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
     }
 }
 
+TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
+    auto agents =
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
+    std::vector<AgentSession> sessions{session("s1", "Fix the login form")};
+    auto widget = std::make_shared<AgentsWidget>();
+    widget->sources.sessions = [&] { return sessions; };
+    widget->sources.agents = agents.get();
+    uiState.setSelectedTab(NotchTab::agents);
+    ExpandedIslandSources sources;
+    sources.sessionCount = [&] { return int(sessions.size()); };
+    auto& view = *new NotchExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
+    test::PictureHost host(&view, 640);
+    const int one = view.sizeHint().height();
+
+    sessions.push_back(session("s2", "Write the notes"));
+    sessions.push_back(session("s3", "Tidy the build"));
+    auto* section = view.findChild<AgentSessionsSectionView*>();
+    ASSERT_NE(section, nullptr);
+    section->refresh();
+    // The panel passes through the heights between, and ends two rows and their gaps taller.
+    bool between = false;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const int now = view.sizeHint().height();
+            between = between || (now > one + 2 && now < one + 2 * (28 + 8) - 2);
+            return now == one + 2 * (28 + 8);
+        },
+        2s))
+        << view.sizeHint().height() << " from " << one;
+    EXPECT_TRUE(between);
+}
+
 TEST_F(ExpandedMotion, SessionRowsMoveToTheirNewPlacesNewOnesFadeInLeaversFadeOut) {
     std::vector<AgentSession> first{session("a", "Alpha"), session("b", "Bravo"), session("c", "Charlie")};
     auto& list = *new AgentSessionsList(first, plainSessionRow);
