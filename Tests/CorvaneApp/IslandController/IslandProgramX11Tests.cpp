@@ -626,24 +626,36 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded (was compact)", before); }, 3s))
         << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
-    const auto readIsland = [&](const std::string& name) {
-        const QImage image = settledShot(name + ".png");
-        const auto shape = islandShape();
-        if (image.isNull() || !shape) return std::string();
-        return readText(image, shape->intersected(QRect(640, 26, 640, 1000)), name);
+    // What the open island's content reads once it holds every fragment, or after 6 s what it read
+    // last; `last` keeps the picture read.
+    QImage last;
+    const auto readIsland = [&](const std::string& name, std::vector<std::string_view> fragments) {
+        std::string text;
+        test::waitUntil(
+            [&] {
+                last = settledShot(name + ".png");
+                const auto shape = islandShape();
+                if (last.isNull() || !shape) return false;
+                text = readText(last, shape->intersected(QRect(640, 26, 640, 1000)), name);
+                return std::all_of(fragments.begin(), fragments.end(),
+                                   [&](std::string_view f) { return text.find(f) != std::string::npos; });
+            },
+            6s);
+        return text;
     };
-    const std::string onHome = readIsland("island-first-home");
+    const std::string onHome = readIsland("island-first-home", {"No widgets turned on here."});
     EXPECT_NE(onHome.find("No widgets turned on here."), std::string::npos) << onHome;
 
     // The Agents tab: 36 pt wide without sessions, right of its 8-pt gap to the arrange toggle.
     const QPoint agentsTab(640 + 561, 13);
     click(agentsTab);
     ASSERT_TRUE(test::waitUntil([&] { return hasLine("tab → agents"); }, 3s)) << test::readFile(trace());
-    std::string agents = readIsland("island-first-agents");
-    for (const char* text :
-         {"No coding agent is connected yet", "Claude Code is on this computer.", "Connect Claude Code"})
+    const std::vector<std::string_view> unwiredTexts{"No coding agent is connected yet",
+                                                     "Claude Code is on this computer.", "Connect Claude Code"};
+    const std::string agents = readIsland("island-first-agents", unwiredTexts);
+    for (std::string_view text : unwiredTexts)
         EXPECT_NE(agents.find(text), std::string::npos) << text << " in: " << agents;
-    const QImage unwired = shot("island-first-agents-unwired.png");
+    const QImage unwired = last;
     EXPECT_NEAR(agentsCapsuleWidth(unwired), 36, 2);
 
     // "Connect Claude Code": the solid orange button at the card's right end.
@@ -655,14 +667,9 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
     const auto written = nlohmann::json::parse(test::readFile(settings), nullptr, false);
     ASSERT_TRUE(written.is_object()) << test::readFile(settings);
     EXPECT_TRUE(written.contains("hooks")) << written.dump();
-    std::string connected;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            connected = readIsland("island-first-agents-connected");
-            return connected.find("No agents running") != std::string::npos;
-        },
-        6s))
-        << connected;
+    const std::string connected =
+        readIsland("island-first-agents-connected", {"No agents running", "New Claude session"});
+    EXPECT_NE(connected.find("No agents running"), std::string::npos) << connected;
     EXPECT_NE(connected.find("New Claude session"), std::string::npos) << connected;
 
     // A real session start through the real hook tool: the count shows and the row names the place.
@@ -685,7 +692,7 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
         },
         5s))
         << counted;
-    std::string listed = readIsland("island-first-session");
+    const std::string listed = readIsland("island-first-session", {"harbor"});
     EXPECT_NE(listed.find("harbor"), std::string::npos) << listed;
 
     // "Clear all sessions" stands left of the widened Agents tab; the cache is empty soon after.
