@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,7 @@
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/Log.hpp"
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Clickable.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
@@ -114,6 +116,70 @@ protected:
         painter.drawText(QRectF(12 + 9.5 + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 };
+
+// A row on its way: drawn `offset` points from its place and faded by `opacity`, while the layout
+// keeps placing the widget itself.
+class RowMoveEffect final : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void set(double offset, double opacity) {
+        offset_ = offset;
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override { return rect.translated(0, offset_); }
+    void draw(QPainter* painter) override {
+        QPoint origin;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity_);
+        painter->drawPixmap(QPointF(origin) + QPointF(0, offset_), source);
+        painter->restore();
+    }
+
+private:
+    double offset_ = 0;
+    double opacity_ = 1;
+};
+
+// The picture of a row whose session left the list, fading where it stood.
+class LeavingRow final : public QWidget {
+public:
+    LeavingRow(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(opacity_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
+};
+
+// A row as it draws itself, on a clear ground: the island behind shows through where it would.
+QPixmap pictureOf(QWidget* row) {
+    const qreal ratio = row->devicePixelRatioF();
+    QPixmap picture(row->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+int rowHeight(QWidget* row, int width) {
+    return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+}
 
 }  // namespace
 
@@ -210,12 +276,94 @@ AgentSessionsList::AgentSessionsList(std::vector<AgentSession> sessions, Session
     : QWidget(parent), sessions_(std::move(sessions)), builder_(std::move(rows)), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(8);
+    motion_ = new MotionAnimation(1, this);
+    connect(motion_, &QVariantAnimation::valueChanged, this, &AgentSessionsList::showMoves);
+    connect(motion_, &QAbstractAnimation::finished, this, [this] {
+        moving_ = false;
+        showMoves();
+    });
     rebuild();
 }
 
+// The sessions change in the island's order: rows of sessions that stay move from where they
+// stood to their new places, new ones fade in, those that left fade out where they were.
 void AgentSessionsList::setSessions(std::vector<AgentSession> sessions) {
     sessions_ = std::move(sessions);
-    rebuild();
+    rebuild(isVisible());
+}
+
+std::optional<double> AgentSessionsList::rowMotion() const {
+    if (!moving_) return std::nullopt;
+    return motion_->value();
+}
+
+QRectF AgentSessionsList::shownRow(std::size_t index) const {
+    if (index >= rows_.size()) return {};
+    QRectF place = QRectF(rows_[index]->geometry());
+    if (moving_ && index < starts_.size()) place.translate(0, starts_[index].offset * (1 - motion_->value()));
+    return place;
+}
+
+std::vector<QWidget*> AgentSessionsList::leavingRows() const {
+    std::vector<QWidget*> found;
+    for (const auto& row : leaving_)
+        if (row) found.push_back(row.data());
+    return found;
+}
+
+void AgentSessionsList::startMoves(const std::map<std::string, QRect>& before,
+                                   std::vector<std::pair<QRect, QPixmap>> leaving) {
+    // The new places, as the stack will lay the rows out from the top.
+    const int width = this->width();
+    starts_.assign(rows_.size(), {});
+    int y = 0;
+    bool changed = !leaving.empty();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const auto old = before.find(rowIds_[i]);
+        if (old == before.end()) {
+            starts_[i].arrives = true;
+            changed = true;
+        } else {
+            starts_[i].offset = old->second.top() - y;
+            changed = changed || starts_[i].offset != 0;
+        }
+        y += rowHeight(rows_[i], width) + layout_->spacing();
+    }
+    if (!changed) return;
+    for (auto& [at, picture] : leaving) {
+        auto* row = new LeavingRow(std::move(picture), this);
+        row->setGeometry(at);
+        row->show();
+        row->raise();
+        leaving_.push_back(row);
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (starts_[i].arrives || starts_[i].offset != 0) rows_[i]->setGraphicsEffect(new RowMoveEffect(rows_[i]));
+    moving_ = true;
+    motion_->jumpTo(0);
+    motion_->animateTo(1, islandLayoutCurve(IslandEnvironment::reducesMotion(this)));
+    showMoves();
+}
+
+void AgentSessionsList::showMoves() {
+    const double t = std::clamp(motion_->value(), 0.0, 1.0);
+    for (std::size_t i = 0; i < rows_.size() && i < starts_.size(); ++i) {
+        auto* effect = dynamic_cast<RowMoveEffect*>(rows_[i]->graphicsEffect());
+        if (!effect) continue;
+        if (!moving_) {
+            rows_[i]->setGraphicsEffect(nullptr);
+            continue;
+        }
+        effect->set(starts_[i].offset * (1 - t), starts_[i].arrives ? t : 1);
+    }
+    for (auto& row : leaving_) {
+        if (!row) continue;
+        if (moving_)
+            static_cast<LeavingRow*>(row.data())->setOpacity(1 - t);
+        else
+            row->deleteLater();
+    }
+    if (!moving_) leaving_.clear();
 }
 
 void AgentSessionsList::setSuggestions(RuleSuggestionSources suggestions) {
@@ -236,23 +384,43 @@ void AgentSessionsList::showEvent(QShowEvent*) {
     rebuild();
 }
 
-void AgentSessionsList::rebuild() {
+void AgentSessionsList::rebuild(bool moves) {
+    // Where each session's row stood, and what the rows of sessions about to leave looked like.
+    std::map<std::string, QRect> before;
+    std::vector<std::pair<QRect, QPixmap>> leavingNow;
+    if (moves) {
+        std::map<std::string, bool> staying;
+        for (const auto& session : sessions_) staying[session.id] = true;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            // A row still on its way counts from where it is drawn now.
+            const QRect at = shownRow(i).toRect();
+            before[rowIds_[i]] = at;
+            if (!staying.count(rowIds_[i])) leavingNow.emplace_back(at, pictureOf(rows_[i]));
+        }
+    }
+    motion_->stop();
+    moving_ = false;
+    showMoves();
     clearLayout(layout_);
     rows_.clear();
+    rowIds_.clear();
     showMore_ = nullptr;
     const auto plan = AgentsListPlan::make(sessions_, IslandEnvironment::showsOnlyWaitingSessions(this), showsAll_);
     for (const auto* group : {&plan.live, &plan.finished})
         for (const auto& session : *group) {
             QWidget* row = (builder_ ? builder_ : plainSessionRow)(session, this);
             layout_->addWidget(row);
+            // At once rather than on the layout's queued show, so the new places are known now.
+            row->show();
             rows_.push_back(row);
+            rowIds_.push_back(session.id);
         }
     if (const auto more = AgentsListPlan::showMore(plan.hidden, showsAll_)) {
         showMore_ = new ListLink(qs(more->first), more->second, this);
         connect(showMore_, &QAbstractButton::clicked, this, [this] {
             showsAll_ = !showsAll_;
             QMetaObject::invokeMethod(
-                this, [this] { rebuild(); }, Qt::QueuedConnection);
+                this, [this] { rebuild(isVisible()); }, Qt::QueuedConnection);
         });
         layout_->addWidget(showMore_, 0, Qt::AlignHCenter);
     }
@@ -278,6 +446,10 @@ void AgentSessionsList::rebuild() {
             layout_->addWidget(suggestionProblem_);
         }
     }
+    // Everything shows at once, so the list's new height is known now.
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget* widget = layout_->itemAt(i)->widget()) widget->show();
+    if (moves) startMoves(before, std::move(leavingNow));
     updateGeometry();
 }
 

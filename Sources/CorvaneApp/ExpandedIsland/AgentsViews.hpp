@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,18 +83,37 @@ public:
     // The rows drawn, live then finished, in order.
     const std::vector<QWidget*>& rows() const { return rows_; }
     ListLink* showMore() const { return showMore_; }
+    // While the rows move after a change of the sessions: how far, 0 to 1; none while still.
+    std::optional<double> rowMotion() const;
+    // Where a row is drawn at this moment, in the list's coordinates: its place, or on its way
+    // there from where its session stood before.
+    QRectF shownRow(std::size_t index) const;
+    // Pictures of the rows whose sessions left, fading where they stood.
+    std::vector<QWidget*> leavingRows() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild(bool moves = false);
+    void startMoves(const std::map<std::string, QRect>& before, std::vector<std::pair<QRect, QPixmap>> leaving);
+    void showMoves();
 
     std::vector<AgentSession> sessions_;
     SessionRowBuilder builder_;
     bool showsAll_ = false;
     QVBoxLayout* layout_;
     std::vector<QWidget*> rows_;
+    std::vector<std::string> rowIds_;
+    // Each row's start, how far above (negative) or below its place it starts, and whether it is new.
+    struct RowStart {
+        double offset = 0;
+        bool arrives = false;
+    };
+    std::vector<RowStart> starts_;
+    std::vector<QPointer<QWidget>> leaving_;
+    class MotionAnimation* motion_ = nullptr;
+    bool moving_ = false;
     ListLink* showMore_ = nullptr;
     RuleSuggestionSources suggestions_;
     std::optional<std::string> suggestionError_;

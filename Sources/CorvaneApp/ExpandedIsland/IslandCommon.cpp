@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kOnlyWaiting = "showsOnlyWaitingSessions";
 constexpr const char* kFillsRow = "corvane.fillsPairedRow";
 constexpr const char* kYieldingRoom = "corvane.yieldingContentRoom";
+constexpr const char* kReducesMotion = "corvane.reducesMotion";
 
 QVariant inherited(const QWidget* widget, const char* name) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -43,6 +44,8 @@ double yieldingContentRoom(const QWidget* widget) {
     const QVariant value = inherited(widget, kYieldingRoom);
     return value.isValid() ? value.toDouble() : std::numeric_limits<double>::infinity();
 }
+void setReducesMotion(QWidget* widget, bool value) { widget->setProperty(kReducesMotion, value); }
+bool reducesMotion(const QWidget* widget) { return inherited(widget, kReducesMotion).toBool(); }
 }  // namespace IslandEnvironment
 
 MotionCurve islandLayoutCurve(bool reduceMotion) {

@@ -18,6 +18,9 @@ void setFillsPairedRow(QWidget* widget, bool value);
 bool fillsPairedRow(const QWidget* widget);
 void setYieldingContentRoom(QWidget* widget, double value);
 double yieldingContentRoom(const QWidget* widget);
+// The desktop's wish for less motion, as the open island read it last.
+void setReducesMotion(QWidget* widget, bool value);
+bool reducesMotion(const QWidget* widget);
 }  // namespace IslandEnvironment
 
 // The tab switch's and the session list's motion: a critically damped spring, or a short ease when

@@ -35,7 +35,7 @@ namespace {
 // changes its own height later (the arrange mode after a drop, a section that grows).
 class TabScroll final : public QScrollArea {
 public:
-    TabScroll(QWidget* content, double maximum, std::function<void()> refitted, QWidget* parent)
+    TabScroll(QWidget* content, double maximum, std::function<void(int before)> refitted, QWidget* parent)
         : QScrollArea(parent), maximum_(maximum), refitted_(std::move(refitted)) {
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -80,11 +80,11 @@ private:
         refitQueued_ = false;
         const int before = height();
         fit(width_);
-        if (height() != before && refitted_) refitted_();
+        if (height() != before && refitted_) refitted_(before);
     }
 
     double maximum_;
-    std::function<void()> refitted_;
+    std::function<void(int)> refitted_;
     int width_ = 0;
     bool refitQueued_ = false;
 };
@@ -111,6 +111,32 @@ protected:
 private:
     QPixmap picture_;
     double opacity_ = 1;
+};
+
+// The selected tab's content arriving after a switch: faded by `opacity` and drawn `drop` points
+// lower than its place, without moving the widget (the scroll view keeps placing it).
+class ArrivalEffect final : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void set(double opacity, double drop) {
+        opacity_ = opacity;
+        drop_ = drop;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity_);
+        painter->drawPixmap(QPointF(offset) + QPointF(0, drop_), source);
+        painter->restore();
+    }
+
+private:
+    double opacity_ = 1;
+    double drop_ = 0;
 };
 
 // The stack's height at the panel's width: wrapping texts inside take the lines they need there.
@@ -160,6 +186,15 @@ NotchExpandedView::NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiSt
           &DededIZEzida::usageQuestionLeavingChanged, &DededIZEzida::holdDictationThroughCollapseChanged})
         connect(&uiState_, signal, this, &NotchExpandedView::refresh);
     connect(&uiState_, &DededIZEzida::selectedTabChanged, this, &NotchExpandedView::tabSwitched);
+    arrival_ = new MotionAnimation(1, this);
+    connect(arrival_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        tabArrival_ = std::clamp(value.toDouble(), 0.0, 1.0);
+        showArrival();
+    });
+    connect(arrival_, &QAbstractAnimation::finished, this, [this] {
+        tabArrival_ = 1;
+        showArrival();
+    });
     connect(&uiState_, &DededIZEzida::isArrangingChanged, this, &NotchExpandedView::arrangingChanged);
     fade_ = new MotionAnimation(0, this);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -302,8 +337,9 @@ void NotchExpandedView::rebuild() {
     inputs.onCollapse = sources_.onCollapse;
     inputs.onOpenSettings = sources_.onOpenSettings;
     topBar_->setFixedSize(int(std::lround(screen_.panelWidth)), int(PanelHeights::topBar(screen_.notchHeight)));
-    topBar_->setSessionCount(sessions);
     topBar_->setReduceMotion(reduceMotion());
+    IslandEnvironment::setReducesMotion(this, reduceMotion());
+    topBar_->setSessionCount(sessions);
     topBar_->setInputs(std::move(inputs));
     setFixedWidth(int(std::lround(screen_.panelWidth)));
 
@@ -366,13 +402,19 @@ void NotchExpandedView::rebuild() {
         tabContent_ = buildTabContent();
         IslandEnvironment::setYieldingContentRoom(tabContent_, room);
         auto* scroll = new TabScroll(
-            tabContent_, room, [this] { fitted(); }, this);
+            tabContent_, room, [this](int before) { fitted(before); }, this);
         scroll->fit(int(std::lround(screen_.panelWidth)));
         if (arrangeFade_) {
             // A render in the middle of the fade: the new content carries on where the fade is.
             arrivingEffect_ = new QGraphicsOpacityEffect(scroll);
             arrivingEffect_->setOpacity(*arrangeFade_);
             scroll->setGraphicsEffect(arrivingEffect_);
+        }
+        // A render in the middle of a tab switch: the new content carries on arriving.
+        if (tabArrival_ < 1 && !arrangeFade_) {
+            arrivalEffect_ = new ArrivalEffect(scroll);
+            scroll->setGraphicsEffect(arrivalEffect_);
+            showArrival();
         }
         // A tick when the person's scrolling reaches either end of the tab.
         if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
@@ -421,12 +463,17 @@ void NotchExpandedView::tabSwitched() {
         const auto held = heightOnTab_.find(old);
         if (held != heightOnTab_.end()) tabHold_ = held->second;
     }
+    // The new content starts out unseen; it comes in with the height's ease.
+    arrival_->jumpTo(0);
+    tabArrival_ = 0;
     const std::string name(toString(shownTab_));
     HoverTrace::note([name] { return "tab → " + name; });
     rebuild();
     // The panel holds the old tab's height for a moment while the new content lays out, then eases
-    // to the new height.
+    // to the new height while the content fades in from a little lower.
     QTimer::singleShot(int(tabHoldDelay * 1000), this, [this] {
+        const MotionCurve curve = islandLayoutCurve(reduceMotion());
+        arrival_->animateTo(1, curve);
         if (!tabHold_) return;
         const double from = *tabHold_;
         tabHold_.reset();
@@ -434,14 +481,36 @@ void NotchExpandedView::tabSwitched() {
         ease_->jumpTo(from);
         easing_ = from;
         ease_->animateTo(std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget()),
-                         islandLayoutCurve(reduceMotion()));
+                         curve);
     });
 }
 
-void NotchExpandedView::fitted() {
+double NotchExpandedView::tabDrop() const { return reduceMotion() ? 0 : (1 - tabArrival_) * arrivalDrop; }
+
+void NotchExpandedView::showArrival() {
+    if (!arrivalEffect_) return;
+    if (tabArrival_ >= 1) {
+        // Arrived: the content draws itself again.
+        if (scroll_ && scroll_->graphicsEffect() == arrivalEffect_) scroll_->setGraphicsEffect(nullptr);
+        return;
+    }
+    static_cast<ArrivalEffect*>(arrivalEffect_.data())->set(tabArrival_, tabDrop());
+}
+
+// The tab's content took a new height (rows came or went, a card grew): on screen the panel eases
+// from the height it showed to the new one, with the motion of the session list.
+void NotchExpandedView::fitted(int scrollBefore) {
     stack_->activate();
-    updateGeometry();
+    // What the panel showed: its height now, less what the scroll view just grew by.
+    const double from = easing_ ? *easing_ : sizeHint().height() - (scroll_ ? scroll_->height() - scrollBefore : 0);
     measured();
+    const double to = std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget());
+    if (isVisible() && !tabHold_ && std::abs(to - from) >= 1) {
+        ease_->jumpTo(from);
+        easing_ = from;
+        ease_->animateTo(to, islandLayoutCurve(reduceMotion()));
+    }
+    updateGeometry();
 }
 
 // "Done" leaves the way the arrange mode says; the top bar's toggle leaves with the tab motion.

@@ -14,6 +14,7 @@
 
 class QScrollArea;
 class QVBoxLayout;
+class QGraphicsEffect;
 class QGraphicsOpacityEffect;
 class QPixmap;
 
@@ -57,6 +58,8 @@ class NotchExpandedView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double tabHoldDelay = 0.016;
+    // How far below its place the new tab's content starts after a switch.
+    static constexpr double arrivalDrop = 4;
 
     NotchExpandedView(WidgetRegistry registry, DededIZEzida& uiState, ExpandedIslandSources sources,
                       ExpandedIslandScreen screen, QWidget* parent = nullptr);
@@ -74,6 +77,10 @@ public:
     QWidget* tabContent() const { return tabContent_; }
     QScrollArea* scroll() const { return scroll_; }
     std::optional<double> tabHold() const { return tabHold_; }
+    // How far the selected tab's content has come in after a switch: its opacity, 1 when still.
+    double tabArrival() const { return tabArrival_; }
+    // How far below its place the content is drawn at this moment.
+    double tabDrop() const;
     // How far the arrange mode's fade has come, from 0 (the old content) to 1; none while still.
     std::optional<double> arrangeFade() const { return arrangeFade_; }
     // The section view on screen for a widget's id, if any.
@@ -88,10 +95,11 @@ protected:
 private:
     void rebuild();
     void tabSwitched();
+    void showArrival();
     void arrangingChanged();
     void leaveArranging();
     void fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve);
-    void fitted();
+    void fitted(int scrollBefore);
     QWidget* placed(const char* area, const WidgetSection& section, QWidget* parent);
     void measured();
     QWidget* buildTabContent();
@@ -115,6 +123,9 @@ private:
     std::map<NotchTab, double> heightOnTab_;
     MotionAnimation* ease_ = nullptr;
     std::optional<double> easing_;
+    MotionAnimation* arrival_ = nullptr;
+    double tabArrival_ = 1;
+    QPointer<QGraphicsEffect> arrivalEffect_;
 
     // The section views by area and widget id: a section whose id stays keeps its view, and with
     // it its own state, from one render to the next.

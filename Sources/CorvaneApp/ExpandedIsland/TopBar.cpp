@@ -57,6 +57,12 @@ public:
 
     NotchTab tab() const { return tab_; }
     QSize sizeHint() const override { return {int(tabButtonWidth(count_)), int(NotchTopBar::height)}; }
+    // The count rolls from `from`: at 0 the old digits stand, at 1 the new ones.
+    void setRoll(std::optional<int> from, double progress) {
+        rollFrom_ = from;
+        progress_ = progress;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -71,12 +77,49 @@ protected:
         const double rowWidth = glyph + (count_ ? 3 + digitsWidth : 0);
         const double left = (width() - rowWidth) / 2;
         drawSymbol(painter, tabSymbol(tab_), symbolSquare({left + glyph / 2, height() / 2.0}, glyph), colour);
-        if (count_) {
-            const QFontMetricsF metrics(font);
-            painter.setPen(colour);
-            const double baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
-            drawEqualDigits(painter, font, {left + glyph + 3, baseline}, digits);
+        if (!count_) return;
+        const QFontMetricsF metrics(font);
+        painter.setPen(colour);
+        const double baseline = height() / 2.0 + (metrics.ascent() - metrics.descent()) / 2;
+        const double start = left + glyph + 3;
+        if (!rollFrom_ || *rollFrom_ == *count_ || progress_ >= 1) {
+            drawEqualDigits(painter, font, {start, baseline}, digits);
+            return;
         }
+        drawRolling(painter, font, start, baseline, QString::number(*rollFrom_), digits, *count_ > *rollFrom_);
+    }
+    // Places are matched from the units up; a place whose digit stays keeps still, the others roll
+    // out and in, upwards when the count grows and downwards when it shrinks.
+    void drawRolling(QPainter& painter, const QFont& font, double start, double baseline, const QString& from,
+                     const QString& to, bool up) const {
+        const QFontMetricsF metrics(font);
+        const double cell = equalDigitsWidth(font, QStringLiteral("0"));
+        const double travel = metrics.ascent();
+        const double t = std::clamp(progress_, 0.0, 1.0);
+        const double direction = up ? -1 : 1;
+        painter.save();
+        painter.setClipRect(
+            QRectF(0, baseline - metrics.ascent() - 1, width(), metrics.ascent() + metrics.descent() + 2));
+        const qsizetype places = std::max(from.size(), to.size());
+        for (qsizetype place = 0; place < places; ++place) {
+            const double x = start + double(to.size() - 1 - place) * cell;
+            const QChar before = place < from.size() ? from.at(from.size() - 1 - place) : QChar();
+            const QChar after = place < to.size() ? to.at(to.size() - 1 - place) : QChar();
+            if (before == after) {
+                drawEqualDigits(painter, font, {x, baseline}, QString(after));
+                continue;
+            }
+            if (!before.isNull()) {
+                painter.setOpacity(1 - t);
+                drawEqualDigits(painter, font, {x, baseline + direction * travel * t}, QString(before));
+            }
+            if (!after.isNull()) {
+                painter.setOpacity(t);
+                drawEqualDigits(painter, font, {x, baseline - direction * travel * (1 - t)}, QString(after));
+            }
+            painter.setOpacity(1);
+        }
+        painter.restore();
     }
     bool hitButton(const QPoint& pos) const override {
         QPainterPath capsule;
@@ -88,6 +131,8 @@ private:
     NotchTab tab_;
     bool selected_;
     std::optional<int> count_;
+    std::optional<int> rollFrom_;
+    double progress_ = 1;
     ZedorView* mascot_ = nullptr;
 };
 
@@ -204,6 +249,12 @@ NotchTopBar::NotchTopBar(TopBarInputs inputs, DededIZEzida& uiState, QWidget* pa
                             lerp(highlightFrom_.height(), highlightTo_.height()));
         update();
     });
+    roll_ = new MotionAnimation(1, this);
+    connect(roll_, &QVariantAnimation::valueChanged, this, &NotchTopBar::showRoll);
+    connect(roll_, &QAbstractAnimation::finished, this, [this] {
+        rollFrom_.reset();
+        showRoll();
+    });
     connect(&uiState_, &DededIZEzida::selectedTabChanged, this, &NotchTopBar::selectionChanged);
     connect(&uiState_, &DededIZEzida::isArrangingChanged, this, &NotchTopBar::rebuild);
     rebuild();
@@ -216,8 +267,30 @@ void NotchTopBar::setInputs(TopBarInputs inputs) {
 
 void NotchTopBar::setSessionCount(int count) {
     if (count == sessions_) return;
+    // A count that changes rolls its digits; one that appears or goes away simply shows or leaves,
+    // as the tab's width changes with it. Less motion: the new number at once.
+    const int before = sessions_;
     sessions_ = count;
+    if (before > 0 && count > 0 && !reduceMotion_) {
+        // A roll under way starts again from the number this change replaces.
+        rollFrom_ = before;
+        roll_->jumpTo(0);
+        roll_->animateTo(1, islandLayoutCurve(false));
+    } else {
+        rollFrom_.reset();
+        roll_->jumpTo(1);
+    }
     rebuild();
+}
+
+std::optional<double> NotchTopBar::countRoll() const {
+    if (!rollFrom_) return std::nullopt;
+    return roll_->value();
+}
+
+void NotchTopBar::showRoll() {
+    if (auto* tab = dynamic_cast<TabButton*>(tabButton(NotchTab::agents)))
+        tab->setRoll(rollFrom_, rollFrom_ ? roll_->value() : 1);
 }
 
 void NotchTopBar::setDictation(DictationActivity dictation) {
@@ -315,6 +388,7 @@ void NotchTopBar::rebuild() {
     for (QWidget* child : leading_) child->show();
     for (QWidget* child : trailing_) child->show();
     place();
+    showRoll();
     const auto* tab = dictation_.busy() ? nullptr : tabButton(selected);
     highlight_ = highlightTo_ = tab ? QRectF(tab->geometry()) : QRectF();
     update();

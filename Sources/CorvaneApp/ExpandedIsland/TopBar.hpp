@@ -110,6 +110,8 @@ public:
     RecordingBadge* badge() const { return badge_; }
     BatteryGutterView* battery() const { return battery_; }
     QRectF highlight() const { return highlight_; }
+    // How far the agents count has rolled from its former number, 0 to 1; none while it stands.
+    std::optional<double> countRoll() const;
 
     QSize sizeHint() const override;
 
@@ -122,6 +124,7 @@ private:
     void place();
     void pressTab(NotchTab tab);
     void selectionChanged();
+    void showRoll();
     QAbstractButton* iconButton(const char* symbol, const QColor& tint, const QString& label,
                                 std::function<void()> action);
     double idealWidth() const;
@@ -144,6 +147,8 @@ private:
     QRectF highlightFrom_;
     QRectF highlightTo_;
     MotionAnimation* slide_ = nullptr;
+    std::optional<int> rollFrom_;
+    MotionAnimation* roll_ = nullptr;
 };
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
 
 #include "LunetkaKit/Theme/Theme.hpp"
 
@@ -44,9 +46,15 @@ double NotchlessView::cornerRadius() const {
     return 20;
 }
 
+// Content that rises beside the housing keeps that rise on the card: its top band stands above the
+// card's clear band, so only the part below it counts toward the card's height.
+double NotchlessView::contentRise() const {
+    return LunetkaEnvironment::risesBesideHousing(expanded_) ? presenter_.notchSize().height() : 0;
+}
+
 QSizeF NotchlessView::cardSize() const {
     const QSizeF content = expanded_ ? QSizeF(expanded_->sizeHint()) : QSizeF();
-    return {content.width() + 2 * safeAreaInset, content.height() + 2 * safeAreaInset};
+    return {content.width() + 2 * safeAreaInset, std::max(0.0, content.height() - contentRise()) + 2 * safeAreaInset};
 }
 
 QRectF NotchlessView::hoverRegion() const {
@@ -91,8 +99,17 @@ void NotchlessView::placeContent() {
     if (!expanded_) return;
     const QRectF card = cardRect();
     const QSize size = expanded_->sizeHint();
-    expanded_->setGeometry(int(std::lround(card.left() + safeAreaInset)), int(std::lround(card.top() + safeAreaInset)),
-                           size.width(), size.height());
+    const QRect placed(int(std::lround(card.left() + safeAreaInset)),
+                       int(std::lround(card.top() + safeAreaInset - contentRise())), size.width(), size.height());
+    expanded_->setGeometry(placed);
+    // The card clips what it holds: a rising content's top stays inside the card's edge.
+    if (contentRise() > 0) {
+        QPainterPath inside;
+        inside.addRoundedRect(card.translated(-placed.topLeft()), cornerRadius(), cornerRadius());
+        expanded_->setMask(QRegion(inside.toFillPolygon().toPolygon()));
+    } else if (!expanded_->mask().isEmpty()) {
+        expanded_->clearMask();
+    }
 }
 
 void NotchlessView::settle() {

@@ -46,6 +46,7 @@ protected:
 private:
     void relayout(bool animate);
     QSizeF cardSize() const;
+    double contentRise() const;
     void placeContent();
 
     Lunetka& presenter_;

@@ -52,6 +52,7 @@ private:
 [[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
+std::string readText(const QImage& image, const QRect& area, const std::string& name);
 
 class IslandProgramTest : public test::IsolatedTest {
 protected:
@@ -334,6 +335,17 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     ASSERT_TRUE(test::waitUntil([&] { return lines("apply  sticky=true").size() > pinsBefore; }, 5s));
     ASSERT_TRUE(test::waitUntil([&] { return islandShape() && islandShape()->height() > 60; }, 3s));
     shot("island-held-gates.png");
+    // Open on the agents tab, centred, the bar in the band beside the housing, each row waiting.
+    EXPECT_TRUE(hasLine("tab → agents")) << test::readFile(trace());
+    const QImage open = settledShot("island-held-gates-settled.png");
+    const auto shape = islandShape();
+    ASSERT_TRUE(shape);
+    EXPECT_NEAR(shape->center().x(), 960, 2);
+    EXPECT_EQ(shape->top(), 0);
+    const std::string bar = readText(open, QRect(640 + 470, 0, 170, 26), "island-held-gates-bar");
+    EXPECT_NE(bar.find("2"), std::string::npos) << bar;
+    const std::string rows = readText(open, shape->intersected(QRect(640, 26, 640, 1000)), "island-held-gates");
+    EXPECT_NE(rows.find("Needs you"), std::string::npos) << rows;
     // The waiting command stays out of the trace.
     EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
     first.signal(SIGTERM);
@@ -549,6 +561,146 @@ TEST_F(IslandProgramTest, TheOneOffCardsShowInTheOpenIslandAndTheirRightmostButt
         app.reset();
         std::filesystem::remove(trace());
     }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// What tesseract reads in `area` of a screenshot: the island's light text on black, turned dark on
+// light and enlarged, as the reader likes it best. Runs of white space become one space.
+std::string readText(const QImage& image, const QRect& area, const std::string& name) {
+    QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
+    part.invertPixels();
+    part = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto path = test::screensFolder() / (name + "-ocr.png");
+    part.save(QString::fromStdString(path.string()));
+    const test::ChildRun run = test::ChildProcess::run("/usr/bin/tesseract", {path.string(), "stdout", "--psm", "6"},
+                                                       {.environment = {{"OMP_THREAD_LIMIT", "1"}}}, 60s);
+    std::string text;
+    for (char c : run.out) {
+        const bool space = c == '\n' || c == ' ' || c == '\t';
+        if (space && (text.empty() || text.back() == ' ')) continue;
+        text += space ? ' ' : c;
+    }
+    return text;
+}
+
+// The selected tab's capsule on the bar's row: white at 16 % over the island's black.
+bool isHighlight(const QColor& c) {
+    return std::abs(c.red() - 41) < 10 && std::abs(c.green() - 41) < 10 && std::abs(c.blue() - 41) < 10;
+}
+
+// How wide the Agents tab's capsule is on the bar's middle row, between the clear button's place
+// and the arrange toggle (the panel's x 523 to 587).
+int agentsCapsuleWidth(const QImage& image) {
+    int left = -1, right = -1;
+    for (int x = 640 + 525; x < 640 + 586; ++x)
+        if (isHighlight(QColor(image.pixel(x, 13)))) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+// The whole first run of a person who uses Claude Code: the island opens on Home with no widgets,
+// the Agents tab offers to connect Claude Code, connecting writes the hooks, a real session's start
+// shows in the count and the list, and clearing the sessions empties the session cache. Controls
+// are found where the 640-pt panel centred on the 1920-px screen puts them.
+TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNone) {
+    const auto settings = home.root() / ".claude" / "settings.json";
+    test::writeFile(settings, "{}");
+    // Home's panel widgets switched off: Home has none to show.
+    test::writeFile(home.root() / ".config/Corvane/defaults.json",
+                    R"({"widget.keymap.enabled": false, "widget.media.enabled": false, )"
+                    R"("widget.sound.enabled": false, "widget.systemControls.enabled": false})");
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 5s));
+
+    // A click on the compact island opens it on Home, which has no widget to show.
+    const std::size_t before = lines("apply  ").size();
+    click({960, 12});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded (was compact)", before); }, 3s))
+        << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    // What the open island's content reads once it holds every fragment, or after 6 s what it read
+    // last; `last` keeps the picture read.
+    QImage last;
+    const auto readIsland = [&](const std::string& name, std::vector<std::string_view> fragments) {
+        std::string text;
+        test::waitUntil(
+            [&] {
+                last = settledShot(name + ".png");
+                const auto shape = islandShape();
+                if (last.isNull() || !shape) return false;
+                text = readText(last, shape->intersected(QRect(640, 26, 640, 1000)), name);
+                return std::all_of(fragments.begin(), fragments.end(),
+                                   [&](std::string_view f) { return text.find(f) != std::string::npos; });
+            },
+            6s);
+        return text;
+    };
+    const std::string onHome = readIsland("island-first-home", {"No widgets turned on here."});
+    EXPECT_NE(onHome.find("No widgets turned on here."), std::string::npos) << onHome;
+
+    // The Agents tab: 36 pt wide without sessions, right of its 8-pt gap to the arrange toggle.
+    const QPoint agentsTab(640 + 561, 13);
+    click(agentsTab);
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine("tab → agents"); }, 3s)) << test::readFile(trace());
+    const std::vector<std::string_view> unwiredTexts{"No coding agent is connected yet",
+                                                     "Claude Code is on this computer.", "Connect Claude Code"};
+    const std::string agents = readIsland("island-first-agents", unwiredTexts);
+    for (std::string_view text : unwiredTexts)
+        EXPECT_NE(agents.find(text), std::string::npos) << text << " in: " << agents;
+    const QImage unwired = last;
+    EXPECT_NEAR(agentsCapsuleWidth(unwired), 36, 2);
+
+    // "Connect Claude Code": the solid orange button at the card's right end.
+    const auto connect = centreOf(unwired, QRect(960, 30, 320, 300), isNeedsOrange, 200);
+    ASSERT_TRUE(connect) << "no connect button on island-first-agents-unwired.png";
+    click(*connect);
+    ASSERT_TRUE(test::waitUntil([&] { return test::readFile(settings).find("corvane-hook") != std::string::npos; }, 5s))
+        << test::readFile(settings);
+    const auto written = nlohmann::json::parse(test::readFile(settings), nullptr, false);
+    ASSERT_TRUE(written.is_object()) << test::readFile(settings);
+    EXPECT_TRUE(written.contains("hooks")) << written.dump();
+    const std::string connected =
+        readIsland("island-first-agents-connected", {"No agents running", "New Claude session"});
+    EXPECT_NE(connected.find("No agents running"), std::string::npos) << connected;
+    EXPECT_NE(connected.find("New Claude session"), std::string::npos) << connected;
+
+    // A real session start through the real hook tool: the count shows and the row names the place.
+    const auto project = home.root() / "harbor";
+    std::filesystem::create_directories(project);
+    const std::string body = nlohmann::json{
+        {"session_id", "first-run-1"},
+        {"hook_event_name", "SessionStart"},
+        {"cwd", project.string()},
+        {"source", "startup"}}.dump();
+    auto hook = test::HookRun::start("SessionStart", body, project);
+    EXPECT_EQ(hook.finish(10s).exitStatus, 0);
+    const auto cache = home.root() / ".local/share/Corvane/sessions.json";
+    ASSERT_TRUE(test::waitUntil([&] { return test::readFile(cache).find("first-run-1") != std::string::npos; }, 5s));
+    int counted = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            counted = agentsCapsuleWidth(shot("island-first-session.png"));
+            return std::abs(counted - 48) <= 2;
+        },
+        5s))
+        << counted;
+    const std::string listed = readIsland("island-first-session", {"harbor"});
+    EXPECT_NE(listed.find("harbor"), std::string::npos) << listed;
+
+    // "Clear all sessions" stands left of the widened Agents tab; the cache is empty soon after.
+    click({640 + 512, 13});
+    const auto cleared = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::waitUntil([&] { return test::readFile(cache).find("first-run-1") == std::string::npos; }, 1500ms))
+        << test::readFile(cache);
+    EXPECT_LT(std::chrono::steady_clock::now() - cleared, 1500ms);
 }
 
 }  // namespace

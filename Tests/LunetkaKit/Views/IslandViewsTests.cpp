@@ -319,6 +319,28 @@ TEST_F(IslandPictureTest, FloatingCardInBothSchemes) {
     }
 }
 
+// A content that rises beside the housing keeps its rise on the card: its top band stands above the
+// card's 15-pt clear band, the card counts only the rest, and what would stand out is clipped.
+TEST_F(IslandPictureTest, FloatingCardKeepsTheRiseOfAContentBesideTheHousing) {
+    auto island = presenter(LunetkaStyle::automatic(), {300, 60});
+    LunetkaEnvironment::setRisesBesideHousing(island->expandedContent(), true);
+    const test::IslandPicture picture =
+        test::pictureOf(*island, test::pictureScreen(), LunetkaState::expanded, framed(25));
+    test::savePicture(picture, "island-floating-rises");
+    EXPECT_EQ(picture.island.top(), 44);
+    // 60 points of content less the 24-point rise, with the clear band above and below.
+    EXPECT_EQ(picture.island.size(), QSizeF(330, 60 - 24 + 30));
+    const double centre = picture.island.center().x();
+    const double top = picture.island.top();
+    // The content begins 24 - 15 points above the card and fills it to 15 points above its bottom.
+    EXPECT_TRUE(nearColour(picture.at(centre, top + 2), QColor(0xe0, 0x40, 0x40)));
+    EXPECT_TRUE(nearColour(picture.at(centre, top + 60 - 9 - 0.5), QColor(0xe0, 0x40, 0x40)));
+    EXPECT_FALSE(nearColour(picture.at(centre, top + 60 - 9 + 0.5), QColor(0xe0, 0x40, 0x40)));
+    // Nothing of it shows above the card.
+    for (double y : {top - 1.5, top - 5, top - 8.5})
+        EXPECT_FALSE(nearColour(picture.at(centre, y), QColor(0xe0, 0x40, 0x40), 60)) << y;
+}
+
 // The card's 20-pt margin is part of the card for the pointer.
 TEST_F(IslandPictureTest, FloatingCardMarginCountsAsTheCard) {
     auto island = presenter(LunetkaStyle::floating(12), {300, 60});

@@ -1,0 +1,260 @@
+// The open island's motion: the agents count rolling its digits, the selected tab's content
+// fading in from a little lower after a switch, and the session rows moving when their order changes.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLayout>
+#include <QScrollArea>
+#include <QTest>
+#include <chrono>
+
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/TopBar.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
+
+AgentSession session(std::string id, std::string title) {
+    AgentSession s;
+    s.id = std::move(id);
+    s.agent = AgentKind::claudeCode;
+    s.status = SessionStatus::running;
+    s.projectName = "corvane";
+    s.title = std::move(title);
+    return s;
+}
+
+// How many pixels of two pictures of one size differ.
+int differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
+
+QImage tabPicture(NotchTopBar* bar, const std::string& name) {
+    const QImage whole = test::picture(bar, name);
+    const QRect tab = bar->tabButton(NotchTab::agents)->geometry();
+    return whole.copy(tab.x() * 2, tab.y() * 2, tab.width() * 2, tab.height() * 2);
+}
+
+class ExpandedMotion : public ::testing::Test {
+protected:
+    void SetUp() override { Theme::setTextScale(1.0); }
+
+    NotchTopBar* bar() {
+        uiState.setSelectedTab(NotchTab::agents);
+        auto* made = new NotchTopBar({.reservedWidth = 185,
+                                      .gutterWidth = 227.5,
+                                      .tabs = {NotchTab::home, NotchTab::agents},
+                                      .onClear = [] {},
+                                      .onCollapse = {},
+                                      .onOpenSettings = {}},
+                                     uiState);
+        made->setFixedSize(640, 26);
+        return made;
+    }
+
+    test::TemporaryHome home;
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    DededIZEzida uiState;
+};
+
+TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
+    NotchTopBar* top = bar();
+    test::PictureHost host(top, 640);
+    top->setSessionCount(9);
+    EXPECT_FALSE(top->countRoll());
+    const QImage nine = tabPicture(top, "expanded-count-9");
+
+    top->setSessionCount(10);
+    ASSERT_TRUE(top->countRoll());
+    EXPECT_LT(*top->countRoll(), 0.05);
+    EXPECT_EQ(top->tabButton(NotchTab::agents)->width(), 48);
+    // Half-way the old units digit is on its way up and out, the new ones on their way in.
+    ASSERT_TRUE(test::waitUntil([&] { return top->countRoll() && *top->countRoll() >= 0.35; }, 2s));
+    const QImage rolling = tabPicture(top, "expanded-count-rolling-9-10");
+    ASSERT_TRUE(test::waitUntil([&] { return !top->countRoll(); }, 2s));
+    const QImage ten = tabPicture(top, "expanded-count-10");
+    EXPECT_GT(differing(rolling, ten), 20);
+    EXPECT_GT(differing(rolling, nine), 20);
+    EXPECT_EQ(top->tabButton(NotchTab::agents)->width(), 48);
+    EXPECT_EQ(top->tabButton(NotchTab::agents)->accessibleName(), QStringLiteral("Agents, 10 sessions"));
+
+    // A count that only appears or goes away does not roll, and neither does any with less motion.
+    struct Case {
+        bool reduce;
+        int from, to;
+    };
+    for (const Case& c : {Case{false, 10, 0}, Case{false, 0, 1}, Case{true, 1, 2}, Case{true, 12, 3}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " → " + std::to_string(c.to));
+        top->setReduceMotion(false);
+        top->setSessionCount(c.from);
+        ASSERT_TRUE(test::waitUntil([&] { return !top->countRoll(); }, 2s));
+        top->setReduceMotion(c.reduce);
+        top->setSessionCount(c.to);
+        EXPECT_FALSE(top->countRoll());
+    }
+    // Less motion shows the new figure at once, exactly as it stands after a roll.
+    top->setReduceMotion(false);
+    top->setSessionCount(9);
+    ASSERT_TRUE(test::waitUntil([&] { return !top->countRoll(); }, 2s));
+    top->setReduceMotion(true);
+    top->setSessionCount(10);
+    EXPECT_EQ(differing(tabPicture(top, "expanded-count-10-at-once"), ten), 0);
+}
+
+// The agents widget of the agents tab over the test's sessions.
+struct AgentsWidget final : NotchWidget {
+    AgentsSectionSources sources;
+    std::string id() const override { return "agents"; }
+    std::string displayName() const override { return "Agents"; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return true; }
+    SectionView panelSection() const override {
+        return [sources = sources](QWidget* parent) { return new AgentSessionsSectionView(sources, parent); };
+    }
+    NotchTab tab() const override { return NotchTab::agents; }
+};
+
+TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
+    auto agents =
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
+    std::vector<AgentSession> sessions{session("s1", "Fix the login form"), session("s2", "Write the notes")};
+    auto widget = std::make_shared<AgentsWidget>();
+    widget->sources.sessions = [&] { return sessions; };
+    widget->sources.agents = agents.get();
+
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "less motion" : "full motion");
+        uiState.setSelectedTab(NotchTab::home);
+        ExpandedIslandSources sources;
+        sources.sessionCount = [&] { return int(sessions.size()); };
+        sources.reduceMotion = [reduce] { return reduce; };
+        auto& view = *new NotchExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
+        test::PictureHost host(&view, 640);
+        EXPECT_DOUBLE_EQ(view.tabArrival(), 1);
+        EXPECT_EQ(view.scroll()->graphicsEffect(), nullptr);
+
+        QTest::mouseClick(view.topBar()->tabButton(NotchTab::agents), Qt::LeftButton);
+        // At once: unseen, and lower by the whole drop unless the desktop asks for less motion.
+        EXPECT_DOUBLE_EQ(view.tabArrival(), 0);
+        EXPECT_DOUBLE_EQ(view.tabDrop(), reduce ? 0 : NotchExpandedView::arrivalDrop);
+        EXPECT_NE(view.scroll()->graphicsEffect(), nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return view.tabArrival() >= 0.3 && view.tabArrival() <= 0.8; }, 2s));
+        const double drop = view.tabDrop();
+        EXPECT_DOUBLE_EQ(drop, reduce ? 0 : (1 - view.tabArrival()) * 4);
+        const QImage midway = test::picture(&view, reduce ? "expanded-tab-arriving-reduced" : "expanded-tab-arriving");
+        ASSERT_TRUE(test::waitUntil([&] { return view.tabArrival() == 1; }, 2s));
+        EXPECT_DOUBLE_EQ(view.tabDrop(), 0);
+        EXPECT_EQ(view.scroll()->graphicsEffect(), nullptr);
+        const QImage settled = test::picture(&view, reduce ? "expanded-tab-arrived-reduced" : "expanded-tab-arrived");
+        // Midway the session title is dimmer than when settled.
+        const QRect content = view.scroll()->geometry();
+        auto brightest = [&](const QImage& image) {
+            int most = 0;
+            for (int y = content.top() * 2; y < content.bottom() * 2; ++y)
+                for (int x = content.left() * 2; x < content.right() * 2; ++x)
+                    most = std::max(most, qGray(image.pixel(x, y)));
+            return most;
+        };
+        EXPECT_LT(brightest(midway), brightest(settled) - 30);
+        host.window.hide();
+        delete &view;
+    }
+}
+
+TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
+    auto agents =
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
+    std::vector<AgentSession> sessions{session("s1", "Fix the login form")};
+    auto widget = std::make_shared<AgentsWidget>();
+    widget->sources.sessions = [&] { return sessions; };
+    widget->sources.agents = agents.get();
+    uiState.setSelectedTab(NotchTab::agents);
+    ExpandedIslandSources sources;
+    sources.sessionCount = [&] { return int(sessions.size()); };
+    auto& view = *new NotchExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
+    test::PictureHost host(&view, 640);
+    const int one = view.sizeHint().height();
+
+    sessions.push_back(session("s2", "Write the notes"));
+    sessions.push_back(session("s3", "Tidy the build"));
+    auto* section = view.findChild<AgentSessionsSectionView*>();
+    ASSERT_NE(section, nullptr);
+    section->refresh();
+    // The panel passes through the heights between, and ends two rows and their gaps taller.
+    bool between = false;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const int now = view.sizeHint().height();
+            between = between || (now > one + 2 && now < one + 2 * (28 + 8) - 2);
+            return now == one + 2 * (28 + 8);
+        },
+        2s))
+        << view.sizeHint().height() << " from " << one;
+    EXPECT_TRUE(between);
+}
+
+TEST_F(ExpandedMotion, SessionRowsMoveToTheirNewPlacesNewOnesFadeInLeaversFadeOut) {
+    std::vector<AgentSession> first{session("a", "Alpha"), session("b", "Bravo"), session("c", "Charlie")};
+    auto& list = *new AgentSessionsList(first, plainSessionRow);
+    test::PictureHost host(&list, 600);
+    ASSERT_EQ(list.rows().size(), 3u);
+    std::map<std::string, QRect> before;
+    for (std::size_t i = 0; i < 3; ++i) before[first[i].id] = list.rows()[i]->geometry();
+    test::picture(&list, "agents-rows-before");
+
+    // Charlie moves to the top, Alpha one down, Bravo leaves and Delta comes in last.
+    list.setSessions({session("c", "Charlie"), session("a", "Alpha"), session("d", "Delta")});
+    ASSERT_TRUE(list.rowMotion());
+    ASSERT_EQ(list.rows().size(), 3u);
+    test::PictureHost::layOut(&list, 600);
+    list.layout()->activate();
+    EXPECT_EQ(list.shownRow(0).top(), before["c"].top());
+    EXPECT_EQ(list.shownRow(1).top(), before["a"].top());
+    EXPECT_EQ(list.leavingRows().size(), 1u);
+    EXPECT_EQ(list.leavingRows().front()->geometry(), before["b"]);
+
+    ASSERT_TRUE(test::waitUntil([&] { return list.rowMotion() && *list.rowMotion() >= 0.4; }, 2s));
+    // Midway Charlie is between Bravo's old place and the top, moving up.
+    const double t = *list.rowMotion();
+    const QRectF charlie = list.shownRow(0);
+    EXPECT_LT(charlie.top(), before["c"].top());
+    EXPECT_GT(charlie.top(), list.rows()[0]->geometry().top());
+    EXPECT_NEAR(charlie.top(), before["c"].top() * (1 - t), 1);
+    test::picture(&list, "agents-rows-moving");
+
+    ASSERT_TRUE(test::waitUntil([&] { return !list.rowMotion(); }, 2s));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.leavingRows().empty());
+    for (std::size_t i = 0; i < list.rows().size(); ++i) {
+        EXPECT_EQ(list.shownRow(i), QRectF(list.rows()[i]->geometry()));
+        EXPECT_EQ(list.rows()[i]->graphicsEffect(), nullptr);
+    }
+    EXPECT_EQ(list.rows()[0]->geometry().top(), 0);
+    test::picture(&list, "agents-rows-after");
+
+    // The same order again moves nothing.
+    list.setSessions({session("c", "Charlie"), session("a", "Alpha"), session("d", "Delta")});
+    EXPECT_FALSE(list.rowMotion());
+}
+
+}  // namespace
+}  // namespace corvane
