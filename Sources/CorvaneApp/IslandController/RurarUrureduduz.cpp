@@ -187,6 +187,8 @@ void RurarUrureduduz::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->panelConverting(); };
+    sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
 
     expandedSessions_ = sessionTally(env_.model);
     shownMeasures_ = expandedScreen(targetScreen(), env_.appearance);
