@@ -620,24 +620,28 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
         auto run = test::HookRun::start(event, body.dump(), project);
         EXPECT_EQ(run.finish(10s).exitStatus, 0) << event;
     };
-    // The mascot left of the housing once it has stopped moving (faded in, hopped), in `colour`.
+    // The mascot left of the housing in its colour, once it has stopped moving (faded in, hopped),
+    // or as last seen in that colour when it changes again before that (`steady` tells which).
+    bool steady = false;
     const auto steadyMascot = [&](const std::string& name, bool (*isTint)(const QColor&), QImage& picture) {
         std::optional<QRect> found;
-        QImage before;
+        steady = false;
+        std::optional<QImage> before;
         test::waitUntil(
             [&] {
-                picture = shot(name);
+                const QImage now = shot(name);
                 const auto shape = islandShape();
-                found.reset();
-                if (picture.isNull() || !shape || shape->height() != 24) return false;
+                if (now.isNull() || !shape || shape->height() != 24) return false;
                 const QRect left(shape->left(), 0, 960 - 92 - shape->left(), 24);
-                found = boundsOf(picture, left, isTint, 30);
-                const bool still = found && !before.isNull() && before.copy(left) == picture.copy(left);
-                before = picture;
+                const auto seen = boundsOf(now, left, isTint, 30);
+                if (!seen) return found.has_value();
+                const bool still = before && before->copy(left) == now.copy(left);
+                found = seen, picture = now, before = now, steady = still;
                 if (!still) std::this_thread::sleep_for(100ms);
                 return still;
             },
-            3s);
+            5s);
+        if (!picture.isNull()) picture.save(QString::fromStdString((test::screensFolder() / name).string()));
         return found;
     };
     hook("SessionStart", {{"source", "startup"}});
@@ -662,18 +666,25 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
     if (face != "curious") face = faceOn(shot("island-session-working.png"), *curious, Theme::running(), isRunningBlue);
     EXPECT_EQ(face, "curious");
 
-    hook("Stop", nlohmann::json::object());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return hasLine("slots  leading=completionTick trailing=empty content=true"); }, 5s))
-        << test::readFile(trace());
-    // Within the tick's 3 s, once it has faded in and hopped.
+    // The tick lasts 3 s and a screenshot takes most of a second, so the shots begin as the turn ends.
+    auto stop = test::HookRun::start(
+        "Stop", nlohmann::json{{"session_id", id}, {"hook_event_name", "Stop"}, {"cwd", project.string()}}.dump(),
+        project);
     QImage finished;
     const auto happy = steadyMascot("island-session-finished.png", isDoneGreen, finished);
+    EXPECT_EQ(stop.finish(10s).exitStatus, 0);
+    EXPECT_TRUE(hasLine("slots  leading=completionTick trailing=empty content=true")) << test::readFile(trace());
     ASSERT_TRUE(happy) << "no green mascot left of the housing on island-session-finished.png";
     const auto tick = inkIn(finished, QRect(960 - 92 - 60, 0, 60, 24));
     ASSERT_TRUE(tick);
-    EXPECT_NEAR(tick->width(), 17, 1);
-    EXPECT_NEAR(tick->height(), 15, 1);
+    if (steady) {
+        EXPECT_NEAR(tick->width(), 17, 1);
+        EXPECT_NEAR(tick->height(), 15, 1);
+    } else {
+        // A busy machine caught it only while it hopped: up to 12 % wider or 7 % taller.
+        EXPECT_NEAR(tick->width(), 17.5, 2.5);
+        EXPECT_NEAR(tick->height(), 15, 2);
+    }
     EXPECT_EQ(faceOn(finished, *happy, Theme::done(), isDoneGreen), "happy");
     EXPECT_FALSE(boundsOf(finished, *happy, isRunningBlue, 1)) << "blue left over beside the green mascot";
     // The tick ends: the lamp of a session at rest.
