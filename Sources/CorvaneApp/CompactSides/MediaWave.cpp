@@ -96,9 +96,11 @@ void MediaWaveView::restart() {
         frames_.start();
         return;
     }
+    // With less motion the wave stands still whatever the levels do.
+    if (reduceMotion_) return;
     // The levels may turn live later (the tap starts listening); keep looking for them.
     frames_.start();
-    if (animated_ && !reduceMotion_) {
+    if (animated_) {
         lifted_ = true;
         for (int i = 0; i < barCount; ++i) bars_[std::size_t(i)]->animateTo(1, cannedCurve(i));
     }

@@ -440,6 +440,7 @@ TEST_F(CompactSidesViewTest, MediaWaveCannedRiseAndFallAndLiveLevels) {
     wave.setReduceMotion(true);
     QTest::qWait(120);
     for (double scale : wave.scales()) EXPECT_DOUBLE_EQ(scale, 0.42);
+    EXPECT_FALSE(wave.isTicking());
 
     // The bars as drawn: standing on one baseline, 0.12 of 6, 10, 14, 11 and 7 pt when silent, and
     // in full at their own heights; each 2.5 pt wide.
