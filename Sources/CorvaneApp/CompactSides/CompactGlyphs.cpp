@@ -159,22 +159,6 @@ void paintAttentionDot(QPainter& painter, const QRectF& box) {
     painter.drawEllipse(c, kDot / 2, kDot / 2);
 }
 
-void paintWave(QPainter& painter, const QRectF& box, const std::vector<double>& levels) {
-    if (levels.empty()) return;
-    // Scaled to 80 % about its centre.
-    const QRectF area = centred(box, box.size() * 0.8);
-    const double step = area.width() / double(levels.size());
-    const double bar = std::max(1.0, step * 0.6);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Theme::textSecondary());
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const double h = std::max(bar, std::clamp(levels[i], 0.0, 1.0) * area.height());
-        painter.drawRoundedRect(
-            QRectF(area.left() + double(i) * step + (step - bar) / 2, area.center().y() - h / 2, bar, h), bar / 2,
-            bar / 2);
-    }
-}
-
 }  // namespace
 
 // ---- leading ----
@@ -344,6 +328,7 @@ void CompactTrailingGlyph::setReduceMotion(bool reduceMotion) {
     reduceMotion_ = reduceMotion;
     if (pill_) pill_->setReduceMotion(reduceMotion);
     if (cloud_) cloud_->setReduceMotion(reduceMotion);
+    if (wave_) wave_->setReduceMotion(reduceMotion);
 }
 
 void CompactTrailingGlyph::setNotesMark(const MeetingNotesFlow::PillMark& mark) {
@@ -366,6 +351,7 @@ void CompactTrailingGlyph::rebuildChild() {
     delete pill_;
     delete notes_;
     delete cloud_;
+    delete wave_;
     countdownTicks_.stop();
     if (const auto* call = std::get_if<S::Call>(&slot_.value)) {
         pill_ = new CallPill(call->call, this);
@@ -382,6 +368,11 @@ void CompactTrailingGlyph::rebuildChild() {
         cloud_ = new DropWorkCloud(work->glance, this);
         cloud_->setReduceMotion(reduceMotion_);
         if (sources_.now) cloud_->setClock([now = sources_.now] { return now().secondsSince1970; });
+    } else if (slot_.is<S::Wave>()) {
+        // The levels are read by the wave while it draws, so a new level redraws only the wave.
+        wave_ = new MediaWaveView(Theme::textSecondary(), true, sources_.waveLevels, this);
+        wave_->setReduceMotion(reduceMotion_);
+        wave_->setDrawingScale(0.8);
     } else if (slot_.is<S::MeetingCountdown>()) {
         countdownTicks_.start();
     }
@@ -389,8 +380,8 @@ void CompactTrailingGlyph::rebuildChild() {
 }
 
 void CompactTrailingGlyph::placeChild() {
-    for (QWidget* child :
-         {static_cast<QWidget*>(pill_), static_cast<QWidget*>(notes_), static_cast<QWidget*>(cloud_)}) {
+    for (QWidget* child : {static_cast<QWidget*>(pill_), static_cast<QWidget*>(notes_), static_cast<QWidget*>(cloud_),
+                           static_cast<QWidget*>(wave_)}) {
         if (!child) continue;
         const QSize size = child->sizeHint().expandedTo(QSize(0, 0));
         child->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
@@ -413,6 +404,7 @@ QSizeF CompactTrailingGlyph::drawnSize() const {
     if (pill_) return pill_->sizeHint();
     if (notes_) return notes_->sizeHint();
     if (cloud_) return cloud_->sizeHint();
+    if (wave_) return wave_->sizeHint();
     if (slot_.is<S::AttentionDot>()) return {kDot, kDot};
     if (slot_.is<S::MeetingCountdown>()) {
         const QString text = countdownText();
@@ -420,7 +412,6 @@ QSizeF CompactTrailingGlyph::drawnSize() const {
         const QFont font = Theme::scaledFont(11, QFont::Bold);
         return {equalDigitsWidth(font, text), QFontMetricsF(font).height()};
     }
-    if (slot_.is<S::Wave>()) return {20, 12};
     if (const std::optional<GlyphRow> row = rowFor(slot_)) return row->size();
     return {0, 0};
 }
@@ -444,8 +435,6 @@ void CompactTrailingGlyph::paintEvent(QPaintEvent*) {
         drawEqualDigits(
             painter, font,
             QPointF(box.center().x() - equalDigitsWidth(font, text) / 2, baselineFor(font, box.center().y())), text);
-    } else if (slot_.is<S::Wave>()) {
-        paintWave(painter, box, sources_.waveLevels ? sources_.waveLevels() : std::vector<double>{});
     } else if (const std::optional<GlyphRow> row = rowFor(slot_)) {
         row->paint(painter, box);
     }

@@ -11,6 +11,7 @@
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
+#include "CorvaneApp/CompactSides/MediaWave.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "CorvaneApp/CompactSides/ZedorFace.hpp"
 #include "Foundation/Date.hpp"
@@ -101,6 +102,7 @@ public:
     CallPill* pill() const { return pill_; }
     CallNotesGlanceView* notesGlance() const { return notes_; }
     DropWorkCloud* dropCloud() const { return cloud_; }
+    MediaWaveView* wave() const { return wave_; }
 
     QSize sizeHint() const override;
 
@@ -123,6 +125,7 @@ private:
     QPointer<CallPill> pill_;
     QPointer<CallNotesGlanceView> notes_;
     QPointer<DropWorkCloud> cloud_;
+    QPointer<MediaWaveView> wave_;
 };
 
 }  // namespace corvane

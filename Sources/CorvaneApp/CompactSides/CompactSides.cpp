@@ -1,6 +1,9 @@
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
 
+#include <QAccessibleWidget>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "LunetkaKit/Support/QtText.hpp"
@@ -30,25 +33,67 @@ LeadingDrawing leadingDrawing(const CompactSlot& slot) {
     return LeadingDrawing::nothing;
 }
 
+// What a screen reader finds for a side: one button with the side's label and hint, which a press
+// taps, and nothing inside it (the glyphs are drawings, the mascot decoration).
+class CompactSideAccessible final : public QAccessibleWidget {
+public:
+    explicit CompactSideAccessible(QWidget* side) : QAccessibleWidget(side, QAccessible::Button) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            if (auto* side = qobject_cast<QAbstractButton*>(widget())) side->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* compactSideAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(CompactSide::staticMetaObject.className()) || !object->isWidgetType())
+        return nullptr;
+    return new CompactSideAccessible(static_cast<QWidget*>(object));
+}
+
 }  // namespace
 
 CompactSide::CompactSide(std::function<void()> onTap, CompactSideSources sources, QWidget* parent)
     : QAbstractButton(parent), onTap_(std::move(onTap)), sources_(std::move(sources)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(compactSideAccessible);
+        return true;
+    }();
+    (void)accessible;
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(&swap_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&swap_, &QVariantAnimation::valueChanged, this, [this] {
+        if (glyph_)
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(glyph_->graphicsEffect()))
+                fade->setOpacity(std::clamp(swap_.value(), 0.0, 1.0));
+        update();
+    });
     connect(&swap_, &QAbstractAnimation::finished, this, [this] {
         leavingPicture_ = QPixmap();
-        if (glyph_) glyph_->show();
+        if (glyph_) {
+            glyph_->setGraphicsEffect(nullptr);
+            glyph_->show();
+        }
         update();
     });
 }
 
 void CompactSide::setReduceMotion(bool reduceMotion) {
-    if (reduceMotion_ == reduceMotion) return;
-    reduceMotion_ = reduceMotion;
+    if (this->reduceMotion() == reduceMotion) return;
+    sources_.reduceMotion = [reduceMotion] { return reduceMotion; };
     refresh();
+}
+
+void CompactSide::setPanelConverting(bool converting) {
+    sources_.panelConverting = [converting] { return converting; };
 }
 
 QSize CompactSide::sizeHint() const {
@@ -62,7 +107,7 @@ void CompactSide::setAccessibility(const SideAccessibility& accessibility) {
 }
 
 void CompactSide::swapGlyph(QWidget* next, GlyphTransition leaving, GlyphTransition entering) {
-    const std::optional<MotionCurve> curve = compactSlotAnimation(panelConverting_, reduceMotion_);
+    const std::optional<MotionCurve> curve = compactSlotAnimation(panelConverting(), reduceMotion());
     swap_.jumpTo(1);
     leavingPicture_ = QPixmap();
     if (glyph_ && curve && leaving != GlyphTransition::none && glyph_->isVisible()) {
@@ -78,8 +123,20 @@ void CompactSide::swapGlyph(QWidget* next, GlyphTransition leaving, GlyphTransit
     // Nothing animates off screen or on the first glyph.
     const bool animates = curve && isVisible() && (!leavingPicture_.isNull() || entering != GlyphTransition::none);
     if (animates) {
-        next->hide();
         swap_.jumpTo(0);
+        if (entering == GlyphTransition::standard) {
+            // Zoomed in from a picture of it, shown itself once in place.
+            next->hide();
+        } else {
+            // On screen from the start, so that what it does on appearing (the mascot's hop) goes
+            // with the fade rather than after it.
+            if (entering == GlyphTransition::fade) {
+                auto* fade = new QGraphicsOpacityEffect(next);
+                fade->setOpacity(0);
+                next->setGraphicsEffect(fade);
+            }
+            next->show();
+        }
         swap_.animateTo(1, *curve);
     } else {
         next->show();
@@ -105,7 +162,7 @@ void CompactSide::paintSwapping(QPainter& painter, const QPixmap& picture, QSize
     painter.save();
     const QRectF box(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), QSizeF(size));
     if (transition != GlyphTransition::none) painter.setOpacity(std::clamp(presence, 0.0, 1.0));
-    if (transition == GlyphTransition::standard && !reduceMotion_) {
+    if (transition == GlyphTransition::standard && !reduceMotion()) {
         painter.translate(box.center());
         painter.scale(presence, presence);
         painter.translate(-box.center());
@@ -121,7 +178,7 @@ void CompactSide::paintEvent(QPaintEvent*) {
     const double p = swap_.value();
     // What leaves without a transition is gone at once; what enters without one is there at once.
     paintSwapping(painter, leavingPicture_, leavingSize_, leaving_ == GlyphTransition::none ? 0 : 1 - p, leaving_);
-    if (glyph_) {
+    if (glyph_ && glyph_->isHidden()) {
         const QPixmap entering = glyph_->grab();
         paintSwapping(painter, entering, glyph_->size(), entering_ == GlyphTransition::none ? 1 : p, entering_);
     }

@@ -25,6 +25,10 @@ struct CompactSideSources {
     std::function<void()> skipCountdown;
     // The room beside the status icons for the call pill; none when it cannot be measured.
     std::function<std::optional<double>()> menuBarBudget;
+    // Whether the panel is turning between compact and expanded at this moment.
+    std::function<bool()> panelConverting;
+    // The desktop's wish for less motion; full motion when absent.
+    std::function<bool()> reduceMotion;
 };
 
 // One side of the compact island: a single button that draws its slot's glyph with 4 pt of room
@@ -36,10 +40,12 @@ class CompactSide : public QAbstractButton {
 public:
     static constexpr double padding = 4;
 
+    // Both are read from the sources at each change; these fix them to one value.
     void setReduceMotion(bool reduceMotion);
-    bool reduceMotion() const { return reduceMotion_; }
+    bool reduceMotion() const { return sources_.reduceMotion && sources_.reduceMotion(); }
     // While the panel turns between compact and expanded, slot changes take effect at once.
-    void setPanelConverting(bool converting) { panelConverting_ = converting; }
+    void setPanelConverting(bool converting);
+    bool panelConverting() const { return sources_.panelConverting && sources_.panelConverting(); }
     // Reads the models again and shows what they say now.
     virtual void refresh() = 0;
 
@@ -74,8 +80,6 @@ private:
     void paintSwapping(QPainter& painter, const QPixmap& picture, QSize size, double presence,
                        GlyphTransition transition);
 
-    bool reduceMotion_ = false;
-    bool panelConverting_ = false;
     MotionAnimation swap_{1};
     QPixmap leavingPicture_;
     QSize leavingSize_;

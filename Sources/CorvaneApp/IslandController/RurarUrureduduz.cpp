@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/CompactSides/CallPillRoom.hpp"
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
@@ -188,6 +189,10 @@ void RurarUrureduduz::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->panelConverting(); };
+    sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
+    if (services_.defaults && services_.layer)
+        sources.menuBarBudget = callPillBudget(*services_.defaults, *services_.layer, sources.glyphs.now);
 
     expandedSessions_ = sessionTally(env_.model);
     shownMeasures_ = expandedScreen(targetScreen(), env_.appearance);

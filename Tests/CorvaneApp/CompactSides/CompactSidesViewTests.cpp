@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -164,8 +165,12 @@ TEST_F(CompactSidesViewTest, FinishedTurnHopsHappyAndGreenAndFadesWhileThePanelI
     CompactLeadingGlyph* glyph = side.leadingGlyph();
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(glyph->face(), (ZedorFace{ZedorExpression::happy, ZedorTint::done, ZedorMotion::still, false}));
+    // The hop goes with the fade, not after it.
+    EXPECT_EQ(glyph->hop().hops(), 1);
+    EXPECT_TRUE(glyph->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !side.isSwapping(); }, 2000));
     EXPECT_EQ(glyph->hop().hops(), 1);
+    EXPECT_EQ(glyph->graphicsEffect(), nullptr);
     const QImage done = render(side);
     done.save(picturesFolder() + QStringLiteral("/leading-done.png"));
     EXPECT_TRUE(near(mainColour(done), Theme::done())) << mainColour(done).name().toStdString();
@@ -235,6 +240,116 @@ TEST_F(CompactSidesViewTest, TrailingSideNamesItsSlotAndTapsByTheCall) {
     EXPECT_LT(glow.red(), Theme::needs().red());
 }
 
+// What a screen reader finds in the widget tree: one button per side, named by its slot, with the
+// hint of what a tap does, and nothing inside it of its own.
+TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
+    using K = PillMark::Kind;
+    struct Case {
+        const char* name;
+        std::function<void(CompactIslandInput&, PillMark&)> set;
+        const char* label;  // "" for none
+        const char* hint;
+    };
+    auto call = [](PillMark m) {
+        return [m](CompactIslandInput& in, PillMark& mark) {
+            in.call = OngoingCall{"us.zoom.xos", "Zoom", in.now.addingSeconds(-125), std::nullopt, false};
+            mark = m;
+        };
+    };
+    const Date now{800000000};
+    const std::vector<Case> trailing = {
+        {"nothing", [](auto&, auto&) {}, "", "Opens the panel"},
+        {"call, no notes", call(PillMark::none()), "On a call in Zoom", "Shows the call"},
+        {"call, ask", call(PillMark::of(K::ask)), "On a call in Zoom, take notes?", "Opens the panel"},
+        {"call, offer", call(PillMark::of(K::offer)), "On a call in Zoom, take notes?", "Opens the panel"},
+        {"call, recording", call(PillMark::of(K::recording)), "On a call in Zoom, taking notes", "Shows the call"},
+        {"call, muted", call(PillMark::of(K::muted)), "On a call in Zoom, muted", "Shows the call"},
+        {"call, paused", call(PillMark::of(K::paused)), "On a call in Zoom, notes paused", "Shows the call"},
+        {"call, 2.1 s to notes", call(PillMark::startingSoon(now.addingSeconds(2.1))),
+         "On a call in Zoom, notes start in 3 seconds, tap to skip", "Skips the notes for now"},
+        {"call, 0.2 s to notes", call(PillMark::startingSoon(now.addingSeconds(0.2))),
+         "On a call in Zoom, notes start in 1 second, tap to skip", "Skips the notes for now"},
+        {"waiting dot", [](auto& in, auto&) { in.attentionCount = 1; }, "Needs an answer", "Opens the panel"},
+        {"shelf", [](auto& in, auto&) { in.shelfCount = 3; }, "3 files on the shelf", "Opens the panel"},
+        {"wave", [](auto& in, auto&) { in.mediaPlaying = true, in.hasMedia = true; }, "Playing", "Opens the panel"},
+        {"notes ready",
+         [](auto& in, auto&) { in.callNotes = CallNotesGlance{CallNotesGlance::Ready{2}}, in.callNotesAt = in.now; },
+         "Call notes ready, 2 to-dos", "Opens the panel"},
+        {"drop work", [](auto& in, auto&) { in.dropWork = DropWorkGlance::working; }, "Making a new file for the shelf",
+         "Opens the panel"},
+    };
+    for (const Case& c : trailing) {
+        SCOPED_TRACE(c.name);
+        Fakes fakes;
+        fakes.now = now;
+        fakes.input.now = now;
+        c.set(fakes.input, fakes.mark);
+        NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
+        EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
+        EXPECT_EQ(a11y->childCount(), 0);
+    }
+    const std::vector<Case> leading = {
+        {"idle", [](auto&, auto&) {}, "Corvane", "Opens the panel"},
+        {"question", [](auto& in, auto&) { in.agentsEnabled = true, in.attentionCount = 1; }, "Agent needs an answer",
+         "Opens the panel"},
+        {"finished", [](auto& in, auto&) { in.agentsEnabled = true, in.sessionCount = 1, in.completionTick = true; },
+         "Session finished", "Opens the panel"},
+    };
+    for (const Case& c : leading) {
+        SCOPED_TRACE(c.name);
+        Fakes fakes;
+        c.set(fakes.input, fakes.mark);
+        NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
+        EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
+        // The mascot is decoration: nothing inside the button speaks.
+        EXPECT_EQ(a11y->childCount(), 0);
+        // A screen reader's press is a tap.
+        QAccessibleActionInterface* actions = a11y->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(fakes.opened, 1);
+    }
+}
+
+// The panel's own state decides how a slot change moves: at once while the panel converts, and
+// as a fade rather than a zoom when the desktop asks for less motion.
+TEST_F(CompactSidesViewTest, SlotChangesFollowThePanelAndTheDesktopMotionSetting) {
+    Fakes fakes;
+    bool converting = false, reduce = false;
+    CompactSideSources sources = fakes.sources();
+    sources.panelConverting = [&] { return converting; };
+    sources.reduceMotion = [&] { return reduce; };
+    NotchCompactTrailingView side(fakes.onTap(), sources);
+    side.resize(60, kSideHeight);
+    side.show();
+    fakes.input.shelfCount = 2;
+    side.refresh();
+    EXPECT_FALSE(side.isSwapping()) << "the first glyph comes without motion";
+    fakes.input.fileInHand = true;
+    side.refresh();
+    EXPECT_TRUE(side.isSwapping());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !side.isSwapping(); }, 2000));
+    converting = true;
+    fakes.input.fileInHand = false;
+    side.refresh();
+    EXPECT_FALSE(side.isSwapping());
+    converting = false;
+    reduce = true;
+    fakes.input.fileInHand = true;
+    side.refresh();
+    EXPECT_TRUE(side.isSwapping());
+    EXPECT_TRUE(side.reduceMotion());
+}
+
 TEST_F(CompactSidesViewTest, BreathingDotBreathesUnlessMotionIsReduced) {
     NotesBreathingDot dot(5);
     EXPECT_EQ(dot.size(), QSize(5, 5));
@@ -278,6 +393,87 @@ TEST_F(CompactSidesViewTest, DropCloudFillsWhileWorkingThenHopsOnceWhenDone) {
     done.show();
     EXPECT_EQ(done.hop().hops(), 1);
     EXPECT_EQ(*done.look().fill, 1.0);
+}
+
+TEST_F(CompactSidesViewTest, MediaWaveCannedRiseAndFallAndLiveLevels) {
+    // The canned wave: every bar at 42 % when lifted, the first at full height after 0.62 s and back
+    // after 1.24 s; each bar 0.11 s behind the one on its left.
+    struct Moment {
+        int bar;
+        double seconds;
+        double scale;
+    };
+    for (const Moment& m : {Moment{0, 0, 0.42}, Moment{4, 0.3, 0.42}, Moment{0, 0.31, 0.71}, Moment{0, 0.62, 1},
+                            Moment{1, 0.73, 1}, Moment{4, 0.44 + 0.62, 1}, Moment{0, 1.24, 0.42}, Moment{0, 1.86, 1}}) {
+        SCOPED_TRACE(std::to_string(m.bar) + " at " + std::to_string(m.seconds));
+        EXPECT_NEAR(MediaWaveView::cannedScale(m.bar, m.seconds), m.scale, 1e-6);
+    }
+    struct Mode {
+        std::size_t levels;
+        bool reduce;
+        bool live;
+    };
+    for (const Mode& m : {Mode{5, false, true}, Mode{4, false, false}, Mode{6, false, false}, Mode{0, false, false},
+                          Mode{5, true, false}}) {
+        SCOPED_TRACE(std::to_string(m.levels) + (m.reduce ? " reduced" : ""));
+        EXPECT_EQ(MediaWaveView::isLive(std::vector<double>(m.levels, 0.5), m.reduce), m.live);
+    }
+
+    std::vector<double> levels;
+    MediaWaveView wave(Theme::textSecondary(), true, [&] { return levels; });
+    EXPECT_EQ(wave.sizeHint(), QSize(20, 15));  // five 2.5 pt bars 1.8 pt apart, 15 pt high
+    wave.resize(wave.sizeHint());
+    wave.show();
+    // No levels: the canned bars rise.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.scales()[0] > 0.6; }, 2000));
+    EXPECT_LT(wave.scales()[4], wave.scales()[0]);
+    // Five levels: the bars follow them (silence stands at 12 %).
+    levels = {0.12, 0.12, 0.12, 0.12, 0.12};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto s = wave.scales();
+            return std::all_of(s.begin(), s.end(), [](double v) { return std::abs(v - 0.12) < 1e-6; });
+        },
+        2000));
+    EXPECT_TRUE(wave.isLive());
+    // With less motion the wave stands still at 42 %, live levels or not.
+    wave.setReduceMotion(true);
+    QTest::qWait(120);
+    for (double scale : wave.scales()) EXPECT_DOUBLE_EQ(scale, 0.42);
+    EXPECT_FALSE(wave.isTicking());
+
+    // The bars as drawn: standing on one baseline, 0.12 of 6, 10, 14, 11 and 7 pt when silent, and
+    // in full at their own heights; each 2.5 pt wide.
+    QImage sheet(QSize(90, 40) * int(kScale), QImage::Format_ARGB32);
+    sheet.setDevicePixelRatio(kScale);
+    sheet.fill(Theme::pill());
+    QPainter painter(&sheet);
+    const QRectF silent(5, 5, MediaWaveView::rowWidth, 15), full(35, 5, MediaWaveView::rowWidth, 15);
+    MediaWaveView::paintBars(painter, silent, {0.12, 0.12, 0.12, 0.12, 0.12}, Theme::textSecondary());
+    MediaWaveView::paintBars(painter, full, {1, 1, 1, 1, 1}, Theme::textSecondary());
+    painter.end();
+    sheet.save(picturesFolder() + QStringLiteral("/media-wave.png"));
+    // The height of ink in a bar's middle column.
+    const auto inkHeight = [&](const QRectF& frame, int bar) {
+        const int x = int((frame.left() + bar * (2.5 + 1.8) + 1.25) * kScale);
+        int rows = 0;
+        for (int y = 0; y < sheet.height(); ++y)
+            if (!near(sheet.pixelColor(x, y), Theme::pill(), 30)) ++rows;
+        return rows / kScale;
+    };
+    const double heights[] = {6, 10, 14, 11, 7};
+    for (int bar = 0; bar < 5; ++bar) {
+        SCOPED_TRACE(bar);
+        EXPECT_NEAR(inkHeight(full, bar), heights[bar], 1);
+        EXPECT_NEAR(inkHeight(silent, bar), 0.12 * heights[bar], 1);
+        // On the frame's bottom.
+        const int x = int((full.left() + bar * 4.3 + 1.25) * kScale);
+        EXPECT_FALSE(near(sheet.pixelColor(x, int(full.bottom() * kScale) - 2), Theme::pill(), 30));
+        EXPECT_TRUE(near(sheet.pixelColor(x, int(full.bottom() * kScale) + 1), Theme::pill(), 30));
+    }
+    // Between two bars the pill shows through.
+    EXPECT_TRUE(near(sheet.pixelColor(int((full.left() + 2.5 + 0.9) * kScale), int((full.bottom() - 2) * kScale)),
+                     Theme::pill(), 30));
 }
 
 // Every trailing glyph and a few leading faces on one sheet, to look at; each must draw something

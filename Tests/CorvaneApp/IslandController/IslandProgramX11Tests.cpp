@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "LunetkaKit/Theme/Theme.hpp"
+#include "LunetkaKit/Zedor/ZedorView.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HookRunner.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
@@ -533,6 +536,177 @@ TEST_F(IslandProgramTest, AWaitingGateShowsTheCuriousOrangeMascotAndDotAndALeftC
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=true", before); }, 3s)) << test::readFile(trace());
     EXPECT_TRUE(applyReaches("→ expanded (was compact)", before));
     hook.signal(SIGTERM);
+}
+
+// The mascot's colours on the island's black, and which face a screenshot shows: of the faces the
+// compact island's mascot wears, the one that, painted here in the mascot's box, agrees best with
+// the screen about where the body colour is.
+bool isRunningBlue(const QColor& c) {
+    return std::abs(c.red() - 59) < 30 && std::abs(c.green() - 147) < 30 && std::abs(c.blue() - 240) < 30;
+}
+bool isDoneGreen(const QColor& c) {
+    return std::abs(c.red() - 62) < 30 && std::abs(c.green() - 207) < 30 && std::abs(c.blue() - 142) < 30;
+}
+std::string_view faceOn(const QImage& screen, const QRect& body, const QColor& tint, bool (*isTint)(const QColor&)) {
+    std::optional<ZedorExpression> best;
+    int fewest = 0;
+    for (ZedorExpression expression : {ZedorExpression::attentive, ZedorExpression::curious, ZedorExpression::happy,
+                                       ZedorExpression::scared, ZedorExpression::confused}) {
+        QImage painted(body.size() + QSize(2, 2), QImage::Format_ARGB32);
+        painted.fill(Qt::black);
+        QPainter painter(&painted);
+        paintZedor(painter, QRectF(QPointF(1, 1), QSizeF(body.size())),
+                   {expression, 1, {}, tint, QColor::fromRgbF(0.02f, 0.024f, 0.031f), std::nullopt});
+        painter.end();
+        int differing = 0;
+        for (int y = 0; y < body.height(); ++y)
+            for (int x = 0; x < body.width(); ++x)
+                if (isTint(QColor(screen.pixel(body.left() + x, body.top() + y))) !=
+                    isTint(QColor(painted.pixel(x + 1, y + 1))))
+                    ++differing;
+        if (!best || differing < fewest) best = expression, fewest = differing;
+    }
+    return toString(*best);
+}
+
+// The box of everything drawn in `area`, faint edges included.
+std::optional<QRect> inkIn(const QImage& image, const QRect& area) {
+    QRect found;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            if (!isBlack(image.pixel(x, y))) found |= QRect(x, y, 1, 1);
+    if (found.isEmpty()) return std::nullopt;
+    return found;
+}
+
+// The compact slot keeps 4 pt above its content and 8 below, so in the 24 pt band a side's content
+// is centred 2 pt above the middle.
+constexpr int kSideMiddle = 10;
+
+TEST_F(IslandProgramTest, AnIdleIslandShowsTheAttentiveBlueMascotLeftOfTheHousing) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s)) << test::readFile(trace());
+    EXPECT_TRUE(hasLine("slots  leading=idle trailing=empty content=false")) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → compact done").empty(); }, 5s));
+    gDisplay->run("xdotool", {"mousemove", "300", "600"});
+    std::optional<QRect> mascot;
+    QImage idle;
+    // The sides may still be growing into their measured widths.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            idle = settledShot("island-idle-mascot.png");
+            mascot = boundsOf(idle, QRect(960 - 92 - 40, 0, 40, 24), isRunningBlue, 30);
+            return mascot.has_value();
+        },
+        6s))
+        << "no blue mascot left of the housing on island-idle-mascot.png";
+    // 15 × 13 pt, 4 pt from the housing; nothing else drawn left of it.
+    const auto ink = inkIn(idle, QRect(960 - 92 - 60, 0, 60, 24));
+    ASSERT_TRUE(ink);
+    EXPECT_TRUE(mascot->contains(ink->center()));
+    EXPECT_NEAR(ink->width(), 15, 1);
+    EXPECT_NEAR(ink->height(), 13, 1);
+    EXPECT_NEAR(960 - 92 - 1 - ink->right(), 4, 1);
+    EXPECT_NEAR(ink->center().y(), kSideMiddle, 1);
+    // Blinking every 6.5 s: a shot in the blink's 0.17 s is taken again.
+    std::string_view face = faceOn(idle, *mascot, Theme::running(), isRunningBlue);
+    if (face != "attentive")
+        face = faceOn(settledShot("island-idle-mascot.png"), *mascot, Theme::running(), isRunningBlue);
+    EXPECT_EQ(face, "attentive");
+}
+
+// With the agents widget on, a session that Claude Code reports through the real corvane-hook:
+// while it works the mascot is curious and blue; when its turn ends it is happy and green for the
+// completion tick, and then the lamp of a session at rest.
+TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHappyAndGreen) {
+    test::writeFile(home.root() / ".config/Corvane/defaults.json", R"({"widget.agents.enabled": true})");
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 5s)) << test::readFile(trace());
+    gDisplay->run("xdotool", {"mousemove", "300", "600"});
+    const auto project = home.root() / "project";
+    std::filesystem::create_directories(project);
+    const std::string id = "5a1f0c3e-2b4d-4e6f-8a9b-0c1d2e3f4a5b";
+    const auto hook = [&](const std::string& event, nlohmann::json extra) {
+        nlohmann::json body{{"session_id", id}, {"hook_event_name", event}, {"cwd", project.string()}};
+        body.update(extra);
+        auto run = test::HookRun::start(event, body.dump(), project);
+        EXPECT_EQ(run.finish(10s).exitStatus, 0) << event;
+    };
+    // The mascot left of the housing in its colour, once it has stopped moving (faded in, hopped),
+    // or as last seen in that colour when it changes again before that (`steady` tells which).
+    bool steady = false;
+    const auto steadyMascot = [&](const std::string& name, bool (*isTint)(const QColor&), QImage& picture) {
+        std::optional<QRect> found;
+        steady = false;
+        std::optional<QImage> before;
+        test::waitUntil(
+            [&] {
+                const QImage now = shot(name);
+                const auto shape = islandShape();
+                if (now.isNull() || !shape || shape->height() != 24) return false;
+                const QRect left(shape->left(), 0, 960 - 92 - shape->left(), 24);
+                const auto seen = boundsOf(now, left, isTint, 30);
+                if (!seen) return found.has_value();
+                const bool still = before && before->copy(left) == now.copy(left);
+                found = seen, picture = now, before = now, steady = still;
+                if (!still) std::this_thread::sleep_for(100ms);
+                return still;
+            },
+            5s);
+        if (!picture.isNull()) picture.save(QString::fromStdString((test::screensFolder() / name).string()));
+        return found;
+    };
+    hook("SessionStart", {{"source", "startup"}});
+    hook("UserPromptSubmit", {{"prompt", "tidy the build"}});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return hasLine("slots  leading=agentLamp(attention: false, working: true) trailing=empty content=true");
+        },
+        5s))
+        << test::readFile(trace());
+    QImage working;
+    const auto curious = steadyMascot("island-session-working.png", isRunningBlue, working);
+    ASSERT_TRUE(curious) << "no blue mascot left of the housing on island-session-working.png";
+    // The agents' lamp is 17 × 15 pt: the body as wide, and 17 / 1.155 tall.
+    const auto lamp = inkIn(working, QRect(960 - 92 - 60, 0, 60, 24));
+    ASSERT_TRUE(lamp);
+    EXPECT_NEAR(lamp->width(), 17, 1);
+    EXPECT_NEAR(lamp->height(), 15, 1);
+    EXPECT_NEAR(960 - 92 - 1 - lamp->right(), 4, 1);
+    EXPECT_NEAR(lamp->center().y(), kSideMiddle, 1);
+    std::string_view face = faceOn(working, *curious, Theme::running(), isRunningBlue);
+    if (face != "curious") face = faceOn(shot("island-session-working.png"), *curious, Theme::running(), isRunningBlue);
+    EXPECT_EQ(face, "curious");
+
+    // The tick lasts 3 s and a screenshot takes most of a second, so the shots begin as the turn ends.
+    auto stop = test::HookRun::start(
+        "Stop", nlohmann::json{{"session_id", id}, {"hook_event_name", "Stop"}, {"cwd", project.string()}}.dump(),
+        project);
+    QImage finished;
+    const auto happy = steadyMascot("island-session-finished.png", isDoneGreen, finished);
+    EXPECT_EQ(stop.finish(10s).exitStatus, 0);
+    EXPECT_TRUE(hasLine("slots  leading=completionTick trailing=empty content=true")) << test::readFile(trace());
+    ASSERT_TRUE(happy) << "no green mascot left of the housing on island-session-finished.png";
+    const auto tick = inkIn(finished, QRect(960 - 92 - 60, 0, 60, 24));
+    ASSERT_TRUE(tick);
+    if (steady) {
+        EXPECT_NEAR(tick->width(), 17, 1);
+        EXPECT_NEAR(tick->height(), 15, 1);
+    } else {
+        // A busy machine caught it only while it hopped: up to 12 % wider or 7 % taller.
+        EXPECT_NEAR(tick->width(), 17.5, 2.5);
+        EXPECT_NEAR(tick->height(), 15, 2);
+    }
+    EXPECT_EQ(faceOn(finished, *happy, Theme::done(), isDoneGreen), "happy");
+    EXPECT_FALSE(boundsOf(finished, *happy, isRunningBlue, 1)) << "blue left over beside the green mascot";
+    // The tick ends: the lamp of a session at rest.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return lines("slots  ").back() ==
+                   "slots  leading=agentLamp(attention: false, working: false) trailing=empty content=true";
+        },
+        5s))
+        << test::readFile(trace());
 }
 
 TEST_F(IslandProgramTest, TheOneOffCardsShowInTheOpenIslandAndTheirRightmostButtonEndsThem) {

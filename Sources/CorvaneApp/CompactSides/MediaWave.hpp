@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "LunetkaKit/Motion/MotionAnimation.hpp"
+
+namespace corvane {
+
+// The little five-bar wave beside the housing while music plays. With five live levels each bar
+// follows the player's sound; otherwise the bars rise to full height and fall back to 42 % for
+// ever, staggered from left to right, or stand still at 42 % when not animated or when the desktop
+// asks for less motion. The bars stand on one baseline at the bottom of a 15 pt frame.
+class MediaWaveView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int barCount = 5;
+    // Each bar's full height, left to right.
+    static constexpr std::array<double, barCount> heights{6, 10, 14, 11, 7};
+    static constexpr double barWidth = 2.5;
+    static constexpr double barSpacing = 1.8;
+    static constexpr double cornerRadius = 1.25;
+    static constexpr double frameHeight = 15;
+    static constexpr double restingScale = 0.42;
+    static constexpr double riseSeconds = 0.62;
+    static constexpr double staggerSeconds = 0.11;
+    // Width of the row: five bars and the four gaps between them.
+    static constexpr double rowWidth = barCount * barWidth + (barCount - 1) * barSpacing;
+
+    // Live only with exactly five levels and full motion.
+    static bool isLive(const std::vector<double>& levels, bool reduceMotion);
+    // Bar `index`'s scale `seconds` after the canned wave was lifted: 42 % at first, then up and
+    // down over 0.62 s each way, starting 0.11 s later per bar.
+    static double cannedScale(int index, double seconds);
+    // Draws the bars at `scales` (fractions of their full heights) standing on the bottom of `frame`,
+    // the row centred across it.
+    static void paintBars(QPainter& painter, const QRectF& frame, const std::array<double, barCount>& scales,
+                          const QColor& colour);
+
+    // `levels` is read again on every frame while the wave is on screen.
+    MediaWaveView(QColor colour, bool animated, std::function<std::vector<double>()> levels, QWidget* parent = nullptr);
+
+    void setReduceMotion(bool reduceMotion);
+    // The wave is drawn at this share of its size about its centre; its room stays the same.
+    void setDrawingScale(double scale);
+    bool isLive() const;
+    // The bars' scales as drawn now.
+    std::array<double, barCount> scales() const;
+    bool isTicking() const { return frames_.isActive(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void restart();
+    void tick();
+
+    QColor colour_;
+    bool animated_;
+    std::function<std::vector<double>()> levels_;
+    bool reduceMotion_ = false;
+    double drawingScale_ = 1;
+    bool lifted_ = false;
+    QTimer frames_;
+    std::array<std::unique_ptr<MotionAnimation>, barCount> bars_;
+};
+
+}  // namespace corvane
