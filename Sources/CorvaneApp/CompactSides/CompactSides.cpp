@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "LunetkaKit/Support/QtText.hpp"
+#include "LunetkaKit/Views/ContentTransition.hpp"
 
 namespace corvane {
 
@@ -111,7 +112,7 @@ void CompactSide::swapGlyph(QWidget* next, GlyphTransition leaving, GlyphTransit
     swap_.jumpTo(1);
     leavingPicture_ = QPixmap();
     if (glyph_ && curve && leaving != GlyphTransition::none && glyph_->isVisible()) {
-        leavingPicture_ = glyph_->grab();
+        leavingPicture_ = widgetPicture(glyph_);
         leavingSize_ = glyph_->size();
     }
     delete glyph_;
@@ -179,7 +180,7 @@ void CompactSide::paintEvent(QPaintEvent*) {
     // What leaves without a transition is gone at once; what enters without one is there at once.
     paintSwapping(painter, leavingPicture_, leavingSize_, leaving_ == GlyphTransition::none ? 0 : 1 - p, leaving_);
     if (glyph_ && glyph_->isHidden()) {
-        const QPixmap entering = glyph_->grab();
+        const QPixmap entering = widgetPicture(glyph_);
         paintSwapping(painter, entering, glyph_->size(), entering_ == GlyphTransition::none ? 1 : p, entering_);
     }
 }

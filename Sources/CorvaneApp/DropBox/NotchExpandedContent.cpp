@@ -21,27 +21,38 @@ NotchExpandedContent::NotchExpandedContent(DededIZEzida& state, MakeView makeExp
 
 void NotchExpandedContent::phaseChanged() {
     const bool wantsPocket = state_.dropPocket().has_value();
+    // Only what shows cross-fades. While the island does not show this content (compact, hidden)
+    // the new view stands at once, so the panel's opening picture of the content is already it.
+    const bool shown = isVisible();
+    const auto retire = [this, shown](QWidget* view) {
+        if (shown) {
+            fade(view, false, true);
+            return;
+        }
+        view->hide();
+        view->deleteLater();
+    };
     if (wantsPocket && !showsPocket()) {
         pocket_ = new DropPocketView(state_, this);
         if (pocketSetup_) pocketSetup_(*pocket_);
         place();
         pocket_->show();
-        fade(pocket_, true, false);
+        if (shown) fade(pocket_, true, false);
         if (expanded_) {
-            fade(expanded_, false, true);
+            retire(expanded_);
             expanded_ = nullptr;
         }
     } else if (!wantsPocket && (showsPocket() || !expanded_)) {
         if (pocket_) {
             pocket_->leave();
-            fade(pocket_, false, true);
+            retire(pocket_);
             pocket_ = nullptr;
         }
         expanded_ = makeExpanded_ ? makeExpanded_(this) : nullptr;
         if (expanded_) {
             place();
             expanded_->show();
-            fade(expanded_, true, false);
+            if (shown) fade(expanded_, true, false);
         }
     }
     updateGeometry();

@@ -25,6 +25,7 @@
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Clickable.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
+#include "LunetkaKit/Views/ContentTransition.hpp"
 #include "LunetkaKit/Zedor/ZedorView.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 #include "Text/Localization.hpp"
@@ -166,16 +167,6 @@ private:
     QPixmap picture_;
     double opacity_ = 1;
 };
-
-// A row as it draws itself, on a clear ground: the island behind shows through where it would.
-QPixmap pictureOf(QWidget* row) {
-    const qreal ratio = row->devicePixelRatioF();
-    QPixmap picture(row->size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    row->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    return picture;
-}
 
 int rowHeight(QWidget* row, int width) {
     return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
@@ -395,7 +386,7 @@ void AgentSessionsList::rebuild(bool moves) {
             // A row still on its way counts from where it is drawn now.
             const QRect at = shownRow(i).toRect();
             before[rowIds_[i]] = at;
-            if (!staying.count(rowIds_[i])) leavingNow.emplace_back(at, pictureOf(rows_[i]));
+            if (!staying.count(rowIds_[i])) leavingNow.emplace_back(at, widgetPicture(rows_[i]));
         }
     }
     motion_->stop();

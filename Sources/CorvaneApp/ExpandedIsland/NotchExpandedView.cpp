@@ -26,6 +26,7 @@
 #include "IslandGeometry/GutterBudget.hpp"
 #include "LunetkaKit/Motion/MotionAnimation.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
+#include "LunetkaKit/Views/ContentTransition.hpp"
 
 namespace corvane {
 
@@ -530,7 +531,7 @@ void NotchExpandedView::arrangingChanged() {
     QPixmap leaving;
     QRect at;
     if (scroll_ && scroll_->isVisible()) {
-        leaving = scroll_->grab();
+        leaving = widgetPicture(scroll_);
         at = scroll_->geometry();
     }
     const double fromHeight = sizeHint().height();

@@ -61,6 +61,17 @@ QImage gaussianBlurred(const QImage& image, double radius, int* margin) {
     return result;
 }
 
+QPixmap widgetPicture(QWidget* widget) {
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (widget->autoFillBackground()) flags |= QWidget::DrawWindowBackground;
+    widget->render(&picture, QPoint(), QRegion(), flags);
+    return picture;
+}
+
 SnapshotTransition::SnapshotTransition(QWidget* host) : QObject(host), host_(host), animation_(1, this) {
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this] {
         if (host_) host_->update();
@@ -78,7 +89,7 @@ void SnapshotTransition::run(QWidget* content, bool inserting, const ContentTran
         // The snapshot is taken of the content at its natural size, live or not.
         const bool wasHidden = content->isHidden();
         content->resize(content->sizeHint());
-        snapshot_ = content->grab();
+        snapshot_ = widgetPicture(content);
         if (wasHidden) content->hide();
     }
     content_ = content;

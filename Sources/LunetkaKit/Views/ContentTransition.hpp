@@ -20,6 +20,11 @@ namespace corvane {
 // smearing the border colour; `margin` tells by how much.
 QImage gaussianBlurred(const QImage& image, double radius, int* margin = nullptr);
 
+// A widget as it draws itself, on a clear ground: what lies behind it (the island's black, a card)
+// shows through where it would on screen. `QWidget::grab()` would paint the palette's light window
+// colour under every widget that does not fill its own background.
+QPixmap widgetPicture(QWidget* widget);
+
 // A content coming in or going out: while it runs, the host paints a snapshot of the content with
 // the transition applied, and the live widget stays hidden, so nothing takes a click. Once settled
 // the live widget returns (after an insert) or stays hidden (after a remove).
