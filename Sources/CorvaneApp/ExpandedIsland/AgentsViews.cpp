@@ -145,29 +145,6 @@ private:
     double opacity_ = 1;
 };
 
-// The picture of a row whose session left the list, fading where it stood.
-class LeavingRow final : public QWidget {
-public:
-    LeavingRow(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setOpacity(double opacity) {
-        opacity_ = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(opacity_);
-        painter.drawPixmap(0, 0, picture_);
-    }
-
-private:
-    QPixmap picture_;
-    double opacity_ = 1;
-};
-
 int rowHeight(QWidget* row, int width) {
     return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
 }
@@ -322,7 +299,7 @@ void AgentSessionsList::startMoves(const std::map<std::string, QRect>& before,
     }
     if (!changed) return;
     for (auto& [at, picture] : leaving) {
-        auto* row = new LeavingRow(std::move(picture), this);
+        auto* row = new LeavingPicture(std::move(picture), this);
         row->setGeometry(at);
         row->show();
         row->raise();
@@ -350,7 +327,7 @@ void AgentSessionsList::showMoves() {
     for (auto& row : leaving_) {
         if (!row) continue;
         if (moving_)
-            static_cast<LeavingRow*>(row.data())->setOpacity(1 - t);
+            static_cast<LeavingPicture*>(row.data())->setOpacity(1 - t);
         else
             row->deleteLater();
     }

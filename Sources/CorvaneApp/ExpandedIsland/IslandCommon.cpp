@@ -48,6 +48,21 @@ void setReducesMotion(QWidget* widget, bool value) { widget->setProperty(kReduce
 bool reducesMotion(const QWidget* widget) { return inherited(widget, kReducesMotion).toBool(); }
 }  // namespace IslandEnvironment
 
+LeavingPicture::LeavingPicture(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LeavingPicture::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+void LeavingPicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setOpacity(opacity_);
+    painter.drawPixmap(0, 0, picture_);
+}
+
 MotionCurve islandLayoutCurve(bool reduceMotion) {
     if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
     return MotionCurve(Spring{0.3, 1.0});

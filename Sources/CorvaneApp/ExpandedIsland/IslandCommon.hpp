@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <limits>
@@ -26,6 +27,21 @@ bool reducesMotion(const QWidget* widget);
 // The tab switch's and the session list's motion: a critically damped spring, or a short ease when
 // the desktop asks for less motion.
 MotionCurve islandLayoutCurve(bool reduceMotion);
+
+// The picture of something that left (a session row, the content before the arrange mode), fading
+// where it stood over what replaced it. It takes no clicks.
+class LeavingPicture final : public QWidget {
+public:
+    LeavingPicture(QPixmap picture, QWidget* parent);
+    void setOpacity(double opacity);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+    double opacity_ = 1;
+};
 
 // A home card's frame: 10 pt between its edge and the content, a rounded ground in the row fill
 // outlined inside its edge by the row stroke. Inside a paired row it may grow to the row's height,

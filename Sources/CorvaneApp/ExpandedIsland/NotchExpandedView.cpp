@@ -90,30 +90,6 @@ private:
     bool refitQueued_ = false;
 };
 
-// The picture of what the open island showed before the arrange mode came or went, fading out
-// over the content that replaced it.
-class LeavingPicture final : public QWidget {
-public:
-    LeavingPicture(QPixmap picture, QWidget* parent) : QWidget(parent), picture_(std::move(picture)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setOpacity(double opacity) {
-        opacity_ = opacity;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setOpacity(opacity_);
-        painter.drawPixmap(0, 0, picture_);
-    }
-
-private:
-    QPixmap picture_;
-    double opacity_ = 1;
-};
-
 // The selected tab's content arriving after a switch: faded by `opacity` and drawn `drop` points
 // lower than its place, without moving the widget (the scroll view keeps placing it).
 class ArrivalEffect final : public QGraphicsEffect {

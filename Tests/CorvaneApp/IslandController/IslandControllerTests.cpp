@@ -15,6 +15,7 @@
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
@@ -107,16 +108,11 @@ struct AgentsWidget final : NotchWidget {
 };
 
 // A temporary home, a real bridge server on its socket and the agent model over it.
-class IslandControllerTest : public IsolatedTest {
+class IslandControllerTest : public IslandTestBase {
 protected:
     void SetUp() override {
-        ensureApplication();
-        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        IslandTestBase::SetUp();
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
-        home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
-        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
-        traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
         AppModelEnvironment made;
         made.defaults = defaults.get();
         made.livenessPause = 3600;
@@ -194,20 +190,6 @@ protected:
         }
     }
 
-    std::vector<std::string> traceLines(std::string_view prefix) const {
-        std::vector<std::string> found;
-        if (!std::filesystem::exists(HoverTrace::file())) return found;
-        std::istringstream lines(readFile(HoverTrace::file()).substr(traceStart));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
-            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
-                found.push_back(line.substr(text + 2));
-        }
-        return found;
-    }
-    std::string trace() const { return readFile(HoverTrace::file()).substr(traceStart); }
-
     IslandEnvironment environment;
     std::unique_ptr<WidgetRegistry> widgets;
     Usage usage;
@@ -218,8 +200,6 @@ protected:
     std::vector<std::string> sentences;
     std::unique_ptr<RurarUrureduduz> island;
     bool reduceMotion = false;
-    std::size_t traceStart = 0;
-    std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
 };

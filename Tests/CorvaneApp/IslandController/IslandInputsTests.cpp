@@ -7,6 +7,7 @@
 
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
@@ -50,16 +51,9 @@ struct Usage final : UsageCounts {
     std::vector<UsageFeature> features;
 };
 
-class IslandInputsTest : public IsolatedTest {
+class IslandInputsTest : public IslandTestBase {
 protected:
-    void SetUp() override {
-        ensureApplication();
-        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
-        home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
-        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
-        traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
-    }
+    void SetUp() override { IslandTestBase::SetUp(); }
     void TearDown() override { island.reset(); }
 
     void makeIsland() {
@@ -99,7 +93,7 @@ protected:
     }
 
     std::string lastApply() const {
-        std::istringstream lines(readFile(HoverTrace::file()).substr(traceStart));
+        std::istringstream lines(trace());
         std::string line, last;
         while (std::getline(lines, line))
             if (line.find("apply  ") != std::string::npos) last = line;
@@ -116,9 +110,7 @@ protected:
     bool reduce = false;
     HandClock* clock = nullptr;
     std::vector<std::function<void()>> panelWaits;
-    std::unique_ptr<DefaultsStore> defaults;
     std::unique_ptr<RurarUrureduduz> island;
-    std::size_t traceStart = 0;
 };
 
 TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnItsOwnTab) {

@@ -9,6 +9,7 @@
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
+#include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/IslandController/TrayRailLayout.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
@@ -123,32 +124,9 @@ struct Shelf final : IslandShelf {
     std::function<void(const DropWorkResult&)> done;
 };
 
-// The controller's drag hint as the test sees it.
-struct Hint final : DragHint {
-    explicit Hint(std::vector<std::string>& calls) : calls_(calls) {}
-    void show(const ScreenFacts& screen) override {
-        calls_.push_back("show " + screen.name);
-        visible_ = true;
-    }
-    bool isVisible() const override { return visible_; }
-    void hide() override {
-        calls_.push_back("hide");
-        visible_ = false;
-    }
-    std::vector<std::string>& calls_;
-    bool visible_ = false;
-};
-
-class IslandPointerTest : public IsolatedTest {
+class IslandPointerTest : public IslandTestBase {
 protected:
-    void SetUp() override {
-        ensureApplication();
-        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
-        home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
-        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
-        traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
-    }
+    void SetUp() override { IslandTestBase::SetUp(); }
     void TearDown() override { island.reset(); }
 
     void makeIsland(bool topPanel = true) {
@@ -170,24 +148,12 @@ protected:
         services.desktop = desktop;
         services.environment.tray = tray;
         services.environment.firstSteps = firstSteps.get();
-        if (withHint) services.dragHint = std::make_unique<Hint>(hintCalls);
+        if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
         island = std::make_unique<RurarUrureduduz>(std::move(services));
         pointer = island->pointer();
         pointer->fullScreenFront().setInhibitors([this] { return inhibitors; });
     }
 
-    std::vector<std::string> traceLines(std::string_view prefix) const {
-        std::vector<std::string> found;
-        if (!std::filesystem::exists(HoverTrace::file())) return found;
-        std::istringstream lines(readFile(HoverTrace::file()).substr(traceStart));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
-            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
-                found.push_back(line.substr(text + 2));
-        }
-        return found;
-    }
     bool peeked() const {
         for (const auto& line : traceLines("apply  "))
             if (line.find("peek=true") != std::string::npos) return true;
@@ -216,11 +182,9 @@ protected:
     std::optional<std::vector<FullScreenFront::Inhibitor>> inhibitors = std::vector<FullScreenFront::Inhibitor>{};
     Moments moments;
     HandClock* clock = nullptr;
-    std::unique_ptr<DefaultsStore> defaults;
     std::unique_ptr<FirstStepsModel> firstSteps;
     std::unique_ptr<RurarUrureduduz> island;
     IslandPointer* pointer = nullptr;
-    std::size_t traceStart = 0;
 };
 
 TEST_F(IslandPointerTest, ARestingPointerOpensTheCompactIslandAndLeavingClosesItAfterTheLinger) {

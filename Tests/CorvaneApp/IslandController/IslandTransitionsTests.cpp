@@ -16,6 +16,7 @@
 #include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
 #include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
@@ -112,21 +113,6 @@ struct Notes final : IslandCallNotes {
     std::optional<Date> at;
 };
 
-struct Hint final : DragHint {
-    explicit Hint(std::vector<std::string>& calls) : calls_(calls) {}
-    void show(const ScreenFacts& screen) override {
-        calls_.push_back("show " + screen.name);
-        visible_ = true;
-    }
-    bool isVisible() const override { return visible_; }
-    void hide() override {
-        calls_.push_back("hide");
-        visible_ = false;
-    }
-    std::vector<std::string>& calls_;
-    bool visible_ = false;
-};
-
 ScreenFacts testScreen() {
     ScreenFacts screen;
     screen.name = "test";
@@ -135,16 +121,11 @@ ScreenFacts testScreen() {
     return screen;
 }
 
-class IslandTransitionsTest : public IsolatedTest {
+class IslandTransitionsTest : public IslandTestBase {
 protected:
     void SetUp() override {
-        ensureApplication();
-        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        IslandTestBase::SetUp();
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
-        home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
-        defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
-        traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
         AppModelEnvironment made;
         made.defaults = defaults.get();
         made.livenessPause = 3600;
@@ -175,7 +156,7 @@ protected:
         clock = hand.get();
         services.clock = std::move(hand);
         services.panelTimers = std::make_unique<HandTimers>(panelWaits);
-        if (withHint) services.dragHint = std::make_unique<Hint>(hintCalls);
+        if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
         island = std::make_unique<RurarUrureduduz>(std::move(services));
     }
 
@@ -189,18 +170,6 @@ protected:
     }
 
     // The trace's lines since the test began, without their time stamps.
-    std::vector<std::string> traceLines(std::string_view prefix = {}) const {
-        std::vector<std::string> found;
-        if (!std::filesystem::exists(HoverTrace::file())) return found;
-        std::istringstream lines(readFile(HoverTrace::file()).substr(traceStart));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const std::size_t text = line.find("  ", line.find_first_not_of(' '));
-            if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
-                found.push_back(line.substr(text + 2));
-        }
-        return found;
-    }
     std::size_t traceCount(std::string_view fragment) const {
         std::size_t count = 0;
         for (const auto& line : traceLines())
@@ -223,8 +192,6 @@ protected:
     HandClock* clock = nullptr;
     std::vector<std::function<void()>> panelWaits;
     std::unique_ptr<RurarUrureduduz> island;
-    std::size_t traceStart = 0;
-    std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
 };
