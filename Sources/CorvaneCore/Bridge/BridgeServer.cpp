@@ -97,11 +97,12 @@ void BridgeServer::Impl::take(std::vector<TransportEvent>& batch) {
     std::vector<Call> calls;
     calls.reserve(batch.size());
     std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>> replies;
+    TurnPolicies policies;
     for (auto& event : batch) {
         if (auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value)) {
             // hello, directive and ack from a client are ignored; the hello's version is not compared.
             if (const auto* payload = envelope->envelope.asHookPayload())
-                prepare(*payload, envelope->connection, calls, replies);
+                prepare(*payload, envelope->connection, calls, replies, policies);
         } else if (auto* end = std::get_if<TransportEvent::Disconnected>(&event.value)) {
             calls.push_back(Call{Call::Kind::ended, std::move(end->connection), {}, {}, {}, {}});
         }
@@ -137,7 +138,8 @@ std::optional<std::string> riskReason(const PermissionRequest& request) {
 
 void BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnectionRef& connection,
                                  std::vector<Call>& calls,
-                                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies) const {
+                                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies,
+                                 TurnPolicies& policies) const {
     std::vector<AgentEvent> decoded = decode(payload);
 
     // Blocking is the hook tool's word (wantsDirective); the integration is not asked again.
@@ -152,7 +154,13 @@ void BridgeServer::Impl::prepare(const HookPayload& payload, const ClientConnect
     AgentEvent permission = std::move(decoded.back());
     decoded.pop_back();
     const PermissionRequest& request = permission.kind.as<AgentEvent::PermissionRequested>()->request;
-    GateDecision decision = policy.plan(request, payload.cwd);
+    auto loaded =
+        std::find_if(policies.begin(), policies.end(), [&](const auto& seen) { return seen.first == payload.cwd; });
+    if (loaded == policies.end()) {
+        policies.emplace_back(payload.cwd, policy.store().loadShared(payload.cwd));
+        loaded = std::prev(policies.end());
+    }
+    GateDecision decision = policy.plan(request, loaded->second);
     const auto* allow = std::get_if<PolicyVerdict::Allow>(&decision.verdict.value);
     const auto* deny = std::get_if<PolicyVerdict::Deny>(&decision.verdict.value);
     if (!allow && !deny) {

@@ -65,8 +65,11 @@ struct BridgeServer::Impl {
     void startServer();
     // On the socket's thread: each turn's transport events.
     void take(std::vector<TransportEvent>& batch);
+    // The policy files as one turn sees them, by project root: looked at once per turn, after
+    // the turn's calls were read, so every call still sees each edit made before it was sent.
+    using TurnPolicies = std::vector<std::pair<std::optional<std::string>, PolicyStore::SharedLoad>>;
     void prepare(const HookPayload& payload, const ClientConnectionRef& connection, std::vector<Call>& calls,
-                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies) const;
+                 std::vector<std::pair<ClientConnectionRef, BridgeEnvelope>>& replies, TurnPolicies& policies) const;
     // On the executor.
     void drainInbox();
     void run(Call& call);

@@ -57,7 +57,10 @@ PolicyVerdict PolicyEngine::evaluate(const PermissionRequest& request, const Pol
 
 GateDecision PolicyEngine::plan(const PermissionRequest& request, const std::optional<std::string>& projectRoot) const {
     // The parsed files as kept by the store, not a merged copy: a decision copies no rule.
-    auto loaded = store_.loadShared(projectRoot);
+    return plan(request, store_.loadShared(projectRoot));
+}
+
+GateDecision PolicyEngine::plan(const PermissionRequest& request, const PolicyStore::SharedLoad& loaded) const {
     for (const auto& problem : loaded.problems) {
         (void)problem;  // the line names a path and a file's contents: private
         Log::policy().error(kPrivate);

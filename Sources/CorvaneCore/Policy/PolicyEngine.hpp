@@ -62,6 +62,10 @@ public:
 
     // Never fails; problem lines of unusable files go to the "policy" log, privately.
     GateDecision plan(const PermissionRequest& request, const std::optional<std::string>& projectRoot) const;
+    // The same against files already loaded (store().loadShared(projectRoot)): several requests
+    // read at one moment may share one look at the files, taken after they were read, so each
+    // still sees every edit made before it was sent.
+    GateDecision plan(const PermissionRequest& request, const PolicyStore::SharedLoad& loaded) const;
 
     // Pure. The rule tester calls it with a made-up request and the chosen scope's policy.
     static PolicyVerdict evaluate(const PermissionRequest& request, const Policy& policy);

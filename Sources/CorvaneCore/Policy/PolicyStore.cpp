@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Locations.hpp"
@@ -150,9 +151,16 @@ struct FileIdentity {
     }
 };
 
-std::optional<FileIdentity> identityOf(const std::filesystem::path& path) {
+// The file's identity, or nullopt when nothing can be found at the path. One call for a plain
+// file or a missing one (the common cases); a symbolic link is identified by what it leads to, so
+// pointing it elsewhere counts as a change.
+std::optional<FileIdentity> identityOf(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) {
+        // A link that leads nowhere: never kept, so it is read (and reported) every time.
+        return FileIdentity{};
+    }
     return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
@@ -162,16 +170,18 @@ class PolicyStore::ParsedFiles {
 public:
     // The file's policy, parsed again only when its identity changed since the last parse.
     // Shared, never changed once made: a caller reads it without copying.
-    std::shared_ptr<const Policy> read(const std::filesystem::path& path, std::vector<std::string>& problems) {
+    std::shared_ptr<const Policy> read(const std::string& path, std::vector<std::string>& problems) {
         // Identified before reading: an edit that lands during the read changes the identity
         // again, so the next call reads the file once more.
         auto identity = identityOf(path);
         if (!identity) {
-            forget(path);
-            // missing, or not to be identified: as before
-            return std::make_shared<const Policy>(readPolicy(path, problems));
+            // Nothing there: the empty policy, without a word (a missing file is no problem).
+            std::lock_guard lock(mutex_);
+            entries_.erase(path);
+            return empty();
         }
-        {
+        const bool keep = identity->inode != 0;
+        if (keep) {
             std::lock_guard lock(mutex_);
             auto found = entries_.find(path);
             if (found != entries_.end() && found->second.identity == *identity) {
@@ -183,8 +193,27 @@ public:
         auto policy = std::make_shared<const Policy>(readPolicy(path, ownProblems));
         problems.insert(problems.end(), ownProblems.begin(), ownProblems.end());
         std::lock_guard lock(mutex_);
-        entries_.insert_or_assign(path, Entry{*identity, policy, std::move(ownProblems)});
+        if (keep) {
+            if (entries_.size() >= kMostFiles && !entries_.contains(path)) entries_.clear();
+            entries_.insert_or_assign(path, Entry{*identity, policy, std::move(ownProblems)});
+        } else {
+            entries_.erase(path);
+        }
         return policy;
+    }
+
+    // The policy file of a project root, or nullopt when that file is the person's own. Worked
+    // out once per root: a decision then builds no path.
+    std::optional<std::string> projectFile(const std::string& root, const std::filesystem::path& globalFile) {
+        std::lock_guard lock(mutex_);
+        auto found = projectFiles_.find(root);
+        if (found != projectFiles_.end()) return found->second;
+        const auto file = PolicyStore::projectFilePath(root);
+        std::optional<std::string> result;
+        if (file.lexically_normal() != globalFile.lexically_normal()) result = file.string();
+        if (projectFiles_.size() >= kMostFiles) projectFiles_.clear();
+        projectFiles_.emplace(root, result);
+        return result;
     }
 
 private:
@@ -194,34 +223,38 @@ private:
         std::vector<std::string> problems;
     };
 
-    void forget(const std::filesystem::path& path) {
-        std::lock_guard lock(mutex_);
-        entries_.erase(path);
+    static std::shared_ptr<const Policy> empty() {
+        static const auto none = std::make_shared<const Policy>();
+        return none;
     }
 
+    // Every session's working folder may name a project: past this many the memory starts over.
+    static constexpr size_t kMostFiles = 512;
+
     std::mutex mutex_;
-    std::map<std::filesystem::path, Entry> entries_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, std::optional<std::string>> projectFiles_;
 };
 
 PolicyStore::PolicyStore(std::filesystem::path globalFilePath)
     : globalFilePath_(std::move(globalFilePath)), parsed_(std::make_shared<ParsedFiles>()) {}
 
 Policy PolicyStore::read(const std::filesystem::path& path, std::vector<std::string>& problems) const {
-    return *parsed_->read(path, problems);
+    return *parsed_->read(path.native(), problems);
 }
 
 std::shared_ptr<const Policy> PolicyStore::readShared(const std::filesystem::path& path,
                                                       std::vector<std::string>& problems) const {
-    return parsed_->read(path, problems);
+    return parsed_->read(path.native(), problems);
 }
 
 PolicyStore::SharedLoad PolicyStore::loadShared(const std::optional<std::string>& projectRoot) const {
     SharedLoad result;
-    result.global = readShared(globalFilePath_, result.problems);
+    result.global = parsed_->read(globalFilePath_.native(), result.problems);
     if (!projectRoot) return result;
-    const auto projectFile = projectFilePath(*projectRoot);
-    if (projectFile.lexically_normal() == globalFilePath_.lexically_normal()) return result;
-    result.project = readShared(projectFile, result.problems);
+    const auto projectFile = parsed_->projectFile(*projectRoot, globalFilePath_);
+    if (!projectFile) return result;
+    result.project = parsed_->read(*projectFile, result.problems);
     return result;
 }
 

@@ -24,10 +24,16 @@ void ClientConnection::sendLine(std::string_view line) {
     writeAll(fd_.get(), line);
 }
 
+thread_local ClientConnection::Turn* ClientConnection::currentTurn = nullptr;
+
 void ClientConnection::close() {
     std::lock_guard lock(writeLock_);
     if (closed_) return;
     closed_ = true;
+    if (owner_ && currentTurn && currentTurn->owner == owner_) {
+        currentTurn->closed.push_back(id_);
+        return;
+    }
     ::shutdown(fd_.get(), SHUT_RDWR);
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Foundation/UniqueFd.hpp"
 
@@ -22,7 +23,8 @@ struct BridgeEnvelope;
 // can never hand a new hook the number an old reader still uses.
 class ClientConnection final {
 public:
-    ClientConnection(uint64_t id, UniqueFd fd) : id_(id), fd_(std::move(fd)) {}
+    ClientConnection(uint64_t id, UniqueFd fd, const void* owner = nullptr)
+        : id_(id), fd_(std::move(fd)), owner_(owner) {}
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
@@ -35,6 +37,8 @@ public:
     // Writes already encoded bytes under the same rule.
     void sendLine(std::string_view line);
     // Marks the connection closed and shuts the socket down, waking its reader. Twice is harmless.
+    // On the reader's own thread, while it hands over a turn, the socket is left as it is: the
+    // reader releases it at the end of that turn anyway, and the peer sees the end then.
     void close();
     bool isClosed() const;
 
@@ -42,12 +46,21 @@ public:
 
 private:
     friend class UnixSocketServer;
+    // The reader's turn in progress on this thread: whose connections it reads, and the ids of
+    // those closed during it.
+    struct Turn {
+        const void* owner = nullptr;
+        std::vector<uint64_t> closed;
+    };
+    static thread_local Turn* currentTurn;
+
     // The reader thread's last step: marks the connection closed and closes the descriptor.
     void releaseDescriptor();
     int descriptor() const { return fd_.get(); }
 
     const uint64_t id_;
-    UniqueFd fd_;  // held until the reader releases it, or until the end for a reader never started
+    UniqueFd fd_;              // held until the reader releases it, or until the end for a reader never started
+    const void* const owner_;  // identifies the reader's server
     mutable std::mutex writeLock_;
     bool closed_ = false;
 };

@@ -204,6 +204,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
     std::map<uint64_t, std::unique_ptr<Reading>> reading;
     std::vector<TransportEvent> batch;  // this turn's events, and the ends left from the last turn
     std::vector<Reading*> touched;      // connections accepted or read in this turn
+    ClientConnection::Turn turn{shared.get(), {}};
     epoll_event ready[kReadyPerTurn];
     bool resting = false;  // the listener rests after a transient failure, until `resumeAccepting`
     std::chrono::steady_clock::time_point resumeAccepting;
@@ -263,6 +264,11 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
 
         if (!batch.empty()) {
             if (shared->options.deliver) {
+                // Connections the handler closes are ended below, without a shutdown call each.
+                struct InTurn {
+                    explicit InTurn(ClientConnection::Turn* turn) { ClientConnection::currentTurn = turn; }
+                    ~InTurn() { ClientConnection::currentTurn = nullptr; }
+                } inTurn(&turn);
                 shared->options.deliver(batch);
             } else {
                 for (auto& event : batch) shared->events.push(std::move(event));
@@ -283,6 +289,15 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
             reading.erase(id);
         }
         touched.clear();
+        // Closed by the handler though not read in this turn (a connection held open since an
+        // earlier one): not shut down, so it ends here.
+        for (uint64_t id : turn.closed) {
+            auto found = reading.find(id);
+            if (found == reading.end()) continue;
+            end(*shared, *found->second, batch);
+            reading.erase(found);
+        }
+        turn.closed.clear();
     }
 
     {
@@ -337,7 +352,7 @@ bool UnixSocketServer::acceptWaiting(Shared& shared, std::map<uint64_t, std::uni
             std::lock_guard guard(shared.lock);
             if (shared.stopping) return false;
             uint64_t id = shared.nextID++;
-            entry->connection = std::make_shared<ClientConnection>(id, std::move(socket));
+            entry->connection = std::make_shared<ClientConnection>(id, std::move(socket), &shared);
             shared.connections.emplace(id, entry->connection);
         }
         // Its lines are most likely there already: read them at once. It joins the epoll set at

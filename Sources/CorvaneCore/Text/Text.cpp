@@ -24,12 +24,29 @@ char32_t next(std::string_view text, size_t& at) {
 std::vector<size_t> boundaries(std::string_view text) {
     std::vector<size_t> result{0};
     if (text.empty()) return result;
+    // ASCII needs no break rules: every byte is a cluster of its own, except that a carriage
+    // return and the line feed after it are one. Most texts measured here are ASCII (commands,
+    // paths), and this path costs no ICU call.
+    bool ascii = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        result.reserve(text.size() + 1);
+        for (size_t at = 1; at <= text.size(); ++at)
+            if (!(text[at - 1] == '\r' && at < text.size() && text[at] == '\n')) result.push_back(at);
+        return result;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(
+    // One iterator per thread: making one costs far more than walking a short text.
+    thread_local std::unique_ptr<icu::BreakIterator> iterator(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_FAILURE(status) || !iterator) {
-        if (utext) utext_close(utext);
+        utext_close(&utext);
         // Fall back to code points.
         size_t at = 0;
         while (at < text.size()) {
@@ -38,10 +55,10 @@ std::vector<size_t> boundaries(std::string_view text) {
         }
         return result;
     }
-    iterator->setText(utext, status);
+    iterator->setText(&utext, status);
     for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next())
         result.push_back(static_cast<size_t>(b));
-    utext_close(utext);
+    utext_close(&utext);
     if (result.back() != text.size()) result.push_back(text.size());
     return result;
 }

@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "BridgeTestSupport.hpp"
 #include "Integrations/AgentRegistry.hpp"
@@ -153,6 +157,49 @@ TEST_F(BridgeIngestTest, ADenyRuleAnswersAtOnceWithTheRefusal) {
     auto got = recordsSoFar(*server);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].outcome, GateOutcome::autoDenied);
+}
+
+// Puts the text in place in the same inode, with the same modification time each time, so that
+// only the change time and the contents tell the versions apart.
+// Every version is padded with a comment to the same size.
+void rewriteInPlace(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_LT(text.size(), 40u);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text << "#" << std::string(40 - text.size(), 'x') << "\n";
+    }
+    const timespec times[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Each of the two files edited in place between two calls (same size, same second): the very next
+// call is answered by the edited rules.
+TEST_F(BridgeIngestTest, AnEditOfEitherPolicyFileAnswersTheVeryNextCall) {
+    const auto projectFile = PolicyStore::projectFilePath(project);
+    struct Step {
+        const char* name;
+        std::filesystem::path file;
+        std::string text;
+        HookDirective expected;
+    } steps[] = {
+        {"the person's allow", policyFile, "allow:\n  - Bash(ls *)\n", HookDirective::approved("Bash(ls *)")},
+        {"the person's deny", policyFile, "deny:\n  - Bash(ls *)\n", HookDirective::denied("Bash(ls *)")},
+        {"the project's deny", projectFile, "deny:\n  - Bash(l? *)\n", HookDirective::denied("Bash(l? *)")},
+        {"the project's allow", projectFile, "allow:\n  - Bash(l? *)\n", HookDirective::approved("Bash(l? *)")},
+    };
+    auto server = startServer();
+    int call = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.file == projectFile) rewriteInPlace(policyFile, "allow:\n  - Read\n");
+        rewriteInPlace(step.file, step.text);
+        std::string tool = "tool-" + std::to_string(++call);
+        Hook hook(socketPath, hookPayload(bashRequest("s-edit", tool, "ls -la"), true, project));
+        auto directive = hook.result();
+        ASSERT_TRUE(directive);
+        EXPECT_EQ(*directive, step.expected);
+    }
 }
 
 TEST_F(BridgeIngestTest, TheAutomaticActivityLinesAreLocalized) {

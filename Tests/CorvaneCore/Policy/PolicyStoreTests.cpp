@@ -377,5 +377,52 @@ TEST_F(PolicyStoreTest, AFileThatAppearsVanishesOrTurnsFaultyIsSeenAtOnce) {
     EXPECT_TRUE(gone.problems.empty());
 }
 
+// The project's file as a decision reads it (the shared load): it may appear, change in place
+// within the same second at the same size, be a link that is pointed elsewhere, lead nowhere, or
+// vanish, and the very next load sees each state.
+TEST_F(PolicyStoreTest, TheProjectFileAsADecisionLoadsItFollowsEveryChangeAtOnce) {
+    const std::string project = makeProject("proj");
+    const fs::path file = PolicyStore::projectFilePath(project);
+    const fs::path elsewhere = root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    PolicyStore policies = store();
+    auto allowed = [&] {
+        auto loaded = policies.loadShared(project);
+        std::vector<std::string> texts;
+        if (loaded.project)
+            for (const auto& rule : loaded.project->allow) texts.push_back(rule.text);
+        return std::pair{texts, loaded.problems.size()};
+    };
+    using Seen = std::pair<std::vector<std::string>, size_t>;
+    const time_t second = 1'700'000'000;
+
+    EXPECT_EQ(allowed(), (Seen{{}, 0}));  // missing, and missing again (remembered)
+    EXPECT_EQ(allowed(), (Seen{{}, 0}));
+    fs::create_directories(file.parent_path());
+    rewriteInPlace(file, "allow:\n  - Bash(make build)\n", {second, 100});
+    EXPECT_EQ(allowed(), (Seen{{"Bash(make build)"}, 0}));
+    rewriteInPlace(file, "allow:\n  - Bash(make check)\n", {second, 100});
+    EXPECT_EQ(allowed(), (Seen{{"Bash(make check)"}, 0}));
+
+    // A link, then the link pointed at another file of the same size and time.
+    rewriteInPlace(elsewhere / "a.yaml", "allow:\n  - Bash(make one)\n", {second, 100});
+    rewriteInPlace(elsewhere / "b.yaml", "allow:\n  - Bash(make two)\n", {second, 100});
+    fs::remove(file);
+    fs::create_symlink(elsewhere / "a.yaml", file);
+    EXPECT_EQ(allowed(), (Seen{{"Bash(make one)"}, 0}));
+    fs::remove(file);
+    fs::create_symlink(elsewhere / "b.yaml", file);
+    EXPECT_EQ(allowed(), (Seen{{"Bash(make two)"}, 0}));
+    rewriteInPlace(elsewhere / "b.yaml", "allow:\n  - Bash(make six)\n", {second, 100});
+    EXPECT_EQ(allowed(), (Seen{{"Bash(make six)"}, 0}));
+
+    // A link that leads nowhere is a problem on every load; a vanished file is none.
+    fs::remove(elsewhere / "b.yaml");
+    EXPECT_EQ(allowed(), (Seen{{}, 1}));
+    EXPECT_EQ(allowed(), (Seen{{}, 1}));
+    fs::remove(file);
+    EXPECT_EQ(allowed(), (Seen{{}, 0}));
+}
+
 }  // namespace
 }  // namespace corvane

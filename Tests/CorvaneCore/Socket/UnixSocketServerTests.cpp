@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <map>
@@ -497,6 +498,61 @@ TEST_F(UnixSocketServerTest, ADeliveryHandlerGetsTheTurnsAndMayAnswerAndClose) {
     EXPECT_EQ(seenSoFar(), (std::vector<std::string>{"2:payload /tmp/project/c", "2:payload /tmp/project/d", "2:end"}));
     EXPECT_EQ(server.connectionCount(), 0u);
     EXPECT_FALSE(server.events().tryPop());  // nothing went to the stream
+}
+
+// A handler may close, on the socket's thread, a connection held open since an earlier turn and
+// not read in this one: its hook still gets the answer and then the end, and the server lets it go.
+TEST_F(UnixSocketServerTest, AConnectionHeldFromAnEarlierTurnMayBeClosedByTheHandler) {
+    std::mutex lock;
+    std::vector<ClientConnectionRef> held;
+    std::vector<uint64_t> ended;
+    UnixSocketServerOptions options;
+    options.deliver = [&](std::vector<TransportEvent>& batch) {
+        std::lock_guard guard(lock);
+        for (auto& event : batch) {
+            if (const auto* end = std::get_if<TransportEvent::Disconnected>(&event.value)) {
+                ended.push_back(end->connection->id());
+                continue;
+            }
+            const auto& envelope = std::get<TransportEvent::Envelope>(event.value);
+            const auto* payload = envelope.envelope.asHookPayload();
+            if (!payload) continue;
+            if (*payload->cwd == "/tmp/project/hold") {
+                held.push_back(envelope.connection);
+                continue;
+            }
+            // The other call releases every held one, then is answered itself.
+            for (auto& connection : held) {
+                connection->send(BridgeEnvelope::ack());
+                connection->close();
+            }
+            held.clear();
+            envelope.connection->send(BridgeEnvelope::ack());
+            envelope.connection->close();
+        }
+    };
+    UnixSocketServer server(path, options);
+    server.start();
+
+    RawClient first(path), second(path);
+    ASSERT_TRUE(first.write(line(BridgeEnvelope::hookPayload(samplePayload("hold", true)))));
+    ASSERT_TRUE(second.write(line(BridgeEnvelope::hookPayload(samplePayload("hold", true)))));
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard guard(lock);
+        return held.size() == 2;
+    }));
+    RawClient releasing(path);
+    ASSERT_TRUE(releasing.write(line(BridgeEnvelope::hookPayload(samplePayload("go", true)))));
+    EXPECT_EQ(releasing.readToEnd(), line(BridgeEnvelope::ack()));
+    EXPECT_EQ(first.readToEnd(), line(BridgeEnvelope::ack()));
+    EXPECT_EQ(second.readToEnd(), line(BridgeEnvelope::ack()));
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        std::lock_guard guard(lock);
+        auto sorted = ended;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted == std::vector<uint64_t>{0, 1, 2};
+    }));
 }
 
 }  // namespace

@@ -48,6 +48,25 @@ TEST(Text, TruncationEndsInEllipsisAndNeverSplitsACharacter) {
     EXPECT_EQ(text::characters("ae\u0301").size(), 2u);
 }
 
+// ASCII text is split without ICU; ICU splits the same text once a non-ASCII character comes
+// first. Every pair of ASCII characters, and a few longer runs, must come out the same both ways.
+TEST(Text, AsciiCharactersSplitAsIcuSplitsThem) {
+    std::vector<std::string> texts{"git status\r\n", "\r\r\n\n", "a\r\nb\n\rc", "\t x \x7f\x1b[0m"};
+    for (int a = 0; a < 0x80; ++a)
+        for (int b = 0; b < 0x80; ++b) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    for (const auto& ascii : texts) {
+        SCOPED_TRACE(testing::PrintToString(ascii));
+        auto plain = text::characters(ascii);
+        auto viaIcu = text::characters("\u00e9" + ascii);
+        ASSERT_FALSE(viaIcu.empty());
+        EXPECT_EQ(viaIcu.front(), "\u00e9");
+        EXPECT_EQ(std::vector<std::string>(viaIcu.begin() + 1, viaIcu.end()), plain);
+        EXPECT_EQ(text::length(ascii), plain.size());
+    }
+    EXPECT_EQ(text::prefix("git status --short", 3), "git");
+    EXPECT_EQ(text::prefix("a\r\nb", 2), "a\r\n");
+}
+
 TEST(Text, CaseMappingIsLocaleIndependent) {
     EXPECT_EQ(text::uppercased("straße"), "STRASSE");
     EXPECT_EQ(text::lowercased("ÉCOLE"), "école");
