@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <cmath>
 
+#include "CorvaneApp/Views/CardElements.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Clickable.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
@@ -97,40 +97,15 @@ ClampedText::ClampedText(const QString& text, const QFont& font, const QColor& c
 }
 
 QStringList ClampedText::lines(int width) const {
-    QString text = full_;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<std::pair<int, int>> spans;
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(std::max(1, width));
-        spans.emplace_back(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-
-    auto lineText = [&text](int start, int length) {
-        QString piece = text.mid(start, length);
-        piece.remove(QChar::LineSeparator);
-        while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
-        return piece;
-    };
+    const ClampedLines clamped = clampLines(full_, font(), width, maxLines_);
     QStringList result;
-    const size_t shown = maxLines_ > 0 ? std::min(spans.size(), static_cast<size_t>(maxLines_)) : spans.size();
-    for (size_t i = 0; i < shown; ++i) result << lineText(spans[i].first, spans[i].second);
-    if (shown < spans.size() && shown > 0) {
-        // The last line shown ends with an ellipsis, however the rest would have wrapped.
-        QFontMetricsF metrics(font());
-        QString rest = text.mid(spans[shown - 1].first);
-        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-        QString last = metrics.elidedText(rest, Qt::ElideRight, width);
-        if (!last.endsWith(kEllipsis)) last = result.back() + kEllipsis;
-        result.back() = last;
+    for (const ClampedLines::Span& span : clamped.shown) {
+        QString piece = full_.mid(span.start, span.length);
+        piece.remove(QLatin1Char('\n'));
+        while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
+        result << piece;
     }
+    if (clamped.isCut() && !result.isEmpty()) result.back() = clamped.cutLine;
     return result;
 }
 

@@ -39,32 +39,6 @@ void paintPlate(QWidget* view, const QColor& fill, const QColor& stroke, double 
     painter.strokePath(inner, QPen(stroke, 1));
 }
 
-// A pill button of the small cards.
-class PlainPillButton final : public QAbstractButton {
-public:
-    PlainPillButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
-        setText(text);
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(24);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::scaledFont(11.5, QFont::DemiBold));
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 20)), 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 8, 8);
-        painter.fillPath(shape, QColor(255, 255, 255, isDown() ? 36 : qRound(0.08 * 255)));
-        painter.setFont(Theme::scaledFont(11.5, QFont::DemiBold));
-        painter.setPen(Theme::textPrimary(this));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
-    }
-};
 }  // namespace
 
 // --- FinishedSessionRow
@@ -228,7 +202,10 @@ QuestionReceiptView::QuestionReceiptView(AppModel& model, AgentSession session, 
         where->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         head->addWidget(where, 0, Qt::AlignVCenter);
     }
-    dismiss_ = new PlainPillButton(qs(l10n::tr("Dismiss")), this);
+    PillLook dismissLook = PillLook::small([](const QWidget* v) { return Theme::textPrimary(v); },
+                                           QColor(255, 255, 255, qRound(0.08 * 255)), 8);
+    dismissLook.pressedFill = QColor(255, 255, 255, 36);
+    dismiss_ = new PillButton(qs(l10n::tr("Dismiss")), dismissLook, this);
     connect(dismiss_, &QAbstractButton::clicked, this, [this] { model_.dismissReceipt(session_); });
     head->addWidget(dismiss_, 0, Qt::AlignVCenter);
     column->addLayout(head);

@@ -21,44 +21,6 @@ namespace corvane {
 namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// A button of the card: a title on a rounded fill, optionally outlined.
-class OfferButton final : public QAbstractButton {
-public:
-    OfferButton(const QString& title, CardColour fg, QColor bg, bool bordered, QWidget* parent)
-        : QAbstractButton(parent), fg_(std::move(fg)), bg_(bg), bordered_(bordered) {
-        setText(title);
-        setAccessibleName(title);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(24);
-    }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(Theme::scaledFont(11.5, QFont::DemiBold));
-        return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 20)), 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 7, 7);
-        painter.fillPath(shape, bg_);
-        if (bordered_) {
-            QPainterPath inner;
-            inner.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6.5, 6.5);
-            painter.strokePath(inner, QPen(QColor(255, 255, 255, qRound(0.14 * 255)), 1));
-        }
-        painter.setFont(Theme::scaledFont(11.5, QFont::DemiBold));
-        painter.setPen(fg_(this));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
-    }
-
-private:
-    CardColour fg_;
-    QColor bg_;
-    bool bordered_;
-};
-
 // One wording in the list of candidates: a radio mark and its summary.
 class CandidateRow final : public QAbstractButton {
 public:
@@ -101,6 +63,13 @@ void retire(QWidget* old) {
 
 CardColour themed(QColor (*colour)(const QWidget*)) {
     return [colour](const QWidget* v) { return colour(v); };
+}
+
+// The offer's buttons: small pills with tighter corners, the quieter ones outlined.
+PillLook offerLook(CardColour ink, QColor fill, bool outlined) {
+    PillLook look = PillLook::small(std::move(ink), fill, 7);
+    if (outlined) look.outline = QColor(255, 255, 255, qRound(0.14 * 255));
+    return look;
 }
 }  // namespace
 
@@ -149,9 +118,9 @@ bool RuleSuggestionCard::accept(bool projectOnly) {
 void RuleSuggestionCard::decline() { model_.declineSuggestion(offer_.suggestion()); }
 
 QAbstractButton* RuleSuggestionCard::button(const QString& title) const {
-    // The buttons have no meta-object of their own, so they are told apart by their C++ type.
-    for (auto* b : findChildren<QAbstractButton*>())
-        if (dynamic_cast<OfferButton*>(b) && b->text() == title) return b;
+    // The candidate rows are buttons too; only the pills answer the offer.
+    for (auto* b : findChildren<PillButton*>())
+        if (b->text() == title) return b;
     return nullptr;
 }
 
@@ -211,13 +180,14 @@ void RuleSuggestionCard::rebuild() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     const bool allow = suggestion.kind == PolicyRuleKind::allow;
-    auto* write = new OfferButton(qs(allow ? l10n::tr("Allow it") : l10n::tr("Deny it")),
-                                  fixedColour(QColor::fromRgbF(0.02f, 0.15f, 0.06f)), Theme::done(), false, body_);
+    auto* write =
+        new PillButton(qs(allow ? l10n::tr("Allow it") : l10n::tr("Deny it")),
+                       offerLook(fixedColour(QColor::fromRgbF(0.02f, 0.15f, 0.06f)), Theme::done(), false), body_);
     connect(write, &QAbstractButton::clicked, this, [this] { accept(false); });
     buttons->addWidget(write);
     if (offer_.offersNarrower()) {
-        auto* narrower = new OfferButton(qs(offer_.showsCandidates() ? l10n::tr("Fewer") : l10n::tr("Narrower…")),
-                                         themed(&Theme::textSecondary), Qt::transparent, true, body_);
+        auto* narrower = new PillButton(qs(offer_.showsCandidates() ? l10n::tr("Fewer") : l10n::tr("Narrower…")),
+                                        offerLook(themed(&Theme::textSecondary), Qt::transparent, true), body_);
         connect(narrower, &QAbstractButton::clicked, this, [this] {
             offer_.toggleCandidates();
             rebuild();
@@ -225,14 +195,14 @@ void RuleSuggestionCard::rebuild() {
         buttons->addWidget(narrower);
     }
     if (offer_.projectRoot(store_.globalFilePath())) {
-        auto* project = new OfferButton(qs(l10n::tr("Just this project")), themed(&Theme::textSecondary),
-                                        Qt::transparent, true, body_);
+        auto* project = new PillButton(qs(l10n::tr("Just this project")),
+                                       offerLook(themed(&Theme::textSecondary), Qt::transparent, true), body_);
         connect(project, &QAbstractButton::clicked, this, [this] { accept(true); });
         buttons->addWidget(project);
     }
     buttons->addStretch(1);
-    auto* notThis =
-        new OfferButton(qs(l10n::tr("Not this")), themed(&Theme::textTertiary), Qt::transparent, false, body_);
+    auto* notThis = new PillButton(qs(l10n::tr("Not this")),
+                                   offerLook(themed(&Theme::textTertiary), Qt::transparent, false), body_);
     connect(notThis, &QAbstractButton::clicked, this, [this] { decline(); });
     buttons->addWidget(notThis);
     offer->addLayout(buttons);

@@ -19,14 +19,6 @@
 
 namespace corvane {
 
-bool reducesMotion(const QWidget* view) {
-    for (const QWidget* w = view; w; w = w->parentWidget()) {
-        const QVariant value = w->property("reduceMotion");
-        if (value.isValid()) return value.toBool();
-    }
-    return false;
-}
-
 MotionCurve cardChangeCurve(bool reduceMotion) {
     if (reduceMotion) return MotionCurve{Timed{TimingCurve::easeInOut(), 0.2}};
     return MotionCurve{Spring{0.3, 1.0}};
@@ -214,36 +206,15 @@ MarkdownText::Laid MarkdownText::layOut(int width) const {
         head.format.setForeground(prefixColour_(this));
         allFormats.prepend(head);
     }
-    // A line break the agent wrote starts a new line (one character for another, so the
-    // formats keep their places).
-    QString broken = text_;
-    broken.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    auto whole = make(broken, allFormats);
-    whole->beginLayout();
-    std::vector<std::pair<int, int>> spans;
-    for (QTextLine line = whole->createLine(); line.isValid(); line = whole->createLine()) {
-        line.setLineWidth(lineWidth);
-        spans.emplace_back(line.textStart(), line.textLength());
-    }
-    whole->endLayout();
-    laid.total = static_cast<int>(spans.size());
-    const int shown = maxLines_ > 0 ? std::min<int>(maxLines_, laid.total) : laid.total;
-    const QFontMetricsF metrics(font_);
+    const ClampedLines clamped = clampLines(text_, font_, width, maxLines_, allFormats);
+    laid.total = clamped.total;
+    const int shown = static_cast<int>(clamped.shown.size());
     for (int i = 0; i < shown; ++i) {
-        const bool cut = i == shown - 1 && shown < laid.total;
-        const int start = spans[static_cast<size_t>(i)].first;
-        QString piece = cut ? text_.mid(start) : text_.mid(start, spans[static_cast<size_t>(i)].second);
-        if (cut) {
-            // The last line shown always ends in an ellipsis, even when what follows would fit
-            // on it after a line break.
-            const QString rest = piece.simplified();
-            piece = metrics.elidedText(rest, Qt::ElideRight, lineWidth);
-            if (piece == rest) {
-                QString own = text_.mid(start, spans[static_cast<size_t>(i)].second).simplified();
-                piece = metrics.elidedText(own + QChar(0x2026), Qt::ElideRight, lineWidth);
-            }
-        } else if (piece.endsWith(QLatin1Char('\n')))
-            piece[piece.size() - 1] = QLatin1Char(' ');
+        const bool cut = i == shown - 1 && clamped.isCut();
+        const ClampedLines::Span span = clamped.shown[static_cast<size_t>(i)];
+        const int start = span.start;
+        QString piece = cut ? clamped.cutLine : text_.mid(start, span.length);
+        if (!cut && piece.endsWith(QLatin1Char('\n'))) piece[piece.size() - 1] = QLatin1Char(' ');
         QList<QTextLayout::FormatRange> formats;
         for (auto range : allFormats) {
             const int from = std::max(range.start, start);

@@ -20,8 +20,6 @@ namespace corvane {
 // The theme colour of a tone.
 QColor toneColour(StatusTone tone);
 
-// Whether views under `view` should move less: the inherited property "reduceMotion".
-bool reducesMotion(const QWidget* view);
 // How a card's parts move when what they show changes: a critically damped spring, or a short
 // ease with reduce motion.
 MotionCurve cardChangeCurve(bool reduceMotion);

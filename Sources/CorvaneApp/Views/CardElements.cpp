@@ -1,11 +1,9 @@
 #include "CorvaneApp/Views/CardElements.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 #include <cmath>
 
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
 #include "LunetkaKit/Symbols/SymbolPainter.hpp"
 #include "LunetkaKit/Theme/Clickable.hpp"
 #include "LunetkaKit/Theme/Theme.hpp"
@@ -152,14 +150,30 @@ void RowPlate::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_ - 0.5, radius_ - 0.5);
 }
 
-namespace {
+PillLook PillLook::card(bool prominent) {
+    PillLook look;
+    look.ink = [prominent](const QWidget* view) {
+        return prominent ? Theme::textPrimary(view) : Theme::textSecondary(view);
+    };
+    look.fill = QColor(255, 255, 255, int(std::lround(255 * (prominent ? 0.12 : 0.04))));
+    look.outline = QColor(255, 255, 255, int(std::lround(255 * (prominent ? 0.16 : 0.08))));
+    look.prominent = prominent;
+    return look;
+}
 
-QFont buttonFont() { return Theme::scaledFont(12, QFont::DemiBold); }
+PillLook PillLook::small(CardColour ink, QColor fill, double radius) {
+    PillLook look;
+    look.titleSize = 11.5;
+    look.ink = std::move(ink);
+    look.fill = fill;
+    look.radius = radius;
+    look.horizontalPadding = 10;
+    look.height = 24;
+    return look;
+}
 
-}  // namespace
-
-CardButton::CardButton(const QString& title, bool prominent, QWidget* parent)
-    : QAbstractButton(parent), prominent_(prominent) {
+PillButton::PillButton(const QString& title, PillLook look, QWidget* parent)
+    : QAbstractButton(parent), look_(std::move(look)) {
     setText(title);
     setAccessibleName(title);
     setFocusPolicy(Qt::NoFocus);
@@ -167,31 +181,87 @@ CardButton::CardButton(const QString& title, bool prominent, QWidget* parent)
     Clickable::attach(this);
 }
 
-QSize CardButton::sizeHint() const {
-    const QFontMetricsF metrics(buttonFont());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 28, int(std::ceil(metrics.height())) + 14};
+QFont PillButton::titleFont() const { return Theme::scaledFont(look_.titleSize, QFont::DemiBold); }
+
+QSize PillButton::sizeHint() const {
+    const QFontMetricsF metrics(titleFont());
+    const double height = look_.height ? *look_.height : metrics.height() + 2 * look_.verticalPadding;
+    return {int(std::ceil(metrics.horizontalAdvance(text()) + 2 * look_.horizontalPadding)), int(std::ceil(height))};
 }
 
-void CardButton::paintEvent(QPaintEvent*) {
+void PillButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 255, 255, int(std::lround(255 * (prominent_ ? 0.12 : 0.04)))));
-    painter.drawRoundedRect(QRectF(rect()), 8, 8);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, int(std::lround(255 * (prominent_ ? 0.16 : 0.08)))), 1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-    painter.setFont(buttonFont());
-    painter.setPen(prominent_ ? Theme::textPrimary(this) : Theme::textSecondary(this));
+    painter.setBrush(isDown() && look_.pressedFill ? *look_.pressedFill : look_.fill);
+    painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
+    if (look_.outline) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(*look_.outline, 1));
+        const double inner = look_.radius - 0.5;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
+    }
+    painter.setFont(titleFont());
+    painter.setPen(look_.ink(this));
     painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
-CardMascot::CardMascot(std::string expression, CardColour tint, QSizeF size, double verticalPadding, QWidget* parent)
+ClampedLines clampLines(const QString& text, const QFont& font, int width, int maxLines,
+                        const QList<QTextLayout::FormatRange>& formats) {
+    // One character for another, so the spans and the formats keep their places.
+    QString broken = text;
+    broken.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const double lineWidth = std::max(1, width);
+    QTextLayout layout(broken, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    ClampedLines clamped;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        clamped.shown.push_back({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    clamped.total = int(clamped.shown.size());
+    if (maxLines <= 0 || clamped.total <= maxLines) return clamped;
+    clamped.shown.resize(size_t(maxLines));
+    // The last line shown always ends in an ellipsis, even when what follows would fit on it
+    // after a line break.
+    // The rest of the text runs on from the last line, its line breaks as spaces; when all of it
+    // fits there, the line's own words take the ellipsis.
+    const ClampedLines::Span last = clamped.shown.back();
+    const QFontMetricsF metrics(font);
+    QString rest = broken.mid(last.start);
+    rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+    clamped.cutLine = metrics.elidedText(rest, Qt::ElideRight, lineWidth);
+    if (clamped.cutLine == rest) {
+        QString own = rest.left(last.length);
+        while (own.endsWith(QLatin1Char(' '))) own.chop(1);
+        clamped.cutLine = metrics.elidedText(own + QChar(0x2026), Qt::ElideRight, lineWidth);
+    }
+    return clamped;
+}
+
+bool reducesMotion(const QWidget* view) {
+    for (const QWidget* w = view; w; w = w->parentWidget()) {
+        const QVariant value = w->property("reduceMotion");
+        if (value.isValid()) return value.toBool();
+    }
+    return false;
+}
+
+CardMascot::CardMascot(std::string expression, ZedorMotion motion, CardColour tint, QSizeF size, double verticalPadding,
+                       QWidget* parent)
     : QWidget(parent),
       expression_(std::move(expression)),
+      face_(parseZedorExpression(expression_).value_or(ZedorExpression::attentive)),
+      motion_(motion),
       tint_(std::move(tint)),
       body_(size),
-      padding_(verticalPadding) {
+      padding_(verticalPadding),
+      blink_(new ZedorBlink(this)) {
     setFixedSize(int(std::ceil(size.width())), int(std::ceil(size.height() + 2 * verticalPadding)));
     // A picture only: the card's texts say what it means.
     setAccessibleName(QString());
@@ -200,41 +270,29 @@ CardMascot::CardMascot(std::string expression, CardColour tint, QSizeF size, dou
 
 void CardMascot::hop(double lift, bool reduceMotion) {
     if (reduceMotion) return;
-    ++hops_;
-    if (!hop_) {
-        auto* animation = new MotionAnimation(0, this);
-        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            lift_ = value.toDouble();
-            update();
-        });
-        hop_ = animation;
+    if (hop_ && hop_->lift() != lift) {
+        delete hop_;
+        hop_ = nullptr;
     }
-    auto* animation = static_cast<MotionAnimation*>(hop_);
-    animation->jumpTo(0);
-    animation->animateTo(
-        0, MotionCurve{
-               Keyframes{{{0, 0}, {0.22, lift, TimingCurve::easeOut()}, {0.5, 0, TimingCurve::easeIn()}, {0.62, 0}}}});
+    if (!hop_) hop_ = new ZedorHop(this, lift, false, true, {});
+    hop_->hop();
+}
+
+void CardMascot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    blink_->run(ZedorBlink::interval(motion_, reducesMotion(this)));
+}
+
+void CardMascot::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    blink_->run(std::nullopt);
 }
 
 void CardMascot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(QPointF(0, padding_ - lift_), body_);
-    // A cloud: a wide base with two crowns, in the tint.
-    QPainterPath body;
-    body.setFillRule(Qt::WindingFill);
-    const double w = box.width(), h = box.height();
-    body.addRoundedRect(QRectF(box.left(), box.top() + h * 0.38, w, h * 0.62), h * 0.31, h * 0.31);
-    body.addEllipse(QRectF(box.left() + w * 0.12, box.top() + h * 0.12, w * 0.46, h * 0.6));
-    body.addEllipse(QRectF(box.left() + w * 0.4, box.top(), w * 0.5, h * 0.72));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint_(this));
-    painter.drawPath(body.simplified());
-    painter.setBrush(Theme::zedorEyes(this));
-    const double eye = std::max(1.5, w * 0.09);
-    for (double x : {0.38, 0.62})
-        painter.drawRoundedRect(QRectF(box.left() + w * x - eye / 2, box.top() + h * 0.48, eye, eye * 1.6), eye / 2,
-                                eye / 2);
+    const QRectF frame(QPointF(0, padding_), body_);
+    if (hop_) painter.setTransform(ZedorHop::transform(hop_->pose(), frame));
+    paintZedor(painter, frame, {face_, blink_->lid(), {}, tint_(this), Theme::zedorEyes(this), std::nullopt});
 }
 
 }  // namespace corvane

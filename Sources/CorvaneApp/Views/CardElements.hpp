@@ -4,18 +4,24 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-class QVariantAnimation;
+#include "LunetkaKit/Zedor/ZedorHop.hpp"
+#include "LunetkaKit/Zedor/ZedorView.hpp"
 
 namespace corvane {
 
 // A colour resolved when drawing, so adaptive tokens follow the scheme of the window that draws.
 using CardColour = std::function<QColor(const QWidget* view)>;
 CardColour fixedColour(QColor colour);
+
+// Whether views under `view` should move less: the inherited property "reduceMotion".
+bool reducesMotion(const QWidget* view);
 
 // A text's measured size and where its first baseline lies below its top, in points.
 struct TextMeasure {
@@ -107,15 +113,41 @@ private:
     double radius_;
 };
 
-// The cards' own buttons: a semibold title on a white-tinted rounded plate, the whole padded
-// rectangle the hit area, the pointing hand over it. Named for accessibility by its title.
-class CardButton final : public QAbstractButton {
+// How a pill button looks: its title in semibold type, centred on a rounded plate that may carry
+// a 1-pt outline inside its edge.
+struct PillLook {
+    // The title's size in points, scaled by the island's text scale.
+    double titleSize = 12;
+    CardColour ink;
+    QColor fill;
+    // The plate while the button is held down; the plain fill when absent.
+    std::optional<QColor> pressedFill;
+    std::optional<QColor> outline;
+    double radius = 8;
+    // The room on each side of the title.
+    double horizontalPadding = 14;
+    // A fixed height, or, when absent, the title's height with `verticalPadding` above and below.
+    std::optional<int> height;
+    double verticalPadding = 7;
+    // The answer a card leads with.
+    bool prominent = false;
+
+    // The one-off cards' answers: a white-tinted plate and outline, brighter for the prominent one.
+    static PillLook card(bool prominent);
+    // The small buttons of the session cards: an 11.5-pt title on a 24-pt-high plate.
+    static PillLook small(CardColour ink, QColor fill, double radius);
+};
+
+// The cards' pill buttons: the whole rounded rectangle is the hit area, the pointing hand shows
+// over it, and it is named for accessibility by its title. It keeps its size.
+class PillButton final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    CardButton(const QString& title, bool prominent, QWidget* parent = nullptr);
+    PillButton(const QString& title, PillLook look, QWidget* parent = nullptr);
 
-    bool isProminent() const { return prominent_; }
+    const PillLook& look() const { return look_; }
+    bool isProminent() const { return look_.prominent; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -123,36 +155,66 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool prominent_;
+    QFont titleFont() const;
+
+    PillLook look_;
 };
 
-// The mascot as the cards place it: a tinted body with eyes at a fixed width, an expression by
-// name, and a hop that lifts it and lands. The mascot's own drawing takes this place once it
-// exists; the cards depend only on this size, tint, expression and hop.
+// Where text breaks into lines at a width, and how it is cut after `maxLines` lines (0: no limit):
+// each shown line's place in the text and, when lines are left over, the last line's words as
+// drawn, ending in an ellipsis. A line break in the text starts a new line.
+struct ClampedLines {
+    struct Span {
+        int start = 0;
+        int length = 0;
+    };
+    std::vector<Span> shown;
+    // How many lines the whole text takes.
+    int total = 0;
+    // The last shown line as drawn when the text is cut; empty otherwise.
+    QString cutLine;
+
+    bool isCut() const { return int(shown.size()) < total; }
+};
+// `formats` change the width of the runs they cover (a monospaced run, say); the ellipsis is
+// measured in `font`.
+ClampedLines clampLines(const QString& text, const QFont& font, int width, int maxLines,
+                        const QList<QTextLayout::FormatRange>& formats = {});
+
+// The mascot as the cards place it: drawn at a fixed width with padding above and below, in a
+// tint, with an expression and a motion (a breathing mascot blinks now and then), and a hop that
+// lifts it and lands. A picture only: it takes no clicks and says nothing to a screen reader.
 class CardMascot final : public QWidget {
     Q_OBJECT
 
 public:
-    CardMascot(std::string expression, CardColour tint, QSizeF size, double verticalPadding, QWidget* parent = nullptr);
+    CardMascot(std::string expression, ZedorMotion motion, CardColour tint, QSizeF size, double verticalPadding,
+               QWidget* parent = nullptr);
 
     const std::string& expression() const { return expression_; }
     QColor tint() const { return tint_(this); }
-    // Lifts the mascot by `lift` points and lands it again; nothing moves with `reduceMotion`.
+    double lid() const { return blink_->lid(); }
+    std::optional<double> blinkInterval() const { return blink_->running(); }
+    // One hop of `lift` points; nothing moves with `reduceMotion`.
     void hop(double lift, bool reduceMotion);
-    int hops() const { return hops_; }
-    double currentLift() const { return lift_; }
+    int hops() const { return hop_ ? hop_->hops() : 0; }
+    double currentLift() const { return hop_ ? hop_->pose().lift : 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::string expression_;
+    ZedorExpression face_;
+    ZedorMotion motion_;
     CardColour tint_;
     QSizeF body_;
     double padding_;
-    QVariantAnimation* hop_ = nullptr;
-    int hops_ = 0;
-    double lift_ = 0;
+    ZedorBlink* blink_;
+    ZedorHop* hop_ = nullptr;
+    bool reduceMotion_ = false;
 };
 
 }  // namespace corvane

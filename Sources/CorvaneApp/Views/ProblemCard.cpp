@@ -369,7 +369,8 @@ QWidget* ProblemCard::buildNotch() {
         surface->setAccessibleName(qs(fields_.sentence));
     }
     if (fields_.face) {
-        auto* mascot = new CardMascot(*fields_.face, fixedColour(colour), QSizeF(15, 13), 0, surface);
+        auto* mascot =
+            new CardMascot(*fields_.face, ZedorMotion::still, fixedColour(colour), QSizeF(15, 13), 0, surface);
         // The mascot's baseline, 10.5 pt below its top, meets the sentence's first baseline.
         mascot->setProperty("firstBaseline", 13 - 2.5);
         lead_ = mascot;

@@ -25,7 +25,8 @@ QuestionCard::QuestionCard(const Content& content, Answer onAnswer, QWidget* par
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 2, 0, 0);
     header->setSpacing(14);
-    mascot_ = new CardMascot(content.expression, content.accent, QSizeF(40, 40 / 1.155), 4, this);
+    mascot_ =
+        new CardMascot(content.expression, ZedorMotion::breathing, content.accent, QSizeF(40, 40 / 1.155), 4, this);
     header->addWidget(mascot_, 0, Qt::AlignVCenter);
     auto* headings = new QVBoxLayout;
     headings->setSpacing(3);
@@ -67,8 +68,8 @@ QuestionCard::QuestionCard(const Content& content, Answer onAnswer, QWidget* par
     stack->addLayout(buttons);
 }
 
-CardButton* QuestionCard::button(const QString& title, bool prominent, bool yes) {
-    auto* made = new CardButton(title, prominent, this);
+PillButton* QuestionCard::button(const QString& title, bool prominent, bool yes) {
+    auto* made = new PillButton(title, PillLook::card(prominent), this);
     connect(made, &QAbstractButton::clicked, this, [this, yes] { answer(yes); });
     return made;
 }

@@ -19,8 +19,8 @@ public:
     void setLeaving(bool leaving);
     bool isLeaving() const { return leaving_; }
 
-    CardButton* noButton() const { return no_; }
-    CardButton* yesButton() const { return yes_; }
+    PillButton* noButton() const { return no_; }
+    PillButton* yesButton() const { return yes_; }
     CardMascot* mascot() const { return mascot_; }
     SymbolTile* icon() const { return icon_; }
     CardText* body() const { return body_; }
@@ -37,15 +37,15 @@ protected:
 
 private:
     void answer(bool yes);
-    CardButton* button(const QString& title, bool prominent, bool yes);
+    PillButton* button(const QString& title, bool prominent, bool yes);
 
     Answer onAnswer_;
     bool leaving_ = false;
     CardMascot* mascot_ = nullptr;
     SymbolTile* icon_ = nullptr;
     CardText* body_ = nullptr;
-    CardButton* no_ = nullptr;
-    CardButton* yes_ = nullptr;
+    PillButton* no_ = nullptr;
+    PillButton* yes_ = nullptr;
 };
 
 // Asked after Corvane quit unexpectedly while crash reports are off: true sends reports.

@@ -182,7 +182,7 @@ WhatsNewCard::WhatsNewCard(WhatsNew::Card card, Options options, QWidget* parent
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 2, 0, 0);
     header->setSpacing(14);
-    mascot_ = new CardMascot("excited", tint, QSizeF(40, 40 / 1.155), 4, this);
+    mascot_ = new CardMascot("excited", ZedorMotion::breathing, tint, QSizeF(40, 40 / 1.155), 4, this);
     header->addWidget(mascot_, 0, Qt::AlignVCenter);
     auto* headings = new QVBoxLayout;
     headings->setSpacing(3);
@@ -223,7 +223,7 @@ WhatsNewCard::WhatsNewCard(WhatsNew::Card card, Options options, QWidget* parent
 
     auto* dismiss = new QHBoxLayout;
     dismiss->addStretch(1);
-    gotIt_ = new CardButton(qs(l10n::tr("Got it")), true, this);
+    gotIt_ = new PillButton(qs(l10n::tr("Got it")), PillLook::card(true), this);
     connect(gotIt_, &QAbstractButton::clicked, this, [this] {
         if (options_.onDismiss) options_.onDismiss();
     });

@@ -13,7 +13,7 @@ class QTimer;
 
 namespace corvane {
 
-class CardButton;
+class PillButton;
 class CardMascot;
 class CardText;
 
@@ -95,7 +95,7 @@ public:
     void cancelArrival();
 
     CardMascot* mascot() const { return mascot_; }
-    CardButton* gotIt() const { return gotIt_; }
+    PillButton* gotIt() const { return gotIt_; }
     WhatsNewMoreLink* moreLink() const { return moreLink_; }
     // The row plates, in the order of the items.
     const std::vector<QWidget*>& rows() const { return rows_; }
@@ -132,7 +132,7 @@ private:
     QTimer* frames_ = nullptr;
     CardMascot* mascot_ = nullptr;
     CardText* title_ = nullptr;
-    CardButton* gotIt_ = nullptr;
+    PillButton* gotIt_ = nullptr;
     WhatsNewMoreLink* moreLink_ = nullptr;
     SparkleLayer* sparkleLayer_ = nullptr;
     std::vector<QWidget*> rows_;

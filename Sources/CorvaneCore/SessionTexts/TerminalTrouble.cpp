@@ -17,7 +17,8 @@ const std::string& TerminalTrouble::app() const {
 std::string TerminalTrouble::sentence() const {
     if (std::holds_alternative<NotAllowed>(value))
         return l10n::tr(
-            "Corvane isn't allowed to control %@. Allow it under Automation in System Settings, then try again.",
+            "Corvane isn't allowed to control %@. Allow it to raise windows in your desktop's window settings, then "
+            "try again.",
             {app()});
     return l10n::tr("%@ didn't respond, so nothing opened. Check it's working, then try again.", {app()});
 }

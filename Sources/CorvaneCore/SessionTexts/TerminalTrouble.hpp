@@ -34,7 +34,7 @@ struct TerminalTrouble {
     const std::string& app() const;
     // The sentence for the trouble card (localized).
     std::string sentence() const;
-    // Whether the fix lies in the automation privacy settings (notAllowed).
+    // Whether the fix lies in a setting of the desktop rather than in the terminal (notAllowed).
     bool opensAutomationSettings() const { return std::holds_alternative<NotAllowed>(value); }
 };
 

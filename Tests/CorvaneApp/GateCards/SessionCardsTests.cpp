@@ -571,7 +571,8 @@ TEST_F(QuickPromptTest, ATerminalThatDidNotRespondKeepsThePromptAndShowsTheTroub
         {TerminalTrouble::didNotOpen("xterm"),
          "xterm didn't respond, so nothing opened. Check it's working, then try again."},
         {TerminalTrouble::notAllowed("xterm"),
-         "Corvane isn't allowed to control xterm. Allow it under Automation in System Settings, then try again."},
+         "Corvane isn't allowed to control xterm. Allow it to raise windows in your desktop's window settings, then "
+         "try again."},
     };
     for (const auto& c : cases) {
         model->setTerminalTrouble(c.trouble);

@@ -8,6 +8,7 @@
 
 #include "CardPictures.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "Text/Localization.hpp"
 
@@ -180,6 +181,31 @@ TEST_F(QuestionCardTest, ALongTranslatedBodyWrapsInsteadOfBeingCut) {
         EXPECT_GE(body->height(), 2 * int(QFontMetrics(body->textFont()).height()));
     }
     l10n::setUp("en");
+}
+
+// The questions' mascot breathes (an occasional blink) while it is on screen; the island asked to
+// move less keeps it still, and so does a problem card's face.
+TEST_F(QuestionCardTest, TheMascotBlinksOnScreenUnlessTheIslandMovesLess) {
+    for (const QuestionKind& kind : kinds()) {
+        for (bool less : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (less ? " moving less" : ""));
+            auto card = kind.make({});
+            if (less) card->setProperty("reduceMotion", true);
+            EXPECT_EQ(card->mascot()->blinkInterval(), std::nullopt);
+            test::layOut(*card, 380);
+            EXPECT_EQ(card->mascot()->blinkInterval(), less ? std::nullopt : std::optional<double>(6.5));
+            EXPECT_EQ(card->mascot()->lid(), 1);
+            card->hide();
+            EXPECT_EQ(card->mascot()->blinkInterval(), std::nullopt);
+        }
+    }
+    ProblemCard problem(ProblemCard::Fields{
+        "bolt", "Keep awake stopped.", ProblemCard::Tone::stopped, std::nullopt, {}, std::string("stressed")});
+    test::layOut(problem, 380);
+    auto* face = dynamic_cast<CardMascot*>(problem.lead());
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->isVisible());
+    EXPECT_EQ(face->blinkInterval(), std::nullopt);
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST(TerminalTrouble, FromScriptErrorNumber) {
     EXPECT_EQ(notAllowed, TerminalTrouble::notAllowed("Terminal"));
     EXPECT_TRUE(notAllowed.opensAutomationSettings());
     EXPECT_EQ(notAllowed.app(), "Terminal");
-    EXPECT_EQ(
-        notAllowed.sentence(),
-        "Corvane isn't allowed to control Terminal. Allow it under Automation in System Settings, then try again.");
+    EXPECT_EQ(notAllowed.sentence(),
+              "Corvane isn't allowed to control Terminal. Allow it to raise windows in your desktop's window settings, "
+              "then try again.");
 
     for (int code : {-1728, 0, 1, -1744}) {
         SCOPED_TRACE(code);

@@ -10,6 +10,7 @@
 #include "SessionTexts/AgentsConnection.hpp"
 #include "SessionTexts/GateAnnouncement.hpp"
 #include "SessionTexts/SessionCardText.hpp"
+#include "SessionTexts/TerminalTrouble.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"
 
@@ -80,4 +81,12 @@ TEST_F(SessionTextsSpanish, CountedSentencesTakeTheFormOfTheirCount) {
     EXPECT_EQ(AgoPhrase::since(Date{0}, Date{60}), "hace 1 min");
     EXPECT_EQ(AgoPhrase::since(Date{0}, Date{7200}), "hace 2 h");
     EXPECT_EQ(AgoPhrase::since(Date{0}, Date{86400}), "hace 1 día");
+}
+
+TEST_F(SessionTextsSpanish, TerminalTroubleSentences) {
+    EXPECT_EQ(TerminalTrouble::notAllowed("xterm").sentence(),
+              "Corvane no tiene permiso para controlar xterm. Permítele traer ventanas al frente en los ajustes de "
+              "ventanas de tu escritorio y vuelve a intentarlo.");
+    EXPECT_EQ(TerminalTrouble::didNotOpen("xterm").sentence(),
+              "xterm no respondió, así que no se abrió nada. Comprueba que funciona y vuelve a intentarlo.");
 }
