@@ -112,10 +112,14 @@ bool RuleSuggestionCard::accept(bool projectOnly) {
     }
     failed_ = false;
     model_.declineSuggestion(offer_.suggestion());
+    emit settled();
     return true;
 }
 
-void RuleSuggestionCard::decline() { model_.declineSuggestion(offer_.suggestion()); }
+void RuleSuggestionCard::decline() {
+    model_.declineSuggestion(offer_.suggestion());
+    emit settled();
+}
 
 QAbstractButton* RuleSuggestionCard::button(const QString& title) const {
     // The candidate rows are buttons too; only the pills answer the offer.

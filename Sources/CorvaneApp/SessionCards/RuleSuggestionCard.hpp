@@ -36,6 +36,10 @@ public:
     ProblemCard* problem() const { return problem_; }
     QString summaryText() const;
 
+signals:
+    // The offer is done with: its rule was written, or the person declined it.
+    void settled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,10 +9,12 @@
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Repositories/RepositorySectionView.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Zeruv/IslandAppearance.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Policy/PolicyStore.hpp"
 
 namespace corvane {
 
@@ -117,6 +119,23 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
         sources.rows = [model, branches](const AgentSession& session, QWidget* rowParent) -> QWidget* {
             if (!model) return plainSessionRow(session, rowParent);
             return new SessionRowView(*model, session, branches, rowParent);
+        };
+        // The rule offer drawn from the person's past answers; the card writes the rule itself and
+        // the list draws itself anew once the offer is settled.
+        sources.suggestions.suggestion = [model] { return model ? model->ruleSuggestion() : std::nullopt; };
+        sources.suggestions.accept = [model](const PolicySuggestion& offered, const RuleCandidate& chosen,
+                                             bool forProject) -> std::optional<std::string> {
+            return model ? model->acceptSuggestion(offered, chosen, forProject) : std::nullopt;
+        };
+        sources.suggestions.decline = [model](const PolicySuggestion& offered) {
+            if (model) model->declineSuggestion(offered);
+        };
+        sources.suggestions.card = [model](const PolicySuggestion& offered, RuleSuggestionSources::Accept,
+                                           std::function<void()> settled, QWidget* cardParent) -> QWidget* {
+            auto* card =
+                new RuleSuggestionCard(*model, offered, PolicyStore(PolicyStore::defaultGlobalFilePath()), cardParent);
+            connect(card, &RuleSuggestionCard::settled, cardParent, std::move(settled), Qt::QueuedConnection);
+            return card;
         };
         auto* section = new AgentSessionsSectionView(std::move(sources), parent);
         // A new reading, or a request that starts or stops waiting, decides the usage line anew.

@@ -5,15 +5,20 @@
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/GateLog.hpp"
+#include "Policy/GateLogStore.hpp"
 #include "Policy/PolicyEngine.hpp"
 #include "Policy/PolicyStore.hpp"
+#include "SessionTexts/SessionRegistry.hpp"
 #include "Socket/SocketPath.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Usage/UsageConnection.hpp"
 
 namespace corvane {
@@ -26,6 +31,7 @@ class AgentsWidgetsTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         test::ensureApplication();
+        seedGateLog();
         home.setEnv("DISPLAY", std::nullopt);
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
@@ -43,6 +49,8 @@ protected:
         model.reset();
         bridge.reset();
     }
+    // Hook for a test that needs past answers before the model reads them.
+    virtual void seedGateLog() {}
     // Claude Code connected as setup connects it: the staged tool, the hooks and the usage link.
     void connectClaude() {
         const auto result = process::run(
@@ -110,6 +118,54 @@ TEST_F(AgentsWidgetsTest, AUsageLinkPutBackIsNoLongerReportedAsStopped) {
     EXPECT_EQ(UsageConnection().state(), UsageConnection::State::connected);
     EXPECT_EQ(widgets->usage().state(), UsageConnection::State::connected);
     EXPECT_FALSE(widgets->agentsWidget().usageStopped());
+}
+
+// A session and two allowances of the same command, saved before the app starts.
+class AgentsWidgetsRuleOfferTest : public AgentsWidgetsTest {
+protected:
+    void seedGateLog() override {
+        home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
+        GateLog log;
+        for (int i = 0; i < 2; ++i) {
+            GateRecord record;
+            record.id = GateRecord::newID();
+            record.toolName = "Bash";
+            record.subject = "npm test";
+            record.ruleText = "Bash(npm test)";
+            record.outcome = GateOutcome::allowedOnce;
+            record.agent = "claude-code";
+            record.decidedAt = Date::now();
+            log.append(record);
+        }
+        GateLogStore(GateLogStore::defaultFilePath()).save(log);
+        SessionState saved;
+        AgentSession running;
+        running.id = "s1";
+        running.agent = AgentKind::claudeCode;
+        running.status = SessionStatus::running;
+        running.lastActivity = Date::now();
+        saved.sessions[running.id] = running;
+        SessionRegistry(SessionRegistry::defaultFilePath()).save(saved);
+    }
+};
+
+TEST_F(AgentsWidgetsRuleOfferTest, TheAgentsListOffersTheRuleAndDropsTheOfferOnceSettled) {
+    model->start();
+    ASSERT_FALSE(model->state().ordered().empty());
+    ASSERT_TRUE(model->ruleSuggestion().has_value());
+    defaults.set(AgentsWidgetModel::kEnabledKey, true);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+
+    QWidget host;
+    QWidget* section = widgets->agentsSource().section(&host);
+    host.resize(600, 800);
+    host.show();
+    const auto offer = [&] { return section->findChild<RuleSuggestionCard*>(); };
+    ASSERT_TRUE(test::waitUntil([&] { return offer() != nullptr; }));
+    EXPECT_TRUE(offer()->summaryText().contains(QStringLiteral("npm"))) << offer()->summaryText().toStdString();
+    offer()->decline();
+    EXPECT_FALSE(model->ruleSuggestion().has_value());
+    EXPECT_TRUE(test::waitUntil([&] { return offer() == nullptr; }));
 }
 
 }  // namespace
