@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
+#include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
@@ -32,19 +33,6 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
 
-// The agents widget of the agents tab, full width, its section built over the test's sessions.
-struct AgentsTestWidget final : NotchWidget {
-    AgentsSectionSources sources;
-    std::string id() const override { return "agents"; }
-    std::string displayName() const override { return "Agents"; }
-    bool isToggleable() const override { return true; }
-    bool isEnabled() const override { return true; }
-    SectionView panelSection() const override {
-        return [sources = sources](QWidget* parent) { return new AgentSessionsSectionView(sources, parent); };
-    }
-    NotchTab tab() const override { return NotchTab::agents; }
-};
-
 AgentSession running(std::string id, std::string title) {
     AgentSession s;
     s.id = std::move(id);
@@ -68,7 +56,7 @@ protected:
     std::vector<AgentSession> sessions;
 
     WidgetRegistry registry() {
-        auto widget = std::make_shared<AgentsTestWidget>();
+        auto widget = std::make_shared<test::AgentsTestWidget>();
         widget->sources.sessions = [this] { return sessions; };
         widget->sources.agents = agents.get();
         return WidgetRegistry({widget}, defaults);

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
@@ -120,24 +121,11 @@ TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
     EXPECT_EQ(differing(tabPicture(top, "expanded-count-10-at-once"), ten), 0);
 }
 
-// The agents widget of the agents tab over the test's sessions.
-struct AgentsWidget final : NotchWidget {
-    AgentsSectionSources sources;
-    std::string id() const override { return "agents"; }
-    std::string displayName() const override { return "Agents"; }
-    bool isToggleable() const override { return true; }
-    bool isEnabled() const override { return true; }
-    SectionView panelSection() const override {
-        return [sources = sources](QWidget* parent) { return new AgentSessionsSectionView(sources, parent); };
-    }
-    NotchTab tab() const override { return NotchTab::agents; }
-};
-
 TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
     auto agents =
         AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
     std::vector<AgentSession> sessions{session("s1", "Fix the login form"), session("s2", "Write the notes")};
-    auto widget = std::make_shared<AgentsWidget>();
+    auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
     widget->sources.agents = agents.get();
 
@@ -184,7 +172,7 @@ TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
     auto agents =
         AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
     std::vector<AgentSession> sessions{session("s1", "Fix the login form")};
-    auto widget = std::make_shared<AgentsWidget>();
+    auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
     widget->sources.agents = agents.get();
     uiState.setSelectedTab(NotchTab::agents);
