@@ -12,6 +12,7 @@
 #include "Foundation/ChildProcess.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HookRunner.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -26,32 +27,8 @@ using test::PrivateDisplay;
 PrivateDisplay* gDisplay = nullptr;
 std::string gWhy;
 
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        display_ = std::make_unique<PrivateDisplay>();
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
-        // Not black, so the island's black shows against it.
-        options.rootColour = "#3a6ea5";
-        if (!display_->start(options)) {
-            gWhy = display_->why();
-            display_.reset();
-            return;
-        }
-        gDisplay = display_.get();
-    }
-    void TearDown() override {
-        gDisplay = nullptr;
-        display_.reset();
-    }
-
-private:
-    std::unique_ptr<PrivateDisplay> display_;
-};
-
-[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(
+    new test::DisplayEnvironment(test::DisplayEnvironment::islandDesktop(), &gDisplay, &gWhy));
 
 class AgentsProgramTest : public test::IsolatedTest {
 protected:

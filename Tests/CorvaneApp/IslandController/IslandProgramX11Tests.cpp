@@ -15,6 +15,7 @@
 #include "LunetkaKit/Zedor/ZedorView.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HookRunner.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -28,31 +29,8 @@ using test::PrivateDisplay;
 PrivateDisplay* gDisplay = nullptr;
 std::string gWhy;
 
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        display_ = std::make_unique<PrivateDisplay>();
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
-        options.rootColour = "#3a6ea5";
-        if (!display_->start(options)) {
-            gWhy = display_->why();
-            display_.reset();
-            return;
-        }
-        gDisplay = display_.get();
-    }
-    void TearDown() override {
-        gDisplay = nullptr;
-        display_.reset();
-    }
-
-private:
-    std::unique_ptr<PrivateDisplay> display_;
-};
-
-[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(
+    new test::DisplayEnvironment(test::DisplayEnvironment::islandDesktop(), &gDisplay, &gWhy));
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
 std::string readText(const QImage& image, const QRect& area, const std::string& name);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Support/ChildProcess.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -25,32 +26,15 @@ using test::PrivateDisplay;
 PrivateDisplay* gDisplay = nullptr;
 std::string gWhy;
 
-class XEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        display_ = std::make_unique<PrivateDisplay>();
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
-        options.compositor = true;
-        options.rootColour = "#3a6ea5";
-        if (!display_->start(options)) {
-            gWhy = display_->why();
-            display_.reset();
-            return;
-        }
-        gDisplay = display_.get();
-    }
-    void TearDown() override {
-        gDisplay = nullptr;
-        display_.reset();
-    }
+// The island's desktop with a compositor, which the widened catcher's see-through ground needs.
+test::PrivateDisplay::Options pointerDesktop() {
+    auto options = test::DisplayEnvironment::islandDesktop();
+    options.compositor = true;
+    return options;
+}
 
-private:
-    std::unique_ptr<PrivateDisplay> display_;
-};
-
-[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XEnvironment);
+[[maybe_unused]] auto* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new test::DisplayEnvironment(pointerDesktop(), &gDisplay, &gWhy));
 
 // The darkest and the brightest grey inside a rectangle of a picture.
 std::pair<int, int> greys(const QImage& picture, const QRect& area) {
