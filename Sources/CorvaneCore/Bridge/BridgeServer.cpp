@@ -73,7 +73,7 @@ void BridgeServer::Impl::startServer() {
     server.start();
 }
 
-// --- Ingest. The socket's thread decodes each hook call and, for a gate the policy settles
+// --- Ingest. A socket thread decodes each hook call and, for a gate the policy settles
 // (allow, deny), answers it at once, so a hook never waits for the executor's turn; the executor
 // gets the rest of each turn as one task: publishing, numbering, the gates held for the person.
 
@@ -196,7 +196,7 @@ void BridgeServer::Impl::drainInbox() {
         std::lock_guard lock(ingestMutex);
         ingestPending -= calls.size();
     }
-    ingestRoom.notify_one();
+    ingestRoom.notify_all();
 }
 
 void BridgeServer::Impl::run(Call& call) {

@@ -60,7 +60,7 @@ private:
 
     const uint64_t id_;
     UniqueFd fd_;              // held until the reader releases it, or until the end for a reader never started
-    const void* const owner_;  // identifies the reader's server
+    const void* const owner_;  // identifies the reader thread that accepted it
     mutable std::mutex writeLock_;
     bool closed_ = false;
 };

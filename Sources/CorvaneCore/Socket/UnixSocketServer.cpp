@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -60,6 +61,18 @@ bool isTransientAcceptError(int error) {
     }
 }
 
+// Two socket threads share the work of a busy socket (decoding and the policy's answers take as
+// long as the socket calls themselves); one serves alone on a single core.
+size_t loopCount() { return std::thread::hardware_concurrency() > 1 ? 2 : 1; }
+
+bool addListener(int poller, int listener) {
+    // Exclusive: a new connection wakes one waiting thread, not all of them.
+    epoll_event entry{};
+    entry.events = EPOLLIN | EPOLLEXCLUSIVE;
+    entry.data.ptr = &listenerTag;
+    return ::epoll_ctl(poller, EPOLL_CTL_ADD, listener, &entry) == 0;
+}
+
 std::string errorName(int error) {
     const char* name = ::strerrorname_np(error);
     return std::string(name ? name : "errno") + " (" + std::to_string(error) + ")";
@@ -79,22 +92,30 @@ struct UnixSocketServer::Shared {
     bool accepting = false;
     std::map<uint64_t, ClientConnectionRef> connections;
     uint64_t nextID = 0;
-    std::thread thread;
+    std::vector<std::unique_ptr<Loop>> loops;  // set by start(), before any socket thread runs
 
-    // Owned here until stop(); the socket thread only borrows the numbers.
+    // Owned here until stop(); the socket threads only borrow the number.
     UniqueFd listener;
-    UniqueFd poller;  // the epoll set
-    UniqueFd wake;    // an eventfd: stop() writes to it so that the socket thread looks up
 
     AsyncStream<TransportEvent> events;
 
     std::optional<uid_t> peerUser(int fd) const { return options.peerUser ? options.peerUser(fd) : socketPeerUser(fd); }
-    int acceptFailing = 0;  // the errno of the current run of transient failures; the socket thread's
+    // The errno of the current run of transient accept failures, whichever thread met them: one
+    // log line per run, not one per thread or retry.
+    std::atomic<int> acceptFailing{0};
 
     bool isStopping() const {
         std::lock_guard guard(lock);
         return stopping;
     }
+};
+
+// One socket thread and its epoll set. The listener is in every set; a connection stays with the
+// thread that accepted it, which alone reads it and releases its descriptor.
+struct UnixSocketServer::Loop {
+    UniqueFd poller;  // the epoll set
+    UniqueFd wake;    // an eventfd: stop() writes to it so that the thread looks up
+    std::thread thread;
 };
 
 // What the socket thread keeps of one connection it reads.
@@ -148,63 +169,66 @@ void UnixSocketServer::start() {
     ::chmod(path.c_str(), 0600);
     if (::listen(listener.get(), kBacklog) != 0) throw SocketError::listen(errno);
 
-    UniqueFd poller(::epoll_create1(EPOLL_CLOEXEC));
-    if (!poller) throw SocketError::create(errno);
-    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake) throw SocketError::create(errno);
-    epoll_event entry{};
-    entry.events = EPOLLIN;
-    entry.data.ptr = &listenerTag;
-    if (::epoll_ctl(poller.get(), EPOLL_CTL_ADD, listener.get(), &entry) != 0) throw SocketError::create(errno);
-    entry.data.ptr = &wakeTag;
-    if (::epoll_ctl(poller.get(), EPOLL_CTL_ADD, wake.get(), &entry) != 0) throw SocketError::create(errno);
+    std::vector<std::unique_ptr<Loop>> loops;
+    for (size_t index = 0; index < loopCount(); ++index) {
+        auto loop = std::make_unique<Loop>();
+        loop->poller.reset(::epoll_create1(EPOLL_CLOEXEC));
+        if (!loop->poller) throw SocketError::create(errno);
+        loop->wake.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!loop->wake) throw SocketError::create(errno);
+        if (!addListener(loop->poller.get(), listener.get())) throw SocketError::create(errno);
+        epoll_event entry{};
+        entry.events = EPOLLIN;
+        entry.data.ptr = &wakeTag;
+        if (::epoll_ctl(loop->poller.get(), EPOLL_CTL_ADD, loop->wake.get(), &entry) != 0)
+            throw SocketError::create(errno);
+        loops.push_back(std::move(loop));
+    }
 
     shared_->events.setCapacity(kEventCapacity);
     std::lock_guard guard(shared_->lock);
     shared_->listener = std::move(listener);
-    shared_->poller = std::move(poller);
-    shared_->wake = std::move(wake);
+    shared_->loops = std::move(loops);
     shared_->started = true;
     shared_->accepting = true;
-    shared_->thread = std::thread(&UnixSocketServer::serve, shared_);
+    for (auto& loop : shared_->loops) loop->thread = std::thread(&UnixSocketServer::serve, shared_, std::ref(*loop));
 }
 
 void UnixSocketServer::stop() {
     std::map<uint64_t, ClientConnectionRef> taken;
-    std::thread thread;
     {
         std::lock_guard guard(shared_->lock);
         if (shared_->stopping) return;
         shared_->stopping = true;
         taken.swap(shared_->connections);
-        thread = std::move(shared_->thread);
     }
-    if (shared_->wake) {
+    // The loops are no longer changed once stopping is set.
+    for (auto& loop : shared_->loops) {
         uint64_t one = 1;
-        (void)!::write(shared_->wake.get(), &one, sizeof one);
+        (void)!::write(loop->wake.get(), &one, sizeof one);
     }
-    // Shut down, not closed: the socket thread releases each descriptor itself.
+    // Shut down, not closed: the socket threads release each descriptor themselves.
     for (auto& [id, connection] : taken) connection->close();
     shared_->events.finish();  // a socket thread waiting for room goes on, and its pushes end
-    if (thread.joinable()) thread.join();
+    for (auto& loop : shared_->loops)
+        if (loop->thread.joinable()) loop->thread.join();
 
     std::lock_guard guard(shared_->lock);
     shared_->listener.reset();
-    shared_->poller.reset();
-    shared_->wake.reset();
+    shared_->loops.clear();
     shared_->accepting = false;
 }
 
-void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
+void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared, Loop& loop) {
     ::pthread_setname_np(::pthread_self(), "bridge-socket");
-    const int poller = shared->poller.get();
+    const int poller = loop.poller.get();
     const int listener = shared->listener.get();
     // On the heap: a read may take a whole chunk at once.
     std::unique_ptr<char[]> chunk(new char[kReadChunk]);
     std::map<uint64_t, std::unique_ptr<Reading>> reading;
     std::vector<TransportEvent> batch;  // this turn's events, and the ends left from the last turn
     std::vector<Reading*> touched;      // connections accepted or read in this turn
-    ClientConnection::Turn turn{shared.get(), {}};
+    ClientConnection::Turn turn{&loop, {}};
     epoll_event ready[kReadyPerTurn];
     bool resting = false;  // the listener rests after a transient failure, until `resumeAccepting`
     std::chrono::steady_clock::time_point resumeAccepting;
@@ -227,24 +251,19 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
         if (shared->isStopping()) break;
         if (resting && std::chrono::steady_clock::now() >= resumeAccepting) {
             resting = false;
-            epoll_event entry{};
-            entry.events = EPOLLIN;
-            entry.data.ptr = &listenerTag;
-            ::epoll_ctl(poller, EPOLL_CTL_MOD, listener, &entry);
+            addListener(poller, listener);
         }
 
         for (int index = 0; index < count; ++index) {
             void* tag = ready[index].data.ptr;
             if (tag == &wakeTag) {
                 uint64_t value;
-                (void)!::read(shared->wake.get(), &value, sizeof value);
+                (void)!::read(loop.wake.get(), &value, sizeof value);
             } else if (tag == &listenerTag) {
-                // After a transient failure the listener rests (it is left out of the set, so the
-                // connections go on being served) and is taken back in after the pause.
-                if (acceptWaiting(*shared, reading, touched, chunk.get(), batch)) {
-                    epoll_event entry{};
-                    entry.data.ptr = &listenerTag;
-                    ::epoll_ctl(poller, EPOLL_CTL_MOD, listener, &entry);
+                // After a transient failure the listener rests (it is taken out of the set, so the
+                // connections go on being served) and is put back after the pause.
+                if (acceptWaiting(*shared, loop, reading, touched, chunk.get(), batch)) {
+                    ::epoll_ctl(poller, EPOLL_CTL_DEL, listener, nullptr);
                     resting = true;
                     resumeAccepting = std::chrono::steady_clock::now() +
                                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -256,7 +275,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
                     touched.push_back(entry);
                 } else {
                     uint64_t id = entry->connection->id();
-                    end(*shared, *entry, batch);
+                    end(*shared, loop, *entry, batch);
                     reading.erase(id);
                 }
             }
@@ -282,10 +301,10 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
         // next turn, which waits at most kEndsLinger for something to happen.
         for (Reading* entry : touched) {
             if (!entry->connection->isClosed()) {
-                if (entry->watched || watch(*shared, *entry)) continue;
+                if (entry->watched || watch(loop, *entry)) continue;
             }
             uint64_t id = entry->connection->id();
-            end(*shared, *entry, batch);
+            end(*shared, loop, *entry, batch);
             reading.erase(id);
         }
         touched.clear();
@@ -294,7 +313,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
         for (uint64_t id : turn.closed) {
             auto found = reading.find(id);
             if (found == reading.end()) continue;
-            end(*shared, *found->second, batch);
+            end(*shared, loop, *found->second, batch);
             reading.erase(found);
         }
         turn.closed.clear();
@@ -312,7 +331,7 @@ void UnixSocketServer::serve(const std::shared_ptr<Shared>& shared) {
     }
 }
 
-bool UnixSocketServer::acceptWaiting(Shared& shared, std::map<uint64_t, std::unique_ptr<Reading>>& reading,
+bool UnixSocketServer::acceptWaiting(Shared& shared, Loop& loop, std::map<uint64_t, std::unique_ptr<Reading>>& reading,
                                      std::vector<Reading*>& touched, char* chunk, std::vector<TransportEvent>& batch) {
     const uid_t ownUser = ::getuid();
     const int listener = shared.listener.get();
@@ -324,21 +343,17 @@ bool UnixSocketServer::acceptWaiting(Shared& shared, std::map<uint64_t, std::uni
             if (error == EINTR) continue;
             if (!isTransientAcceptError(error)) {
                 Log::bridge().fault("accept failed, no longer listening: " + errorName(error));
-                ::epoll_ctl(shared.poller.get(), EPOLL_CTL_DEL, listener, nullptr);
+                ::epoll_ctl(loop.poller.get(), EPOLL_CTL_DEL, listener, nullptr);
                 std::lock_guard guard(shared.lock);
                 shared.accepting = false;
                 return false;
             }
-            if (error != shared.acceptFailing) {
-                shared.acceptFailing = error;
+            if (shared.acceptFailing.exchange(error) != error)
                 Log::bridge().error("accept failed, retrying: " + errorName(error));
-            }
             return true;
         }
-        if (shared.acceptFailing != 0) {
-            shared.acceptFailing = 0;
+        if (shared.acceptFailing.load(std::memory_order_relaxed) != 0 && shared.acceptFailing.exchange(0) != 0)
             Log::bridge().notice("accepting again");
-        }
 
         auto user = shared.peerUser(socket.get());
         if (!user || *user != ownUser) {
@@ -352,7 +367,7 @@ bool UnixSocketServer::acceptWaiting(Shared& shared, std::map<uint64_t, std::uni
             std::lock_guard guard(shared.lock);
             if (shared.stopping) return false;
             uint64_t id = shared.nextID++;
-            entry->connection = std::make_shared<ClientConnection>(id, std::move(socket), &shared);
+            entry->connection = std::make_shared<ClientConnection>(id, std::move(socket), &loop);
             shared.connections.emplace(id, entry->connection);
         }
         // Its lines are most likely there already: read them at once. It joins the epoll set at
@@ -363,18 +378,18 @@ bool UnixSocketServer::acceptWaiting(Shared& shared, std::map<uint64_t, std::uni
             touched.push_back(raw);
         } else {
             uint64_t id = raw->connection->id();
-            end(shared, *raw, batch);
+            end(shared, loop, *raw, batch);
             reading.erase(id);
         }
     }
     return false;
 }
 
-bool UnixSocketServer::watch(Shared& shared, Reading& reading) {
+bool UnixSocketServer::watch(Loop& loop, Reading& reading) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.ptr = &reading;
-    if (::epoll_ctl(shared.poller.get(), EPOLL_CTL_ADD, reading.connection->descriptor(), &event) != 0) {
+    if (::epoll_ctl(loop.poller.get(), EPOLL_CTL_ADD, reading.connection->descriptor(), &event) != 0) {
         Log::bridge().error("could not watch a hook connection: " + errorName(errno));
         return false;
     }
@@ -409,7 +424,7 @@ bool UnixSocketServer::readFrom(Reading& reading, char* chunk, std::vector<Trans
     }
 }
 
-void UnixSocketServer::end(Shared& shared, Reading& reading, std::vector<TransportEvent>& batch) {
+void UnixSocketServer::end(Shared& shared, Loop& loop, Reading& reading, std::vector<TransportEvent>& batch) {
     const ClientConnectionRef& connection = reading.connection;
     {
         std::lock_guard guard(shared.lock);
@@ -418,7 +433,7 @@ void UnixSocketServer::end(Shared& shared, Reading& reading, std::vector<Transpo
     }
     // Out of the set before the number is released, so that a later accept of the same number
     // starts clean.
-    if (reading.watched) ::epoll_ctl(shared.poller.get(), EPOLL_CTL_DEL, connection->descriptor(), nullptr);
+    if (reading.watched) ::epoll_ctl(loop.poller.get(), EPOLL_CTL_DEL, connection->descriptor(), nullptr);
     connection->releaseDescriptor();
     TransportEvent& event = batch.emplace_back();
     event.value.emplace<TransportEvent::Disconnected>(connection);

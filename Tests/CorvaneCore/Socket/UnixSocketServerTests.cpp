@@ -555,5 +555,63 @@ TEST_F(UnixSocketServerTest, AConnectionHeldFromAnEarlierTurnMayBeClosedByTheHan
     }));
 }
 
+// A busy socket is served by more than one thread, each handing over the connections it
+// accepted. A handler on one thread may answer and close a connection another thread holds: that
+// hook still gets its answer and then the end.
+TEST_F(UnixSocketServerTest, ConnectionsSpreadOverTheSocketThreadsAndAnyMayCloseAnother) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one socket thread on a single core";
+    std::mutex lock;
+    std::map<uint64_t, std::thread::id> servedBy;
+    std::vector<ClientConnectionRef> held;
+    UnixSocketServerOptions options;
+    options.deliver = [&](std::vector<TransportEvent>& batch) {
+        // A slow handler: while one thread is in here, the next connections wake the other.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard guard(lock);
+        for (auto& event : batch) {
+            const auto* envelope = std::get_if<TransportEvent::Envelope>(&event.value);
+            const auto* payload = envelope ? envelope->envelope.asHookPayload() : nullptr;
+            if (!payload) continue;
+            servedBy[envelope->connection->id()] = std::this_thread::get_id();
+            if (*payload->cwd == "/tmp/project/hold") {
+                held.push_back(envelope->connection);
+                continue;
+            }
+            for (auto& connection : held) {
+                connection->send(BridgeEnvelope::ack());
+                connection->close();
+            }
+            held.clear();
+            envelope->connection->send(BridgeEnvelope::ack());
+            envelope->connection->close();
+        }
+    };
+    UnixSocketServer server(path, options);
+    server.start();
+
+    constexpr size_t kHeld = 16;
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (size_t n = 0; n < kHeld; ++n) {
+        holders.push_back(std::make_unique<RawClient>(path));
+        ASSERT_TRUE(holders.back()->write(line(BridgeEnvelope::hookPayload(samplePayload("hold", true)))));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard guard(lock);
+        return held.size() == kHeld;
+    }));
+    {
+        std::lock_guard guard(lock);
+        std::set<std::thread::id> threads;
+        for (const auto& [id, thread] : servedBy) threads.insert(thread);
+        EXPECT_GE(threads.size(), 2u);
+    }
+
+    RawClient releasing(path);
+    ASSERT_TRUE(releasing.write(line(BridgeEnvelope::hookPayload(samplePayload("go", true)))));
+    EXPECT_EQ(releasing.readToEnd(), line(BridgeEnvelope::ack()));
+    for (auto& holder : holders) EXPECT_EQ(holder->readToEnd(), line(BridgeEnvelope::ack()));
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
+}
+
 }  // namespace
 }  // namespace corvane
