@@ -132,14 +132,17 @@ protected:
     }
 
     // A screenshot once `ready` holds for it (the X server draws a little after us), or the last one.
-    QImage shotWhen(const std::function<bool(const QImage&)>& ready) {
+    // With `steady`, also only once the screen has stopped changing: on a busy machine the first
+    // shot that passes `ready` may still hold an earlier frame elsewhere.
+    QImage shotWhen(const std::function<bool(const QImage&)>& ready, bool steady = false) {
         TemporaryFolder folder;
-        QImage shot;
+        QImage shot, previous;
         waitUntil([&] {
             if (!display->screenshot(folder.path() / "root.png")) return false;
+            previous = shot;
             shot = QImage(QString::fromStdString((folder.path() / "root.png").string()))
                        .convertToFormat(QImage::Format_RGB32);
-            return !shot.isNull() && ready(shot);
+            return !shot.isNull() && ready(shot) && (!steady || shot == previous);
         });
         return shot;
     }
@@ -291,7 +294,8 @@ TEST_F(IslandX11Test, FloatingCardHangsBelowThePanelOnlyWhileExpanded) {
     presenter->expand(primary());
     settle();
     EXPECT_FALSE(root()->style().isNotch());
-    const QImage shot = shotWhen([](const QImage& s) { return near(s.pixelColor(960, 100), kExpanded, 8); });
+    const QImage shot =
+        shotWhen([](const QImage& s) { return near(s.pixelColor(960, 100), kExpanded, 8); }, /*steady=*/true);
     shot.save(QString::fromStdString(::testing::TempDir() + "island-x11-floating.png"));
     // The 24-px panel, the 20-pt margin, then the border.
     EXPECT_TRUE(near(shot.pixelColor(960, 43), kRoot, 4)) << shot.pixelColor(960, 43).name().toStdString();
