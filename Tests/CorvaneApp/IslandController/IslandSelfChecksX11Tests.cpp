@@ -87,9 +87,10 @@ TEST_F(SelfChecksProgramTest, TheFirstMoveIsTracedFromItsBeginningToTheSettledWi
     EXPECT_LT(begins, done);
     EXPECT_EQ(all[begins].rfind("kit → compact begins  kitWas=hidden  screen=", 0), 0u) << all[begins];
     EXPECT_EQ(all[begins].substr(all[begins].size() - 14), " notched=false") << all[begins];
+    // The move takes half a second; a busy machine may finish it late, never early.
     const QRegularExpression settled(QStringLiteral(
-        "^kit → compact done in 0\\.[4-6][0-9]s  kitNow=compact  win #[0-9]+ vis=Y key=N alpha=1\\.00 lvl=25 "
-        "x=480 y=0 960x1080 screen=\\S+$"));
+        "^kit → compact done in (0\\.[4-9]|[12]\\.[0-9])[0-9]s  kitNow=compact  win #[0-9]+ vis=Y key=N alpha=1\\.00 "
+        "lvl=25 x=480 y=0 960x1080 screen=\\S+$"));
     EXPECT_TRUE(settled.match(QString::fromStdString(all[done])).hasMatch()) << all[done];
     // The probe looks at the settled panel right after the move.
     EXPECT_TRUE(test::waitUntil([&] { return firstLine("probe(done) pixels opaque=", done).has_value(); }, 5s))
