@@ -257,6 +257,18 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         };
     };
     const Date now{800000000};
+    // Each side is one button with the case's label and hint, and nothing inside it speaks (the
+    // mascot and the glyphs are decoration).
+    const auto oneButton = [](QWidget& side, const Case& c) {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
+        EXPECT_NE(a11y, nullptr);
+        if (!a11y) return a11y;
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
+        EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
+        EXPECT_EQ(a11y->childCount(), 0);
+        return a11y;
+    };
     const std::vector<Case> trailing = {
         {"nothing", [](auto&, auto&) {}, "", "Opens the panel"},
         {"call, no notes", call(PillMark::none()), "On a call in Zoom", "Shows the call"},
@@ -285,12 +297,7 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         fakes.input.now = now;
         c.set(fakes.input, fakes.mark);
         NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
-        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
-        ASSERT_NE(a11y, nullptr);
-        EXPECT_EQ(a11y->role(), QAccessible::Button);
-        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
-        EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
-        EXPECT_EQ(a11y->childCount(), 0);
+        oneButton(side, c);
     }
     const std::vector<Case> leading = {
         {"idle", [](auto&, auto&) {}, "Corvane", "Opens the panel"},
@@ -304,13 +311,8 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         Fakes fakes;
         c.set(fakes.input, fakes.mark);
         NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
-        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
+        QAccessibleInterface* a11y = oneButton(side, c);
         ASSERT_NE(a11y, nullptr);
-        EXPECT_EQ(a11y->role(), QAccessible::Button);
-        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
-        EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
-        // The mascot is decoration: nothing inside the button speaks.
-        EXPECT_EQ(a11y->childCount(), 0);
         // A screen reader's press is a tap.
         QAccessibleActionInterface* actions = a11y->actionInterface();
         ASSERT_NE(actions, nullptr);

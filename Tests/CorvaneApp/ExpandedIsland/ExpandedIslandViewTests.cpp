@@ -29,19 +29,11 @@
 namespace corvane {
 namespace {
 
+using test::running;
+
 QString u(const char* text) { return QString::fromUtf8(text); }
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
-
-AgentSession running(std::string id, std::string title) {
-    AgentSession s;
-    s.id = std::move(id);
-    s.agent = AgentKind::claudeCode;
-    s.status = SessionStatus::running;
-    s.projectName = "corvane";
-    s.title = std::move(title);
-    return s;
-}
 
 class ExpandedIslandViews : public ::testing::Test {
 protected:

@@ -25,19 +25,11 @@
 namespace corvane {
 namespace {
 
+using test::running;
+
 using namespace std::chrono_literals;
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
-
-AgentSession session(std::string id, std::string title) {
-    AgentSession s;
-    s.id = std::move(id);
-    s.agent = AgentKind::claudeCode;
-    s.status = SessionStatus::running;
-    s.projectName = "corvane";
-    s.title = std::move(title);
-    return s;
-}
 
 // How many pixels of two pictures of one size differ.
 int differing(const QImage& a, const QImage& b) {
@@ -124,7 +116,7 @@ TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
 TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
     auto agents =
         AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
-    std::vector<AgentSession> sessions{session("s1", "Fix the login form"), session("s2", "Write the notes")};
+    std::vector<AgentSession> sessions{running("s1", "Fix the login form"), running("s2", "Write the notes")};
     auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
     widget->sources.agents = agents.get();
@@ -171,7 +163,7 @@ TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
 TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
     auto agents =
         AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
-    std::vector<AgentSession> sessions{session("s1", "Fix the login form")};
+    std::vector<AgentSession> sessions{running("s1", "Fix the login form")};
     auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
     widget->sources.agents = agents.get();
@@ -182,8 +174,8 @@ TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
     test::PictureHost host(&view, 640);
     const int one = view.sizeHint().height();
 
-    sessions.push_back(session("s2", "Write the notes"));
-    sessions.push_back(session("s3", "Tidy the build"));
+    sessions.push_back(running("s2", "Write the notes"));
+    sessions.push_back(running("s3", "Tidy the build"));
     auto* section = view.findChild<AgentSessionsSectionView*>();
     ASSERT_NE(section, nullptr);
     section->refresh();
@@ -201,7 +193,7 @@ TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
 }
 
 TEST_F(ExpandedMotion, SessionRowsMoveToTheirNewPlacesNewOnesFadeInLeaversFadeOut) {
-    std::vector<AgentSession> first{session("a", "Alpha"), session("b", "Bravo"), session("c", "Charlie")};
+    std::vector<AgentSession> first{running("a", "Alpha"), running("b", "Bravo"), running("c", "Charlie")};
     auto& list = *new AgentSessionsList(first, plainSessionRow);
     test::PictureHost host(&list, 600);
     ASSERT_EQ(list.rows().size(), 3u);
@@ -210,7 +202,7 @@ TEST_F(ExpandedMotion, SessionRowsMoveToTheirNewPlacesNewOnesFadeInLeaversFadeOu
     test::picture(&list, "agents-rows-before");
 
     // Charlie moves to the top, Alpha one down, Bravo leaves and Delta comes in last.
-    list.setSessions({session("c", "Charlie"), session("a", "Alpha"), session("d", "Delta")});
+    list.setSessions({running("c", "Charlie"), running("a", "Alpha"), running("d", "Delta")});
     ASSERT_TRUE(list.rowMotion());
     ASSERT_EQ(list.rows().size(), 3u);
     test::PictureHost::layOut(&list, 600);
@@ -240,7 +232,7 @@ TEST_F(ExpandedMotion, SessionRowsMoveToTheirNewPlacesNewOnesFadeInLeaversFadeOu
     test::picture(&list, "agents-rows-after");
 
     // The same order again moves nothing.
-    list.setSessions({session("c", "Charlie"), session("a", "Alpha"), session("d", "Delta")});
+    list.setSessions({running("c", "Charlie"), running("a", "Alpha"), running("d", "Delta")});
     EXPECT_FALSE(list.rowMotion());
 }
 

@@ -162,14 +162,7 @@ protected:
         services.environment.crashReporter = &crashes;
         services.moments = &moments;
         services.defaults = defaults.get();
-        // One 1920×1080 screen under a 24-px top panel.
-        services.screens = [] {
-            ScreenFacts screen;
-            screen.name = "test";
-            screen.frame = {0, 0, 1920, 1080};
-            screen.visibleFrame = {0, 24, 1920, 1056};
-            return std::vector<ScreenFacts>{screen};
-        };
+        services.screens = [] { return std::vector<ScreenFacts>{test::testScreen()}; };
         auto hand = std::make_unique<HandClock>();
         clock = hand.get();
         services.clock = std::move(hand);

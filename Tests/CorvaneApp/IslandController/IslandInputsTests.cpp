@@ -65,13 +65,7 @@ protected:
         services.environment.usageCounts = &usage;
         services.moments = &moments;
         services.defaults = defaults.get();
-        services.screens = [] {
-            ScreenFacts screen;
-            screen.name = "test";
-            screen.frame = {0, 0, 1920, 1080};
-            screen.visibleFrame = {0, 24, 1920, 1056};
-            return std::vector<ScreenFacts>{screen};
-        };
+        services.screens = [] { return std::vector<ScreenFacts>{test::testScreen()}; };
         auto hand = std::make_unique<HandClock>(Date{1'800'000'000});
         clock = hand.get();
         services.clock = std::move(hand);

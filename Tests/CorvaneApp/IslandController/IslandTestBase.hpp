@@ -53,6 +53,15 @@ protected:
     std::size_t traceStart = 0;
 };
 
+// The test's one 1920×1080 screen, under a 24-px top panel.
+inline ScreenFacts testScreen() {
+    ScreenFacts screen;
+    screen.name = "test";
+    screen.frame = {0, 0, 1920, 1080};
+    screen.visibleFrame = {0, 24, 1920, 1056};
+    return screen;
+}
+
 // The drag hint as a test sees it: each call in order, "show <screen>" or "hide".
 struct RecordingDragHint final : DragHint {
     explicit RecordingDragHint(std::vector<std::string>& calls) : calls_(calls) {}

@@ -113,14 +113,6 @@ struct Notes final : IslandCallNotes {
     std::optional<Date> at;
 };
 
-ScreenFacts testScreen() {
-    ScreenFacts screen;
-    screen.name = "test";
-    screen.frame = {0, 0, 1920, 1080};
-    screen.visibleFrame = {0, 24, 1920, 1056};
-    return screen;
-}
-
 class IslandTransitionsTest : public IslandTestBase {
 protected:
     void SetUp() override {
