@@ -16,7 +16,7 @@ if(CORVANE_SANITIZE)
 endif()
 
 # Includes are written from one root and name the folder: "Sessions/SessionState.hpp" for the core,
-# "CorvaneApp/Agents/AppModel.hpp", "Platform/Defaults/DefaultsStore.hpp", "LunetkaKit/Theme/Theme.hpp"
+# "CorvaneApp/Agents/AppModel.hpp", "Platform/Defaults/DefaultsStore.hpp", "IslandKit/Theme/Theme.hpp"
 # for the rest, "Support/TestEnvironment.hpp" in tests. Which library may include which header is
 # checked by scripts/check-layers against the links recorded below.
 set(CORVANE_INCLUDE_ROOTS

@@ -163,7 +163,6 @@ void AppModel::handBack(const std::vector<std::string>& ids, const std::optional
 void AppModel::finishEvent(const AgentEvent&) {
     scheduleSave();
     emit refreshRequested();
-    // Usage counts (an "agent_session" event per sessionStarted) join when they exist.
 }
 
 std::vector<std::string> AppModel::apply(const AgentEvent& event) {

@@ -4,26 +4,13 @@
 #include "CorvaneApp/Services/MainThreadHop.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/GateLog.hpp"
 #include "Policy/RiskAssessor.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
 
 namespace {
-
-GateOutcome outcomeOf(PermissionDecision decision) {
-    switch (decision) {
-        case PermissionDecision::allowOnce:
-            return GateOutcome::allowedOnce;
-        case PermissionDecision::deny:
-            return GateOutcome::denied;
-        case PermissionDecision::alwaysAllow:
-            return GateOutcome::alwaysAllowed;
-        case PermissionDecision::deferred:
-            return GateOutcome::deferred;
-    }
-    return GateOutcome::deferred;
-}
 
 std::set<std::string> declinedIDs(const DefaultsStore& defaults) {
     std::set<std::string> ids;
@@ -54,9 +41,7 @@ void AppModel::answer(const AgentSession& clicked, const std::string& choice,
     QMetaObject::invokeMethod(
         this,
         [this, sessionID, requestID, choice, answers] {
-            bridge_->answer(sessionID, requestID, choice, answers, [](bool) {
-                // Usage counts (a "question answered" event when the gate was held) join when they exist.
-            });
+            bridge_->answer(sessionID, requestID, choice, answers, [](bool) {});
         },
         Qt::QueuedConnection);
     Date now = Date::now();
@@ -101,14 +86,13 @@ void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision,
                     post([this, result, request, sessionRoot, agent, decision, demo] {
                         // Nothing is logged for a gate the bridge server no longer held.
                         if (!result.held && !demo) return;
-                        GateOutcome outcome = outcomeOf(decision);
+                        GateOutcome outcome = gateOutcome(decision);
                         // An always-allow whose rule could not be written was carried out as allow once.
                         if (decision == PermissionDecision::alwaysAllow && result.held &&
                             result.applied == PermissionDecision::allowOnce)
                             outcome = GateOutcome::allowedOnce;
                         auto root = result.held ? result.projectRoot : sessionRoot;
                         appendGateRecord(GateRecord::from(request, outcome, agent, root, Date::now()));
-                        // Usage counts (an "approval" event outside demo mode) join when they exist.
                     });
                 });
         },

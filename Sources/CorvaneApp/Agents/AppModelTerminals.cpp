@@ -32,7 +32,6 @@ void AppModel::jump(const AgentSession& session) {
                         return;
                     }
                     emit navigatedAway();
-                    // Usage counts (a "terminal jump" event) join when they exist.
                 });
             });
         },
@@ -59,7 +58,6 @@ void AppModel::submitQuickPrompt(const std::string& text, std::function<void(boo
                     setTerminalTrouble(trouble);
                 } else {
                     emit navigatedAway();
-                    // Usage counts (a "quick prompt" event) join when they exist.
                 }
                 if (done) done(!trouble);
             });

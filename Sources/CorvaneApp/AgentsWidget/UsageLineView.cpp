@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <cmath>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/EqualDigits.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Usage/UsageReadout.hpp"
 
 namespace corvane {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "CorvaneApp/Zeruv/MenuBarRoomReader.hpp"
-#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/MenuBarRoomReader.hpp"
 
 namespace corvane {
 
@@ -16,7 +16,7 @@ struct Room {
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
-    NotchDisplayPolicy policy;
+    IslandDisplayPolicy policy;
     MenuBarRoomReader reader;
 };
 

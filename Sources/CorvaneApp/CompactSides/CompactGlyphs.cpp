@@ -11,11 +11,11 @@
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
-#include "LunetkaKit/Motion/NudgeBeats.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/EqualDigits.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Motion/NudgeBeats.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 
@@ -166,8 +166,8 @@ void paintAttentionDot(QPainter& painter, const QRectF& box) {
 namespace {
 bool celebrates(const CompactSlot& slot, const GlyphSources& sources) {
     if (!CompactLeadingGlyph::drawsMascot(slot)) return false;
-    const ZedorFace face = ZedorFace::resolve(slot, sources.ambient ? sources.ambient() : ZedorFace::Ambient{});
-    return face.expression == ZedorExpression::happy && face.tint == ZedorTint::done;
+    const MascotFace face = MascotFace::resolve(slot, sources.ambient ? sources.ambient() : MascotFace::Ambient{});
+    return face.expression == MascotExpression::happy && face.tint == MascotTint::done;
 }
 }  // namespace
 
@@ -202,8 +202,8 @@ bool CompactLeadingGlyph::nudges(const CompactSlot& slot) {
     return slot.is<S::AttentionDot>();
 }
 
-ZedorFace CompactLeadingGlyph::face() const {
-    return ZedorFace::resolve(slot_, sources_.ambient ? sources_.ambient() : ZedorFace::Ambient{});
+MascotFace CompactLeadingGlyph::face() const {
+    return MascotFace::resolve(slot_, sources_.ambient ? sources_.ambient() : MascotFace::Ambient{});
 }
 
 void CompactLeadingGlyph::setSlot(const CompactSlot& slot) {
@@ -230,11 +230,11 @@ void CompactLeadingGlyph::refresh() {
 // The blink follows the face's motion and the hop its celebration; both restart only when they change.
 void CompactLeadingGlyph::syncFace() {
     const bool mascot = drawsMascot(slot_);
-    const ZedorFace now = face();
+    const MascotFace now = face();
     const bool motionChanged = !shownFace_ || shownFace_->motion != now.motion || !mascot;
     shownFace_ = now;
     if (motionChanged)
-        blink_.run(mascot && isVisible() ? ZedorBlink::interval(now.motion, reduceMotion_) : std::nullopt);
+        blink_.run(mascot && isVisible() ? MascotBlink::interval(now.motion, reduceMotion_) : std::nullopt);
     hop_.setCelebrating(celebrates(slot_, sources_));
 }
 
@@ -254,16 +254,16 @@ void CompactLeadingGlyph::paintEvent(QPaintEvent*) {
     painter.translate(-frame.center());
     painter.setOpacity(nudge_->opacity());
     if (drawsMascot(slot_)) {
-        const ZedorFace f = face();
+        const MascotFace f = face();
         if (f.isDimmed) painter.setOpacity(painter.opacity() * 0.6);
-        painter.setTransform(ZedorHop::transform(hop_.pose(), frame), true);
-        paintZedor(painter, frame,
-                   {f.expression,
-                    blink_.lid(),
-                    {},
-                    zedorTintColour(f.tint, Theme::colorScheme(this)),
-                    Theme::zedorEyes(this),
-                    std::nullopt});
+        painter.setTransform(MascotHop::transform(hop_.pose(), frame), true);
+        paintMascot(painter, frame,
+                    {f.expression,
+                     blink_.lid(),
+                     {},
+                     mascotTintColour(f.tint, Theme::colorScheme(this)),
+                     Theme::mascotEyes(this),
+                     std::nullopt});
     } else if (slot_.is<S::Artwork>()) {
         const QImage art = sources_.artwork ? sources_.artwork() : QImage();
         if (!art.isNull()) {

@@ -11,13 +11,13 @@
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
+#include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/MediaWave.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
-#include "CorvaneApp/CompactSides/ZedorFace.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
-#include "LunetkaKit/Zedor/ZedorHop.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotHop.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
 
 namespace corvane {
 
@@ -25,7 +25,7 @@ class NudgeBeats;
 
 // What the glyphs read from the models while they draw, and the clock they draw at.
 struct GlyphSources {
-    std::function<ZedorFace::Ambient()> ambient;
+    std::function<MascotFace::Ambient()> ambient;
     // The picture of the playing track, when there is one.
     std::function<QImage()> artwork;
     std::function<std::optional<Date>()> meetingStart;
@@ -54,8 +54,8 @@ public:
     // Reads the ambient facts again: the face follows them without a new slot.
     void refresh();
 
-    ZedorFace face() const;
-    ZedorHop& hop() { return hop_; }
+    MascotFace face() const;
+    MascotHop& hop() { return hop_; }
     NudgeBeats& nudge() { return *nudge_; }
     double lid() const { return blink_.lid(); }
     std::optional<double> runningBlinkInterval() const { return blink_.running(); }
@@ -73,9 +73,9 @@ private:
     CompactSlot slot_;
     GlyphSources sources_;
     bool reduceMotion_;
-    std::optional<ZedorFace> shownFace_;
-    ZedorBlink blink_{this};
-    ZedorHop hop_;
+    std::optional<MascotFace> shownFace_;
+    MascotBlink blink_{this};
+    MascotHop hop_;
     NudgeBeats* nudge_;
 };
 

@@ -9,7 +9,7 @@ namespace corvane {
 
 using MeetingNotesFlow::PillMark;
 
-ZedorFace::Ambient ambientFacts(const AmbientReadings& r) {
+MascotFace::Ambient ambientFacts(const AmbientReadings& r) {
     return {
         .isListening = r.dictationShowsIndicator,
         // 10 % or less and unplugged; charging is not looked at.

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "CorvaneApp/CompactSides/CallPillMark.hpp"
-#include "CorvaneApp/CompactSides/ZedorFace.hpp"
+#include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
 
@@ -22,7 +22,7 @@ struct AmbientReadings {
     bool networkSatisfied = true;
 };
 
-ZedorFace::Ambient ambientFacts(const AmbientReadings& readings);
+MascotFace::Ambient ambientFacts(const AmbientReadings& readings);
 
 // How a side animates a change of its slot: not at all while the panel turns between compact and
 // expanded, a 0.2 s ease with reduce motion, else a critically damped 0.3 s spring.

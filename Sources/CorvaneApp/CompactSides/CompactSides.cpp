@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Views/ContentTransition.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Views/ContentTransition.hpp"
 
 namespace corvane {
 
@@ -185,8 +185,8 @@ void CompactSide::paintEvent(QPaintEvent*) {
     }
 }
 
-NotchCompactLeadingView::NotchCompactLeadingView(std::function<void()> onTap, CompactSideSources sources,
-                                                 QWidget* parent)
+IslandCompactLeadingView::IslandCompactLeadingView(std::function<void()> onTap, CompactSideSources sources,
+                                                   QWidget* parent)
     : CompactSide(std::move(onTap), std::move(sources), parent) {
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onTap_) onTap_();
@@ -194,11 +194,11 @@ NotchCompactLeadingView::NotchCompactLeadingView(std::function<void()> onTap, Co
     refresh();
 }
 
-CompactLeadingGlyph* NotchCompactLeadingView::leadingGlyph() const {
+CompactLeadingGlyph* IslandCompactLeadingView::leadingGlyph() const {
     return qobject_cast<CompactLeadingGlyph*>(glyph_.data());
 }
 
-void NotchCompactLeadingView::refresh() {
+void IslandCompactLeadingView::refresh() {
     const CompactSlot next = CompactIsland::leading(readInput(sources_));
     CompactLeadingGlyph* current = leadingGlyph();
     if (!current || leadingDrawing(next) != leadingDrawing(slot_)) {
@@ -221,18 +221,18 @@ void NotchCompactLeadingView::refresh() {
     setAccessibility(leadingAccessibility(slot_));
 }
 
-NotchCompactTrailingView::NotchCompactTrailingView(std::function<void()> onTap, CompactSideSources sources,
-                                                   QWidget* parent)
+IslandCompactTrailingView::IslandCompactTrailingView(std::function<void()> onTap, CompactSideSources sources,
+                                                     QWidget* parent)
     : CompactSide(std::move(onTap), std::move(sources), parent) {
-    connect(this, &QAbstractButton::clicked, this, &NotchCompactTrailingView::tapped);
+    connect(this, &QAbstractButton::clicked, this, &IslandCompactTrailingView::tapped);
     refresh();
 }
 
-CompactTrailingGlyph* NotchCompactTrailingView::trailingGlyph() const {
+CompactTrailingGlyph* IslandCompactTrailingView::trailingGlyph() const {
     return qobject_cast<CompactTrailingGlyph*>(glyph_.data());
 }
 
-void NotchCompactTrailingView::refresh() {
+void IslandCompactTrailingView::refresh() {
     const CompactSlot next = CompactIsland::trailing(readInput(sources_));
     mark_ = sources_.pillMark ? sources_.pillMark() : PillMark::none();
     CompactTrailingGlyph* current = trailingGlyph();
@@ -260,7 +260,7 @@ void NotchCompactTrailingView::refresh() {
     setAccessibility(trailingAccessibility(slot_, mark_, readNow(sources_)));
 }
 
-void NotchCompactTrailingView::tapped() {
+void IslandCompactTrailingView::tapped() {
     // Decided by what shows at the moment of the tap, not by the last refresh.
     const CompactSlot now = CompactIsland::trailing(readInput(sources_));
     const PillMark mark = sources_.pillMark ? sources_.pillMark() : PillMark::none();

@@ -8,7 +8,7 @@
 
 #include "CorvaneApp/CompactSides/CompactGlyphs.hpp"
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 
@@ -88,21 +88,21 @@ private:
 };
 
 // Left of the housing, mostly the mascot.
-class NotchCompactLeadingView final : public CompactSide {
+class IslandCompactLeadingView final : public CompactSide {
     Q_OBJECT
 
 public:
-    NotchCompactLeadingView(std::function<void()> onTap, CompactSideSources sources, QWidget* parent = nullptr);
+    IslandCompactLeadingView(std::function<void()> onTap, CompactSideSources sources, QWidget* parent = nullptr);
     void refresh() override;
     CompactLeadingGlyph* leadingGlyph() const;
 };
 
 // Right of the housing: the trailing glyph, with the call's own tap.
-class NotchCompactTrailingView final : public CompactSide {
+class IslandCompactTrailingView final : public CompactSide {
     Q_OBJECT
 
 public:
-    NotchCompactTrailingView(std::function<void()> onTap, CompactSideSources sources, QWidget* parent = nullptr);
+    IslandCompactTrailingView(std::function<void()> onTap, CompactSideSources sources, QWidget* parent = nullptr);
     void refresh() override;
     CompactTrailingGlyph* trailingGlyph() const;
     const MeetingNotesFlow::PillMark& pillMark() const { return mark_; }

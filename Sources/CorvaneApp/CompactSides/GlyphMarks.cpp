@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 
@@ -107,21 +107,21 @@ void DropWorkCloud::setReduceMotion(bool reduceMotion) {
     updateTimeline();
 }
 
-ZedorLook DropWorkCloud::look() const {
+MascotLook DropWorkCloud::look() const {
     const bool working = glance_ == DropWorkGlance::working;
-    return {working ? ZedorExpression::curious : ZedorExpression::happy,
+    return {working ? MascotExpression::curious : MascotExpression::happy,
             blink_.lid(),
             {},
             working ? Theme::running() : Theme::done(),
-            Theme::zedorEyes(this),
+            Theme::mascotEyes(this),
             working ? workingFill(now_() - started_) : doneFill_.value()};
 }
 
 void DropWorkCloud::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF frame((width() - 17) / 2.0, (height() - 15) / 2.0, 17, 15);
-    painter.setTransform(ZedorHop::transform(hop_.pose(), frame));
-    paintZedor(painter, frame, look());
+    painter.setTransform(MascotHop::transform(hop_.pose(), frame));
+    paintMascot(painter, frame, look());
 }
 
 void DropWorkCloud::showEvent(QShowEvent* event) {
@@ -145,7 +145,7 @@ void DropWorkCloud::updateTimeline() {
     } else {
         frames_.stop();
     }
-    blink_.run(isVisible() ? ZedorBlink::interval(working ? ZedorMotion::working : ZedorMotion::still, reduceMotion_)
+    blink_.run(isVisible() ? MascotBlink::interval(working ? MascotMotion::working : MascotMotion::still, reduceMotion_)
                            : std::nullopt);
 }
 

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "Island/IslandNeighbours.hpp"
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
-#include "LunetkaKit/Zedor/ZedorHop.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotHop.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 
@@ -66,8 +66,8 @@ public:
     void setClock(std::function<double()> now);
 
     // What is drawn at this moment.
-    ZedorLook look() const;
-    ZedorHop& hop() { return hop_; }
+    MascotLook look() const;
+    MascotHop& hop() { return hop_; }
     bool isTimelineRunning() const { return frames_.isActive(); }
     int frameInterval() const { return frames_.interval(); }
 
@@ -88,8 +88,8 @@ private:
     // Carries the fill from where the work stood to full when the work is done.
     MotionAnimation doneFill_{1};
     QTimer frames_;
-    ZedorBlink blink_{this};
-    ZedorHop hop_;
+    MascotBlink blink_{this};
+    MascotHop hop_;
 };
 
 }  // namespace corvane

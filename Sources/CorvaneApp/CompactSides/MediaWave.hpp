@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Island/IslandNeighbours.hpp"
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 

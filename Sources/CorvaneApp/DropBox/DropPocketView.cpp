@@ -11,11 +11,11 @@
 #include <cmath>
 
 #include "CorvaneApp/DropBox/PocketMotion.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "LunetkaKit/Motion/Motion.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Motion/Motion.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -171,14 +171,14 @@ double DropPocketView::Fade::progress(double now) const {
 
 bool DropPocketView::Fade::running(double now) const { return now - start < curve.runDuration() + 0.02; }
 
-DropPocketView::DropPocketView(DededIZEzida& state, QWidget* parent) : QWidget(parent), state_(state) {
+DropPocketView::DropPocketView(IslandUiState& state, QWidget* parent) : QWidget(parent), state_(state) {
     origin_ = clock_->now();
     setAttribute(Qt::WA_TranslucentBackground);
-    blink_ = new ZedorBlink(this);
+    blink_ = new MascotBlink(this);
     frames_.setTimerType(Qt::PreciseTimer);
     connect(&frames_, &QTimer::timeout, this, &DropPocketView::tick);
-    for (auto signal : {&DededIZEzida::dropPocketChanged, &DededIZEzida::pocketOfferChanged,
-                        &DededIZEzida::overPocketTargetChanged, &DededIZEzida::pocketNoteChanged})
+    for (auto signal : {&IslandUiState::dropPocketChanged, &IslandUiState::pocketOfferChanged,
+                        &IslandUiState::overPocketTargetChanged, &IslandUiState::pocketNoteChanged})
         connect(&state_, signal, this, &DropPocketView::stateChanged);
     stateChanged();
 }
@@ -197,7 +197,7 @@ void DropPocketView::setTexts(DropChoiceTexts texts) {
     stateChanged();
 }
 
-void DropPocketView::setSurface(NotchSurface surface, bool compositorRuns) {
+void DropPocketView::setSurface(IslandSurface surface, bool compositorRuns) {
     surface_ = surface;
     compositorRuns_ = compositorRuns;
     update();
@@ -222,7 +222,7 @@ void DropPocketView::setClock(std::shared_ptr<Clock> clock) {
 double DropPocketView::now() const { return std::chrono::duration<double>(clock_->now() - origin_).count(); }
 
 ColorScheme DropPocketView::scheme() const {
-    return surface_ == NotchSurface::lightGlass ? ColorScheme::light : ColorScheme::dark;
+    return surface_ == IslandSurface::lightGlass ? ColorScheme::light : ColorScheme::dark;
 }
 
 QRectF DropPocketView::boxRect() const {
@@ -316,9 +316,9 @@ void DropPocketView::noteChanged() {
         }
     }
     if (work_) {
-        const ZedorMotion motion =
-            work_->work == DropPocketNote::Work::going ? ZedorMotion::working : ZedorMotion::still;
-        blink_->run(isVisible() ? ZedorBlink::interval(motion, reduceMotion_) : std::nullopt);
+        const MascotMotion motion =
+            work_->work == DropPocketNote::Work::going ? MascotMotion::working : MascotMotion::still;
+        blink_->run(isVisible() ? MascotBlink::interval(motion, reduceMotion_) : std::nullopt);
     } else {
         blink_->run(std::nullopt);
     }
@@ -553,7 +553,7 @@ std::optional<DropPocketView::WorkGeometry> DropPocketView::workGeometry() const
     if (!work_ || !shownNote_) return std::nullopt;
     const QRectF box = boxRect();
     const QRectF row = QRectF(0, 8, box.width(), box.height() - 8).adjusted(16, 0, -16, 0);
-    const QRectF body = ZedorBody::bounds();
+    const QRectF body = MascotBody::bounds();
     const double mascotHeight = 30;
     const double mascotWidth = mascotHeight * body.width() / body.height();
     const bool bar = work_->work != DropPocketNote::Work::failed;
@@ -599,10 +599,10 @@ void DropPocketView::paintWork(QPainter& p, const QRectF&, const DropPocketNote&
         }
         p.restore();
     }
-    ZedorExpression expression = ZedorExpression::curious;
-    if (work_->work == DropPocketNote::Work::finished) expression = ZedorExpression::happy;
-    if (work_->work == DropPocketNote::Work::failed) expression = ZedorExpression::confused;
-    paintZedor(p, mascot, {expression, blink_->lid(), {}, tint, Theme::zedorEyes(scheme()), level});
+    MascotExpression expression = MascotExpression::curious;
+    if (work_->work == DropPocketNote::Work::finished) expression = MascotExpression::happy;
+    if (work_->work == DropPocketNote::Work::failed) expression = MascotExpression::confused;
+    paintMascot(p, mascot, {expression, blink_->lid(), {}, tint, Theme::mascotEyes(scheme()), level});
     if (work_->work != DropPocketNote::Work::going) {
         const bool finished = work_->work == DropPocketNote::Work::finished;
         double scale = 1;
@@ -626,7 +626,7 @@ void DropPocketView::paintWork(QPainter& p, const QRectF&, const DropPocketNote&
         p.setPen(QPen(Qt::black, 1.5));
         p.drawEllipse(badge.adjusted(0.75, 0.75, -0.75, -0.75));
         drawSymbol(p, finished ? "checkmark" : "questionmark", badge.adjusted(2.5, 2.5, -2.5, -2.5),
-                   Theme::zedorEyes(scheme()));
+                   Theme::mascotEyes(scheme()));
         p.restore();
     }
     // The pour, over the mascot and aligned to its top.

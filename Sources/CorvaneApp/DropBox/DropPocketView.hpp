@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "Foundation/Clock.hpp"
 #include "Island/DropPocketLayout.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Zedor/ZedorShapes.hpp"
+#include "IslandKit/Mascot/MascotShapes.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 
-class DededIZEzida;
-class ZedorBlink;
+class IslandUiState;
+class MascotBlink;
 
 // The texts of a choice for a count of dragged items: its chip label and its one-line caption.
 struct DropChoiceTexts {
@@ -63,11 +63,11 @@ class DropPocketView final : public QWidget {
 public:
     static constexpr double surfaceReach = 70;
 
-    explicit DropPocketView(DededIZEzida& state, QWidget* parent = nullptr);
+    explicit DropPocketView(IslandUiState& state, QWidget* parent = nullptr);
     ~DropPocketView() override;
 
     void setTexts(DropChoiceTexts texts);
-    void setSurface(NotchSurface surface, bool compositorRuns = true);
+    void setSurface(IslandSurface surface, bool compositorRuns = true);
     void setReduceMotion(bool reduceMotion);
     bool reduceMotion() const { return reduceMotion_; }
     void setClock(std::shared_ptr<Clock> clock);
@@ -147,9 +147,9 @@ private:
     void paintLanded(QPainter& p, const QRectF& r, const DropPocketNote& note) const;
     void paintWork(QPainter& p, const QRectF& r, const DropPocketNote& note, const QColor& tint) const;
 
-    DededIZEzida& state_;
+    IslandUiState& state_;
     DropChoiceTexts texts_ = DropChoiceTexts::standard();
-    NotchSurface surface_ = NotchSurface::black;
+    IslandSurface surface_ = IslandSurface::black;
     bool compositorRuns_ = true;
     bool reduceMotion_ = false;
     std::shared_ptr<Clock> clock_ = Clock::steady();
@@ -163,7 +163,7 @@ private:
     Fade noteFade_;
     std::optional<WorkDisplay> work_;
     QTimer frames_;
-    ZedorBlink* blink_ = nullptr;
+    MascotBlink* blink_ = nullptr;
 };
 
 }  // namespace corvane

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Island/DropPocketValues.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
 

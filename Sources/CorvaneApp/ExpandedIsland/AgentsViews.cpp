@@ -21,12 +21,12 @@
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/Log.hpp"
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Views/ContentTransition.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/ContentTransition.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 #include "Text/Localization.hpp"
 #include "Usage/UsageReadout.hpp"
@@ -429,7 +429,7 @@ AgentsEmptyCard::AgentsEmptyCard(const std::string& line, std::function<void()> 
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* mascot = new ZedorView(ZedorExpression::happy, ZedorMotion::breathing, content);
+    auto* mascot = new MascotView(MascotExpression::happy, MascotMotion::breathing, content);
     mascot->setTint(Theme::done());
     mascot->setFixedSize(30, 30);
     row->addWidget(mascot, 0, Qt::AlignVCenter);

@@ -9,8 +9,8 @@ namespace corvane {
 
 double PanelHeights::topBar(double notchHeight) { return std::max(notchHeight, topBarMinimum); }
 
-double PanelHeights::chrome(double notchHeight, NotchTab tab, PanelStackContent content, double textScale) {
-    const bool agents = tab == NotchTab::agents;
+double PanelHeights::chrome(double notchHeight, IslandTab tab, PanelStackContent content, double textScale) {
+    const bool agents = tab == IslandTab::agents;
     const int gaps = 1 + (agents ? 1 : 0) + (content == PanelStackContent::attentionOnly ? 1 : 0);
     return topBar(notchHeight) + (agents ? promptBar * textScale : 0) + stackGap * gaps + bottomPadding;
 }
@@ -85,30 +85,30 @@ std::string unwiredConnectLabel(const std::vector<std::string>& names) {
 
 double tabButtonWidth(std::optional<int> count) { return count ? 48 : 36; }
 
-std::optional<int> tabCount(NotchTab tab, int sessionCount) {
-    if (tab != NotchTab::agents || sessionCount <= 0) return std::nullopt;
+std::optional<int> tabCount(IslandTab tab, int sessionCount) {
+    if (tab != IslandTab::agents || sessionCount <= 0) return std::nullopt;
     return sessionCount;
 }
 
-std::string tabAccessibleName(NotchTab tab, std::optional<int> count) {
+std::string tabAccessibleName(IslandTab tab, std::optional<int> count) {
     if (!count) return label(tab);
     return l10n::trPlural("%@, %lld session", "%@, %lld sessions", *count,
                           {label(tab), static_cast<long long>(*count)});
 }
 
-std::string_view tabSymbol(NotchTab tab) {
+std::string_view tabSymbol(IslandTab tab) {
     switch (tab) {
-        case NotchTab::dashboard:
+        case IslandTab::dashboard:
             return "square.grid.2x2.fill";
-        case NotchTab::tray:
+        case IslandTab::shelf:
             return "tray.fill";
-        case NotchTab::clipboard:
+        case IslandTab::clipboard:
             return "list.clipboard.fill";
-        case NotchTab::calls:
+        case IslandTab::calls:
             return "phone.fill";
-        case NotchTab::agents:
+        case IslandTab::agents:
             return "sparkle";
-        case NotchTab::home:
+        case IslandTab::home:
             break;
     }
     return {};

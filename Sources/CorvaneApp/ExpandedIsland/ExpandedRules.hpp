@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Island/PanelStack.hpp"
 #include "Sessions/AgentSession.hpp"
 
@@ -29,7 +29,7 @@ struct PanelHeights {
     static double topBar(double notchHeight);
     // The top bar, the agents tab's prompt bar, one gap per element after the bar and the bottom
     // padding.
-    static double chrome(double notchHeight, NotchTab tab, PanelStackContent content, double textScale);
+    static double chrome(double notchHeight, IslandTab tab, PanelStackContent content, double textScale);
     // What a screen of that height leaves to the panel.
     static double contentBudget(double screenHeight);
     // The greatest height of the scrolling tab content and of setup: never under 120, however
@@ -86,9 +86,9 @@ std::string unwiredConnectLabel(const std::vector<std::string>& names);
 // A tab button of the top bar: 36 pt wide, 48 with a count; the count is the agents tab's number
 // of sessions.
 double tabButtonWidth(std::optional<int> count);
-std::optional<int> tabCount(NotchTab tab, int sessionCount);
-std::string tabAccessibleName(NotchTab tab, std::optional<int> count);
-std::string_view tabSymbol(NotchTab tab);
+std::optional<int> tabCount(IslandTab tab, int sessionCount);
+std::string tabAccessibleName(IslandTab tab, std::optional<int> count);
+std::string_view tabSymbol(IslandTab tab);
 
 // A battery reading, as the battery gutter shows it.
 struct BatteryState {

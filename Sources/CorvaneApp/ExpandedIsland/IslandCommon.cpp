@@ -7,9 +7,9 @@
 
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "LunetkaKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
 

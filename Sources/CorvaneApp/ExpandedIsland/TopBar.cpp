@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "LunetkaKit/Motion/Motion.hpp"
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/EqualDigits.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Motion/Motion.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -36,7 +36,7 @@ QRectF symbolSquare(QPointF centre, double size) { return {centre.x() - size / 2
 // One tab of the bar: its glyph and, on the agents tab, the number of sessions.
 class TabButton final : public QAbstractButton {
 public:
-    TabButton(NotchTab tab, bool selected, std::optional<int> count, QWidget* parent)
+    TabButton(IslandTab tab, bool selected, std::optional<int> count, QWidget* parent)
         : QAbstractButton(parent), tab_(tab), selected_(selected), count_(count) {
         setFocusPolicy(Qt::NoFocus);
         setToolTip(qs(label(tab)));
@@ -45,8 +45,8 @@ public:
         setCheckable(true);
         setChecked(selected);
         Clickable::attach(this);
-        if (tab == NotchTab::home) {
-            mascot_ = new ZedorView(ZedorExpression::attentive, ZedorMotion::still, this);
+        if (tab == IslandTab::home) {
+            mascot_ = new MascotView(MascotExpression::attentive, MascotMotion::still, this);
             mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
             mascot_->setTint(selected ? Theme::running() : Theme::textTertiary(this));
         }
@@ -55,8 +55,8 @@ public:
         if (mascot_) mascot_->setGeometry((size.width() - 18) / 2, (size.height() - 15) / 2, 18, 15);
     }
 
-    NotchTab tab() const { return tab_; }
-    QSize sizeHint() const override { return {int(tabButtonWidth(count_)), int(NotchTopBar::height)}; }
+    IslandTab tab() const { return tab_; }
+    QSize sizeHint() const override { return {int(tabButtonWidth(count_)), int(IslandTopBar::height)}; }
     // The count rolls from `from`: at 0 the old digits stand, at 1 the new ones.
     void setRoll(std::optional<int> from, double progress) {
         rollFrom_ = from;
@@ -66,7 +66,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (tab_ == NotchTab::home) return;
+        if (tab_ == IslandTab::home) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor colour = selected_ ? Theme::textPrimary(this) : Theme::textTertiary(this);
@@ -128,12 +128,12 @@ protected:
     }
 
 private:
-    NotchTab tab_;
+    IslandTab tab_;
     bool selected_;
     std::optional<int> count_;
     std::optional<int> rollFrom_;
     double progress_ = 1;
-    ZedorView* mascot_ = nullptr;
+    MascotView* mascot_ = nullptr;
 };
 
 }  // namespace
@@ -238,7 +238,7 @@ void BatteryGutterView::paintEvent(QPaintEvent*) {
 
 // --- Top bar
 
-NotchTopBar::NotchTopBar(TopBarInputs inputs, DededIZEzida& uiState, QWidget* parent)
+IslandTopBar::IslandTopBar(TopBarInputs inputs, IslandUiState& uiState, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), uiState_(uiState) {
     slide_ = new MotionAnimation(1, this);
     connect(slide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -250,22 +250,22 @@ NotchTopBar::NotchTopBar(TopBarInputs inputs, DededIZEzida& uiState, QWidget* pa
         update();
     });
     roll_ = new MotionAnimation(1, this);
-    connect(roll_, &QVariantAnimation::valueChanged, this, &NotchTopBar::showRoll);
+    connect(roll_, &QVariantAnimation::valueChanged, this, &IslandTopBar::showRoll);
     connect(roll_, &QAbstractAnimation::finished, this, [this] {
         rollFrom_.reset();
         showRoll();
     });
-    connect(&uiState_, &DededIZEzida::selectedTabChanged, this, &NotchTopBar::selectionChanged);
-    connect(&uiState_, &DededIZEzida::isArrangingChanged, this, &NotchTopBar::rebuild);
+    connect(&uiState_, &IslandUiState::selectedTabChanged, this, &IslandTopBar::selectionChanged);
+    connect(&uiState_, &IslandUiState::isArrangingChanged, this, &IslandTopBar::rebuild);
     rebuild();
 }
 
-void NotchTopBar::setInputs(TopBarInputs inputs) {
+void IslandTopBar::setInputs(TopBarInputs inputs) {
     inputs_ = std::move(inputs);
     rebuild();
 }
 
-void NotchTopBar::setSessionCount(int count) {
+void IslandTopBar::setSessionCount(int count) {
     if (count == sessions_) return;
     // A count that changes rolls its digits; one that appears or goes away simply shows or leaves,
     // as the tab's width changes with it. Less motion: the new number at once.
@@ -283,50 +283,50 @@ void NotchTopBar::setSessionCount(int count) {
     rebuild();
 }
 
-std::optional<double> NotchTopBar::countRoll() const {
+std::optional<double> IslandTopBar::countRoll() const {
     if (!rollFrom_) return std::nullopt;
     return roll_->value();
 }
 
-void NotchTopBar::showRoll() {
-    if (auto* tab = dynamic_cast<TabButton*>(tabButton(NotchTab::agents)))
+void IslandTopBar::showRoll() {
+    if (auto* tab = dynamic_cast<TabButton*>(tabButton(IslandTab::agents)))
         tab->setRoll(rollFrom_, rollFrom_ ? roll_->value() : 1);
 }
 
-void NotchTopBar::setDictation(DictationActivity dictation) {
+void IslandTopBar::setDictation(DictationActivity dictation) {
     if (dictation == dictation_) return;
     dictation_ = dictation;
     rebuild();
 }
 
-void NotchTopBar::setBattery(std::optional<BatteryState> state, bool showsPercentage) {
+void IslandTopBar::setBattery(std::optional<BatteryState> state, bool showsPercentage) {
     batteryState_ = state;
     showsPercentage_ = showsPercentage;
     rebuild();
 }
 
-double NotchTopBar::idealWidth() const {
+double IslandTopBar::idealWidth() const {
     return leadingPadding + inputs_.gutterWidth + inputs_.reservedWidth + inputs_.gutterWidth + trailingPadding;
 }
 
 // The row is centred in the bar; a bar narrower than the row lets it stand out evenly on both
 // sides, as the paddings lie outside the gutters.
-double NotchTopBar::origin() const { return (width() - idealWidth()) / 2; }
+double IslandTopBar::origin() const { return (width() - idealWidth()) / 2; }
 
-QRectF NotchTopBar::leadingGutter() const {
+QRectF IslandTopBar::leadingGutter() const {
     return {origin() + leadingPadding, 0, inputs_.gutterWidth, double(QWidget::height())};
 }
-QRectF NotchTopBar::centre() const {
+QRectF IslandTopBar::centre() const {
     return {leadingGutter().right(), 0, inputs_.reservedWidth, double(QWidget::height())};
 }
-QRectF NotchTopBar::trailingGutter() const {
+QRectF IslandTopBar::trailingGutter() const {
     return {centre().right(), 0, inputs_.gutterWidth, double(QWidget::height())};
 }
 
-QSize NotchTopBar::sizeHint() const { return {int(std::ceil(idealWidth())), int(height)}; }
+QSize IslandTopBar::sizeHint() const { return {int(std::ceil(idealWidth())), int(height)}; }
 
-QAbstractButton* NotchTopBar::iconButton(const char* symbol, const QColor& tint, const QString& label,
-                                         std::function<void()> action) {
+QAbstractButton* IslandTopBar::iconButton(const char* symbol, const QColor& tint, const QString& label,
+                                          std::function<void()> action) {
     PlainButton::Look look;
     look.font = Theme::font(12, QFont::DemiBold);
     look.tint = tint;
@@ -344,7 +344,7 @@ QAbstractButton* NotchTopBar::iconButton(const char* symbol, const QColor& tint,
     return button;
 }
 
-void NotchTopBar::rebuild() {
+void IslandTopBar::rebuild() {
     for (QWidget* child : leading_) child->deleteLater();
     for (QWidget* child : trailing_) child->deleteLater();
     for (QWidget* child : leading_) child->hide();
@@ -355,8 +355,8 @@ void NotchTopBar::rebuild() {
     battery_ = nullptr;
 
     const auto [leadingTabs, trailingTabs] = topBarSides(inputs_.tabs);
-    const NotchTab selected = uiState_.selectedTab();
-    auto makeTab = [&](NotchTab tab) {
+    const IslandTab selected = uiState_.selectedTab();
+    auto makeTab = [&](IslandTab tab) {
         auto* button = new TabButton(tab, tab == selected, tabCount(tab, sessions_), this);
         connect(button, &QAbstractButton::clicked, this, [this, tab] { pressTab(tab); });
         return button;
@@ -366,13 +366,13 @@ void NotchTopBar::rebuild() {
         badge_ = new RecordingBadge(dictation_.isListening, reduceMotion_, this);
         leading_.push_back(badge_);
     } else {
-        for (NotchTab tab : leadingTabs) leading_.push_back(makeTab(tab));
+        for (IslandTab tab : leadingTabs) leading_.push_back(makeTab(tab));
         leading_.push_back(
             iconButton("chevron.up", Theme::textSecondary(this), qs(l10n::tr("Collapse")), inputs_.onCollapse));
-        if (inputs_.onClear && selected == NotchTab::agents)
+        if (inputs_.onClear && selected == IslandTab::agents)
             trailing_.push_back(iconButton("xmark.circle", Theme::textTertiary(this),
                                            qs(l10n::tr("Clear all sessions")), inputs_.onClear));
-        for (NotchTab tab : trailingTabs) trailing_.push_back(makeTab(tab));
+        for (IslandTab tab : trailingTabs) trailing_.push_back(makeTab(tab));
         const bool arranging = uiState_.isArranging();
         trailing_.push_back(iconButton(arranging ? "checkmark" : "rectangle.on.rectangle",
                                        arranging ? Theme::running() : Theme::textSecondary(this),
@@ -394,7 +394,7 @@ void NotchTopBar::rebuild() {
     update();
 }
 
-void NotchTopBar::place() {
+void IslandTopBar::place() {
     const double middle = QWidget::height() / 2.0;
     double x = leadingGutter().left();
     for (QWidget* child : leading_) {
@@ -413,13 +413,13 @@ void NotchTopBar::place() {
     }
 }
 
-void NotchTopBar::resizeEvent(QResizeEvent*) {
+void IslandTopBar::resizeEvent(QResizeEvent*) {
     place();
     const auto* tab = dictation_.busy() ? nullptr : tabButton(uiState_.selectedTab());
     highlight_ = highlightTo_ = tab ? QRectF(tab->geometry()) : QRectF();
 }
 
-QAbstractButton* NotchTopBar::control(const QString& accessibleName) const {
+QAbstractButton* IslandTopBar::control(const QString& accessibleName) const {
     for (const auto* side : {&leading_, &trailing_})
         for (QWidget* child : *side)
             if (auto* button = qobject_cast<QAbstractButton*>(child);
@@ -428,20 +428,20 @@ QAbstractButton* NotchTopBar::control(const QString& accessibleName) const {
     return nullptr;
 }
 
-QAbstractButton* NotchTopBar::tabButton(NotchTab tab) const {
+QAbstractButton* IslandTopBar::tabButton(IslandTab tab) const {
     for (const auto* side : {&leading_, &trailing_})
         for (QWidget* child : *side)
             if (auto* button = dynamic_cast<TabButton*>(child); button && button->tab() == tab) return button;
     return nullptr;
 }
 
-void NotchTopBar::pressTab(NotchTab tab) {
+void IslandTopBar::pressTab(IslandTab tab) {
     if (tab != uiState_.selectedTab() && moments_)
         moments_->announce(Moment::tabChanged, std::string(toString(tab)), Date::now());
     uiState_.setSelectedTab(tab);
 }
 
-void NotchTopBar::selectionChanged() {
+void IslandTopBar::selectionChanged() {
     const QRectF from = highlight_;
     rebuild();
     const auto* tab = dictation_.busy() ? nullptr : tabButton(uiState_.selectedTab());
@@ -454,7 +454,7 @@ void NotchTopBar::selectionChanged() {
     slide_->animateTo(1, islandLayoutCurve(reduceMotion_));
 }
 
-void NotchTopBar::paintEvent(QPaintEvent*) {
+void IslandTopBar::paintEvent(QPaintEvent*) {
     if (highlight_.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

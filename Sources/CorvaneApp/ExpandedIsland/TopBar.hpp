@@ -11,7 +11,7 @@
 
 namespace corvane {
 
-class DededIZEzida;
+class IslandUiState;
 class Moments;
 class MotionAnimation;
 
@@ -70,7 +70,7 @@ private:
 struct TopBarInputs {
     double reservedWidth = 0;
     double gutterWidth = 0;
-    std::vector<NotchTab> tabs;
+    std::vector<IslandTab> tabs;
     std::function<void()> onClear;  // empty: nothing to clear
     std::function<void()> onCollapse;
     std::function<void()> onOpenSettings;
@@ -79,7 +79,7 @@ struct TopBarInputs {
 // The row beside the camera housing: tabs and the collapse button left of it, the clear button,
 // the agents tab, the arrange toggle, settings and the battery right of it. The selected tab's
 // highlight slides from tab to tab.
-class NotchTopBar final : public QWidget {
+class IslandTopBar final : public QWidget {
     Q_OBJECT
 public:
     static constexpr double leadingPadding = 8;
@@ -89,7 +89,7 @@ public:
     static constexpr double height = 26;
     static constexpr double iconSize = 22;
 
-    NotchTopBar(TopBarInputs inputs, DededIZEzida& uiState, QWidget* parent = nullptr);
+    IslandTopBar(TopBarInputs inputs, IslandUiState& uiState, QWidget* parent = nullptr);
 
     void setInputs(TopBarInputs inputs);
     void setSessionCount(int count);
@@ -106,7 +106,7 @@ public:
     QRectF trailingGutter() const;
     // A control by its accessible name; null when the bar does not show it.
     QAbstractButton* control(const QString& accessibleName) const;
-    QAbstractButton* tabButton(NotchTab tab) const;
+    QAbstractButton* tabButton(IslandTab tab) const;
     RecordingBadge* badge() const { return badge_; }
     BatteryGutterView* battery() const { return battery_; }
     QRectF highlight() const { return highlight_; }
@@ -122,7 +122,7 @@ protected:
 private:
     void rebuild();
     void place();
-    void pressTab(NotchTab tab);
+    void pressTab(IslandTab tab);
     void selectionChanged();
     void showRoll();
     QAbstractButton* iconButton(const char* symbol, const QColor& tint, const QString& label,
@@ -131,7 +131,7 @@ private:
     double origin() const;
 
     TopBarInputs inputs_;
-    DededIZEzida& uiState_;
+    IslandUiState& uiState_;
     Moments* moments_ = nullptr;
     int sessions_ = 0;
     DictationActivity dictation_;

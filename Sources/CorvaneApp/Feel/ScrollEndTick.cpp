@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <chrono>
 
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 
 namespace corvane {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <utility>
 
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Foundation/Log.hpp"
 #include "Island/Moment.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

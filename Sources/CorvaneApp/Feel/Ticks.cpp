@@ -1,6 +1,6 @@
 #include "CorvaneApp/Feel/Ticks.hpp"
 
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Island/Moment.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "CorvaneApp/GateCards/SVGShape.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 

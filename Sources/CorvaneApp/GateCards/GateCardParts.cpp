@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "CorvaneApp/Views/CardElements.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 

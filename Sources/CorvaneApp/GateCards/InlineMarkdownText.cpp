@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane::InlineMarkdown {
 

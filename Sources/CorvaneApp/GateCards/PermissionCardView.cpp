@@ -10,8 +10,8 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 

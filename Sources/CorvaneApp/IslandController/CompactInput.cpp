@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "Sessions/SessionState.hpp"
 
 namespace corvane {
 
-CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnvironment& env, const DededIZEzida& ui) {
+CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnvironment& env,
+                                      const IslandUiState& ui) {
     CompactIslandInput input;
     input.agentsEnabled = env.agents && env.agents->isEnabled();
     if (state) {
@@ -38,7 +39,7 @@ CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnv
             input.batteryCritical = !reading->pluggedIn && reading->percentage < 11;
             input.batteryMinutesRemaining = reading->minutesRemaining;
         }
-    input.shelfCount = env.tray ? env.tray->itemCount() : 0;
+    input.shelfCount = env.shelf ? env.shelf->itemCount() : 0;
     if (env.systemControls) {
         input.keepingAwake = env.systemControls->isAwake() || env.systemControls->isHeldForAgents();
         input.keepAwakeStoppedAt = env.systemControls->stoppedByCutoffAt();

@@ -1,7 +1,7 @@
 // The short tick on the compact island when an agent session finishes a turn.
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Foundation/Log.hpp"
 
 namespace corvane {
@@ -12,7 +12,7 @@ constexpr double tickSeconds = 3;
 
 }  // namespace
 
-void RurarUrureduduz::pulseTickOnCompletions() {
+void IslandController::pulseTickOnCompletions() {
     if (!env_.model) return;
     // Display order, so that of several sessions finishing at once the same one always ticks.
     const std::vector<AgentSession> ordered = env_.model->state().ordered();
@@ -37,7 +37,7 @@ void RurarUrureduduz::pulseTickOnCompletions() {
     else if (services_.moments)
         services_.moments->announce(Moment::agentFinished, label, now);
     uiState_->setCompletionTick(true);
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     tickTask_ = services_.clock->after(tickSeconds, [self] {
         if (!self) return;
         self->uiState_->setCompletionTick(false);

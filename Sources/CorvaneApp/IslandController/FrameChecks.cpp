@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 
 namespace corvane {
 
@@ -25,19 +25,20 @@ constexpr double belowBar = 6;
 
 }  // namespace
 
-std::optional<ScreenFacts> RurarUrureduduz::measuredScreen() const {
+std::optional<ScreenFacts> IslandController::measuredScreen() const {
     if (auto screen = targetScreen()) return screen;
     const std::vector<ScreenFacts> screens = services_.screens();
-    const auto index = RoderUzuvir::notched(screens, services_.displaySettings(), ScreenFacts::mainIndex(screens));
+    const auto index =
+        IslandScreenChoice::notched(screens, services_.displaySettings(), ScreenFacts::mainIndex(screens));
     if (!index) return std::nullopt;
     return screens[*index];
 }
 
-FrameWatch::Reading RurarUrureduduz::readFrame(IslandPresentation presentation) {
+FrameWatch::Reading IslandController::readFrame(IslandPresentation presentation) {
     FrameWatch::Reading reading;
     reading.presentation = presentation;
-    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
-    reading.kitAgrees = std::string(notch_ ? toString(notch_->state()) : "none") == presentationName(presentation);
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    reading.kitAgrees = std::string(notch_ ? toString(notch_->state()) : "none") == std::string(toString(presentation));
     const auto screen = measuredScreen();
     if (screen) {
         const NotchMetrics metrics = screen->islandMetrics();
@@ -45,7 +46,7 @@ FrameWatch::Reading RurarUrureduduz::readFrame(IslandPresentation presentation) 
     }
     const bool expanded = presentation == IslandPresentation::expanded;
     reading.overflow = expanded ? uiState_->panelOverflow() : 0;
-    reading.glassGround = expanded && env_.appearance && env_.appearance->surface() != NotchSurface::black;
+    reading.glassGround = expanded && env_.appearance && env_.appearance->surface() != IslandSurface::black;
     reading.hovering = notch_ && notch_->isHovering();
     const auto started = std::chrono::steady_clock::now();
     if (window) {
@@ -72,9 +73,9 @@ FrameWatch::Reading RurarUrureduduz::readFrame(IslandPresentation presentation) 
     return reading;
 }
 
-void RurarUrureduduz::watchFrame(const std::string& label, IslandPresentation presentation, double settle) {
+void IslandController::watchFrame(const std::string& label, IslandPresentation presentation, double settle) {
     const int generation = ++frameCheckGeneration_;
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     later(settle, [self, generation, label, presentation, settle] {
         if (!self || self->frameCheckGeneration_ != generation) return;
         const FrameWatch::Reading first = self->readFrame(presentation);
@@ -91,8 +92,8 @@ void RurarUrureduduz::watchFrame(const std::string& label, IslandPresentation pr
     });
 }
 
-void RurarUrureduduz::reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
-                                   const std::string& label, bool timingElsewhere) {
+void IslandController::reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
+                                    const std::string& label, bool timingElsewhere) {
     lastShapeHeight_ = samples.empty() ? std::nullopt : std::optional<double>(samples.back().height);
     HoverTrace::note([&] {
         double widest = 0;
@@ -110,7 +111,7 @@ void RurarUrureduduz::reportFrames(const std::vector<FrameWatch::Sample>& sample
         return line;
     });
     const bool glassGround = presentation == IslandPresentation::expanded && env_.appearance &&
-                             env_.appearance->surface() != NotchSurface::black;
+                             env_.appearance->surface() != IslandSurface::black;
     const bool reduceMotion = services_.reduceMotion && services_.reduceMotion();
     std::vector<FrameWatch::Problem> found =
         FrameWatch::motionProblems(samples, presentation, glassGround, reduceMotion);
@@ -119,7 +120,7 @@ void RurarUrureduduz::reportFrames(const std::vector<FrameWatch::Sample>& sample
     FrameWatch::report(found, label + " (frames)", std::nullopt);
 }
 
-std::shared_ptr<FrameSampling> RurarUrureduduz::startFrameSampler() {
+std::shared_ptr<FrameSampling> IslandController::startFrameSampler() {
     auto sampling = std::make_shared<FrameSampling>();
     const auto screen = measuredScreen();
     const double notchHeight = screen ? screen->islandMetrics().notchHeight : 0;
@@ -127,7 +128,7 @@ std::shared_ptr<FrameSampling> RurarUrureduduz::startFrameSampler() {
     return sampling;
 }
 
-void RurarUrureduduz::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight) {
+void IslandController::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight) {
     if (services_.clock->now().secondsSince(start) >= sampling->duration) {
         sampling->finish();
         return;
@@ -143,25 +144,25 @@ void RurarUrureduduz::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date
             }
             sampling->samples.push_back(sample);
         }
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     later(FrameSampling::step, [self, sampling, start, notchHeight] {
         if (self) self->sampleFrames(sampling, start, notchHeight);
     });
 }
 
-void RurarUrureduduz::probeGeometry(IslandPresentation presentation) {
+void IslandController::probeGeometry(IslandPresentation presentation) {
     if (!std::getenv("CORVANE_DEBUG")) return;
     const auto screen = measuredScreen();
     if (!screen) return;
-    QPointer<RurarUrureduduz> self(this);
-    const std::string label = presentationName(presentation);
+    QPointer<IslandController> self(this);
+    const std::string label = std::string(toString(presentation));
     later(0.5, [self, label, screen] {
         NotchGeometryProbe::dump(label, *screen, self && self->notch_ ? self->notch_->window() : nullptr);
     });
 }
 
-void RurarUrureduduz::probeLayers(const std::string&) {
-    QPointer<RurarUrureduduz> self(this);
+void IslandController::probeLayers(const std::string&) {
+    QPointer<IslandController> self(this);
     later(secondLook, [self] {
         if (!self) return;
         for (const std::string& line : LayerProbe::report(self->notch_ ? self->notch_->window() : nullptr))
@@ -169,21 +170,21 @@ void RurarUrureduduz::probeLayers(const std::string&) {
     });
 }
 
-void RurarUrureduduz::startSelfChecks() {
-    QPointer<RurarUrureduduz> self(this);
+void IslandController::startSelfChecks() {
+    QPointer<IslandController> self(this);
     uiState_->setTabChanged([self] {
         if (self) self->watchTab();
     });
 }
 
-void RurarUrureduduz::watchTab() {
+void IslandController::watchTab() {
     if (!applied_) return;
     const std::string label = "tab " + std::string(toString(uiState_->selectedTab()));
     watchFrame(label, *applied_, tabSettle);
     if (!watchesEveryFrame_ || applied_ != IslandPresentation::expanded) return;
     const bool sampleThisTime = !tabFramesTurn_;
     tabFramesTurn_ = !tabFramesTurn_;
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     if (sampleThisTime) {
         auto sampling = std::make_shared<FrameSampling>();
         sampling->duration = tabSampling;

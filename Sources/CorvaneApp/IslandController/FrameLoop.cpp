@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <deque>
 
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "Foundation/Log.hpp"
 
 namespace corvane {
@@ -23,7 +23,7 @@ const Logger& loopLog() { return Log::category("frame-loop"); }
 
 }  // namespace
 
-struct RurarUrureduduz::FrameLoop {
+struct IslandController::FrameLoop {
     // A step acts and says how long to wait after it.
     using Step = std::function<double()>;
     int64_t total = 1;
@@ -34,7 +34,7 @@ struct RurarUrureduduz::FrameLoop {
     std::function<void()> done;
 };
 
-std::optional<int64_t> RurarUrureduduz::frameLoopCycles(const QStringList& arguments) {
+std::optional<int64_t> IslandController::frameLoopCycles(const QStringList& arguments) {
     const auto at = arguments.indexOf(QStringLiteral("--frame-loop"));
     if (at < 0) return std::nullopt;
     if (at + 1 < arguments.size()) {
@@ -45,7 +45,7 @@ std::optional<int64_t> RurarUrureduduz::frameLoopCycles(const QStringList& argum
     return defaultCycles;
 }
 
-void RurarUrureduduz::runFrameLoop(int64_t cycles, std::function<void()> done) {
+void IslandController::runFrameLoop(int64_t cycles, std::function<void()> done) {
     loopLog().notice("frame loop: " + std::to_string(cycles) + " cycles starting");
     frameLoop_ = std::make_shared<FrameLoop>();
     frameLoop_->problemsAtStart = FrameWatch::problemCount();
@@ -55,10 +55,10 @@ void RurarUrureduduz::runFrameLoop(int64_t cycles, std::function<void()> done) {
     nextFrameLoopStep();
 }
 
-void RurarUrureduduz::nextFrameLoopStep() {
+void IslandController::nextFrameLoopStep() {
     const std::shared_ptr<FrameLoop> loop = frameLoop_;
     if (!loop) return;
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     const auto toggle = [self] {
         if (!self) return;
         if (self->applied_ == IslandPresentation::expanded) {
@@ -83,7 +83,7 @@ void RurarUrureduduz::nextFrameLoopStep() {
         loop->steps.push_back([self, loop] {
             if (!self) return noWait;
             bool known = false;
-            const std::vector<NotchTab> tabs = self->visibleTabs(known);
+            const std::vector<IslandTab> tabs = self->visibleTabs(known);
             for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab)
                 loop->steps.push_front([self, tab = *tab] {
                     if (!self || self->uiState_->selectedTab() == tab) return noWait;

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "Foundation/Log.hpp"
 
 namespace corvane {
@@ -53,18 +53,6 @@ QImage render(QWidget& view, const QRect& area) {
 }
 
 }  // namespace
-
-const char* presentationName(IslandPresentation presentation) {
-    switch (presentation) {
-        case IslandPresentation::hidden:
-            return "hidden";
-        case IslandPresentation::compact:
-            return "compact";
-        case IslandPresentation::expanded:
-            return "expanded";
-    }
-    return "hidden";
-}
 
 double layerOpacity(const QWidget& widget) {
     if (const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget.graphicsEffect()))

@@ -15,9 +15,6 @@ class QWidget;
 
 namespace corvane {
 
-// "hidden", "compact" or "expanded": the names the trace and the frame checks use.
-const char* presentationName(IslandPresentation presentation);
-
 // The island looks at its own window after it moves and names each visible fault in one word: the
 // window missing or faded out, a wrong size, a black box where content belongs, a clipped or faded
 // layer, a height that jumps instead of moving, content that comes late. It only observes: each

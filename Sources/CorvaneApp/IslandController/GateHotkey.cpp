@@ -1,17 +1,17 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
 
 namespace corvane {
 
 // The answer-gate hot key. On the open agents tab it closes the island; anywhere else it opens the
 // agents tab and keeps it open until closed by hand, and while a request waits it also focuses the
 // questions and takes the keyboard, so the answer can be given without reaching for the pointer.
-void RurarUrureduduz::focusPendingGate() {
-    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == NotchTab::agents) {
+void IslandController::focusPendingGate() {
+    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == IslandTab::agents) {
         collapseExplicitly();
         return;
     }
-    uiState_->setSelectedTab(NotchTab::agents);
+    uiState_->setSelectedTab(IslandTab::agents);
     const int64_t attention = env_.model ? env_.model->state().attentionCount() : 0;
     hoverSuppressed_ = false;
     if (attention < 1) {

@@ -4,14 +4,14 @@
 #include <QPointer>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
-#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/GateCards/GateKeyboard.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
-#include "LunetkaKit/Panel/LunetkaValues.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelValues.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -21,7 +21,7 @@ namespace {
 // The tabs of the top bar as the application's widgets show them now.
 struct WidgetTabs final : IslandRegistry {
     explicit WidgetTabs(const WidgetRegistry& widgets) : widgets(widgets) {}
-    std::vector<NotchTab> visibleTabs() const override { return widgets.visibleTabs(); }
+    std::vector<IslandTab> visibleTabs() const override { return widgets.visibleTabs(); }
     WidgetRegistry widgets;
 };
 
@@ -42,11 +42,11 @@ private:
 
 }  // namespace
 
-void RurarUrureduduz::watchKeyboardHolder() {
-    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+void IslandController::watchKeyboardHolder() {
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
     const QString name = QStringLiteral("islandActivationWatch");
     if (!window || window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     auto* watch = new ActivationWatch(
         [self] {
             // Later, not inside the change: a window being destroyed reports one too.
@@ -63,23 +63,23 @@ void RurarUrureduduz::watchKeyboardHolder() {
     window->installEventFilter(watch);
 }
 
-void RurarUrureduduz::readTabsFromWidgets() {
+void IslandController::readTabsFromWidgets() {
     if (env_.registry || !services_.widgets) return;
     widgetTabs_ = std::make_unique<WidgetTabs>(*services_.widgets);
     env_.registry = widgetTabs_.get();
 }
 
-NotchExpandedContent* RurarUrureduduz::makeExpandedContent() {
-    QPointer<RurarUrureduduz> self(this);
-    auto* content = new NotchExpandedContent(*uiState_, [self](QWidget* parent) -> QWidget* {
+IslandExpandedContent* IslandController::makeExpandedContent() {
+    QPointer<IslandController> self(this);
+    auto* content = new IslandExpandedContent(*uiState_, [self](QWidget* parent) -> QWidget* {
         if (!self) return nullptr;
-        NotchExpandedView* view = self->makeExpandedView(parent);
+        IslandExpandedView* view = self->makeExpandedView(parent);
         self->expanded_ = view;
         return view;
     });
     content->setObjectName(QStringLiteral("islandContent"));
     // The expanded island's top bar stands in the band beside the housing.
-    LunetkaEnvironment::setRisesBesideHousing(content, true);
+    PanelEnvironment::setRisesBesideHousing(content, true);
     content->setTopBand(shownMeasures_ ? shownMeasures_->notchHeight : 0);
     content->setPocketSetup([self](DropPocketView& box) {
         if (!self) return;
@@ -92,13 +92,13 @@ NotchExpandedContent* RurarUrureduduz::makeExpandedContent() {
                                           if (self) self->takeKeyboardForAnswer();
                                       },
                                       content);
-    connect(uiState_.get(), &DededIZEzida::keyboardHeldChanged, keyboard, &GateKeyboard::heldChanged);
+    connect(uiState_.get(), &IslandUiState::keyboardHeldChanged, keyboard, &GateKeyboard::heldChanged);
     GateKeyboard::handDown(content, keyboard);
     return content;
 }
 
-NotchExpandedView* RurarUrureduduz::makeExpandedView(QWidget* parent) {
-    QPointer<RurarUrureduduz> self(this);
+IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
+    QPointer<IslandController> self(this);
     ExpandedIslandSources open;
     open.onCollapse = [self] {
         if (self) self->collapseExplicitly();
@@ -119,7 +119,7 @@ NotchExpandedView* RurarUrureduduz::makeExpandedView(QWidget* parent) {
     DefaultsStore& defaults = services_.defaults ? *services_.defaults : DefaultsStore::standard();
     WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry({}, defaults);
     if (!shownMeasures_) shownMeasures_ = ExpandedIslandScreen{};
-    auto* view = new NotchExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_, parent);
+    auto* view = new IslandExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_, parent);
     view->setObjectName(QStringLiteral("islandExpanded"));
     return view;
 }

@@ -5,13 +5,13 @@
 #include <QMimeData>
 #include <cstdlib>
 
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/IslandController/TrayRailLayout.hpp"
+#include "CorvaneApp/IslandController/ShelfRailLayout.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 
 namespace corvane {
 
@@ -25,12 +25,12 @@ std::string describe(const QRectF& r) {
 }  // namespace
 
 bool IslandPointer::shelfHasDestinations() const {
-    const IslandShelf* tray = c_.env_.tray;
-    return tray && (tray->itemCount() > 0 || tray->isIngesting());
+    const IslandShelf* shelf = c_.env_.shelf;
+    return shelf && (shelf->itemCount() > 0 || shelf->isIngesting());
 }
 
 void IslandPointer::pinForDragOut() {
-    DededIZEzida& ui = *c_.uiState_;
+    IslandUiState& ui = *c_.uiState_;
     ui.setIsDraggingOut(true);
     const auto rail = ui.railFrame();
     armedRail_.reset();
@@ -38,10 +38,10 @@ void IslandPointer::pinForDragOut() {
     if (catcher_ && catcher_->window() && rail) {
         const auto screens = c_.services_.screens();
         const auto notched =
-            RoderUzuvir::notched(screens, c_.services_.displaySettings(), ScreenFacts::mainIndex(screens));
+            IslandScreenChoice::notched(screens, c_.services_.displaySettings(), ScreenFacts::mainIndex(screens));
         if (notched) {
             const IslandRect& f = screens[*notched].frame;
-            const QRect panel = LunetkaOverlay::windowFrame(QRect(int(f.x), int(f.y), int(f.width), int(f.height)));
+            const QRect panel = PanelOverlay::windowFrame(QRect(int(f.x), int(f.y), int(f.width), int(f.height)));
             catcher_->setCoverage(DropCatcher::Coverage::airDropOnly);
             catcher_->reshape(QRectF(panel.topLeft() + rail->topLeft(), rail->size()).toRect());
         }
@@ -80,29 +80,29 @@ void IslandPointer::endDragOut() {
     }
 }
 
-std::optional<TrayRailDestination> IslandPointer::railDestination(QPoint point) const {
+std::optional<ShelfRailDestination> IslandPointer::railDestination(QPoint point) const {
     // While a shelf item is dragged out the catcher is the rail itself.
     if (c_.uiState_->isDraggingOut()) {
         if (!armedRail_) return std::nullopt;
-        return TrayRailLayout::destination(point.x(), point.y(), armedRail_->frame.width(), armedRail_->frame.height(),
-                                           armedRail_->hasDestinations);
+        return ShelfRailLayout::destination(point.x(), point.y(), armedRail_->frame.width(), armedRail_->frame.height(),
+                                            armedRail_->hasDestinations);
     }
     const auto rail = c_.uiState_->railFrame();
     const auto inPanel = panelPoint(point);
     if (!rail || !inPanel) return std::nullopt;
     const QPointF local = *inPanel - rail->topLeft();
     const auto destination =
-        TrayRailLayout::destination(local.x(), local.y(), rail->width(), rail->height(), shelfHasDestinations());
+        ShelfRailLayout::destination(local.x(), local.y(), rail->width(), rail->height(), shelfHasDestinations());
     // Trash and Downloads take only the shelf's own items on their way out.
-    if (destination != TrayRailDestination::airDrop) return std::nullopt;
+    if (destination != ShelfRailDestination::airDrop) return std::nullopt;
     return destination;
 }
 
-bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
+bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     const auto destination = railDestination(point);
     if (std::getenv("CORVANE_DEBUG")) {
         const auto screens = c_.services_.screens();
-        const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+        const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
         const auto rail = c_.uiState_->railFrame();
         const std::string line = "drop at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) +
                                  ") | measured rail = " + (rail ? describe(*rail) : std::string("nil")) +
@@ -110,19 +110,19 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, TrayIngestGes
                                  " | routed = " + (destination ? std::string(toString(*destination)) : "tray");
         HoverTrace::note([&line] { return line; });
     }
-    IslandShelf* tray = c_.env_.tray;
-    if (destination == TrayRailDestination::trash || destination == TrayRailDestination::downloads) {
-        if (!tray) return false;
-        tray->clearLastError();
-        const std::vector<std::string> files = tray->shelfURLs(data);
+    IslandShelf* shelf = c_.env_.shelf;
+    if (destination == ShelfRailDestination::trash || destination == ShelfRailDestination::downloads) {
+        if (!shelf) return false;
+        shelf->clearLastError();
+        const std::vector<std::string> files = shelf->shelfURLs(data);
         if (files.empty()) return false;
-        return destination == TrayRailDestination::trash ? tray->recycle(files) : tray->moveOut(files);
+        return destination == ShelfRailDestination::trash ? shelf->recycle(files) : shelf->moveOut(files);
     }
-    if (destination == TrayRailDestination::airDrop) return tray && tray->airDrop(data);
+    if (destination == ShelfRailDestination::airDrop) return shelf && shelf->airDrop(data);
     // A shelf item dropped back never converts; anything else converts on a picture target.
     std::optional<PictureTarget> picture;
     if (!c_.uiState_->isDraggingOut()) picture = pictureTargetAt(point);
-    const bool taken = tray && (picture ? tray->convert(data, *picture) : tray->accept(data, gesture));
+    const bool taken = shelf && (picture ? shelf->convert(data, *picture) : shelf->accept(data, gesture));
     if (c_.services_.moments)
         c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused, std::string("on drop"),
                                        c_.services_.clock->now());

@@ -18,8 +18,8 @@ class CrashReporter;
 class FirstStepsModel;
 class UsageAlertModel;
 class UsageCounts;
-class VaduzIviriveduvEdoze;
-struct TrayIngestGesture;
+class IslandAppearance;
+struct ShelfIngestGesture;
 
 // The island's neighbours as the controller sees them: each is the few readings and the one change
 // callback the island needs. A neighbour that is not there answers "nothing to show" through its
@@ -68,7 +68,7 @@ struct IslandShelf : IslandNeighbour {
     virtual int64_t itemCount() const = 0;
     // Whether names are being taken in right now.
     virtual bool isIngesting() const { return false; }
-    virtual bool accept(const QMimeData& data, TrayIngestGesture gesture) = 0;
+    virtual bool accept(const QMimeData& data, ShelfIngestGesture gesture) = 0;
     virtual bool airDrop(const QMimeData& data) = 0;
     virtual bool convert(const QMimeData& data, const PictureTarget& target) = 0;
     // Runs a drop-box choice on the items; `onDone` comes later on the main thread. False when the
@@ -114,7 +114,7 @@ struct IslandRepository : IslandNeighbour {
 };
 
 struct IslandRegistry : IslandNeighbour {
-    virtual std::vector<NotchTab> visibleTabs() const = 0;
+    virtual std::vector<IslandTab> visibleTabs() const = 0;
 };
 
 struct IslandAudioOutput : IslandNeighbour {
@@ -159,12 +159,12 @@ struct IslandCallNotes : IslandNeighbour {
 struct IslandEnvironment {
     AppModel* model = nullptr;
     UsageAlertModel* usageAlerts = nullptr;
-    VaduzIviriveduvEdoze* appearance = nullptr;
+    IslandAppearance* appearance = nullptr;
     IslandMedia* media = nullptr;
     IslandCalendar* calendar = nullptr;
     IslandBattery* battery = nullptr;
     IslandSystemControls* systemControls = nullptr;
-    IslandShelf* tray = nullptr;
+    IslandShelf* shelf = nullptr;
     IslandAgentsWidget* agents = nullptr;
     IslandRepository* repository = nullptr;
     IslandRegistry* registry = nullptr;

@@ -1,15 +1,15 @@
 // The inputs that open the island on a chosen tab without the pointer: the clipboard hot key,
 // dictation while it listens and the media widget's scrubbing; and the one way a hot key takes the
 // keyboard.
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 
 namespace corvane {
 
-void RurarUrureduduz::wireInputs() {
-    QPointer<RurarUrureduduz> self(this);
+void IslandController::wireInputs() {
+    QPointer<IslandController> self(this);
     if (env_.clipboard)
         env_.clipboard->onHotkey = [self] {
             if (self) self->toggleClipboard();
@@ -21,19 +21,19 @@ void RurarUrureduduz::wireInputs() {
     observeLook();
 }
 
-void RurarUrureduduz::unwireInputs() {
+void IslandController::unwireInputs() {
     if (env_.clipboard) env_.clipboard->onHotkey = nullptr;
     if (env_.dictation) env_.dictation->onListeningChanged = nullptr;
 }
 
 // On the open clipboard tab the key closes the island; anywhere else it opens that tab for the
 // keyboard, and the pointer leaving after it came in lets the island go again.
-void RurarUrureduduz::toggleClipboard() {
-    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == NotchTab::clipboard) {
+void IslandController::toggleClipboard() {
+    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == IslandTab::clipboard) {
         collapseExplicitly();
         return;
     }
-    uiState_->setSelectedTab(NotchTab::clipboard);
+    uiState_->setSelectedTab(IslandTab::clipboard);
     if (env_.usageCounts) env_.usageCounts->used(UsageFeature::clipboardOpened);
     hoverSuppressed_ = false;
     hotkeyExpand_ = true;
@@ -45,14 +45,14 @@ void RurarUrureduduz::toggleClipboard() {
 
 // Listening keeps the island open; when it stops, the dictation view stays drawn while the island
 // closes around it.
-void RurarUrureduduz::showDictation(bool listening) {
+void IslandController::showDictation(bool listening) {
     dictationExpand_ = listening;
     uiState_->setHoldDictationThroughCollapse(!listening);
     if (listening) hoverSuppressed_ = false;
     apply();
 }
 
-void RurarUrureduduz::scrubbingChanged(bool scrubbing) {
+void IslandController::scrubbingChanged(bool scrubbing) {
     if (scrubExpand_ == scrubbing) return;
     scrubExpand_ = scrubbing;
     apply();
@@ -61,10 +61,10 @@ void RurarUrureduduz::scrubbingChanged(bool scrubbing) {
 // A window that is still moving cannot be made key reliably: the move that ends expanded takes the
 // keyboard when it settles (the transition reads `wantsKeyboard_`). Only an island that is already
 // open and still takes it here.
-void RurarUrureduduz::takeKeyboardWhenSettled() {
+void IslandController::takeKeyboardWhenSettled() {
     if (!wantsKeyboard_ || applied_ != IslandPresentation::expanded || movesPending() || !notch_) return;
     wantsKeyboard_ = false;
-    if (LunetkaPanel* window = notch_->window()) window->setRefusesKeyStatus(false);
+    if (PanelWindow* window = notch_->window()) window->setRefusesKeyStatus(false);
     notch_->takeKeyboard();
     syncKeyboardHeld();
 }

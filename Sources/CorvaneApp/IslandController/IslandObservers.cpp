@@ -1,14 +1,14 @@
 // What the island follows besides its models: the desktop's wish for less motion and the surface
 // the person chose for it. Each change ends in apply().
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
-#include "LunetkaKit/Motion/ReduceMotion.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 
 namespace corvane {
 
-void RurarUrureduduz::observeLook() {
-    QPointer<RurarUrureduduz> self(this);
+void IslandController::observeLook() {
+    QPointer<IslandController> self(this);
     if (ReduceMotion* motion = services_.motion) {
         if (!services_.reduceMotion)
             services_.reduceMotion = [motion = QPointer<ReduceMotion>(motion)] {
@@ -23,7 +23,7 @@ void RurarUrureduduz::observeLook() {
         });
     }
     if (env_.appearance)
-        connect(env_.appearance, &VaduzIviriveduvEdoze::noticePosted, this, [self](const QString& name) {
+        connect(env_.appearance, &IslandAppearance::noticePosted, this, [self](const QString& name) {
             if (!self || name != QLatin1String(kSurfaceDidChange)) return;
             self->applyGround(std::nullopt);
             self->apply();
@@ -33,7 +33,7 @@ void RurarUrureduduz::observeLook() {
 // The island's ground for `presentation` (the applied one when none): the window's colour scheme
 // follows the surface. The ground itself stays black: no view draws a glass under the open
 // island's content yet, and a clear ground would leave it see-through.
-void RurarUrureduduz::applyGround(std::optional<IslandPresentation> presentation) {
+void IslandController::applyGround(std::optional<IslandPresentation> presentation) {
     if (!notch_) return;
     if (notch_->backgroundStyle() != QBrush(Qt::black)) notch_->setBackgroundStyle(QBrush(Qt::black));
     pinPanelAppearance(presentation);

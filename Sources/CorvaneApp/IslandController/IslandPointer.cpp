@@ -8,21 +8,21 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
-#include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Island/DropPocketLayout.hpp"
 #include "Island/DropReader.hpp"
 #include "IslandGeometry/TopEdgeReveal.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -66,7 +66,7 @@ IslandRect toIslandRect(const QRect& r) {
 
 }  // namespace
 
-IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* desktop)
+IslandPointer::IslandPointer(IslandController& controller, DesktopPointer* desktop)
     : c_(controller),
       // On the desktop itself the controller watches it; tests hand in their own source or none.
       ownDesktop_(!desktop && QGuiApplication::platformName() == QLatin1String("xcb") ? DesktopPointer::x11()
@@ -78,18 +78,18 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
         c_.services_.frontIsFullScreen = [self] { return self && self->frontIsFullScreen_; };
     // The panel reports hover from its own window.
     if (c_.notch_)
-        connect(c_.notch_.get(), &Lunetka::isHoveringChanged, this,
+        connect(c_.notch_.get(), &IslandPanel::isHoveringChanged, this,
                 [this](bool hovering) { hoverChanged(HoverArbiter::Source::panel, hovering); });
 
     DropCatcherView::Callbacks callbacks;
-    callbacks.onEnter = [self](const TrayDropKind& kind) {
+    callbacks.onEnter = [self](const ShelfDropKind& kind) {
         if (self) self->dragArrived(kind);
     };
     callbacks.onDragMoved = [self](QPoint point) { return self ? self->dragMoved(point) : false; };
     callbacks.onSettle = [self] {
         if (self) self->dragSettled();
     };
-    callbacks.onDrop = [self](const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
+    callbacks.onDrop = [self](const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
         return self ? self->dropped(data, point, gesture) : false;
     };
     callbacks.onHover = [self](bool hovering) {
@@ -103,14 +103,15 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
     screens.catching = [self]() -> std::optional<ScreenFacts> {
         if (!self) return std::nullopt;
         const auto all = self->c_.services_.screens();
-        const auto index = RoderUzuvir::catching(all, self->c_.services_.displaySettings());
+        const auto index = IslandScreenChoice::catching(all, self->c_.services_.displaySettings());
         if (!index) return std::nullopt;
         return all[*index];
     };
     screens.notched = [self]() -> std::optional<ScreenFacts> {
         if (!self) return std::nullopt;
         const auto all = self->c_.services_.screens();
-        const auto index = RoderUzuvir::notched(all, self->c_.services_.displaySettings(), ScreenFacts::mainIndex(all));
+        const auto index =
+            IslandScreenChoice::notched(all, self->c_.services_.displaySettings(), ScreenFacts::mainIndex(all));
         if (!index) return std::nullopt;
         return all[*index];
     };
@@ -135,13 +136,13 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
         connect(desktop_, &DesktopPointer::activeWindowChanged, this, [this] { refreshFullScreen(); });
         connect(desktop_, &DesktopPointer::desktopChanged, this, [this] { desktopSwitched(); });
     }
-    if (c_.env_.tray)
-        c_.env_.tray->onDragOut = [self] {
+    if (c_.env_.shelf)
+        c_.env_.shelf->onDragOut = [self] {
             if (self) self->pinForDragOut();
         };
     if (c_.services_.screenHub) {
         connect(c_.services_.screenHub, &ScreenHub::screenParametersChanged, this, [this] { screensChanged(); });
-        connect(c_.services_.screenHub, &ScreenHub::notchDisplayPolicyDidChange, &c_, &RurarUrureduduz::apply);
+        connect(c_.services_.screenHub, &ScreenHub::notchDisplayPolicyDidChange, &c_, &IslandController::apply);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { c_.syncKeyboardHeld(); });
@@ -156,7 +157,7 @@ IslandPointer::IslandPointer(RurarUrureduduz& controller, DesktopPointer* deskto
 }
 
 IslandPointer::~IslandPointer() {
-    if (c_.env_.tray) c_.env_.tray->onDragOut = nullptr;
+    if (c_.env_.shelf) c_.env_.shelf->onDragOut = nullptr;
 }
 
 std::vector<std::string> IslandPointer::dragIdentifiers() const {
@@ -194,7 +195,7 @@ void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
         QPointer<IslandPointer> self(this);
         hoverTask_ = c_.services_.clock->after(hoverCloseDelay, [self] {
             if (!self) return;
-            RurarUrureduduz& c = self->c_;
+            IslandController& c = self->c_;
             c.hoverExpand_ = false;
             if (c.hotkeyExpand_ && c.hoveredSinceHotkey_) {
                 c.hotkeyExpand_ = false;
@@ -217,7 +218,7 @@ void IslandPointer::peek(int tick) {
     QPointer<IslandPointer> self(this);
     hoverTask_ = c_.services_.clock->after(double(PeekDwell::tickNanoseconds) / 1e9, [self, tick] {
         if (!self) return;
-        RurarUrureduduz& c = self->c_;
+        IslandController& c = self->c_;
         const QPoint p = self->pointer();
         const bool stopped = self->hover_.hasStopped(IslandPoint{double(p.x()), double(p.y())});
         switch (PeekDwell::step(tick, c.hoverSuppressed_, c.applied_, self->hover_.isReported(), stopped)) {
@@ -291,7 +292,7 @@ void IslandPointer::fileInHandChanged() {
         followPointer();
         fileTickLater();
     } else {
-        pocket_.trayHasIt = false;
+        pocket_.shelfHasIt = false;
         if (pocket_.phase == DropPocket::Phase::over) {
             HoverTrace::note([] { return std::string("drop box: waiting for the drop"); });
             QPointer<IslandPointer> self(this);
@@ -336,7 +337,7 @@ void IslandPointer::notePocket(const char* suffix) {
 
 void IslandPointer::followPointer() {
     const auto screens = c_.services_.screens();
-    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
     if (!catching) return;
     const auto host = c_.targetScreen();
     const bool menuBar = host && host->frame.y < host->visibleFrame.y;
@@ -344,7 +345,7 @@ void IslandPointer::followPointer() {
     const QPoint p = pointer();
     const bool wasClosed = !pocket_.phase;
     const IslandRect screen = screens[*catching].frame;
-    const IslandRect column = toIslandRect(LunetkaOverlay::windowFrame(toQRect(screen)));
+    const IslandRect column = toIslandRect(PanelOverlay::windowFrame(toQRect(screen)));
     if (!pocket_.follow(IslandPoint{double(p.x()), double(p.y())}, screen, column, mayOpen)) return;
     if (wasClosed && pocket_.phase == DropPocket::Phase::open) {
         // What this machine can make: Qt's writable pictures and WebP through our own encoder;
@@ -380,7 +381,7 @@ void IslandPointer::pocketChanged() {
     c_.apply();
 }
 
-void IslandPointer::dragArrived(const TrayDropKind& kind) {
+void IslandPointer::dragArrived(const ShelfDropKind& kind) {
     if (kind.isSupported() && pocket_.phase == DropPocket::Phase::open) {
         pocket_.entered();
         if (c_.services_.moments)
@@ -391,8 +392,8 @@ void IslandPointer::dragArrived(const TrayDropKind& kind) {
     }
     if (catcher_) catcher_->cover();
     // The shelf takes the drag: its tab, its verdict on the kind, its picture chips.
-    DededIZEzida& ui = *c_.uiState_;
-    ui.setSelectedTab(NotchTab::tray);
+    IslandUiState& ui = *c_.uiState_;
+    ui.setSelectedTab(IslandTab::shelf);
     ui.setIsDropTargeted(!ui.isDraggingOut());
     if (kind.isSupported()) {
         ui.setDropRejection(std::nullopt);
@@ -418,7 +419,7 @@ void IslandPointer::dragArrived(const TrayDropKind& kind) {
     if (pocket_.phase == DropPocket::Phase::landed) {
         pocket_.phase.reset();
     } else {
-        pocket_.handToTray();
+        pocket_.handToShelf();
     }
     if (wasClosed) return;
     pocketChanged();
@@ -427,9 +428,9 @@ void IslandPointer::dragArrived(const TrayDropKind& kind) {
 DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
     const auto frame = c_.uiState_->pocketFrame();
     const auto screens = c_.services_.screens();
-    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
     if (!frame || !catcher_ || !catcher_->window() || !catching) return DropPocketTarget::shelf();
-    const QRect panel = LunetkaOverlay::windowFrame(toQRect(screens[*catching].frame));
+    const QRect panel = PanelOverlay::windowFrame(toQRect(screens[*catching].frame));
     const QRect window = catcher_->window()->geometry();
     const double x = point.x() + window.x() - panel.x() - frame->x();
     const double y = point.y() + window.y() - panel.y() - frame->y();
@@ -453,9 +454,9 @@ bool IslandPointer::dragMoved(QPoint point) {
 
 std::optional<QPointF> IslandPointer::panelPoint(QPoint point) const {
     const auto screens = c_.services_.screens();
-    const auto catching = RoderUzuvir::catching(screens, c_.services_.displaySettings());
+    const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
     if (!catching || !catcher_ || !catcher_->window()) return std::nullopt;
-    const QRect panel = LunetkaOverlay::windowFrame(toQRect(screens[*catching].frame));
+    const QRect panel = PanelOverlay::windowFrame(toQRect(screens[*catching].frame));
     return QPointF(catcher_->window()->geometry().topLeft() + point - panel.topLeft());
 }
 
@@ -470,7 +471,7 @@ void IslandPointer::dragSettled() {
         pocket_.exited();
         pocketChanged();
     } else if (!pocket_.phase) {
-        pocket_.trayLetGo();
+        pocket_.shelfLetGo();
         settleAfterDrag();
     }
 }
@@ -483,10 +484,10 @@ void IslandPointer::endFileInHand() {
     if (was) fileInHandChanged();
 }
 
-bool IslandPointer::dropped(const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
+bool IslandPointer::dropped(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     if (pocket_.isCatching()) return droppedOnPocket(data, point, gesture);
     const bool taken = routeDrop(data, point, gesture);
-    c_.uiState_->setSelectedTab(NotchTab::tray);
+    c_.uiState_->setSelectedTab(IslandTab::shelf);
     settleAfterDrag();
     endFileInHand();
     return taken;
@@ -494,35 +495,35 @@ bool IslandPointer::dropped(const QMimeData& data, QPoint point, TrayIngestGestu
 
 // The drop box hands the items to the shelf by the tile under the drop. A job's end finds its drop
 // by number, so a later drop never receives an earlier job's result.
-bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture gesture) {
+bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     const DropPocketTarget target = pocketTarget(point);
     const long long drop = ++pocketDrops_;
-    IslandShelf* tray = c_.env_.tray;
+    IslandShelf* shelf = c_.env_.shelf;
     bool taken = false;
     if (std::holds_alternative<DropPocketTarget::AirDrop>(target.value)) {
-        taken = tray && tray->airDrop(data);
+        taken = shelf && shelf->airDrop(data);
     } else if (const DropChoice* choice = target.asChoice()) {
         // Notes from a recording need the recordings importer, which this machine does not have.
-        if (tray && choice->name != "notesFromIt") {
+        if (shelf && choice->name != "notesFromIt") {
             // Counted before it starts: a job may end before `perform` returns.
             ++dropWorkRunning_;
             QPointer<IslandPointer> self(this);
-            taken = tray->perform(data, *choice, [self, drop](const DropWorkResult& result) {
+            taken = shelf->perform(data, *choice, [self, drop](const DropWorkResult& result) {
                 if (self) self->dropWorkEnded(result, drop);
             });
             if (!taken) --dropWorkRunning_;
         }
     } else {
-        taken = tray && tray->accept(data, gesture);
+        taken = shelf && shelf->accept(data, gesture);
     }
     if (c_.services_.moments)
         c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused,
                                        "on the drop box, " + target.describe(), c_.services_.clock->now());
     const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState_->pocketOffer().count)
-                                      : DropPocketNote::refused(tray ? tray->lastError() : std::nullopt);
+                                      : DropPocketNote::refused(shelf ? shelf->lastError() : std::nullopt);
     if (taken) {
         if (c_.env_.firstSteps) c_.env_.firstSteps->note(FirstStep::dropFile);
-        c_.uiState_->setSelectedTab(NotchTab::tray);
+        c_.uiState_->setSelectedTab(IslandTab::shelf);
     }
     c_.uiState_->setPocketNote(note);
     if (pocket_.landed()) {
@@ -724,7 +725,7 @@ void IslandPointer::afterApply() {
     if (host) {
         const bool menuBarHidden = !(host->frame.y < host->visibleFrame.y);
         const bool hidesIdle =
-            c_.services_.defaults && NotchDisplayPolicy(*c_.services_.defaults, nullptr).hidesIdleStandIn();
+            c_.services_.defaults && IslandDisplayPolicy(*c_.services_.defaults, nullptr).hidesIdleStandIn();
         keepsAway = menuBarHidden || frontIsFullScreen_ || (hidesIdle && host->islandMetrics().isStandIn);
     }
     watchTopEdge(keepsAway ? host : std::nullopt);

@@ -23,7 +23,7 @@ namespace corvane {
 
 class DesktopPointer;
 class DragHintWindow;
-class RurarUrureduduz;
+class IslandController;
 struct ScreenFacts;
 
 // The island controller's hands and eyes beyond its panel: hover and the peek dwell, the file in
@@ -43,7 +43,7 @@ public:
     static constexpr double dragOutLook = 0.1;
     static constexpr int dragOutLooks = 150;
 
-    IslandPointer(RurarUrureduduz& controller, DesktopPointer* desktop);
+    IslandPointer(IslandController& controller, DesktopPointer* desktop);
     ~IslandPointer() override;
 
     void hoverChanged(HoverArbiter::Source source, bool hovering);
@@ -58,10 +58,10 @@ public:
     const FileInHand& fileInHand() const { return fileInHand_; }
 
     // The catcher's five callbacks.
-    void dragArrived(const TrayDropKind& kind);
+    void dragArrived(const ShelfDropKind& kind);
     bool dragMoved(QPoint point);
     void dragSettled();
-    bool dropped(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
+    bool dropped(const QMimeData& data, QPoint point, ShelfIngestGesture gesture);
 
     void dropWorkEnded(const DropWorkResult& result, long long drop);
     void pinForDrag();
@@ -73,7 +73,7 @@ public:
     void pinForDragOut();
     void endDragOut();
     // The rail destination under a point of the catcher's window.
-    std::optional<TrayRailDestination> railDestination(QPoint point) const;
+    std::optional<ShelfRailDestination> railDestination(QPoint point) const;
     struct ArmedRail {
         QRectF frame;
         bool hasDestinations = false;
@@ -118,15 +118,15 @@ private:
     std::optional<QPointF> panelPoint(QPoint point) const;
     std::optional<PictureTarget> pictureTargetAt(QPoint point) const;
     // Where a drop outside the drop box goes: the rail's tiles, a picture target, or the shelf.
-    bool routeDrop(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
-    bool droppedOnPocket(const QMimeData& data, QPoint point, TrayIngestGesture gesture);
+    bool routeDrop(const QMimeData& data, QPoint point, ShelfIngestGesture gesture);
+    bool droppedOnPocket(const QMimeData& data, QPoint point, ShelfIngestGesture gesture);
     DropPocketTarget pocketTarget(QPoint point) const;
     void endFileInHand();
     void notePocket(const char* suffix = nullptr);
     void screensChanged();
     void desktopSwitched();
 
-    RurarUrureduduz& c_;
+    IslandController& c_;
     std::unique_ptr<DesktopPointer> ownDesktop_;
     DesktopPointer* desktop_;
     FullScreenFront front_;

@@ -4,11 +4,11 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Island/CompactIsland.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -24,9 +24,9 @@ const char* flagText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-void RurarUrureduduz::later(double seconds, std::function<void()> callback) {
+void IslandController::later(double seconds, std::function<void()> callback) {
     auto slot = pending_.emplace(pending_.end());
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     *slot = services_.clock->after(seconds, [self, slot, callback = std::move(callback)] {
         if (!self) return;
         // The task is done: drop its handle (cancelling a finished task does nothing).
@@ -36,7 +36,7 @@ void RurarUrureduduz::later(double seconds, std::function<void()> callback) {
     });
 }
 
-std::optional<Date> RurarUrureduduz::callNotesReadyAt() const {
+std::optional<Date> IslandController::callNotesReadyAt() const {
     if (!env_.callNotes) return std::nullopt;
     if (services_.defaults) {
         const auto enabled = services_.defaults->value("meetings.enabled");
@@ -48,12 +48,12 @@ std::optional<Date> RurarUrureduduz::callNotesReadyAt() const {
 }
 
 // Drops what the island knows of the pointer; the callers recompute.
-void RurarUrureduduz::forgetHover() {
+void IslandController::forgetHover() {
     hoverLastActed_ = false;
     hoverExpand_ = false;
 }
 
-void RurarUrureduduz::transition(IslandPresentation target) {
+void IslandController::transition(IslandPresentation target) {
     if (applied_ == target || !notch_) {
         clearLeavingStates();
         return;
@@ -66,7 +66,7 @@ void RurarUrureduduz::transition(IslandPresentation target) {
     if (!moving_) runNextMove();
 }
 
-void RurarUrureduduz::transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target) {
+void IslandController::transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target) {
     const bool expanded = target == IslandPresentation::expanded;
     const bool wasExpanded = previous == IslandPresentation::expanded;
     if (services_.moments) {
@@ -94,7 +94,7 @@ void RurarUrureduduz::transitionSideEffects(std::optional<IslandPresentation> pr
     }
 }
 
-void RurarUrureduduz::whenMovesSettle(std::function<void()> done) {
+void IslandController::whenMovesSettle(std::function<void()> done) {
     if (!movesPending()) {
         if (done) done();
         return;
@@ -102,23 +102,24 @@ void RurarUrureduduz::whenMovesSettle(std::function<void()> done) {
     settleWaiters_.push_back(std::move(done));
 }
 
-void RurarUrureduduz::runNextMove() {
+void IslandController::runNextMove() {
     while (!moves_.empty()) {
         const IslandPresentation target = moves_.front();
         moves_.pop_front();
         if (applied_ != target) {
             HoverTrace::note([&] {
-                return std::string("kit → ") + presentationName(target) + " SKIPPED, superseded by " +
-                       (applied_ ? presentationName(*applied_) : "none");
+                return std::string("kit → ") + std::string(toString(target)) + " SKIPPED, superseded by " +
+                       (applied_ ? std::string(toString(*applied_)) : "none");
             });
             continue;
         }
         moving_ = true;
         pinPanelAppearance(target);
         const Date began = services_.clock->now();
-        const auto screen = targetLunetkaScreen();
+        const auto screen = targetPanelScreen();
         HoverTrace::note([&] {
-            return std::string("kit → ") + presentationName(target) + " begins  kitWas=" + toString(notch_->state()) +
+            return std::string("kit → ") + std::string(toString(target)) +
+                   " begins  kitWas=" + toString(notch_->state()) +
                    "  screen=" + (screen ? screen->name : std::string("NONE")) +
                    " notched=" + flagText(screen && screen->hasNotch());
         });
@@ -127,7 +128,7 @@ void RurarUrureduduz::runNextMove() {
         ++frameCheckGeneration_;
         std::shared_ptr<FrameSampling> samples;
         if (target != IslandPresentation::hidden && watchesEveryFrame_) samples = startFrameSampler();
-        QPointer<RurarUrureduduz> self(this);
+        QPointer<IslandController> self(this);
         const auto done = [self, target, began, samples] {
             if (self) self->finishMove(target, began, samples);
         };
@@ -148,9 +149,9 @@ void RurarUrureduduz::runNextMove() {
         if (waiter) waiter();
 }
 
-void RurarUrureduduz::finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> samples) {
+void IslandController::finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> samples) {
     endConversionGateSoon();
-    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
     if (target != IslandPresentation::hidden && window && window->windowHandle()) {
         const double alpha = window->windowHandle()->opacity();
         if (alpha < 1) {
@@ -166,8 +167,8 @@ void RurarUrureduduz::finishMove(IslandPresentation target, Date began, std::sha
         const char* kit = toString(notch_->state());
         char timing[64];
         std::snprintf(timing, sizeof timing, " done in %.2fs", services_.clock->now().secondsSince(began));
-        return std::string("kit → ") + presentationName(target) + timing + "  kitNow=" + kit +
-               (std::string(kit) != presentationName(target) ? "  \u26A0\uFE0E DISAGREES" : "") + "  " +
+        return std::string("kit → ") + std::string(toString(target)) + timing + "  kitNow=" + kit +
+               (std::string(kit) != std::string(toString(target)) ? "  \u26A0\uFE0E DISAGREES" : "") + "  " +
                describePanelWindow();
     });
     adoptRebuiltPanel(target);
@@ -183,45 +184,45 @@ void RurarUrureduduz::finishMove(IslandPresentation target, Date began, std::sha
         probeLayers("done");
     }
     probeGeometry(target);
-    watchFrame(presentationName(target), target, moveWatchSettle);
+    watchFrame(std::string(toString(target)), target, moveWatchSettle);
     if (!samples) {
         afterMove(target);
         return;
     }
     // The sampler ends 0.8 s after the move began; the next move waits for its report.
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     std::weak_ptr<FrameSampling> weak = samples;
     samples->whenFinished([self, target, weak] {
         const auto sampling = weak.lock();
         if (!self || !sampling) return;
-        self->reportFrames(sampling->samples, target, presentationName(target), false);
+        self->reportFrames(sampling->samples, target, std::string(toString(target)), false);
         self->afterMove(target);
     });
 }
 
-void RurarUrureduduz::afterMove(IslandPresentation) {
+void IslandController::afterMove(IslandPresentation) {
     moving_ = false;
     runNextMove();
 }
 
 // Opening springs out a little slower than closing; a change between compact and expanded goes
 // straight across with the motion of where it is heading, and the content only fades.
-void RurarUrureduduz::syncPanelMotion(bool growing) {
+void IslandController::syncPanelMotion(bool growing) {
     if (!notch_) return;
     const bool reduce = services_.reduceMotion && services_.reduceMotion();
-    const LunetkaAnimation opening = reduce ? LunetkaAnimation::easeInOut(0.3) : LunetkaAnimation::spring(0.4, 1.0);
-    const LunetkaAnimation closing = reduce ? LunetkaAnimation::easeInOut(0.25) : LunetkaAnimation::spring(0.32, 1.0);
+    const PanelAnimation opening = reduce ? PanelAnimation::easeInOut(0.3) : PanelAnimation::spring(0.4, 1.0);
+    const PanelAnimation closing = reduce ? PanelAnimation::easeInOut(0.25) : PanelAnimation::spring(0.32, 1.0);
     notch_->transitionConfiguration = {opening, closing, growing ? opening : closing, true};
     notch_->setContentTransition(ContentTransition{});
 }
 
-void RurarUrureduduz::beginConversionGate() {
+void IslandController::beginConversionGate() {
     convertingSettleTask_.reset();
     uiState_->setPanelConverting(true);
 }
 
-void RurarUrureduduz::endConversionGateSoon() {
-    QPointer<RurarUrureduduz> self(this);
+void IslandController::endConversionGateSoon() {
+    QPointer<IslandController> self(this);
     convertingSettleTask_ = services_.clock->after(conversionSettleSeconds, [self] {
         if (!self) return;
         self->uiState_->setPanelConverting(false);

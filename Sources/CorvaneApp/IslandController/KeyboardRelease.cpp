@@ -1,7 +1,7 @@
 // Handing the keyboard back when the island no longer needs it, and the drag hint's rule.
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 
 namespace corvane {
@@ -13,8 +13,8 @@ constexpr double refusalSeconds = 0.05;
 
 }  // namespace
 
-bool RurarUrureduduz::panelHoldsKeyboard() const {
-    LunetkaPanel* window = notch_ ? notch_->window() : nullptr;
+bool IslandController::panelHoldsKeyboard() const {
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
     if (!window) return false;
     // The window system knows at once; Qt hears of a focus change only when its events arrive.
     if (services_.layer) return services_.layer->activeWindow() == PanelWindowLayer::WindowId(window->winId());
@@ -23,13 +23,13 @@ bool RurarUrureduduz::panelHoldsKeyboard() const {
 
 // X11 has no invisible window that could take key status quietly: the panel refuses the keyboard
 // and gives it back to the window that was active before it (else to the pointer's window).
-void RurarUrureduduz::releaseKeyboard() {
+void IslandController::releaseKeyboard() {
     if (!panelHoldsKeyboard()) return;
-    QPointer<LunetkaPanel> window = notch_->window();
+    QPointer<PanelWindow> window = notch_->window();
     HoverTrace::note([] { return std::string("releaseKeyboard via sink"); });
     notch_->handBackKeyboard();
     syncKeyboardHeld();
-    QPointer<RurarUrureduduz> self(this);
+    QPointer<IslandController> self(this);
     later(refusalSeconds, [self, window] {
         if (!self || !window) return;
         window->setRefusesKeyStatus(false);
@@ -51,7 +51,7 @@ void RurarUrureduduz::releaseKeyboard() {
 // the island is not open, nothing plays full screen in front, and the island's screen shows a top
 // panel; it shows on the screen that catches drags. The phase is the controller's own: the drawn
 // phase outlives a box that closed while the island was not open.
-void RurarUrureduduz::updateDragHint() {
+void IslandController::updateDragHint() {
     DragHint* hint = services_.dragHint.get();
     if (!hint) return;
     const auto screen = targetScreen();
@@ -60,7 +60,8 @@ void RurarUrureduduz::updateDragHint() {
     std::optional<ScreenFacts> catching;
     if (screen) {
         const std::vector<ScreenFacts> screens = services_.screens();
-        if (const auto index = RoderUzuvir::catching(screens, services_.displaySettings())) catching = screens[*index];
+        if (const auto index = IslandScreenChoice::catching(screens, services_.displaySettings()))
+            catching = screens[*index];
     }
     const bool shows = uiState_->fileInHand() && !dropPocket_ && applied_ != IslandPresentation::expanded &&
                        !frontIsFullScreen && screen && screen->frame.y < screen->visibleFrame.y && catching;

@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "CorvaneApp/IslandController/FrameWatch.hpp"
-#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "Foundation/Log.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 
 namespace corvane::NotchGeometryProbe {
 
-std::string report(const std::string& label, const ScreenFacts& screen, const LunetkaPanel* panel) {
+std::string report(const std::string& label, const ScreenFacts& screen, const PanelWindow* panel) {
     std::string text = "geometry [" + label + "] " + screen.islandMetrics().debugSummary() + "\n";
     if (!panel) return text + "  panel <none>";
     const QRect frame = panel->geometry();
@@ -19,7 +19,7 @@ std::string report(const std::string& label, const ScreenFacts& screen, const Lu
                   double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height()),
                   double(frame.y()) - screen.frame.y, panel->level());
     text += line;
-    if (QWidget* content = panelContentView(const_cast<LunetkaPanel*>(panel))) {
+    if (QWidget* content = panelContentView(const_cast<PanelWindow*>(panel))) {
         const double wants = content->sizeHint().height();
         std::snprintf(line, sizeof line, " contentWants=%.1f", wants);
         text += line;
@@ -31,7 +31,7 @@ std::string report(const std::string& label, const ScreenFacts& screen, const Lu
     return text;
 }
 
-void dump(const std::string& label, const ScreenFacts& screen, const LunetkaPanel* panel) {
+void dump(const std::string& label, const ScreenFacts& screen, const PanelWindow* panel) {
     if (!std::getenv("CORVANE_DEBUG")) return;
     Log::notch().debug(report(label, screen, panel));
 }

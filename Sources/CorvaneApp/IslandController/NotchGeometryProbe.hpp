@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-class LunetkaPanel;
+class PanelWindow;
 struct ScreenFacts;
 
 // The island's geometry report for a debugging session: the screen's housing as the island
@@ -12,8 +12,8 @@ struct ScreenFacts;
 // Written to the "notch" log at debug level, only while CORVANE_DEBUG is present.
 namespace NotchGeometryProbe {
 // The report's lines joined by line feeds.
-std::string report(const std::string& label, const ScreenFacts& screen, const LunetkaPanel* panel);
-void dump(const std::string& label, const ScreenFacts& screen, const LunetkaPanel* panel);
+std::string report(const std::string& label, const ScreenFacts& screen, const PanelWindow* panel);
+void dump(const std::string& label, const ScreenFacts& screen, const PanelWindow* panel);
 }  // namespace NotchGeometryProbe
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
 
-#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "IslandGeometry/NotchMetrics.hpp"
 
 namespace corvane {

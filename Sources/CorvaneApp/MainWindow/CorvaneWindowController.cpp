@@ -15,11 +15,11 @@
 
 #include "CorvaneApp/MainWindow/MainWindowRules.hpp"
 #include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
-#include "CorvaneApp/Services/DockPresenceController.hpp"
+#include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Foundation/Log.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 
@@ -120,7 +120,7 @@ void CorvaneWindowController::build() {
 void CorvaneWindowController::present() {
     if (!window_) build();
     model_.refresh();
-    DockPresenceController::shared().willShow(window_);
+    TaskbarPresence::shared().willShow(window_);
     if (window_->isMinimized())
         window_->showNormal();
     else

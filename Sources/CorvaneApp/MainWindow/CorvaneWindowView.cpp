@@ -9,8 +9,8 @@
 #include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

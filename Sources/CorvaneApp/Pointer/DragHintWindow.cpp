@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Text/Localization.hpp"
 

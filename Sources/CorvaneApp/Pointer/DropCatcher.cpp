@@ -9,7 +9,7 @@
 
 #include "Island/DropPocketLayout.hpp"
 #include "Island/HoverArbiter.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 
 // Xlib's macros would clash with Qt's headers, so it comes last.
@@ -26,11 +26,11 @@ std::vector<std::string> mimeTypes(const QMimeData& data) {
     return out;
 }
 
-Qt::DropAction operationFor(const TrayDropKind& kind, bool ctrl, Qt::DropActions possible) {
+Qt::DropAction operationFor(const ShelfDropKind& kind, bool ctrl, Qt::DropActions possible) {
     switch (kind.kind) {
-        case TrayDropKind::Case::files:
+        case ShelfDropKind::Case::files:
             return !ctrl && (possible & Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction;
-        case TrayDropKind::Case::imageData:
+        case ShelfDropKind::Case::imageData:
             return Qt::CopyAction;
         default:
             return Qt::IgnoreAction;
@@ -93,15 +93,15 @@ DropCatcherView::DropCatcherView(Callbacks callbacks, bool overrideRedirect)
     setObjectName(QStringLiteral("dropCatcher"));
 }
 
-TrayDropKind DropCatcherView::kindOf(const QMimeData& data) {
+ShelfDropKind DropCatcherView::kindOf(const QMimeData& data) {
     std::vector<std::string> urls;
     for (const QUrl& url : data.urls()) urls.push_back(url.toString().toStdString());
     // At the drop side the URLs are at hand: a URL list is files only when every URL is a local file.
-    return TrayDropKind::classify(dragTypeIdentifiers(mimeTypes(data), urls));
+    return ShelfDropKind::classify(dragTypeIdentifiers(mimeTypes(data), urls));
 }
 
 void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
-    const TrayDropKind kind = kindOf(*event->mimeData());
+    const ShelfDropKind kind = kindOf(*event->mimeData());
     if (callbacks_.onEnter) callbacks_.onEnter(kind);
     // Every drag is let in, so its moves and its leaving still arrive; the operation refuses the
     // kinds the shelf cannot hold.
@@ -113,9 +113,9 @@ void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
 
 void DropCatcherView::dragMoveEvent(QDragMoveEvent* event) {
     const bool overTarget = callbacks_.onDragMoved && callbacks_.onDragMoved(event->position().toPoint());
-    const TrayDropKind kind = kindOf(*event->mimeData());
+    const ShelfDropKind kind = kindOf(*event->mimeData());
     Qt::DropAction action = operationFor(kind, event->modifiers() & Qt::ControlModifier, event->possibleActions());
-    if (kind.kind == TrayDropKind::Case::files && overTarget) action = Qt::CopyAction;
+    if (kind.kind == ShelfDropKind::Case::files && overTarget) action = Qt::CopyAction;
     answer(event, action);
 }
 
@@ -125,7 +125,7 @@ void DropCatcherView::dragLeaveEvent(QDragLeaveEvent*) {
 
 void DropCatcherView::dropEvent(QDropEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const TrayIngestGesture gesture{true, !ctrl && (event->possibleActions() & Qt::MoveAction)};
+    const ShelfIngestGesture gesture{true, !ctrl && (event->possibleActions() & Qt::MoveAction)};
     const bool taken = callbacks_.onDrop && callbacks_.onDrop(*event->mimeData(), event->position().toPoint(), gesture);
     if (taken) {
         // A move is reported only for what was really taken: the source deletes its file after one.
@@ -206,7 +206,7 @@ QRect DropCatcher::restFrame(const ScreenFacts& screen) const {
         return QRect(int(std::floor(midX - width / 2)), frame.y(), int(width), int(height));
     }
     if (reaching) {
-        const QRect column = LunetkaOverlay::windowFrame(frame);
+        const QRect column = PanelOverlay::windowFrame(frame);
         return QRect(column.x(), frame.y(), column.width(), int(metrics.notchHeight));
     }
     return QRect(int(std::floor(midX - metrics.notchWidth / 2)), frame.y(), int(metrics.notchWidth),
@@ -228,7 +228,7 @@ void DropCatcher::place() {
     const bool overrideRedirect = layer_ && layer_->mode() == PanelWindowLayer::Mode::overrideRedirect;
     DropCatcherView::Callbacks wrapped = callbacks_;
     QPointer<DropCatcher> self(this);
-    wrapped.onEnter = [self](const TrayDropKind& kind) {
+    wrapped.onEnter = [self](const ShelfDropKind& kind) {
         if (!self) return;
         if (self->coverage_ == Coverage::pocket) {
             self->coverage_ = Coverage::overPocket;
@@ -296,7 +296,7 @@ void DropCatcher::cover() {
     coverage_ = Coverage::panel;
     noteDragMessage();
     if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt)
-        reshape(LunetkaOverlay::windowFrame(toQRect(screen->frame)));
+        reshape(PanelOverlay::windowFrame(toQRect(screen->frame)));
     updateLook();
     startAbandonWatch();
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "Island/DropKinds.hpp"
 
 class QMimeData;
@@ -20,10 +20,10 @@ class PanelWindowLayer;
 
 // How a drop was made: a drag whose source lets it move the items unless Ctrl (the desktop's copy
 // modifier) is held.
-struct TrayIngestGesture {
+struct ShelfIngestGesture {
     bool isDrag = true;
     bool allowsMove = false;
-    bool operator==(const TrayIngestGesture&) const = default;
+    bool operator==(const ShelfIngestGesture&) const = default;
 };
 
 // The drop catcher's content: the window's drag destination and hover source.
@@ -31,8 +31,8 @@ class DropCatcherView final : public QWidget {
     Q_OBJECT
 public:
     struct Callbacks {
-        std::function<void(const TrayDropKind&)> onEnter;
-        std::function<bool(const QMimeData&, QPoint, TrayIngestGesture)> onDrop;
+        std::function<void(const ShelfDropKind&)> onEnter;
+        std::function<bool(const QMimeData&, QPoint, ShelfIngestGesture)> onDrop;
         std::function<bool(QPoint)> onDragMoved;
         std::function<void()> onSettle;
         std::function<void(bool)> onHover;
@@ -45,7 +45,7 @@ public:
     void withdrawHover();
     // Black where the resting catcher stands over the island's centre, nothing elsewhere.
     void setDrawsCentre(bool draws);
-    static TrayDropKind kindOf(const QMimeData& data);
+    static ShelfDropKind kindOf(const QMimeData& data);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -46,16 +46,16 @@ DropReader::Readable PictureConverter::readable() {
 
 std::vector<PictureSource> PictureConverter::sources(const QMimeData& data) {
     const std::vector<std::string> types = dragTypeIdentifiers(formatsOf(data));
-    const TrayDropKind kind = TrayDropKind::classify(types);
+    const ShelfDropKind kind = ShelfDropKind::classify(types);
     std::vector<PictureSource> out;
-    if (kind.kind == TrayDropKind::Case::files) {
+    if (kind.kind == ShelfDropKind::Case::files) {
         std::vector<std::string> paths;
         for (const QUrl& url : data.urls())
             if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
         for (const DropSource& source : DropReader::sources(types, paths, readable()))
             out.push_back(source.kind == DropSource::Kind::picture ? PictureSource{true, source.picture}
                                                                    : PictureSource{});
-    } else if (kind.kind == TrayDropKind::Case::imageData) {
+    } else if (kind.kind == ShelfDropKind::Case::imageData) {
         for (const DropSource& source : DropReader::sources(types, {}, readable()))
             out.push_back(PictureSource{true, source.picture});
         if (out.empty()) out.push_back(PictureSource{true, std::nullopt});

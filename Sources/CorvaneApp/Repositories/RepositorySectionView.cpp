@@ -7,9 +7,9 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 

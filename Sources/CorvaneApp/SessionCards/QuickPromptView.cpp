@@ -14,9 +14,9 @@
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

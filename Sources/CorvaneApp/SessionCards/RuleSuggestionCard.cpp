@@ -12,7 +12,7 @@
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "Foundation/Log.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Phrases/ToolPhrase.hpp"
 #include "Text/Localization.hpp"
 

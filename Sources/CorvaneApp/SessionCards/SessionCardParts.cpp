@@ -13,9 +13,9 @@
 #include "CorvaneApp/GateCards/AgentMarks.hpp"
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/GateCards/InlineMarkdownText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/EqualDigits.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 

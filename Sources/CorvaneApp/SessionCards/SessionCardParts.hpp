@@ -12,7 +12,7 @@
 #include "CardMarkup/InlineMarkdown.hpp"
 #include "CorvaneApp/Views/CardElements.hpp"
 #include "Foundation/AgentKind.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 #include "SessionRules/SessionRowRules.hpp"
 
 namespace corvane {

@@ -10,7 +10,7 @@
 
 #include "Foundation/Date.hpp"
 #include "Git/GitStatus.hpp"
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 #include "Sessions/AgentSession.hpp"
 
 class InkLabel;

@@ -12,8 +12,8 @@
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "SessionRules/SessionRowRules.hpp"
 #include "Text/Localization.hpp"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 #include "SessionRules/WaitPace.hpp"
 
 class QAbstractButton;

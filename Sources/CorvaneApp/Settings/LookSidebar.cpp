@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Views/SearchField.hpp"
-#include "LunetkaKit/Views/SideTab.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/SearchField.hpp"
+#include "IslandKit/Views/SideTab.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

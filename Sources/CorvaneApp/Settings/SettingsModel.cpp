@@ -3,7 +3,7 @@
 #include <QUuid>
 
 #include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
+#include "IslandKit/Support/QtText.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

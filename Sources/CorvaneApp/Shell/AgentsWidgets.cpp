@@ -7,11 +7,11 @@
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/Repositories/RepositorySectionView.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Policy/PolicyStore.hpp"
@@ -43,7 +43,7 @@ private:
 AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject* parent)
     : QObject(parent),
       agents_(agents),
-      appearance_(std::make_unique<VaduzIviriveduvEdoze>(defaults)),
+      appearance_(std::make_unique<IslandAppearance>(defaults)),
       grabber_(HotkeyGrabber::forDisplay()),
       usage_(std::make_unique<UsageConnectionModel>()),
       agentsWidget_(std::make_unique<AgentsWidgetModel>(&defaults)),
@@ -69,7 +69,7 @@ AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject*
     repositories_->onChange = [this] {
         if (islandRepository_->onChange) islandRepository_->onChange();
     };
-    connect(appearance_.get(), &VaduzIviriveduvEdoze::showsClaudeUsageChanged, this, &AgentsWidgets::syncUsage);
+    connect(appearance_.get(), &IslandAppearance::showsClaudeUsageChanged, this, &AgentsWidgets::syncUsage);
 
     // The usage link follows the show-usage setting from the first launch on, and the hot key is
     // registered once.

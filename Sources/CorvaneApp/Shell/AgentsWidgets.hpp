@@ -14,7 +14,7 @@ class DefaultsStore;
 class HotkeyGrabber;
 class RepositoryWidgetModel;
 class UsageConnectionModel;
-class VaduzIviriveduvEdoze;
+class IslandAppearance;
 
 // The Agents tab's models as the launch makes them: the usage link, the agents widget with its
 // answer-gate hot key, and the repositories, wired to the agent model and to the island's
@@ -49,7 +49,7 @@ private:
     void syncUsage();
 
     AppModel& agents_;
-    std::unique_ptr<VaduzIviriveduvEdoze> appearance_;
+    std::unique_ptr<IslandAppearance> appearance_;
     std::unique_ptr<HotkeyGrabber> grabber_;
     std::unique_ptr<UsageConnectionModel> usage_;
     std::unique_ptr<AgentsWidgetModel> agentsWidget_;

@@ -12,11 +12,18 @@
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/BackgroundCursor.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
-#include "CorvaneApp/Services/DockPresenceController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
+#include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
@@ -38,17 +45,10 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
-#include "CorvaneApp/Zeruv/BackgroundCursor.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
-#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
-#include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
-#include "LunetkaKit/Motion/ReduceMotion.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
@@ -193,10 +193,10 @@ void AppDelegate::makeModels() {
     // The one hub of screen changes, and the island's display settings and look over the defaults.
     DefaultsStore& defaults = DefaultsStore::standard();
     screenHub_ = std::make_unique<ScreenHub>();
-    displayPolicy_ = std::make_unique<NotchDisplayPolicy>(defaults, screenHub_.get());
+    displayPolicy_ = std::make_unique<IslandDisplayPolicy>(defaults, screenHub_.get());
     // The island's look; a set surface reaches every island window through the hub.
-    appearance_ = std::make_unique<VaduzIviriveduvEdoze>(defaults);
-    connect(appearance_.get(), &VaduzIviriveduvEdoze::noticePosted, screenHub_.get(),
+    appearance_ = std::make_unique<IslandAppearance>(defaults);
+    connect(appearance_.get(), &IslandAppearance::noticePosted, screenHub_.get(),
             [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
 
     // The software-update model (Linux has no update framework: it reports itself unavailable).
@@ -207,10 +207,10 @@ void AppDelegate::makeModels() {
     CorvaneWindowController::Models models;
     models.updater = updater_.get();
     models.usageAlerts = &runtime_->model().usageAlerts();
-    NotchDisplayPolicy* policy = displayPolicy_.get();
+    IslandDisplayPolicy* policy = displayPolicy_.get();
     models.firstPlacement = [policy](QSize size) -> std::optional<QPoint> {
         const std::vector<ScreenFacts> screens = ScreenFacts::current();
-        const auto island = RoderUzuvir::notched(screens, policy->settings(), ScreenFacts::mainIndex(screens));
+        const auto island = IslandScreenChoice::notched(screens, policy->settings(), ScreenFacts::mainIndex(screens));
         if (!island) return std::nullopt;
         const IslandPoint origin = centredOrigin(screens[*island].visibleFrame, size.width(), size.height());
         return QPoint(int(origin.x), int(origin.y));
@@ -256,13 +256,13 @@ void AppDelegate::settleFirstSteps(const std::vector<std::string>& arguments) {
 void AppDelegate::makeIsland() {
     islandWindows_ = WindowSystem::makeDefault();
     if (islandWindows_) panelLayer_ = PanelWindowLayer::makeDefault(*islandWindows_);
-    RurarUrureduduz::Services services;
+    IslandController::Services services;
     services.environment.model = model();
     services.environment.usageAlerts = model() ? &model()->usageAlerts() : nullptr;
     services.environment.appearance = appearance_.get();
     services.moments = moments_.get();
     services.defaults = &DefaultsStore::standard();
-    NotchDisplayPolicy* policy = displayPolicy_.get();
+    IslandDisplayPolicy* policy = displayPolicy_.get();
     services.displaySettings = [policy] { return policy->settings(); };
     services.layer = panelLayer_.get();
     services.speech = SpeechSink::speechDispatcher();
@@ -276,7 +276,7 @@ void AppDelegate::makeIsland() {
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
     services.screenHub = screenHub_.get();
-    island_ = std::make_unique<RurarUrureduduz>(std::move(services));
+    island_ = std::make_unique<IslandController>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {
         if (self) self->openSettings();
@@ -285,10 +285,10 @@ void AppDelegate::makeIsland() {
         if (island->notch()) island->notch()->screenParametersChanged();
         island->apply();
     });
-    connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &RurarUrureduduz::apply);
+    connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &IslandController::apply);
     cardHost_ = island_.get();
     // The frame-loop diagnostic starts once the island has settled.
-    if (const auto cycles = RurarUrureduduz::frameLoopCycles(QCoreApplication::arguments()))
+    if (const auto cycles = IslandController::frameLoopCycles(QCoreApplication::arguments()))
         QTimer::singleShot(4000, island_.get(), [island = island_.get(), n = *cycles] { island->runFrameLoop(n); });
 }
 
@@ -441,7 +441,7 @@ void AppDelegate::saveBeforeQuit() {
 }
 
 void AppDelegate::showWindowOnRelaunch() {
-    if (!DockPresenceController::shared().bringForward() && appWindow_) appWindow_->present();
+    if (!TaskbarPresence::shared().bringForward() && appWindow_) appWindow_->present();
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {

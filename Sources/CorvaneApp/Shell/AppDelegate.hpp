@@ -18,7 +18,7 @@ class AppModel;
 class CrashReporter;
 class OneOffCardHost;
 class PanelWindowLayer;
-class RurarUrureduduz;
+class IslandController;
 class WindowSystem;
 class AppRuntime;
 class CorvaneWindowController;
@@ -26,9 +26,9 @@ class FirstStepsModel;
 class KeyMapTips;
 class LinkHandOver;
 class Moments;
-class NotchDisplayPolicy;
+class IslandDisplayPolicy;
 class ScreenHub;
-class VaduzIviriveduvEdoze;
+class IslandAppearance;
 class ReduceMotion;
 struct LaunchRequest;
 struct MenuActions;
@@ -96,13 +96,13 @@ public:
     LinkHandOver* handOver() const { return handOver_.get(); }
     Moments* moments() const { return moments_.get(); }
     ScreenHub* screenHub() const { return screenHub_.get(); }
-    NotchDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
-    VaduzIviriveduvEdoze* appearance() const { return appearance_.get(); }
+    IslandDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
+    IslandAppearance* appearance() const { return appearance_.get(); }
     // The island's widgets and the shared models behind them, made at launch.
     const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
     FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
     KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
-    RurarUrureduduz* island() const { return island_.get(); }
+    IslandController* island() const { return island_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -132,12 +132,12 @@ private:
     std::unique_ptr<Moments> moments_;
     std::unique_ptr<Sounds> sounds_;
     std::unique_ptr<ScreenHub> screenHub_;
-    std::unique_ptr<NotchDisplayPolicy> displayPolicy_;
-    std::unique_ptr<VaduzIviriveduvEdoze> appearance_;
+    std::unique_ptr<IslandDisplayPolicy> displayPolicy_;
+    std::unique_ptr<IslandAppearance> appearance_;
     // The island's window system, its panel layer and the island itself, made after the models.
     std::unique_ptr<WindowSystem> islandWindows_;
     std::unique_ptr<PanelWindowLayer> panelLayer_;
-    std::unique_ptr<RurarUrureduduz> island_;
+    std::unique_ptr<IslandController> island_;
     std::unique_ptr<AgentsWidgets> agentsWidgets_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;

@@ -3,13 +3,15 @@
 #include <QPainter>
 #include <cmath>
 
-#include "LunetkaKit/Zedor/ZedorShapes.hpp"
+#include "IslandKit/Mascot/MascotShapes.hpp"
 
 namespace corvane {
 
-QPainterPath TrayMark::bodyPath(const QRectF& rect) { return ZedorBody::path(rect); }
+QPainterPath TrayMark::bodyPath(const QRectF& rect) { return MascotBody::path(rect); }
 
-QPainterPath TrayMark::eyesPath(const QRectF& rect) { return ZedorEyes{ZedorExpression::attentive, 1, {}}.path(rect); }
+QPainterPath TrayMark::eyesPath(const QRectF& rect) {
+    return MascotEyes{MascotExpression::attentive, 1, {}}.path(rect);
+}
 
 QColor TrayMark::colour(Tone tone) {
     return tone == Tone::light ? QColor::fromRgbF(0.945f, 0.937f, 0.914f) : QColor::fromRgbF(0.039f, 0.039f, 0.047f);

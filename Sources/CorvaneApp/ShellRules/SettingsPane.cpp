@@ -18,12 +18,12 @@ constexpr std::array<PaneRow, 12> kPaneRows{{
     {SettingsPane::general, "general", "General", "gearshape", "Startup, updates and diagnostics"},
     {SettingsPane::appearance, "appearance", "The notch", "macwindow", "What it shows, and how it looks"},
     {SettingsPane::widgets, "widgets", "Widgets", "square.grid.2x2", "What the panel shows, and where"},
-    {SettingsPane::tray, "tray", "Shelf", "tray.full", "Shelf and workspace folder"},
+    {SettingsPane::shelf, "tray", "Shelf", "tray.full", "Shelf and workspace folder"},
     {SettingsPane::clipboard, "clipboard", "Clipboard", "list.clipboard", "History, privacy and hotkey"},
     {SettingsPane::voice, "dictation", "Voice", "waveform", "Dictation and call notes"},
     {SettingsPane::agents, "agents", "Agents", "sparkle", "Connecting, answering and rules"},
     {SettingsPane::policy, "policy", "Rules", "checkmark.shield", "What runs without asking"},
-    {SettingsPane::permissions, "permissions", "Permissions", "lock.shield", "What macOS has allowed"},
+    {SettingsPane::permissions, "permissions", "Permissions", "lock.shield", "What the desktop has allowed"},
     {SettingsPane::about, "about", "About", "info.circle", "Version and links"},
     {SettingsPane::guide, "guide", "Guide", "hand.point.up.left", "Voice, layout and keys"},
     {SettingsPane::privacy, "privacy", "Privacy", "hand.raised", "What the guide looks at"},
@@ -70,7 +70,7 @@ std::optional<SettingsPane> parseSettingsPane(std::string_view text) {
 SettingsPane folded(SettingsPane pane) {
     switch (pane) {
         case SettingsPane::widgets:
-        case SettingsPane::tray:
+        case SettingsPane::shelf:
             return SettingsPane::appearance;
         case SettingsPane::policy:
             return SettingsPane::agents;

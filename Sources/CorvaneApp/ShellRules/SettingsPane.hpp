@@ -9,12 +9,12 @@ namespace corvane {
 
 // The pages of the settings. The text value is the page's identity outside the application: it is
 // what "window.pane" stores and what a notification names. Every value equals the case's name,
-// except voice, whose value is "dictation".
+// except voice, whose value is "dictation", and shelf, whose value is "tray".
 enum class SettingsPane {
     general,
     appearance,
     widgets,
-    tray,
+    shelf,
     clipboard,
     voice,
     agents,
@@ -26,7 +26,7 @@ enum class SettingsPane {
 };
 
 inline constexpr std::array kAllSettingsPanes{
-    SettingsPane::general,     SettingsPane::appearance, SettingsPane::widgets, SettingsPane::tray,
+    SettingsPane::general,     SettingsPane::appearance, SettingsPane::widgets, SettingsPane::shelf,
     SettingsPane::clipboard,   SettingsPane::voice,      SettingsPane::agents,  SettingsPane::policy,
     SettingsPane::permissions, SettingsPane::about,      SettingsPane::guide,   SettingsPane::privacy};
 
@@ -38,7 +38,7 @@ inline constexpr std::array kSidebarSettingsPanes{SettingsPane::general, Setting
 std::string_view toString(SettingsPane pane);
 std::optional<SettingsPane> parseSettingsPane(std::string_view text);
 
-// The page whose column shows `pane`: widgets and tray fold into appearance, policy into agents,
+// The page whose column shows `pane`: widgets and shelf fold into appearance, policy into agents,
 // about, guide and privacy into general; every other page is itself.
 SettingsPane folded(SettingsPane pane);
 

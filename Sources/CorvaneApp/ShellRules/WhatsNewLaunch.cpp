@@ -35,7 +35,7 @@ WhatsNew::Card sample() {
           {"speaker.wave.2", "Each app's volume is remembered when you plug in headphones."}}},
         {"1.0.19",
          "Sample",
-         {{"mic", "Dictation starts faster after the Mac wakes up."},
+         {{"mic", "Dictation starts faster after the computer wakes up."},
           {"battery.75percent", "The battery level shows while charging."},
           {"moon", "The notch stays dark while Focus is on."}}},
     };

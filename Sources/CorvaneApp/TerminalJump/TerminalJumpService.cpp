@@ -8,7 +8,7 @@
 #include <QThreadPool>
 #include <algorithm>
 
-#include "CorvaneApp/Services/AppleScriptClient.hpp"
+#include "CorvaneApp/Services/ScriptRunner.hpp"
 #include "CorvaneApp/ShellRules/TerminalScripts.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/ChildProcess.hpp"
@@ -87,10 +87,10 @@ void TerminalJumpService::openTerminalRunningClaude(const std::optional<std::str
 }
 
 TerminalJumpService::Trouble TerminalJumpService::runScript(const std::string& script, const std::string& app) const {
-    auto* client = dependencies_->scripts ? dependencies_->scripts : &AppleScriptClient::shared();
+    auto* client = dependencies_->scripts ? dependencies_->scripts : &ScriptRunner::shared();
     auto outcome = client->perform(script).get();
     if (outcome.isOk()) return std::nullopt;
-    auto code = std::get<AppleScriptClient::Outcome::Failed>(outcome.value).code;
+    auto code = std::get<ScriptRunner::Outcome::Failed>(outcome.value).code;
     Log::app().error("terminal script failed — code " + std::string(kPrivate));
     return TerminalTrouble::from(static_cast<int>(code), app);
 }

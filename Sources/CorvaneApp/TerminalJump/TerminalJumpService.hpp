@@ -14,7 +14,7 @@
 
 namespace corvane {
 
-class AppleScriptClient;
+class ScriptRunner;
 
 // Brings the person to the terminal an agent session runs in, and opens a new terminal running
 // the agent. On Linux: a tmux pane is selected with tmux itself, and the terminal window that owns
@@ -28,7 +28,7 @@ public:
 
     struct Dependencies {
         std::shared_ptr<WindowSystem> windows;                                         // null: no display
-        AppleScriptClient* scripts = nullptr;                                          // null: the shared client
+        ScriptRunner* scripts = nullptr;                                               // null: the shared client
         std::function<TerminalLauncher::Opened(const TerminalCommand&)> openTerminal;  // null: the desktop's
         std::chrono::milliseconds commandTimeout{3000};                                // each tmux call
     };

@@ -4,9 +4,9 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 
@@ -252,16 +252,16 @@ bool reducesMotion(const QWidget* view) {
     return false;
 }
 
-CardMascot::CardMascot(std::string expression, ZedorMotion motion, CardColour tint, QSizeF size, double verticalPadding,
-                       QWidget* parent)
+CardMascot::CardMascot(std::string expression, MascotMotion motion, CardColour tint, QSizeF size,
+                       double verticalPadding, QWidget* parent)
     : QWidget(parent),
       expression_(std::move(expression)),
-      face_(parseZedorExpression(expression_).value_or(ZedorExpression::attentive)),
+      face_(parseMascotExpression(expression_).value_or(MascotExpression::attentive)),
       motion_(motion),
       tint_(std::move(tint)),
       body_(size),
       padding_(verticalPadding),
-      blink_(new ZedorBlink(this)) {
+      blink_(new MascotBlink(this)) {
     setFixedSize(int(std::ceil(size.width())), int(std::ceil(size.height() + 2 * verticalPadding)));
     // A picture only: the card's texts say what it means.
     setAccessibleName(QString());
@@ -274,13 +274,13 @@ void CardMascot::hop(double lift, bool reduceMotion) {
         delete hop_;
         hop_ = nullptr;
     }
-    if (!hop_) hop_ = new ZedorHop(this, lift, false, true, {});
+    if (!hop_) hop_ = new MascotHop(this, lift, false, true, {});
     hop_->hop();
 }
 
 void CardMascot::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    blink_->run(ZedorBlink::interval(motion_, reducesMotion(this)));
+    blink_->run(MascotBlink::interval(motion_, reducesMotion(this)));
 }
 
 void CardMascot::hideEvent(QHideEvent* event) {
@@ -291,8 +291,8 @@ void CardMascot::hideEvent(QHideEvent* event) {
 void CardMascot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF frame(QPointF(0, padding_), body_);
-    if (hop_) painter.setTransform(ZedorHop::transform(hop_->pose(), frame));
-    paintZedor(painter, frame, {face_, blink_->lid(), {}, tint_(this), Theme::zedorEyes(this), std::nullopt});
+    if (hop_) painter.setTransform(MascotHop::transform(hop_->pose(), frame));
+    paintMascot(painter, frame, {face_, blink_->lid(), {}, tint_(this), Theme::mascotEyes(this), std::nullopt});
 }
 
 }  // namespace corvane

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "LunetkaKit/Zedor/ZedorHop.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotHop.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
 
 namespace corvane {
 
@@ -188,7 +188,7 @@ class CardMascot final : public QWidget {
     Q_OBJECT
 
 public:
-    CardMascot(std::string expression, ZedorMotion motion, CardColour tint, QSizeF size, double verticalPadding,
+    CardMascot(std::string expression, MascotMotion motion, CardColour tint, QSizeF size, double verticalPadding,
                QWidget* parent = nullptr);
 
     const std::string& expression() const { return expression_; }
@@ -207,13 +207,13 @@ protected:
 
 private:
     std::string expression_;
-    ZedorExpression face_;
-    ZedorMotion motion_;
+    MascotExpression face_;
+    MascotMotion motion_;
     CardColour tint_;
     QSizeF body_;
     double padding_;
-    ZedorBlink* blink_;
-    ZedorHop* hop_ = nullptr;
+    MascotBlink* blink_;
+    MascotHop* hop_ = nullptr;
     bool reduceMotion_ = false;
 };
 

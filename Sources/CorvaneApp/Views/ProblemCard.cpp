@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 
@@ -239,7 +239,7 @@ private:
 
 namespace {
 
-void paintNotchPlate(QWidget* plate, QColor tone) {
+void paintIslandPlate(QWidget* plate, QColor tone) {
     QPainter painter(plate);
     painter.setRenderHint(QPainter::Antialiasing);
     tone.setAlphaF(0.10f);
@@ -250,12 +250,12 @@ void paintNotchPlate(QWidget* plate, QColor tone) {
 
 // The island card without an action: the row on a tinted rounded plate, one element for
 // assistive technology, deaf to taps.
-class NotchPlate final : public QWidget {
+class IslandPlate final : public QWidget {
 public:
-    NotchPlate(QColor tone, QWidget* parent) : QWidget(parent), tone_(tone) {}
+    IslandPlate(QColor tone, QWidget* parent) : QWidget(parent), tone_(tone) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { paintNotchPlate(this, tone_); }
+    void paintEvent(QPaintEvent*) override { paintIslandPlate(this, tone_); }
 
 private:
     QColor tone_;
@@ -263,16 +263,16 @@ private:
 
 // The island card with an action: the whole plate is one button, so a tap anywhere runs the
 // action and assistive technology offers it as the card's default action, the title as its hint.
-class TappableNotchPlate final : public QAbstractButton {
+class TappableIslandPlate final : public QAbstractButton {
 public:
-    TappableNotchPlate(QColor tone, QWidget* parent) : QAbstractButton(parent), tone_(tone) {
+    TappableIslandPlate(QColor tone, QWidget* parent) : QAbstractButton(parent), tone_(tone) {
         setFocusPolicy(Qt::NoFocus);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { paintNotchPlate(this, tone_); }
+    void paintEvent(QPaintEvent*) override { paintIslandPlate(this, tone_); }
 
 private:
     QColor tone_;
@@ -356,7 +356,7 @@ QWidget* ProblemCard::buildNotch() {
     const QColor colour = toneColour(fields_.tone);
     QWidget* surface = nullptr;
     if (offersAction()) {
-        auto* tappable = new TappableNotchPlate(colour, this);
+        auto* tappable = new TappableIslandPlate(colour, this);
         tappable->setAccessibleName(qs(fields_.sentence));
         tappable->setAccessibleDescription(qs(*fields_.button));
         connect(tappable, &QAbstractButton::clicked, this, [this] {
@@ -365,12 +365,12 @@ QWidget* ProblemCard::buildNotch() {
         Clickable::attach(tappable);
         surface = tappable;
     } else {
-        surface = new NotchPlate(colour, this);
+        surface = new IslandPlate(colour, this);
         surface->setAccessibleName(qs(fields_.sentence));
     }
     if (fields_.face) {
         auto* mascot =
-            new CardMascot(*fields_.face, ZedorMotion::still, fixedColour(colour), QSizeF(15, 13), 0, surface);
+            new CardMascot(*fields_.face, MascotMotion::still, fixedColour(colour), QSizeF(15, 13), 0, surface);
         // The mascot's baseline, 10.5 pt below its top, meets the sentence's first baseline.
         mascot->setProperty("firstBaseline", 13 - 2.5);
         lead_ = mascot;

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -26,7 +26,7 @@ QuestionCard::QuestionCard(const Content& content, Answer onAnswer, QWidget* par
     header->setContentsMargins(4, 2, 0, 0);
     header->setSpacing(14);
     mascot_ =
-        new CardMascot(content.expression, ZedorMotion::breathing, content.accent, QSizeF(40, 40 / 1.155), 4, this);
+        new CardMascot(content.expression, MascotMotion::breathing, content.accent, QSizeF(40, 40 / 1.155), 4, this);
     header->addWidget(mascot_, 0, Qt::AlignVCenter);
     auto* headings = new QVBoxLayout;
     headings->setSpacing(3);
@@ -104,7 +104,7 @@ UsageQuestionCard::UsageQuestionCard(Answer onAnswer, QWidget* parent)
            localized("Not now"), localized("Share counts")},
           std::move(onAnswer), parent) {}
 
-QColor UsageQuestionCard::accent(const QWidget* view) { return Theme::zedorBody(view); }
+QColor UsageQuestionCard::accent(const QWidget* view) { return Theme::mascotBody(view); }
 
 QString UsageQuestionCard::subtitle() {
     return localized(

@@ -11,12 +11,12 @@
 #include <cmath>
 
 #include "CorvaneApp/Views/CardElements.hpp"
-#include "LunetkaKit/Motion/Motion.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Clickable.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Motion/Motion.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -182,7 +182,7 @@ WhatsNewCard::WhatsNewCard(WhatsNew::Card card, Options options, QWidget* parent
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 2, 0, 0);
     header->setSpacing(14);
-    mascot_ = new CardMascot("excited", ZedorMotion::breathing, tint, QSizeF(40, 40 / 1.155), 4, this);
+    mascot_ = new CardMascot("excited", MascotMotion::breathing, tint, QSizeF(40, 40 / 1.155), 4, this);
     header->addWidget(mascot_, 0, Qt::AlignVCenter);
     auto* headings = new QVBoxLayout;
     headings->setSpacing(3);

@@ -371,8 +371,8 @@ std::string DropPocketTarget::describe() const {
     return "choice(" + std::get<Choice>(value).choice.name + ")";
 }
 
-std::string DropWorkResult::unreadable() { return l10n::tr("This Mac couldn't open it."); }
-std::string DropWorkResult::unwritable() { return l10n::tr("This Mac couldn't write that."); }
+std::string DropWorkResult::unreadable() { return l10n::tr("This computer couldn't open it."); }
+std::string DropWorkResult::unwritable() { return l10n::tr("This computer couldn't write that."); }
 std::string DropWorkResult::noWords() { return l10n::tr("There were no words in it to copy."); }
 std::string DropWorkResult::noSpeech() { return l10n::tr("Nobody could be heard in it."); }
 std::string DropWorkResult::noSubject() {
@@ -424,7 +424,7 @@ bool DropPocket::isNear(IslandPoint pointer, const IslandRect& screen, const Isl
 bool DropPocket::follow(IslandPoint pointer, const IslandRect& screen, const IslandRect& column, bool mayOpen) {
     const bool near = isNear(pointer, screen, column, isCatching());
     if (!phase) {
-        if (!mayOpen || !near || trayHasIt) return false;
+        if (!mayOpen || !near || shelfHasIt) return false;
         phase = Phase::open;
         return true;
     }
@@ -464,16 +464,16 @@ bool DropPocket::dropMissed() {
 }
 
 bool DropPocket::released() {
-    trayHasIt = false;
+    shelfHasIt = false;
     if (phase != Phase::open) return false;
     phase.reset();
     return true;
 }
 
-bool DropPocket::handToTray() {
+bool DropPocket::handToShelf() {
     if (!isCatching()) return false;
     phase.reset();
-    trayHasIt = true;
+    shelfHasIt = true;
     return true;
 }
 

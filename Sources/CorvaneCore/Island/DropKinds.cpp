@@ -49,7 +49,7 @@ std::string imageIdentifier(std::string_view mime) {
 
 }  // namespace
 
-TrayDropKind TrayDropKind::classify(const std::vector<std::string>& types) {
+ShelfDropKind ShelfDropKind::classify(const std::vector<std::string>& types) {
     if (contains(types, "public.file-url")) return files();
     if (std::any_of(types.begin(), types.end(), [](const std::string& t) { return isImage(t); })) return imageData();
     if (contains(types, "public.url") || contains(types, "public.url-name")) return webLink();
@@ -58,7 +58,7 @@ TrayDropKind TrayDropKind::classify(const std::vector<std::string>& types) {
     return unknown(types.front());
 }
 
-std::string TrayDropKind::explanation() const {
+std::string ShelfDropKind::explanation() const {
     switch (kind) {
         case Case::files:
         case Case::imageData:
@@ -73,11 +73,11 @@ std::string TrayDropKind::explanation() const {
     return "";
 }
 
-std::string TrayDropKind::unknownExplanation() {
+std::string ShelfDropKind::unknownExplanation() {
     return l10n::tr("That isn't a file, so the Shelf can't hold it. Drag the file from Finder instead.");
 }
 
-const std::vector<std::string>& TrayDropKind::watchedTypeIdentifiers() {
+const std::vector<std::string>& ShelfDropKind::watchedTypeIdentifiers() {
     static const std::vector<std::string> watched{
         "public.file-url", "public.url",  "public.png", "public.tiff",
         "com.adobe.pdf",   "public.html", "public.rtf", "public.utf8-plain-text"};
@@ -175,7 +175,7 @@ bool FileInHand::dragged(Date now, const std::function<long long()>& changeCount
     if (lastLook && now.secondsSince(*lastLook) < lookInterval) return false;
     lastLook = now;
     if (changeCount() == *baseline) return false;
-    carrying = TrayDropKind::classify(types()).isSupported();
+    carrying = ShelfDropKind::classify(types()).isSupported();
     if (!*carrying) return false;
     isHeld = true;
     return true;

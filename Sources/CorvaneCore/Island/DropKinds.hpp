@@ -11,27 +11,27 @@
 // drag of files or a picture noticed anywhere on screen before it reaches the island.
 namespace corvane {
 
-struct TrayDropKind {
+struct ShelfDropKind {
     enum class Case { unknown, files, webLink, imageData, text };
     Case kind = Case::unknown;
     // unknown: the drag's first type identifier, or "That" when it had none.
     std::string unknownType;
 
-    static TrayDropKind files() { return {Case::files, {}}; }
-    static TrayDropKind webLink() { return {Case::webLink, {}}; }
-    static TrayDropKind imageData() { return {Case::imageData, {}}; }
-    static TrayDropKind text() { return {Case::text, {}}; }
-    static TrayDropKind unknown(std::string type) { return {Case::unknown, std::move(type)}; }
+    static ShelfDropKind files() { return {Case::files, {}}; }
+    static ShelfDropKind webLink() { return {Case::webLink, {}}; }
+    static ShelfDropKind imageData() { return {Case::imageData, {}}; }
+    static ShelfDropKind text() { return {Case::text, {}}; }
+    static ShelfDropKind unknown(std::string type) { return {Case::unknown, std::move(type)}; }
 
     // First rule wins: a file URL, a picture, a link, nothing at all, text, anything else.
-    static TrayDropKind classify(const std::vector<std::string>& typeIdentifiers);
+    static ShelfDropKind classify(const std::vector<std::string>& typeIdentifiers);
     bool isSupported() const { return kind == Case::files || kind == Case::imageData; }
     // Why the shelf cannot hold it; empty for files and pictures.
     std::string explanation() const;
     static std::string unknownExplanation();
     // The types every drop surface registers for.
     static const std::vector<std::string>& watchedTypeIdentifiers();
-    bool operator==(const TrayDropKind&) const = default;
+    bool operator==(const ShelfDropKind&) const = default;
 };
 
 // The desktop's drag types as type identifiers: a URL list is a file URL, or a web URL when the

@@ -190,7 +190,7 @@ struct DropPocket {
     static constexpr double dropWait = 0.5;
 
     std::optional<Phase> phase;  // none while the box is closed
-    bool trayHasIt = false;
+    bool shelfHasIt = false;
 
     bool isCatching() const { return phase == Phase::open || phase == Phase::over; }
     // Opens in a band 200 deep under the top edge exactly as wide as the column; once open it
@@ -204,8 +204,8 @@ struct DropPocket {
     bool expire();
     bool dropMissed();
     bool released();
-    bool handToTray();
-    void trayLetGo() { trayHasIt = false; }
+    bool handToShelf();
+    void shelfLetGo() { shelfHasIt = false; }
     bool operator==(const DropPocket&) const = default;
 };
 

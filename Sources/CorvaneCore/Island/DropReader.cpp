@@ -108,11 +108,11 @@ DropSource source(const std::string& path, const Readable& readable) {
 
 std::vector<DropSource> sources(const std::vector<std::string>& types, const std::vector<std::string>& files,
                                 const Readable& readable) {
-    const TrayDropKind kind = TrayDropKind::classify(types);
+    const ShelfDropKind kind = ShelfDropKind::classify(types);
     std::vector<DropSource> out;
-    if (kind.kind == TrayDropKind::Case::files) {
+    if (kind.kind == ShelfDropKind::Case::files) {
         for (const std::string& file : files) out.push_back(source(file, readable));
-    } else if (kind.kind == TrayDropKind::Case::imageData) {
+    } else if (kind.kind == ShelfDropKind::Case::imageData) {
         for (const char* type : {"public.png", "public.jpeg", "public.tiff"})
             if (std::find(types.begin(), types.end(), type) != types.end()) {
                 out.push_back(DropSource::pictureOf(pictureFormatOfTypeIdentifier(type)));

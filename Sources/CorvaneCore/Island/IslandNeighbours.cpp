@@ -7,44 +7,44 @@ namespace corvane {
 std::string CallNotesPanel::notesLater() { return l10n::tr("Call saved, notes later"); }
 std::string CallNotesPanel::tooLittleSaid() { return l10n::tr("Not enough was said for notes"); }
 
-std::string_view toString(NotchTab tab) {
+std::string_view toString(IslandTab tab) {
     switch (tab) {
-        case NotchTab::home:
+        case IslandTab::home:
             return "home";
-        case NotchTab::dashboard:
+        case IslandTab::dashboard:
             return "dashboard";
-        case NotchTab::tray:
+        case IslandTab::shelf:
             return "tray";
-        case NotchTab::clipboard:
+        case IslandTab::clipboard:
             return "clipboard";
-        case NotchTab::calls:
+        case IslandTab::calls:
             return "calls";
-        case NotchTab::agents:
+        case IslandTab::agents:
             return "agents";
     }
     return "home";
 }
 
-std::optional<NotchTab> parseNotchTab(std::string_view text) {
-    for (NotchTab tab : kAllNotchTabs)
+std::optional<IslandTab> parseIslandTab(std::string_view text) {
+    for (IslandTab tab : kAllIslandTabs)
         if (toString(tab) == text) return tab;
     return std::nullopt;
 }
 
-std::string_view toString(TrayRailDestination destination) {
+std::string_view toString(ShelfRailDestination destination) {
     switch (destination) {
-        case TrayRailDestination::airDrop:
+        case ShelfRailDestination::airDrop:
             return "airDrop";
-        case TrayRailDestination::downloads:
+        case ShelfRailDestination::downloads:
             return "downloads";
-        case TrayRailDestination::trash:
+        case ShelfRailDestination::trash:
             return "trash";
     }
     return "airDrop";
 }
 
-std::optional<TrayRailDestination> parseTrayRailDestination(std::string_view text) {
-    for (TrayRailDestination destination : kAllTrayRailDestinations)
+std::optional<ShelfRailDestination> parseShelfRailDestination(std::string_view text) {
+    for (ShelfRailDestination destination : kAllShelfRailDestinations)
         if (toString(destination) == text) return destination;
     return std::nullopt;
 }

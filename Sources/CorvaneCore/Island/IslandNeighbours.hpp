@@ -37,7 +37,7 @@ struct AudioOutputDevice {
 
 // A call in progress, or a meeting in the room being noted ("com.corvane.in-person").
 struct OngoingCall {
-    std::string bundleID;
+    std::string appId;
     std::string appName;
     Date startedAt;
     std::optional<std::string> site;
@@ -46,7 +46,7 @@ struct OngoingCall {
     bool operator==(const OngoingCall&) const = default;
 };
 
-inline constexpr const char* kInPersonBundleID = "com.corvane.in-person";
+inline constexpr const char* kInPersonAppId = "com.corvane.in-person";
 
 struct CallNotesGlance {
     struct Ready {
@@ -78,22 +78,22 @@ struct CallNotesPanel {
 enum class DropWorkGlance { working, done };
 
 // The tabs of the expanded island, in the order the top bar shows them. Their text values are the
-// case names.
-enum class NotchTab { home, dashboard, tray, clipboard, calls, agents };
+// case names, except the shelf's, which is stored as "tray".
+enum class IslandTab { home, dashboard, shelf, clipboard, calls, agents };
 
-inline constexpr std::array<NotchTab, 6> kAllNotchTabs{NotchTab::home,      NotchTab::dashboard, NotchTab::tray,
-                                                       NotchTab::clipboard, NotchTab::calls,     NotchTab::agents};
+inline constexpr std::array<IslandTab, 6> kAllIslandTabs{IslandTab::home,      IslandTab::dashboard, IslandTab::shelf,
+                                                         IslandTab::clipboard, IslandTab::calls,     IslandTab::agents};
 
-std::string_view toString(NotchTab tab);
-std::optional<NotchTab> parseNotchTab(std::string_view text);
+std::string_view toString(IslandTab tab);
+std::optional<IslandTab> parseIslandTab(std::string_view text);
 
 // Where a shelf item dragged out of the island can go, top to bottom on the shelf's rail.
-enum class TrayRailDestination { airDrop, downloads, trash };
+enum class ShelfRailDestination { airDrop, downloads, trash };
 
-inline constexpr std::array<TrayRailDestination, 3> kAllTrayRailDestinations{
-    TrayRailDestination::airDrop, TrayRailDestination::downloads, TrayRailDestination::trash};
+inline constexpr std::array<ShelfRailDestination, 3> kAllShelfRailDestinations{
+    ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash};
 
-std::string_view toString(TrayRailDestination destination);
-std::optional<TrayRailDestination> parseTrayRailDestination(std::string_view text);
+std::string_view toString(ShelfRailDestination destination);
+std::optional<ShelfRailDestination> parseShelfRailDestination(std::string_view text);
 
 }  // namespace corvane

@@ -1,6 +1,22 @@
 #include "Island/IslandPresentation.hpp"
 
+#include "Foundation/EnumNames.hpp"
+
 namespace corvane {
+
+namespace {
+
+constexpr EnumNames<IslandPresentation, 3> kPresentationNames{{
+    {IslandPresentation::hidden, "hidden"},
+    {IslandPresentation::compact, "compact"},
+    {IslandPresentation::expanded, "expanded"},
+}};
+
+}  // namespace
+
+std::string_view toString(IslandPresentation presentation) {
+    return enumName(kPresentationNames, presentation).value_or("hidden");
+}
 
 void IslandPresentationRules::LastShown::record(IslandHolds holds, bool awaitingOwner, Date now) {
     const bool reason = !holds.removing(IslandHolds::peeked).empty() || awaitingOwner;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "Foundation/Date.hpp"
 
@@ -14,6 +15,9 @@ enum class IslandPresentation { hidden, compact, expanded };
 
 inline constexpr std::array<IslandPresentation, 3> kAllIslandPresentations{
     IslandPresentation::hidden, IslandPresentation::compact, IslandPresentation::expanded};
+
+// The case name ("hidden", "compact", "expanded"), as traces and logs write it.
+std::string_view toString(IslandPresentation presentation);
 
 // The reasons that hold the island expanded, as a set of bits. 16 and 128 belong to no member.
 struct IslandHolds {

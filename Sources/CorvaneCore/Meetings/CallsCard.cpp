@@ -188,7 +188,7 @@ std::vector<Row> rows(const std::vector<StoredCall>& calls, const PageReader& pa
         const auto& [folder, record] = *call;
         std::optional<std::string> notes = page ? page(folder) : std::nullopt;
         result.push_back(Row{folder.filename().string(), MeetingFiles::title(record, false), record.startedAt,
-                             *record.endedAt, openTodos(notes), record.bundleID, record.site, CallPeople::count(record),
+                             *record.endedAt, openTodos(notes), record.appId, record.site, CallPeople::count(record),
                              record.recording.has_value()});
     }
     return result;

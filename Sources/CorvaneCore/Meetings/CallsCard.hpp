@@ -32,7 +32,7 @@ struct Row {
     Date startedAt;
     Date endedAt;
     int64_t todos = 0;
-    std::string bundleID;
+    std::string appId;
     std::optional<MeetingLink::Provider> site;
     std::optional<int64_t> people;
     bool fromRecording = false;

@@ -21,20 +21,6 @@ std::string_view trimmedSpacesAndTabs(std::string_view line) {
     return line.substr(first, last - first + 1);
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (true) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 void appendEscaped(std::string& out, std::string_view character) {
     if (character == "&")
         out += "&amp;";
@@ -174,7 +160,7 @@ std::string html(std::string_view markdown) {
         blocks.push_back(std::move(block));
         items.clear();
     };
-    for (auto raw : splitLines(markdown)) {
+    for (auto raw : text::lines(markdown)) {
         auto line = trimmedSpacesAndTabs(raw);
         if (line.empty()) {
             flushParagraph();
@@ -214,7 +200,7 @@ std::string escaped(std::string_view text) {
         marked += c;
     }
     std::string out;
-    auto lines = splitLines(marked);
+    auto lines = text::lines(marked);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) out += '\n';
         auto line = lines[i];

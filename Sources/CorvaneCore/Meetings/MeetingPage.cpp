@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "Meetings/MeetingFiles.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane::MeetingPage {
 
@@ -72,20 +73,6 @@ std::optional<Block::Item> itemOf(std::string_view line) {
     }
     item.text = std::string(body);
     return item;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (true) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 }  // namespace
@@ -159,7 +146,7 @@ std::vector<Block> blocks(std::string_view page) {
         paragraph.clear();
         pending = false;
     };
-    for (auto raw : splitLines(page)) {
+    for (auto raw : text::lines(page)) {
         auto line = trimmedSpacesAndTabs(raw);
         if (line.empty()) {
             close();

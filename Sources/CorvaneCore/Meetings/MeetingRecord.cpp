@@ -114,7 +114,7 @@ std::optional<std::string> MeetingEvent::oneToOne() const {
 
 std::string MeetingRecording::title() const { return RecordingImport::title(fileName); }
 
-MeetingRecord::MeetingRecord(std::string bundleID, std::string appName, std::optional<MeetingLink::Provider> site,
+MeetingRecord::MeetingRecord(std::string appId, std::string appName, std::optional<MeetingLink::Provider> site,
                              Date startedAt, std::optional<Date> endedAt, std::vector<std::string> languages,
                              std::vector<MeetingSegment> segments, std::optional<MeetingEvent> event,
                              std::vector<MeetingJot> jots, std::vector<double> marks, std::vector<MeetingPause> pauses,
@@ -122,7 +122,7 @@ MeetingRecord::MeetingRecord(std::string bundleID, std::string appName, std::opt
                              std::optional<Date> droppedAt, std::vector<MeetingVoiceName> names,
                              std::optional<MeetingRecording> recording, std::optional<MeetingNotesWriter> notesWriter,
                              std::optional<std::string> topic)
-    : bundleID(std::move(bundleID)),
+    : appId(std::move(appId)),
       appName(std::move(appName)),
       site(site),
       startedAt(startedAt),
@@ -159,7 +159,7 @@ void MeetingRecord::normalise() {
 
 nlohmann::json MeetingRecord::toJson() const {
     nlohmann::json object = nlohmann::json::object();
-    object["bundleID"] = bundleID;
+    object["bundleID"] = appId;
     object["appName"] = appName;
     if (site) object["site"] = std::string(toString(*site));
     object["startedAt"] = meetingDateText(startedAt);
@@ -200,7 +200,7 @@ nlohmann::json MeetingRecord::toJson() const {
 MeetingRecord MeetingRecord::fromJson(const nlohmann::json& object) {
     json::requireObjectValue(object);
     MeetingRecord record;
-    record.bundleID = json::requireString(object, "bundleID");
+    record.appId = json::requireString(object, "bundleID");
     record.appName = json::requireString(object, "appName");
     if (auto site = json::optionalString(object, "site")) {
         record.site = parseMeetingLinkProvider(*site);
@@ -264,7 +264,7 @@ std::optional<MeetingRecord> MeetingRecord::decoded(std::string_view text) {
 
 // MARK: state
 
-bool MeetingRecord::isInPerson() const { return bundleID == OngoingCall::inPersonBundleID; }
+bool MeetingRecord::isInPerson() const { return appId == OngoingCall::inPersonAppId; }
 
 bool MeetingRecord::isPaused() const { return !pauses.empty() && !pauses.back().end; }
 

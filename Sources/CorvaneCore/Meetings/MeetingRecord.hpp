@@ -98,7 +98,7 @@ struct MeetingRecording {
 // Every time inside it is seconds after `startedAt`. A plain value: the notes controller changes
 // its working copy through the operations below and hands copies to the store.
 struct MeetingRecord {
-    std::string bundleID;
+    std::string appId;
     std::string appName;
     std::optional<MeetingLink::Provider> site;
     Date startedAt;
@@ -125,7 +125,7 @@ struct MeetingRecord {
 
     MeetingRecord() = default;
     // Sorts the lists by their times (stable), tidies the topic and applies the names one by one.
-    MeetingRecord(std::string bundleID, std::string appName, std::optional<MeetingLink::Provider> site, Date startedAt,
+    MeetingRecord(std::string appId, std::string appName, std::optional<MeetingLink::Provider> site, Date startedAt,
                   std::optional<Date> endedAt, std::vector<std::string> languages, std::vector<MeetingSegment> segments,
                   std::optional<MeetingEvent> event, std::vector<MeetingJot> jots, std::vector<double> marks,
                   std::vector<MeetingPause> pauses, std::vector<MeetingListening> listenings,

@@ -42,7 +42,7 @@ nlohmann::json JumpTarget::toJson() const {
     if (terminalApp) object["terminalApp"] = *terminalApp;
     if (tty) object["tty"] = *tty;
     if (tmuxPane) object["tmuxPane"] = *tmuxPane;
-    if (bundleID) object["bundleID"] = *bundleID;
+    if (appId) object["bundleID"] = *appId;
     if (agentPID) object["agentPID"] = *agentPID;
     return object;
 }
@@ -53,7 +53,7 @@ JumpTarget JumpTarget::fromJson(const nlohmann::json& value) {
     target.terminalApp = json::optionalString(value, "terminalApp");
     target.tty = json::optionalString(value, "tty");
     target.tmuxPane = json::optionalString(value, "tmuxPane");
-    target.bundleID = json::optionalString(value, "bundleID");
+    target.appId = json::optionalString(value, "bundleID");
     if (auto pid = json::optionalInt(value, "agentPID")) {
         if (*pid < std::numeric_limits<int32_t>::min() || *pid > std::numeric_limits<int32_t>::max())
             throw JsonTypeError("key \"agentPID\" is not a 32-bit integer");
@@ -155,7 +155,7 @@ AgentSession AgentSession::fromJson(const nlohmann::json& value) {
 }  // namespace corvane
 
 size_t std::hash<corvane::JumpTarget>::operator()(const corvane::JumpTarget& target) const noexcept {
-    return corvane::detail::hashAll(target.terminalApp, target.tty, target.tmuxPane, target.bundleID, target.agentPID);
+    return corvane::detail::hashAll(target.terminalApp, target.tty, target.tmuxPane, target.appId, target.agentPID);
 }
 
 size_t std::hash<corvane::AgentSession>::operator()(const corvane::AgentSession& s) const noexcept {

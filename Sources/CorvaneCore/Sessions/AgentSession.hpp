@@ -21,7 +21,7 @@ struct JumpTarget {
     std::optional<std::string> terminalApp;
     std::optional<std::string> tty;
     std::optional<std::string> tmuxPane;
-    std::optional<std::string> bundleID;
+    std::optional<std::string> appId;
     std::optional<int32_t> agentPID;
 
     bool operator==(const JumpTarget&) const = default;

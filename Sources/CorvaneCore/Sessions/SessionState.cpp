@@ -367,7 +367,7 @@ JumpTarget SessionState::merge(const std::optional<JumpTarget>& existing, const 
     if (incoming.terminalApp) merged.terminalApp = incoming.terminalApp;
     if (incoming.tty) merged.tty = incoming.tty;
     if (incoming.tmuxPane) merged.tmuxPane = incoming.tmuxPane;
-    if (incoming.bundleID) merged.bundleID = incoming.bundleID;
+    if (incoming.appId) merged.appId = incoming.appId;
     if (incoming.agentPID) merged.agentPID = incoming.agentPID;
     return merged;
 }

@@ -163,4 +163,18 @@ std::string capitalizedFirst(std::string_view text) {
     return uppercased(text.substr(0, b[1])) + std::string(text.substr(b[1]));
 }
 
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> found;
+    size_t start = 0;
+    while (true) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            found.push_back(text.substr(start));
+            return found;
+        }
+        found.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 }  // namespace corvane::text

@@ -34,6 +34,10 @@ std::string lowercased(std::string_view text);
 // First character upper-cased, the rest kept.
 std::string capitalizedFirst(std::string_view text);
 
+// The pieces between line feeds: a text without one is one line, and a final line feed leaves an
+// empty last line.
+std::vector<std::string_view> lines(std::string_view text);
+
 inline constexpr std::string_view kEllipsis = "\u2026";
 
 }  // namespace corvane::text

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

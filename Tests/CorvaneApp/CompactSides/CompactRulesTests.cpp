@@ -3,9 +3,9 @@
 #include "CorvaneApp/CompactSides/CallPill.hpp"
 #include "CorvaneApp/CompactSides/CompactRules.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
+#include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
-#include "CorvaneApp/CompactSides/ZedorFace.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
+#include "IslandKit/Support/QtText.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Text/Localization.hpp"
@@ -14,22 +14,22 @@ namespace corvane {
 namespace {
 
 using MeetingNotesFlow::PillMark;
-using E = ZedorExpression;
-using M = ZedorMotion;
-using T = ZedorTint;
+using E = MascotExpression;
+using M = MascotMotion;
+using T = MascotTint;
 
 CompactSlot lamp(bool attention, bool working) { return {CompactSlot::AgentLamp{attention, working}}; }
 CompactSlot tick() { return {CompactSlot::CompletionTick{}}; }
 CompactSlot idle() { return {CompactSlot::Idle{}}; }
 CompactSlot empty() { return {CompactSlot::Empty{}}; }
 
-TEST(ZedorFaceTest, ResolveTakesTheFirstRuleThatApplies) {
-    using A = ZedorFace::Ambient;
+TEST(MascotFaceTest, ResolveTakesTheFirstRuleThatApplies) {
+    using A = MascotFace::Ambient;
     struct Case {
         const char* name;
         CompactSlot slot;
         A ambient;
-        ZedorFace face;
+        MascotFace face;
     };
     const A listening{.isListening = true, .batteryCritical = true, .meetingSoon = true, .isOffline = true};
     const A battery{.batteryCritical = true};
@@ -59,21 +59,21 @@ TEST(ZedorFaceTest, ResolveTakesTheFirstRuleThatApplies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ZedorFace::resolve(c.slot, c.ambient), c.face);
+        EXPECT_EQ(MascotFace::resolve(c.slot, c.ambient), c.face);
     }
     EXPECT_NE((A{.isOffline = true}), A{});
-    EXPECT_NE((ZedorFace{E::confused, T::resting, M::still, true}),
-              (ZedorFace{E::confused, T::resting, M::still, false}));
+    EXPECT_NE((MascotFace{E::confused, T::resting, M::still, true}),
+              (MascotFace{E::confused, T::resting, M::still, false}));
 }
 
-TEST(ZedorFaceTest, TintsAreTheThemeTokens) {
-    EXPECT_EQ(zedorTintColour(T::working), Theme::running());
-    EXPECT_EQ(zedorTintColour(T::attention), Theme::needs());
-    EXPECT_EQ(zedorTintColour(T::done), Theme::done());
-    EXPECT_EQ(zedorTintColour(T::error), Theme::danger());
-    EXPECT_EQ(zedorTintColour(T::assistant), Theme::assistant());
-    EXPECT_EQ(zedorTintColour(T::resting), Theme::resting());
-    EXPECT_EQ(zedorTintColour(T::body, ColorScheme::light), Theme::zedorBody(ColorScheme::light));
+TEST(MascotFaceTest, TintsAreTheThemeTokens) {
+    EXPECT_EQ(mascotTintColour(T::working), Theme::running());
+    EXPECT_EQ(mascotTintColour(T::attention), Theme::needs());
+    EXPECT_EQ(mascotTintColour(T::done), Theme::done());
+    EXPECT_EQ(mascotTintColour(T::error), Theme::danger());
+    EXPECT_EQ(mascotTintColour(T::assistant), Theme::assistant());
+    EXPECT_EQ(mascotTintColour(T::resting), Theme::resting());
+    EXPECT_EQ(mascotTintColour(T::body, ColorScheme::light), Theme::mascotBody(ColorScheme::light));
 }
 
 TEST(CompactRulesTest, AmbientFactsFromTheModels) {
@@ -92,7 +92,7 @@ TEST(CompactRulesTest, AmbientFactsFromTheModels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ZedorFace::Ambient a = ambientFacts(c.readings);
+        const MascotFace::Ambient a = ambientFacts(c.readings);
         EXPECT_EQ(a.batteryCritical, c.batteryCritical);
         EXPECT_EQ(a.isOffline, c.isOffline);
     }

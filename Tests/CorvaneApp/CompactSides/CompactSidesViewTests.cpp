@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
-#include "LunetkaKit/Motion/NudgeBeats.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Motion/NudgeBeats.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 
@@ -26,7 +26,7 @@ constexpr int kSideHeight = 24;
 // and what the call and notes answer.
 struct Fakes {
     CompactIslandInput input;
-    ZedorFace::Ambient ambient;
+    MascotFace::Ambient ambient;
     PillMark mark;
     Date now{800000000};
     bool bringsForward = true;
@@ -101,7 +101,7 @@ QColor mainColour(const QImage& image) {
 
 TEST_F(CompactSidesViewTest, IdleLeadingSideIsTheBlueMascotButtonNamedCorvane) {
     Fakes fakes;
-    NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+    IslandCompactLeadingView side(fakes.onTap(), fakes.sources());
     EXPECT_TRUE(side.slot().is<CompactSlot::Idle>());
     EXPECT_EQ(side.accessibleName(), QStringLiteral("Corvane"));
     EXPECT_EQ(side.accessibleDescription(), QStringLiteral("Opens the panel"));
@@ -126,10 +126,11 @@ TEST_F(CompactSidesViewTest, LeadingFaceFollowsTheAgentsAndTheAmbientFacts) {
     fakes.input.agentsEnabled = true;
     fakes.input.attentionCount = 1;
     fakes.input.sessionCount = 1;
-    NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+    IslandCompactLeadingView side(fakes.onTap(), fakes.sources());
     CompactLeadingGlyph* glyph = side.leadingGlyph();
     ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(glyph->face(), (ZedorFace{ZedorExpression::curious, ZedorTint::attention, ZedorMotion::working, false}));
+    EXPECT_EQ(glyph->face(),
+              (MascotFace{MascotExpression::curious, MascotTint::attention, MascotMotion::working, false}));
     EXPECT_TRUE(glyph->nudge().isActive());
     EXPECT_EQ(side.accessibleName(), QStringLiteral("Agent needs an answer"));
     const QImage asking = render(side);
@@ -143,11 +144,11 @@ TEST_F(CompactSidesViewTest, LeadingFaceFollowsTheAgentsAndTheAmbientFacts) {
     fakes.ambient.batteryCritical = true;
     side.refresh();
     EXPECT_EQ(side.leadingGlyph(), glyph);
-    EXPECT_EQ(glyph->face().expression, ZedorExpression::scared);
+    EXPECT_EQ(glyph->face().expression, MascotExpression::scared);
     EXPECT_FALSE(glyph->nudge().isActive());
     fakes.ambient.isListening = true;
     side.refresh();
-    EXPECT_EQ(glyph->face().tint, ZedorTint::assistant);
+    EXPECT_EQ(glyph->face().tint, MascotTint::assistant);
 }
 
 TEST_F(CompactSidesViewTest, FinishedTurnHopsHappyAndGreenAndFadesWhileThePanelIsSteady) {
@@ -155,7 +156,7 @@ TEST_F(CompactSidesViewTest, FinishedTurnHopsHappyAndGreenAndFadesWhileThePanelI
     fakes.input.agentsEnabled = true;
     fakes.input.sessionCount = 1;
     fakes.input.anyRunning = true;
-    NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+    IslandCompactLeadingView side(fakes.onTap(), fakes.sources());
     side.resize(25, kSideHeight);
     side.show();
     fakes.input.completionTick = true;
@@ -164,7 +165,7 @@ TEST_F(CompactSidesViewTest, FinishedTurnHopsHappyAndGreenAndFadesWhileThePanelI
     EXPECT_TRUE(side.isSwapping());
     CompactLeadingGlyph* glyph = side.leadingGlyph();
     ASSERT_NE(glyph, nullptr);
-    EXPECT_EQ(glyph->face(), (ZedorFace{ZedorExpression::happy, ZedorTint::done, ZedorMotion::still, false}));
+    EXPECT_EQ(glyph->face(), (MascotFace{MascotExpression::happy, MascotTint::done, MascotMotion::still, false}));
     // The hop goes with the fade, not after it.
     EXPECT_EQ(glyph->hop().hops(), 1);
     EXPECT_TRUE(glyph->isVisible());
@@ -185,7 +186,7 @@ TEST_F(CompactSidesViewTest, FinishedTurnHopsHappyAndGreenAndFadesWhileThePanelI
 
 TEST_F(CompactSidesViewTest, TrailingSideNamesItsSlotAndTapsByTheCall) {
     Fakes fakes;
-    NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
+    IslandCompactTrailingView side(fakes.onTap(), fakes.sources());
     side.setPanelConverting(true);
     side.resize(60, kSideHeight);
     EXPECT_TRUE(side.slot().is<CompactSlot::Empty>());
@@ -296,7 +297,7 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         fakes.now = now;
         fakes.input.now = now;
         c.set(fakes.input, fakes.mark);
-        NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
+        IslandCompactTrailingView side(fakes.onTap(), fakes.sources());
         oneButton(side, c);
     }
     const std::vector<Case> leading = {
@@ -310,7 +311,7 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         SCOPED_TRACE(c.name);
         Fakes fakes;
         c.set(fakes.input, fakes.mark);
-        NotchCompactLeadingView side(fakes.onTap(), fakes.sources());
+        IslandCompactLeadingView side(fakes.onTap(), fakes.sources());
         QAccessibleInterface* a11y = oneButton(side, c);
         ASSERT_NE(a11y, nullptr);
         // A screen reader's press is a tap.
@@ -330,7 +331,7 @@ TEST_F(CompactSidesViewTest, SlotChangesFollowThePanelAndTheDesktopMotionSetting
     CompactSideSources sources = fakes.sources();
     sources.panelConverting = [&] { return converting; };
     sources.reduceMotion = [&] { return reduce; };
-    NotchCompactTrailingView side(fakes.onTap(), sources);
+    IslandCompactTrailingView side(fakes.onTap(), sources);
     side.resize(60, kSideHeight);
     side.show();
     fakes.input.shelfCount = 2;
@@ -380,13 +381,13 @@ TEST_F(CompactSidesViewTest, DropCloudFillsWhileWorkingThenHopsOnceWhenDone) {
         EXPECT_TRUE(cloud.isTimelineRunning());
         EXPECT_EQ(cloud.frameInterval(), reduce ? 1000 : 16);
         EXPECT_NEAR(*cloud.look().fill, 0.856, 0.001);
-        EXPECT_EQ(cloud.look().expression, ZedorExpression::curious);
+        EXPECT_EQ(cloud.look().expression, MascotExpression::curious);
         EXPECT_EQ(cloud.look().body, Theme::running());
         clock += 5;
         EXPECT_NEAR(*cloud.look().fill, 0.916, 0.001);
         cloud.setGlance(DropWorkGlance::done);
         EXPECT_FALSE(cloud.isTimelineRunning());
-        EXPECT_EQ(cloud.look().expression, ZedorExpression::happy);
+        EXPECT_EQ(cloud.look().expression, MascotExpression::happy);
         EXPECT_EQ(cloud.look().body, Theme::done());
         EXPECT_EQ(cloud.hop().hops(), reduce ? 0 : 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return *cloud.look().fill > 0.999; }, 2000));
@@ -551,7 +552,7 @@ TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {
         Fakes fakes;
         fakes.input.now = fakes.now;
         entries[i].set(fakes.input, fakes.mark);
-        NotchCompactTrailingView side(fakes.onTap(), fakes.sources());
+        IslandCompactTrailingView side(fakes.onTap(), fakes.sources());
         side.setPanelConverting(true);
         side.refresh();
         const QImage picture = render(side);

@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <cmath>
 
-#include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
+#include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/DropBox/PocketMotion.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "LunetkaKit/Support/QtText.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Support/ManualClock.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
@@ -122,7 +122,7 @@ protected:
                std::abs(a.blue() - b.blue()) <= tolerance;
     }
 
-    DededIZEzida state;
+    IslandUiState state;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
 };
 
@@ -450,8 +450,8 @@ TEST_F(DropPocketViewTest, SchemeFollowsTheSurfaceAndActionsHaveTheirSymbols) {
     show(Phase::open, offerOf(2, 4));
     auto view = makeView();
     for (auto [surface, scheme] :
-         {std::pair{NotchSurface::black, ColorScheme::dark}, std::pair{NotchSurface::darkGlass, ColorScheme::dark},
-          std::pair{NotchSurface::lightGlass, ColorScheme::light}}) {
+         {std::pair{IslandSurface::black, ColorScheme::dark}, std::pair{IslandSurface::darkGlass, ColorScheme::dark},
+          std::pair{IslandSurface::lightGlass, ColorScheme::light}}) {
         view->setSurface(surface);
         EXPECT_EQ(view->scheme(), scheme);
     }
@@ -479,7 +479,7 @@ TEST_F(DropPocketViewTest, SchemeFollowsTheSurfaceAndActionsHaveTheirSymbols) {
 
 TEST_F(DropPocketViewTest, ExpandedContentSwapsBetweenTheIslandAndTheBox) {
     int made = 0;
-    NotchExpandedContent content(state, [&](QWidget* parent) {
+    IslandExpandedContent content(state, [&](QWidget* parent) {
         ++made;
         return new QWidget(parent);
     });
@@ -506,7 +506,7 @@ TEST_F(DropPocketViewTest, ExpandedContentSizesToItsViewAndPutsTheBoxUnderTheHou
         using QWidget::QWidget;
         QSize sizeHint() const override { return {640, 300}; }
     };
-    NotchExpandedContent content(state, [](QWidget* parent) { return new Sized(parent); });
+    IslandExpandedContent content(state, [](QWidget* parent) { return new Sized(parent); });
     content.setTopBand(24);
     content.resize(content.sizeHint());
     content.show();

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Sessions/AgentSession.hpp"
 
 namespace corvane::test {
@@ -21,7 +21,7 @@ inline AgentSession running(std::string id, std::string title) {
 }
 
 // The agents widget of the agents tab, full width, its section built over the test's sessions.
-struct AgentsTestWidget final : NotchWidget {
+struct AgentsTestWidget final : IslandWidget {
     AgentsSectionSources sources;
     std::string id() const override { return "agents"; }
     std::string displayName() const override { return "Agents"; }
@@ -30,7 +30,7 @@ struct AgentsTestWidget final : NotchWidget {
     SectionView panelSection() const override {
         return [sources = sources](QWidget* parent) { return new AgentSessionsSectionView(sources, parent); };
     }
-    NotchTab tab() const override { return NotchTab::agents; }
+    IslandTab tab() const override { return IslandTab::agents; }
 };
 
 }  // namespace corvane::test

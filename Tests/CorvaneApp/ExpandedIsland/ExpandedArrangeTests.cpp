@@ -11,8 +11,9 @@
 #include <memory>
 
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
-#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
@@ -22,8 +23,7 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -41,7 +41,7 @@ void settle() {
 
 // A home widget whose section is a plain block of a given height; it counts the views it builds and
 // the renders a kept view is brought up to date on.
-struct CountingWidget final : NotchWidget {
+struct CountingWidget final : IslandWidget {
     std::string widgetID;
     WidgetColumn widgetColumn = WidgetColumn::full;
     bool enabled = true;
@@ -73,7 +73,7 @@ protected:
 
     test::TemporaryHome home;
     DefaultsStore defaults{home.root() / "defaults.json"};
-    DededIZEzida uiState;
+    IslandUiState uiState;
     FirstStepsModel firstSteps{defaults};
     KeyMapTips tips{defaults};
     SystemControlsModel controls{defaults};
@@ -86,8 +86,8 @@ protected:
         models.controls = &controls;
         return WidgetRegistry(makeBuiltinWidgets(models), defaults);
     }
-    NotchExpandedView& open(WidgetRegistry registry, ExpandedIslandSources sources = {}) {
-        return *new NotchExpandedView(std::move(registry), uiState, std::move(sources), {});
+    IslandExpandedView& open(WidgetRegistry registry, ExpandedIslandSources sources = {}) {
+        return *new IslandExpandedView(std::move(registry), uiState, std::move(sources), {});
     }
 };
 
@@ -259,15 +259,15 @@ TEST_F(ExpandedArrange, TheCallsTabFollowsTheMeetingsSwitch) {
             defaults.remove("meetings.enabled");
         auto& view = open(builtins());
         test::PictureHost host(&view, 640);
-        EXPECT_EQ(view.topBar()->tabButton(NotchTab::calls) != nullptr, c.tab);
+        EXPECT_EQ(view.topBar()->tabButton(IslandTab::calls) != nullptr, c.tab);
         test::picture(view.topBar(), std::string("expanded-top-bar-meetings-") + c.name);
     }
     // Nothing draws the calls yet: its tab shows the empty tab of a tab whose widget is on.
     defaults.remove("meetings.enabled");
     auto& view = open(builtins());
     test::PictureHost host(&view, 640);
-    QTest::mouseClick(view.topBar()->tabButton(NotchTab::calls), Qt::LeftButton);
-    EXPECT_EQ(uiState.selectedTab(), NotchTab::calls);
+    QTest::mouseClick(view.topBar()->tabButton(IslandTab::calls), Qt::LeftButton);
+    EXPECT_EQ(uiState.selectedTab(), IslandTab::calls);
     auto* empty = view.tabContent()->findChild<EmptyTabView*>();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->anyEnabled());

@@ -11,17 +11,17 @@
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
-#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -41,7 +41,7 @@ protected:
 
     test::TemporaryHome home;
     DefaultsStore defaults{home.root() / "defaults.json"};
-    DededIZEzida uiState;
+    IslandUiState uiState;
     // What the agents widget shows, read from no file.
     std::unique_ptr<AgentsWidgetModel> agents =
         AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
@@ -62,14 +62,14 @@ protected:
 };
 
 TEST_F(ExpandedIslandViews, TopBarOnTheStandInSplitsIntoGuttersAndCountsSessions) {
-    uiState.setSelectedTab(NotchTab::agents);
-    auto* bar = new NotchTopBar({.reservedWidth = 185,
-                                 .gutterWidth = 227.5,
-                                 .tabs = {NotchTab::home, NotchTab::agents},
-                                 .onClear = {},
-                                 .onCollapse = {},
-                                 .onOpenSettings = {}},
-                                uiState);
+    uiState.setSelectedTab(IslandTab::agents);
+    auto* bar = new IslandTopBar({.reservedWidth = 185,
+                                  .gutterWidth = 227.5,
+                                  .tabs = {IslandTab::home, IslandTab::agents},
+                                  .onClear = {},
+                                  .onCollapse = {},
+                                  .onOpenSettings = {}},
+                                 uiState);
     test::PictureHost host(bar, 640);
     bar->setFixedSize(640, 26);
     EXPECT_EQ(bar->size(), QSize(640, 26));
@@ -92,11 +92,11 @@ TEST_F(ExpandedIslandViews, TopBarOnTheStandInSplitsIntoGuttersAndCountsSessions
         bar->setSessionCount(c.sessions);
         bar->setInputs({.reservedWidth = 185,
                         .gutterWidth = 227.5,
-                        .tabs = {NotchTab::home, NotchTab::agents},
+                        .tabs = {IslandTab::home, IslandTab::agents},
                         .onClear = c.sessions ? std::function<void()>([] {}) : std::function<void()>(),
                         .onCollapse = {},
                         .onOpenSettings = {}});
-        QAbstractButton* agentsTab = bar->tabButton(NotchTab::agents);
+        QAbstractButton* agentsTab = bar->tabButton(IslandTab::agents);
         ASSERT_NE(agentsTab, nullptr);
         EXPECT_EQ(agentsTab->width(), c.width);
         EXPECT_EQ(agentsTab->accessibleName(), u(c.name));
@@ -108,26 +108,26 @@ TEST_F(ExpandedIslandViews, TopBarOnTheStandInSplitsIntoGuttersAndCountsSessions
     }
     const QImage image = test::picture(bar, "expanded-top-bar-agents-4");
     // The highlight capsule sits behind the selected agents tab: white at 16 % over black.
-    const QRect tab = bar->tabButton(NotchTab::agents)->geometry();
+    const QRect tab = bar->tabButton(IslandTab::agents)->geometry();
     EXPECT_TRUE(test::near(test::at(image, tab.left() + 3, tab.center().y()), test::overBlack(Qt::white, 0.16), 8));
     EXPECT_TRUE(test::near(test::at(image, bar->centre().center().x(), 13), Qt::black, 0));
 
     // The clear button belongs to the agents tab only.
-    uiState.setSelectedTab(NotchTab::home);
+    uiState.setSelectedTab(IslandTab::home);
     EXPECT_EQ(bar->control(u("Clear all sessions")), nullptr);
-    EXPECT_TRUE(bar->tabButton(NotchTab::home)->isChecked());
+    EXPECT_TRUE(bar->tabButton(IslandTab::home)->isChecked());
     EXPECT_NE(bar->control(u("Collapse")), nullptr);
     EXPECT_NE(bar->control(u("Arrange this tab")), nullptr);
 }
 
 TEST_F(ExpandedIslandViews, DictationLeavesOnlyTheBadgeSettingsAndBattery) {
-    auto* bar = new NotchTopBar({.reservedWidth = 185,
-                                 .gutterWidth = 227.5,
-                                 .tabs = {NotchTab::home, NotchTab::agents},
-                                 .onClear = [] {},
-                                 .onCollapse = {},
-                                 .onOpenSettings = {}},
-                                uiState);
+    auto* bar = new IslandTopBar({.reservedWidth = 185,
+                                  .gutterWidth = 227.5,
+                                  .tabs = {IslandTab::home, IslandTab::agents},
+                                  .onClear = [] {},
+                                  .onCollapse = {},
+                                  .onOpenSettings = {}},
+                                 uiState);
     test::PictureHost host(bar, 640);
     bar->setFixedSize(640, 26);
     bar->setBattery(BatteryState{.percentage = 20, .minutesRemaining = {}}, true);
@@ -351,9 +351,9 @@ TEST_F(ExpandedIslandViews, EmptyTabSaysWhyAndOpensTheWidgetSettings) {
 }
 
 TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
-    uiState.setSelectedTab(NotchTab::agents);
+    uiState.setSelectedTab(IslandTab::agents);
     sessions = {running("s1", "Fix the login form"), running("s2", "Write the release notes")};
-    auto& view = *new NotchExpandedView(registry(), uiState, sources(), {});
+    auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
     EXPECT_DOUBLE_EQ(view.chromeHeight(), 82);
     EXPECT_DOUBLE_EQ(view.contentBudget(), 1057);
     EXPECT_EQ(view.stackContent(), PanelStackContent::tab);
@@ -363,7 +363,7 @@ TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
     // The scroll view starts one gap under the bar; the panel ends 10 pt under it.
     EXPECT_EQ(view.scroll()->y(), 26 + 8);
     EXPECT_EQ(view.sizeHint().height(), view.scroll()->geometry().bottom() + 1 + 10);
-    EXPECT_EQ(view.topBar()->tabButton(NotchTab::agents)->accessibleName(), u("Agents, 2 sessions"));
+    EXPECT_EQ(view.topBar()->tabButton(IslandTab::agents)->accessibleName(), u("Agents, 2 sessions"));
     ASSERT_NE(view.topBar()->control(u("Clear all sessions")), nullptr);
     EXPECT_EQ(uiState.panelOverflow(), 0);
     test::picture(&view, "expanded-stack-agents-sessions");
@@ -374,7 +374,7 @@ TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
 }
 
 TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOverflow) {
-    auto& view = *new NotchExpandedView(registry(), uiState, sources(), {});
+    auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
     test::PictureHost host(&view, 640);
     auto* empty = view.findChild<EmptyTabView*>();
     ASSERT_NE(empty, nullptr);
@@ -400,12 +400,12 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     moments.listen(Moment::tabChanged, [&] { ++tabChanges; });
     auto withMoments = sources();
     withMoments.moments = &moments;
-    auto& view = *new NotchExpandedView(registry(), uiState, withMoments, {});
+    auto& view = *new IslandExpandedView(registry(), uiState, withMoments, {});
     test::PictureHost host(&view, 640);
     EXPECT_NE(view.scroll()->findChild<ScrollEndTick*>(), nullptr);
-    const double homeHeight = view.panelHeightOnTab().at(NotchTab::home);
-    QTest::mouseClick(view.topBar()->tabButton(NotchTab::agents), Qt::LeftButton);
-    EXPECT_EQ(uiState.selectedTab(), NotchTab::agents);
+    const double homeHeight = view.panelHeightOnTab().at(IslandTab::home);
+    QTest::mouseClick(view.topBar()->tabButton(IslandTab::agents), Qt::LeftButton);
+    EXPECT_EQ(uiState.selectedTab(), IslandTab::agents);
     EXPECT_EQ(tabChanges, 1);
     EXPECT_NE(test::readFile(HoverTrace::file()).find("tab \u2192 agents"), std::string::npos);
     OwnerLogs::gate = false;
@@ -413,8 +413,8 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     EXPECT_DOUBLE_EQ(*view.tabHold(), homeHeight);
     EXPECT_EQ(view.sizeHint().height(), int(homeHeight));
     EXPECT_TRUE(test::waitUntil([&] { return !view.tabHold(); }, std::chrono::seconds(1)));
-    EXPECT_EQ(view.panelHeightOnTab().count(NotchTab::agents), 1u);
-    EXPECT_NE(view.panelHeightOnTab().at(NotchTab::agents), homeHeight);
+    EXPECT_EQ(view.panelHeightOnTab().count(IslandTab::agents), 1u);
+    EXPECT_NE(view.panelHeightOnTab().at(IslandTab::agents), homeHeight);
 }
 
 }  // namespace

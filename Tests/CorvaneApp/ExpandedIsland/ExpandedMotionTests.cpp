@@ -13,11 +13,11 @@
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
-#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -41,9 +41,9 @@ int differing(const QImage& a, const QImage& b) {
     return count;
 }
 
-QImage tabPicture(NotchTopBar* bar, const std::string& name) {
+QImage tabPicture(IslandTopBar* bar, const std::string& name) {
     const QImage whole = test::picture(bar, name);
-    const QRect tab = bar->tabButton(NotchTab::agents)->geometry();
+    const QRect tab = bar->tabButton(IslandTab::agents)->geometry();
     return whole.copy(tab.x() * 2, tab.y() * 2, tab.width() * 2, tab.height() * 2);
 }
 
@@ -51,26 +51,26 @@ class ExpandedMotion : public ::testing::Test {
 protected:
     void SetUp() override { Theme::setTextScale(1.0); }
 
-    NotchTopBar* bar() {
-        uiState.setSelectedTab(NotchTab::agents);
-        auto* made = new NotchTopBar({.reservedWidth = 185,
-                                      .gutterWidth = 227.5,
-                                      .tabs = {NotchTab::home, NotchTab::agents},
-                                      .onClear = [] {},
-                                      .onCollapse = {},
-                                      .onOpenSettings = {}},
-                                     uiState);
+    IslandTopBar* bar() {
+        uiState.setSelectedTab(IslandTab::agents);
+        auto* made = new IslandTopBar({.reservedWidth = 185,
+                                       .gutterWidth = 227.5,
+                                       .tabs = {IslandTab::home, IslandTab::agents},
+                                       .onClear = [] {},
+                                       .onCollapse = {},
+                                       .onOpenSettings = {}},
+                                      uiState);
         made->setFixedSize(640, 26);
         return made;
     }
 
     test::TemporaryHome home;
     DefaultsStore defaults{home.root() / "defaults.json"};
-    DededIZEzida uiState;
+    IslandUiState uiState;
 };
 
 TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
-    NotchTopBar* top = bar();
+    IslandTopBar* top = bar();
     test::PictureHost host(top, 640);
     top->setSessionCount(9);
     EXPECT_FALSE(top->countRoll());
@@ -79,7 +79,7 @@ TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
     top->setSessionCount(10);
     ASSERT_TRUE(top->countRoll());
     EXPECT_LT(*top->countRoll(), 0.05);
-    EXPECT_EQ(top->tabButton(NotchTab::agents)->width(), 48);
+    EXPECT_EQ(top->tabButton(IslandTab::agents)->width(), 48);
     // Half-way the old units digit is on its way up and out, the new ones on their way in.
     ASSERT_TRUE(test::waitUntil([&] { return top->countRoll() && *top->countRoll() >= 0.35; }, 2s));
     const QImage rolling = tabPicture(top, "expanded-count-rolling-9-10");
@@ -87,8 +87,8 @@ TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
     const QImage ten = tabPicture(top, "expanded-count-10");
     EXPECT_GT(differing(rolling, ten), 20);
     EXPECT_GT(differing(rolling, nine), 20);
-    EXPECT_EQ(top->tabButton(NotchTab::agents)->width(), 48);
-    EXPECT_EQ(top->tabButton(NotchTab::agents)->accessibleName(), QStringLiteral("Agents, 10 sessions"));
+    EXPECT_EQ(top->tabButton(IslandTab::agents)->width(), 48);
+    EXPECT_EQ(top->tabButton(IslandTab::agents)->accessibleName(), QStringLiteral("Agents, 10 sessions"));
 
     // A count that only appears or goes away does not roll, and neither does any with less motion.
     struct Case {
@@ -123,19 +123,19 @@ TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
 
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "less motion" : "full motion");
-        uiState.setSelectedTab(NotchTab::home);
+        uiState.setSelectedTab(IslandTab::home);
         ExpandedIslandSources sources;
         sources.sessionCount = [&] { return int(sessions.size()); };
         sources.reduceMotion = [reduce] { return reduce; };
-        auto& view = *new NotchExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
+        auto& view = *new IslandExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
         test::PictureHost host(&view, 640);
         EXPECT_DOUBLE_EQ(view.tabArrival(), 1);
         EXPECT_EQ(view.scroll()->graphicsEffect(), nullptr);
 
-        QTest::mouseClick(view.topBar()->tabButton(NotchTab::agents), Qt::LeftButton);
+        QTest::mouseClick(view.topBar()->tabButton(IslandTab::agents), Qt::LeftButton);
         // At once: unseen, and lower by the whole drop unless the desktop asks for less motion.
         EXPECT_DOUBLE_EQ(view.tabArrival(), 0);
-        EXPECT_DOUBLE_EQ(view.tabDrop(), reduce ? 0 : NotchExpandedView::arrivalDrop);
+        EXPECT_DOUBLE_EQ(view.tabDrop(), reduce ? 0 : IslandExpandedView::arrivalDrop);
         EXPECT_NE(view.scroll()->graphicsEffect(), nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return view.tabArrival() >= 0.3 && view.tabArrival() <= 0.8; }, 2s));
         const double drop = view.tabDrop();
@@ -167,10 +167,10 @@ TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
     auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
     widget->sources.agents = agents.get();
-    uiState.setSelectedTab(NotchTab::agents);
+    uiState.setSelectedTab(IslandTab::agents);
     ExpandedIslandSources sources;
     sources.sessionCount = [&] { return int(sessions.size()); };
-    auto& view = *new NotchExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
+    auto& view = *new IslandExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
     test::PictureHost host(&view, 640);
     const int one = view.sizeHint().height();
 

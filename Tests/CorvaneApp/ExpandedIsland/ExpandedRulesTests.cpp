@@ -21,19 +21,19 @@ std::vector<std::string> ids(const std::vector<AgentSession>& sessions) {
 TEST(PanelHeights, ChromeCountsTheBarThePromptBarTheGapsAndThePadding) {
     struct Case {
         double notch;
-        NotchTab tab;
+        IslandTab tab;
         PanelStackContent content;
         double scale;
         double chrome;
     };
     const std::vector<Case> cases{
-        {24, NotchTab::agents, PanelStackContent::tab, 1, 82},  // the stand-in housing: 26 + 30 + 16 + 10
-        {32, NotchTab::agents, PanelStackContent::tab, 1, 88},
-        {20, NotchTab::home, PanelStackContent::tab, 1, 44},
-        {26, NotchTab::agents, PanelStackContent::attentionOnly, 1, 90},
-        {26, NotchTab::home, PanelStackContent::attentionOnly, 1, 52},
-        {26, NotchTab::agents, PanelStackContent::tab, 1.5, 97},
-        {26, NotchTab::home, PanelStackContent::none, 1.5, 44},
+        {24, IslandTab::agents, PanelStackContent::tab, 1, 82},  // the stand-in housing: 26 + 30 + 16 + 10
+        {32, IslandTab::agents, PanelStackContent::tab, 1, 88},
+        {20, IslandTab::home, PanelStackContent::tab, 1, 44},
+        {26, IslandTab::agents, PanelStackContent::attentionOnly, 1, 90},
+        {26, IslandTab::home, PanelStackContent::attentionOnly, 1, 52},
+        {26, IslandTab::agents, PanelStackContent::tab, 1.5, 97},
+        {26, IslandTab::home, PanelStackContent::none, 1.5, 44},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(toString(c.tab)) + " notch " + std::to_string(c.notch));
@@ -198,18 +198,18 @@ TEST(UnwiredCard, ExplanationAndButtonFollowTheAgentsFound) {
 
 TEST(TopBarTabs, WidthCountAndSpokenName) {
     struct Case {
-        NotchTab tab;
+        IslandTab tab;
         int sessions;
         double width;
         std::string name;
     };
     const std::vector<Case> cases{
-        {NotchTab::agents, 0, 36, "Agents"},
-        {NotchTab::agents, 1, 48, "Agents, 1 session"},
-        {NotchTab::agents, 4, 48, "Agents, 4 sessions"},
-        {NotchTab::agents, 12, 48, "Agents, 12 sessions"},
-        {NotchTab::home, 4, 36, "Home"},
-        {NotchTab::tray, 2, 36, "Shelf"},
+        {IslandTab::agents, 0, 36, "Agents"},
+        {IslandTab::agents, 1, 48, "Agents, 1 session"},
+        {IslandTab::agents, 4, 48, "Agents, 4 sessions"},
+        {IslandTab::agents, 12, 48, "Agents, 12 sessions"},
+        {IslandTab::home, 4, 36, "Home"},
+        {IslandTab::shelf, 2, 36, "Shelf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "CorvaneApp/Feel/Sounds.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"

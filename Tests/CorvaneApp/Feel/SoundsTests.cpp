@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CorvaneApp/Feel/Sounds.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -18,7 +18,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/PolicyEngine.hpp"
 #include "Policy/PolicyStore.hpp"

@@ -2,7 +2,7 @@
 #include <QEnterEvent>
 #include <cmath>
 
-#include "LunetkaKit/Motion/Motion.hpp"
+#include "IslandKit/Motion/Motion.hpp"
 #include "OpenedLinks.hpp"
 #include "SessionCardTestSupport.hpp"
 #include "StatusLine/UsageSnapshot.hpp"

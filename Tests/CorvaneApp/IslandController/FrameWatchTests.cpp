@@ -8,8 +8,8 @@
 
 #include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
-#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -305,7 +305,7 @@ TEST(FrameWatchTest, TheGeometryReportNamesThePanelAndAnyClipping) {
     EXPECT_EQ(NotchGeometryProbe::report("compact", screen, nullptr),
               "geometry [compact] screen=1920.0×1080.0 notch=185.0×24.0 safeAreaTop=0.0 foreignInset=24.0 "
               "total=24.0 hostPanelHeight=1080.0\n  panel <none>");
-    LunetkaPanel panel(false);
+    PanelWindow panel(false);
     panel.setGeometry(480, 0, 960, 300);
     panel.setLevel(25);
     auto* content = new QWidget(&panel);

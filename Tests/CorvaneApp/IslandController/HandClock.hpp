@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Panel/PanelTimers.hpp"
 
 namespace corvane::test {
 

@@ -10,22 +10,22 @@
 
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/DropBox/NotchExpandedContent.hpp"
-#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandTestBase.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/LunetkaValues.hpp"
-#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Panel/PanelValues.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/PolicyEngine.hpp"
@@ -74,8 +74,8 @@ struct Crashes final : CrashReporter {
 };
 
 struct Registry final : IslandRegistry {
-    std::vector<NotchTab> visibleTabs() const override { return tabs; }
-    std::vector<NotchTab> tabs;
+    std::vector<IslandTab> visibleTabs() const override { return tabs; }
+    std::vector<IslandTab> tabs;
 };
 
 struct Calendar final : IslandCalendar {
@@ -85,14 +85,14 @@ struct Calendar final : IslandCalendar {
 
 // The agents widget as the island sees it: switched on or off, asking for attention while a request
 // waits, its section the gate card of every waiting session.
-struct AgentsWidget final : NotchWidget {
+struct AgentsWidget final : IslandWidget {
     AgentsWidget(AppModel& model, bool enabled) : model(model), enabled(enabled) {}
     std::string id() const override { return "agents"; }
     std::string displayName() const override { return "AI agents"; }
     bool isToggleable() const override { return true; }
     bool isEnabled() const override { return enabled; }
     bool demandsAttention() const override { return model.state().attentionCount() > 0; }
-    NotchTab tab() const override { return NotchTab::agents; }
+    IslandTab tab() const override { return IslandTab::agents; }
     SectionView panelSection() const override {
         return [this](QWidget* parent) -> QWidget* {
             auto* section = new QWidget(parent);
@@ -154,7 +154,7 @@ protected:
     const AgentSession& session(const std::string& id) const { return model->state().sessions.at(id); }
 
     void makeIsland(bool screenReaderRuns = false) {
-        RurarUrureduduz::Services services;
+        IslandController::Services services;
         services.environment = environment;
         services.environment.model = model.get();
         services.environment.usageAlerts = &model->usageAlerts();
@@ -171,7 +171,7 @@ protected:
         services.screenReader = std::make_shared<ScreenReader>(screenReaderRuns);
         services.widgets = widgets.get();
         services.reduceMotion = [this] { return reduceMotion; };
-        island = std::make_unique<RurarUrureduduz>(std::move(services));
+        island = std::make_unique<IslandController>(std::move(services));
     }
 
     // Lets the presenter finish every move it started.
@@ -191,7 +191,7 @@ protected:
     HandClock* clock = nullptr;
     std::vector<std::function<void()>> panelWaits;
     std::vector<std::string> sentences;
-    std::unique_ptr<RurarUrureduduz> island;
+    std::unique_ptr<IslandController> island;
     bool reduceMotion = false;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
@@ -208,7 +208,7 @@ TEST_F(IslandControllerTest, WithOnlyTheModelConstructionEndsInOneApplyAndRestsC
               "rest=true top=false → compact (was none)");
     EXPECT_EQ(traceLines("slots  ").size(), 1u);
     settle();
-    EXPECT_EQ(island->notch()->state(), LunetkaState::compact);
+    EXPECT_EQ(island->notch()->state(), PanelState::compact);
     // Nothing changed: a second apply writes its apply line but no second slot line, and moves nothing.
     island->apply();
     EXPECT_EQ(traceLines("slots  ").size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(IslandControllerTest, EachNewGateIsSpokenOnlyWhileTheScreenReaderRuns) {
         ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
         ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
         EXPECT_TRUE(island->stickyExpand());
-        EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+        EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
         EXPECT_TRUE(island->uiState().askingYou());
         auto second = holdBash("s2", "make deploy-secret");
         ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s2"); }));
@@ -296,13 +296,13 @@ TEST_F(IslandControllerTest, ACompactTapOpensPinnedAndByHandLandingOnTheDashboar
     struct Case {
         bool registry;
         bool meetingSoon;
-        NotchTab expected;
+        IslandTab expected;
     };
-    for (const Case& c : {Case{true, true, NotchTab::dashboard}, Case{true, false, NotchTab::home},
-                          Case{false, true, NotchTab::home}}) {
+    for (const Case& c : {Case{true, true, IslandTab::dashboard}, Case{true, false, IslandTab::home},
+                          Case{false, true, IslandTab::home}}) {
         SCOPED_TRACE(testing::Message() << c.registry << c.meetingSoon);
         Registry registry;
-        registry.tabs = {NotchTab::home, NotchTab::dashboard, NotchTab::agents};
+        registry.tabs = {IslandTab::home, IslandTab::dashboard, IslandTab::agents};
         Calendar calendar;
         calendar.soon = c.meetingSoon;
         environment.registry = c.registry ? &registry : nullptr;
@@ -342,7 +342,7 @@ TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesI
     // Nothing waits: the agents tab opens and stays open, and the keyboard stays where it was.
     agents.onGateHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_FALSE(island->gateHoldsKeyboard());
     EXPECT_FALSE(island->wantsKeyboard());
@@ -357,11 +357,11 @@ TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesI
     ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
     ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
     island->collapseExplicitly();
-    island->uiState().setSelectedTab(NotchTab::home);
+    island->uiState().setSelectedTab(IslandTab::home);
     ASSERT_EQ(island->applied(), IslandPresentation::compact);
     agents.onGateHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
     EXPECT_TRUE(island->uiState().askingYou());
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_TRUE(island->gateHoldsKeyboard());
@@ -389,7 +389,7 @@ TEST_F(IslandControllerTest, QueuedMovesWaitForEachOtherAndASupersededOneIsSkipp
     island->togglePanel();  // expanded again: the compact move is now stale
     settle();
     EXPECT_EQ(traceLines("kit → compact SKIPPED, superseded by expanded").size(), 1u);
-    EXPECT_EQ(island->notch()->state(), LunetkaState::expanded);
+    EXPECT_EQ(island->notch()->state(), PanelState::expanded);
     EXPECT_EQ(traceLines("kit → expanded begins").size(), 2u);
 }
 
@@ -412,22 +412,22 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
         widgets = std::make_unique<WidgetRegistry>(
             WidgetRegistry::Widgets{std::make_shared<AgentsWidget>(*model, enabled)}, *defaults);
         makeIsland();
-        auto* content = qobject_cast<NotchExpandedContent*>(island->notch()->expandedContent());
+        auto* content = qobject_cast<IslandExpandedContent*>(island->notch()->expandedContent());
         ASSERT_NE(content, nullptr);
-        EXPECT_TRUE(LunetkaEnvironment::risesBesideHousing(content));
+        EXPECT_TRUE(PanelEnvironment::risesBesideHousing(content));
         EXPECT_EQ(content->topBand(), 24);
-        ASSERT_NE(qobject_cast<NotchExpandedView*>(content->expanded()), nullptr);
+        ASSERT_NE(qobject_cast<IslandExpandedView*>(content->expanded()), nullptr);
 
         // A tab whose widgets are all off falls back to home on the next recompute.
-        island->uiState().setSelectedTab(NotchTab::agents);
+        island->uiState().setSelectedTab(IslandTab::agents);
         island->apply();
-        EXPECT_EQ(island->uiState().selectedTab(), enabled ? NotchTab::agents : NotchTab::home);
+        EXPECT_EQ(island->uiState().selectedTab(), enabled ? IslandTab::agents : IslandTab::home);
 
         // A waiting request shows the agents tab even with its widget off.
         auto held = holdBash("k1", "make deploy");
         ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
         settle();
-        EXPECT_EQ(island->uiState().selectedTab(), NotchTab::agents);
+        EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
         PermissionCardView* card = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             QCoreApplication::processEvents();
@@ -457,7 +457,7 @@ TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhas
     makeIsland();
     island->togglePanel();
     settle();
-    auto* content = qobject_cast<NotchExpandedContent*>(island->notch()->expandedContent());
+    auto* content = qobject_cast<IslandExpandedContent*>(island->notch()->expandedContent());
     ASSERT_NE(content, nullptr);
     QWidget* first = content->expanded();
     ASSERT_NE(first, nullptr);
@@ -469,7 +469,7 @@ TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhas
     EXPECT_FALSE(content->pocket()->reduceMotion());
     island->uiState().setDropPocket(std::nullopt);
     EXPECT_FALSE(content->showsPocket());
-    ASSERT_NE(qobject_cast<NotchExpandedView*>(content->expanded()), nullptr);
+    ASSERT_NE(qobject_cast<IslandExpandedView*>(content->expanded()), nullptr);
     EXPECT_NE(content->expanded(), first);
 
     // A box made while the desktop asks for less motion moves less.

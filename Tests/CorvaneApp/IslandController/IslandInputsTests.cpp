@@ -7,17 +7,17 @@
 
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandTestBase.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "LunetkaKit/Motion/ReduceMotion.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
@@ -57,7 +57,7 @@ protected:
     void TearDown() override { island.reset(); }
 
     void makeIsland() {
-        RurarUrureduduz::Services services;
+        IslandController::Services services;
         services.environment = environment;
         services.environment.clipboard = &clipboard;
         services.environment.dictation = &dictation;
@@ -73,7 +73,7 @@ protected:
         services.screenReader = std::make_shared<NoReader>();
         services.motion = motion;
         if (motion) services.reduceMotion = [this] { return reduce; };
-        island = std::make_unique<RurarUrureduduz>(std::move(services));
+        island = std::make_unique<IslandController>(std::move(services));
         settle();
     }
 
@@ -104,7 +104,7 @@ protected:
     bool reduce = false;
     HandClock* clock = nullptr;
     std::vector<std::function<void()>> panelWaits;
-    std::unique_ptr<RurarUrureduduz> island;
+    std::unique_ptr<IslandController> island;
 };
 
 TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnItsOwnTab) {
@@ -118,7 +118,7 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     ASSERT_TRUE(island->hoverSuppressed());
     clipboard.onHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::clipboard);
+    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::clipboard);
     EXPECT_TRUE(island->hotkeyExpand());
     EXPECT_FALSE(island->hoverSuppressed());
     EXPECT_EQ(usage.features, std::vector<UsageFeature>{UsageFeature::clipboardOpened});
@@ -146,9 +146,9 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     // Open on another tab and settled: the tab changes and the keyboard is taken at once.
     island->togglePanel();
     settle();
-    island->uiState().setSelectedTab(NotchTab::home);
+    island->uiState().setSelectedTab(IslandTab::home);
     clipboard.onHotkey();
-    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::clipboard);
+    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::clipboard);
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
     EXPECT_FALSE(island->movesPending());
     EXPECT_FALSE(island->wantsKeyboard());
@@ -206,26 +206,26 @@ TEST_F(IslandInputsTest, AChangeOfTheMotionSettingReachesThePanelAndApply) {
     reduce = true;
     emit setting.changed(true);
     EXPECT_EQ(island->applyCount(), before + 1);
-    const LunetkaTransitionConfiguration& calm = island->notch()->transitionConfiguration;
-    EXPECT_EQ(calm.openingAnimation, LunetkaAnimation::easeInOut(0.3));
-    EXPECT_EQ(calm.closingAnimation, LunetkaAnimation::easeInOut(0.25));
+    const PanelTransitionConfiguration& calm = island->notch()->transitionConfiguration;
+    EXPECT_EQ(calm.openingAnimation, PanelAnimation::easeInOut(0.3));
+    EXPECT_EQ(calm.closingAnimation, PanelAnimation::easeInOut(0.25));
     reduce = false;
     emit setting.changed(false);
     EXPECT_EQ(island->applyCount(), before + 2);
-    EXPECT_EQ(island->notch()->transitionConfiguration.openingAnimation, LunetkaAnimation::spring(0.4, 1.0));
+    EXPECT_EQ(island->notch()->transitionConfiguration.openingAnimation, PanelAnimation::spring(0.4, 1.0));
 }
 
 TEST_F(IslandInputsTest, AChangeOfTheSurfaceRepinsTheWindowAndReachesApply) {
-    VaduzIviriveduvEdoze look(*defaults);
+    IslandAppearance look(*defaults);
     environment.appearance = &look;
     makeIsland();
     island->togglePanel();
     settle();
-    LunetkaPanel* window = island->notch()->window();
+    PanelWindow* window = island->notch()->window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(Theme::colorScheme(window), ColorScheme::dark);
     const int before = island->applyCount();
-    look.setSurface(NotchSurface::lightGlass);
+    look.setSurface(IslandSurface::lightGlass);
     EXPECT_EQ(island->applyCount(), before + 1);
     EXPECT_EQ(Theme::colorScheme(window), ColorScheme::light) << "light glass on the open island";
     EXPECT_EQ(island->notch()->backgroundStyle().color(), QColor(Qt::black));
@@ -233,7 +233,7 @@ TEST_F(IslandInputsTest, AChangeOfTheSurfaceRepinsTheWindowAndReachesApply) {
     island->togglePanel();
     settle();
     EXPECT_EQ(Theme::colorScheme(island->notch()->window()), ColorScheme::dark);
-    look.setSurface(NotchSurface::black);
+    look.setSurface(IslandSurface::black);
     EXPECT_EQ(island->applyCount(), before + 3);
 }
 

@@ -11,11 +11,11 @@
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -83,12 +83,12 @@ protected:
     }
 
     void makeIsland() {
-        RurarUrureduduz::Services services;
+        IslandController::Services services;
         services.environment.model = model.get();
         services.environment.usageAlerts = &model->usageAlerts();
         services.defaults = defaults.get();
         services.layer = layer.get();
-        island = std::make_unique<RurarUrureduduz>(std::move(services));
+        island = std::make_unique<IslandController>(std::move(services));
     }
 
     std::future<std::optional<HookDirective>> holdBash(const std::string& id) {
@@ -124,7 +124,7 @@ protected:
     std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
-    std::unique_ptr<RurarUrureduduz> island;
+    std::unique_ptr<IslandController> island;
 };
 
 TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTerminal) {
@@ -153,7 +153,7 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
     ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return !island->movesPending(); }, 5s));
     island->takeKeyboardForAnswer();
-    LunetkaPanel* panel = island->notch()->window();
+    PanelWindow* panel = island->notch()->window();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == WindowSystem::WindowId(panel->winId()); }, 10s))
         << "the panel never took the keyboard";

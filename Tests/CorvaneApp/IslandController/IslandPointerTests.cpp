@@ -8,18 +8,18 @@
 
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandController/IslandTestBase.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
-#include "CorvaneApp/IslandController/TrayRailLayout.hpp"
+#include "CorvaneApp/IslandController/ShelfRailLayout.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
-#include "LunetkaKit/Panel/LunetkaPanel.hpp"
-#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
@@ -83,7 +83,7 @@ public:
 // The shelf as the test sets it: every route writes what it was asked and answers `takes`.
 struct Shelf final : IslandShelf {
     int64_t itemCount() const override { return items; }
-    bool accept(const QMimeData&, TrayIngestGesture gesture) override {
+    bool accept(const QMimeData&, ShelfIngestGesture gesture) override {
         calls.push_back(gesture.allowsMove ? "accept move" : "accept copy");
         return takes;
     }
@@ -130,7 +130,7 @@ protected:
     void TearDown() override { island.reset(); }
 
     void makeIsland(bool topPanel = true) {
-        RurarUrureduduz::Services services;
+        IslandController::Services services;
         services.moments = &moments;
         services.defaults = defaults.get();
         services.screens = [topPanel] {
@@ -146,10 +146,10 @@ protected:
         services.panelTimers = std::make_unique<ImmediateTimers>();
         services.screenReader = std::make_shared<NoReader>();
         services.desktop = desktop;
-        services.environment.tray = tray;
+        services.environment.shelf = islandShelf;
         services.environment.firstSteps = firstSteps.get();
         if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
-        island = std::make_unique<RurarUrureduduz>(std::move(services));
+        island = std::make_unique<IslandController>(std::move(services));
         pointer = island->pointer();
         pointer->fullScreenFront().setInhibitors([this] { return inhibitors; });
     }
@@ -172,18 +172,18 @@ protected:
     // A point of the catcher's window over the screen point `global`.
     QPoint catcherPoint(QPoint global) const { return global - pointer->catcher()->window()->geometry().topLeft(); }
     // The panel window's top left on the test screen.
-    static QPoint panelOrigin() { return LunetkaOverlay::windowFrame(QRect(0, 0, 1920, 1080)).topLeft(); }
+    static QPoint panelOrigin() { return PanelOverlay::windowFrame(QRect(0, 0, 1920, 1080)).topLeft(); }
 
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     Shelf shelf;  // outlives the island, which holds its callback
-    IslandShelf* tray = nullptr;
+    IslandShelf* islandShelf = nullptr;
     bool withHint = false;
     std::vector<std::string> hintCalls;
     std::optional<std::vector<FullScreenFront::Inhibitor>> inhibitors = std::vector<FullScreenFront::Inhibitor>{};
     Moments moments;
     HandClock* clock = nullptr;
     std::unique_ptr<FirstStepsModel> firstSteps;
-    std::unique_ptr<RurarUrureduduz> island;
+    std::unique_ptr<IslandController> island;
     IslandPointer* pointer = nullptr;
 };
 
@@ -313,11 +313,11 @@ TEST_F(IslandPointerTest, ADropOnTheBoxLandsAndIsRefusedWhileNoShelfTakesIt) {
     pickUpFile();
     desktop->dragTo({960, 100});
     ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
-    pointer->dragArrived(TrayDropKind::files());
+    pointer->dragArrived(ShelfDropKind::files());
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
-    EXPECT_FALSE(pointer->dropped(data, QPoint(312, 60), TrayIngestGesture{true, true}))
+    EXPECT_FALSE(pointer->dropped(data, QPoint(312, 60), ShelfIngestGesture{true, true}))
         << "reported taken only when something took it";
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: landed");
@@ -337,7 +337,7 @@ TEST_F(IslandPointerTest, AJobsEndFindsItsDropByNumber) {
     LogCapture log;
     pickUpFile();
     desktop->dragTo({960, 100});
-    pointer->dragArrived(TrayDropKind::files());
+    pointer->dragArrived(ShelfDropKind::files());
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
     pointer->dropped(data, QPoint(312, 60), {});
@@ -360,9 +360,9 @@ TEST_F(IslandPointerTest, AJobsEndFindsItsDropByNumber) {
 
 TEST_F(IslandPointerTest, ADragOverTheIslandPinsItFifteenSecondsAndSettlesAfterOneAndAHalf) {
     makeIsland();
-    pointer->dragArrived(TrayDropKind::text());
+    pointer->dragArrived(ShelfDropKind::text());
     EXPECT_TRUE(island->stickyExpand());
-    EXPECT_EQ(island->uiState().selectedTab(), NotchTab::tray);
+    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::shelf);
     EXPECT_EQ(island->uiState().dropRejection(), "That's text, not a file. The Shelf holds files.");
     EXPECT_EQ(island->uiState().pictureOffer(), PictureOffer::none());
     EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::panel);
@@ -371,7 +371,7 @@ TEST_F(IslandPointerTest, ADragOverTheIslandPinsItFifteenSecondsAndSettlesAfterO
     clock->advance(0.2);
     EXPECT_FALSE(island->stickyExpand()) << "the pin ends after 15 s";
 
-    pointer->dragArrived(TrayDropKind::files());
+    pointer->dragArrived(ShelfDropKind::files());
     pointer->dragSettled();
     clock->advance(1.4);
     EXPECT_TRUE(island->stickyExpand());
@@ -433,27 +433,27 @@ TEST_F(IslandPointerTest, TheTopEdgeWatchRunsWithoutATopPanelAndRevealsTheIsland
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
 }
 
-TEST(TrayRailLayoutTest, TheRailsTilesFromTheBottom) {
+TEST(ShelfRailLayoutTest, TheRailsTilesFromTheBottom) {
     struct Row {
         double x, y;
         bool hasDestinations;
-        std::optional<TrayRailDestination> expected;
+        std::optional<ShelfRailDestination> expected;
     };
     // A rail 44 wide and 150 high: Trash 122-150, a gap, Downloads 86-114, a gap, AirDrop above 78.
     for (const Row& r :
-         {Row{20, 140, true, TrayRailDestination::trash}, Row{20, 122, true, TrayRailDestination::trash},
-          Row{20, 118, true, std::nullopt}, Row{20, 100, true, TrayRailDestination::downloads},
-          Row{20, 86, true, TrayRailDestination::downloads}, Row{20, 80, true, std::nullopt},
-          Row{20, 30, true, TrayRailDestination::airDrop}, Row{20, 140, false, TrayRailDestination::airDrop},
+         {Row{20, 140, true, ShelfRailDestination::trash}, Row{20, 122, true, ShelfRailDestination::trash},
+          Row{20, 118, true, std::nullopt}, Row{20, 100, true, ShelfRailDestination::downloads},
+          Row{20, 86, true, ShelfRailDestination::downloads}, Row{20, 80, true, std::nullopt},
+          Row{20, 30, true, ShelfRailDestination::airDrop}, Row{20, 140, false, ShelfRailDestination::airDrop},
           Row{50, 30, true, std::nullopt}, Row{20, -1, false, std::nullopt}, Row{20, 151, true, std::nullopt}}) {
         SCOPED_TRACE(std::to_string(r.x) + ", " + std::to_string(r.y));
-        EXPECT_EQ(TrayRailLayout::destination(r.x, r.y, 44, 150, r.hasDestinations), r.expected);
+        EXPECT_EQ(ShelfRailLayout::destination(r.x, r.y, 44, 150, r.hasDestinations), r.expected);
     }
 }
 
 TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp) {
     shelf.items = 2;
-    tray = &shelf;
+    islandShelf = &shelf;
     makeIsland();
     ASSERT_TRUE(shelf.onDragOut);
     const QRectF rail(700, 40, 44, 150);
@@ -471,7 +471,7 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(1180, 40, 44, 150));
 
     EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
-    EXPECT_EQ(island->uiState().overRailDestination(), TrayRailDestination::downloads);
+    EXPECT_EQ(island->uiState().overRailDestination(), ShelfRailDestination::downloads);
     clock->advance(10);
     EXPECT_TRUE(island->uiState().isDraggingOut()) << "the button is still held";
     desktop->down = false;
@@ -505,13 +505,13 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
 }
 
 TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
-    tray = &shelf;
+    islandShelf = &shelf;
     makeIsland();
     const QRectF rail(700, 40, 44, 150);
     island->uiState().setRailFrame(rail);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/someone/Corvane/tray/photo.png"))});
-    const TrayIngestGesture move{true, true}, copy{true, false};
+    const ShelfIngestGesture move{true, true}, copy{true, false};
 
     // A shelf item dragged out: the catcher is the rail, its points rail-local.
     desktop->down = true;
@@ -519,7 +519,7 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
     struct Row {
         const char* name;
         QPoint point;
-        TrayIngestGesture gesture;
+        ShelfIngestGesture gesture;
         bool takes;
         std::vector<std::string> own;
         bool expected;
@@ -541,7 +541,7 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
         shelf.own = r.own;
         EXPECT_EQ(pointer->dropped(data, r.point, r.gesture), r.expected);
         EXPECT_EQ(shelf.calls, r.calls);
-        EXPECT_EQ(island->uiState().selectedTab(), NotchTab::tray);
+        EXPECT_EQ(island->uiState().selectedTab(), IslandTab::shelf);
     }
 
     // A drop from outside: only AirDrop counts on the rail; its Downloads tile puts it on the shelf.
@@ -572,7 +572,7 @@ TEST_F(IslandPointerTest, WithoutAShelfEveryRouteAnswersFalse) {
 }
 
 TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsDrop) {
-    tray = &shelf;
+    islandShelf = &shelf;
     firstSteps = std::make_unique<FirstStepsModel>(*defaults);
     firstSteps->restart(Date{1'800'000'000});
     makeIsland();
@@ -582,7 +582,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     // Outside every tile: the shelf takes it, and the drop step of the first steps is done.
     pickUpFile();
     desktop->dragTo({960, 100});
-    pointer->dragArrived(TrayDropKind::files());
+    pointer->dragArrived(ShelfDropKind::files());
     ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
     EXPECT_TRUE(pointer->dropped(data, QPoint(5, 5), {true, false}));
     EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
@@ -597,7 +597,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     desktop->release();
     pickUpFile();
     desktop->dragTo({960, 100});
-    pointer->dragArrived(TrayDropKind::files());
+    pointer->dragArrived(ShelfDropKind::files());
     ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
     const DropOffer offer = island->uiState().pocketOffer();
     ASSERT_FALSE(offer.formats.empty());
@@ -623,7 +623,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     desktop->release();
     pickUpFile();
     desktop->dragTo({960, 100});
-    pointer->dragArrived(TrayDropKind::files());
+    pointer->dragArrived(ShelfDropKind::files());
     EXPECT_FALSE(pointer->dropped(data, QPoint(5, 5), {true, true}));
     EXPECT_EQ(island->uiState().pocketNote()->line, "The shelf is full.");
 }

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/HookRunner.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
@@ -526,15 +526,15 @@ bool isDoneGreen(const QColor& c) {
     return std::abs(c.red() - 62) < 30 && std::abs(c.green() - 207) < 30 && std::abs(c.blue() - 142) < 30;
 }
 std::string_view faceOn(const QImage& screen, const QRect& body, const QColor& tint, bool (*isTint)(const QColor&)) {
-    std::optional<ZedorExpression> best;
+    std::optional<MascotExpression> best;
     int fewest = 0;
-    for (ZedorExpression expression : {ZedorExpression::attentive, ZedorExpression::curious, ZedorExpression::happy,
-                                       ZedorExpression::scared, ZedorExpression::confused}) {
+    for (MascotExpression expression : {MascotExpression::attentive, MascotExpression::curious, MascotExpression::happy,
+                                        MascotExpression::scared, MascotExpression::confused}) {
         QImage painted(body.size() + QSize(2, 2), QImage::Format_ARGB32);
         painted.fill(Qt::black);
         QPainter painter(&painted);
-        paintZedor(painter, QRectF(QPointF(1, 1), QSizeF(body.size())),
-                   {expression, 1, {}, tint, QColor::fromRgbF(0.02f, 0.024f, 0.031f), std::nullopt});
+        paintMascot(painter, QRectF(QPointF(1, 1), QSizeF(body.size())),
+                    {expression, 1, {}, tint, QColor::fromRgbF(0.02f, 0.024f, 0.031f), std::nullopt});
         painter.end();
         int differing = 0;
         for (int y = 0; y < body.height(); ++y)

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "CorvaneApp/IslandController/DragHint.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/ScreenFacts.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

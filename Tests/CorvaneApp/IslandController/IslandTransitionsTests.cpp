@@ -16,15 +16,15 @@
 #include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/HandClock.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
-#include "CorvaneApp/IslandController/RurarUrureduduz.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
-#include "CorvaneApp/Zeruv/HoverTrace.hpp"
-#include "CorvaneApp/Zeruv/Moments.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelTimers.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/PolicyEngine.hpp"
 #include "Policy/PolicyStore.hpp"
@@ -136,7 +136,7 @@ protected:
     }
 
     void makeIsland() {
-        RurarUrureduduz::Services services;
+        IslandController::Services services;
         services.environment = environment;
         services.environment.model = model.get();
         services.environment.usageAlerts = &model->usageAlerts();
@@ -149,7 +149,7 @@ protected:
         services.clock = std::move(hand);
         services.panelTimers = std::make_unique<HandTimers>(panelWaits);
         if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
-        island = std::make_unique<RurarUrureduduz>(std::move(services));
+        island = std::make_unique<IslandController>(std::move(services));
     }
 
     // Lets the presenter finish every move it started.
@@ -183,7 +183,7 @@ protected:
     std::vector<std::string> hintCalls;
     HandClock* clock = nullptr;
     std::vector<std::function<void()>> panelWaits;
-    std::unique_ptr<RurarUrureduduz> island;
+    std::unique_ptr<IslandController> island;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
 };
@@ -209,7 +209,7 @@ TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededO
     EXPECT_EQ(moves[4].rfind("kit → expanded done in ", 0), 0u) << moves[4];
     EXPECT_NE(moves[4].find("kitNow=expanded  win #"), std::string::npos) << moves[4];
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->notch()->state(), LunetkaState::expanded);
+    EXPECT_EQ(island->notch()->state(), PanelState::expanded);
     EXPECT_FALSE(island->movesPending());
 }
 
@@ -249,7 +249,7 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     island->apply();
     settle();
     EXPECT_EQ(island->applied(), IslandPresentation::hidden);
-    EXPECT_EQ(island->notch()->state(), LunetkaState::hidden);
+    EXPECT_EQ(island->notch()->state(), PanelState::hidden);
     EXPECT_EQ(logCount(log, "moment", "islandClosed"), 1u);
     EXPECT_EQ(calendar.cleared, 1);
     EXPECT_FALSE(island->uiState().askingYou());
@@ -447,8 +447,8 @@ TEST_F(IslandTransitionsTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMar
     // A problem seen at the first look is not reported again at the second.
     const std::size_t reported = traceCount("frame \u26A0\uFE0E");
     island->apply();  // nothing moves
-    island->uiState().setSelectedTab(NotchTab::agents);
-    island->uiState().setSelectedTab(NotchTab::home);  // the newest tab watch wins
+    island->uiState().setSelectedTab(IslandTab::agents);
+    island->uiState().setSelectedTab(IslandTab::home);  // the newest tab watch wins
     clock->advance(0.61);
     EXPECT_EQ(traceCount("invisible after tab home shape="), 1u);
     EXPECT_EQ(traceCount("after tab agents"), 0u);
@@ -528,7 +528,7 @@ TEST_F(IslandTransitionsTest, TheFrameLoopArgumentGivesTheCycles) {
           Case{args({"Corvane", "--frame-loop", "2"}), 2}, Case{args({"Corvane", "--frame-loop", "0"}), 0},
           Case{args({"Corvane", "--frame-loop", "--demo"}), 200}, Case{args({"Corvane", "--frame-loop", "2x"}), 200}}) {
         SCOPED_TRACE(c.arguments.join(QStringLiteral(" ")).toStdString());
-        EXPECT_EQ(RurarUrureduduz::frameLoopCycles(c.arguments), c.cycles);
+        EXPECT_EQ(IslandController::frameLoopCycles(c.arguments), c.cycles);
     }
 }
 

@@ -10,7 +10,7 @@ using Detail = MainWindowRules::Detail;
 
 TEST(MainWindowRulesTest, SidebarHighlightsTheHolderOfASubPage) {
     EXPECT_EQ(MainWindowRules::highlightedEntry(SettingsPane::widgets), SettingsPane::appearance);
-    EXPECT_EQ(MainWindowRules::highlightedEntry(SettingsPane::tray), SettingsPane::appearance);
+    EXPECT_EQ(MainWindowRules::highlightedEntry(SettingsPane::shelf), SettingsPane::appearance);
     EXPECT_EQ(MainWindowRules::highlightedEntry(SettingsPane::policy), SettingsPane::agents);
     EXPECT_EQ(MainWindowRules::highlightedEntry(SettingsPane::privacy), SettingsPane::general);
     EXPECT_EQ(MainWindowRules::highlightedEntry(SettingsPane::permissions), SettingsPane::permissions);

@@ -11,7 +11,7 @@
 #include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
-#include "LunetkaKit/Views/SearchField.hpp"
+#include "IslandKit/Views/SearchField.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -69,13 +69,13 @@ TEST_F(DropCatcherTest, CoverageMovesWithDragsAndShrinksBack) {
 }
 
 TEST_F(DropCatcherTest, TheOperationFollowsTheKindCtrlAndTheSource) {
-    std::vector<TrayDropKind> entered;
-    std::optional<TrayIngestGesture> gesture;
+    std::vector<ShelfDropKind> entered;
+    std::optional<ShelfIngestGesture> gesture;
     bool answer = false;
     DropCatcherView::Callbacks callbacks;
-    callbacks.onEnter = [&](const TrayDropKind& kind) { entered.push_back(kind); };
+    callbacks.onEnter = [&](const ShelfDropKind& kind) { entered.push_back(kind); };
     callbacks.onDragMoved = [&](QPoint) { return false; };
-    callbacks.onDrop = [&](const QMimeData&, QPoint, TrayIngestGesture g) {
+    callbacks.onDrop = [&](const QMimeData&, QPoint, ShelfIngestGesture g) {
         gesture = g;
         return answer;
     };
@@ -122,7 +122,7 @@ TEST_F(DropCatcherTest, TheOperationFollowsTheKindCtrlAndTheSource) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &words, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &enter);
     ASSERT_FALSE(entered.empty());
-    EXPECT_EQ(entered.back(), TrayDropKind::text()) << "refused kinds still reach the island";
+    EXPECT_EQ(entered.back(), ShelfDropKind::text()) << "refused kinds still reach the island";
 
     QDragEnterEvent again(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &again);

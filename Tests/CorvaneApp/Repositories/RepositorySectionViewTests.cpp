@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "CorvaneApp/Repositories/RepositorySectionView.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"

@@ -9,9 +9,9 @@
 
 #include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Views/SearchField.hpp"
-#include "LunetkaKit/Views/SideTab.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/SearchField.hpp"
+#include "IslandKit/Views/SideTab.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 

@@ -30,7 +30,7 @@ TEST(SettingsPaneTest, FoldingKeepsSubPagesInsideTheirHolder) {
     };
     const Case cases[] = {
         {SettingsPane::widgets, SettingsPane::appearance},
-        {SettingsPane::tray, SettingsPane::appearance},
+        {SettingsPane::shelf, SettingsPane::appearance},
         {SettingsPane::policy, SettingsPane::agents},
         {SettingsPane::about, SettingsPane::general},
         {SettingsPane::guide, SettingsPane::general},

@@ -16,15 +16,15 @@
 #include <set>
 #include <sstream>
 
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-#include "CorvaneApp/Zeruv/IslandAppearance.hpp"
-#include "CorvaneApp/Zeruv/NotchDisplayPolicy.hpp"
-#include "CorvaneApp/Zeruv/ScreenHub.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Locations.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"

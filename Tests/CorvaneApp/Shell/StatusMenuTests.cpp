@@ -8,7 +8,7 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
-#include "LunetkaKit/Zedor/ZedorShapes.hpp"
+#include "IslandKit/Mascot/MascotShapes.hpp"
 #include "MenuLines.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
@@ -211,9 +211,9 @@ TEST(TrayMarkTest, BodyIsFilledAndEyesAreCutOutInBothTones) {
                       .arg(tone == TrayMark::Tone::light ? QStringLiteral("light") : QStringLiteral("dark")));
     }
     // The mark is the mascot's own outline and attentive eyes, not a drawing of its own.
-    EXPECT_EQ(TrayMark::bodyPath(QRectF(0, 0, 34, 34)), ZedorBody::path(QRectF(0, 0, 34, 34)));
+    EXPECT_EQ(TrayMark::bodyPath(QRectF(0, 0, 34, 34)), MascotBody::path(QRectF(0, 0, 34, 34)));
     EXPECT_EQ(TrayMark::eyesPath(QRectF(0, 0, 34, 34)),
-              (ZedorEyes{ZedorExpression::attentive, 1, {}}.path(QRectF(0, 0, 34, 34))));
+              (MascotEyes{MascotExpression::attentive, 1, {}}.path(QRectF(0, 0, 34, 34))));
     EXPECT_GT(TrayMark::colour(TrayMark::Tone::light).lightnessF(), 0.8);
     EXPECT_LT(TrayMark::colour(TrayMark::Tone::dark).lightnessF(), 0.2);
     EXPECT_EQ(TrayMark::toneForWindowColour(QColor(30, 30, 30)), TrayMark::Tone::light);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Services/AppleScriptClient.hpp"
+#include "CorvaneApp/Services/ScriptRunner.hpp"
 #include "CorvaneApp/TerminalJump/TerminalJumpService.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -57,8 +57,7 @@ inline std::optional<Recorded> readRecord(const std::filesystem::path& record) {
     return out;
 }
 
-inline TerminalJumpService::Dependencies with(std::shared_ptr<WindowSystem> windows,
-                                              AppleScriptClient* scripts = nullptr) {
+inline TerminalJumpService::Dependencies with(std::shared_ptr<WindowSystem> windows, ScriptRunner* scripts = nullptr) {
     TerminalJumpService::Dependencies dependencies;
     dependencies.windows = std::move(windows);
     dependencies.scripts = scripts;

@@ -215,7 +215,7 @@ TEST_F(TerminalJumpTest, ScriptedTerminalsDidNotOpenWithoutAnEngine) {
         service.jumpNow(sessionWith(TerminalInfo{"Apple_Terminal", std::nullopt, std::nullopt, std::nullopt}, {})),
         TerminalTrouble::didNotOpen("Terminal"));
 
-    AppleScriptClient refusing(
+    ScriptRunner refusing(
         std::make_shared<FakeScriptEngine>([](const std::string&) { return FakeScriptEngine::error(-1743); }));
     TerminalJumpService scripted(with(windows, &refusing));
     LogCapture log;

@@ -39,7 +39,7 @@ std::vector<QuestionKind> kinds() {
          "Send reports"},
         {"usage",
          [](QuestionCard::Answer answer) { return std::make_unique<UsageQuestionCard>(std::move(answer)); },
-         [] { return Theme::zedorBody(ColorScheme::dark); },
+         [] { return Theme::mascotBody(ColorScheme::dark); },
          "curious",
          "chart.bar",
          {"a quick question", "Help make Corvane better", "Share usage counts?",
@@ -157,7 +157,7 @@ TEST_F(QuestionCardTest, TextsGrowWithTheScaleWhileTheSymbolAndTheMascotKeepThei
                 // The mascot is drawn in the accent, its eyes aside.
                 const QRect mascot = card->mascot()->geometry();
                 const QColor accent = scheme == ColorScheme::dark         ? kind.accent()
-                                      : kind.name == std::string("usage") ? Theme::zedorBody(ColorScheme::light)
+                                      : kind.name == std::string("usage") ? Theme::mascotBody(ColorScheme::light)
                                                                           : kind.accent();
                 EXPECT_TRUE(near(image.pixel(2 * (mascot.left() + 6), 2 * (mascot.top() + 4 + 28)), accent, 12));
             }

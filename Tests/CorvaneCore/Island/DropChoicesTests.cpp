@@ -191,9 +191,9 @@ TEST(DropWorkResult, MessageOnlyWhenSomethingFailed) {
     DropWorkResult result{DropChoice::picture(PictureFormat::png), 2, {}, std::nullopt};
     EXPECT_EQ(result.message(), std::nullopt);
     result.failures = {{"a.heic", DropWorkResult::unreadable()}};
-    EXPECT_EQ(result.message(), "a.heic: PNG didn't work. This Mac couldn't open it.");
+    EXPECT_EQ(result.message(), "a.heic: PNG didn't work. This computer couldn't open it.");
     result.failures.push_back({"b.heic", DropWorkResult::unwritable()});
-    EXPECT_EQ(result.message(), "2 files: PNG didn't work. This Mac couldn't open it.");
+    EXPECT_EQ(result.message(), "2 files: PNG didn't work. This computer couldn't open it.");
 }
 
 TEST(DropPocket, OpensAndClosesWithHysteresis) {
@@ -202,7 +202,7 @@ TEST(DropPocket, OpensAndClosesWithHysteresis) {
     struct Row {
         const char* name;
         std::optional<DropPocket::Phase> phase;
-        bool trayHasIt;
+        bool shelfHasIt;
         bool mayOpen;
         IslandPoint pointer;
         bool changed;
@@ -226,7 +226,7 @@ TEST(DropPocket, OpensAndClosesWithHysteresis) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DropPocket pocket{row.phase, row.trayHasIt};
+        DropPocket pocket{row.phase, row.shelfHasIt};
         EXPECT_EQ(pocket.follow(row.pointer, screen, column, row.mayOpen), row.changed);
         EXPECT_EQ(pocket.phase, row.after);
     }
@@ -242,20 +242,20 @@ TEST(DropPocket, PhaseSteps) {
     EXPECT_TRUE(pocket.exited());
     EXPECT_TRUE(pocket.landed());
     for (bool changed :
-         {pocket.entered(), pocket.exited(), pocket.dropMissed(), pocket.released(), pocket.handToTray()})
+         {pocket.entered(), pocket.exited(), pocket.dropMissed(), pocket.released(), pocket.handToShelf()})
         EXPECT_FALSE(changed);
     EXPECT_EQ(pocket.phase, P::landed);
     EXPECT_TRUE(pocket.expire());
     EXPECT_EQ(pocket.phase, std::nullopt);
 
     pocket = DropPocket{P::over, false};
-    EXPECT_TRUE(pocket.handToTray());
-    EXPECT_TRUE(pocket.trayHasIt);
-    pocket.trayLetGo();
-    EXPECT_FALSE(pocket.trayHasIt);
+    EXPECT_TRUE(pocket.handToShelf());
+    EXPECT_TRUE(pocket.shelfHasIt);
+    pocket.shelfLetGo();
+    EXPECT_FALSE(pocket.shelfHasIt);
     pocket = DropPocket{P::open, true};
     EXPECT_TRUE(pocket.released());
-    EXPECT_FALSE(pocket.trayHasIt);
+    EXPECT_FALSE(pocket.shelfHasIt);
     pocket = DropPocket{P::over, false};
     EXPECT_TRUE(pocket.dropMissed());
 }

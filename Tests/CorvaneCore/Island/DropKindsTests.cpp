@@ -5,46 +5,46 @@
 namespace corvane {
 namespace {
 
-using Case = TrayDropKind::Case;
+using Case = ShelfDropKind::Case;
 
-TEST(TrayDropKind, ClassifiesByTheFirstRuleThatMatches) {
+TEST(ShelfDropKind, ClassifiesByTheFirstRuleThatMatches) {
     struct Row {
         std::vector<std::string> types;
-        TrayDropKind expected;
+        ShelfDropKind expected;
     };
     const Row rows[] = {
-        {{}, TrayDropKind::unknown("That")},
-        {{"dyn.example"}, TrayDropKind::unknown("dyn.example")},
-        {{"public.utf8-plain-text", "public.file-url"}, TrayDropKind::files()},
-        {{"public.file-url", "public.png"}, TrayDropKind::files()},
-        {{"public.url", "public.png"}, TrayDropKind::imageData()},
-        {{"com.example.webp"}, TrayDropKind::imageData()},
-        {{"public.url", "public.utf8-plain-text"}, TrayDropKind::webLink()},
-        {{"public.url-name"}, TrayDropKind::webLink()},
-        {{"public.URL"}, TrayDropKind::unknown("public.URL")},
-        {{"x-private", "public.html"}, TrayDropKind::text()},
-        {{"NSStringPboardType"}, TrayDropKind::text()},
+        {{}, ShelfDropKind::unknown("That")},
+        {{"dyn.example"}, ShelfDropKind::unknown("dyn.example")},
+        {{"public.utf8-plain-text", "public.file-url"}, ShelfDropKind::files()},
+        {{"public.file-url", "public.png"}, ShelfDropKind::files()},
+        {{"public.url", "public.png"}, ShelfDropKind::imageData()},
+        {{"com.example.webp"}, ShelfDropKind::imageData()},
+        {{"public.url", "public.utf8-plain-text"}, ShelfDropKind::webLink()},
+        {{"public.url-name"}, ShelfDropKind::webLink()},
+        {{"public.URL"}, ShelfDropKind::unknown("public.URL")},
+        {{"x-private", "public.html"}, ShelfDropKind::text()},
+        {{"NSStringPboardType"}, ShelfDropKind::text()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.types.empty() ? std::string("(none)") : row.types.front());
-        EXPECT_EQ(TrayDropKind::classify(row.types), row.expected);
+        EXPECT_EQ(ShelfDropKind::classify(row.types), row.expected);
     }
 }
 
-TEST(TrayDropKind, SupportAndExplanations) {
-    EXPECT_TRUE(TrayDropKind::files().isSupported());
-    EXPECT_TRUE(TrayDropKind::imageData().isSupported());
-    for (const TrayDropKind& kind : {TrayDropKind::webLink(), TrayDropKind::text(), TrayDropKind::unknown("x")})
+TEST(ShelfDropKind, SupportAndExplanations) {
+    EXPECT_TRUE(ShelfDropKind::files().isSupported());
+    EXPECT_TRUE(ShelfDropKind::imageData().isSupported());
+    for (const ShelfDropKind& kind : {ShelfDropKind::webLink(), ShelfDropKind::text(), ShelfDropKind::unknown("x")})
         EXPECT_FALSE(kind.isSupported());
-    EXPECT_EQ(TrayDropKind::files().explanation(), "");
-    EXPECT_EQ(TrayDropKind::imageData().explanation(), "");
-    EXPECT_EQ(TrayDropKind::text().explanation(), "That's text, not a file. The Shelf holds files.");
-    EXPECT_EQ(TrayDropKind::webLink().explanation(),
+    EXPECT_EQ(ShelfDropKind::files().explanation(), "");
+    EXPECT_EQ(ShelfDropKind::imageData().explanation(), "");
+    EXPECT_EQ(ShelfDropKind::text().explanation(), "That's text, not a file. The Shelf holds files.");
+    EXPECT_EQ(ShelfDropKind::webLink().explanation(),
               "That's a link with no image behind it. Drag the picture itself, or save it first.");
-    EXPECT_EQ(TrayDropKind::unknown("dyn.x").explanation(),
+    EXPECT_EQ(ShelfDropKind::unknown("dyn.x").explanation(),
               "That isn't a file, so the Shelf can't hold it. Drag the file from Finder instead.");
-    EXPECT_EQ(TrayDropKind::watchedTypeIdentifiers().front(), "public.file-url");
-    EXPECT_EQ(TrayDropKind::watchedTypeIdentifiers().size(), 8u);
+    EXPECT_EQ(ShelfDropKind::watchedTypeIdentifiers().front(), "public.file-url");
+    EXPECT_EQ(ShelfDropKind::watchedTypeIdentifiers().size(), 8u);
 }
 
 TEST(DragTypes, TheDesktopsTypesMapToOneTable) {
@@ -70,7 +70,7 @@ TEST(DragTypes, TheDesktopsTypesMapToOneTable) {
         SCOPED_TRACE(row.mime.empty() ? std::string("(none)") : row.mime.front());
         const auto identifiers = dragTypeIdentifiers(row.mime);
         EXPECT_EQ(identifiers, row.identifiers);
-        EXPECT_EQ(TrayDropKind::classify(identifiers).kind, row.kind);
+        EXPECT_EQ(ShelfDropKind::classify(identifiers).kind, row.kind);
     }
 }
 
@@ -82,20 +82,20 @@ TEST(DragTypes, AUrlListIsJudgedByItsUrlsWhereTheyAreKnown) {
         const char* name;
         std::vector<std::string> mime;
         Urls urls;
-        TrayDropKind kind;
+        ShelfDropKind kind;
     };
     const Row rows[] = {
-        {"local files beside a link type", toolkit, Urls{{"file:///tmp/a.png"}}, TrayDropKind::files()},
-        {"a web URL", toolkit, Urls{{"https://example.com/"}}, TrayDropKind::webLink()},
-        {"a plain list of web URLs", {"text/uri-list"}, Urls{{"https://example.com/"}}, TrayDropKind::webLink()},
-        {"unknown URLs from a toolkit", toolkit, std::nullopt, TrayDropKind::files()},
-        {"unknown URLs from a browser", browser, std::nullopt, TrayDropKind::webLink()},
-        {"a browser's local file", browser, Urls{{"file:///tmp/a.png"}}, TrayDropKind::files()},
-        {"Qt's picture", {"application/x-qt-image"}, std::nullopt, TrayDropKind::imageData()},
+        {"local files beside a link type", toolkit, Urls{{"file:///tmp/a.png"}}, ShelfDropKind::files()},
+        {"a web URL", toolkit, Urls{{"https://example.com/"}}, ShelfDropKind::webLink()},
+        {"a plain list of web URLs", {"text/uri-list"}, Urls{{"https://example.com/"}}, ShelfDropKind::webLink()},
+        {"unknown URLs from a toolkit", toolkit, std::nullopt, ShelfDropKind::files()},
+        {"unknown URLs from a browser", browser, std::nullopt, ShelfDropKind::webLink()},
+        {"a browser's local file", browser, Urls{{"file:///tmp/a.png"}}, ShelfDropKind::files()},
+        {"Qt's picture", {"application/x-qt-image"}, std::nullopt, ShelfDropKind::imageData()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(TrayDropKind::classify(dragTypeIdentifiers(row.mime, row.urls)), row.kind);
+        EXPECT_EQ(ShelfDropKind::classify(dragTypeIdentifiers(row.mime, row.urls)), row.kind);
     }
 }
 

@@ -28,8 +28,8 @@ void expectRoundTrip(const std::array<T, N>& all, const std::vector<std::string>
 }
 
 TEST(IslandNeighboursTest, TextValuesRoundTripInDeclarationOrder) {
-    expectRoundTrip(kAllNotchTabs, {"home", "dashboard", "tray", "clipboard", "calls", "agents"}, parseNotchTab);
-    expectRoundTrip(kAllTrayRailDestinations, {"airDrop", "downloads", "trash"}, parseTrayRailDestination);
+    expectRoundTrip(kAllIslandTabs, {"home", "dashboard", "tray", "clipboard", "calls", "agents"}, parseIslandTab);
+    expectRoundTrip(kAllShelfRailDestinations, {"airDrop", "downloads", "trash"}, parseShelfRailDestination);
     expectRoundTrip(kAllPictureFormats, {"jpeg", "png", "heic", "webp", "avif", "tiff", "gif", "bmp"},
                     parsePictureFormat);
 }

@@ -21,9 +21,9 @@ const Date kSunNoon{1772967600};     // 2026-03-08 12:00
 const Date kWedMorning{1772613000};  // 2026-03-04 09:30
 const Date kNewYear{1767223800};     // 2026-01-01 00:30
 
-MeetingRecord call(Date start, std::optional<double> minutes, std::string bundleID = "us.zoom.xos") {
+MeetingRecord call(Date start, std::optional<double> minutes, std::string appId = "us.zoom.xos") {
     MeetingRecord record;
-    record.bundleID = std::move(bundleID);
+    record.appId = std::move(appId);
     record.appName = "Zoom";
     record.startedAt = start;
     if (minutes) record.endedAt = start.addingSeconds(*minutes * 60);
@@ -94,7 +94,7 @@ TEST_F(CallsCardTest, RowTitlesPeopleAndRecordings) {
     meetSite.site = MeetingLink::Provider::googleMeet;
     auto crowd = call(kWedMorning, 10);
     crowd.event = MeetingEvent{"Planning", kWedMorning, {"Ana", " Luis ", "  ", "Eva"}};
-    auto room = call(kWedMorning, 10, std::string(OngoingCall::inPersonBundleID));
+    auto room = call(kWedMorning, 10, std::string(OngoingCall::inPersonAppId));
     room.topic = "Budget";
 
     Case cases[] = {
@@ -284,7 +284,7 @@ TEST(MeetingRecordShownEnd, EndRecordingOrNone) {
 TEST(CallPeople, PeopleAndCount) {
     using P = CallPeople::Person;
     const P you{"You", true, std::nullopt};
-    const std::string room(OngoingCall::inPersonBundleID);
+    const std::string room(OngoingCall::inPersonAppId);
     struct Case {
         const char* name;
         MeetingRecord record;

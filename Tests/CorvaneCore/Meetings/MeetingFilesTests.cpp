@@ -90,9 +90,9 @@ TEST(MeetingFiles, Headings) {
 namespace {
 
 MeetingRecord record(std::optional<MeetingEvent> event, std::optional<std::string> topic,
-                     std::optional<MeetingRecording> recording, std::string bundleID = "us.zoom.xos") {
+                     std::optional<MeetingRecording> recording, std::string appId = "us.zoom.xos") {
     MeetingRecord r;
-    r.bundleID = std::move(bundleID);
+    r.appId = std::move(appId);
     r.appName = "zoom.us";
     r.site = MeetingLink::Provider::zoom;
     r.startedAt = kStart;

@@ -12,12 +12,12 @@ namespace {
 
 using S = MeetingSpeaker;
 const Date kStart{1772616600};  // 2026-03-04T09:30:00Z
-const std::string kRoom(OngoingCall::inPersonBundleID);
+const std::string kRoom(OngoingCall::inPersonAppId);
 
-MeetingRecord makeRecord(std::string bundleID = "us.zoom.xos", std::vector<MeetingSegment> segments = {},
+MeetingRecord makeRecord(std::string appId = "us.zoom.xos", std::vector<MeetingSegment> segments = {},
                          std::vector<MeetingVoiceName> names = {}, std::optional<MeetingEvent> event = std::nullopt,
                          std::optional<MeetingLink::Provider> site = std::nullopt) {
-    return MeetingRecord(std::move(bundleID), "Zoom", site, kStart, std::nullopt, {}, std::move(segments),
+    return MeetingRecord(std::move(appId), "Zoom", site, kStart, std::nullopt, {}, std::move(segments),
                          std::move(event), {}, {}, {}, {}, {}, std::nullopt, std::move(names), std::nullopt,
                          std::nullopt, std::nullopt);
 }
@@ -153,8 +153,8 @@ TEST(MeetingRecord, ConstructorClampsSegmentsAndNormalisesTopic) {
     };
     for (const auto& [given, expected] : topics) {
         auto record = makeRecord();
-        record = MeetingRecord(record.bundleID, record.appName, {}, kStart, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-                               {}, {}, given);
+        record = MeetingRecord(record.appId, record.appName, {}, kStart, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                               {}, given);
         EXPECT_EQ(record.topic, expected) << given.value_or("(none)");
     }
 }
@@ -169,7 +169,7 @@ TEST(MeetingRecord, NotesTitleCutsLongTitles) {
 
 TEST(MeetingRecord, NamingVoices) {
     struct Case {
-        std::string bundleID;
+        std::string appId;
         int64_t voice;
         std::optional<std::string> name;
         bool isYou;
@@ -185,9 +185,9 @@ TEST(MeetingRecord, NamingVoices) {
         {"us.zoom.xos", 3, std::nullopt, false, {{2, "Bea", false}}},
     };
     for (const auto& c : cases) {
-        auto record = makeRecord(c.bundleID, {}, before);
+        auto record = makeRecord(c.appId, {}, before);
         record.name(c.voice, c.name, c.isYou);
-        EXPECT_EQ(record.names, c.expected) << c.bundleID << " voice " << c.voice;
+        EXPECT_EQ(record.names, c.expected) << c.appId << " voice " << c.voice;
     }
     auto record = makeRecord();
     record.replaceNames({{1, "A", false}, {1, "B", false}});

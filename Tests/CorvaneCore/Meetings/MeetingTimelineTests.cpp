@@ -21,7 +21,7 @@ MeetingSegment line(double start, double end, std::string text, MeetingSpeaker s
 
 MeetingRecord room() {
     MeetingRecord r;
-    r.bundleID = "com.corvane.in-person";
+    r.appId = "com.corvane.in-person";
     r.appName = "Corvane";
     r.startedAt = kStart;
     r.endedAt = kStart.addingSeconds(600);

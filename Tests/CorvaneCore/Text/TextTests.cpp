@@ -90,3 +90,21 @@ TEST(Text, WhiteSpaceAgreesWithUnicodeOnEveryAsciiCharacter) {
     EXPECT_TRUE(text::isWhiteSpace(U'\u3000'));
     EXPECT_FALSE(text::isWhiteSpace(U'\u200B'));
 }
+
+TEST(Text, LinesSplitAtLineFeedsOnly) {
+    struct Case {
+        const char* input;
+        std::vector<std::string_view> lines;
+    } cases[] = {
+        {"", {""}},
+        {"one", {"one"}},
+        {"one\ntwo", {"one", "two"}},
+        {"one\n", {"one", ""}},
+        {"\n\n", {"", "", ""}},
+        {"a\r\nb", {"a\r", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(text::lines(c.input), c.lines);
+    }
+}

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "LunetkaKit/Views/NotchContentView.hpp"
+#include "IslandKit/Views/IslandContentView.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 
@@ -40,16 +40,16 @@ void ensurePictureApplication() {
     ensureApplication();
 }
 
-LunetkaScreen pictureScreen(int menuBar) {
+PanelScreen pictureScreen(int menuBar) {
     const QRect frame(0, 0, 1920, 1080);
     return {"picture", frame, frame.adjusted(0, menuBar, 0, 0), {}, {}};
 }
 
-std::unique_ptr<Lunetka> picturePresenter(LunetkaHoverBehavior hover, LunetkaStyle style, QWidget* expanded,
-                                          QWidget* compactLeading, QWidget* compactTrailing) {
-    auto presenter = std::make_unique<Lunetka>(hover, style, expanded, compactLeading, compactTrailing,
-                                               std::make_unique<NeverTimers>());
-    NotchContentView::install(*presenter);
+std::unique_ptr<IslandPanel> picturePresenter(PanelHoverBehavior hover, PanelStyle style, QWidget* expanded,
+                                              QWidget* compactLeading, QWidget* compactTrailing) {
+    auto presenter = std::make_unique<IslandPanel>(hover, style, expanded, compactLeading, compactTrailing,
+                                                   std::make_unique<NeverTimers>());
+    IslandContentView::install(*presenter);
     return presenter;
 }
 
@@ -61,27 +61,27 @@ QColor IslandPicture::at(double x, double y) const {
     return image.pixelColor(px, py);
 }
 
-IslandPicture pictureOf(Lunetka& presenter, const LunetkaScreen& screen, LunetkaState state,
+IslandPicture pictureOf(IslandPanel& presenter, const PanelScreen& screen, PanelState state,
                         const PictureOptions& options) {
     switch (state) {
-        case LunetkaState::expanded:
+        case PanelState::expanded:
             presenter.expand(screen);
             break;
-        case LunetkaState::compact:
+        case PanelState::compact:
             presenter.compact(screen);
             break;
-        case LunetkaState::hidden:
+        case PanelState::hidden:
             presenter.compact(screen);
-            if (presenter.state() == LunetkaState::hidden) presenter.expand(screen);
+            if (presenter.state() == PanelState::hidden) presenter.expand(screen);
             presenter.hide();
             break;
     }
     IslandPicture picture;
-    LunetkaPanel* window = presenter.window();
+    PanelWindow* window = presenter.window();
     if (!window) return picture;
     Theme::pinColorScheme(window, options.scheme);
     QCoreApplication::processEvents();
-    auto* root = window->findChild<NotchContentView*>();
+    auto* root = window->findChild<IslandContentView*>();
     if (!root) return picture;
     root->settle();
     QCoreApplication::processEvents();

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "LunetkaKit/Panel/Lunetka.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane::test {
 
@@ -16,12 +16,12 @@ namespace corvane::test {
 void ensurePictureApplication();
 
 // A 1920 × 1080 screen without a housing whose top panel is `menuBar` high.
-LunetkaScreen pictureScreen(int menuBar = 24);
+PanelScreen pictureScreen(int menuBar = 24);
 
 // A presenter over three contents, every window carrying the kit's root view, on timers that never
 // fire (pictures settle every motion themselves).
-std::unique_ptr<Lunetka> picturePresenter(LunetkaHoverBehavior hover, LunetkaStyle style, QWidget* expanded,
-                                          QWidget* compactLeading, QWidget* compactTrailing);
+std::unique_ptr<IslandPanel> picturePresenter(PanelHoverBehavior hover, PanelStyle style, QWidget* expanded,
+                                              QWidget* compactLeading, QWidget* compactTrailing);
 
 struct PictureOptions {
     double scale = 2;  // device pixels per point
@@ -41,7 +41,7 @@ struct IslandPicture {
 
 // Moves `presenter` to `state` on `screen`, lets every motion end, and draws its window's root view
 // offscreen. Hidden is reached through compact (or expanded, when compact would hide) and a hide.
-IslandPicture pictureOf(Lunetka& presenter, const LunetkaScreen& screen, LunetkaState state,
+IslandPicture pictureOf(IslandPanel& presenter, const PanelScreen& screen, PanelState state,
                         const PictureOptions& options = {});
 
 // Saves a picture under the test's output folder (or $CORVANE_PICTURES when set) and returns the path.

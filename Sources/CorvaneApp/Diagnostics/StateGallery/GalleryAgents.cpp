@@ -551,10 +551,10 @@ std::vector<GalleryState> states() {
     const auto failure = AgentsWidgetModel::connectFailure(FileError("settings file", EACCES));
     return {
         GalleryState::notYet("A1", kArea, "Agents tab with a count",
-                             "The count is on the tab strip (NotchTopBar), which needs the dictation and battery "
+                             "The count is on the tab strip (IslandTopBar), which needs the dictation and battery "
                              "models. Waits for a top-bar seam."),
         GalleryState::notYet("A2", kArea, "\"Clear all sessions\"",
-                             "The button is on the tab strip (NotchTopBar) \u2014 same models as A1."),
+                             "The button is on the tab strip (IslandTopBar) \u2014 same models as A1."),
         setup("A3", "Not set up",
               {AgentsPresence::Basis{AgentsPresence::Basis::NoHooksInstalled{}}, {}, {}, {}, false}),
         setup("A4", "Not set up, Claude detected",

@@ -7,9 +7,9 @@
 #include <QVariant>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -112,7 +112,7 @@ QWidget* makeGround(const GalleryState& state, QWidget* parent) {
             if (state.leading) {
                 leading = drawingOf(state.leading, ground);
             } else {
-                auto* mascot = new ZedorView(ZedorExpression::neutral, ZedorMotion::still, ground);
+                auto* mascot = new MascotView(MascotExpression::neutral, MascotMotion::still, ground);
                 mascot->setTint(Theme::textPrimary());
                 mascot->setFixedSize(22, 19);
                 leading = mascot;

@@ -15,9 +15,9 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
-#include "LunetkaKit/Zedor/ZedorView.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/MeetingLink.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
@@ -68,15 +68,15 @@ QWidget* glyph(const char* symbol, QColor tint) { return new SymbolGlyph(symbol,
 // A tab of the top bar, with the selected tab's capsule behind it.
 class TabGlyph final : public QWidget {
 public:
-    TabGlyph(NotchTab tab, bool selected, std::optional<int> count, QSize frame) : selected_(selected) {
+    TabGlyph(IslandTab tab, bool selected, std::optional<int> count, QSize frame) : selected_(selected) {
         setFixedSize(frame);
         const QColor tint = selected ? Theme::textPrimary() : Theme::textTertiary();
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(3);
         row->addStretch(1);
-        if (tab == NotchTab::home) {
-            auto* mascot = new ZedorView(ZedorExpression::attentive, ZedorMotion::still, this);
+        if (tab == IslandTab::home) {
+            auto* mascot = new MascotView(MascotExpression::attentive, MascotMotion::still, this);
             mascot->setTint(selected ? Theme::running() : Theme::textTertiary());
             mascot->setFixedSize(18, 15);
             row->addWidget(mascot, 0, Qt::AlignVCenter);
@@ -113,13 +113,13 @@ private:
 };
 
 // Every tab but Agents, in order, each 36 × 26, then the collapse chevron.
-QWidget* tabStrip(std::optional<NotchTab> selected) {
+QWidget* tabStrip(std::optional<IslandTab> selected) {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    std::vector<NotchTab> all(kAllNotchTabs.begin(), kAllNotchTabs.end());
-    for (NotchTab tab : topBarSides(all).first)
+    std::vector<IslandTab> all(kAllIslandTabs.begin(), kAllIslandTabs.end());
+    for (IslandTab tab : topBarSides(all).first)
         row->addWidget(new TabGlyph(tab, selected == tab, std::nullopt, QSize(36, 26)), 0, Qt::AlignVCenter);
     row->addWidget(glyph("chevron.up", Theme::textSecondary()), 0, Qt::AlignVCenter);
     return strip;
@@ -160,7 +160,7 @@ QWidget* topBarRow(const TopBarParts& parts, QWidget* left) {
     trailingRow->addStretch(1);
     if (parts.agents) {
         if (parts.onAgents) trailingRow->addWidget(glyph("xmark.circle", Theme::textTertiary()), 0, Qt::AlignVCenter);
-        trailingRow->addWidget(new TabGlyph(NotchTab::agents, parts.onAgents, parts.agents, QSize(48, 26)), 0,
+        trailingRow->addWidget(new TabGlyph(IslandTab::agents, parts.onAgents, parts.agents, QSize(48, 26)), 0,
                                Qt::AlignVCenter);
     }
     if (parts.arrange)
@@ -187,7 +187,9 @@ QWidget* barColumn(const std::vector<QWidget*>& bars) {
     return column;
 }
 
-QWidget* homeBar(const BatteryState& battery) { return topBarRow({battery, true, 2, false}, tabStrip(NotchTab::home)); }
+QWidget* homeBar(const BatteryState& battery) {
+    return topBarRow({battery, true, 2, false}, tabStrip(IslandTab::home));
+}
 
 // A drawing that takes the panel's whole width.
 QWidget* fullWidth(QWidget* widget) {
@@ -202,18 +204,18 @@ QWidget* facesSheet() {
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(14);
     struct Cell {
-        ZedorExpression expression;
+        MascotExpression expression;
         std::optional<QColor> tint;
     };
     std::vector<Cell> cells;
-    for (ZedorExpression expression : allZedorExpressions()) cells.push_back({expression, std::nullopt});
-    cells.push_back({ZedorExpression::stressed, Theme::running()});
+    for (MascotExpression expression : allMascotExpressions()) cells.push_back({expression, std::nullopt});
+    cells.push_back({MascotExpression::stressed, Theme::running()});
     for (size_t i = 0; i < cells.size(); ++i) {
         auto* cell = new QWidget(sheet);
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        auto* mascot = new ZedorView(cells[i].expression, ZedorMotion::still, cell);
+        auto* mascot = new MascotView(cells[i].expression, MascotMotion::still, cell);
         mascot->setTint(cells[i].tint);
         mascot->setFixedSize(72, 60);
         column->addWidget(mascot, 0, Qt::AlignHCenter);
@@ -240,7 +242,7 @@ QWidget* emptyHome(bool anyEnabled) {
 
 // The arrange mode of each tab over its stand-in widgets; nothing the person does here can move
 // a widget, since the gallery takes no input and its settings are never written.
-QWidget* arrange(const std::vector<std::pair<StandIns, NotchTab>>& tabs) {
+QWidget* arrange(const std::vector<std::pair<StandIns, IslandTab>>& tabs) {
     auto* column = fullWidth(new QWidget);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -291,7 +293,7 @@ std::vector<GalleryState> compactStates() {
     };
     const std::string meet(toString(MeetingLink::Provider::googleMeet));
     return {
-        state("I1", "Compact: nothing going on (zedor)", quietInput()),
+        state("I1", "Compact: nothing going on (mascot)", quietInput()),
         state("I2", "Compact: agent working", with([](auto& i) {
                   i.agentsEnabled = true;
                   i.sessionCount = 1;
@@ -413,13 +415,13 @@ std::vector<GalleryState> panelStates() {
             "It needs a live drag over the notch window; the shelf it opens onto is drawn in the Shelf rows."),
         panel("I25", "Arrange mode: Home, then Agents with a request waiting (pinned first, in words)",
               [] {
-                  return arrange({{homeWidgets(true), NotchTab::home}, {agentsWidgets(), NotchTab::agents}});
+                  return arrange({{homeWidgets(true), IslandTab::home}, {agentsWidgets(), IslandTab::agents}});
               }),
         panel("I26", "Arrange an empty tab",
               [] {
-                  return arrange({{homeWidgets(false), NotchTab::home}});
+                  return arrange({{homeWidgets(false), IslandTab::home}});
               }),
-        panel("I27", "Zedor's faces: every one, then stressed in blue", facesSheet),
+        panel("I27", "Mascot's faces: every one, then stressed in blue", facesSheet),
     };
 }
 
@@ -475,7 +477,7 @@ AgentSession runningSession() {
     return session;
 }
 
-ArrangeStandIn::ArrangeStandIn(std::string id, std::string displayName, NotchTab tab, WidgetColumn column, bool on,
+ArrangeStandIn::ArrangeStandIn(std::string id, std::string displayName, IslandTab tab, WidgetColumn column, bool on,
                                bool demandsAttention, bool hasButtonRow)
     : id_(std::move(id)),
       displayName_(std::move(displayName)),
@@ -487,23 +489,23 @@ ArrangeStandIn::ArrangeStandIn(std::string id, std::string displayName, NotchTab
 
 StandIns agentsWidgets() {
     static const StandIns widgets = {
-        std::make_shared<ArrangeStandIn>("gallery.agents", "AI agents", NotchTab::agents, WidgetColumn::full, true,
+        std::make_shared<ArrangeStandIn>("gallery.agents", "AI agents", IslandTab::agents, WidgetColumn::full, true,
                                          true, false),
-        std::make_shared<ArrangeStandIn>("gallery.repository", "Repository", NotchTab::agents, WidgetColumn::full, true,
-                                         false, false),
+        std::make_shared<ArrangeStandIn>("gallery.repository", "Repository", IslandTab::agents, WidgetColumn::full,
+                                         true, false, false),
     };
     return widgets;
 }
 
 StandIns homeWidgets(bool on) {
     return {
-        std::make_shared<ArrangeStandIn>("gallery.media", "Media (Spotify & Apple Music)", NotchTab::home,
+        std::make_shared<ArrangeStandIn>("gallery.media", "Media (Spotify & Apple Music)", IslandTab::home,
                                          WidgetColumn::full, on, false, false),
-        std::make_shared<ArrangeStandIn>("gallery.systemControls", "System controls", NotchTab::home,
+        std::make_shared<ArrangeStandIn>("gallery.systemControls", "System controls", IslandTab::home,
                                          WidgetColumn::leading, on, false, true),
-        std::make_shared<ArrangeStandIn>("gallery.keymap", "Shortcut map", NotchTab::home, WidgetColumn::leading, on,
+        std::make_shared<ArrangeStandIn>("gallery.keymap", "Shortcut map", IslandTab::home, WidgetColumn::leading, on,
                                          false, false),
-        std::make_shared<ArrangeStandIn>("gallery.sound", "Sound (output & per-app volume)", NotchTab::home,
+        std::make_shared<ArrangeStandIn>("gallery.sound", "Sound (output & per-app volume)", IslandTab::home,
                                          WidgetColumn::trailing, on, false, false),
     };
 }
@@ -530,7 +532,7 @@ GalleryState compact(std::string id, std::string name, CompactIslandInput input,
     auto sources = [input, meetingStart] {
         GlyphSources sources;
         sources.ambient = [input] {
-            ZedorFace::Ambient ambient;
+            MascotFace::Ambient ambient;
             ambient.batteryCritical = input.batteryCritical;
             ambient.meetingSoon = input.meetingSoon;
             return ambient;

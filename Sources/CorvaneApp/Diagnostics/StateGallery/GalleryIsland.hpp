@@ -10,7 +10,7 @@
 #include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
 #include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
 #include "Sessions/AgentSession.hpp"
@@ -33,9 +33,9 @@ AgentSession runningSession();
 
 // A widget that only stands in the arrange-mode pictures: it answers the widget questions from its
 // fields and has no content of its own.
-class ArrangeStandIn final : public NotchWidget {
+class ArrangeStandIn final : public IslandWidget {
 public:
-    ArrangeStandIn(std::string id, std::string displayName, NotchTab tab, WidgetColumn column, bool on,
+    ArrangeStandIn(std::string id, std::string displayName, IslandTab tab, WidgetColumn column, bool on,
                    bool demandsAttention, bool hasButtonRow);
 
     std::string id() const override { return id_; }
@@ -47,21 +47,21 @@ public:
     bool isFallback() const override { return false; }
     SectionView panelSection() const override { return {}; }
     WidgetPlacement placement() const override { return WidgetPlacement::panel; }
-    NotchTab tab() const override { return tab_; }
+    IslandTab tab() const override { return tab_; }
     WidgetColumn column() const override { return column_; }
     bool hasButtonRow() const override { return hasButtonRow_; }
 
 private:
     std::string id_;
     std::string displayName_;
-    NotchTab tab_;
+    IslandTab tab_;
     WidgetColumn column_;
     bool on_;
     bool demandsAttention_;
     bool hasButtonRow_;
 };
 
-using StandIns = std::vector<std::shared_ptr<const NotchWidget>>;
+using StandIns = std::vector<std::shared_ptr<const IslandWidget>>;
 // The Agents tab's two widgets, the one that asks for attention first.
 StandIns agentsWidgets();
 // The Home tab's four widgets, each on or off as asked.

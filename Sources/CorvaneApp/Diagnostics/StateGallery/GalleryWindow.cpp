@@ -19,7 +19,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

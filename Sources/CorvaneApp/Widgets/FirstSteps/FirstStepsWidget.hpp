@@ -5,13 +5,13 @@
 #include <set>
 
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 
 namespace corvane {
 
 // The home tab's checklist while the first-steps list runs. Offers only the steps the person can
 // do now, has no switch of its own and goes for good when hidden. Main thread only.
-class FirstStepsWidget final : public NotchWidget {
+class FirstStepsWidget final : public IslandWidget {
 public:
     struct Offers {
         // The steps that can be offered now.
@@ -31,7 +31,7 @@ public:
     SectionView panelSection() const override;
     // A card that stays on screen takes the progress as it is now.
     SectionUpdate sectionUpdate() const override;
-    NotchTab tab() const override { return NotchTab::home; }
+    IslandTab tab() const override { return IslandTab::home; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 
 private:

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
 

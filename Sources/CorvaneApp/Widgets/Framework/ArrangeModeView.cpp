@@ -16,8 +16,8 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -54,7 +54,7 @@ private:
 // it. Dragging it carries the widget's id; dropping a block on it moves that block before it.
 class Block final : public QWidget {
 public:
-    Block(ArrangeModeView* view, const NotchWidget& widget, WidgetColumn column, QWidget* parent)
+    Block(ArrangeModeView* view, const IslandWidget& widget, WidgetColumn column, QWidget* parent)
         : QWidget(parent), view_(view), id_(widget.id()), name_(qs(widget.displayName())), column_(column) {
         setObjectName(QStringLiteral("block-") + qs(id_));
         setFixedHeight(kBlockHeight);
@@ -172,7 +172,7 @@ private:
 // A widget that wants the person: locked, above the blocks.
 class PinnedRow final : public QWidget {
 public:
-    PinnedRow(const NotchWidget& widget, QWidget* parent) : QWidget(parent) {
+    PinnedRow(const IslandWidget& widget, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("pinned-") + qs(widget.id()));
         setFixedHeight(kBlockHeight);
         setAccessibleName(qs(widget.displayName()));
@@ -257,7 +257,7 @@ QWidget* emptyState(const std::function<void()>& chooseWidgets, QWidget* parent)
 
 }  // namespace
 
-ArrangeModeView::ArrangeModeView(WidgetRegistry registry, NotchTab tab, SystemControlsModel* controls, Actions actions,
+ArrangeModeView::ArrangeModeView(WidgetRegistry registry, IslandTab tab, SystemControlsModel* controls, Actions actions,
                                  QWidget* parent)
     : QWidget(parent), registry_(std::move(registry)), tab_(tab), controls_(controls), actions_(std::move(actions)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -287,7 +287,7 @@ QString ArrangeModeView::label(WidgetColumn column) {
     return {};
 }
 
-WidgetColumn ArrangeModeView::effectiveColumn(const NotchWidget& widget) const {
+WidgetColumn ArrangeModeView::effectiveColumn(const IslandWidget& widget) const {
     return WidgetArrangement::column(registry_.defaults(), widget.id()).value_or(widget.column());
 }
 
@@ -443,7 +443,7 @@ void ArrangeModeView::rebuild() {
         stack->addWidget(blocks);
     }
 
-    if (tab_ == NotchTab::home) {
+    if (tab_ == IslandTab::home) {
         const auto carrier = std::find_if(lists.movable.begin(), lists.movable.end(),
                                           [](const auto& widget) { return widget->hasButtonRow(); });
         SystemControlsModel* controls = controls_;

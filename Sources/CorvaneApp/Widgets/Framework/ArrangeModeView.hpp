@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 
 class QMimeData;
 class QVBoxLayout;
@@ -31,7 +31,7 @@ public:
     };
 
     // `controls` may be null: the rail editor then takes the model of the widget carrying the rail.
-    ArrangeModeView(WidgetRegistry registry, NotchTab tab, SystemControlsModel* controls, Actions actions,
+    ArrangeModeView(WidgetRegistry registry, IslandTab tab, SystemControlsModel* controls, Actions actions,
                     QWidget* parent = nullptr);
 
     // How the mode leaves after "Done": an ease over 0.2 s with less motion, else a spring that
@@ -68,14 +68,14 @@ private:
         WidgetRegistry::Widgets tabWidgets, pinned, movable, full, leading, trailing;
     };
     Lists lists() const;
-    WidgetColumn effectiveColumn(const NotchWidget& widget) const;
+    WidgetColumn effectiveColumn(const IslandWidget& widget) const;
     void move(const std::string& id, const std::string& target);
     void wrote();
     void scheduleRebuild();
     void rebuild();
 
     WidgetRegistry registry_;
-    NotchTab tab_;
+    IslandTab tab_;
     SystemControlsModel* controls_;
     Actions actions_;
     int revision_ = 0;

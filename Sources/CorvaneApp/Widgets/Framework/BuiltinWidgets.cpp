@@ -16,14 +16,14 @@ namespace {
 struct Description {
     std::string id;
     std::string englishName;
-    NotchTab tab;
+    IslandTab tab;
     WidgetColumn column;
     WidgetPlacement placement = WidgetPlacement::panel;
     bool toggleable = true;
     std::optional<WidgetToggle> toggle;  // none: always on
 };
 
-class DescribedWidget final : public NotchWidget {
+class DescribedWidget final : public IslandWidget {
 public:
     DescribedWidget(Description description, DefaultsStore& defaults)
         : description_(std::move(description)), defaults_(defaults) {}
@@ -34,7 +34,7 @@ public:
     bool isEnabled() const override { return !description_.toggle || description_.toggle->value(defaults_); }
     SectionView panelSection() const override { return {}; }
     WidgetPlacement placement() const override { return description_.placement; }
-    NotchTab tab() const override { return description_.tab; }
+    IslandTab tab() const override { return description_.tab; }
     WidgetColumn column() const override { return description_.column; }
 
 private:
@@ -42,7 +42,7 @@ private:
     DefaultsStore& defaults_;
 };
 
-class AgentsWidget final : public NotchWidget {
+class AgentsWidget final : public IslandWidget {
 public:
     explicit AgentsWidget(AgentsWidgetSource source) : source_(std::move(source)) {}
     std::string id() const override { return "agents"; }
@@ -56,14 +56,14 @@ public:
         return source_.section;
     }
     SectionUpdate sectionUpdate() const override { return source_.update; }
-    NotchTab tab() const override { return NotchTab::agents; }
+    IslandTab tab() const override { return IslandTab::agents; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 
 private:
     AgentsWidgetSource source_;
 };
 
-class RepositoryWidget final : public NotchWidget {
+class RepositoryWidget final : public IslandWidget {
 public:
     RepositoryWidget(RepositoryWidgetSource source, DefaultsStore& defaults)
         : source_(std::move(source)), defaults_(defaults) {}
@@ -75,7 +75,7 @@ public:
         if (!isEnabled() || !source_.hasRepositories || !source_.hasRepositories()) return {};
         return source_.section;
     }
-    NotchTab tab() const override { return NotchTab::agents; }
+    IslandTab tab() const override { return IslandTab::agents; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 
 private:
@@ -85,7 +85,7 @@ private:
 
 // The rail of system buttons. Its section arrives with the system controls; until then it has
 // none, and the key map stands in its column.
-class SystemControlsWidget final : public NotchWidget, public ButtonRowCarrier {
+class SystemControlsWidget final : public IslandWidget, public ButtonRowCarrier {
 public:
     SystemControlsWidget(SystemControlsModel* controls, DefaultsStore& defaults)
         : controls_(controls), defaults_(defaults) {}
@@ -94,7 +94,7 @@ public:
     bool isToggleable() const override { return true; }
     bool isEnabled() const override { return WidgetToggle::stored(defaults_, "widget.systemControls.enabled", true); }
     SectionView panelSection() const override { return {}; }
-    NotchTab tab() const override { return NotchTab::home; }
+    IslandTab tab() const override { return IslandTab::home; }
     WidgetColumn column() const override { return WidgetColumn::leading; }
     bool hasButtonRow() const override { return true; }
     SystemControlsModel* controls() const override { return controls_; }
@@ -117,31 +117,31 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     if (!models.defaults || !models.firstSteps || !models.keyMapTips)
         throw std::invalid_argument("the built-in widgets need the settings, the first steps and the tips");
     DefaultsStore& defaults = *models.defaults;
-    auto described = [&](Description description) -> std::shared_ptr<const NotchWidget> {
+    auto described = [&](Description description) -> std::shared_ptr<const IslandWidget> {
         return std::make_shared<DescribedWidget>(std::move(description), defaults);
     };
     auto toggle = [](const char* key, bool on) { return std::optional<WidgetToggle>(WidgetToggle{key, on}); };
     WidgetRegistry::Widgets widgets;
     widgets.push_back(std::make_shared<AgentsWidget>(models.agents));
     widgets.push_back(std::make_shared<RepositoryWidget>(models.repository, defaults));
-    widgets.push_back(described({"calendar", "Calendar", NotchTab::dashboard, WidgetColumn::leading,
+    widgets.push_back(described({"calendar", "Calendar", IslandTab::dashboard, WidgetColumn::leading,
                                  WidgetPlacement::panel, true, toggle("widget.calendar.enabled", true)}));
-    widgets.push_back(described({"calls", "Calls", NotchTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
+    widgets.push_back(described({"calls", "Calls", IslandTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
                                  toggle("meetings.enabled", true)}));
     widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
-    widgets.push_back(described({"media", "Media (Spotify & Apple Music)", NotchTab::home, WidgetColumn::full,
+    widgets.push_back(described({"media", "Media (Spotify & Apple Music)", IslandTab::home, WidgetColumn::full,
                                  WidgetPlacement::panel, true, toggle("widget.media.enabled", true)}));
     widgets.push_back(std::make_shared<SystemControlsWidget>(models.controls, defaults));
     widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
-    widgets.push_back(described({"sound", "Sound (output & per-app volume)", NotchTab::home, WidgetColumn::trailing,
+    widgets.push_back(described({"sound", "Sound (output & per-app volume)", IslandTab::home, WidgetColumn::trailing,
                                  WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));
-    widgets.push_back(described({"battery", "Battery", NotchTab::home, WidgetColumn::full, WidgetPlacement::topBar,
+    widgets.push_back(described({"battery", "Battery", IslandTab::home, WidgetColumn::full, WidgetPlacement::topBar,
                                  true, toggle("widget.battery.enabled", true)}));
-    widgets.push_back(described({"system", "System (CPU, GPU & Memory)", NotchTab::dashboard, WidgetColumn::trailing,
+    widgets.push_back(described({"system", "System (CPU, GPU & Memory)", IslandTab::dashboard, WidgetColumn::trailing,
                                  WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
-    widgets.push_back(
-        described({"tray", "Shelf", NotchTab::tray, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
-    widgets.push_back(described({"clipboard", "Clipboard history", NotchTab::clipboard, WidgetColumn::full,
+    widgets.push_back(described(
+        {"tray", "Shelf", IslandTab::shelf, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
+    widgets.push_back(described({"clipboard", "Clipboard history", IslandTab::clipboard, WidgetColumn::full,
                                  WidgetPlacement::panel, true, toggle("widget.clipboard.enabled", true)}));
     return widgets;
 }

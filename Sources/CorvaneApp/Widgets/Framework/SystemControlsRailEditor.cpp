@@ -13,8 +13,8 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

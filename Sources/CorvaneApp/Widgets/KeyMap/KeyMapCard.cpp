@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "LunetkaKit/Symbols/SymbolPainter.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "LunetkaKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 

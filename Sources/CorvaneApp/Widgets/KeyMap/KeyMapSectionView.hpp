@@ -7,7 +7,7 @@
 
 #include "CorvaneApp/Widgets/KeyMap/KeyMapCard.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
-#include "LunetkaKit/Motion/MotionCurve.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
 

@@ -4,7 +4,7 @@
 
 #include "CorvaneApp/Widgets/KeyMap/KeyMapSectionView.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 
 namespace corvane {
 
@@ -12,7 +12,7 @@ class DefaultsStore;
 
 // The shortcut map: the home tab's leading fallback, shown while its switch is on and nothing else
 // fills its column. Its switch has no model and is read on every query.
-class KeyMapWidget final : public NotchWidget {
+class KeyMapWidget final : public IslandWidget {
 public:
     static constexpr std::string_view kSwitchKey = "widget.keymap.enabled";
 
@@ -24,7 +24,7 @@ public:
     bool isEnabled() const override;
     bool isFallback() const override { return true; }
     SectionView panelSection() const override;
-    NotchTab tab() const override { return NotchTab::home; }
+    IslandTab tab() const override { return IslandTab::home; }
     WidgetColumn column() const override { return WidgetColumn::leading; }
 
 private:

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 
 namespace corvane {
 

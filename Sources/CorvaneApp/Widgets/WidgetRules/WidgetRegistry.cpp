@@ -6,10 +6,10 @@
 
 namespace corvane {
 
-std::vector<NotchTab> WidgetRegistry::visibleTabs() const {
-    std::vector<NotchTab> tabs;
-    for (NotchTab tab : kAllNotchTabs) {
-        bool taken = tab == NotchTab::home;
+std::vector<IslandTab> WidgetRegistry::visibleTabs() const {
+    std::vector<IslandTab> tabs;
+    for (IslandTab tab : kAllIslandTabs) {
+        bool taken = tab == IslandTab::home;
         for (const auto& widget : widgets_) {
             if (taken) break;
             taken =
@@ -26,7 +26,7 @@ bool WidgetRegistry::demandsAttention() const {
     return false;
 }
 
-bool WidgetRegistry::hasEnabledWidgets(NotchTab tab, WidgetPlacement placement) const {
+bool WidgetRegistry::hasEnabledWidgets(IslandTab tab, WidgetPlacement placement) const {
     for (const auto& widget : widgets_)
         if (widget->placement() == placement && widget->tab() == tab && widget->isEnabled()) return true;
     return false;
@@ -34,7 +34,7 @@ bool WidgetRegistry::hasEnabledWidgets(NotchTab tab, WidgetPlacement placement) 
 
 WidgetRegistry::Widgets WidgetRegistry::arrangedWidgets() const {
     std::vector<std::string> ids;
-    std::map<std::string, std::shared_ptr<const NotchWidget>> byID;
+    std::map<std::string, std::shared_ptr<const IslandWidget>> byID;
     for (const auto& widget : widgets_) {
         std::string id = widget->id();
         ids.push_back(id);
@@ -52,12 +52,12 @@ WidgetRegistry::Widgets WidgetRegistry::arrangedWidgets() const {
     return arranged;
 }
 
-WidgetColumn WidgetRegistry::effectiveColumn(const NotchWidget& widget) const {
+WidgetColumn WidgetRegistry::effectiveColumn(const IslandWidget& widget) const {
     if (widget.placement() == WidgetPlacement::topBar || widget.demandsAttention()) return widget.column();
     return WidgetArrangement::column(*defaults_, widget.id()).value_or(widget.column());
 }
 
-std::vector<WidgetSection> WidgetRegistry::sections(PanelStackContent content, WidgetPlacement placement, NotchTab tab,
+std::vector<WidgetSection> WidgetRegistry::sections(PanelStackContent content, WidgetPlacement placement, IslandTab tab,
                                                     WidgetColumn column) const {
     if (content == PanelStackContent::none) return {};
     struct Noted {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Island/PanelStack.hpp"
 
 namespace corvane {
@@ -26,7 +26,7 @@ struct WidgetSection {
 // without telling anyone. A value, copied into every consumer; main thread only.
 class WidgetRegistry {
 public:
-    using Widgets = std::vector<std::shared_ptr<const NotchWidget>>;
+    using Widgets = std::vector<std::shared_ptr<const IslandWidget>>;
 
     WidgetRegistry(Widgets widgets, DefaultsStore& defaults) : widgets_(std::move(widgets)), defaults_(&defaults) {}
 
@@ -34,18 +34,18 @@ public:
     DefaultsStore& defaults() const { return *defaults_; }
 
     // Home, then every tab with a widget that is on, wants attention or is not set up yet.
-    std::vector<NotchTab> visibleTabs() const;
+    std::vector<IslandTab> visibleTabs() const;
     bool demandsAttention() const;
     // Whether a widget of that tab and placement is on; attention and setup do not count.
-    bool hasEnabledWidgets(NotchTab tab, WidgetPlacement placement) const;
+    bool hasEnabledWidgets(IslandTab tab, WidgetPlacement placement) const;
     // Every widget, in the person's order; of two widgets with one id only the first counts.
     Widgets arrangedWidgets() const;
     // The column a widget shows in: its stored column, unless it is drawn in the top bar, wants
     // attention or has none stored.
-    WidgetColumn effectiveColumn(const NotchWidget& widget) const;
+    WidgetColumn effectiveColumn(const IslandWidget& widget) const;
     // The sections of one column of one tab, in order. Fallback sections show only when every
     // section of the column is a fallback.
-    std::vector<WidgetSection> sections(PanelStackContent content, WidgetPlacement placement, NotchTab tab,
+    std::vector<WidgetSection> sections(PanelStackContent content, WidgetPlacement placement, IslandTab tab,
                                         WidgetColumn column) const;
 
 private:

@@ -10,7 +10,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "Integrations/AgentRegistry.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -8,7 +8,7 @@
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 

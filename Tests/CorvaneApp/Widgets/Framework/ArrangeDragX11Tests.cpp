@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "CorvaneApp/ExpandedIsland/NotchExpandedView.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
@@ -18,8 +19,7 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "CorvaneApp/Zeruv/DededIZEzida.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
@@ -71,7 +71,7 @@ protected:
         window = std::make_unique<QWidget>();
         Theme::pinColorScheme(window.get(), ColorScheme::dark);
         window->setStyleSheet(QStringLiteral("background: black"));
-        view = new ArrangeModeView(WidgetRegistry(makeBuiltinWidgets(models), defaults), NotchTab::home, &controls, {},
+        view = new ArrangeModeView(WidgetRegistry(makeBuiltinWidgets(models), defaults), IslandTab::home, &controls, {},
                                    window.get());
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
         window->resize(view->size());
@@ -99,8 +99,8 @@ protected:
         models.firstSteps = &firstSteps;
         models.keyMapTips = &tips;
         models.controls = &controls;
-        island = std::make_unique<NotchExpandedView>(WidgetRegistry(makeBuiltinWidgets(models), defaults), uiState,
-                                                     ExpandedIslandSources{}, ExpandedIslandScreen{});
+        island = std::make_unique<IslandExpandedView>(WidgetRegistry(makeBuiltinWidgets(models), defaults), uiState,
+                                                      ExpandedIslandSources{}, ExpandedIslandScreen{});
         Theme::pinColorScheme(island.get(), ColorScheme::dark);
         island->setAttribute(Qt::WA_StyledBackground);
         island->setStyleSheet(QStringLiteral("background: black"));
@@ -132,8 +132,8 @@ protected:
     SystemControlsModel controls{defaults};
     std::unique_ptr<QWidget> window;
     ArrangeModeView* view = nullptr;
-    DededIZEzida uiState;
-    std::unique_ptr<NotchExpandedView> island;
+    IslandUiState uiState;
+    std::unique_ptr<IslandExpandedView> island;
 };
 
 TEST_F(ArrangeDragX11Test, DraggingTheShortcutMapOntoMediaMakesItWideRightBeforeIt) {

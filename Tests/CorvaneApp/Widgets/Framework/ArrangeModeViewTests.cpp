@@ -11,7 +11,7 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/FakeWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
-#include "LunetkaKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -31,7 +31,7 @@ Ids blockIDs(const QWidget* within) {
 class ArrangeModeViewTest : public test::ArrangeFixture {
 protected:
     // The view hosted and laid out at the island's width, rebuilt after the last write.
-    ArrangeModeView* open(NotchTab tab, ArrangeModeView::Actions actions = {}) {
+    ArrangeModeView* open(IslandTab tab, ArrangeModeView::Actions actions = {}) {
         auto* view = new ArrangeModeView(registry(), tab, &controls, std::move(actions));
         host_ = std::make_unique<test::PictureHost>(view, 520);
         return view;
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ArrangeModeViewTest, HomeListsWideBlocksFirstThenTheWellsAndTheRailEditor) {
     defaults.set(WidgetArrangement::kOrderKey, nlohmann::json{"sound", "media"});  // narrow before wide
-    ArrangeModeView* view = open(NotchTab::home);
+    ArrangeModeView* view = open(IslandTab::home);
     auto* leading = view->findChild<QWidget*>(QStringLiteral("well-leading"));
     auto* trailing = view->findChild<QWidget*>(QStringLiteral("well-trailing"));
     ASSERT_TRUE(leading && trailing);
@@ -67,7 +67,7 @@ TEST_F(ArrangeModeViewTest, HomeListsWideBlocksFirstThenTheWellsAndTheRailEditor
     test::picture(view, "arrange-home");
 
     // Tabs other than home never offer the rail editor; a tab of wide blocks has no wells.
-    ArrangeModeView* agents = open(NotchTab::agents);
+    ArrangeModeView* agents = open(IslandTab::agents);
     EXPECT_EQ(agents->findChild<QWidget*>(QStringLiteral("rail-editor")), nullptr);
     EXPECT_EQ(agents->findChild<QWidget*>(QStringLiteral("well-leading")), nullptr);
 }
@@ -75,7 +75,7 @@ TEST_F(ArrangeModeViewTest, HomeListsWideBlocksFirstThenTheWellsAndTheRailEditor
 // Dropping the shortcut map on the media block: it becomes wide, lands right before it, and the
 // whole registry's order is stored.
 TEST_F(ArrangeModeViewTest, DropOnABlockStoresItsColumnAndTheWholeOrder) {
-    ArrangeModeView* view = open(NotchTab::home);
+    ArrangeModeView* view = open(IslandTab::home);
     auto data = payload(kWidgetDragType, "keymap");
     ASSERT_TRUE(test::dropOnto(block(view, "media"), *data));
     EXPECT_EQ(WidgetArrangement::column(defaults, "keymap"), WidgetColumn::full);
@@ -106,7 +106,7 @@ TEST_F(ArrangeModeViewTest, DropOnABlockStoresItsColumnAndTheWholeOrder) {
 // Only blocks of this tab land: plain text from another program, a widget of another tab, an id
 // nobody registered and a chip's raw value are refused and write nothing.
 TEST_F(ArrangeModeViewTest, DropsOfAnythingButABlockOfThisTabAreRefused) {
-    ArrangeModeView* view = open(NotchTab::home);
+    ArrangeModeView* view = open(IslandTab::home);
     const std::unique_ptr<QMimeData> refused[] = {
         text(QStringLiteral("keymap")),   payload(kWidgetDragType, "calendar"), payload(kWidgetDragType, "battery"),
         payload(kWidgetDragType, "junk"), payload(kControlDragType, "wifi"),
@@ -123,7 +123,7 @@ TEST_F(ArrangeModeViewTest, DropsOfAnythingButABlockOfThisTabAreRefused) {
 }
 
 TEST_F(ArrangeModeViewTest, HoverLightsTheBlockAndTheWellUnderTheDrag) {
-    ArrangeModeView* view = open(NotchTab::home);
+    ArrangeModeView* view = open(IslandTab::home);
     QWidget* media = block(view, "media");
     auto data = payload(kWidgetDragType, "sound");
     QDragEnterEvent enter(media->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -148,7 +148,7 @@ TEST_F(ArrangeModeViewTest, HoverLightsTheBlockAndTheWellUnderTheDrag) {
 }
 
 TEST_F(ArrangeModeViewTest, MoveToNextColumnIsTheBlocksSpokenAction) {
-    ArrangeModeView* view = open(NotchTab::home);
+    ArrangeModeView* view = open(IslandTab::home);
     const WidgetColumn expected[] = {WidgetColumn::trailing, WidgetColumn::full, WidgetColumn::leading};
     for (WidgetColumn column : expected) {
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(block(view, "keymap"));
@@ -167,15 +167,15 @@ TEST_F(ArrangeModeViewTest, MoveToNextColumnIsTheBlocksSpokenAction) {
 TEST_F(ArrangeModeViewTest, PinnedRowAndEmptyState) {
     auto waiting = std::make_shared<test::FakeWidget>();
     waiting->widgetID = "agents";
-    waiting->widgetTab = NotchTab::agents;
+    waiting->widgetTab = IslandTab::agents;
     waiting->enabled = false;
     waiting->attention = true;
     auto off = std::make_shared<test::FakeWidget>();
     off->widgetID = "repository";
-    off->widgetTab = NotchTab::agents;
+    off->widgetTab = IslandTab::agents;
     off->enabled = false;
     int chosen = 0, done = 0;
-    auto* view = new ArrangeModeView(WidgetRegistry({waiting, off}, defaults), NotchTab::agents, &controls,
+    auto* view = new ArrangeModeView(WidgetRegistry({waiting, off}, defaults), IslandTab::agents, &controls,
                                      {[&done] { ++done; }, [&chosen] { ++chosen; }});
     test::PictureHost host(view, 520);
     EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("pinned-agents")), nullptr);

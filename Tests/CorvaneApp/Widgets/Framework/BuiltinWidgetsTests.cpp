@@ -23,22 +23,22 @@ TEST_F(BuiltinWidgetsTest, ThirteenInRegistryOrderWithTheirTabsColumnsAndSwitche
     EXPECT_EQ(order, builtinWidgetIDs());
     struct Row {
         const char* id;
-        NotchTab tab;
+        IslandTab tab;
         WidgetColumn column;
         bool toggleable;
         bool on;
     };
     const Row rows[] = {
-        {"calendar", NotchTab::dashboard, WidgetColumn::leading, true, true},
-        {"calls", NotchTab::calls, WidgetColumn::full, false, true},
-        {"media", NotchTab::home, WidgetColumn::full, true, true},
-        {"systemControls", NotchTab::home, WidgetColumn::leading, true, true},
-        {"keymap", NotchTab::home, WidgetColumn::leading, true, true},
-        {"sound", NotchTab::home, WidgetColumn::trailing, true, true},
-        {"battery", NotchTab::home, WidgetColumn::full, true, true},
-        {"system", NotchTab::dashboard, WidgetColumn::trailing, true, false},
-        {"tray", NotchTab::tray, WidgetColumn::full, false, true},
-        {"clipboard", NotchTab::clipboard, WidgetColumn::full, true, true},
+        {"calendar", IslandTab::dashboard, WidgetColumn::leading, true, true},
+        {"calls", IslandTab::calls, WidgetColumn::full, false, true},
+        {"media", IslandTab::home, WidgetColumn::full, true, true},
+        {"systemControls", IslandTab::home, WidgetColumn::leading, true, true},
+        {"keymap", IslandTab::home, WidgetColumn::leading, true, true},
+        {"sound", IslandTab::home, WidgetColumn::trailing, true, true},
+        {"battery", IslandTab::home, WidgetColumn::full, true, true},
+        {"system", IslandTab::dashboard, WidgetColumn::trailing, true, false},
+        {"tray", IslandTab::shelf, WidgetColumn::full, false, true},
+        {"clipboard", IslandTab::clipboard, WidgetColumn::full, true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -58,32 +58,35 @@ TEST_F(BuiltinWidgetsTest, ThirteenInRegistryOrderWithTheirTabsColumnsAndSwitche
 // system controls have no section of their own.
 TEST_F(BuiltinWidgetsTest, FreshTabsAndHomeSections) {
     const WidgetRegistry widgets = registry();
-    EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::dashboard, NotchTab::tray,
-                                                            NotchTab::clipboard, NotchTab::calls, NotchTab::agents}));
+    EXPECT_EQ(widgets.visibleTabs(),
+              (std::vector<IslandTab>{IslandTab::home, IslandTab::dashboard, IslandTab::shelf, IslandTab::clipboard,
+                                      IslandTab::calls, IslandTab::agents}));
     EXPECT_EQ(
-        ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::leading)),
+        ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::leading)),
         std::vector<std::string>{"keymap"});
     firstSteps.restart(Date::now());
-    EXPECT_EQ(ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
-              std::vector<std::string>{"firstSteps"});
+    EXPECT_EQ(
+        ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::full)),
+        std::vector<std::string>{"firstSteps"});
 
     // Moved to the wide row (as the arrange mode stores it), the key map draws full width.
     WidgetArrangement::setColumn(defaults, WidgetColumn::full, "keymap");
     firstSteps.setProgress(FirstSteps{});
-    EXPECT_EQ(ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
-              std::vector<std::string>{"keymap"});
-    EXPECT_TRUE(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::leading)
+    EXPECT_EQ(
+        ids(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::full)),
+        std::vector<std::string>{"keymap"});
+    EXPECT_TRUE(widgets.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::leading)
                     .empty());
 
     // Call notes off: no Calls tab; the stand-in switches read JSON Booleans only.
     defaults.set("meetings.enabled", false);
     defaults.set("widget.clipboard.enabled", 0);
-    EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::dashboard, NotchTab::tray,
-                                                            NotchTab::clipboard, NotchTab::agents}));
+    EXPECT_EQ(widgets.visibleTabs(), (std::vector<IslandTab>{IslandTab::home, IslandTab::dashboard, IslandTab::shelf,
+                                                             IslandTab::clipboard, IslandTab::agents}));
     // The repository switch alone keeps the Agents tab.
     defaults.set("widget.calendar.enabled", false);
     defaults.set("widget.repository.enabled", false);
-    EXPECT_EQ(widgets.visibleTabs(), (std::vector<NotchTab>{NotchTab::home, NotchTab::tray, NotchTab::clipboard}));
+    EXPECT_EQ(widgets.visibleTabs(), (std::vector<IslandTab>{IslandTab::home, IslandTab::shelf, IslandTab::clipboard}));
 }
 
 // The rail's widget names the rail's model, so the arrange mode finds it wherever it is shown; the
@@ -110,7 +113,7 @@ TEST_F(BuiltinWidgetsTest, TheRailWidgetNamesItsModelAndTheAgentsWidgetItsUpdate
     }
     WidgetRegistry registry(widgets, defaults);
     const auto sections =
-        registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::agents, WidgetColumn::full);
+        registry.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::agents, WidgetColumn::full);
     ASSERT_EQ(ids(sections), std::vector<std::string>{"agents"});
     ASSERT_TRUE(sections.front().update);
     sections.front().update(nullptr);

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 
 namespace corvane::test {
 
 // A widget whose every answer is a field, so a test states only what it cares about.
-struct FakeWidget final : NotchWidget {
+struct FakeWidget final : IslandWidget {
     std::string widgetID;
-    NotchTab widgetTab = NotchTab::home;
+    IslandTab widgetTab = IslandTab::home;
     WidgetColumn widgetColumn = WidgetColumn::full;
     WidgetPlacement widgetPlacement = WidgetPlacement::panel;
     bool enabled = true;
@@ -28,7 +28,7 @@ struct FakeWidget final : NotchWidget {
     bool isFallback() const override { return fallback; }
     SectionView panelSection() const override;
     WidgetPlacement placement() const override { return widgetPlacement; }
-    NotchTab tab() const override { return widgetTab; }
+    IslandTab tab() const override { return widgetTab; }
     WidgetColumn column() const override { return widgetColumn; }
     bool hasButtonRow() const override { return buttonRow; }
 };

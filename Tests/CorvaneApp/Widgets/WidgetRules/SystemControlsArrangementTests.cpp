@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CorvaneApp/Widgets/WidgetRules/NotchWidget.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/SystemControlsArrangement.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -64,14 +64,14 @@ namespace {
 TEST(WidgetTexts, SpanishTabsAndButtons) {
     l10n::setUp("es");
     const std::pair<std::string, std::string> texts[] = {
-        {label(NotchTab::home), "Inicio"},
-        {label(NotchTab::tray), "Estante"},
+        {label(IslandTab::home), "Inicio"},
+        {label(IslandTab::shelf), "Estante"},
         {title(SystemControl::sleepDisplay), "Reposo"},
         {accessibilityLabel(SystemControl::capture), "Hacer una captura de pantalla"},
     };
     l10n::setUp("en");
     for (const auto& [shown, wanted] : texts) EXPECT_EQ(shown, wanted);
-    EXPECT_EQ(label(NotchTab::tray), "Shelf");
+    EXPECT_EQ(label(IslandTab::shelf), "Shelf");
     EXPECT_EQ(title(SystemControl::sleepDisplay), "Sleep");
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 using test::FakeWidget;
 
-std::shared_ptr<FakeWidget> widget(std::string id, NotchTab tab, WidgetColumn column = WidgetColumn::full) {
+std::shared_ptr<FakeWidget> widget(std::string id, IslandTab tab, WidgetColumn column = WidgetColumn::full) {
     auto made = std::make_shared<FakeWidget>();
     made->widgetID = std::move(id);
     made->widgetTab = tab;
@@ -42,61 +42,61 @@ TEST_F(WidgetRegistryTest, VisibleTabsTakeHomeAndEveryTabWithAWidgetOnWantingOrU
     struct Case {
         const char* name;
         bool enabled, attention, unconfigured;
-        std::vector<NotchTab> tabs;
+        std::vector<IslandTab> tabs;
     };
     const Case cases[] = {
-        {"off", false, false, false, {NotchTab::home}},
-        {"on", true, false, false, {NotchTab::home, NotchTab::calls}},
-        {"wants attention", false, true, false, {NotchTab::home, NotchTab::calls}},
-        {"not set up", false, false, true, {NotchTab::home, NotchTab::calls}},
+        {"off", false, false, false, {IslandTab::home}},
+        {"on", true, false, false, {IslandTab::home, IslandTab::calls}},
+        {"wants attention", false, true, false, {IslandTab::home, IslandTab::calls}},
+        {"not set up", false, false, true, {IslandTab::home, IslandTab::calls}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto calls = widget("calls", NotchTab::calls);
+        auto calls = widget("calls", IslandTab::calls);
         calls->enabled = c.enabled;
         calls->attention = c.attention;
         calls->unconfigured = c.unconfigured;
-        auto battery = widget("battery", NotchTab::dashboard);  // placement plays no part
+        auto battery = widget("battery", IslandTab::dashboard);  // placement plays no part
         battery->widgetPlacement = WidgetPlacement::topBar;
         battery->enabled = false;
         WidgetRegistry registry({battery, calls}, defaults);
         EXPECT_EQ(registry.visibleTabs(), c.tabs);
         EXPECT_EQ(registry.demandsAttention(), c.attention);
-        EXPECT_EQ(registry.hasEnabledWidgets(NotchTab::calls, WidgetPlacement::panel), c.enabled);
-        EXPECT_FALSE(registry.hasEnabledWidgets(NotchTab::calls, WidgetPlacement::topBar));
+        EXPECT_EQ(registry.hasEnabledWidgets(IslandTab::calls, WidgetPlacement::panel), c.enabled);
+        EXPECT_FALSE(registry.hasEnabledWidgets(IslandTab::calls, WidgetPlacement::topBar));
     }
-    EXPECT_EQ(WidgetRegistry({}, defaults).visibleTabs(), std::vector<NotchTab>{NotchTab::home});
-    auto tray = widget("tray", NotchTab::tray);
-    auto agents = widget("agents", NotchTab::agents);
+    EXPECT_EQ(WidgetRegistry({}, defaults).visibleTabs(), std::vector<IslandTab>{IslandTab::home});
+    auto tray = widget("tray", IslandTab::shelf);
+    auto agents = widget("agents", IslandTab::agents);
     EXPECT_EQ(WidgetRegistry({agents, tray}, defaults).visibleTabs(),
-              (std::vector<NotchTab>{NotchTab::home, NotchTab::tray, NotchTab::agents}));
+              (std::vector<IslandTab>{IslandTab::home, IslandTab::shelf, IslandTab::agents}));
 }
 
 TEST_F(WidgetRegistryTest, TopBarSidesPutTheAgentsTabAlone) {
-    auto [leading, trailing] = topBarSides({NotchTab::home, NotchTab::agents, NotchTab::tray});
-    EXPECT_EQ(leading, (std::vector<NotchTab>{NotchTab::home, NotchTab::tray}));
-    EXPECT_EQ(trailing, std::vector<NotchTab>{NotchTab::agents});
-    EXPECT_TRUE(topBarSides({NotchTab::home, NotchTab::calls}).second.empty());
-    for (NotchTab tab : kAllNotchTabs) EXPECT_EQ(parseNotchTab(toString(tab)), tab);
-    EXPECT_EQ(parseNotchTab("Home"), std::nullopt);
+    auto [leading, trailing] = topBarSides({IslandTab::home, IslandTab::agents, IslandTab::shelf});
+    EXPECT_EQ(leading, (std::vector<IslandTab>{IslandTab::home, IslandTab::shelf}));
+    EXPECT_EQ(trailing, std::vector<IslandTab>{IslandTab::agents});
+    EXPECT_TRUE(topBarSides({IslandTab::home, IslandTab::calls}).second.empty());
+    for (IslandTab tab : kAllIslandTabs) EXPECT_EQ(parseIslandTab(toString(tab)), tab);
+    EXPECT_EQ(parseIslandTab("Home"), std::nullopt);
 }
 
 // Which widgets each content gives for one column: on, off, wanting, unconfigured, without a view.
 TEST_F(WidgetRegistryTest, SectionsFollowTheContentTheColumnAndTheView) {
-    auto on = widget("on", NotchTab::home);
-    auto off = widget("off", NotchTab::home);
+    auto on = widget("on", IslandTab::home);
+    auto off = widget("off", IslandTab::home);
     off->enabled = false;
-    auto wanting = widget("wanting", NotchTab::home);
+    auto wanting = widget("wanting", IslandTab::home);
     wanting->enabled = false;
     wanting->attention = true;
-    auto unset = widget("unset", NotchTab::home);
+    auto unset = widget("unset", IslandTab::home);
     unset->enabled = false;
     unset->unconfigured = true;
-    auto empty = widget("empty", NotchTab::home);
+    auto empty = widget("empty", IslandTab::home);
     empty->hasSection = false;
-    auto elsewhere = widget("elsewhere", NotchTab::dashboard);
-    auto leading = widget("leading", NotchTab::home, WidgetColumn::leading);
-    auto top = widget("top", NotchTab::home);
+    auto elsewhere = widget("elsewhere", IslandTab::dashboard);
+    auto leading = widget("leading", IslandTab::home, WidgetColumn::leading);
+    auto top = widget("top", IslandTab::home);
     top->widgetPlacement = WidgetPlacement::topBar;
     WidgetRegistry registry({on, off, wanting, unset, empty, elsewhere, leading, top}, defaults);
     struct Case {
@@ -110,26 +110,26 @@ TEST_F(WidgetRegistryTest, SectionsFollowTheContentTheColumnAndTheView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.content));
-        EXPECT_EQ(ids(registry.sections(c.content, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
+        EXPECT_EQ(ids(registry.sections(c.content, WidgetPlacement::panel, IslandTab::home, WidgetColumn::full)),
                   c.full);
     }
     EXPECT_EQ(
-        ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::leading)),
+        ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::leading)),
         std::vector<std::string>{"leading"});
     EXPECT_EQ(
-        ids(registry.sections(PanelStackContent::tab, WidgetPlacement::topBar, NotchTab::home, WidgetColumn::full)),
+        ids(registry.sections(PanelStackContent::tab, WidgetPlacement::topBar, IslandTab::home, WidgetColumn::full)),
         std::vector<std::string>{"top"});
 }
 
 TEST_F(WidgetRegistryTest, AttentionAndTheTopBarIgnoreTheStoredColumn) {
-    auto agents = widget("agents", NotchTab::agents);
-    auto battery = widget("battery", NotchTab::agents);
+    auto agents = widget("agents", IslandTab::agents);
+    auto battery = widget("battery", IslandTab::agents);
     battery->widgetPlacement = WidgetPlacement::topBar;
     WidgetArrangement::setColumn(defaults, WidgetColumn::leading, "agents");
     WidgetArrangement::setColumn(defaults, WidgetColumn::trailing, "battery");
     WidgetRegistry registry({agents, battery}, defaults);
     auto column = [&](WidgetColumn c) {
-        return ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::agents, c));
+        return ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::agents, c));
     };
     EXPECT_EQ(column(WidgetColumn::leading), std::vector<std::string>{"agents"});
     EXPECT_TRUE(column(WidgetColumn::full).empty());
@@ -157,44 +157,44 @@ TEST_F(WidgetRegistryTest, FallbacksShowOnlyAloneInTheirColumn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto controls = widget("systemControls", NotchTab::home, WidgetColumn::leading);
+        auto controls = widget("systemControls", IslandTab::home, WidgetColumn::leading);
         controls->enabled = c.controlsOn;
         controls->hasSection = c.controlsHaveView;
-        auto map = widget("keymap", NotchTab::home, WidgetColumn::leading);
+        auto map = widget("keymap", IslandTab::home, WidgetColumn::leading);
         map->fallback = true;
-        auto sound = widget("sound", NotchTab::home, WidgetColumn::trailing);
+        auto sound = widget("sound", IslandTab::home, WidgetColumn::trailing);
         WidgetArrangement::setColumn(defaults, c.mapStored, "keymap");
         WidgetRegistry registry({controls, map, sound}, defaults);
-        EXPECT_EQ(ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home,
+        EXPECT_EQ(ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home,
                                         WidgetColumn::leading)),
                   c.leading);
         const auto trailing = ids(
-            registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::trailing));
+            registry.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::trailing));
         EXPECT_EQ(trailing, std::vector<std::string>{"sound"});
     }
     // Alone in a column, a fallback shows.
-    auto map = widget("keymap", NotchTab::home, WidgetColumn::leading);
+    auto map = widget("keymap", IslandTab::home, WidgetColumn::leading);
     map->fallback = true;
     WidgetArrangement::setColumn(defaults, WidgetColumn::full, "keymap");
     EXPECT_EQ(ids(WidgetRegistry({map}, defaults)
-                      .sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::home, WidgetColumn::full)),
+                      .sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::home, WidgetColumn::full)),
               std::vector<std::string>{"keymap"});
 }
 
 TEST_F(WidgetRegistryTest, ArrangedWidgetsFollowTheStoredOrderAndTheFirstOfTwinIDs) {
-    auto a = widget("a", NotchTab::home);
-    auto b = widget("b", NotchTab::home);
-    auto twin = widget("a", NotchTab::dashboard);
-    auto c = widget("c", NotchTab::home);
+    auto a = widget("a", IslandTab::home);
+    auto b = widget("b", IslandTab::home);
+    auto twin = widget("a", IslandTab::dashboard);
+    auto c = widget("c", IslandTab::home);
     WidgetRegistry registry({a, b, twin, c}, defaults);
     EXPECT_EQ(ids(registry.arrangedWidgets()), (std::vector<std::string>{"a", "b", "c"}));
     defaults.set(WidgetArrangement::kOrderKey, nlohmann::json{"c", "gone", "a"});
     const auto arranged = registry.arrangedWidgets();
     EXPECT_EQ(ids(arranged), (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(arranged.back().get(), a.get());
-    EXPECT_EQ(
-        ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, NotchTab::dashboard, WidgetColumn::full)),
-        std::vector<std::string>{});
+    EXPECT_EQ(ids(registry.sections(PanelStackContent::tab, WidgetPlacement::panel, IslandTab::dashboard,
+                                    WidgetColumn::full)),
+              std::vector<std::string>{});
     // A stored order that is not a list of texts counts as none.
     defaults.set(WidgetArrangement::kOrderKey, nlohmann::json{"c", 1});
     EXPECT_EQ(ids(registry.arrangedWidgets()), (std::vector<std::string>{"a", "b", "c"}));

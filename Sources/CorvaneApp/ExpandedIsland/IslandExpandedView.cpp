@@ -1,0 +1,547 @@
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/Feel/ScrollEndTick.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Views/QuestionCards.hpp"
+#include "CorvaneApp/Views/WhatsNewCard.hpp"
+#include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
+#include "IslandGeometry/GutterBudget.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/ContentTransition.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A scroll view without bars whose height follows its content up to a limit, also when the content
+// changes its own height later (the arrange mode after a drop, a section that grows).
+class TabScroll final : public QScrollArea {
+public:
+    TabScroll(QWidget* content, double maximum, std::function<void(int before)> refitted, QWidget* parent)
+        : QScrollArea(parent), maximum_(maximum), refitted_(std::move(refitted)) {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The content is sized here, to its height at the panel's width: a resizing scroll area
+        // would grow it to its minimum size, which wrapped text reckons at a few characters a line.
+        setWidgetResizable(false);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("background: transparent;"));
+        setWidget(content);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        content->installEventFilter(this);
+    }
+    void fit(int width) {
+        width_ = width;
+        QWidget* content = widget();
+        const int natural =
+            content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        content->resize(width, natural);
+        setFixedHeight(std::min(natural, int(std::floor(maximum_))));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The content's layout has settled on a new size by the time a queued call runs.
+        // Only on screen: a hidden island does not measure itself.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && !refitQueued_ && isVisible()) {
+            refitQueued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { refit(); }, Qt::QueuedConnection);
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void showEvent(QShowEvent* event) override {
+        QScrollArea::showEvent(event);
+        refit();
+    }
+
+private:
+    // Always at the panel's width, whatever width the scroll view has for the moment.
+    void refit() {
+        refitQueued_ = false;
+        const int before = height();
+        fit(width_);
+        if (height() != before && refitted_) refitted_(before);
+    }
+
+    double maximum_;
+    std::function<void(int)> refitted_;
+    int width_ = 0;
+    bool refitQueued_ = false;
+};
+
+// The selected tab's content arriving after a switch: faded by `opacity` and drawn `drop` points
+// lower than its place, without moving the widget (the scroll view keeps placing it).
+class ArrivalEffect final : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void set(double opacity, double drop) {
+        opacity_ = opacity;
+        drop_ = drop;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity_);
+        painter->drawPixmap(QPointF(offset) + QPointF(0, drop_), source);
+        painter->restore();
+    }
+
+private:
+    double opacity_ = 1;
+    double drop_ = 0;
+};
+
+// The stack's height at the panel's width: wrapping texts inside take the lines they need there.
+int naturalHeight(QLayout* stack, int width) {
+    return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->sizeHint().height();
+}
+
+}  // namespace
+
+IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& uiState, ExpandedIslandSources sources,
+                                       ExpandedIslandScreen screen, QWidget* parent)
+    : QWidget(parent),
+      registry_(std::move(registry)),
+      uiState_(uiState),
+      sources_(std::move(sources)),
+      screen_(screen),
+      shownTab_(uiState.selectedTab()),
+      stack_(new QVBoxLayout(this)) {
+    // "Choose widgets" and the empty tab open the settings with the widget switches in view.
+    if (!sources_.openWidgetSettings)
+        sources_.openWidgetSettings = [] {
+            Notifications::openSettings(std::string(toString(SettingsPane::appearance)),
+                                        std::string(toString(SettingsAnchor::widgets)));
+        };
+    stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
+    stack_->setSpacing(int(PanelHeights::stackGap));
+    stack_->setSizeConstraint(QLayout::SetNoConstraint);
+    topBar_ = new IslandTopBar({}, uiState_, this);
+    topBar_->setMoments(sources_.moments);
+    stack_->addWidget(topBar_, 0, Qt::AlignHCenter);
+    // Room beyond the stack's own height, while the panel eases between two heights, stays below
+    // it; the stack's rows go in before this stretch.
+    stack_->addStretch(1);
+    ease_ = new MotionAnimation(0, this);
+    connect(ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        easing_ = value.toDouble();
+        updateGeometry();
+    });
+    connect(ease_, &QAbstractAnimation::finished, this, [this] {
+        easing_.reset();
+        updateGeometry();
+    });
+    for (auto signal :
+         {&IslandUiState::askingYouChanged, &IslandUiState::onboardingChanged, &IslandUiState::onboardingLeavingChanged,
+          &IslandUiState::whatsNewChanged, &IslandUiState::whatsNewLeavingChanged, &IslandUiState::crashQuestionChanged,
+          &IslandUiState::crashQuestionLeavingChanged, &IslandUiState::usageQuestionChanged,
+          &IslandUiState::usageQuestionLeavingChanged, &IslandUiState::holdDictationThroughCollapseChanged})
+        connect(&uiState_, signal, this, &IslandExpandedView::refresh);
+    connect(&uiState_, &IslandUiState::selectedTabChanged, this, &IslandExpandedView::tabSwitched);
+    arrival_ = new MotionAnimation(1, this);
+    connect(arrival_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        tabArrival_ = std::clamp(value.toDouble(), 0.0, 1.0);
+        showArrival();
+    });
+    connect(arrival_, &QAbstractAnimation::finished, this, [this] {
+        tabArrival_ = 1;
+        showArrival();
+    });
+    connect(&uiState_, &IslandUiState::isArrangingChanged, this, &IslandExpandedView::arrangingChanged);
+    fade_ = new MotionAnimation(0, this);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = std::clamp(value.toDouble(), 0.0, 1.0);
+        arrangeFade_ = t;
+        if (arrivingEffect_) arrivingEffect_->setOpacity(t);
+        if (leavingPicture_) static_cast<LeavingPicture*>(leavingPicture_.data())->setOpacity(1 - t);
+    });
+    connect(fade_, &QAbstractAnimation::finished, this, [this] {
+        arrangeFade_.reset();
+        if (scroll_) scroll_->setGraphicsEffect(nullptr);
+        delete leavingPicture_;
+    });
+    rebuild();
+}
+
+void IslandExpandedView::setScreen(ExpandedIslandScreen screen) {
+    screen_ = screen;
+    rebuild();
+}
+
+void IslandExpandedView::refresh() { rebuild(); }
+
+PanelStackContent IslandExpandedView::stackContent() const {
+    // Dictation does not reach the island yet; only a collapse it holds through can own the panel.
+    const bool dictationOwnsPanel = uiState_.holdDictationThroughCollapse() && !uiState_.panelIsTaken();
+    const bool focusesQuestions = uiState_.askingYou() && uiState_.selectedTab() == IslandTab::agents;
+    return PanelStackContentRules::resolve(dictationOwnsPanel, registry_.demandsAttention(), uiState_.panelIsTaken(),
+                                           focusesQuestions);
+}
+
+double IslandExpandedView::chromeHeight() const {
+    return PanelHeights::chrome(screen_.notchHeight, uiState_.selectedTab(), stackContent(), Theme::textScale());
+}
+
+double IslandExpandedView::contentBudget() const { return PanelHeights::contentBudget(screen_.height); }
+
+QWidget* IslandExpandedView::column(const std::vector<WidgetSection>& sections, bool fillsRow) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(int(PanelHeights::stackGap));
+    IslandEnvironment::setFillsPairedRow(column, fillsRow);
+    for (const auto& section : sections)
+        if (QWidget* view = placed("tab", section, column)) layout->addWidget(view, fillsRow ? 1 : 0);
+    if (!fillsRow) layout->addStretch(1);
+    return column;
+}
+
+QWidget* IslandExpandedView::buildTabContent() {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(int(PanelHeights::stackGap));
+    const IslandTab tab = uiState_.selectedTab();
+    const PanelStackContent stack = stackContent();
+    if (uiState_.isArranging()) {
+        auto chooseWidgets = [open = sources_.openWidgetSettings, after = sources_.onOpenSettings] {
+            if (open) open();
+            if (after) after();
+        };
+        layout->addWidget(new ArrangeModeView(registry_, tab, sources_.controls,
+                                              {.done = [this] { leaveArranging(); }, .chooseWidgets = chooseWidgets},
+                                              content));
+        return content;
+    }
+    auto sections = [&](WidgetColumn column) { return registry_.sections(stack, WidgetPlacement::panel, tab, column); };
+    const auto full = sections(WidgetColumn::full);
+    const auto leading = sections(WidgetColumn::leading);
+    const auto trailing = sections(WidgetColumn::trailing);
+    for (const auto& section : full)
+        if (QWidget* view = placed("tab", section, content)) layout->addWidget(view);
+    if (!leading.empty() || !trailing.empty()) {
+        // A column of exactly one section beside another column stretches to the row's height on
+        // the home tab, so the two cards of the row end up equally tall.
+        const bool paired = tab == IslandTab::home && !leading.empty() && !trailing.empty();
+        auto* row = new QWidget(content);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(int(PanelHeights::stackGap));
+        if (!leading.empty()) rowLayout->addWidget(column(leading, paired && leading.size() == 1), 1);
+        if (!trailing.empty()) rowLayout->addWidget(column(trailing, paired && trailing.size() == 1), 1);
+        layout->addWidget(row);
+    }
+    if (full.empty() && leading.empty() && trailing.empty())
+        layout->addWidget(new EmptyTabView(registry_.hasEnabledWidgets(tab, WidgetPlacement::panel),
+                                           sources_.openWidgetSettings, sources_.onOpenSettings, content));
+    layout->addStretch(1);
+    return content;
+}
+
+// A kept view moves into its new place; a section seen for the first time gets a new view.
+QWidget* IslandExpandedView::placed(const char* area, const WidgetSection& section, QWidget* parent) {
+    const std::string key = std::string(area) + "/" + section.id;
+    auto kept = sections_.find(key);
+    QWidget* view = kept != sections_.end() ? kept->second.data() : nullptr;
+    if (view) {
+        view->setParent(parent);
+        if (section.update) section.update(view);
+        view->show();
+    } else if (section.view) {
+        view = section.view(parent);
+    }
+    if (view) placedNow_[key] = view;
+    return view;
+}
+
+QWidget* IslandExpandedView::sectionView(const std::string& id) const {
+    for (const char* area : {"attention/", "tab/"})
+        if (auto found = sections_.find(area + id); found != sections_.end() && found->second)
+            return found->second.data();
+    return nullptr;
+}
+
+void IslandExpandedView::rebuild() {
+    // The section views step out of the containers about to go, so that they outlive them.
+    for (auto& [key, view] : sections_)
+        if (view) {
+            view->hide();
+            view->setParent(this);
+        }
+    placedNow_.clear();
+    for (QWidget* old : {attention_, oneOff_, static_cast<QWidget*>(scroll_)}) {
+        if (!old) continue;
+        stack_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    attention_ = oneOff_ = nullptr;
+    scroll_ = nullptr;
+    tabContent_ = nullptr;
+
+    const GutterBudget budget(screen_.panelWidth, screen_.notchWidth, screen_.tightening);
+    const int sessions = sources_.sessionCount ? sources_.sessionCount() : 0;
+    TopBarInputs inputs;
+    inputs.reservedWidth = budget.reservedCentre();
+    inputs.gutterWidth = budget.layoutGutter();
+    inputs.tabs = registry_.visibleTabs();
+    if (sessions > 0) inputs.onClear = sources_.clearAllSessions;
+    inputs.onCollapse = sources_.onCollapse;
+    inputs.onOpenSettings = sources_.onOpenSettings;
+    topBar_->setFixedSize(int(std::lround(screen_.panelWidth)), int(PanelHeights::topBar(screen_.notchHeight)));
+    topBar_->setReduceMotion(reduceMotion());
+    IslandEnvironment::setReducesMotion(this, reduceMotion());
+    topBar_->setSessionCount(sessions);
+    topBar_->setInputs(std::move(inputs));
+    setFixedWidth(int(std::lround(screen_.panelWidth)));
+
+    const PanelStackContent content = stackContent();
+    const IslandTab tab = uiState_.selectedTab();
+    const double room = PanelHeights::scrollMaximum(contentBudget(), chromeHeight());
+
+    if (content == PanelStackContent::attentionOnly) {
+        attention_ = new QWidget(this);
+        auto* layout = new QVBoxLayout(attention_);
+        layout->setContentsMargins(10, 0, 10, 0);
+        layout->setSpacing(int(PanelHeights::stackGap));
+        IslandEnvironment::setShowsOnlyWaitingSessions(attention_, true);
+        for (WidgetColumn column : {WidgetColumn::leading, WidgetColumn::trailing, WidgetColumn::full})
+            for (const auto& section : registry_.sections(content, WidgetPlacement::panel, tab, column))
+                if (QWidget* view = placed("attention", section, attention_)) layout->addWidget(view);
+        if (uiState_.askingYou() && tab == IslandTab::agents)
+            layout->addWidget(makeShowAllAgentsLink([this] { uiState_.setAskingYou(false); }, attention_), 0,
+                              Qt::AlignHCenter);
+        stack_->insertWidget(stack_->count() - 1, attention_);
+    }
+
+    OneOffFlags flags{uiState_.onboarding() != nullptr, uiState_.onboardingLeaving() != nullptr,
+                      uiState_.whatsNew().has_value(),  uiState_.whatsNewLeaving().has_value(),
+                      uiState_.crashQuestion(),         uiState_.crashQuestionLeaving(),
+                      uiState_.usageQuestion(),         uiState_.usageQuestionLeaving()};
+    if (const auto choice = chooseOneOff(flags)) {
+        switch (choice->card) {
+            case OneOffCard::onboarding:
+                // Setup draws its own panel once it reaches the island; until then its place stays empty.
+                break;
+            case OneOffCard::whatsNew:
+                oneOff_ = new WhatsNewCard(uiState_.whatsNew() ? *uiState_.whatsNew() : *uiState_.whatsNewLeaving(),
+                                           {.onDismiss = [this] { uiState_.dismissWhatsNew(); },
+                                            .arrives = true,
+                                            .reduceMotion = reduceMotion()},
+                                           this);
+                break;
+            case OneOffCard::crashQuestion: {
+                auto* card = new CrashQuestionCard([this](bool send) { uiState_.answerCrashQuestion(send); }, this);
+                card->setLeaving(!choice->takesClicks);
+                oneOff_ = card;
+                break;
+            }
+            case OneOffCard::usageQuestion: {
+                auto* card = new UsageQuestionCard([this](bool share) { uiState_.answerUsageQuestion(share); }, this);
+                card->setLeaving(!choice->takesClicks);
+                oneOff_ = card;
+                break;
+            }
+        }
+        if (oneOff_) {
+            // A leaving card stays on screen while it fades, but no longer takes clicks.
+            oneOff_->setAttribute(Qt::WA_TransparentForMouseEvents, !choice->takesClicks);
+            stack_->insertWidget(stack_->count() - 1, oneOff_);
+        }
+    }
+
+    if (content == PanelStackContent::tab) {
+        tabContent_ = buildTabContent();
+        IslandEnvironment::setYieldingContentRoom(tabContent_, room);
+        auto* scroll = new TabScroll(
+            tabContent_, room, [this](int before) { fitted(before); }, this);
+        scroll->fit(int(std::lround(screen_.panelWidth)));
+        if (arrangeFade_) {
+            // A render in the middle of the fade: the new content carries on where the fade is.
+            arrivingEffect_ = new QGraphicsOpacityEffect(scroll);
+            arrivingEffect_->setOpacity(*arrangeFade_);
+            scroll->setGraphicsEffect(arrivingEffect_);
+        }
+        // A render in the middle of a tab switch: the new content carries on arriving.
+        if (tabArrival_ < 1 && !arrangeFade_) {
+            arrivalEffect_ = new ArrivalEffect(scroll);
+            scroll->setGraphicsEffect(arrivalEffect_);
+            showArrival();
+        }
+        // A tick when the person's scrolling reaches either end of the tab.
+        if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
+        scroll_ = scroll;
+        stack_->insertWidget(stack_->count() - 1, scroll_);
+    }
+    for (QWidget* child : {attention_, oneOff_, static_cast<QWidget*>(scroll_)})
+        if (child) child->show();
+    // Sections that left the render go with their views. While the person arranges, the tab's
+    // views wait hidden, so the sections come back as they were after "Done".
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        const bool parked = uiState_.isArranging() && it->first.rfind("tab/", 0) == 0;
+        if (placedNow_.count(it->first) || !it->second || parked) {
+            ++it;
+            continue;
+        }
+        it->second->deleteLater();
+        it = sections_.erase(it);
+    }
+    for (auto& [key, view] : placedNow_) sections_[key] = view;
+    placedNow_.clear();
+    if (leavingPicture_) leavingPicture_->raise();
+    stack_->activate();
+    updateGeometry();
+    measured();
+}
+
+void IslandExpandedView::measured() {
+    const double natural = naturalHeight(stack_, int(std::lround(screen_.panelWidth)));
+    uiState_.setPanelOverflow(PanelHeights::overflow(natural, contentBudget()));
+    // Heights seen while a switch holds the panel belong to neither tab.
+    if (!tabHold_) heightOnTab_[uiState_.selectedTab()] = std::min(natural, contentBudget());
+}
+
+QSize IslandExpandedView::sizeHint() const {
+    const double natural =
+        std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget());
+    const double height = tabHold_ ? *tabHold_ : easing_ ? *easing_ : natural;
+    return {int(std::lround(screen_.panelWidth)), int(std::lround(height))};
+}
+
+void IslandExpandedView::tabSwitched() {
+    const IslandTab old = shownTab_;
+    shownTab_ = uiState_.selectedTab();
+    if (!reduceMotion()) {
+        const auto held = heightOnTab_.find(old);
+        if (held != heightOnTab_.end()) tabHold_ = held->second;
+    }
+    // The new content starts out unseen; it comes in with the height's ease.
+    arrival_->jumpTo(0);
+    tabArrival_ = 0;
+    const std::string name(toString(shownTab_));
+    HoverTrace::note([name] { return "tab → " + name; });
+    rebuild();
+    // The panel holds the old tab's height for a moment while the new content lays out, then eases
+    // to the new height while the content fades in from a little lower.
+    QTimer::singleShot(int(tabHoldDelay * 1000), this, [this] {
+        const MotionCurve curve = islandLayoutCurve(reduceMotion());
+        arrival_->animateTo(1, curve);
+        if (!tabHold_) return;
+        const double from = *tabHold_;
+        tabHold_.reset();
+        measured();
+        ease_->jumpTo(from);
+        easing_ = from;
+        ease_->animateTo(std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget()),
+                         curve);
+    });
+}
+
+double IslandExpandedView::tabDrop() const { return reduceMotion() ? 0 : (1 - tabArrival_) * arrivalDrop; }
+
+void IslandExpandedView::showArrival() {
+    if (!arrivalEffect_) return;
+    if (tabArrival_ >= 1) {
+        // Arrived: the content draws itself again.
+        if (scroll_ && scroll_->graphicsEffect() == arrivalEffect_) scroll_->setGraphicsEffect(nullptr);
+        return;
+    }
+    static_cast<ArrivalEffect*>(arrivalEffect_.data())->set(tabArrival_, tabDrop());
+}
+
+// The tab's content took a new height (rows came or went, a card grew): on screen the panel eases
+// from the height it showed to the new one, with the motion of the session list.
+void IslandExpandedView::fitted(int scrollBefore) {
+    stack_->activate();
+    // What the panel showed: its height now, less what the scroll view just grew by.
+    const double from = easing_ ? *easing_ : sizeHint().height() - (scroll_ ? scroll_->height() - scrollBefore : 0);
+    measured();
+    const double to = std::min(double(naturalHeight(stack_, int(std::lround(screen_.panelWidth)))), contentBudget());
+    if (isVisible() && !tabHold_ && std::abs(to - from) >= 1) {
+        ease_->jumpTo(from);
+        easing_ = from;
+        ease_->animateTo(to, islandLayoutCurve(reduceMotion()));
+    }
+    updateGeometry();
+}
+
+// "Done" leaves the way the arrange mode says; the top bar's toggle leaves with the tab motion.
+void IslandExpandedView::leaveArranging() {
+    arrangeCurve_ = ArrangeModeView::doneMotion(reduceMotion());
+    uiState_.setIsArranging(false);
+}
+
+void IslandExpandedView::arrangingChanged() {
+    const MotionCurve curve = arrangeCurve_.value_or(islandLayoutCurve(reduceMotion()));
+    arrangeCurve_.reset();
+    // Closing the island leaves the mode too; nothing on screen fades then.
+    if (!isVisible()) {
+        rebuild();
+        return;
+    }
+    QPixmap leaving;
+    QRect at;
+    if (scroll_ && scroll_->isVisible()) {
+        leaving = widgetPicture(scroll_);
+        at = scroll_->geometry();
+    }
+    const double fromHeight = sizeHint().height();
+    rebuild();
+    fadeFrom(leaving, at, fromHeight, curve);
+}
+
+// The arrange mode comes and goes with an opacity transition: the old content's picture fades out
+// where it stood while the new content fades in, and the panel eases to its new height.
+void IslandExpandedView::fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve) {
+    fade_->stop();
+    delete leavingPicture_;
+    if (!leaving.isNull()) {
+        auto* picture = new LeavingPicture(leaving, this);
+        picture->setGeometry(at);
+        picture->show();
+        picture->raise();
+        leavingPicture_ = picture;
+    }
+    if (scroll_) {
+        arrivingEffect_ = new QGraphicsOpacityEffect(scroll_);
+        arrivingEffect_->setOpacity(0);
+        scroll_->setGraphicsEffect(arrivingEffect_);
+    }
+    arrangeFade_ = 0;
+    fade_->jumpTo(0);
+    fade_->animateTo(1, curve);
+    if (!tabHold_) {
+        ease_->jumpTo(fromHeight);
+        easing_ = fromHeight;
+        ease_->animateTo(std::min(double(stack_->sizeHint().height()), contentBudget()), curve);
+    }
+}
+
+void IslandExpandedView::paintEvent(QPaintEvent*) {}
+
+}  // namespace corvane

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "CorvaneApp/ExpandedIsland/TopBar.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
+#include "Island/PanelStack.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
+
+class QScrollArea;
+class QVBoxLayout;
+class QGraphicsEffect;
+class QGraphicsOpacityEffect;
+class QPixmap;
+
+namespace corvane {
+
+class IslandUiState;
+class MotionAnimation;
+class SystemControlsModel;
+
+// The screen the open island stands on, and how wide its panel is.
+struct ExpandedIslandScreen {
+    double height = 1080;
+    double notchWidth = 185;
+    double notchHeight = 24;
+    double panelWidth = 640;
+    double tightening = 0;
+};
+
+// What the open island reads beyond the registry and the UI state.
+struct ExpandedIslandSources {
+    std::function<void()> onCollapse;
+    std::function<void()> onOpenSettings;
+    // Reveals the widget setting on the appearance page; when empty, the view asks the
+    // application's settings hook to.
+    std::function<void()> openWidgetSettings;
+    std::function<int()> sessionCount;
+    std::function<void()> clearAllSessions;
+    std::function<bool()> reduceMotion;
+    Moments* moments = nullptr;
+    // The buttons of the system rail, for the arrange mode's rail editor; when absent the editor
+    // takes them from the widget that carries the rail.
+    SystemControlsModel* controls = nullptr;
+};
+
+// The open island: the top bar, then the attention sections or the one-off card that applies,
+// then the selected tab's scrolling content. It sizes itself to the screen's budget, remembers the
+// height of each tab so a switch eases from the old height to the new, and tells the UI state how
+// far it overflows. Its top edge is the panel's: the bar stands in the band beside the housing, so
+// the host places it at the top of the island rather than under the housing.
+class IslandExpandedView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double tabHoldDelay = 0.016;
+    // How far below its place the new tab's content starts after a switch.
+    static constexpr double arrivalDrop = 4;
+
+    IslandExpandedView(WidgetRegistry registry, IslandUiState& uiState, ExpandedIslandSources sources,
+                       ExpandedIslandScreen screen, QWidget* parent = nullptr);
+
+    void setScreen(ExpandedIslandScreen screen);
+    // Reads the registry, the sessions and the flags again.
+    void refresh();
+
+    IslandTopBar* topBar() const { return topBar_; }
+    PanelStackContent stackContent() const;
+    double chromeHeight() const;
+    double contentBudget() const;
+    // The one-off card on screen, if any.
+    QWidget* oneOffCard() const { return oneOff_; }
+    QWidget* tabContent() const { return tabContent_; }
+    QScrollArea* scroll() const { return scroll_; }
+    std::optional<double> tabHold() const { return tabHold_; }
+    // How far the selected tab's content has come in after a switch: its opacity, 1 when still.
+    double tabArrival() const { return tabArrival_; }
+    // How far below its place the content is drawn at this moment.
+    double tabDrop() const;
+    // How far the arrange mode's fade has come, from 0 (the old content) to 1; none while still.
+    std::optional<double> arrangeFade() const { return arrangeFade_; }
+    // The section view on screen for a widget's id, if any.
+    QWidget* sectionView(const std::string& id) const;
+    const std::map<IslandTab, double>& panelHeightOnTab() const { return heightOnTab_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void tabSwitched();
+    void showArrival();
+    void arrangingChanged();
+    void leaveArranging();
+    void fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve);
+    void fitted(int scrollBefore);
+    QWidget* placed(const char* area, const WidgetSection& section, QWidget* parent);
+    void measured();
+    QWidget* buildTabContent();
+    QWidget* column(const std::vector<WidgetSection>& sections, bool fillsRow);
+    bool reduceMotion() const { return sources_.reduceMotion && sources_.reduceMotion(); }
+
+    WidgetRegistry registry_;
+    IslandUiState& uiState_;
+    ExpandedIslandSources sources_;
+    ExpandedIslandScreen screen_;
+    IslandTab shownTab_;
+
+    QVBoxLayout* stack_;
+    IslandTopBar* topBar_ = nullptr;
+    QWidget* attention_ = nullptr;
+    QWidget* oneOff_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* tabContent_ = nullptr;
+
+    std::optional<double> tabHold_;
+    std::map<IslandTab, double> heightOnTab_;
+    MotionAnimation* ease_ = nullptr;
+    std::optional<double> easing_;
+    MotionAnimation* arrival_ = nullptr;
+    double tabArrival_ = 1;
+    QPointer<QGraphicsEffect> arrivalEffect_;
+
+    // The section views by area and widget id: a section whose id stays keeps its view, and with
+    // it its own state, from one render to the next.
+    std::map<std::string, QPointer<QWidget>> sections_;
+    std::map<std::string, QPointer<QWidget>> placedNow_;
+
+    // Entering or leaving the arrange mode: the old content's picture fades out over the new.
+    std::optional<MotionCurve> arrangeCurve_;
+    std::optional<double> arrangeFade_;
+    MotionAnimation* fade_ = nullptr;
+    QPointer<QWidget> leavingPicture_;
+    QPointer<QGraphicsOpacityEffect> arrivingEffect_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,727 @@
+#include "CorvaneApp/IslandController/IslandController.hpp"
+
+#include <QCursor>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+#include <set>
+
+#include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/CompactSides/CallPillRoom.hpp"
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
+#include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
+#include "CorvaneApp/IslandController/CompactInput.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/IslandPointer.hpp"
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Island/CompactIsland.hpp"
+#include "IslandGeometry/NotchMetrics.hpp"
+#include "IslandGeometry/TopEdgeReveal.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelTimers.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/IslandContentView.hpp"
+#include "Platform/Accessibility/ScreenReaderStatus.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/RiskAssessor.hpp"
+#include "SessionTexts/GateAnnouncement.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The level the panel window keeps, above ordinary windows like a status item's.
+constexpr int statusWindowLevel = 25;
+
+// The open island's measures on `screen`: its housing, and the panel width the look settings give.
+ExpandedIslandScreen expandedScreen(const std::optional<ScreenFacts>& screen, const IslandAppearance* look) {
+    ExpandedIslandScreen measures;
+    if (screen) {
+        const NotchMetrics island = screen->islandMetrics();
+        measures.height = screen->frame.height;
+        measures.notchWidth = island.notchWidth;
+        measures.notchHeight = island.notchHeight;
+        if (look) measures.panelWidth = look->panelWidth(screen->frame.width);
+    }
+    if (look) measures.tightening = look->centreTightening();
+    return measures;
+}
+
+bool sameMeasures(const ExpandedIslandScreen& a, const ExpandedIslandScreen& b) {
+    return a.height == b.height && a.notchWidth == b.notchWidth && a.notchHeight == b.notchHeight &&
+           a.panelWidth == b.panelWidth && a.tightening == b.tightening;
+}
+
+int sessionCount(const AppModel* model) { return model ? int(model->state().sessions.size()) : 0; }
+
+// What the open island's stack is built from beyond its screen: how many sessions there are and
+// how many of them wait for the person.
+std::pair<int, int64_t> sessionTally(const AppModel* model) {
+    return {sessionCount(model), model ? model->state().attentionCount() : 0};
+}
+
+const char* name(DropPocket::Phase phase) {
+    switch (phase) {
+        case DropPocket::Phase::open:
+            return "open";
+        case DropPocket::Phase::over:
+            return "over";
+        case DropPocket::Phase::landed:
+            return "landed";
+    }
+    return "open";
+}
+
+const char* flag(bool value) { return value ? "true" : "false"; }
+
+QRect toQRect(const IslandRect& rect) { return QRect(int(rect.x), int(rect.y), int(rect.width), int(rect.height)); }
+
+std::optional<QRect> toQRect(const std::optional<IslandRect>& rect) {
+    if (!rect) return std::nullopt;
+    return toQRect(*rect);
+}
+
+std::optional<IslandRect> toIslandRect(const std::optional<QRect>& rect) {
+    if (!rect) return std::nullopt;
+    return IslandRect{double(rect->x()), double(rect->y()), double(rect->width()), double(rect->height())};
+}
+
+std::string format(const char* pattern, double a, double b) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+}  // namespace
+
+bool IslandController::IslandWindows::anyOpen(Date at) const {
+    for (const auto& end : {routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady})
+        if (end && end->secondsSince1970 > at.secondsSince1970) return true;
+    return false;
+}
+
+IslandController::IslandController(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), env_(services_.environment) {
+    if (!services_.clock) services_.clock = IslandClock::eventLoop(this);
+    if (!services_.panelTimers) services_.panelTimers = PanelTimers::eventLoop(this);
+    if (!services_.screens) services_.screens = [] { return ScreenFacts::current(); };
+    if (!services_.displaySettings) services_.displaySettings = [] { return IslandDisplaySettings{}; };
+    uiState_ = std::make_unique<IslandUiState>();
+    uiState_->setIslandNow(services_.clock->now());
+    readTabsFromWidgets();
+
+    QPointer<IslandController> self(this);
+    uiState_->setTakeKeyboardForAnswer([self] {
+        if (self) self->takeKeyboardForAnswer();
+    });
+    uiState_->setDismissWhatsNew([self] {
+        if (self) self->whatsNewGotIt();
+    });
+    uiState_->setAnswerCrashQuestion([self](bool send) {
+        if (self) self->endCrashQuestion(send);
+    });
+    uiState_->setAnswerUsageQuestion([self](bool share) {
+        if (self) self->endUsageQuestion(share);
+    });
+
+    buildPanel();
+    wireModels();
+    startSelfChecks();
+    pointer_ = std::make_unique<IslandPointer>(*this, services_.desktop.get());
+    apply();
+}
+
+IslandController::~IslandController() {
+    // The models outlive the controller: no callback of theirs may reach it any more.
+    for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
+             env_.media, env_.calendar, env_.battery, env_.systemControls, env_.shelf, env_.agents, env_.repository,
+             env_.registry, env_.audioOutput, env_.sound, env_.callNotes})
+        if (neighbour) neighbour->onChange = nullptr;
+    if (env_.media) env_.media->onScrubbingChanged = nullptr;
+    if (env_.agents) env_.agents->onGateHotkey = nullptr;
+    unwireInputs();
+    // The panel goes before the UI state its contents read.
+    notch_.reset();
+}
+
+void IslandController::buildPanel() {
+    QPointer<IslandController> self(this);
+    const auto tap = [self] {
+        if (self) self->compactTapped();
+    };
+    CompactSideSources sources;
+    sources.input = [self]() {
+        if (!self) return CompactIslandInput{};
+        return self->compactInput();
+    };
+    sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->panelConverting(); };
+    sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
+    if (services_.defaults && services_.layer)
+        sources.menuBarBudget = callPillBudget(*services_.defaults, *services_.layer, sources.glyphs.now);
+
+    expandedSessions_ = sessionTally(env_.model);
+    shownMeasures_ = expandedScreen(targetScreen(), env_.appearance);
+    content_ = makeExpandedContent();
+    leading_ = new IslandCompactLeadingView(tap, sources);
+    trailing_ = new IslandCompactTrailingView(tap, sources);
+    notch_ = std::make_unique<IslandPanel>(PanelHoverBehavior::increaseShadow(), PanelStyle{}, content_.data(),
+                                           leading_.data(), trailing_.data(), std::move(services_.panelTimers),
+                                           services_.layer);
+    IslandContentView::install(*notch_);
+    notch_->onCompactGeometry = [self](double leading, double trailing) {
+        if (!self || !self->notch_) return;
+        HoverTrace::note([&] {
+            return format("widths lead=%.1f trail=%.1f  kit=", leading, trailing) + toString(self->notch_->state()) +
+                   "  " + self->describePanelWindow();
+        });
+    };
+    notch_->screenProvider = [self]() -> std::optional<PanelScreen> {
+        if (!self) return std::nullopt;
+        return self->targetPanelScreen();
+    };
+    notch_->notchlessCutout = [](const PanelScreen& screen) -> std::optional<QSizeF> {
+        const QRect& f = screen.frame;
+        const NotchMetrics physical({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
+                                    toIslandRect(screen.auxiliaryTopLeft), toIslandRect(screen.auxiliaryTopRight), 0);
+        const NotchMetrics island = NotchMetrics::island(physical, screen.menuBarHeight());
+        if (!island.isStandIn) return std::nullopt;
+        return QSizeF(island.notchWidth, island.notchHeight);
+    };
+    notch_->onWindowChanged = [self] {
+        if (!self || !self->notch_) return;
+        self->adoptRebuiltPanel(std::nullopt);
+        if (self->notch_->state() == PanelState::hidden && self->notch_->window()) self->notch_->window()->hide();
+    };
+}
+
+void IslandController::refreshContents() {
+    for (CompactSide* side : {leading_.data(), trailing_.data()})
+        if (side) side->refresh();
+    if (!content_) return;
+    const ExpandedIslandScreen measures = expandedScreen(targetScreen(), env_.appearance);
+    const auto sessions = sessionTally(env_.model);
+    static const ExpandedIslandScreen none{-1, -1, -1, -1, -1};
+    if (!sameMeasures(measures, shownMeasures_.value_or(none))) {
+        shownMeasures_ = measures;
+        expandedSessions_ = sessions;
+        content_->setTopBand(measures.notchHeight);
+        if (expanded_) expanded_->setScreen(measures);
+    } else if (sessions != expandedSessions_) {
+        expandedSessions_ = sessions;
+        if (expanded_) expanded_->refresh();
+    }
+}
+
+void IslandController::wireModels() {
+    QPointer<IslandController> self(this);
+    const auto reapply = [self] {
+        if (self) self->apply();
+    };
+    for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
+             env_.shelf, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
+             env_.audioOutput, env_.registry, env_.sound, env_.callNotes})
+        if (neighbour) neighbour->onChange = reapply;
+    if (env_.agents)
+        env_.agents->onGateHotkey = [self] {
+            if (self) self->focusPendingGate();
+        };
+    if (env_.media)
+        env_.media->onScrubbingChanged = [self](bool scrubbing) {
+            if (self) self->scrubbingChanged(scrubbing);
+        };
+    if (env_.model) {
+        // A burst of hook calls changes the sessions many times in one turn of the main loop; the
+        // island recomputes once after it rather than once per change.
+        connect(env_.model, &AppModel::stateChanged, this, [self] {
+            if (!self || self->applyQueued_) return;
+            self->applyQueued_ = true;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (!self) return;
+                    self->applyQueued_ = false;
+                    self->apply();
+                },
+                Qt::QueuedConnection);
+        });
+        connect(env_.model, &AppModel::navigatedAway, this, &IslandController::collapseExplicitly);
+    }
+    if (env_.usageAlerts) connect(env_.usageAlerts, &UsageAlertModel::noticeChanged, this, &IslandController::apply);
+    wireInputs();
+}
+
+CompactIslandInput IslandController::compactInput() const {
+    return compactIslandInput(env_.model ? &env_.model->state() : nullptr, env_, *uiState_);
+}
+
+std::vector<IslandTab> IslandController::visibleTabs(bool& known) const {
+    known = env_.registry != nullptr;
+    if (!known) return {};
+    return env_.registry->visibleTabs();
+}
+
+IslandController::IslandWindows IslandController::islandWindows() const {
+    IslandWindows windows;
+    if (env_.sound && env_.sound->isEnabled() && env_.audioOutput)
+        if (auto changed = env_.audioOutput->routeChangedAt())
+            windows.routeAcknowledgement = changed->addingSeconds(CompactIsland::routeAcknowledgement);
+    if (env_.media)
+        if (auto paused = env_.media->islandPausedAt())
+            windows.mediaRetirement = paused->addingSeconds(CompactIsland::mediaRetirement);
+    if (env_.systemControls)
+        if (auto stopped = env_.systemControls->stoppedByCutoffAt())
+            windows.keepAwakeStop = stopped->addingSeconds(CompactIsland::keepAwakeStopNotice);
+    if (env_.agents && env_.agents->isEnabled() && env_.usageAlerts && env_.usageAlerts->noticeAt())
+        windows.usageNotice = env_.usageAlerts->noticeAt()->addingSeconds(CompactIsland::usageNoticeDuration);
+    if (auto ready = callNotesReadyAt())
+        windows.callNotesReady = ready->addingSeconds(CompactIsland::notesReadyDuration);
+    return windows;
+}
+
+std::optional<ScreenFacts> IslandController::targetScreen() const {
+    const std::vector<ScreenFacts> screens = services_.screens();
+    const auto index = IslandScreenChoice::target(screens, services_.displaySettings());
+    if (!index) return std::nullopt;
+    return screens[*index];
+}
+
+std::optional<PanelScreen> IslandController::targetPanelScreen() const {
+    const auto screen = targetScreen();
+    if (!screen) return std::nullopt;
+    return PanelScreen{screen->name, toQRect(screen->frame), toQRect(screen->visibleFrame),
+                       toQRect(screen->auxiliaryTopLeft), toQRect(screen->auxiliaryTopRight)};
+}
+
+void IslandController::apply() {
+    ++applyCount_;
+    pulseTickOnCompletions();
+    const SessionState empty;
+    const SessionState& state = env_.model ? env_.model->state() : empty;
+
+    // 1. Timed windows keep the compact content's clock moving.
+    if (islandWindows().anyOpen(uiState_->islandNow())) uiState_->setIslandNow(services_.clock->now());
+
+    // 3. The working folders, in the sessions' order.
+    if (env_.repository) {
+        std::vector<std::string> folders;
+        for (const auto& session : state.ordered())
+            if (session.cwd) folders.push_back(*session.cwd);
+        env_.repository->update(folders);
+    }
+
+    // 4-6. A new request pins the island on the agents tab; the last one settled lets it go.
+    const int64_t attention = state.attentionCount();
+    const auto promoted = state.promotedGate(lastCards_);
+    if (lastAttention_ < attention) {
+        stickyExpand_ = true;
+        uiState_->setSelectedTab(IslandTab::agents);
+        uiState_->setAskingYou(true);
+        announceGate(std::nullopt);
+        if (services_.moments) services_.moments->announce(Moment::gateArrived, std::nullopt, services_.clock->now());
+    } else if (promoted) {
+        announceGate(promoted->sessionID);
+    }
+    if (attention == 0 && lastAttention_ >= 1) {
+        stickyExpand_ = false;
+        uiState_->setAskingYou(false);
+        if (gateHoldsKeyboard_) {
+            gateHoldsKeyboard_ = false;
+            releaseKeyboard();
+        }
+    }
+
+    // 7. Without a registry the visible tabs are unknown, and the selected tab stays.
+    bool tabsKnown = false;
+    const std::vector<IslandTab> tabs = visibleTabs(tabsKnown);
+    const auto visible = [&](IslandTab tab) { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); };
+    if (tabsKnown && !visible(uiState_->selectedTab())) uiState_->setSelectedTab(IslandTab::home);
+
+    // 8-9.
+    const CompactIslandInput input = compactInput();
+    if (openingByHand_) {
+        openingByHand_ = false;
+        if (attention == 0 && applied_ != IslandPresentation::expanded && CompactIsland::showsMeeting(input) &&
+            tabsKnown && visible(IslandTab::dashboard))
+            uiState_->setSelectedTab(IslandTab::dashboard);
+    }
+
+    // 10. Holds.
+    IslandHolds holds;
+    if (stickyExpand_) holds.insert(IslandHolds::pinned);
+    if (hoverExpand_) holds.insert(IslandHolds::peeked);
+    if (hotkeyExpand_) holds.insert(IslandHolds::hotkey);
+    if (dictationExpand_) holds.insert(IslandHolds::dictating);
+    if (scrubExpand_) holds.insert(IslandHolds::scrubbing);
+    if (uiState_->onboarding()) holds.insert(IslandHolds::onboarding);
+    if (uiState_->whatsNew() || uiState_->crashQuestion() || uiState_->usageQuestion())
+        holds.insert(IslandHolds::notes);
+    if (dropPocket_) holds.insert(IslandHolds::dropping);
+
+    // 11-12.
+    if (env_.systemControls) env_.systemControls->agentsWorking(input.anyRunning);
+    const bool hasContent = CompactIsland::hasContent(input);
+
+    // 13-14. Screen facts.
+    const auto screen = targetScreen();
+    const bool frontIsFullScreen =
+        frameLoopFullScreen_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
+    bool menuBarShows = false;
+    bool onStandIn = true;
+    if (screen) {
+        menuBarShows = screen->frame.y < screen->visibleFrame.y && !frontIsFullScreen;
+        onStandIn = screen->islandMetrics().isStandIn;
+    }
+    const bool hidesWhenIdle =
+        services_.defaults && IslandDisplayPolicy(*services_.defaults, nullptr).hidesIdleStandIn();
+    const bool canRest = IslandPresentationRules::mayRest(menuBarShows, onStandIn, hidesWhenIdle, hasContent);
+
+    // 16-17.
+    const bool awaitingOwner = attention > 0;
+    hoverKeepsTop_ = false;
+    if (screen) {
+        const bool hovering =
+            hoverLastActed_ && (applied_ == IslandPresentation::compact || applied_ == IslandPresentation::expanded);
+        const QPoint pointer = QCursor::pos();
+        hoverKeepsTop_ = TopEdgeReveal::hoverKeeps(hovering, pointer.x(), pointer.y(), screen->frame);
+    }
+    const bool pointerAtTop = canRest ? false : (hoverKeepsTop_ || topEdgeRevealed_);
+
+    // 18-19.
+    const Date now = services_.clock->now();
+    lastShown_.record(holds, awaitingOwner, now);
+    const IslandPresentation presentation = IslandPresentationRules::resolve(
+        screen.has_value(), canRest, holds, awaitingOwner, pointerAtTop, lastShown_.date, now);
+
+    // 20. The slot line, only when it changed.
+    const std::string slotLine = "leading=" + describe(CompactIsland::leading(input)) +
+                                 " trailing=" + describe(CompactIsland::trailing(input)) +
+                                 " content=" + flag(hasContent);
+    if (slotLine != lastLoggedSlots_) {
+        lastLoggedSlots_ = slotLine;
+        HoverTrace::note([&slotLine] { return "slots  " + slotLine; });
+    }
+
+    refreshContents();
+
+    // 21. A closing drop box stays as drawn while the island is not expanded.
+    std::optional<DropPocket::Phase> phase = dropPocket_;
+    if (!phase && presentation != IslandPresentation::expanded) phase = uiState_->dropPocket();
+    if (phase != uiState_->dropPocket()) uiState_->setDropPocket(phase);
+
+    // 22.
+    HoverTrace::note([&] {
+        std::string line = "apply  sticky=";
+        line += flag(stickyExpand_);
+        line += std::string(" peek=") + flag(hoverExpand_) + " hotkey=" + flag(hotkeyExpand_) +
+                " dictate=" + flag(dictationExpand_) + " scrub=" + flag(scrubExpand_) +
+                " drop=" + (dropPocket_ ? name(*dropPocket_) : "-") + " suppressed=" + flag(hoverSuppressed_) +
+                " rest=" + flag(canRest) + " top=" + flag(pointerAtTop) + " → " + std::string(toString(presentation)) +
+                " (was " + (applied_ ? std::string(toString(*applied_)) : "none") + ")";
+        return line;
+    });
+
+    // 23.
+    transition(presentation);
+    if (pointer_) pointer_->afterApply();
+
+    // 25-26. The deadlines and the linger, each re-armed.
+    scheduleIslandDeadlines(input.now);
+    lingerTask_ =
+        wake(IslandPresentationRules::lingerDeadline(canRest, holds, awaitingOwner, lastShown_.date, now), now);
+
+    // 27.
+    lastCards_ = state.shownCards();
+    lastAttention_ = attention;
+    updateDragHint();
+}
+
+void IslandController::scheduleIslandDeadlines(Date now) {
+    const IslandWindows windows = islandWindows();
+    routeAckTask_ = wake(windows.routeAcknowledgement, now);
+    mediaRetireTask_ = wake(windows.mediaRetirement, now);
+    keepAwakeStopTask_ = wake(windows.keepAwakeStop, now);
+    usageNoticeTask_ = wake(windows.usageNotice, now);
+    callNotesReadyTask_ = wake(windows.callNotesReady, now);
+}
+
+std::unique_ptr<IslandClock::Task> IslandController::wake(std::optional<Date> deadline, Date now) {
+    if (!deadline) return nullptr;
+    const double wait = deadline->secondsSince(now);
+    if (!(wait > 0)) return nullptr;
+    QPointer<IslandController> self(this);
+    return services_.clock->after(wait, [self] {
+        if (self) self->apply();
+    });
+}
+
+void IslandController::clearLeavingStates() {
+    uiState_->setHoldDictationThroughCollapse(false);
+    uiState_->setWhatsNewLeaving(std::nullopt);
+    uiState_->setCrashQuestionLeaving(false);
+    uiState_->setUsageQuestionLeaving(false);
+    uiState_->setOnboardingLeaving(nullptr);
+}
+
+std::string IslandController::describePanelWindow() const {
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    if (!window) return "win=NONE";
+    const QRect frame = window->geometry();
+    const QScreen* screen = window->screen();
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "win #%llu vis=%s key=%s alpha=%.2f lvl=%d x=%.0f y=%.0f %.0fx%.0f screen=%s",
+                  static_cast<unsigned long long>(window->winId()), window->isVisible() ? "Y" : "N",
+                  window->isActiveWindow() ? "Y" : "N",
+                  window->windowHandle() ? window->windowHandle()->opacity() : window->windowOpacity(), window->level(),
+                  double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height()),
+                  screen ? screen->name().toUtf8().constData() : "NONE");
+    return buffer;
+}
+
+void IslandController::adoptRebuiltPanel(std::optional<IslandPresentation> presentation) {
+    if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
+    pinPanelAppearance(presentation);
+    watchKeyboardHolder();
+    syncKeyboardHeld();
+    if (pointer_) pointer_->panelRebuilt();
+}
+
+void IslandController::pinPanelAppearance(std::optional<IslandPresentation> presentation) {
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    if (!window) return;
+    const IslandSurface surface = env_.appearance ? env_.appearance->surface() : IslandSurface{};
+    const GroundScheme ground = groundScheme(surface, presentation ? presentation : applied_);
+    Theme::pinColorScheme(window, ground == GroundScheme::dark ? ColorScheme::dark : ColorScheme::light);
+}
+
+void IslandController::syncKeyboardHeld() {
+    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    uiState_->setKeyboardHeld(window && window->isActiveWindow());
+}
+
+void IslandController::takeKeyboardForAnswer() {
+    if (applied_ != IslandPresentation::expanded || !env_.model || env_.model->state().attentionCount() <= 0) return;
+    gateHoldsKeyboard_ = true;
+    if (PanelWindow* window = notch_ ? notch_->window() : nullptr) window->setRefusesKeyStatus(false);
+    if (notch_) notch_->takeKeyboard();
+    syncKeyboardHeld();
+}
+
+void IslandController::compactTapped() {
+    stickyExpand_ = true;
+    openingByHand_ = true;
+    apply();
+}
+
+void IslandController::collapseExplicitly() {
+    stickyExpand_ = false;
+    hoverExpand_ = false;
+    uiState_->setIsArranging(false);
+    hotkeyExpand_ = false;
+    dictationExpand_ = false;
+    scrubExpand_ = false;
+    hoveredSinceHotkey_ = false;
+    if (env_.media) env_.media->cancelScrub();
+    endOnboarding();
+    endWhatsNew();
+    endCrashQuestion(false);
+    endUsageQuestion(false);
+    hoverSuppressed_ = true;
+    gateHoldsKeyboard_ = false;
+    wantsKeyboard_ = false;
+    releaseKeyboard();
+    apply();
+}
+
+void IslandController::togglePanel() {
+    if (applied_ == IslandPresentation::expanded) {
+        collapseExplicitly();
+        return;
+    }
+    stickyExpand_ = true;
+    apply();
+}
+
+void IslandController::announceGate(const std::optional<std::string>& sessionID) {
+    if (!services_.speech || !services_.screenReader || !env_.model) return;
+    if (!services_.screenReader->screenReaderRuns()) return;
+    const SessionState& state = env_.model->state();
+    std::optional<std::string> id = sessionID;
+    if (!id)
+        if (auto focused = state.focusedGate()) id = focused->sessionID;
+    if (!id) return;
+    for (const AgentSession& session : state.ordered()) {
+        if (session.id != *id) continue;
+        if (!session.pendingPermission) return;
+        const PermissionRequest& request = *session.pendingPermission;
+        const std::optional<std::string> hotkey = env_.agents ? env_.agents->gateHotkeyName() : std::nullopt;
+        services_.speech->speak(
+            GateAnnouncement::text(displayName(session.agent), request, RiskAssessor::assess(request), hotkey));
+        return;
+    }
+}
+
+// --- One-off cards.
+
+bool IslandController::hasScreen() const { return targetScreen().has_value(); }
+
+void IslandController::showWhatsNew(const WhatsNew::Card& card, bool remembers) {
+    whatsNewRemembers_ = remembers;
+    uiState_->setWhatsNewLeaving(std::nullopt);
+    uiState_->setWhatsNew(card);
+    apply();
+}
+
+void IslandController::showUsageQuestion(bool) { presentUsageQuestion(false); }
+
+void IslandController::showCrashQuestion(bool) { presentCrashQuestion(false); }
+
+void IslandController::presentUsageQuestion(bool remember) {
+    if (remember && env_.usageCounts && env_.usageCounts->isAvailable() && services_.defaults)
+        services_.defaults->set(UsageCounts::askedKey, true);
+    uiState_->setUsageQuestionLeaving(false);
+    uiState_->setUsageQuestion(true);
+    apply();
+}
+
+void IslandController::presentCrashQuestion(bool remember) {
+    if (remember && env_.crashReporter && env_.crashReporter->isAvailable() && services_.defaults) {
+        services_.defaults->set(CrashReporter::askedAfterQuitKey, true);
+        services_.defaults->remove(CrashReporter::questionWaitingKey);
+    }
+    uiState_->setCrashQuestionLeaving(false);
+    uiState_->setCrashQuestion(true);
+    apply();
+}
+
+void IslandController::endCrashQuestion(bool send) {
+    if (!uiState_->crashQuestion()) return;
+    uiState_->setCrashQuestionLeaving(true);
+    uiState_->setCrashQuestion(false);
+    if (send && env_.crashReporter) env_.crashReporter->setEnabled(true);
+    apply();
+}
+
+void IslandController::endUsageQuestion(bool share) {
+    if (!uiState_->usageQuestion()) return;
+    uiState_->setUsageQuestionLeaving(true);
+    uiState_->setUsageQuestion(false);
+    if (share && env_.usageCounts) env_.usageCounts->choose(true, UsageOrigin::question);
+    apply();
+}
+
+bool IslandController::usageQuestionDue() const {
+    if (!env_.usageCounts || !env_.usageCounts->isAvailable() || env_.usageCounts->isEnabled()) return false;
+    if (!services_.defaults) return true;
+    const auto asked = services_.defaults->value(UsageCounts::askedKey);
+    return !(asked && asked->is_boolean() && asked->get<bool>());
+}
+
+void IslandController::whatsNewGotIt() {
+    const auto card = uiState_->whatsNew();
+    if (!card || !usageQuestionDue()) {
+        endWhatsNew();
+        return;
+    }
+    // The question takes the panel at once, without the card's exit.
+    if (whatsNewRemembers_ && services_.defaults) WhatsNewLaunch::markSeen(card->version, *services_.defaults);
+    uiState_->setWhatsNew(std::nullopt);
+    presentUsageQuestion(whatsNewRemembers_);
+}
+
+void IslandController::endWhatsNew() {
+    const auto card = uiState_->whatsNew();
+    if (!card) return;
+    uiState_->setWhatsNewLeaving(card);
+    uiState_->setWhatsNew(std::nullopt);
+    if (whatsNewRemembers_ && services_.defaults) WhatsNewLaunch::markSeen(card->version, *services_.defaults);
+    apply();
+}
+
+void IslandController::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
+    if (!model) return;
+    QPointer<IslandController> self(this);
+    model->onClose = [self] {
+        if (self) self->endOnboarding();
+    };
+    uiState_->setOnboardingLeaving(nullptr);
+    uiState_->setOnboarding(std::move(model));
+    uiState_->setSelectedTab(IslandTab::home);
+    apply();
+}
+
+void IslandController::endOnboarding() {
+    std::shared_ptr<OnboardingModel> model = uiState_->onboarding();
+    if (!model) return;
+    model->counted(OnboardingModel::SetupEnd::skipped);
+    uiState_->setOnboardingLeaving(model);
+    uiState_->setOnboarding(nullptr);
+    if (services_.defaults) {
+        services_.defaults->set("onboarding.completed", true);
+        services_.defaults->remove("onboarding.resumeStep");
+    }
+    apply();
+}
+
+QWidget* IslandController::preview(QWidget* parent) { return new QWidget(parent); }
+
+// --- The trace's form of a compact slot.
+
+std::string IslandController::describe(const CompactSlot& slot) {
+    const auto optionalNumber = [](const auto& value) { return value ? std::to_string(*value) : std::string("nil"); };
+    return std::visit(
+        [&](const auto& value) -> std::string {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, CompactSlot::Empty>)
+                return "empty";
+            else if constexpr (std::is_same_v<T, CompactSlot::Idle>)
+                return "idle";
+            else if constexpr (std::is_same_v<T, CompactSlot::AgentLamp>)
+                return std::string("agentLamp(attention: ") + flag(value.attention) +
+                       ", working: " + flag(value.working) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::AttentionDot>)
+                return "attentionDot";
+            else if constexpr (std::is_same_v<T, CompactSlot::CompletionTick>)
+                return "completionTick";
+            else if constexpr (std::is_same_v<T, CompactSlot::Artwork>)
+                return "artwork";
+            else if constexpr (std::is_same_v<T, CompactSlot::Wave>)
+                return "wave";
+            else if constexpr (std::is_same_v<T, CompactSlot::MeetingCountdown>)
+                return "meetingCountdown";
+            else if constexpr (std::is_same_v<T, CompactSlot::MeetingIcon>)
+                return "meetingIcon";
+            else if constexpr (std::is_same_v<T, CompactSlot::OutputRoute>)
+                return "outputRoute(name: " + value.name.value_or("nil") + ", muted: " + flag(value.muted) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::BatteryCritical>)
+                return "batteryCritical(minutes: " + optionalNumber(value.minutes) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::KeepingAwake>)
+                return "keepingAwake";
+            else if constexpr (std::is_same_v<T, CompactSlot::KeepAwakeStopped>)
+                return "keepAwakeStopped(cutoff: " + std::to_string(value.cutoff) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::UsageNotice>)
+                return "usageNotice";
+            else if constexpr (std::is_same_v<T, CompactSlot::ShelfCount>)
+                return "shelfCount(count: " + std::to_string(value.count) + ")";
+            else if constexpr (std::is_same_v<T, CompactSlot::Call>)
+                return "call";
+            else if constexpr (std::is_same_v<T, CompactSlot::CallNotes>)
+                return "callNotes";
+            else if constexpr (std::is_same_v<T, CompactSlot::DropHere>)
+                return "dropHere";
+            else
+                return "dropWork";
+        },
+        slot.value);
+}
+
+}  // namespace corvane

@@ -1,0 +1,300 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
+#include "CorvaneApp/IslandController/DragHint.hpp"
+#include "CorvaneApp/IslandController/FrameWatch.hpp"
+#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/ShellRules/FirstRunChain.hpp"
+#include "Island/IslandPresentation.hpp"
+#include "Sessions/SessionState.hpp"
+
+namespace corvane {
+
+class CompactSide;
+class DefaultsStore;
+class IslandExpandedContent;
+class DesktopPointer;
+class IslandPointer;
+class ScreenHub;
+class IslandPanel;
+class Moments;
+class PanelTimers;
+class PanelWindowLayer;
+class ReduceMotion;
+class ScreenReaderStatus;
+class SpeechSink;
+struct CompactIslandInput;
+struct CompactSlot;
+struct PanelScreen;
+
+// The island's controller: it owns the island's UI state and the panel presenter, listens to every
+// model it is given, and turns all of it into one presentation in apply(), the single recompute
+// that every change ends in. It keeps the one-off cards' shown and leaving states, pins the island
+// open on the agents tab when a request waits and speaks that request to a screen-reader user.
+// Main thread only; every callback it hands out holds it through a QPointer.
+class IslandController final : public QObject, public OneOffCardHost {
+    Q_OBJECT
+public:
+    struct Services {
+        IslandEnvironment environment;
+        Moments* moments = nullptr;
+        // The standard defaults: "notch.hidesIdleStandIn", the seen what's-new version, setup.
+        DefaultsStore* defaults = nullptr;
+        // The screens and the display settings, read afresh at each use.
+        std::function<std::vector<ScreenFacts>()> screens;
+        std::function<IslandDisplaySettings()> displaySettings;
+        // Whether the front application fills the island's screen.
+        std::function<bool()> frontIsFullScreen;
+        std::unique_ptr<IslandClock> clock;
+        std::unique_ptr<PanelTimers> panelTimers;
+        // The window-system layer of the panel; none without a window system.
+        PanelWindowLayer* layer = nullptr;
+        // Where a waiting request is spoken, only while the screen reader runs; none speaks nothing.
+        std::unique_ptr<SpeechSink> speech;
+        std::shared_ptr<ScreenReaderStatus> screenReader;
+        // The application's widgets, drawn by the open island; none draws an island without widgets.
+        const WidgetRegistry* widgets = nullptr;
+        // Whether the desktop asks for less motion; none means full motion.
+        std::function<bool()> reduceMotion;
+        // The desktop's motion setting, heard as it changes; none hears nothing.
+        ReduceMotion* motion = nullptr;
+        // The hint shown while a file is dragged and the island is closed; none shows nothing.
+        std::unique_ptr<DragHint> dragHint;
+        // The pointer, drags and the front window anywhere on the desktop; none watches nothing.
+        std::shared_ptr<DesktopPointer> desktop;
+        ScreenHub* screenHub = nullptr;
+    };
+
+    // Builds the UI state and the panel, wires the models it was given and ends in one apply().
+    explicit IslandController(Services services, QObject* parent = nullptr);
+    ~IslandController() override;
+
+    void apply();
+    // The person closed the island: every expand reason and one-off card ends, hover may not
+    // reopen it until the pointer leaves.
+    void collapseExplicitly();
+    // The tray's "Show / Hide Panel": closes an expanded island, else pins it open.
+    void togglePanel();
+    // A click on the compact island: open it pinned, as opened by hand.
+    void compactTapped();
+    // The permission card starts an answer: the panel takes the keyboard while a request waits.
+    void takeKeyboardForAnswer();
+    // The answer-gate hot key: the agents tab, with a waiting request forward and the keyboard.
+    void focusPendingGate();
+    // IslandHotkeys.cpp: the clipboard hot key, dictation listening, the media widget's scrubbing.
+    void toggleClipboard();
+    void showDictation(bool listening);
+    void scrubbingChanged(bool scrubbing);
+    // Speaks the waiting request of `sessionID`, or of the focused gate, to a screen-reader user.
+    void announceGate(const std::optional<std::string>& sessionID);
+
+    // One-off cards. `remember`: store that the question was asked.
+    void presentUsageQuestion(bool remember);
+    void presentCrashQuestion(bool remember);
+    void endCrashQuestion(bool send);
+    void endUsageQuestion(bool share);
+    void whatsNewGotIt();
+    void endWhatsNew();
+    void beginOnboarding(std::shared_ptr<OnboardingModel> model);
+    void endOnboarding();
+    // The settings window's live island picture; an empty widget until the preview view exists.
+    QWidget* preview(QWidget* parent = nullptr);
+
+    // The first-run chain's view of the island. The launch has stored the "asked" keys already.
+    bool hasScreen() const override;
+    void showWhatsNew(const WhatsNew::Card& card, bool remembers) override;
+    void showUsageQuestion(bool remembered) override;
+    void showCrashQuestion(bool remembered) override;
+
+    // Opens the settings window; the delegate sets it.
+    std::function<void()> onOpenSettings;
+
+    IslandUiState& uiState() { return *uiState_; }
+    IslandPointer* pointer() const { return pointer_.get(); }
+    IslandPanel* notch() const { return notch_.get(); }
+    const IslandEnvironment& environment() const { return env_; }
+    std::optional<IslandPresentation> applied() const { return applied_; }
+    bool stickyExpand() const { return stickyExpand_; }
+    bool openingByHand() const { return openingByHand_; }
+    bool hoverSuppressed() const { return hoverSuppressed_; }
+    bool gateHoldsKeyboard() const { return gateHoldsKeyboard_; }
+    bool hotkeyExpand() const { return hotkeyExpand_; }
+    bool wantsKeyboard() const { return wantsKeyboard_; }
+    // How many times apply() ran.
+    int applyCount() const { return applyCount_; }
+
+    // One line on the panel window for the trace: "win=NONE" without one.
+    std::string describePanelWindow() const;
+    // A compact slot as the trace writes it: its case name and, when it carries values, those
+    // values with their labels in parentheses.
+    static std::string describe(const CompactSlot& slot);
+
+    // When the last call's notes became ready to glance at: none while meetings are off, without
+    // notes, or while the notes are still being written.
+    std::optional<Date> callNotesReadyAt() const;
+    // Whether a panel move runs or waits; `done` runs once none does (at once when none does).
+    bool movesPending() const { return moving_ || !moves_.empty(); }
+    void whenMovesSettle(std::function<void()> done);
+    int frameCheckGeneration() const { return frameCheckGeneration_; }
+    bool watchesEveryFrame() const { return watchesEveryFrame_; }
+
+    // The frame checks: a reading of the panel window for `presentation`; a watch that reads it
+    // `settle` seconds from now and again 1.2 s after the start, reporting what it finds unless a
+    // newer move or watch came; the judgement of a move's height samples.
+    FrameWatch::Reading readFrame(IslandPresentation presentation);
+    void watchFrame(const std::string& label, IslandPresentation presentation, double settle);
+    void reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
+                      const std::string& label, bool timingElsewhere);
+    // The diagnostic loop: opens and closes the island, walks every tab and plays full-screen
+    // changes `cycles` times (0 runs one) with every move sampled frame by frame; `done` runs at the end.
+    void runFrameLoop(int64_t cycles, std::function<void()> done = {});
+    // The loop's cycles asked for by "--frame-loop [count]", 200 without a count; none without the switch.
+    static std::optional<int64_t> frameLoopCycles(const QStringList& arguments);
+
+private:
+    friend class IslandPointer;
+    struct IslandWindows {
+        std::optional<Date> routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady;
+        bool anyOpen(Date at) const;
+    };
+
+    void buildPanel();
+    // IslandContents.cpp: the open island's content, and the expanded view it makes each time the
+    // drop box gives the panel back.
+    IslandExpandedContent* makeExpandedContent();
+    IslandExpandedView* makeExpandedView(QWidget* parent);
+    // Without a tab reader of its own, the island reads the visible tabs from the widgets.
+    void readTabsFromWidgets();
+    // The panel window's activation comes later than the request for it: the keyboard-held flag
+    // follows each change.
+    void watchKeyboardHolder();
+    // Brings the drawn contents up to date with the models: the two sides, and the open island
+    // when its screen, the number of sessions or of those waiting changed.
+    void refreshContents();
+    void wireModels();
+    IslandWindows islandWindows() const;
+    CompactIslandInput compactInput() const;
+    std::vector<IslandTab> visibleTabs(bool& known) const;
+    std::optional<ScreenFacts> targetScreen() const;
+    std::optional<PanelScreen> targetPanelScreen() const;
+    void transition(IslandPresentation target);
+    void runNextMove();
+    void finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> sampling);
+    void afterMove(IslandPresentation target);
+    void beginConversionGate();
+    void endConversionGateSoon();
+    void forgetHover();
+    void syncPanelMotion(bool growing);
+    void transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target);
+    // Runs `callback` after `seconds` unless the controller goes first.
+    void later(double seconds, std::function<void()> callback);
+    std::shared_ptr<FrameSampling> startFrameSampler();
+    void sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight);
+    // The screen the island's measures come from: its target, else any screen.
+    std::optional<ScreenFacts> measuredScreen() const;
+    void probeGeometry(IslandPresentation presentation);
+    void probeLayers(const std::string& when);
+    void startSelfChecks();
+    void watchTab();
+    void nextFrameLoopStep();
+    void pulseTickOnCompletions();
+    void updateDragHint();
+    // IslandHotkeys.cpp, IslandObservers.cpp: the hot keys and dictation registered on their
+    // neighbours, the look and motion observers; undone before the neighbours outlive the island.
+    void wireInputs();
+    void unwireInputs();
+    // A hot key wants the keyboard: taken now when the island is expanded and no move is under
+    // way, else by the move that ends expanded.
+    void takeKeyboardWhenSettled();
+    void observeLook();
+    void applyGround(std::optional<IslandPresentation> presentation);
+    bool panelHoldsKeyboard() const;
+    void clearLeavingStates();
+    void scheduleIslandDeadlines(Date now);
+    std::unique_ptr<IslandClock::Task> wake(std::optional<Date> deadline, Date now);
+    void releaseKeyboard();
+    void syncKeyboardHeld();
+    void adoptRebuiltPanel(std::optional<IslandPresentation> presentation);
+    void pinPanelAppearance(std::optional<IslandPresentation> presentation);
+    bool usageQuestionDue() const;
+
+    Services services_;
+    IslandEnvironment env_;
+    std::unique_ptr<IslandUiState> uiState_;
+    std::unique_ptr<IslandPanel> notch_;
+    QPointer<CompactSide> leading_, trailing_;
+    QPointer<IslandExpandedView> expanded_;
+    QPointer<IslandExpandedContent> content_;
+    std::unique_ptr<IslandRegistry> widgetTabs_;
+    std::pair<int, int64_t> expandedSessions_;
+    std::optional<ExpandedIslandScreen> shownMeasures_;
+    // Whether the island last acted on a hover; the pointer's handling sets it.
+    bool hoverLastActed_ = false;
+
+    bool stickyExpand_ = false;
+    bool hoverExpand_ = false;
+    bool openingByHand_ = false;
+    bool hoverSuppressed_ = false;
+    bool hotkeyExpand_ = false;
+    bool dictationExpand_ = false;
+    bool scrubExpand_ = false;
+    bool hoveredSinceHotkey_ = false;
+    bool whatsNewRemembers_ = true;
+    IslandPresentationRules::LastShown lastShown_;
+    bool topEdgeRevealed_ = false;
+    bool hoverKeepsTop_ = false;
+    std::optional<std::string> lastLoggedSlots_;
+    bool gateHoldsKeyboard_ = false;
+    int64_t lastAttention_ = 0;
+    SessionState::ShownCards lastCards_;
+    std::optional<IslandPresentation> applied_;
+    std::optional<DropPocket::Phase> dropPocket_;
+    int applyCount_ = 0;
+    bool applyQueued_ = false;
+
+    std::unique_ptr<IslandClock::Task> lingerTask_;
+    std::unique_ptr<IslandClock::Task> routeAckTask_, mediaRetireTask_, keepAwakeStopTask_, usageNoticeTask_,
+        callNotesReadyTask_;
+
+    // The queued panel moves: each waits for the one before; a move whose target is no longer the
+    // applied presentation when its turn comes is skipped.
+    std::deque<IslandPresentation> moves_;
+    bool moving_ = false;
+    std::vector<std::function<void()>> settleWaiters_;
+    std::unique_ptr<IslandClock::Task> convertingSettleTask_;
+    // The panel should become key once it is expanded.
+    bool wantsKeyboard_ = false;
+
+    // The frame checks: only the newest watch reports; the loop samples every move.
+    int frameCheckGeneration_ = 0;
+    bool watchesEveryFrame_ = false;
+    bool tabFramesTurn_ = false;
+    std::optional<double> lastShapeHeight_;
+    struct FrameLoop;
+    std::shared_ptr<FrameLoop> frameLoop_;
+    bool frameLoopFullScreen_ = false;
+    std::list<std::unique_ptr<IslandClock::Task>> pending_;
+
+    // The sessions as of the last recompute, and the end of the current completion tick.
+    std::map<std::string, AgentSession> knownSessions_;
+    std::unique_ptr<IslandClock::Task> tickTask_;
+    std::unique_ptr<IslandPointer> pointer_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,55 @@
+#include "IslandKit/Panel/PanelWindow.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+namespace corvane {
+
+QRectF PanelScreen::notchFrameWithMenubarAsBackup() const {
+    double width = 300;
+    double height = menuBarHeight();
+    if (hasNotch()) {
+        height = std::max(auxiliaryTopLeft->height(), auxiliaryTopRight->height());
+        width = frame.width() - auxiliaryTopLeft->width() - auxiliaryTopRight->width();
+    }
+    const double midX = frame.x() + frame.width() / 2.0;
+    return {midX - width / 2, double(frame.top()), width, height};
+}
+
+QRect PanelOverlay::windowFrame(const QRect& screenFrame) {
+    const int width = int(screenFrame.width() * widthFraction);
+    return {screenFrame.x() + (screenFrame.width() - width) / 2, screenFrame.y(), width, screenFrame.height()};
+}
+
+PanelWindow::PanelWindow(bool overrideRedirect)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           (overrideRedirect ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags())) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Corvane island"));
+}
+
+void PanelWindow::setRefusesKeyStatus(bool refuses) {
+    refusesKeyStatus_ = refuses;
+    if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, refuses);
+}
+
+void PanelWindow::setOutline(const QRect& outline, double radius) {
+    outline_ = outline;
+    radius_ = radius;
+    update();
+}
+
+void PanelWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    if (outline_.isEmpty()) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(outline_), radius_, radius_);
+    painter.fillPath(path, Qt::black);
+}
+
+}  // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "IslandKit/Panel/PanelValues.hpp"
+
+namespace corvane {
+
+// One screen as the kit sees it, in desktop coordinates (y downwards). A screen with a camera
+// housing reports the two top areas beside it; Linux screens report none.
+struct PanelScreen {
+    std::string name;
+    QRect frame;
+    QRect visibleFrame;
+    std::optional<QRect> auxiliaryTopLeft;
+    std::optional<QRect> auxiliaryTopRight;
+
+    bool hasNotch() const { return auxiliaryTopLeft && auxiliaryTopRight; }
+    // The gap between the frame's top and the visible frame's: the top panel.
+    int menuBarHeight() const { return std::max(0, visibleFrame.top() - frame.top()); }
+    // The housing, or 300 wide by the top panel's height; centred, flush with the top.
+    QRectF notchFrameWithMenubarAsBackup() const;
+    bool operator==(const PanelScreen&) const = default;
+};
+
+// Where the panel and the island's other windows stand: half the screen wide, the full screen
+// high, centred at the top.
+namespace PanelOverlay {
+inline constexpr double widthFraction = 0.5;
+QRect windowFrame(const QRect& screenFrame);
+}  // namespace PanelOverlay
+
+// The panel window: frameless, above everything, out of task bars, translucent, and taking no
+// focus until `setRefusesKeyStatus(false)`.
+class PanelWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // The stacking levels the island reports in its trace: the screen-saver level the kit sets and
+    // the one the island lowers it to.
+    static constexpr int screenSaverLevel = 1000;
+    static constexpr int islandLevel = 25;
+
+    explicit PanelWindow(bool overrideRedirect);
+
+    bool refusesKeyStatus() const { return refusesKeyStatus_; }
+    // Toggles only the window's focus flag: recreating the window would hide it.
+    void setRefusesKeyStatus(bool refuses);
+    int level() const { return level_; }
+    void setLevel(int level) { level_ = level; }
+
+    // The island's outline in window coordinates; the painter fills it and the input region follows.
+    void setOutline(const QRect& outline, double radius);
+    QRect outline() const { return outline_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool refusesKeyStatus_ = true;
+    int level_ = screenSaverLevel;
+    QRect outline_;
+    double radius_ = 0;
+};
+
+}  // namespace corvane

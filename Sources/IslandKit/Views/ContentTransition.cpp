@@ -1,0 +1,138 @@
+#include "IslandKit/Views/ContentTransition.hpp"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+// One pass of a separable Gaussian over premultiplied pixels, along rows or columns.
+void blurPass(const QImage& from, QImage& to, const std::vector<double>& kernel, bool horizontal) {
+    const int reach = int(kernel.size() / 2);
+    const int width = from.width(), height = from.height();
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(to.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            double a = 0, r = 0, g = 0, b = 0;
+            for (int k = -reach; k <= reach; ++k) {
+                const int sx = horizontal ? x + k : x;
+                const int sy = horizontal ? y : y + k;
+                if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;  // transparent beyond
+                const QRgb pixel = reinterpret_cast<const QRgb*>(from.constScanLine(sy))[sx];
+                const double weight = kernel[k + reach];
+                a += qAlpha(pixel) * weight;
+                r += qRed(pixel) * weight;
+                g += qGreen(pixel) * weight;
+                b += qBlue(pixel) * weight;
+            }
+            out[x] = qRgba(int(std::lround(r)), int(std::lround(g)), int(std::lround(b)), int(std::lround(a)));
+        }
+    }
+}
+
+}  // namespace
+
+QImage gaussianBlurred(const QImage& image, double radius, int* margin) {
+    if (radius <= 0 || image.isNull()) {
+        if (margin) *margin = 0;
+        return image;
+    }
+    const double sigma = radius / 2;
+    const int reach = int(std::ceil(sigma * 3));
+    std::vector<double> kernel(2 * reach + 1);
+    double sum = 0;
+    for (int k = -reach; k <= reach; ++k) sum += kernel[k + reach] = std::exp(-(k * k) / (2 * sigma * sigma));
+    for (double& weight : kernel) weight /= sum;
+
+    QImage padded(image.width() + 2 * reach, image.height() + 2 * reach, QImage::Format_ARGB32_Premultiplied);
+    padded.fill(Qt::transparent);
+    {
+        QPainter painter(&padded);
+        painter.drawImage(reach, reach, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    QImage across(padded.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result(padded.size(), QImage::Format_ARGB32_Premultiplied);
+    blurPass(padded, across, kernel, true);
+    blurPass(across, result, kernel, false);
+    if (margin) *margin = reach;
+    return result;
+}
+
+QPixmap widgetPicture(QWidget* widget) {
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (widget->autoFillBackground()) flags |= QWidget::DrawWindowBackground;
+    widget->render(&picture, QPoint(), QRegion(), flags);
+    return picture;
+}
+
+SnapshotTransition::SnapshotTransition(QWidget* host) : QObject(host), host_(host), animation_(1, this) {
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this] {
+        if (host_) host_->update();
+        emit changed();
+    });
+    connect(&animation_, &QAbstractAnimation::finished, this, &SnapshotTransition::finish);
+}
+
+void SnapshotTransition::run(QWidget* content, bool inserting, const ContentTransition& ends,
+                             const MotionCurve& curve) {
+    if (!content) return;
+    const bool turning = content_ == content && running();
+    if (!turning) {
+        animation_.jumpTo(inserting ? 0 : 1);
+        // The snapshot is taken of the content at its natural size, live or not.
+        const bool wasHidden = content->isHidden();
+        content->resize(content->sizeHint());
+        snapshot_ = widgetPicture(content);
+        if (wasHidden) content->hide();
+    }
+    content_ = content;
+    inserting_ = inserting;
+    ends_ = ends;
+    content->hide();
+    animation_.animateTo(inserting ? 1 : 0, curve);
+    if (host_) host_->update();
+}
+
+void SnapshotTransition::settle() {
+    if (!content_) return;
+    animation_.jumpTo(inserting_ ? 1 : 0);
+    finish();
+}
+
+void SnapshotTransition::finish() {
+    if (!content_) return;
+    if (inserting_) content_->show();
+    content_ = nullptr;
+    snapshot_ = {};
+    if (host_) host_->update();
+    emit changed();
+}
+
+void SnapshotTransition::paint(QPainter& painter, const QRectF& place) const {
+    if (!content_ || snapshot_.isNull()) return;
+    const double f = std::clamp(animation_.value(), 0.0, 1.0);
+    const double opacity = ends_.opacity + (1 - ends_.opacity) * f;
+    const ScaleModifier scale{ends_.scale.xScale + (1 - ends_.scale.xScale) * f,
+                              ends_.scale.yScale + (1 - ends_.scale.yScale) * f, ends_.scale.anchor};
+    const double blur = ends_.blur.intensity * (1 - f);
+    const double ratio = snapshot_.devicePixelRatio();
+    int margin = 0;
+    const QImage picture = gaussianBlurred(snapshot_.toImage(), blur * ratio, &margin);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(scale.transform(place), true);
+    painter.setOpacity(painter.opacity() * opacity);
+    const QRectF target(place.left() - margin / ratio, place.top() - margin / ratio, picture.width() / ratio,
+                        picture.height() / ratio);
+    painter.drawImage(target, picture);
+    painter.restore();
+}
+
+}  // namespace corvane

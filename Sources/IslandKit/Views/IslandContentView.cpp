@@ -1,0 +1,133 @@
+#include "IslandKit/Views/IslandContentView.hpp"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPalette>
+#include <cmath>
+
+#include "IslandKit/Views/ContentTransition.hpp"
+#include "IslandKit/Views/FloatingIslandView.hpp"
+#include "IslandKit/Views/IslandView.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The shadow is blurred at half resolution: it is soft anyway, and a wide blur is costly per frame.
+constexpr double kShadowScale = 0.5;
+
+}  // namespace
+
+IslandContentView::IslandContentView(IslandPanel& presenter, const PanelStyle& resolved, QWidget* parent)
+    : QWidget(parent), presenter_(presenter), style_(resolved), opacity_(0, this), radius_(0, this) {
+    PanelEnvironment::setNotchStyle(this, style_);
+    if (style_.isNotch()) {
+        face_ = new IslandView(presenter_, this);
+        // White is the default foreground of everything inside the notch.
+        QPalette palette = face_->palette();
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+            palette.setColor(role, Qt::white);
+        face_->setPalette(palette);
+    } else {
+        face_ = new FloatingIslandView(presenter_, this);
+    }
+    face_->setGeometry(rect());
+    connect(face_, &IslandFace::islandChanged, this, &IslandContentView::islandMoved);
+    connect(&presenter_, &IslandPanel::stateChanged, this, [this] { updateShadow(false); });
+    connect(&presenter_, &IslandPanel::isHoveringChanged, this, [this] { updateShadow(true); });
+    for (MotionAnimation* value : {&opacity_, &radius_})
+        connect(value, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    const IslandShadow shadow = shadowTarget();
+    opacity_.jumpTo(shadow.opacity);
+    radius_.jumpTo(shadow.radius);
+    islandMoved();
+}
+
+void IslandContentView::install(IslandPanel& presenter) {
+    presenter.rootViewMaker = [](IslandPanel& owner, const PanelStyle& resolved) -> QWidget* {
+        return new IslandContentView(owner, resolved);
+    };
+}
+
+IslandShadow IslandContentView::shadowTarget() const {
+    return IslandShadow::of(presenter_.state(), presenter_.hoverBehavior(), presenter_.isHovering());
+}
+
+void IslandContentView::updateShadow(bool hoverChange) {
+    const IslandShadow shadow = shadowTarget();
+    const MotionCurve curve =
+        hoverChange ? MotionCurve{IslandView::hoverSpring}
+                    : curveOf(presenter_.lastAnimation().value_or(presenter_.effectiveOpeningAnimation()));
+    if (opacity_.target() != shadow.opacity) opacity_.animateTo(shadow.opacity, curve);
+    if (radius_.target() != shadow.radius) radius_.animateTo(shadow.radius, curve);
+}
+
+void IslandContentView::islandMoved() {
+    const QPainterPath outline = face_->islandPath().translated(face_->pos());
+    if (outline == drawnOutline_) return;
+    drawnOutline_ = outline;
+    presenter_.setIslandOutline(face_->inputPath().translated(face_->pos()));
+    update();
+}
+
+void IslandContentView::settle() {
+    face_->settle();
+    opacity_.jumpTo(opacity_.target());
+    radius_.jumpTo(radius_.target());
+    islandMoved();
+    update();
+}
+
+void IslandContentView::resizeEvent(QResizeEvent*) { face_->setGeometry(rect()); }
+
+// Entering the window is read where the window system reports it, in the window's own
+// coordinates: the widgets' enter events place the pointer through the window's position on the
+// screen, which a window manager may not have confirmed yet.
+bool IslandContentView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        QWindow* handle = window()->windowHandle();
+        if (handle != watchedWindow_) {
+            if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+            watchedWindow_ = handle;
+            if (handle) handle->installEventFilter(this);
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool IslandContentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Enter)
+        face_->pointerAt(face_->mapFrom(window(), static_cast<QEnterEvent*>(event)->position().toPoint()));
+    return QWidget::eventFilter(watched, event);
+}
+
+void IslandContentView::paintEvent(QPaintEvent*) {
+    const double opacity = opacity_.value();
+    const double radius = radius_.value();
+    if (opacity <= 0.001 || drawnOutline_.isEmpty()) return;
+    // The island's silhouette, blurred, in black at the shadow's opacity, centred on the island.
+    const double reach = std::max(0.0, radius) * 2 + 2;
+    const QRectF bounds = drawnOutline_.boundingRect().adjusted(-reach, -reach, reach, reach);
+    const QSize size(int(std::ceil(bounds.width() * kShadowScale)), int(std::ceil(bounds.height() * kShadowScale)));
+    if (size.isEmpty()) return;
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter painter(&silhouette);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(kShadowScale, kShadowScale);
+        painter.translate(-bounds.topLeft());
+        painter.fillPath(drawnOutline_, Qt::black);
+    }
+    int margin = 0;
+    const QImage blurred = gaussianBlurred(silhouette, radius * kShadowScale, &margin);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(std::min(1.0, opacity));
+    const double m = margin / kShadowScale;
+    painter.drawImage(
+        QRectF(bounds.left() - m, bounds.top() - m, blurred.width() / kShadowScale, blurred.height() / kShadowScale),
+        blurred);
+}
+
+}  // namespace corvane
