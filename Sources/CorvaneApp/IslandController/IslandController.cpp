@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
@@ -135,12 +136,14 @@ IslandController::IslandController(Services services, QObject* parent)
 
     buildPanel();
     wireModels();
-    startSelfChecks();
+    if (services_.moveListener) moveListener_ = std::exchange(services_.moveListener, nullptr)(*this);
     pointer_ = std::make_unique<IslandPointer>(*this, services_.desktop.get());
     apply();
 }
 
 IslandController::~IslandController() {
+    // What hears the moves reads the panel and the UI state: it goes first.
+    moveListener_.reset();
     // The models outlive the controller: no callback of theirs may reach it any more.
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.media, env_.calendar, env_.battery, env_.systemControls, env_.shelf, env_.agents, env_.repository,
@@ -264,6 +267,61 @@ CompactIslandInput IslandController::compactInput() const {
     return compactIslandInput(env_.model ? &env_.model->state() : nullptr, env_, *uiState_);
 }
 
+std::optional<ScreenFacts> IslandController::measuredScreen() const {
+    if (auto screen = targetScreen()) return screen;
+    const std::vector<ScreenFacts> screens = services_.screens();
+    const auto index =
+        IslandScreenChoice::notched(screens, services_.displaySettings(), ScreenFacts::mainIndex(screens));
+    if (!index) return std::nullopt;
+    return screens[*index];
+}
+
+bool IslandController::glassGround() const {
+    return env_.appearance && env_.appearance->surface() != IslandSurface::black;
+}
+
+bool IslandController::reducesMotion() const { return services_.reduceMotion && services_.reduceMotion(); }
+
+std::vector<IslandTab> IslandController::tabsShown() const {
+    bool known = false;
+    return visibleTabs(known);
+}
+
+void IslandController::readFullScreenFrom(std::function<bool()> reading) {
+    if (!services_.frontIsFullScreen) services_.frontIsFullScreen = std::move(reading);
+}
+
+void IslandController::noteHoveredDuringHotkey() {
+    if (hotkeyExpand_) hoveredSinceHotkey_ = true;
+}
+
+void IslandController::peekOpen() {
+    hoverExpand_ = true;
+    openingByHand_ = true;
+    apply();
+}
+
+void IslandController::endHoverOpen() {
+    hoverExpand_ = false;
+    if (hotkeyExpand_ && hoveredSinceHotkey_) {
+        hotkeyExpand_ = false;
+        hoveredSinceHotkey_ = false;
+        releaseKeyboard();
+    }
+    apply();
+}
+
+void IslandController::releaseAfterDrag() {
+    stickyExpand_ = false;
+    hoverExpand_ = false;
+    apply();
+}
+
+void IslandController::standInFullScreen(bool fullScreen) {
+    fullScreenStandIn_ = fullScreen;
+    apply();
+}
+
 std::vector<IslandTab> IslandController::visibleTabs(bool& known) const {
     known = env_.registry != nullptr;
     if (!known) return {};
@@ -373,8 +431,7 @@ void IslandController::apply() {
 
     // 13-14. Screen facts.
     const auto screen = targetScreen();
-    const bool frontIsFullScreen =
-        frameLoopFullScreen_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
+    const bool frontIsFullScreen = fullScreenStandIn_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
     bool menuBarShows = false;
     bool onStandIn = true;
     if (screen) {

@@ -15,9 +15,10 @@
 
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandController/DragHint.hpp"
-#include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandController/IslandMoves.hpp"
+#include "CorvaneApp/IslandController/IslandPointerHost.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
@@ -48,7 +49,10 @@ struct PanelScreen;
 // that every change ends in. It keeps the one-off cards' shown and leaving states, pins the island
 // open on the agents tab when a request waits and speaks that request to a screen-reader user.
 // Main thread only; every callback it hands out holds it through a QPointer.
-class IslandController final : public QObject, public OneOffCardHost {
+class IslandController final : public QObject,
+                               public OneOffCardHost,
+                               public IslandMoveSource,
+                               public IslandPointerHost {
     Q_OBJECT
 public:
     struct Services {
@@ -79,20 +83,22 @@ public:
         // The pointer, drags and the front window anywhere on the desktop; none watches nothing.
         std::shared_ptr<DesktopPointer> desktop;
         ScreenHub* screenHub = nullptr;
+        // Makes what hears the panel's moves (the window self-checks); none makes nothing.
+        std::function<std::unique_ptr<IslandMoveListener>(IslandMoveSource&)> moveListener;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().
     explicit IslandController(Services services, QObject* parent = nullptr);
     ~IslandController() override;
 
-    void apply();
+    void apply() override;
     // The person closed the island: every expand reason and one-off card ends, hover may not
     // reopen it until the pointer leaves.
     void collapseExplicitly();
     // The tray's "Show / Hide Panel": closes an expanded island, else pins it open.
-    void togglePanel();
+    void togglePanel() override;
     // A click on the compact island: open it pinned, as opened by hand.
-    void compactTapped();
+    void compactTapped() override;
     // The permission card starts an answer: the panel takes the keyboard while a request waits.
     void takeKeyboardForAnswer();
     // The answer-gate hot key: the agents tab, with a waiting request forward and the keyboard.
@@ -125,14 +131,14 @@ public:
     // Opens the settings window; the delegate sets it.
     std::function<void()> onOpenSettings;
 
-    IslandUiState& uiState() { return *uiState_; }
+    IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }
     IslandPanel* notch() const { return notch_.get(); }
     const IslandEnvironment& environment() const { return env_; }
-    std::optional<IslandPresentation> applied() const { return applied_; }
+    std::optional<IslandPresentation> applied() const override { return applied_; }
     bool stickyExpand() const { return stickyExpand_; }
     bool openingByHand() const { return openingByHand_; }
-    bool hoverSuppressed() const { return hoverSuppressed_; }
+    bool hoverSuppressed() const override { return hoverSuppressed_; }
     bool gateHoldsKeyboard() const { return gateHoldsKeyboard_; }
     bool hotkeyExpand() const { return hotkeyExpand_; }
     bool wantsKeyboard() const { return wantsKeyboard_; }
@@ -150,25 +156,45 @@ public:
     std::optional<Date> callNotesReadyAt() const;
     // Whether a panel move runs or waits; `done` runs once none does (at once when none does).
     bool movesPending() const { return moving_ || !moves_.empty(); }
-    void whenMovesSettle(std::function<void()> done);
-    int frameCheckGeneration() const { return frameCheckGeneration_; }
-    bool watchesEveryFrame() const { return watchesEveryFrame_; }
+    void whenMovesSettle(std::function<void()> done) override;
 
-    // The frame checks: a reading of the panel window for `presentation`; a watch that reads it
-    // `settle` seconds from now and again 1.2 s after the start, reporting what it finds unless a
-    // newer move or watch came; the judgement of a move's height samples.
-    FrameWatch::Reading readFrame(IslandPresentation presentation);
-    void watchFrame(const std::string& label, IslandPresentation presentation, double settle);
-    void reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
-                      const std::string& label, bool timingElsewhere);
-    // The diagnostic loop: opens and closes the island, walks every tab and plays full-screen
-    // changes `cycles` times (0 runs one) with every move sampled frame by frame; `done` runs at the end.
-    void runFrameLoop(int64_t cycles, std::function<void()> done = {});
-    // The loop's cycles asked for by "--frame-loop [count]", 200 without a count; none without the switch.
-    static std::optional<int64_t> frameLoopCycles(const QStringList& arguments);
+    // What the move listener reads of the island and asks of it.
+    IslandPanel* panel() const override { return notch_.get(); }
+    std::optional<ScreenFacts> measuredScreen() const override;
+    bool glassGround() const override;
+    bool reducesMotion() const override;
+    IslandClock& clock() override { return *services_.clock; }
+    std::vector<IslandTab> tabsShown() const override;
+    void standInFullScreen(bool fullScreen) override;
+
+    // What the pointer, hover and drops read of the island and ask of it.
+    std::vector<ScreenFacts> screens() const override { return services_.screens(); }
+    IslandDisplaySettings displaySettings() const override { return services_.displaySettings(); }
+    std::optional<ScreenFacts> targetScreen() const override;
+    IslandShelf* shelf() const override { return env_.shelf; }
+    Moments* moments() const override { return services_.moments; }
+    DefaultsStore* defaults() const override { return services_.defaults; }
+    FirstStepsModel* firstSteps() const override { return env_.firstSteps; }
+    PanelWindowLayer* layer() const override { return services_.layer; }
+    ScreenHub* screenHub() const override { return services_.screenHub; }
+    bool topEdgeRevealed() const override { return topEdgeRevealed_; }
+    bool hoverKeepsTop() const override { return hoverKeepsTop_; }
+    void readFullScreenFrom(std::function<bool()> reading) override;
+    bool hasDragHint() const override { return services_.dragHint != nullptr; }
+    void setDragHint(std::unique_ptr<DragHint> hint) override { services_.dragHint = std::move(hint); }
+    void noteHoverActed(bool acted) override { hoverLastActed_ = acted; }
+    void liftHoverSuppression() override { hoverSuppressed_ = false; }
+    void noteHoveredDuringHotkey() override;
+    void setStickyExpand(bool sticky) override { stickyExpand_ = sticky; }
+    void setDropPocket(std::optional<DropPocket::Phase> phase) override { dropPocket_ = phase; }
+    void setTopEdgeRevealed(bool revealed) override { topEdgeRevealed_ = revealed; }
+    void forgetHover() override;
+    void peekOpen() override;
+    void endHoverOpen() override;
+    void releaseAfterDrag() override;
+    void syncKeyboardHeld() override;
 
 private:
-    friend class IslandPointer;
     struct IslandWindows {
         std::optional<Date> routeAcknowledgement, mediaRetirement, keepAwakeStop, usageNotice, callNotesReady;
         bool anyOpen(Date at) const;
@@ -191,28 +217,17 @@ private:
     IslandWindows islandWindows() const;
     CompactIslandInput compactInput() const;
     std::vector<IslandTab> visibleTabs(bool& known) const;
-    std::optional<ScreenFacts> targetScreen() const;
     std::optional<PanelScreen> targetPanelScreen() const;
     void transition(IslandPresentation target);
     void runNextMove();
-    void finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> sampling);
+    void finishMove(IslandPresentation target, Date began);
     void afterMove(IslandPresentation target);
     void beginConversionGate();
     void endConversionGateSoon();
-    void forgetHover();
     void syncPanelMotion(bool growing);
     void transitionSideEffects(std::optional<IslandPresentation> previous, IslandPresentation target);
     // Runs `callback` after `seconds` unless the controller goes first.
     void later(double seconds, std::function<void()> callback);
-    std::shared_ptr<FrameSampling> startFrameSampler();
-    void sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight);
-    // The screen the island's measures come from: its target, else any screen.
-    std::optional<ScreenFacts> measuredScreen() const;
-    void probeGeometry(IslandPresentation presentation);
-    void probeLayers(const std::string& when);
-    void startSelfChecks();
-    void watchTab();
-    void nextFrameLoopStep();
     void pulseTickOnCompletions();
     void updateDragHint();
     // IslandHotkeys.cpp, IslandObservers.cpp: the hot keys and dictation registered on their
@@ -229,7 +244,6 @@ private:
     void scheduleIslandDeadlines(Date now);
     std::unique_ptr<IslandClock::Task> wake(std::optional<Date> deadline, Date now);
     void releaseKeyboard();
-    void syncKeyboardHeld();
     void adoptRebuiltPanel(std::optional<IslandPresentation> presentation);
     void pinPanelAppearance(std::optional<IslandPresentation> presentation);
     bool usageQuestionDue() const;
@@ -281,20 +295,15 @@ private:
     // The panel should become key once it is expanded.
     bool wantsKeyboard_ = false;
 
-    // The frame checks: only the newest watch reports; the loop samples every move.
-    int frameCheckGeneration_ = 0;
-    bool watchesEveryFrame_ = false;
-    bool tabFramesTurn_ = false;
-    std::optional<double> lastShapeHeight_;
-    struct FrameLoop;
-    std::shared_ptr<FrameLoop> frameLoop_;
-    bool frameLoopFullScreen_ = false;
+    // The front application counts as full screen whatever it is (the frame-loop diagnostic).
+    bool fullScreenStandIn_ = false;
     std::list<std::unique_ptr<IslandClock::Task>> pending_;
 
     // The sessions as of the last recompute, and the end of the current completion tick.
     std::map<std::string, AgentSession> knownSessions_;
     std::unique_ptr<IslandClock::Task> tickTask_;
     std::unique_ptr<IslandPointer> pointer_;
+    std::unique_ptr<IslandMoveListener> moveListener_;
 };
 
 }  // namespace corvane

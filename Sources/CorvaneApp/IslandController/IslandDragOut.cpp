@@ -5,10 +5,11 @@
 #include <QMimeData>
 #include <cstdlib>
 
-#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandController/ShelfRailLayout.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
@@ -25,20 +26,20 @@ std::string describe(const QRectF& r) {
 }  // namespace
 
 bool IslandPointer::shelfHasDestinations() const {
-    const IslandShelf* shelf = c_.env_.shelf;
+    const IslandShelf* shelf = c_.shelf();
     return shelf && (shelf->itemCount() > 0 || shelf->isIngesting());
 }
 
 void IslandPointer::pinForDragOut() {
-    IslandUiState& ui = *c_.uiState_;
+    IslandUiState& ui = c_.uiState();
     ui.setIsDraggingOut(true);
     const auto rail = ui.railFrame();
     armedRail_.reset();
     if (rail) armedRail_ = ArmedRail{*rail, shelfHasDestinations()};
     if (catcher_ && catcher_->window() && rail) {
-        const auto screens = c_.services_.screens();
+        const auto screens = c_.screens();
         const auto notched =
-            IslandScreenChoice::notched(screens, c_.services_.displaySettings(), ScreenFacts::mainIndex(screens));
+            IslandScreenChoice::notched(screens, c_.displaySettings(), ScreenFacts::mainIndex(screens));
         if (notched) {
             const IslandRect& f = screens[*notched].frame;
             const QRect panel = PanelOverlay::windowFrame(QRect(int(f.x), int(f.y), int(f.width), int(f.height)));
@@ -55,7 +56,7 @@ void IslandPointer::pinForDragOut() {
 // left button going up ends it, and 15 s of a held button end it all the same.
 void IslandPointer::watchForDragOutEnd(int looksLeft) {
     QPointer<IslandPointer> self(this);
-    dragOutWatch_ = c_.services_.clock->after(dragOutLook, [self, looksLeft] {
+    dragOutWatch_ = c_.clock().after(dragOutLook, [self, looksLeft] {
         if (!self) return;
         const bool held = self->desktop_ && self->desktop_->leftButtonDown();
         if (held && looksLeft > 1) {
@@ -68,11 +69,11 @@ void IslandPointer::watchForDragOutEnd(int looksLeft) {
 }
 
 void IslandPointer::endDragOut() {
-    if (!c_.uiState_->isDraggingOut()) return;
+    if (!c_.uiState().isDraggingOut()) return;
     dragOutWatch_.reset();
-    c_.uiState_->setIsDraggingOut(false);
+    c_.uiState().setIsDraggingOut(false);
     // No tile stays lit once the drag is over.
-    c_.uiState_->setOverRailDestination(std::nullopt);
+    c_.uiState().setOverRailDestination(std::nullopt);
     armedRail_.reset();
     if (catcher_) {
         catcher_->setCoverage(DropCatcher::Coverage::cutout);
@@ -82,12 +83,12 @@ void IslandPointer::endDragOut() {
 
 std::optional<ShelfRailDestination> IslandPointer::railDestination(QPoint point) const {
     // While a shelf item is dragged out the catcher is the rail itself.
-    if (c_.uiState_->isDraggingOut()) {
+    if (c_.uiState().isDraggingOut()) {
         if (!armedRail_) return std::nullopt;
         return ShelfRailLayout::destination(point.x(), point.y(), armedRail_->frame.width(), armedRail_->frame.height(),
                                             armedRail_->hasDestinations);
     }
-    const auto rail = c_.uiState_->railFrame();
+    const auto rail = c_.uiState().railFrame();
     const auto inPanel = panelPoint(point);
     if (!rail || !inPanel) return std::nullopt;
     const QPointF local = *inPanel - rail->topLeft();
@@ -101,16 +102,16 @@ std::optional<ShelfRailDestination> IslandPointer::railDestination(QPoint point)
 bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     const auto destination = railDestination(point);
     if (std::getenv("CORVANE_DEBUG")) {
-        const auto screens = c_.services_.screens();
-        const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
-        const auto rail = c_.uiState_->railFrame();
+        const auto screens = c_.screens();
+        const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
+        const auto rail = c_.uiState().railFrame();
         const std::string line = "drop at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) +
                                  ") | measured rail = " + (rail ? describe(*rail) : std::string("nil")) +
                                  " | windowHeight = " + std::to_string(catching ? screens[*catching].frame.height : 0) +
                                  " | routed = " + (destination ? std::string(toString(*destination)) : "tray");
         HoverTrace::note([&line] { return line; });
     }
-    IslandShelf* shelf = c_.env_.shelf;
+    IslandShelf* shelf = c_.shelf();
     if (destination == ShelfRailDestination::trash || destination == ShelfRailDestination::downloads) {
         if (!shelf) return false;
         shelf->clearLastError();
@@ -121,11 +122,11 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGe
     if (destination == ShelfRailDestination::airDrop) return shelf && shelf->airDrop(data);
     // A shelf item dropped back never converts; anything else converts on a picture target.
     std::optional<PictureTarget> picture;
-    if (!c_.uiState_->isDraggingOut()) picture = pictureTargetAt(point);
+    if (!c_.uiState().isDraggingOut()) picture = pictureTargetAt(point);
     const bool taken = shelf && (picture ? shelf->convert(data, *picture) : shelf->accept(data, gesture));
-    if (c_.services_.moments)
-        c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused, std::string("on drop"),
-                                       c_.services_.clock->now());
+    if (c_.moments())
+        c_.moments()->announce(taken ? Moment::fileDropped : Moment::dropRefused, std::string("on drop"),
+                               c_.clock().now());
     return taken;
 }
 

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
@@ -66,7 +67,7 @@ IslandRect toIslandRect(const QRect& r) {
 
 }  // namespace
 
-IslandPointer::IslandPointer(IslandController& controller, DesktopPointer* desktop)
+IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desktop)
     : c_(controller),
       // On the desktop itself the controller watches it; tests hand in their own source or none.
       ownDesktop_(!desktop && QGuiApplication::platformName() == QLatin1String("xcb") ? DesktopPointer::x11()
@@ -74,11 +75,10 @@ IslandPointer::IslandPointer(IslandController& controller, DesktopPointer* deskt
       desktop_(desktop ? desktop : ownDesktop_.get()),
       front_(desktop_) {
     QPointer<IslandPointer> self(this);
-    if (!c_.services_.frontIsFullScreen)
-        c_.services_.frontIsFullScreen = [self] { return self && self->frontIsFullScreen_; };
+    c_.readFullScreenFrom([self] { return self && self->frontIsFullScreen_; });
     // The panel reports hover from its own window.
-    if (c_.notch_)
-        connect(c_.notch_.get(), &IslandPanel::isHoveringChanged, this,
+    if (c_.panel())
+        connect(c_.panel(), &IslandPanel::isHoveringChanged, this,
                 [this](bool hovering) { hoverChanged(HoverArbiter::Source::panel, hovering); });
 
     DropCatcherView::Callbacks callbacks;
@@ -97,32 +97,31 @@ IslandPointer::IslandPointer(IslandController& controller, DesktopPointer* deskt
     };
     // A click on the resting catcher is a click on the compact island under it.
     callbacks.onClick = [self] {
-        if (self && self->c_.applied_ == IslandPresentation::compact) self->c_.compactTapped();
+        if (self && self->c_.applied() == IslandPresentation::compact) self->c_.compactTapped();
     };
     DropCatcher::Screens screens;
     screens.catching = [self]() -> std::optional<ScreenFacts> {
         if (!self) return std::nullopt;
-        const auto all = self->c_.services_.screens();
-        const auto index = IslandScreenChoice::catching(all, self->c_.services_.displaySettings());
+        const auto all = self->c_.screens();
+        const auto index = IslandScreenChoice::catching(all, self->c_.displaySettings());
         if (!index) return std::nullopt;
         return all[*index];
     };
     screens.notched = [self]() -> std::optional<ScreenFacts> {
         if (!self) return std::nullopt;
-        const auto all = self->c_.services_.screens();
-        const auto index =
-            IslandScreenChoice::notched(all, self->c_.services_.displaySettings(), ScreenFacts::mainIndex(all));
+        const auto all = self->c_.screens();
+        const auto index = IslandScreenChoice::notched(all, self->c_.displaySettings(), ScreenFacts::mainIndex(all));
         if (!index) return std::nullopt;
         return all[*index];
     };
     // Windows only where a window system is.
     if (QGuiApplication::platformName() != QLatin1String("offscreen") || desktop_) {
-        catcher_ = std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), c_.services_.layer);
+        catcher_ = std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), c_.layer());
         catcher_->install();
-        if (!c_.services_.dragHint) {
-            auto hint = std::make_unique<PointerDragHint>(c_.services_.layer);
+        if (!c_.hasDragHint()) {
+            auto hint = std::make_unique<PointerDragHint>(c_.layer());
             hint_ = &hint->window();
-            c_.services_.dragHint = std::move(hint);
+            c_.setDragHint(std::move(hint));
         }
     }
 
@@ -136,13 +135,13 @@ IslandPointer::IslandPointer(IslandController& controller, DesktopPointer* deskt
         connect(desktop_, &DesktopPointer::activeWindowChanged, this, [this] { refreshFullScreen(); });
         connect(desktop_, &DesktopPointer::desktopChanged, this, [this] { desktopSwitched(); });
     }
-    if (c_.env_.shelf)
-        c_.env_.shelf->onDragOut = [self] {
+    if (c_.shelf())
+        c_.shelf()->onDragOut = [self] {
             if (self) self->pinForDragOut();
         };
-    if (c_.services_.screenHub) {
-        connect(c_.services_.screenHub, &ScreenHub::screenParametersChanged, this, [this] { screensChanged(); });
-        connect(c_.services_.screenHub, &ScreenHub::notchDisplayPolicyDidChange, &c_, &IslandController::apply);
+    if (c_.screenHub()) {
+        connect(c_.screenHub(), &ScreenHub::screenParametersChanged, this, [this] { screensChanged(); });
+        connect(c_.screenHub(), &ScreenHub::notchDisplayPolicyDidChange, this, [this] { c_.apply(); });
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { c_.syncKeyboardHeld(); });
@@ -157,7 +156,7 @@ IslandPointer::IslandPointer(IslandController& controller, DesktopPointer* deskt
 }
 
 IslandPointer::~IslandPointer() {
-    if (c_.env_.shelf) c_.env_.shelf->onDragOut = nullptr;
+    if (c_.shelf()) c_.shelf()->onDragOut = nullptr;
 }
 
 std::vector<std::string> IslandPointer::dragIdentifiers() const {
@@ -185,47 +184,36 @@ QPoint IslandPointer::pointer() const { return desktop_ ? desktop_->position() :
 void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
     const QPoint p = pointer();
     const auto change = hover_.update(source, hovering, IslandPoint{double(p.x()), double(p.y())});
-    c_.hoverLastActed_ = hover_.isHovering();
+    c_.noteHoverActed(hover_.isHovering());
     HoverTrace::note(
         [&] { return std::string("hover ") + name(source) + " hovering=" + flag(hovering) + " → " + name(change); });
     if (change == HoverArbiter::Change::unchanged) return;
     hoverTask_.reset();
     if (change == HoverArbiter::Change::left) {
-        c_.hoverSuppressed_ = false;
+        c_.liftHoverSuppression();
         QPointer<IslandPointer> self(this);
-        hoverTask_ = c_.services_.clock->after(hoverCloseDelay, [self] {
-            if (!self) return;
-            IslandController& c = self->c_;
-            c.hoverExpand_ = false;
-            if (c.hotkeyExpand_ && c.hoveredSinceHotkey_) {
-                c.hotkeyExpand_ = false;
-                c.hoveredSinceHotkey_ = false;
-                c.releaseKeyboard();
-            }
-            c.apply();
+        hoverTask_ = c_.clock().after(hoverCloseDelay, [self] {
+            if (self) self->c_.endHoverOpen();
         });
         return;
     }
-    if ((c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded) &&
-        c_.services_.moments)
-        c_.services_.moments->announce(Moment::pointerArrived, std::nullopt, c_.services_.clock->now());
-    if (c_.hotkeyExpand_) c_.hoveredSinceHotkey_ = true;
-    if (c_.hoverSuppressed_ || c_.applied_ != IslandPresentation::compact) return;
+    if ((c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded) && c_.moments())
+        c_.moments()->announce(Moment::pointerArrived, std::nullopt, c_.clock().now());
+    c_.noteHoveredDuringHotkey();
+    if (c_.hoverSuppressed() || c_.applied() != IslandPresentation::compact) return;
     peek(0);
 }
 
 void IslandPointer::peek(int tick) {
     QPointer<IslandPointer> self(this);
-    hoverTask_ = c_.services_.clock->after(double(PeekDwell::tickNanoseconds) / 1e9, [self, tick] {
+    hoverTask_ = c_.clock().after(double(PeekDwell::tickNanoseconds) / 1e9, [self, tick] {
         if (!self) return;
-        IslandController& c = self->c_;
+        IslandPointerHost& c = self->c_;
         const QPoint p = self->pointer();
         const bool stopped = self->hover_.hasStopped(IslandPoint{double(p.x()), double(p.y())});
-        switch (PeekDwell::step(tick, c.hoverSuppressed_, c.applied_, self->hover_.isReported(), stopped)) {
+        switch (PeekDwell::step(tick, c.hoverSuppressed(), c.applied(), self->hover_.isReported(), stopped)) {
             case PeekDwell::Step::peek:
-                c.hoverExpand_ = true;
-                c.openingByHand_ = true;
-                c.apply();
+                c.peekOpen();
                 return;
             case PeekDwell::Step::sample:
                 if (tick + 1 < PeekDwell::maxTicks) self->peek(tick + 1);
@@ -239,14 +227,13 @@ void IslandPointer::peek(int tick) {
 void IslandPointer::forgetHover() {
     hoverTask_.reset();
     hover_.reset();
-    c_.hoverLastActed_ = false;
-    c_.hoverExpand_ = false;
+    c_.forgetHover();
 }
 
 // File in hand and the drop box -------------------------------------------------------------------
 
 void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
-    const Date now = c_.services_.clock->now();
+    const Date now = c_.clock().now();
     if (down) {
         const bool was = fileInHand_.isHeld;
         fileInHand_.pressed(insideCorvane || !desktop_ ? std::nullopt
@@ -282,7 +269,7 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
 void IslandPointer::fileInHandChanged() {
     const bool held = fileInHand_.isHeld;
     HoverTrace::note([held] { return std::string("file in hand: ") + flag(held); });
-    if (c_.uiState_->fileInHand() != held) c_.uiState_->setFileInHand(held);
+    if (c_.uiState().fileInHand() != held) c_.uiState().setFileInHand(held);
     if (catcher_) {
         catcher_->reaching = held;
         catcher_->rest();
@@ -296,7 +283,7 @@ void IslandPointer::fileInHandChanged() {
         if (pocket_.phase == DropPocket::Phase::over) {
             HoverTrace::note([] { return std::string("drop box: waiting for the drop"); });
             QPointer<IslandPointer> self(this);
-            noDropGrace_ = c_.services_.clock->after(DropPocket::dropWait, [self] {
+            noDropGrace_ = c_.clock().after(DropPocket::dropWait, [self] {
                 if (!self || !self->pocket_.dropMissed()) return;
                 self->notePocket(" (no drop came)");
                 self->pocketChanged();
@@ -306,11 +293,11 @@ void IslandPointer::fileInHandChanged() {
             notePocket(" (let go)");
             if (catcher_) {
                 catcher_->pocketing = false;
-                const IslandSize size = DropPocketLayout(c_.uiState_->pocketOffer()).size();
+                const IslandSize size = DropPocketLayout(c_.uiState().pocketOffer()).size();
                 catcher_->pocketContent = QSize(int(size.width), int(size.height));
                 catcher_->rest();
             }
-            c_.dropPocket_ = pocket_.phase;
+            c_.setDropPocket(pocket_.phase);
         }
     }
     c_.apply();
@@ -318,10 +305,10 @@ void IslandPointer::fileInHandChanged() {
 
 void IslandPointer::fileTickLater() {
     QPointer<IslandPointer> self(this);
-    fileInHandWatch_ = c_.services_.clock->after(fileTick, [self] {
+    fileInHandWatch_ = c_.clock().after(fileTick, [self] {
         if (!self) return;
         const bool down = self->desktop_ && self->desktop_->leftButtonDown();
-        if (self->fileInHand_.tick(self->c_.services_.clock->now(), down)) {
+        if (self->fileInHand_.tick(self->c_.clock().now(), down)) {
             self->fileInHandChanged();
             return;
         }
@@ -336,12 +323,12 @@ void IslandPointer::notePocket(const char* suffix) {
 }
 
 void IslandPointer::followPointer() {
-    const auto screens = c_.services_.screens();
-    const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
+    const auto screens = c_.screens();
+    const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
     if (!catching) return;
     const auto host = c_.targetScreen();
     const bool menuBar = host && host->frame.y < host->visibleFrame.y;
-    const bool mayOpen = menuBar && !frontIsFullScreen_ && c_.applied_ != IslandPresentation::expanded;
+    const bool mayOpen = menuBar && !frontIsFullScreen_ && c_.applied() != IslandPresentation::expanded;
     const QPoint p = pointer();
     const bool wasClosed = !pocket_.phase;
     const IslandRect screen = screens[*catching].frame;
@@ -359,40 +346,38 @@ void IslandPointer::followPointer() {
             sources = DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()),
                                           PictureConverter::readable());
         }
-        c_.uiState_->setPocketOffer(DropOffer::make(sources, abilities));
+        c_.uiState().setPocketOffer(DropOffer::make(sources, abilities));
     }
     pocketChanged();
 }
 
 void IslandPointer::pocketChanged() {
     notePocket();
-    if (!pocket_.phase && dropWorkRunning_ > 0 && c_.uiState_->dropWork() != DropWorkGlance::working) {
+    if (!pocket_.phase && dropWorkRunning_ > 0 && c_.uiState().dropWork() != DropWorkGlance::working) {
         dropWorkDoneTask_.reset();
-        c_.uiState_->setDropWork(DropWorkGlance::working);
+        c_.uiState().setDropWork(DropWorkGlance::working);
     }
-    if (pocket_.phase != DropPocket::Phase::over) c_.uiState_->setOverPocketTarget(std::nullopt);
+    if (pocket_.phase != DropPocket::Phase::over) c_.uiState().setOverPocketTarget(std::nullopt);
     if (catcher_) {
-        const IslandSize size = DropPocketLayout(c_.uiState_->pocketOffer()).size();
+        const IslandSize size = DropPocketLayout(c_.uiState().pocketOffer()).size();
         catcher_->pocketing = pocket_.isCatching();
         catcher_->pocketContent = QSize(int(size.width), int(size.height));
         catcher_->rest();
     }
-    c_.dropPocket_ = pocket_.phase;
+    c_.setDropPocket(pocket_.phase);
     c_.apply();
 }
 
 void IslandPointer::dragArrived(const ShelfDropKind& kind) {
     if (kind.isSupported() && pocket_.phase == DropPocket::Phase::open) {
         pocket_.entered();
-        if (c_.services_.moments)
-            c_.services_.moments->announce(Moment::fileOver, std::string("over the drop box"),
-                                           c_.services_.clock->now());
+        if (c_.moments()) c_.moments()->announce(Moment::fileOver, std::string("over the drop box"), c_.clock().now());
         pocketChanged();
         return;
     }
     if (catcher_) catcher_->cover();
     // The shelf takes the drag: its tab, its verdict on the kind, its picture chips.
-    IslandUiState& ui = *c_.uiState_;
+    IslandUiState& ui = c_.uiState();
     ui.setSelectedTab(IslandTab::shelf);
     ui.setIsDropTargeted(!ui.isDraggingOut());
     if (kind.isSupported()) {
@@ -410,10 +395,10 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
         offer = PictureOffer::make(pictures, PictureConverter::writableTypeIdentifiers());
     }
     ui.setPictureOffer(offer);
-    if (!ui.isDraggingOut() && c_.services_.moments)
-        c_.services_.moments->announce(kind.isSupported() ? Moment::fileOver : Moment::dropRefused,
-                                       std::string("over the notch"), c_.services_.clock->now());
-    c_.hoverSuppressed_ = false;
+    if (!ui.isDraggingOut() && c_.moments())
+        c_.moments()->announce(kind.isSupported() ? Moment::fileOver : Moment::dropRefused,
+                               std::string("over the notch"), c_.clock().now());
+    c_.liftHoverSuppression();
     pinForDrag();
     const bool wasClosed = !pocket_.phase;
     if (pocket_.phase == DropPocket::Phase::landed) {
@@ -426,35 +411,35 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
 }
 
 DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
-    const auto frame = c_.uiState_->pocketFrame();
-    const auto screens = c_.services_.screens();
-    const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
+    const auto frame = c_.uiState().pocketFrame();
+    const auto screens = c_.screens();
+    const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
     if (!frame || !catcher_ || !catcher_->window() || !catching) return DropPocketTarget::shelf();
     const QRect panel = PanelOverlay::windowFrame(toQRect(screens[*catching].frame));
     const QRect window = catcher_->window()->geometry();
     const double x = point.x() + window.x() - panel.x() - frame->x();
     const double y = point.y() + window.y() - panel.y() - frame->y();
-    const DropOffer& offer = c_.uiState_->pocketOffer();
+    const DropOffer& offer = c_.uiState().pocketOffer();
     return DropPocketLayout(offer).target(x, y, offer);
 }
 
 bool IslandPointer::dragMoved(QPoint point) {
     if (pocket_.isCatching()) {
         const DropPocketTarget target = pocketTarget(point);
-        if (c_.uiState_->overPocketTarget() != target) c_.uiState_->setOverPocketTarget(target);
+        if (c_.uiState().overPocketTarget() != target) c_.uiState().setOverPocketTarget(target);
         return target.asChoice() != nullptr;
     }
     const auto rail = railDestination(point);
-    if (c_.uiState_->overRailDestination() != rail) c_.uiState_->setOverRailDestination(rail);
-    if (c_.uiState_->isDraggingOut()) return false;
+    if (c_.uiState().overRailDestination() != rail) c_.uiState().setOverRailDestination(rail);
+    if (c_.uiState().isDraggingOut()) return false;
     const auto target = pictureTargetAt(point);
-    if (c_.uiState_->overPictureTarget() != target) c_.uiState_->setOverPictureTarget(target);
+    if (c_.uiState().overPictureTarget() != target) c_.uiState().setOverPictureTarget(target);
     return target.has_value();
 }
 
 std::optional<QPointF> IslandPointer::panelPoint(QPoint point) const {
-    const auto screens = c_.services_.screens();
-    const auto catching = IslandScreenChoice::catching(screens, c_.services_.displaySettings());
+    const auto screens = c_.screens();
+    const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
     if (!catching || !catcher_ || !catcher_->window()) return std::nullopt;
     const QRect panel = PanelOverlay::windowFrame(toQRect(screens[*catching].frame));
     return QPointF(catcher_->window()->geometry().topLeft() + point - panel.topLeft());
@@ -463,7 +448,7 @@ std::optional<QPointF> IslandPointer::panelPoint(QPoint point) const {
 std::optional<PictureTarget> IslandPointer::pictureTargetAt(QPoint point) const {
     const auto inPanel = panelPoint(point);
     if (!inPanel) return std::nullopt;
-    return c_.uiState_->pictureTarget(*inPanel);
+    return c_.uiState().pictureTarget(*inPanel);
 }
 
 void IslandPointer::dragSettled() {
@@ -487,7 +472,7 @@ void IslandPointer::endFileInHand() {
 bool IslandPointer::dropped(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     if (pocket_.isCatching()) return droppedOnPocket(data, point, gesture);
     const bool taken = routeDrop(data, point, gesture);
-    c_.uiState_->setSelectedTab(IslandTab::shelf);
+    c_.uiState().setSelectedTab(IslandTab::shelf);
     settleAfterDrag();
     endFileInHand();
     return taken;
@@ -498,7 +483,7 @@ bool IslandPointer::dropped(const QMimeData& data, QPoint point, ShelfIngestGest
 bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     const DropPocketTarget target = pocketTarget(point);
     const long long drop = ++pocketDrops_;
-    IslandShelf* shelf = c_.env_.shelf;
+    IslandShelf* shelf = c_.shelf();
     bool taken = false;
     if (std::holds_alternative<DropPocketTarget::AirDrop>(target.value)) {
         taken = shelf && shelf->airDrop(data);
@@ -516,16 +501,16 @@ bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIn
     } else {
         taken = shelf && shelf->accept(data, gesture);
     }
-    if (c_.services_.moments)
-        c_.services_.moments->announce(taken ? Moment::fileDropped : Moment::dropRefused,
-                                       "on the drop box, " + target.describe(), c_.services_.clock->now());
-    const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState_->pocketOffer().count)
+    if (c_.moments())
+        c_.moments()->announce(taken ? Moment::fileDropped : Moment::dropRefused,
+                               "on the drop box, " + target.describe(), c_.clock().now());
+    const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState().pocketOffer().count)
                                       : DropPocketNote::refused(shelf ? shelf->lastError() : std::nullopt);
     if (taken) {
-        if (c_.env_.firstSteps) c_.env_.firstSteps->note(FirstStep::dropFile);
-        c_.uiState_->setSelectedTab(IslandTab::shelf);
+        if (c_.firstSteps()) c_.firstSteps()->note(FirstStep::dropFile);
+        c_.uiState().setSelectedTab(IslandTab::shelf);
     }
-    c_.uiState_->setPocketNote(note);
+    c_.uiState().setPocketNote(note);
     if (pocket_.landed()) {
         const double hold = !taken                                     ? DropPocket::refusedFor
                             : note.work == DropPocketNote::Work::going ? DropPocket::workingFor
@@ -540,7 +525,7 @@ bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIn
 
 void IslandPointer::holdPocketNote(double seconds) {
     QPointer<IslandPointer> self(this);
-    pocketExpiry_ = c_.services_.clock->after(seconds, [self] {
+    pocketExpiry_ = c_.clock().after(seconds, [self] {
         if (!self || !self->pocket_.expire()) return;
         self->pocketChanged();
     });
@@ -550,20 +535,19 @@ void IslandPointer::dropWorkEnded(const DropWorkResult& result, long long drop) 
     dropWorkRunning_ = std::max(0, dropWorkRunning_ - 1);
     if (drop == pocketDrops_ && pocket_.phase == DropPocket::Phase::landed) {
         if (!result.failures.empty()) {
-            c_.uiState_->setPocketNote(DropPocketNote::failed(result.failures.front().reason));
+            c_.uiState().setPocketNote(DropPocketNote::failed(result.failures.front().reason));
             holdPocketNote(DropPocket::refusedFor);
         } else {
-            c_.uiState_->setPocketNote(DropPocketNote::finished(result));
+            c_.uiState().setPocketNote(DropPocketNote::finished(result));
             holdPocketNote(DropPocket::landedFor);
         }
         pocketChanged();
         return;
     }
     if (!result.failures.empty()) {
-        if (c_.services_.moments)
-            c_.services_.moments->announce(Moment::dropRefused,
-                                           std::string("drop box work failed after the box closed"),
-                                           c_.services_.clock->now());
+        if (c_.moments())
+            c_.moments()->announce(Moment::dropRefused, std::string("drop box work failed after the box closed"),
+                                   c_.clock().now());
         lateDropWorkEnded(false);
     } else {
         lateDropWorkEnded(true);
@@ -571,28 +555,28 @@ void IslandPointer::dropWorkEnded(const DropWorkResult& result, long long drop) 
 }
 
 void IslandPointer::lateDropWorkEnded(bool succeeded) {
-    if (c_.uiState_->dropWork() != DropWorkGlance::working || dropWorkRunning_ != 0) return;
+    if (c_.uiState().dropWork() != DropWorkGlance::working || dropWorkRunning_ != 0) return;
     dropWorkDoneTask_.reset();
     if (!succeeded) {
-        c_.uiState_->setDropWork(std::nullopt);
+        c_.uiState().setDropWork(std::nullopt);
         c_.apply();
         return;
     }
-    c_.uiState_->setDropWork(DropWorkGlance::done);
+    c_.uiState().setDropWork(DropWorkGlance::done);
     c_.apply();
     QPointer<IslandPointer> self(this);
-    dropWorkDoneTask_ = c_.services_.clock->after(doneGlance, [self] {
+    dropWorkDoneTask_ = c_.clock().after(doneGlance, [self] {
         if (!self) return;
-        self->c_.uiState_->setDropWork(std::nullopt);
+        self->c_.uiState().setDropWork(std::nullopt);
         self->c_.apply();
     });
 }
 
 void IslandPointer::pinForDrag() {
-    c_.stickyExpand_ = true;
+    c_.setStickyExpand(true);
     c_.apply();
     QPointer<IslandPointer> self(this);
-    dragPinTask_ = c_.services_.clock->after(dragPin, [self] {
+    dragPinTask_ = c_.clock().after(dragPin, [self] {
         if (!self) return;
         self->releaseDragPin();
         self->c_.apply();
@@ -601,20 +585,18 @@ void IslandPointer::pinForDrag() {
 
 void IslandPointer::releaseDragPin() {
     dragPinTask_.reset();
-    c_.stickyExpand_ = false;
-    c_.uiState_->setIsDropTargeted(false);
-    c_.uiState_->setPictureOffer(PictureOffer::none());
-    c_.uiState_->setOverPictureTarget(std::nullopt);
+    c_.setStickyExpand(false);
+    c_.uiState().setIsDropTargeted(false);
+    c_.uiState().setPictureOffer(PictureOffer::none());
+    c_.uiState().setOverPictureTarget(std::nullopt);
     endDragOut();
 }
 
 void IslandPointer::settleAfterDrag() {
     QPointer<IslandPointer> self(this);
-    settleTask_ = c_.services_.clock->after(settleDelay, [self] {
+    settleTask_ = c_.clock().after(settleDelay, [self] {
         if (!self) return;
-        self->c_.stickyExpand_ = false;
-        self->c_.hoverExpand_ = false;
-        self->c_.apply();
+        self->c_.releaseAfterDrag();
     });
 }
 
@@ -637,22 +619,22 @@ void IslandPointer::watchTopEdge(const std::optional<ScreenFacts>& screen) {
         watchingTopEdge_ = false;
         HoverTrace::note([] { return std::string("top edge: not watching"); });
     }
-    c_.topEdgeRevealed_ = false;
+    c_.setTopEdgeRevealed(false);
 }
 
 void IslandPointer::pointerMoved() {
     const auto host = c_.targetScreen();
     if (!host) return;
     const QPoint p = pointer();
-    const bool revealed = TopEdgeReveal::isRevealed(c_.topEdgeRevealed_, p.x(), p.y(), host->frame);
+    const bool revealed = TopEdgeReveal::isRevealed(c_.topEdgeRevealed(), p.x(), p.y(), host->frame);
     const bool hovering = hover_.isHovering() &&
-                          (c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded);
+                          (c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded);
     const bool keeps = TopEdgeReveal::hoverKeeps(hovering, p.x(), p.y(), host->frame);
-    if (revealed != c_.topEdgeRevealed_) {
+    if (revealed != c_.topEdgeRevealed()) {
         HoverTrace::note([revealed] { return std::string("top edge: ") + (revealed ? "revealed" : "left"); });
-        c_.topEdgeRevealed_ = revealed;
+        c_.setTopEdgeRevealed(revealed);
         c_.apply();
-    } else if (keeps != c_.hoverKeepsTop_) {
+    } else if (keeps != c_.hoverKeepsTop()) {
         c_.apply();
     }
 }
@@ -685,7 +667,7 @@ void IslandPointer::watchVideo(bool on) {
     }
     if (videoWatch_) return;
     QPointer<IslandPointer> self(this);
-    videoWatch_ = c_.services_.clock->after(videoRepeat, [self] {
+    videoWatch_ = c_.clock().after(videoRepeat, [self] {
         if (!self) return;
         self->videoWatch_.reset();
         self->refreshFullScreen();
@@ -696,7 +678,7 @@ void IslandPointer::desktopSwitched() {
     refreshFullScreen();
     c_.apply();
     QPointer<IslandPointer> self(this);
-    spaceSettleTask_ = c_.services_.clock->after(spaceSettle, [self] {
+    spaceSettleTask_ = c_.clock().after(spaceSettle, [self] {
         if (!self) return;
         self->refreshFullScreen();
         self->c_.apply();
@@ -718,14 +700,13 @@ void IslandPointer::watchMainThreadStalls() {
 }
 
 void IslandPointer::afterApply() {
-    const bool visible = c_.applied_ == IslandPresentation::compact || c_.applied_ == IslandPresentation::expanded;
+    const bool visible = c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded;
     if (catcher_) catcher_->islandShown(visible);
     const auto host = c_.targetScreen();
     bool keepsAway = false;
     if (host) {
         const bool menuBarHidden = !(host->frame.y < host->visibleFrame.y);
-        const bool hidesIdle =
-            c_.services_.defaults && IslandDisplayPolicy(*c_.services_.defaults, nullptr).hidesIdleStandIn();
+        const bool hidesIdle = c_.defaults() && IslandDisplayPolicy(*c_.defaults(), nullptr).hidesIdleStandIn();
         keepsAway = menuBarHidden || frontIsFullScreen_ || (hidesIdle && host->islandMetrics().isStandIn);
     }
     watchTopEdge(keepsAway ? host : std::nullopt);

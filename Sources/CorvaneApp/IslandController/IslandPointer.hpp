@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandController/IslandPointerHost.hpp"
 #include "CorvaneApp/Pointer/DropCatcher.hpp"
 #include "CorvaneApp/Pointer/FullScreenFront.hpp"
 #include "Island/DropKinds.hpp"
@@ -23,13 +24,13 @@ namespace corvane {
 
 class DesktopPointer;
 class DragHintWindow;
-class IslandController;
 struct ScreenFacts;
 
 // The island controller's hands and eyes beyond its panel: hover and the peek dwell, the file in
 // hand and the drop box that follows it, the drop catcher's callbacks and the drag pin, the top-edge
 // watch, the full-screen reading with its video watch, the desktop and screen observers and the
-// stall note. It works on the controller's own fields and ends every change in its apply().
+// stall note. It reaches the island only through IslandPointerHost and ends every change in its
+// apply().
 class IslandPointer final : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +44,7 @@ public:
     static constexpr double dragOutLook = 0.1;
     static constexpr int dragOutLooks = 150;
 
-    IslandPointer(IslandController& controller, DesktopPointer* desktop);
+    IslandPointer(IslandPointerHost& controller, DesktopPointer* desktop);
     ~IslandPointer() override;
 
     void hoverChanged(HoverArbiter::Source source, bool hovering);
@@ -126,7 +127,7 @@ private:
     void screensChanged();
     void desktopSwitched();
 
-    IslandController& c_;
+    IslandPointerHost& c_;
     std::unique_ptr<DesktopPointer> ownDesktop_;
     DesktopPointer* desktop_;
     FullScreenFront front_;

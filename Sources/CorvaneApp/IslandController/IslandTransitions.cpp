@@ -17,8 +17,6 @@ namespace {
 
 // How long the panel counts as converting after the kit has settled, so outgoing content stays.
 constexpr double conversionSettleSeconds = 0.25;
-// The settle time of the frame watch after a move.
-constexpr double moveWatchSettle = 0.35;
 
 const char* flagText(bool value) { return value ? "true" : "false"; }
 
@@ -125,12 +123,10 @@ void IslandController::runNextMove() {
         });
         beginConversionGate();
         syncPanelMotion(target == IslandPresentation::expanded);
-        ++frameCheckGeneration_;
-        std::shared_ptr<FrameSampling> samples;
-        if (target != IslandPresentation::hidden && watchesEveryFrame_) samples = startFrameSampler();
+        if (moveListener_) moveListener_->moveBegan(target);
         QPointer<IslandController> self(this);
-        const auto done = [self, target, began, samples] {
-            if (self) self->finishMove(target, began, samples);
+        const auto done = [self, target, began] {
+            if (self) self->finishMove(target, began);
         };
         if (target == IslandPresentation::hidden)
             notch_->hide(done);
@@ -149,7 +145,7 @@ void IslandController::runNextMove() {
         if (waiter) waiter();
 }
 
-void IslandController::finishMove(IslandPresentation target, Date began, std::shared_ptr<FrameSampling> samples) {
+void IslandController::finishMove(IslandPresentation target, Date began) {
     endConversionGateSoon();
     PanelWindow* window = notch_ ? notch_->window() : nullptr;
     if (target != IslandPresentation::hidden && window && window->windowHandle()) {
@@ -178,25 +174,13 @@ void IslandController::finishMove(IslandPresentation target, Date began, std::sh
         if (notch_) notch_->takeKeyboard();
         syncKeyboardHeld();
     }
-    if (HoverTrace::isEnabled()) {
-        for (const std::string& line : LayerProbe::report(window))
-            HoverTrace::note([&line] { return "probe(done) " + line; });
-        probeLayers("done");
-    }
-    probeGeometry(target);
-    watchFrame(std::string(toString(target)), target, moveWatchSettle);
-    if (!samples) {
+    if (!moveListener_) {
         afterMove(target);
         return;
     }
-    // The sampler ends 0.8 s after the move began; the next move waits for its report.
     QPointer<IslandController> self(this);
-    std::weak_ptr<FrameSampling> weak = samples;
-    samples->whenFinished([self, target, weak] {
-        const auto sampling = weak.lock();
-        if (!self || !sampling) return;
-        self->reportFrames(sampling->samples, target, std::string(toString(target)), false);
-        self->afterMove(target);
+    moveListener_->moveSettled(target, [self, target] {
+        if (self) self->afterMove(target);
     });
 }
 

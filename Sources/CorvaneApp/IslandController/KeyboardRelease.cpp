@@ -55,8 +55,7 @@ void IslandController::updateDragHint() {
     DragHint* hint = services_.dragHint.get();
     if (!hint) return;
     const auto screen = targetScreen();
-    const bool frontIsFullScreen =
-        frameLoopFullScreen_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
+    const bool frontIsFullScreen = fullScreenStandIn_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
     std::optional<ScreenFacts> catching;
     if (screen) {
         const std::vector<ScreenFacts> screens = services_.screens();

@@ -20,6 +20,7 @@
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
+#include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
@@ -276,6 +277,8 @@ void AppDelegate::makeIsland() {
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
     services.screenHub = screenHub_.get();
+    IslandSelfCheck* selfCheck = nullptr;
+    services.moveListener = IslandSelfCheck::factory(&selfCheck);
     island_ = std::make_unique<IslandController>(std::move(services));
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {
@@ -288,8 +291,8 @@ void AppDelegate::makeIsland() {
     connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &IslandController::apply);
     cardHost_ = island_.get();
     // The frame-loop diagnostic starts once the island has settled.
-    if (const auto cycles = IslandController::frameLoopCycles(QCoreApplication::arguments()))
-        QTimer::singleShot(4000, island_.get(), [island = island_.get(), n = *cycles] { island->runFrameLoop(n); });
+    if (const auto cycles = IslandSelfCheck::frameLoopCycles(QCoreApplication::arguments()))
+        QTimer::singleShot(4000, island_.get(), [selfCheck, n = *cycles] { selfCheck->runFrameLoop(n); });
 }
 
 // The update checks, then the icon, the tray item and the menu bar.

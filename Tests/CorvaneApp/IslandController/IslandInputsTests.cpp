@@ -6,9 +6,7 @@
 #include <sstream>
 
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
-#include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
-#include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
@@ -20,6 +18,8 @@
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/Island/IslandTestBase.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 

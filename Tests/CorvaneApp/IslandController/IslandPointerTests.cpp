@@ -7,10 +7,8 @@
 #include <sstream>
 
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
-#include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
-#include "CorvaneApp/IslandController/IslandTestBase.hpp"
 #include "CorvaneApp/IslandController/ShelfRailLayout.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
@@ -22,6 +20,8 @@
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/Island/IslandTestBase.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 

@@ -13,12 +13,8 @@
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
-#include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
-#include "CorvaneApp/IslandController/HandClock.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
-#include "CorvaneApp/IslandController/IslandTestBase.hpp"
-#include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
@@ -30,6 +26,9 @@
 #include "Policy/PolicyStore.hpp"
 #include "Socket/SocketPath.hpp"
 #include "Support/HookRunner.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/Island/IslandMovesFixture.hpp"
+#include "Support/Island/IslandTestBase.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -113,80 +112,7 @@ struct Notes final : IslandCallNotes {
     std::optional<Date> at;
 };
 
-class IslandTransitionsTest : public IslandTestBase {
-protected:
-    void SetUp() override {
-        IslandTestBase::SetUp();
-        home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
-        AppModelEnvironment made;
-        made.defaults = defaults.get();
-        made.livenessPause = 3600;
-        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
-        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
-                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
-                                                BridgeServer::longestHold, BridgeServer::Options{});
-        model = std::make_unique<AppModel>(bridge, std::move(made));
-        model->start();
-    }
-    void TearDown() override {
-        island.reset();
-        model.reset();
-        if (bridge) bridge->stop();
-        bridge.reset();
-    }
-
-    void makeIsland() {
-        IslandController::Services services;
-        services.environment = environment;
-        services.environment.model = model.get();
-        services.environment.usageAlerts = &model->usageAlerts();
-        services.moments = &moments;
-        services.defaults = defaults.get();
-        services.screens = [this] { return screens; };
-        services.frontIsFullScreen = [this] { return fullScreen; };
-        auto hand = std::make_unique<HandClock>();
-        clock = hand.get();
-        services.clock = std::move(hand);
-        services.panelTimers = std::make_unique<HandTimers>(panelWaits);
-        if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
-        island = std::make_unique<IslandController>(std::move(services));
-    }
-
-    // Lets the presenter finish every move it started.
-    void settle() {
-        for (int round = 0; round < 20 && !panelWaits.empty(); ++round) {
-            auto waits = std::move(panelWaits);
-            panelWaits.clear();
-            for (auto& wait : waits) wait();
-        }
-    }
-
-    // The trace's lines since the test began, without their time stamps.
-    std::size_t traceCount(std::string_view fragment) const {
-        std::size_t count = 0;
-        for (const auto& line : traceLines())
-            if (line.find(fragment) != std::string::npos) ++count;
-        return count;
-    }
-    static std::size_t logCount(const LogCapture& log, std::string_view category, std::string_view fragment) {
-        std::size_t count = 0;
-        for (const auto& line : log.lines())
-            if (line.category == category && line.message.find(fragment) != std::string::npos) ++count;
-        return count;
-    }
-
-    IslandEnvironment environment;
-    Moments moments;
-    std::vector<ScreenFacts> screens{testScreen()};
-    bool fullScreen = false;
-    bool withHint = false;
-    std::vector<std::string> hintCalls;
-    HandClock* clock = nullptr;
-    std::vector<std::function<void()>> panelWaits;
-    std::unique_ptr<IslandController> island;
-    std::shared_ptr<BridgeServer> bridge;
-    std::unique_ptr<AppModel> model;
-};
+class IslandTransitionsTest : public IslandMovesTest {};
 
 TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededOne) {
     makeIsland();
@@ -391,86 +317,6 @@ TEST_F(IslandTransitionsTest, NotesStillBeingWrittenOrSwitchedOffMeetingsOrADisa
     island.reset();
 }
 
-TEST_F(IslandTransitionsTest, TheGeometryDumpFollowsEachMoveByHalfASecondOnlyWithTheDebugSwitch) {
-    for (const bool debug : {true, false}) {
-        SCOPED_TRACE(debug);
-        if (debug)
-            home.setEnv("CORVANE_DEBUG", "");
-        else
-            home.setEnv("CORVANE_DEBUG", std::nullopt);
-        LogCapture log;
-        makeIsland();
-        settle();
-        clock->advance(0.49);
-        EXPECT_EQ(logCount(log, "notch", "geometry ["), 0u);
-        clock->advance(0.02);
-        EXPECT_EQ(logCount(log, "notch", "geometry [compact] screen=1920.0×1080.0 notch=185.0×24.0"), debug ? 1u : 0u);
-        island->togglePanel();
-        settle();
-        clock->advance(2);
-        EXPECT_EQ(logCount(log, "notch", "geometry [expanded]"), debug ? 1u : 0u);
-        EXPECT_EQ(logCount(log, "notch", "geometry ["), debug ? 2u : 0u);
-        for (const auto& line : log.lines())
-            if (line.message.rfind("geometry [expanded]", 0) == 0) {
-                EXPECT_EQ(line.level, LogLevel::debug);
-                EXPECT_NE(line.message.find("\n  panel origin=(480.0, 0.0) size=960.0×1080.0 topGap=0.0 level=25"),
-                          std::string::npos)
-                    << line.message;
-            }
-        island.reset();
-    }
-}
-
-TEST_F(IslandTransitionsTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMarkedLate) {
-    LogCapture log;
-    makeIsland();
-    settle();
-    clock->advance(2);
-    island->togglePanel();
-    settle();
-    clock->advance(0.2);
-    island->togglePanel();
-    settle();
-    clock->advance(0.4);  // the compact move's first look has been taken with the window shown
-    EXPECT_EQ(traceCount("invisible after"), 0u);
-    island->notch()->window()->hide();
-    clock->advance(1);
-    EXPECT_EQ(traceCount("frame \u26A0\uFE0E invisible after compact (late) shape="), 1u);
-    std::size_t logged = 0;
-    for (const auto& line : log.lines())
-        if (line.category == "frame" && line.message.rfind("invisible after compact (late) shape=", 0) == 0) {
-            EXPECT_EQ(line.level, LogLevel::error);
-            ++logged;
-        }
-    EXPECT_EQ(logged, 1u);
-    EXPECT_EQ(traceCount("after expanded"), 0u);
-    // A problem seen at the first look is not reported again at the second.
-    const std::size_t reported = traceCount("frame \u26A0\uFE0E");
-    island->apply();  // nothing moves
-    island->uiState().setSelectedTab(IslandTab::agents);
-    island->uiState().setSelectedTab(IslandTab::home);  // the newest tab watch wins
-    clock->advance(0.61);
-    EXPECT_EQ(traceCount("invisible after tab home shape="), 1u);
-    EXPECT_EQ(traceCount("after tab agents"), 0u);
-    clock->advance(1);
-    EXPECT_EQ(traceCount("invisible after tab home (late)"), 0u);
-    EXPECT_GT(traceCount("frame \u26A0\uFE0E"), reported);
-}
-
-TEST_F(IslandTransitionsTest, AMoveLeavesTheLayerProbeInTheTraceAndAgainAfterASecondAndAHalf) {
-    makeIsland();
-    settle();
-    EXPECT_GE(traceCount("probe(done) pixels opaque="), 1u);
-    EXPECT_EQ(traceCount("probe(+1.2s) "), 0u);
-    clock->advance(1.21);
-    EXPECT_GE(traceCount("probe(+1.2s) pixels opaque="), 1u);
-    const auto lines = traceLines("probe(+1.2s) ");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(lines[1].rfind("probe(+1.2s) layers ok, walked ", 0) == 0 ||
-                lines[1].rfind("probe(+1.2s) layer L", 0) == 0)
-        << lines[1];
-}
-
 TEST_F(IslandTransitionsTest, TheDragHintShowsOnlyForAFileHeldOverAClosedIslandUnderATopPanel) {
     withHint = true;
     makeIsland();
@@ -511,49 +357,6 @@ TEST_F(IslandTransitionsTest, AReleaseWhileThePanelIsNotKeyWritesNothing) {
     island->collapseExplicitly();
     clock->advance(1);
     EXPECT_EQ(traceCount("releaseKeyboard"), 0u);
-}
-
-TEST_F(IslandTransitionsTest, TheFrameLoopArgumentGivesTheCycles) {
-    struct Case {
-        QStringList arguments;
-        std::optional<int64_t> cycles;
-    };
-    const auto args = [](std::initializer_list<const char*> list) {
-        QStringList out;
-        for (const char* item : list) out << QString::fromUtf8(item);
-        return out;
-    };
-    for (const Case& c :
-         {Case{args({"Corvane"}), std::nullopt}, Case{args({"Corvane", "--frame-loop"}), 200},
-          Case{args({"Corvane", "--frame-loop", "2"}), 2}, Case{args({"Corvane", "--frame-loop", "0"}), 0},
-          Case{args({"Corvane", "--frame-loop", "--demo"}), 200}, Case{args({"Corvane", "--frame-loop", "2x"}), 200}}) {
-        SCOPED_TRACE(c.arguments.join(QStringLiteral(" ")).toStdString());
-        EXPECT_EQ(IslandController::frameLoopCycles(c.arguments), c.cycles);
-    }
-}
-
-TEST_F(IslandTransitionsTest, AFrameLoopOfZeroCyclesRunsOneWithEveryMoveSampled) {
-    LogCapture log;
-    makeIsland();
-    settle();
-    bool done = false;
-    island->runFrameLoop(0, [&] { done = true; });
-    EXPECT_TRUE(island->watchesEveryFrame());
-    for (int step = 0; step < 400 && !done; ++step) {
-        settle();
-        clock->advance(0.05);
-    }
-    ASSERT_TRUE(done);
-    EXPECT_FALSE(island->watchesEveryFrame());
-    EXPECT_EQ(logCount(log, "frame-loop", "frame loop: 0 cycles starting"), 1u);
-    EXPECT_EQ(logCount(log, "frame-loop", "frame loop done: 1 cycles, 2 changes, "), 1u);
-    const auto frames = traceLines("frames, widest gap ");
-    // Opening and closing are sampled; a move to hidden is not.
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_NE(frames[0].find("ms, expanded: "), std::string::npos) << frames[0];
-    const auto ends = traceLines("frame loop done: 1 cycles, 2 changes, ");
-    ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].substr(ends[0].size() - 9), " problems");
 }
 
 // A session's turn as Claude Code reports it through the real corvane-hook.

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <deque>
 
-#include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "Foundation/Log.hpp"
 
 namespace corvane {
@@ -23,7 +24,7 @@ const Logger& loopLog() { return Log::category("frame-loop"); }
 
 }  // namespace
 
-struct IslandController::FrameLoop {
+struct IslandSelfCheck::FrameLoop {
     // A step acts and says how long to wait after it.
     using Step = std::function<double()>;
     int64_t total = 1;
@@ -34,7 +35,7 @@ struct IslandController::FrameLoop {
     std::function<void()> done;
 };
 
-std::optional<int64_t> IslandController::frameLoopCycles(const QStringList& arguments) {
+std::optional<int64_t> IslandSelfCheck::frameLoopCycles(const QStringList& arguments) {
     const auto at = arguments.indexOf(QStringLiteral("--frame-loop"));
     if (at < 0) return std::nullopt;
     if (at + 1 < arguments.size()) {
@@ -45,7 +46,7 @@ std::optional<int64_t> IslandController::frameLoopCycles(const QStringList& argu
     return defaultCycles;
 }
 
-void IslandController::runFrameLoop(int64_t cycles, std::function<void()> done) {
+void IslandSelfCheck::runFrameLoop(int64_t cycles, std::function<void()> done) {
     loopLog().notice("frame loop: " + std::to_string(cycles) + " cycles starting");
     frameLoop_ = std::make_shared<FrameLoop>();
     frameLoop_->problemsAtStart = FrameWatch::problemCount();
@@ -55,23 +56,15 @@ void IslandController::runFrameLoop(int64_t cycles, std::function<void()> done) 
     nextFrameLoopStep();
 }
 
-void IslandController::nextFrameLoopStep() {
+void IslandSelfCheck::nextFrameLoopStep() {
     const std::shared_ptr<FrameLoop> loop = frameLoop_;
     if (!loop) return;
-    QPointer<IslandController> self(this);
-    const auto toggle = [self] {
-        if (!self) return;
-        if (self->applied_ == IslandPresentation::expanded) {
-            self->collapseExplicitly();
-        } else {
-            self->stickyExpand_ = true;
-            self->apply();
-        }
-    };
+    IslandMoveSource* island = &island_;
+    const auto toggle = [island] { island->togglePanel(); };
     if (loop->steps.empty() && loop->cycle < loop->total) {
         const int64_t cycle = ++loop->cycle;
-        loop->steps.push_back([self, toggle] {
-            if (!self || self->applied_ != IslandPresentation::expanded) return noWait;
+        loop->steps.push_back([island, toggle] {
+            if (island->applied() != IslandPresentation::expanded) return noWait;
             toggle();
             return toggleWait;
         });
@@ -80,14 +73,12 @@ void IslandController::nextFrameLoopStep() {
             return toggleWait;
         });
         // The tabs as they are when the walk begins, each selected in turn unless it already is.
-        loop->steps.push_back([self, loop] {
-            if (!self) return noWait;
-            bool known = false;
-            const std::vector<IslandTab> tabs = self->visibleTabs(known);
+        loop->steps.push_back([island, loop] {
+            const std::vector<IslandTab> tabs = island->tabsShown();
             for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab)
-                loop->steps.push_front([self, tab = *tab] {
-                    if (!self || self->uiState_->selectedTab() == tab) return noWait;
-                    self->uiState_->setSelectedTab(tab);
+                loop->steps.push_front([island, tab = *tab] {
+                    if (island->uiState().selectedTab() == tab) return noWait;
+                    island->uiState().setSelectedTab(tab);
                     return tabWait;
                 });
             return noWait;
@@ -97,10 +88,8 @@ void IslandController::nextFrameLoopStep() {
             return toggleWait;
         });
         for (const bool fullScreen : {true, false})
-            loop->steps.push_back([self, loop, fullScreen] {
-                if (!self) return noWait;
-                self->frameLoopFullScreen_ = fullScreen;
-                self->apply();
+            loop->steps.push_back([island, loop, fullScreen] {
+                island->standInFullScreen(fullScreen);
                 ++loop->changes;
                 return fullScreenWait;
             });
@@ -113,8 +102,7 @@ void IslandController::nextFrameLoopStep() {
     }
     if (loop->steps.empty()) {
         frameLoop_.reset();
-        frameLoopFullScreen_ = false;
-        apply();
+        island_.standInFullScreen(false);
         const int problems = FrameWatch::problemCount() - loop->problemsAtStart;
         loopLog().notice("frame loop done: " + std::to_string(loop->total) + " cycles, " +
                          std::to_string(loop->changes) + " changes, " + std::to_string(problems) +
@@ -130,17 +118,11 @@ void IslandController::nextFrameLoopStep() {
     const FrameLoop::Step step = std::move(loop->steps.front());
     loop->steps.pop_front();
     const double wait = step();
-    if (!self) return;
     if (wait < 0) {
         nextFrameLoopStep();
         return;
     }
-    whenMovesSettle([self, wait] {
-        if (self)
-            self->later(wait, [self] {
-                if (self) self->nextFrameLoopStep();
-            });
-    });
+    island_.whenMovesSettle([this, wait] { later(wait, [this] { nextFrameLoopStep(); }); });
 }
 
 }  // namespace corvane

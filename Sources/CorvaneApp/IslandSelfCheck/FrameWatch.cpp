@@ -1,4 +1,4 @@
-#include "CorvaneApp/IslandController/FrameWatch.hpp"
+#include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
+#include "CorvaneApp/IslandSelfCheck/NotchGeometryProbe.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "CorvaneApp/IslandController/FrameWatch.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
 #include "Foundation/Log.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "CorvaneApp/IslandController/FrameWatch.hpp"
-#include "CorvaneApp/IslandController/NotchGeometryProbe.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
+#include "CorvaneApp/IslandSelfCheck/NotchGeometryProbe.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -1,0 +1,245 @@
+#include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
+
+#include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandSelfCheck/NotchGeometryProbe.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A frame check's second look comes this long after the check began.
+constexpr double secondLook = 1.2;
+constexpr double tabSettle = 0.6;
+constexpr double tabSampling = 0.6;
+constexpr double lateContentLook = 0.3;
+// Content counts from this far below the notch bar.
+constexpr double belowBar = 6;
+// The settle time of the frame watch after a move.
+constexpr double moveWatchSettle = 0.35;
+
+}  // namespace
+
+IslandSelfCheck::IslandSelfCheck(IslandMoveSource& island) : island_(island) {
+    island_.uiState().setTabChanged([this] { watchTab(); });
+}
+
+IslandSelfCheck::~IslandSelfCheck() { island_.uiState().setTabChanged(nullptr); }
+
+std::function<std::unique_ptr<IslandMoveListener>(IslandMoveSource&)> IslandSelfCheck::factory(IslandSelfCheck** made) {
+    return [made](IslandMoveSource& island) {
+        auto check = std::make_unique<IslandSelfCheck>(island);
+        if (made) *made = check.get();
+        return std::unique_ptr<IslandMoveListener>(std::move(check));
+    };
+}
+
+void IslandSelfCheck::later(double seconds, std::function<void()> callback) {
+    auto slot = pending_.emplace(pending_.end());
+    *slot = island_.clock().after(seconds, [this, slot, callback = std::move(callback)] {
+        // The task is done: drop its handle (cancelling a finished task does nothing).
+        std::unique_ptr<IslandClock::Task> done = std::move(*slot);
+        pending_.erase(slot);
+        callback();
+    });
+}
+
+QWidget* IslandSelfCheck::panelWindow() const {
+    IslandPanel* panel = island_.panel();
+    return panel ? panel->window() : nullptr;
+}
+
+void IslandSelfCheck::moveBegan(IslandPresentation target) {
+    ++frameCheckGeneration_;
+    moveSamples_.reset();
+    if (target != IslandPresentation::hidden && watchesEveryFrame_) moveSamples_ = startFrameSampler();
+}
+
+void IslandSelfCheck::moveSettled(IslandPresentation target, std::function<void()> next) {
+    if (HoverTrace::isEnabled()) {
+        for (const std::string& line : LayerProbe::report(panelWindow()))
+            HoverTrace::note([&line] { return "probe(done) " + line; });
+        probeLayers();
+    }
+    probeGeometry(target);
+    watchFrame(std::string(toString(target)), target, moveWatchSettle);
+    const std::shared_ptr<FrameSampling> samples = std::move(moveSamples_);
+    if (!samples) {
+        next();
+        return;
+    }
+    // The sampler ends 0.8 s after the move began; the next move waits for its report.
+    std::weak_ptr<FrameSampling> weak = samples;
+    samples->whenFinished([this, target, weak, next = std::move(next)] {
+        const auto sampling = weak.lock();
+        if (!sampling) return;
+        reportFrames(sampling->samples, target, std::string(toString(target)), false);
+        next();
+    });
+}
+
+FrameWatch::Reading IslandSelfCheck::readFrame(IslandPresentation presentation) {
+    FrameWatch::Reading reading;
+    reading.presentation = presentation;
+    IslandPanel* notch = island_.panel();
+    PanelWindow* window = notch ? notch->window() : nullptr;
+    reading.kitAgrees = std::string(notch ? toString(notch->state()) : "none") == std::string(toString(presentation));
+    const auto screen = island_.measuredScreen();
+    if (screen) {
+        const NotchMetrics metrics = screen->islandMetrics();
+        reading.notchSize = QSizeF(metrics.notchWidth, metrics.notchHeight);
+    }
+    const bool expanded = presentation == IslandPresentation::expanded;
+    reading.overflow = expanded ? island_.uiState().panelOverflow() : 0;
+    reading.glassGround = expanded && island_.glassGround();
+    reading.hovering = notch && notch->isHovering();
+    const auto started = std::chrono::steady_clock::now();
+    if (window) {
+        reading.windowPresent = true;
+        reading.windowVisible = window->isVisible();
+        reading.windowAlpha = window->windowHandle() ? window->windowHandle()->opacity() : window->windowOpacity();
+        reading.windowSize = QSizeF(window->size());
+    }
+    QWidget* content = panelContentView(window);
+    if (presentation != IslandPresentation::hidden && content) {
+        if (const auto pixels = FrameWatch::Pixels::of(*content)) {
+            reading.shape = pixels->shape();
+            if (reading.shape) {
+                const auto counts = pixels->content(*reading.shape, reading.notchSize.height() + belowBar);
+                reading.content = counts.all;
+                reading.contentBelowBar = counts.below;
+            }
+        }
+        reading.fadedLayers = FrameWatch::fadedLayers(*content);
+    }
+    FrameWatch::noteMeasure(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    lastShapeHeight_ = reading.shape ? std::optional<double>(reading.shape->height()) : std::nullopt;
+    return reading;
+}
+
+void IslandSelfCheck::watchFrame(const std::string& label, IslandPresentation presentation, double settle) {
+    const int generation = ++frameCheckGeneration_;
+    later(settle, [this, generation, label, presentation, settle] {
+        if (frameCheckGeneration_ != generation) return;
+        const FrameWatch::Reading first = readFrame(presentation);
+        const std::vector<FrameWatch::Problem> seen = FrameWatch::problems(first);
+        FrameWatch::report(seen, label, first);
+        later(secondLook - settle, [this, generation, label, presentation, seen] {
+            if (frameCheckGeneration_ != generation) return;
+            const FrameWatch::Reading second = readFrame(presentation);
+            std::vector<FrameWatch::Problem> late;
+            for (FrameWatch::Problem problem : FrameWatch::problems(second))
+                if (std::find(seen.begin(), seen.end(), problem) == seen.end()) late.push_back(problem);
+            FrameWatch::report(late, label + " (late)", second);
+        });
+    });
+}
+
+void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
+                                   const std::string& label, bool timingElsewhere) {
+    lastShapeHeight_ = samples.empty() ? std::nullopt : std::optional<double>(samples.back().height);
+    HoverTrace::note([&] {
+        double widest = 0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            widest = std::max(widest, samples[i].time - samples[i - 1].time);
+        char head[64];
+        std::snprintf(head, sizeof head, "frames, widest gap %.0fms, ", widest * 1000);
+        std::string line = head + label + ": ";
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            char sample[64];
+            std::snprintf(sample, sizeof sample, "%.0f%s@%.0f", samples[i].height,
+                          samples[i].hasContent ? "" : "\u00B7", samples[i].time * 1000);
+            line += (i ? " " : "") + std::string(sample);
+        }
+        return line;
+    });
+    const bool glassGround = presentation == IslandPresentation::expanded && island_.glassGround();
+    const bool reduceMotion = island_.reducesMotion();
+    std::vector<FrameWatch::Problem> found =
+        FrameWatch::motionProblems(samples, presentation, glassGround, reduceMotion);
+    if (timingElsewhere)
+        found.erase(std::remove(found.begin(), found.end(), FrameWatch::Problem::lateContent), found.end());
+    FrameWatch::report(found, label + " (frames)", std::nullopt);
+}
+
+std::shared_ptr<FrameSampling> IslandSelfCheck::startFrameSampler() {
+    auto sampling = std::make_shared<FrameSampling>();
+    const auto screen = island_.measuredScreen();
+    const double notchHeight = screen ? screen->islandMetrics().notchHeight : 0;
+    sampleFrames(sampling, island_.clock().now(), notchHeight);
+    return sampling;
+}
+
+void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight) {
+    if (island_.clock().now().secondsSince(start) >= sampling->duration) {
+        sampling->finish();
+        return;
+    }
+    QWidget* content = panelContentView(panelWindow());
+    if (content)
+        if (const auto pixels = FrameWatch::Pixels::of(*content, FrameSampling::band)) {
+            FrameWatch::Sample sample;
+            sample.time = island_.clock().now().secondsSince(start);
+            if (const auto& shape = pixels->shape()) {
+                sample.height = shape->height();
+                sample.hasContent = pixels->content(*shape, notchHeight + belowBar).below > 0;
+            }
+            sampling->samples.push_back(sample);
+        }
+    later(FrameSampling::step, [this, sampling, start, notchHeight] { sampleFrames(sampling, start, notchHeight); });
+}
+
+void IslandSelfCheck::probeGeometry(IslandPresentation presentation) {
+    if (!std::getenv("CORVANE_DEBUG")) return;
+    const auto screen = island_.measuredScreen();
+    if (!screen) return;
+    const std::string label = std::string(toString(presentation));
+    later(0.5, [this, label, screen] {
+        IslandPanel* panel = island_.panel();
+        NotchGeometryProbe::dump(label, *screen, panel ? panel->window() : nullptr);
+    });
+}
+
+void IslandSelfCheck::probeLayers() {
+    later(secondLook, [this] {
+        for (const std::string& line : LayerProbe::report(panelWindow()))
+            HoverTrace::note([&line] { return "probe(+1.2s) " + line; });
+    });
+}
+
+void IslandSelfCheck::watchTab() {
+    const auto applied = island_.applied();
+    if (!applied) return;
+    const std::string label = "tab " + std::string(toString(island_.uiState().selectedTab()));
+    watchFrame(label, *applied, tabSettle);
+    if (!watchesEveryFrame_ || applied != IslandPresentation::expanded) return;
+    const bool sampleThisTime = !tabFramesTurn_;
+    tabFramesTurn_ = !tabFramesTurn_;
+    if (sampleThisTime) {
+        auto sampling = std::make_shared<FrameSampling>();
+        sampling->duration = tabSampling;
+        if (lastShapeHeight_) sampling->samples.push_back({-FrameSampling::step, *lastShapeHeight_, true});
+        std::weak_ptr<FrameSampling> weak = sampling;
+        sampling->whenFinished([this, weak, label] {
+            const auto done = weak.lock();
+            if (done) reportFrames(done->samples, IslandPresentation::expanded, label, true);
+        });
+        const auto screen = island_.measuredScreen();
+        sampleFrames(sampling, island_.clock().now(), screen ? screen->islandMetrics().notchHeight : 0);
+        return;
+    }
+    later(lateContentLook, [this, label] {
+        if (island_.applied() != IslandPresentation::expanded) return;
+        const FrameWatch::Reading reading = readFrame(IslandPresentation::expanded);
+        if (reading.contentBelowBar == 0) FrameWatch::report({FrameWatch::Problem::lateContent}, label, reading);
+    });
+}
+
+}  // namespace corvane
