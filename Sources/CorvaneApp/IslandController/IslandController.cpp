@@ -360,27 +360,68 @@ std::optional<PanelScreen> IslandController::targetPanelScreen() const {
                        toQRect(screen->auxiliaryTopLeft), toQRect(screen->auxiliaryTopRight)};
 }
 
+// What one recompute has read and decided so far, handed from step to step.
+struct IslandController::Pass {
+    SessionState empty;
+    const SessionState* state = nullptr;
+    int64_t attention = 0;
+    std::vector<IslandTab> tabs;
+    bool tabsKnown = false;
+    CompactIslandInput input;
+    IslandHolds holds;
+    bool hasContent = false;
+    std::optional<ScreenFacts> screen;
+    bool canRest = false;
+    bool awaitingOwner = false;
+    bool pointerAtTop = false;
+    Date now;
+    IslandPresentation presentation = IslandPresentation::hidden;
+
+    bool shows(IslandTab tab) const { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); }
+};
+
 void IslandController::apply() {
     ++applyCount_;
     pulseTickOnCompletions();
-    const SessionState empty;
-    const SessionState& state = env_.model ? env_.model->state() : empty;
+    Pass pass;
+    pass.state = env_.model ? &env_.model->state() : &pass.empty;
+    keepClockMoving();
+    followWorkingFolders(*pass.state);
+    followWaitingRequests(pass);
+    keepSelectedTabShown(pass);
+    chooseTabWhenOpenedByHand(pass);
+    collectHolds(pass);
+    readScreen(pass);
+    readPointerAtTop(pass);
+    resolvePresentation(pass);
+    traceSlots(pass);
+    refreshContents();
+    keepClosingDropBox(pass);
+    traceApply(pass);
+    placeWindows(pass);
+    scheduleDeadlines(pass);
+    rememberPass(pass);
+}
 
-    // 1. Timed windows keep the compact content's clock moving.
+// Timed windows keep the compact content's clock moving.
+void IslandController::keepClockMoving() {
     if (islandWindows().anyOpen(uiState_->islandNow())) uiState_->setIslandNow(services_.clock->now());
+}
 
-    // 3. The working folders, in the sessions' order.
-    if (env_.repository) {
-        std::vector<std::string> folders;
-        for (const auto& session : state.ordered())
-            if (session.cwd) folders.push_back(*session.cwd);
-        env_.repository->update(folders);
-    }
+// The working folders, in the sessions' order.
+void IslandController::followWorkingFolders(const SessionState& state) {
+    if (!env_.repository) return;
+    std::vector<std::string> folders;
+    for (const auto& session : state.ordered())
+        if (session.cwd) folders.push_back(*session.cwd);
+    env_.repository->update(folders);
+}
 
-    // 4-6. A new request pins the island on the agents tab; the last one settled lets it go.
-    const int64_t attention = state.attentionCount();
-    const auto promoted = state.promotedGate(lastCards_);
-    if (lastAttention_ < attention) {
+// A new request pins the island on the agents tab; the last one settled lets it go.
+void IslandController::followWaitingRequests(Pass& pass) {
+    pass.attention = pass.state->attentionCount();
+    const auto promoted = pass.state->promotedGate(lastCards_);
+    if (lastAttention_ < pass.attention) {
         stickyExpand_ = true;
         uiState_->setSelectedTab(IslandTab::agents);
         uiState_->setAskingYou(true);
@@ -389,7 +430,7 @@ void IslandController::apply() {
     } else if (promoted) {
         announceGate(promoted->sessionID);
     }
-    if (attention == 0 && lastAttention_ >= 1) {
+    if (pass.attention == 0 && lastAttention_ >= 1) {
         stickyExpand_ = false;
         uiState_->setAskingYou(false);
         if (gateHoldsKeyboard_) {
@@ -397,24 +438,27 @@ void IslandController::apply() {
             releaseKeyboard();
         }
     }
+}
 
-    // 7. Without a registry the visible tabs are unknown, and the selected tab stays.
-    bool tabsKnown = false;
-    const std::vector<IslandTab> tabs = visibleTabs(tabsKnown);
-    const auto visible = [&](IslandTab tab) { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); };
-    if (tabsKnown && !visible(uiState_->selectedTab())) uiState_->setSelectedTab(IslandTab::home);
+// Without a registry the visible tabs are unknown, and the selected tab stays.
+void IslandController::keepSelectedTabShown(Pass& pass) {
+    pass.tabs = visibleTabs(pass.tabsKnown);
+    if (pass.tabsKnown && !pass.shows(uiState_->selectedTab())) uiState_->setSelectedTab(IslandTab::home);
+}
 
-    // 8-9.
-    const CompactIslandInput input = compactInput();
-    if (openingByHand_) {
-        openingByHand_ = false;
-        if (attention == 0 && applied_ != IslandPresentation::expanded && CompactIsland::showsMeeting(input) &&
-            tabsKnown && visible(IslandTab::dashboard))
-            uiState_->setSelectedTab(IslandTab::dashboard);
-    }
+// Opened by hand during a call with nothing waiting, the island shows the dashboard.
+void IslandController::chooseTabWhenOpenedByHand(Pass& pass) {
+    pass.input = compactInput();
+    if (!openingByHand_) return;
+    openingByHand_ = false;
+    if (pass.attention == 0 && applied_ != IslandPresentation::expanded && CompactIsland::showsMeeting(pass.input) &&
+        pass.tabsKnown && pass.shows(IslandTab::dashboard))
+        uiState_->setSelectedTab(IslandTab::dashboard);
+}
 
-    // 10. Holds.
-    IslandHolds holds;
+// Every reason that holds the island open.
+void IslandController::collectHolds(Pass& pass) {
+    IslandHolds& holds = pass.holds;
     if (stickyExpand_) holds.insert(IslandHolds::pinned);
     if (hoverExpand_) holds.insert(IslandHolds::peeked);
     if (hotkeyExpand_) holds.insert(IslandHolds::hotkey);
@@ -424,81 +468,95 @@ void IslandController::apply() {
     if (uiState_->whatsNew() || uiState_->crashQuestion() || uiState_->usageQuestion())
         holds.insert(IslandHolds::notes);
     if (dropPocket_) holds.insert(IslandHolds::dropping);
+}
 
-    // 11-12.
-    if (env_.systemControls) env_.systemControls->agentsWorking(input.anyRunning);
-    const bool hasContent = CompactIsland::hasContent(input);
-
-    // 13-14. Screen facts.
-    const auto screen = targetScreen();
+// The agents' work keeps the computer awake; the screen's facts say whether the island may rest.
+void IslandController::readScreen(Pass& pass) {
+    if (env_.systemControls) env_.systemControls->agentsWorking(pass.input.anyRunning);
+    pass.hasContent = CompactIsland::hasContent(pass.input);
+    pass.screen = targetScreen();
     const bool frontIsFullScreen = fullScreenStandIn_ || (services_.frontIsFullScreen && services_.frontIsFullScreen());
     bool menuBarShows = false;
     bool onStandIn = true;
-    if (screen) {
-        menuBarShows = screen->frame.y < screen->visibleFrame.y && !frontIsFullScreen;
-        onStandIn = screen->islandMetrics().isStandIn;
+    if (pass.screen) {
+        menuBarShows = pass.screen->frame.y < pass.screen->visibleFrame.y && !frontIsFullScreen;
+        onStandIn = pass.screen->islandMetrics().isStandIn;
     }
     const bool hidesWhenIdle =
         services_.defaults && IslandDisplayPolicy(*services_.defaults, nullptr).hidesIdleStandIn();
-    const bool canRest = IslandPresentationRules::mayRest(menuBarShows, onStandIn, hidesWhenIdle, hasContent);
+    pass.canRest = IslandPresentationRules::mayRest(menuBarShows, onStandIn, hidesWhenIdle, pass.hasContent);
+}
 
-    // 16-17.
-    const bool awaitingOwner = attention > 0;
+// Whether the pointer keeps the top edge open, by hovering there or by having revealed it.
+void IslandController::readPointerAtTop(Pass& pass) {
+    pass.awaitingOwner = pass.attention > 0;
     hoverKeepsTop_ = false;
-    if (screen) {
+    if (pass.screen) {
         const bool hovering =
             hoverLastActed_ && (applied_ == IslandPresentation::compact || applied_ == IslandPresentation::expanded);
         const QPoint pointer = QCursor::pos();
-        hoverKeepsTop_ = TopEdgeReveal::hoverKeeps(hovering, pointer.x(), pointer.y(), screen->frame);
+        hoverKeepsTop_ = TopEdgeReveal::hoverKeeps(hovering, pointer.x(), pointer.y(), pass.screen->frame);
     }
-    const bool pointerAtTop = canRest ? false : (hoverKeepsTop_ || topEdgeRevealed_);
+    pass.pointerAtTop = pass.canRest ? false : (hoverKeepsTop_ || topEdgeRevealed_);
+}
 
-    // 18-19.
-    const Date now = services_.clock->now();
-    lastShown_.record(holds, awaitingOwner, now);
-    const IslandPresentation presentation = IslandPresentationRules::resolve(
-        screen.has_value(), canRest, holds, awaitingOwner, pointerAtTop, lastShown_.date, now);
+void IslandController::resolvePresentation(Pass& pass) {
+    pass.now = services_.clock->now();
+    lastShown_.record(pass.holds, pass.awaitingOwner, pass.now);
+    pass.presentation =
+        IslandPresentationRules::resolve(pass.screen.has_value(), pass.canRest, pass.holds, pass.awaitingOwner,
+                                         pass.pointerAtTop, lastShown_.date, pass.now);
+}
 
-    // 20. The slot line, only when it changed.
-    const std::string slotLine = "leading=" + describe(CompactIsland::leading(input)) +
-                                 " trailing=" + describe(CompactIsland::trailing(input)) +
-                                 " content=" + flag(hasContent);
-    if (slotLine != lastLoggedSlots_) {
-        lastLoggedSlots_ = slotLine;
-        HoverTrace::note([&slotLine] { return "slots  " + slotLine; });
-    }
+// The slot line, only when it changed.
+void IslandController::traceSlots(const Pass& pass) {
+    const std::string slotLine = "leading=" + describe(CompactIsland::leading(pass.input)) +
+                                 " trailing=" + describe(CompactIsland::trailing(pass.input)) +
+                                 " content=" + flag(pass.hasContent);
+    if (slotLine == lastLoggedSlots_) return;
+    lastLoggedSlots_ = slotLine;
+    HoverTrace::note([&slotLine] { return "slots  " + slotLine; });
+}
 
-    refreshContents();
-
-    // 21. A closing drop box stays as drawn while the island is not expanded.
+// A closing drop box stays as drawn while the island is not expanded.
+void IslandController::keepClosingDropBox(const Pass& pass) {
     std::optional<DropPocket::Phase> phase = dropPocket_;
-    if (!phase && presentation != IslandPresentation::expanded) phase = uiState_->dropPocket();
+    if (!phase && pass.presentation != IslandPresentation::expanded) phase = uiState_->dropPocket();
     if (phase != uiState_->dropPocket()) uiState_->setDropPocket(phase);
+}
 
-    // 22.
+void IslandController::traceApply(const Pass& pass) {
     HoverTrace::note([&] {
         std::string line = "apply  sticky=";
         line += flag(stickyExpand_);
         line += std::string(" peek=") + flag(hoverExpand_) + " hotkey=" + flag(hotkeyExpand_) +
                 " dictate=" + flag(dictationExpand_) + " scrub=" + flag(scrubExpand_) +
                 " drop=" + (dropPocket_ ? name(*dropPocket_) : "-") + " suppressed=" + flag(hoverSuppressed_) +
-                " rest=" + flag(canRest) + " top=" + flag(pointerAtTop) + " → " + std::string(toString(presentation)) +
-                " (was " + (applied_ ? std::string(toString(*applied_)) : "none") + ")";
+                " rest=" + flag(pass.canRest) + " top=" + flag(pass.pointerAtTop) + " → " +
+                std::string(toString(pass.presentation)) + " (was " +
+                (applied_ ? std::string(toString(*applied_)) : "none") + ")";
         return line;
     });
+}
 
-    // 23.
-    transition(presentation);
+// The panel moves to the presentation; the pointer's windows follow.
+void IslandController::placeWindows(const Pass& pass) {
+    transition(pass.presentation);
     if (pointer_) pointer_->afterApply();
+}
 
-    // 25-26. The deadlines and the linger, each re-armed.
-    scheduleIslandDeadlines(input.now);
-    lingerTask_ =
-        wake(IslandPresentationRules::lingerDeadline(canRest, holds, awaitingOwner, lastShown_.date, now), now);
+// The deadlines and the linger, each re-armed.
+void IslandController::scheduleDeadlines(const Pass& pass) {
+    scheduleIslandDeadlines(pass.input.now);
+    lingerTask_ = wake(IslandPresentationRules::lingerDeadline(pass.canRest, pass.holds, pass.awaitingOwner,
+                                                               lastShown_.date, pass.now),
+                       pass.now);
+}
 
-    // 27.
-    lastCards_ = state.shownCards();
-    lastAttention_ = attention;
+// What the next recompute compares against; the drag hint follows the result.
+void IslandController::rememberPass(const Pass& pass) {
+    lastCards_ = pass.state->shownCards();
+    lastAttention_ = pass.attention;
     updateDragHint();
 }
 

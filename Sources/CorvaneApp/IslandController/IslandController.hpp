@@ -200,6 +200,24 @@ private:
         bool anyOpen(Date at) const;
     };
 
+    // apply()'s steps, in the order they run.
+    struct Pass;
+    void keepClockMoving();
+    void followWorkingFolders(const SessionState& state);
+    void followWaitingRequests(Pass& pass);
+    void keepSelectedTabShown(Pass& pass);
+    void chooseTabWhenOpenedByHand(Pass& pass);
+    void collectHolds(Pass& pass);
+    void readScreen(Pass& pass);
+    void readPointerAtTop(Pass& pass);
+    void resolvePresentation(Pass& pass);
+    void traceSlots(const Pass& pass);
+    void keepClosingDropBox(const Pass& pass);
+    void traceApply(const Pass& pass);
+    void placeWindows(const Pass& pass);
+    void scheduleDeadlines(const Pass& pass);
+    void rememberPass(const Pass& pass);
+
     void buildPanel();
     // IslandContents.cpp: the open island's content, and the expanded view it makes each time the
     // drop box gives the panel back.

@@ -80,7 +80,15 @@ IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desk
     if (c_.panel())
         connect(c_.panel(), &IslandPanel::isHoveringChanged, this,
                 [this](bool hovering) { hoverChanged(HoverArbiter::Source::panel, hovering); });
+    installCatcher();
+    watchNeighbours();
+    refreshFullScreen();
+    watchMainThreadStalls();
+}
 
+// The drop catcher over the island's screen and the drag hint, only where a window system is.
+void IslandPointer::installCatcher() {
+    QPointer<IslandPointer> self(this);
     DropCatcherView::Callbacks callbacks;
     callbacks.onEnter = [self](const ShelfDropKind& kind) {
         if (self) self->dragArrived(kind);
@@ -124,7 +132,11 @@ IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desk
             c_.setDragHint(std::move(hint));
         }
     }
+}
 
+// The desktop's pointer and windows, the shelf's drag-out, the screens, the focus and the stall timer.
+void IslandPointer::watchNeighbours() {
+    QPointer<IslandPointer> self(this);
     if (desktop_) {
         connect(desktop_, &DesktopPointer::leftPressed, this, [this] {
             const bool inside = QGuiApplication::topLevelAt(pointer()) != nullptr;
@@ -151,8 +163,6 @@ IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desk
         const qint64 gap = lastStallTick_.restart();
         if (gap > 300) HoverTrace::note([gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
     });
-    refreshFullScreen();
-    watchMainThreadStalls();
 }
 
 IslandPointer::~IslandPointer() {

@@ -105,6 +105,8 @@ public:
     DragHintWindow* dragHint() const { return hint_; }
 
 private:
+    void installCatcher();
+    void watchNeighbours();
     QPoint pointer() const;
     // The drag's type identifiers, its URL list consulted where a link type hides files.
     std::vector<std::string> dragIdentifiers() const;
