@@ -40,10 +40,10 @@ private:
     RepositoryWidgetModel& model_;
 };
 
-AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject* parent)
+AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAppearance& appearance, QObject* parent)
     : QObject(parent),
       agents_(agents),
-      appearance_(std::make_unique<IslandAppearance>(defaults)),
+      appearance_(appearance),
       grabber_(HotkeyGrabber::forDisplay()),
       usage_(std::make_unique<UsageConnectionModel>()),
       agentsWidget_(std::make_unique<AgentsWidgetModel>(&defaults)),
@@ -69,7 +69,7 @@ AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject*
     repositories_->onChange = [this] {
         if (islandRepository_->onChange) islandRepository_->onChange();
     };
-    connect(appearance_.get(), &IslandAppearance::showsClaudeUsageChanged, this, &AgentsWidgets::syncUsage);
+    connect(&appearance_, &IslandAppearance::showsClaudeUsageChanged, this, &AgentsWidgets::syncUsage);
 
     // The usage link follows the show-usage setting from the first launch on, and the hot key is
     // registered once.
@@ -85,10 +85,10 @@ AgentsWidgets::~AgentsWidgets() {
     GlobalHotkey::setGrabber(nullptr);
 }
 
-bool AgentsWidgets::wantsUsage() const { return appearance_->showsClaudeUsage() && agentsWidget_->isEnabled(); }
+bool AgentsWidgets::wantsUsage() const { return appearance_.showsClaudeUsage() && agentsWidget_->isEnabled(); }
 
 void AgentsWidgets::syncUsage() {
-    usage_->sync(appearance_->showsClaudeUsage());
+    usage_->sync(appearance_.showsClaudeUsage());
     // Whether another tool took the usage link is read anew: a check made while the link was
     // being put in place would otherwise keep saying it stopped.
     agentsWidget_->refreshConnection();

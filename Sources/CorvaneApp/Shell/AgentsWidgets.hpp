@@ -23,7 +23,8 @@ class IslandAppearance;
 class AgentsWidgets final : public QObject {
     Q_OBJECT
 public:
-    AgentsWidgets(AppModel& agents, DefaultsStore& defaults, QObject* parent = nullptr);
+    // `appearance` is the application's one island look, shared with the island and the settings.
+    AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAppearance& appearance, QObject* parent = nullptr);
     ~AgentsWidgets() override;
 
     AgentsWidgetModel& agentsWidget() { return *agentsWidget_; }
@@ -49,7 +50,7 @@ private:
     void syncUsage();
 
     AppModel& agents_;
-    std::unique_ptr<IslandAppearance> appearance_;
+    IslandAppearance& appearance_;
     std::unique_ptr<HotkeyGrabber> grabber_;
     std::unique_ptr<UsageConnectionModel> usage_;
     std::unique_ptr<AgentsWidgetModel> agentsWidget_;

@@ -170,6 +170,8 @@ void AppDelegate::makeModels() {
     // The feedback sounds, then the ticks: for a moment with both, the sound is asked for first.
     sounds_ = std::make_unique<Sounds>(*moments_, Sounds::Options{});
     ticks::listen(*moments_);
+    // The island's one look, read by the island, the agents list and the settings alike.
+    appearance_ = std::make_unique<IslandAppearance>(DefaultsStore::standard());
     if (AppModel* agents = model()) {
         Moments* moments = moments_.get();
         const auto tell = [moments](const std::string& name, const std::optional<std::string>& detail, Date at) {
@@ -177,7 +179,7 @@ void AppDelegate::makeModels() {
         };
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
-        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, DefaultsStore::standard());
+        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, DefaultsStore::standard(), *appearance_);
     }
 
     // The settings place; its project folders are the working folders of the sessions, in the
@@ -195,8 +197,7 @@ void AppDelegate::makeModels() {
     DefaultsStore& defaults = DefaultsStore::standard();
     screenHub_ = std::make_unique<ScreenHub>();
     displayPolicy_ = std::make_unique<IslandDisplayPolicy>(defaults, screenHub_.get());
-    // The island's look; a set surface reaches every island window through the hub.
-    appearance_ = std::make_unique<IslandAppearance>(defaults);
+    // The island's look was made with the models; a set surface reaches every island window through the hub.
     connect(appearance_.get(), &IslandAppearance::noticePosted, screenHub_.get(),
             [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
 

@@ -4,11 +4,15 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
+#include "CorvaneApp/IslandController/GateSpeech.hpp"
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "Integrations/AgentRegistry.hpp"
+#include "IslandKit/Panel/PanelTimers.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/GateLogStore.hpp"
@@ -59,13 +63,14 @@ protected:
     }
 
     DefaultsStore defaults{home.root() / "defaults.json"};
+    IslandAppearance appearance{defaults};
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<AgentsWidgets> widgets;
 };
 
 TEST_F(AgentsWidgetsTest, TheSwitchReachesTheAgentModelAndTheIsland) {
-    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults, appearance);
     EXPECT_FALSE(widgets->agentsWidget().isEnabled());
     EXPECT_FALSE(model->agentsOn());
     EXPECT_TRUE(widgets->agentsSource().noHooksInstalled());
@@ -90,8 +95,32 @@ TEST_F(AgentsWidgetsTest, TheSwitchReachesTheAgentModelAndTheIsland) {
     EXPECT_EQ(widgets->islandAgents().gateHotkeyName(), std::nullopt);
 }
 
+// The island's look is one model for the application: a change made through the settings' holder
+// is what the island and the agents list read at once, without being built again.
+TEST_F(AgentsWidgetsTest, TheLookChangedThroughTheSettingsReachesTheIslandAndTheAgentsList) {
+    defaults.set(AgentsWidgetModel::kEnabledKey, true);
+    IslandAppearance& settings = appearance;
+    settings.setShowsClaudeUsage(false);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults, appearance);
+    IslandController::Services services;
+    services.environment.model = model.get();
+    services.environment.appearance = &appearance;
+    services.environment.agents = &widgets->islandAgents();
+    services.defaults = &defaults;
+    IslandController island(std::move(services));
+    ASSERT_FALSE(island.glassGround());
+    ASSERT_FALSE(widgets->wantsUsage());
+
+    settings.setSurface(IslandSurface::lightGlass);
+    settings.setShowsClaudeUsage(true);
+    EXPECT_TRUE(island.glassGround());
+    EXPECT_EQ(island.environment().appearance->surface(), IslandSurface::lightGlass);
+    EXPECT_TRUE(island.environment().appearance->showsClaudeUsage());
+    EXPECT_TRUE(widgets->wantsUsage());
+}
+
 TEST_F(AgentsWidgetsTest, TheSessionsFoldersReachTheRepositoriesAndTheirChangesTheIsland) {
-    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults, appearance);
     EXPECT_FALSE(widgets->repositorySource().hasRepositories());
     widgets->islandRepository().update({home.root().string()});
     EXPECT_TRUE(widgets->repositories().isRefreshing());
@@ -104,7 +133,7 @@ TEST_F(AgentsWidgetsTest, TheSessionsFoldersReachTheRepositoriesAndTheirChangesT
 TEST_F(AgentsWidgetsTest, AUsageLinkPutBackIsNoLongerReportedAsStopped) {
     connectClaude();
     defaults.set(AgentsWidgetModel::kEnabledKey, true);
-    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults, appearance);
     ASSERT_TRUE(widgets->wantsUsage());
     ASSERT_EQ(UsageConnection().state(), UsageConnection::State::connected);
 
@@ -154,7 +183,7 @@ TEST_F(AgentsWidgetsRuleOfferTest, TheAgentsListOffersTheRuleAndDropsTheOfferOnc
     ASSERT_FALSE(model->state().ordered().empty());
     ASSERT_TRUE(model->ruleSuggestion().has_value());
     defaults.set(AgentsWidgetModel::kEnabledKey, true);
-    widgets = std::make_unique<AgentsWidgets>(*model, defaults);
+    widgets = std::make_unique<AgentsWidgets>(*model, defaults, appearance);
 
     QWidget host;
     QWidget* section = widgets->agentsSource().section(&host);
