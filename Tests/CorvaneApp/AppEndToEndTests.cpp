@@ -443,7 +443,8 @@ TEST_F(AppEndToEndTest, ANewSessionInTheTerminalOfAGatedOneStaysLive) {
         "wait\n"
         "touch done\n"
         "while :; do sleep 1; done\n";
-    ChildProcess app = launch();
+    // Finished sessions are dropped after two seconds instead of thirty, so the test waits seconds.
+    ChildProcess app = launch({}, {{"CORVANE_FINISHED_SESSION_SECONDS", "2"}});
     ASSERT_TRUE(waitForSocket(support() / "bridge.sock"));
     ChildProcess agent = ChildProcess::start("/bin/sh", {"-c", script},
                                              {.environment = {{"HOOK", (buildBin() / "corvane-hook").string()},
@@ -470,8 +471,9 @@ TEST_F(AppEndToEndTest, ANewSessionInTheTerminalOfAGatedOneStaysLive) {
         },
         5));
     EXPECT_EQ((*savedSession("term-b"))["status"], "idle");
-    // Past the age at which finished sessions are dropped, B is still there and still live.
-    std::this_thread::sleep_for(std::chrono::seconds(40));
+    // Past the age at which finished sessions are dropped (a liveness pass has dropped A), B is
+    // still there and still live.
+    ASSERT_TRUE(waitFor([&] { return !savedSession("term-a").has_value(); }, 30));
     auto b = savedSession("term-b");
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ((*b)["status"], "idle");

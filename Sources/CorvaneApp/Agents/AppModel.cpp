@@ -188,7 +188,7 @@ size_t AppModel::pruneSessions(Date now) {
     for (const auto& [id, session] : state_.sessions)
         if (session.status == SessionStatus::done) candidates.push_back(id);
     if (candidates.empty()) return 0;
-    size_t pruned = state_.prune(now, kPruneAge);
+    size_t pruned = state_.prune(now, environment_.pruneAge);
     if (pruned == 0) return 0;
     std::vector<std::string> gone;
     for (auto& id : candidates)

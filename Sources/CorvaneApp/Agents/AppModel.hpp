@@ -58,6 +58,8 @@ struct AppModelEnvironment {
     // Pause of the debounced saves and between liveness passes (tests shorten them).
     double saveDelay = 1.0;
     double livenessPause = 5.0;
+    // How long a finished session stays before a liveness pass drops it (AppModel::kPruneAge).
+    double pruneAge = 30;
 };
 
 // The application's one model of agent sessions, on the Qt main thread. It reads the bridge

@@ -46,6 +46,7 @@ void AppRuntime::start() {
 
     terminals_ = std::make_shared<TerminalJumpService>();
     AppModelEnvironment environment;
+    environment.pruneAge = double(LaunchOptions::finishedSessionSeconds());
     std::weak_ptr<TerminalJumpService> terminals = terminals_;
     environment.terminals.jump = [terminals](const AgentSession& session, AppModelEnvironment::Completion done) {
         if (auto service = terminals.lock()) service->jump(session, std::move(done));

@@ -64,6 +64,21 @@ int64_t LaunchOptions::demoGateSeconds(const std::optional<std::string>& variabl
     return negative ? -value : value;
 }
 
+int64_t LaunchOptions::finishedSessionSeconds() {
+    return finishedSessionSeconds(locations::environment("CORVANE_FINISHED_SESSION_SECONDS"));
+}
+
+int64_t LaunchOptions::finishedSessionSeconds(const std::optional<std::string>& variable) {
+    if (!variable || variable->empty()) return kDefaultFinishedSessionSeconds;
+    const std::string_view text = *variable;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return kDefaultFinishedSessionSeconds;
+    int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0) return kDefaultFinishedSessionSeconds;
+    return value;
+}
+
 bool isCorvane(const RunningApplication& application, int ownProcessID,
                const std::optional<std::string>& ownApplicationID) {
     if (application.processID == ownProcessID) return true;

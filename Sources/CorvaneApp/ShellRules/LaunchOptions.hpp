@@ -28,6 +28,14 @@ struct LaunchOptions {
     static constexpr int64_t kDefaultDemoGateSeconds = 90;
     static int64_t demoGateSeconds();
     static int64_t demoGateSeconds(const std::optional<std::string>& variable);
+
+    // How long a finished session stays in the table before it is dropped:
+    // CORVANE_FINISHED_SESSION_SECONDS when it holds a whole number of seconds above 0 in base 10,
+    // else 30 seconds. Read once, when the launch makes the agent model; the whole-program tests
+    // shorten it so that they wait seconds for a session's age.
+    static constexpr int64_t kDefaultFinishedSessionSeconds = 30;
+    static int64_t finishedSessionSeconds();
+    static int64_t finishedSessionSeconds(const std::optional<std::string>& variable);
 };
 
 // Whether a running application is this one: the same process, or the same application id

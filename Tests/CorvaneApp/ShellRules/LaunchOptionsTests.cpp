@@ -52,6 +52,32 @@ TEST(LaunchOptionsTest, DemoGateSeconds) {
     }
 }
 
+TEST(LaunchOptionsTest, FinishedSessionSecondsTakeOnlyAWholeNumberAboveZero) {
+    struct Case {
+        std::optional<std::string> value;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, 30},
+        {"", 30},
+        {"2", 2},
+        {"120", 120},
+        {"0", 30},
+        {"-3", 30},
+        {"+2", 30},
+        {"1.5", 30},
+        {" 2", 30},
+        {"word", 30},
+        {"007", 7},
+        {"0x10", 30},
+        {"99999999999999999999", 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.value_or("<absent>"));
+        EXPECT_EQ(LaunchOptions::finishedSessionSeconds(c.value), c.expected);
+    }
+}
+
 TEST(LaunchOptionsTest, IsCorvane) {
     int self = static_cast<int>(::getpid());
     EXPECT_TRUE(isCorvane({self, std::nullopt}));
