@@ -134,6 +134,7 @@ protected:
                 const auto now = islandShape();
                 const bool still = now && before && *now == *before;
                 before = now;
+                // Stillness is sameness over time: nothing announces that the shape stopped changing.
                 if (!still) std::this_thread::sleep_for(300ms);
                 return still;
             },
@@ -178,6 +179,8 @@ protected:
             const auto centre = iconCentre();
             if (!centre) continue;
             gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
+            // The tray menu is the tray host's window and leaves no line in the island's trace; the
+            // keys below go to it after a pause, and a choice that changed nothing is tried again.
             std::this_thread::sleep_for(1s);
             shot("island-tray-menu.png");
             gDisplay->run("xdotool", {"key", "Down", "Return"});
@@ -270,6 +273,8 @@ TEST_F(IslandProgramTest, WithoutATopPanelTheIslandStaysHidden) {
     start();
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false top=false → hidden (was none)"); }, 5s))
         << test::readFile(trace());
+    // The island must stay hidden: a window that never comes cannot be awaited, so the picture is
+    // taken a moment after the hidden presentation was applied.
     std::this_thread::sleep_for(500ms);
     const QImage image = shot("island-no-top-panel.png");
     ASSERT_FALSE(image.isNull());
@@ -353,6 +358,8 @@ TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
             const auto centre = iconCentre();
             if (!centre) continue;
             gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
+            // The tray menu is the tray host's window and leaves no line in the island's trace; the
+            // keys below go to it after a pause, and a choice that changed nothing is tried again.
             std::this_thread::sleep_for(1s);
             shot("island-tray-menu.png");
             gDisplay->run("xdotool", {"key", "Down", "Return"});
@@ -395,7 +402,8 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
     // The card's green Approve button, inside the island.
     const auto approve = centreOf(open, *shape, isApproveGreen, 200);
     ASSERT_TRUE(approve) << "no Approve button on island-gate-card.png";
-    // The request's card waits out its short pause before it takes an answer.
+    // The request's card waits out its short pause before it takes an answer; the pause ends
+    // without a trace line, so nothing can be awaited.
     std::this_thread::sleep_for(800ms);
     click(*approve);
     const auto run = hook.finish(10s);
@@ -462,6 +470,7 @@ TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswer
         };
         const int plain = lettering(open);
         EXPECT_EQ(activeWindow(), xterm) << "the island opened without taking the keyboard";
+        // The card's short pause before it takes an answer ends without a trace line.
         std::this_thread::sleep_for(800ms);
         // A press on the command, above the buttons, answers nothing but takes the keyboard; the
         // keys' hints then show on the buttons ("Approve Ctrl+Y").
@@ -627,6 +636,7 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
                 if (!seen) return found.has_value();
                 const bool still = before && before->copy(left) == now.copy(left);
                 found = seen, picture = now, before = now, steady = still;
+                // Stillness is sameness over time: nothing announces that the picture stopped changing.
                 if (!still) std::this_thread::sleep_for(100ms);
                 return still;
             },
