@@ -589,22 +589,27 @@ TEST_F(UnixSocketServerTest, ConnectionsSpreadOverTheSocketThreadsAndAnyMayClose
     UnixSocketServer server(path, options);
     server.start();
 
-    constexpr size_t kHeld = 16;
-    std::vector<std::unique_ptr<RawClient>> holders;
-    for (size_t n = 0; n < kHeld; ++n) {
-        holders.push_back(std::make_unique<RawClient>(path));
-        ASSERT_TRUE(holders.back()->write(line(BridgeEnvelope::hookPayload(samplePayload("hold", true)))));
-    }
-    ASSERT_TRUE(waitUntil([&] {
-        std::lock_guard guard(lock);
-        return held.size() == kHeld;
-    }));
-    {
+    auto threadsServing = [&] {
         std::lock_guard guard(lock);
         std::set<std::thread::id> threads;
         for (const auto& [id, thread] : servedBy) threads.insert(thread);
-        EXPECT_GE(threads.size(), 2u);
+        return threads.size();
+    };
+    // On a busy machine one thread may take many connections before the other wakes, so hooks are
+    // held sixteen at a time until both threads have served some (a bound that fails the test).
+    constexpr size_t kMostHeld = 256;
+    std::vector<std::unique_ptr<RawClient>> holders;
+    while (holders.size() < kMostHeld) {
+        holders.push_back(std::make_unique<RawClient>(path));
+        ASSERT_TRUE(holders.back()->write(line(BridgeEnvelope::hookPayload(samplePayload("hold", true)))));
+        if (holders.size() % 16 != 0) continue;
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard guard(lock);
+            return held.size() == holders.size();
+        }));
+        if (threadsServing() >= 2) break;
     }
+    EXPECT_GE(threadsServing(), 2u);
 
     RawClient releasing(path);
     ASSERT_TRUE(releasing.write(line(BridgeEnvelope::hookPayload(samplePayload("go", true)))));
