@@ -497,5 +497,38 @@ TEST_F(ExpandedIslandViews, FinishedSessionsShareOneCardAfterTheLiveRows) {
     EXPECT_EQ(plain.rows()[0]->layout()->count(), 2);
 }
 
+// The agents tab ends with the prompt bar, under the sessions, in the room its chrome keeps for it;
+// the bar stays the same across renders and leaves with the tab.
+TEST_F(ExpandedIslandViews, ThePromptBarStandsAtTheFootOfTheAgentsTabOnly) {
+    uiState.setSelectedTab(IslandTab::agents);
+    sessions = {running("s1", "Fix the login form")};
+    int made = 0;
+    auto open = sources();
+    open.promptBar = [&made](QWidget* parent) {
+        ++made;
+        auto* bar = new QWidget(parent);
+        bar->setFixedHeight(30);
+        return bar;
+    };
+    auto& view = *new IslandExpandedView(registry(), uiState, open, {});
+    test::PictureHost host(&view, 640);
+    QWidget* bar = view.promptBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->y(), view.scroll()->geometry().bottom() + 1 + 8) << "one gap under the sessions";
+    EXPECT_EQ(view.sizeHint().height(), bar->geometry().bottom() + 1 + 10);
+    EXPECT_DOUBLE_EQ(view.chromeHeight(), 26 + 30 + 8 * 2 + 10);
+
+    view.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.promptBar(), bar);
+    EXPECT_EQ(made, 1);
+
+    uiState.setSelectedTab(IslandTab::home);
+    ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == nullptr; }));
+    uiState.setSelectedTab(IslandTab::agents);
+    ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == bar; }));
+    EXPECT_EQ(made, 1) << "the bar came back with what was typed in it";
+}
+
 }  // namespace
 }  // namespace corvane
