@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <vector>
 
 namespace corvane {
 
@@ -19,6 +22,9 @@ StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObj
     applyTone();
     if (auto* application = QGuiApplication::instance()) application->installEventFilter(this);
     icon_.show();
+    groundWatch_.setInterval(2000);
+    connect(&groundWatch_, &QTimer::timeout, this, &StatusItem::applyTone);
+    groundWatch_.start();
 }
 
 StatusItem::~StatusItem() {
@@ -34,8 +40,36 @@ void StatusItem::menuNeedsUpdate() {
 void StatusItem::popUp(const QPoint& at) { menu_->popup(at); }
 
 void StatusItem::applyTone() {
-    tone_ = TrayMark::toneForWindowColour(QGuiApplication::palette().color(QPalette::Window));
+    TrayMark::Tone tone = TrayMark::toneForWindowColour(QGuiApplication::palette().color(QPalette::Window));
+    if (const auto ground = trayGround())
+        if (const auto seen = TrayMark::toneForGround(*ground)) tone = *seen;
+    if (toneSet_ && tone == tone_) return;
+    tone_ = tone;
+    toneSet_ = true;
     icon_.setIcon(TrayMark::icon(tone_));
+}
+
+std::optional<QImage> StatusItem::trayGround() const {
+    const QRect mark = icon_.geometry();
+    if (!mark.isValid() || mark.isEmpty()) return std::nullopt;
+    QScreen* screen = QGuiApplication::screenAt(mark.center());
+    if (!screen) return std::nullopt;
+    // A ring two pixels wide around the mark: the tray's padding, never the mark itself.
+    const QRect frame = screen->geometry();
+    const QRect ring = mark.adjusted(-2, -2, 2, 2).intersected(frame);
+    const QImage picture =
+        screen->grabWindow(0, ring.x() - frame.x(), ring.y() - frame.y(), ring.width(), ring.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) return std::nullopt;
+    std::vector<QRgb> around;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!mark.contains(ring.topLeft() + QPoint(x, y))) around.push_back(picture.pixel(x, y));
+    if (around.empty()) return std::nullopt;
+    QImage ground(int(around.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < ground.width(); ++x) ground.setPixel(x, 0, around[std::size_t(x)]);
+    return ground;
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {

@@ -220,5 +220,21 @@ TEST(TrayMarkTest, BodyIsFilledAndEyesAreCutOutInBothTones) {
     EXPECT_EQ(TrayMark::toneForWindowColour(QColor(240, 240, 240)), TrayMark::Tone::dark);
 }
 
+TEST(TrayMarkTest, TheToneStandsOutOnTheTraysOwnGround) {
+    const auto ground = [](std::vector<QColor> pixels) {
+        QImage image(int(pixels.size()), 1, QImage::Format_RGB32);
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, 0, pixels[std::size_t(x)].rgb());
+        return image;
+    };
+    EXPECT_EQ(TrayMark::toneForGround(ground({Qt::black, Qt::black})), TrayMark::Tone::light);
+    EXPECT_EQ(TrayMark::toneForGround(ground({QColor(0x23, 0x26, 0x2e), QColor(0x30, 0x30, 0x30)})),
+              TrayMark::Tone::light);
+    EXPECT_EQ(TrayMark::toneForGround(ground({QColor(0xe8, 0xe8, 0xe8), QColor(0xf6, 0xf5, 0xf4)})),
+              TrayMark::Tone::dark);
+    // A light panel with a few dark pixels of a neighbour still reads as light.
+    EXPECT_EQ(TrayMark::toneForGround(ground({Qt::white, Qt::white, Qt::white, Qt::black})), TrayMark::Tone::dark);
+    EXPECT_EQ(TrayMark::toneForGround(QImage()), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvane
