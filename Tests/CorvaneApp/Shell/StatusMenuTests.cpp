@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <memory>
 
+#include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
@@ -234,6 +235,19 @@ TEST(TrayMarkTest, TheToneStandsOutOnTheTraysOwnGround) {
     // A light panel with a few dark pixels of a neighbour still reads as light.
     EXPECT_EQ(TrayMark::toneForGround(ground({Qt::white, Qt::white, Qt::white, Qt::black})), TrayMark::Tone::dark);
     EXPECT_EQ(TrayMark::toneForGround(QImage()), std::nullopt);
+}
+
+TEST(TrayMarkTest, MenusTakeDarkColoursWhenTheDesktopPrefersDark) {
+    QPalette desktop;
+    desktop.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    desktop.setColor(QPalette::WindowText, Qt::black);
+    desktop.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    EXPECT_EQ(StatusItem::menuPalette(false, desktop), desktop);
+    const QPalette dark = StatusItem::menuPalette(true, desktop);
+    EXPECT_LT(dark.color(QPalette::Window).lightnessF(), 0.25);
+    EXPECT_GT(dark.color(QPalette::WindowText).lightnessF(), 0.85);
+    EXPECT_GT(dark.color(QPalette::Text).lightnessF(), dark.color(QPalette::Disabled, QPalette::Text).lightnessF());
+    EXPECT_EQ(dark.color(QPalette::Highlight), desktop.color(QPalette::Highlight)) << "the desktop's accent stays";
 }
 
 }  // namespace
