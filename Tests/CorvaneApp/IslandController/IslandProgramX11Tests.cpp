@@ -294,6 +294,29 @@ TEST_F(IslandProgramTest, TheDemoGatePinsTheIslandOpenUntilItExpires) {
     ASSERT_TRUE(test::waitUntil([&] { return blackDepth(closed = shot("island-demo-after.png")) == 24; }, 3s));
 }
 
+// A top panel that goes and comes back changes the screens' work area; the island rebuilds its
+// window and still shows the open card, which still closes.
+TEST_F(IslandProgramTest, TheOpenIslandKeepsItsContentWhenTheTopPanelRestarts) {
+    environment["CORVANE_DEMO_GATE_SECONDS"] = "60";
+    start({"--demo"});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 5s));
+    const QImage before = settledShot("island-before-panel-restart.png");
+    EXPECT_NE(readText(before, QRect(640, 26, 640, 200), "island-before-panel-restart").find("Needs"),
+              std::string::npos);
+
+    const std::size_t atStop = lines("apply  ").size();
+    gDisplay->stopTopPanel();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false", atStop); }, 5s)) << test::readFile(trace());
+    const std::size_t away = lines("apply  ").size();
+    ASSERT_TRUE(gDisplay->startTopPanel());
+    // The screens' change rebuilds the panel window before the island applies itself again.
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=true", away); }, 5s)) << test::readFile(trace());
+    const QImage after = settledShot("island-after-panel-restart.png");
+    const std::string text = readText(after, QRect(640, 26, 640, 200), "island-after-panel-restart");
+    EXPECT_NE(text.find("Needs"), std::string::npos) << text;
+}
+
 TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain) {
     start();
     ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
