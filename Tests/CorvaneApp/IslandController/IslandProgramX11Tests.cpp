@@ -429,6 +429,30 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false"); }, 5s));
 }
 
+// A person's click holds the button a moment: the press gives the island the keyboard and the card
+// its key hints before the release, and that one click still answers.
+TEST_F(IslandProgramTest, OneHeldClickOnDenyAnswersWhileTheCardTakesTheKeyboard) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    auto hook = holdBash("PermissionRequest", "gate-deny", "make deploy", home.root() / "project");
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    const QImage open = settledShot("island-gate-deny.png");
+    const auto shape = islandShape();
+    ASSERT_TRUE(shape);
+    const auto approve = boundsOf(open, *shape, isApproveGreen, 200);
+    ASSERT_TRUE(approve) << "no Approve button on island-gate-deny.png";
+    // Deny stands right of Approve, as wide, 6 points apart.
+    const QPoint deny(approve->right() + 6 + approve->width() / 2, approve->center().y());
+    // The request's card waits out its short pause before it takes an answer.
+    std::this_thread::sleep_for(800ms);
+    gDisplay->run("xdotool", {"mousemove", std::to_string(deny.x()), std::to_string(deny.y()), "mousedown", "1",
+                              "sleep", "0.15", "mouseup", "1"});
+    const auto run = hook.finish(10s);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("\"behavior\":\"deny\""), std::string::npos) << run.out;
+}
+
 // The window _NET_ACTIVE_WINDOW names, or 0.
 unsigned long activeWindow() {
     const std::string text = gDisplay->run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
