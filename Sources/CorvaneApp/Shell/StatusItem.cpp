@@ -50,7 +50,9 @@ StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObj
     applyTone();
     if (auto* application = QGuiApplication::instance()) application->installEventFilter(this);
     icon_.show();
-    groundWatch_.setInterval(2000);
+    // Often until the tray has placed the mark, so its tone is right from the first look; then
+    // now and then.
+    groundWatch_.setInterval(250);
     connect(&groundWatch_, &QTimer::timeout, this, [this] {
         applyTone();
         applyMenuScheme();
@@ -76,8 +78,10 @@ void StatusItem::popUp(const QPoint& at) { menu_->popup(at); }
 
 void StatusItem::applyTone() {
     TrayMark::Tone tone = TrayMark::toneForWindowColour(QGuiApplication::palette().color(QPalette::Window));
-    if (const auto ground = trayGround())
+    if (const auto ground = trayGround()) {
+        groundWatch_.setInterval(2000);
         if (const auto seen = TrayMark::toneForGround(*ground)) tone = *seen;
+    }
     if (toneSet_ && tone == tone_) return;
     tone_ = tone;
     toneSet_ = true;
