@@ -58,6 +58,14 @@ void IslandExpandedContent::phaseChanged() {
     updateGeometry();
 }
 
+void IslandExpandedContent::rebuildExpanded() {
+    if (showsPocket() || !expanded_) return;
+    expanded_->hide();
+    expanded_->deleteLater();
+    expanded_ = nullptr;
+    phaseChanged();
+}
+
 void IslandExpandedContent::setTopBand(double height) {
     if (topBand_ == height) return;
     topBand_ = height;

@@ -31,6 +31,10 @@ public:
     // Called on every new box before it shows, to give it its texts, surface, clock and motion.
     void setPocketSetup(std::function<void(DropPocketView&)> setup) { pocketSetup_ = std::move(setup); }
 
+    // Makes the expanded island anew, for a change every view reads only as it builds (the text
+    // scale). The box, while it shows, stays.
+    void rebuildExpanded();
+
     DropPocketView* pocket() const { return pocket_; }
     QWidget* expanded() const { return expanded_; }
     bool showsPocket() const { return pocket_ && !leaving_.contains(pocket_); }

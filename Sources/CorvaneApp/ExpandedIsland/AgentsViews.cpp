@@ -145,6 +145,19 @@ private:
     double opacity_ = 1;
 };
 
+// The finished card's place among the rows, told apart from every session's id.
+const std::string kFinishedRowId = std::string("\x1f") + "finished";
+
+// The finished sessions without a card of their own: their least rows in one column.
+QWidget* finishedColumn(const std::vector<AgentSession>& sessions, QWidget* parent) {
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto& session : sessions) layout->addWidget(plainSessionRow(session, column));
+    return column;
+}
+
 int rowHeight(QWidget* row, int width) {
     return row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
 }
@@ -334,6 +347,13 @@ void AgentSessionsList::showMoves() {
     if (!moving_) leaving_.clear();
 }
 
+void AgentSessionsList::setFinishedCard(FinishedCardBuilder builder) {
+    finishedBuilder_ = std::move(builder);
+    rebuild();
+}
+
+void AgentSessionsList::setRowUpdate(SessionRowUpdate update) { rowUpdate_ = std::move(update); }
+
 void AgentSessionsList::setSuggestions(RuleSuggestionSources suggestions) {
     suggestions_ = std::move(suggestions);
     rebuild();
@@ -369,20 +389,43 @@ void AgentSessionsList::rebuild(bool moves) {
     motion_->stop();
     moving_ = false;
     showMoves();
+    // Live rows that can follow their sessions stay; the layout lets go of them before it clears.
+    std::map<std::string, QWidget*> kept;
+    if (rowUpdate_)
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rowIds_[i] != kFinishedRowId) {
+                kept[rowIds_[i]] = rows_[i];
+                layout_->removeWidget(rows_[i]);
+            }
     clearLayout(layout_);
     rows_.clear();
     rowIds_.clear();
     showMore_ = nullptr;
     const auto plan = AgentsListPlan::make(sessions_, IslandEnvironment::showsOnlyWaitingSessions(this), showsAll_);
-    for (const auto* group : {&plan.live, &plan.finished})
-        for (const auto& session : *group) {
-            QWidget* row = (builder_ ? builder_ : plainSessionRow)(session, this);
-            layout_->addWidget(row);
-            // At once rather than on the layout's queued show, so the new places are known now.
-            row->show();
-            rows_.push_back(row);
-            rowIds_.push_back(session.id);
+    const auto addRow = [this](QWidget* row, const std::string& id) {
+        layout_->addWidget(row);
+        // At once rather than on the layout's queued show, so the new places are known now.
+        row->show();
+        rows_.push_back(row);
+        rowIds_.push_back(id);
+    };
+    for (const auto& session : plan.live) {
+        const auto found = kept.find(session.id);
+        if (found != kept.end() && rowUpdate_(found->second, session)) {
+            addRow(found->second, session.id);
+            kept.erase(found);
+            continue;
         }
+        addRow((builder_ ? builder_ : plainSessionRow)(session, this), session.id);
+    }
+    for (auto& [id, row] : kept) {
+        row->hide();
+        row->deleteLater();
+    }
+    // Every finished session goes into one card, which moves as one row.
+    if (!plan.finished.empty())
+        addRow(finishedBuilder_ ? finishedBuilder_(plan.finished, this) : finishedColumn(plan.finished, this),
+               kFinishedRowId);
     if (const auto more = AgentsListPlan::showMore(plan.hidden, showsAll_)) {
         showMore_ = new ListLink(qs(more->first), more->second, this);
         connect(showMore_, &QAbstractButton::clicked, this, [this] {
@@ -623,6 +666,8 @@ void AgentSessionsSectionView::refresh() {
     list_ = nullptr;
     if (!sessions.empty()) {
         list_ = new AgentSessionsList(std::move(sessions), sources_.rows, this);
+        if (sources_.finishedCard) list_->setFinishedCard(sources_.finishedCard);
+        if (sources_.updateRow) list_->setRowUpdate(sources_.updateRow);
         list_->setSuggestions(sources_.suggestions);
         body_ = list_;
     } else if (sources_.agents) {

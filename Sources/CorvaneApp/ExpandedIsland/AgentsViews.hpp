@@ -31,6 +31,13 @@ namespace corvane {
 // Builds the view of one session row; the list owns what it returns.
 using SessionRowBuilder = std::function<QWidget*(const AgentSession& session, QWidget* parent)>;
 
+// Hands a row already on screen its session's new value; false when the row cannot follow it in
+// place (then the list builds a new one).
+using SessionRowUpdate = std::function<bool(QWidget* row, const AgentSession& session)>;
+
+// Builds the one card that holds every finished session taken, in order; the list owns it.
+using FinishedCardBuilder = std::function<QWidget*(const std::vector<AgentSession>& sessions, QWidget* parent)>;
+
 // The least session row: the agent, the session's title and its status word in the status colour.
 QWidget* plainSessionRow(const AgentSession& session, QWidget* parent);
 QColor statusColour(SessionStatus status);
@@ -74,13 +81,20 @@ class AgentSessionsList final : public QWidget {
 public:
     AgentSessionsList(std::vector<AgentSession> sessions, SessionRowBuilder rows, QWidget* parent = nullptr);
     void setSessions(std::vector<AgentSession> sessions);
+    // How the finished sessions are drawn together; without a builder their least rows stand in
+    // one column.
+    void setFinishedCard(FinishedCardBuilder builder);
+    // How a live row follows its session: with it, a row keeps its identity (its open detail, its
+    // gate card and that card's pause after a request change) for as long as its session stays
+    // live in the list.
+    void setRowUpdate(SessionRowUpdate update);
     void setSuggestions(RuleSuggestionSources suggestions);
     // Accepts the shown suggestion with a candidate; a rule that cannot be written leaves the
     // suggestion offered and shows why under the list.
     void acceptSuggestion(const RuleCandidate& candidate, bool forProject);
     ProblemCard* suggestionProblem() const { return suggestionProblem_; }
     bool showsAll() const { return showsAll_; }
-    // The rows drawn, live then finished, in order.
+    // The rows drawn: one per live session, then the one card of the finished sessions, in order.
     const std::vector<QWidget*>& rows() const { return rows_; }
     ListLink* showMore() const { return showMore_; }
     // While the rows move after a change of the sessions: how far, 0 to 1; none while still.
@@ -101,6 +115,8 @@ private:
 
     std::vector<AgentSession> sessions_;
     SessionRowBuilder builder_;
+    FinishedCardBuilder finishedBuilder_;
+    SessionRowUpdate rowUpdate_;
     bool showsAll_ = false;
     QVBoxLayout* layout_;
     std::vector<QWidget*> rows_;
@@ -161,6 +177,8 @@ struct AgentsSectionSources {
     AgentsWidgetModel* agents = nullptr;
     std::function<std::optional<UsageSnapshot>()> usage;
     SessionRowBuilder rows = plainSessionRow;
+    FinishedCardBuilder finishedCard;
+    SessionRowUpdate updateRow;
     RuleSuggestionSources suggestions;
 };
 

@@ -286,6 +286,10 @@ QWidget* IslandExpandedView::sectionView(const std::string& id) const {
     return nullptr;
 }
 
+QWidget* IslandExpandedView::promptBar() const {
+    return promptBar_ && !promptBar_->isHidden() ? promptBar_.data() : nullptr;
+}
+
 void IslandExpandedView::rebuild() {
     // The section views step out of the containers about to go, so that they outlive them.
     for (auto& [key, view] : sections_)
@@ -397,6 +401,18 @@ void IslandExpandedView::rebuild() {
         if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
         scroll_ = scroll;
         stack_->insertWidget(stack_->count() - 1, scroll_);
+    }
+    // The quick prompt bar stands under the agents tab's content, in the room the panel's heights
+    // keep for it.
+    if (promptBar_) stack_->removeWidget(promptBar_);
+    if (content == PanelStackContent::tab && tab == IslandTab::agents && sources_.promptBar) {
+        if (!promptBar_) promptBar_ = sources_.promptBar(this);
+        if (promptBar_) {
+            stack_->insertWidget(stack_->count() - 1, promptBar_);
+            promptBar_->show();
+        }
+    } else if (promptBar_) {
+        promptBar_->hide();
     }
     for (QWidget* child : {attention_, oneOff_, static_cast<QWidget*>(scroll_)})
         if (child) child->show();

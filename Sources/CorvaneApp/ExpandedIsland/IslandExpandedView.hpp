@@ -47,6 +47,8 @@ struct ExpandedIslandSources {
     // The buttons of the system rail, for the arrange mode's rail editor; when absent the editor
     // takes them from the widget that carries the rail.
     SystemControlsModel* controls = nullptr;
+    // Builds the quick prompt bar drawn at the foot of the agents tab; without it none is drawn.
+    std::function<QWidget*(QWidget* parent)> promptBar;
 };
 
 // The open island: the top bar, then the attention sections or the one-off card that applies,
@@ -75,6 +77,8 @@ public:
     // The one-off card on screen, if any.
     QWidget* oneOffCard() const { return oneOff_; }
     QWidget* tabContent() const { return tabContent_; }
+    // The quick prompt bar while it shows at the foot of the agents tab.
+    QWidget* promptBar() const;
     QScrollArea* scroll() const { return scroll_; }
     std::optional<double> tabHold() const { return tabHold_; }
     // How far the selected tab's content has come in after a switch: its opacity, 1 when still.
@@ -118,6 +122,8 @@ private:
     QWidget* oneOff_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* tabContent_ = nullptr;
+    // Made once and kept across renders, so what is typed there stays while the tab shows.
+    QPointer<QWidget> promptBar_;
 
     std::optional<double> tabHold_;
     std::map<IslandTab, double> heightOnTab_;

@@ -1,6 +1,7 @@
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -213,6 +214,16 @@ void PermissionCardView::takeKeyboard() {
 }
 
 void PermissionCardView::rebuild() {
+    // A press that takes the keyboard redraws the card before its release: the button under the
+    // pointer would go and the click with it. The redraw waits for the release. A pause that
+    // starts meanwhile is already in force, so the click cannot answer a request it did not show.
+    if (pressing_) {
+        if (!redrawAfterRelease_) redrawWhenReleased();
+        redrawAfterRelease_ = true;
+        return;
+    }
+    pressing_ = false;
+    redrawAfterRelease_ = false;
     // The old content may be in the middle of delivering the click that led here: it goes later,
     // and its keys go now, so that no key is bound twice.
     for (QShortcut* shortcut : shortcuts_) {
@@ -267,10 +278,34 @@ void PermissionCardView::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+// A release the card never sees (the press ended outside the window system's reach) must not
+// keep the redraw waiting: once no button is down any more, it happens anyway.
+void PermissionCardView::redrawWhenReleased() {
+    QTimer::singleShot(kReleaseCheckMilliseconds, this, [this] {
+        if (!redrawAfterRelease_) return;
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) return redrawWhenReleased();
+        pressing_ = false;
+        rebuild();
+    });
+}
+
 bool PermissionCardView::eventFilter(QObject* watched, QEvent* event) {
     // A press anywhere in the card that owns the keys gives the island the keyboard first, since
     // the panel takes no focus of its own.
-    if (event->type() == QEvent::MouseButtonPress && ownsKeys_) takeKeyboard();
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressing_ = true;
+        if (ownsKeys_) takeKeyboard();
+    } else if (event->type() == QEvent::MouseButtonRelease && pressing_) {
+        pressing_ = false;
+        // After the button has turned the release into its click.
+        if (redrawAfterRelease_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (redrawAfterRelease_) rebuild();
+                },
+                Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -44,6 +44,7 @@ class PermissionCardView final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSettleMilliseconds = 600;
+    static constexpr int kReleaseCheckMilliseconds = 1000;
 
     enum class Form { permission, question };
 
@@ -149,6 +150,11 @@ private:
 
     bool ownsKeys_ = false;
     bool keyboardHeld_ = false;
+    // A button of the card is held down: the content it belongs to stays until the release has
+    // made the click, and a redraw asked for meanwhile follows it.
+    bool pressing_ = false;
+    bool redrawAfterRelease_ = false;
+    void redrawWhenReleased();
     std::function<void()> takeKeyboard_;
     QPointer<GateKeyboard> islandKeyboard_;
 

@@ -9,6 +9,7 @@
 #include "CorvaneApp/GateCards/GateKeyboard.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelValues.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
@@ -115,6 +116,19 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
         if (self && self->env_.model) self->env_.model->clearAllSessions();
     };
     open.moments = services_.moments;
+    if (env_.model)
+        open.promptBar = [self](QWidget* parent) -> QWidget* {
+            if (!self || !self->env_.model) return nullptr;
+            auto* bar = new QuickPromptBar(*self->env_.model, false, parent);
+            // A click into the field takes the keyboard; sending gives it back.
+            bar->setHoldKeyboard([self](bool hold) {
+                if (!self) return;
+                if (!hold) return self->releaseKeyboard();
+                self->wantsKeyboard_ = true;
+                self->takeKeyboardWhenSettled();
+            });
+            return bar;
+        };
     // Without the application's widgets the open island draws its bar and an empty tab.
     DefaultsStore& defaults = services_.defaults ? *services_.defaults : DefaultsStore::standard();
     WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry({}, defaults);

@@ -1,5 +1,6 @@
 // What the island follows besides its models: the desktop's wish for less motion and the surface
 // the person chose for it. Each change ends in apply().
+#include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -26,6 +27,13 @@ void IslandController::observeLook() {
         connect(env_.appearance, &IslandAppearance::noticePosted, this, [self](const QString& name) {
             if (!self || name != QLatin1String(kSurfaceDidChange)) return;
             self->applyGround(std::nullopt);
+            self->apply();
+        });
+    if (env_.appearance)
+        connect(env_.appearance, &IslandAppearance::textScaleChanged, this, [self] {
+            if (!self) return;
+            // Every view sets its fonts as it is built: the open island is built anew at the new size.
+            if (self->content_) self->content_->rebuildExpanded();
             self->apply();
         });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -109,6 +110,7 @@ IslandAppearance::IslandAppearance(DefaultsStore& defaults, QObject* parent)
       showsBatteryPercentage_(boolOr(defaults, kBatteryKey, true)) {
     if (auto stored = defaults.string(kSurfaceKey))
         surface_ = parseIslandSurface(*stored).value_or(IslandSurface::black);
+    Theme::setTextScale(drawingTextScale());
 }
 
 void IslandAppearance::setStoredPanelWidth(double value) {
@@ -129,6 +131,8 @@ void IslandAppearance::setTextScale(double value) {
     defaults_.set(kTextScaleKey, value);
     if (value == textScale_) return;
     textScale_ = value;
+    // The views read the scale as they build, so it is set before anyone hears of the change.
+    Theme::setTextScale(drawingTextScale());
     emit textScaleChanged();
 }
 

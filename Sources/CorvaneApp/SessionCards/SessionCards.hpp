@@ -225,6 +225,8 @@ public:
     // detail stay.
     void setSession(AgentSession session);
     const AgentSession& session() const { return session_; }
+    // Hands `row` its new record when it is a session row: what the list calls to keep a row.
+    static bool follow(QWidget* row, const AgentSession& session);
 
     bool hovered() const { return hovered_; }
     void setHovered(bool hovered);

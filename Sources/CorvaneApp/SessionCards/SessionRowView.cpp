@@ -173,6 +173,12 @@ void SessionRowView::setSession(AgentSession session) {
     rebuildWaiting();
 }
 
+bool SessionRowView::follow(QWidget* row, const AgentSession& session) {
+    auto* card = qobject_cast<SessionRowView*>(row);
+    if (card) card->setSession(session);
+    return card != nullptr;
+}
+
 bool SessionRowView::showsFinished() const { return finished_ != nullptr; }
 
 QColor SessionRowView::statusColour() const { return toneColour(SessionRowRules::pill(session_).tone); }

@@ -120,6 +120,12 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
             if (!model) return plainSessionRow(session, rowParent);
             return new SessionRowView(*model, session, branches, rowParent);
         };
+        sources.updateRow = &SessionRowView::follow;
+        sources.finishedCard = [model, branches](const std::vector<AgentSession>& finished,
+                                                 QWidget* cardParent) -> QWidget* {
+            if (!model) return new QWidget(cardParent);
+            return new FinishedSessionsCard(*model, finished, branches, cardParent);
+        };
         // The rule offer drawn from the person's past answers; the card writes the rule itself and
         // the list draws itself anew once the offer is settled.
         sources.suggestions.suggestion = [model] { return model ? model->ruleSuggestion() : std::nullopt; };

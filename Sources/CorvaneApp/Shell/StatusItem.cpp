@@ -3,9 +3,40 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <vector>
+
+// GLib names a struct field "signals", which Qt's keyword macro would rewrite.
+#undef signals
+#include <gio/gio.h>
 
 namespace corvane {
+
+namespace {
+
+// Whether the desktop asks applications for dark colours (GNOME's color-scheme, which other
+// desktops' settings daemons set too); false where the setting does not exist.
+bool desktopPrefersDark() {
+    static GSettings* settings = []() -> GSettings* {
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        if (!source) return nullptr;
+        GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+        if (!schema) return nullptr;
+        const bool has = g_settings_schema_has_key(schema, "color-scheme");
+        g_settings_schema_unref(schema);
+        return has ? g_settings_new("org.gnome.desktop.interface") : nullptr;
+    }();
+    if (!settings) return false;
+    gchar* scheme = g_settings_get_string(settings, "color-scheme");
+    const bool dark = scheme && QByteArray(scheme) == "prefer-dark";
+    g_free(scheme);
+    return dark;
+}
+
+}  // namespace
 
 StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObject* parent)
     : QObject(parent), menu_(menu), state_(std::move(state)) {
@@ -19,6 +50,15 @@ StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObj
     applyTone();
     if (auto* application = QGuiApplication::instance()) application->installEventFilter(this);
     icon_.show();
+    // Often until the tray has placed the mark, so its tone is right from the first look; then
+    // now and then.
+    groundWatch_.setInterval(250);
+    connect(&groundWatch_, &QTimer::timeout, this, [this] {
+        applyTone();
+        applyMenuScheme();
+    });
+    applyMenuScheme();
+    groundWatch_.start();
 }
 
 StatusItem::~StatusItem() {
@@ -29,13 +69,83 @@ StatusItem::~StatusItem() {
 
 void StatusItem::menuNeedsUpdate() {
     if (state_) StatusMenus::update(*menu_, state_());
+    // A submenu made since takes the scheme's colours as well.
+    menuDark_.reset();
+    applyMenuScheme();
 }
 
 void StatusItem::popUp(const QPoint& at) { menu_->popup(at); }
 
 void StatusItem::applyTone() {
-    tone_ = TrayMark::toneForWindowColour(QGuiApplication::palette().color(QPalette::Window));
+    TrayMark::Tone tone = TrayMark::toneForWindowColour(QGuiApplication::palette().color(QPalette::Window));
+    if (const auto ground = trayGround()) {
+        groundWatch_.setInterval(2000);
+        if (const auto seen = TrayMark::toneForGround(*ground)) tone = *seen;
+    }
+    if (toneSet_ && tone == tone_) return;
+    tone_ = tone;
+    toneSet_ = true;
     icon_.setIcon(TrayMark::icon(tone_));
+}
+
+QPalette StatusItem::menuPalette(bool prefersDark, const QPalette& desktop) {
+    if (!prefersDark) return desktop;
+    QPalette dark = desktop;
+    const QColor ground(0x2b, 0x2b, 0x2e), raised(0x36, 0x36, 0x3a), ink(0xee, 0xee, 0xf0), faint(0x80, 0x80, 0x86);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Window, ground);
+        dark.setColor(group, QPalette::Base, ground);
+        dark.setColor(group, QPalette::AlternateBase, raised);
+        dark.setColor(group, QPalette::Button, raised);
+        dark.setColor(group, QPalette::WindowText, ink);
+        dark.setColor(group, QPalette::Text, ink);
+        dark.setColor(group, QPalette::ButtonText, ink);
+        dark.setColor(group, QPalette::Light, raised.lighter(130));
+        dark.setColor(group, QPalette::Midlight, raised.lighter(115));
+        dark.setColor(group, QPalette::Mid, raised);
+        dark.setColor(group, QPalette::Dark, ground.darker(130));
+        dark.setColor(group, QPalette::Shadow, Qt::black);
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, faint);
+    dark.setColor(QPalette::Disabled, QPalette::Window, ground);
+    dark.setColor(QPalette::Disabled, QPalette::Base, ground);
+    dark.setColor(QPalette::Disabled, QPalette::Button, raised);
+    return dark;
+}
+
+void StatusItem::applyMenuScheme() {
+    const bool dark = desktopPrefersDark();
+    if (menuDark_ == dark) return;
+    menuDark_ = dark;
+    // The submenus are windows of their own: each takes the palette too.
+    const QPalette palette = menuPalette(dark, QGuiApplication::palette());
+    menu_->setPalette(palette);
+    for (QMenu* submenu : menu_->findChildren<QMenu*>()) submenu->setPalette(palette);
+}
+
+std::optional<QImage> StatusItem::trayGround() const {
+    const QRect mark = icon_.geometry();
+    if (!mark.isValid() || mark.isEmpty()) return std::nullopt;
+    QScreen* screen = QGuiApplication::screenAt(mark.center());
+    if (!screen) return std::nullopt;
+    // A ring two pixels wide around the mark: the tray's padding, never the mark itself.
+    const QRect frame = screen->geometry();
+    const QRect ring = mark.adjusted(-2, -2, 2, 2).intersected(frame);
+    const QImage picture =
+        screen->grabWindow(0, ring.x() - frame.x(), ring.y() - frame.y(), ring.width(), ring.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) return std::nullopt;
+    std::vector<QRgb> around;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!mark.contains(ring.topLeft() + QPoint(x, y))) around.push_back(picture.pixel(x, y));
+    if (around.empty()) return std::nullopt;
+    QImage ground(int(around.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < ground.width(); ++x) ground.setPixel(x, 0, around[std::size_t(x)]);
+    return ground;
 }
 
 bool StatusItem::eventFilter(QObject* watched, QEvent* event) {

@@ -64,4 +64,12 @@ TrayMark::Tone TrayMark::toneForWindowColour(const QColor& windowColour) {
     return windowColour.lightnessF() < 0.5 ? Tone::light : Tone::dark;
 }
 
+std::optional<TrayMark::Tone> TrayMark::toneForGround(const QImage& ground) {
+    if (ground.isNull() || ground.width() * ground.height() == 0) return std::nullopt;
+    double sum = 0;
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x) sum += QColor(ground.pixel(x, y)).lightnessF();
+    return toneForWindowColour(QColor::fromHslF(0, 0, sum / (ground.width() * ground.height())));
+}
+
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <optional>
 
 namespace corvane {
 
@@ -30,6 +31,9 @@ struct TrayMark {
     static QIcon applicationIcon();
     // The tone that stands out on a panel of the desktop's scheme: light on a dark scheme.
     static Tone toneForWindowColour(const QColor& windowColour);
+    // The tone that stands out on the tray's own ground, given as the pixels around the mark:
+    // light when they are dark on average. None for a picture without pixels.
+    static std::optional<Tone> toneForGround(const QImage& ground);
 };
 
 }  // namespace corvane

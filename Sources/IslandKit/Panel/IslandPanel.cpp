@@ -295,6 +295,17 @@ void IslandPanel::updateOutline() {
     }
 }
 
+void IslandPanel::makeRoom(int width) {
+    if (!window_ || !windowScreen_ || width <= window_->width()) return;
+    const QRect& screen = windowScreen_->frame;
+    if (window_->width() >= screen.width()) return;
+    const QRect frame = PanelOverlay::windowFrame(screen, width);
+    window_->setGeometry(frame);
+    if (rootView_) rootView_->setGeometry(window_->rect());
+    updateOutline();
+    if (onWindowChanged) onWindowChanged();
+}
+
 void IslandPanel::screenParametersChanged() {
     std::optional<PanelScreen> screen;
     if (screenProvider) {

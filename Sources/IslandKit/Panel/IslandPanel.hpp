@@ -93,6 +93,9 @@ public:
     void compact(const PanelScreen& screen, Completion done = {}, std::optional<bool> skipHide = std::nullopt);
     void hide(Completion done = {});
     void updateHoverState(bool hovering);
+    // Widens the window, still centred on its screen and never beyond it, when it is narrower
+    // than `width`: the views ask for the room the island they draw needs.
+    void makeRoom(int width);
     // The screens changed: rebuild the window where the provider says (or on the primary screen).
     void screenParametersChanged();
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
+#include <algorithm>
 
 namespace corvane {
 
@@ -18,7 +19,11 @@ QRectF PanelScreen::notchFrameWithMenubarAsBackup() const {
 }
 
 QRect PanelOverlay::windowFrame(const QRect& screenFrame) {
-    const int width = int(screenFrame.width() * widthFraction);
+    return windowFrame(screenFrame, std::max(leastWidth, int(screenFrame.width() * widthFraction)));
+}
+
+QRect PanelOverlay::windowFrame(const QRect& screenFrame, int width) {
+    width = std::min(std::max(width, int(screenFrame.width() * widthFraction)), screenFrame.width());
     return {screenFrame.x() + (screenFrame.width() - width) / 2, screenFrame.y(), width, screenFrame.height()};
 }
 

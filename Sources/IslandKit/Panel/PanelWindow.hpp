@@ -26,11 +26,15 @@ struct PanelScreen {
     bool operator==(const PanelScreen&) const = default;
 };
 
-// Where the panel and the island's other windows stand: half the screen wide, the full screen
-// high, centred at the top.
+// Where the panel and the island's other windows stand: half the screen wide, but never narrower
+// than the narrowest open island (460 wide, its insets and its widest shadow on both sides) nor
+// wider than the screen; the full screen high, centred at the top.
 namespace PanelOverlay {
 inline constexpr double widthFraction = 0.5;
+inline constexpr int leastWidth = 460 + 2 * 30 + 2 * 42;
 QRect windowFrame(const QRect& screenFrame);
+// The same, at least `width` wide (and still no wider than the screen).
+QRect windowFrame(const QRect& screenFrame, int width);
 }  // namespace PanelOverlay
 
 // The panel window: frameless, above everything, out of task bars, translucent, and taking no

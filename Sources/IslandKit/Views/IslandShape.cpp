@@ -43,7 +43,7 @@ IslandShadow IslandShadow::of(PanelState state, PanelHoverBehavior behavior, boo
     const bool boosted = hovering && behavior.contains(PanelHoverBehavior::increaseShadow());
     IslandShadow shadow;
     shadow.opacity = boosted ? 0.8 : state == PanelState::expanded ? 0.5 : 0;
-    shadow.radius = state == PanelState::hidden ? 0 : boosted ? 20 : 10;
+    shadow.radius = state == PanelState::hidden ? 0 : boosted ? largestRadius : 10;
     return shadow;
 }
 

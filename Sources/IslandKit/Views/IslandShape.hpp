@@ -38,6 +38,9 @@ struct IslandShadow {
     double radius = 0;
 
     static IslandShadow of(PanelState state, PanelHoverBehavior behavior, bool hovering);
+    // The widest shadow's radius, and how far beyond the island its blur reaches.
+    static constexpr double largestRadius = 20;
+    static constexpr double largestReach() { return largestRadius * 2 + 2; }
     bool operator==(const IslandShadow&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace corvane {
 
@@ -47,7 +48,9 @@ IslandView::IslandView(IslandPanel& presenter, QWidget* parent)
       expanded_(presenter.expandedContent()),
       leading_(presenter.compactLeadingContent()),
       trailing_(presenter.compactTrailingContent()),
-      shownState_(presenter.state()),
+      // What this view has shown so far: nothing. A view made for a window rebuilt while the
+      // island is open (a screen or top-panel change) then shows the open content at once.
+      shownState_(PanelState::hidden),
       transition_(new SnapshotTransition(this)) {
     setMouseTracking(true);
     for (auto& value : values_) {
@@ -147,6 +150,8 @@ void IslandView::relayout(Cause cause) {
     in.expandedSize = expanded_ ? QSizeF(expanded_->sizeHint()) : QSizeF();
     if (expanded_) in.expandedSize.setHeight(std::max(0.0, in.expandedSize.height() - expandedRise()));
     target_ = IslandLayout::of(in);
+    // The window holds the island and its widest shadow on both sides.
+    presenter_.makeRoom(int(std::ceil(target_.island.width() + 2 * IslandShadow::largestReach())));
 
     const std::array<double, count> targets{target_.shapeSize.width(), target_.shapeSize.height(), target_.xOffset,
                                             target_.shape.topCornerRadius, target_.shape.bottomCornerRadius};

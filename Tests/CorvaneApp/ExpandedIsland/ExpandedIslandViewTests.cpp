@@ -460,5 +460,75 @@ TEST_F(ExpandedIslandViews, AFailedRuleShowsWhyAndKeepsTheSuggestion) {
     EXPECT_FALSE(current.has_value());
 }
 
+TEST_F(ExpandedIslandViews, FinishedSessionsShareOneCardAfterTheLiveRows) {
+    const auto finished = [](std::string id) {
+        AgentSession session = running(id, "Done " + id);
+        session.status = SessionStatus::done;
+        return session;
+    };
+    std::vector<AgentSession> all{running("a", "One"), finished("f1"), running("b", "Two"),
+                                  finished("f2"),      finished("f3"), finished("f4")};
+    std::vector<std::vector<std::string>> cards;
+    auto& list = *new AgentSessionsList(all, plainSessionRow);
+    test::PictureHost host(&list, 600);
+    list.setFinishedCard([&](const std::vector<AgentSession>& sessions, QWidget* parent) {
+        std::vector<std::string> ids;
+        for (const auto& session : sessions) ids.push_back(session.id);
+        cards.push_back(ids);
+        auto* card = new QWidget(parent);
+        card->setObjectName(QStringLiteral("finishedCard"));
+        return card;
+    });
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(cards.back(), (std::vector<std::string>{"f1", "f2", "f3"})) << "three until the list shows all";
+    ASSERT_EQ(list.rows().size(), 3u) << "two live rows and one finished card";
+    EXPECT_EQ(list.rows()[2]->objectName(), QStringLiteral("finishedCard"));
+    ASSERT_NE(list.showMore(), nullptr);
+    EXPECT_EQ(list.showMore()->text(), QStringLiteral("Show 1 more session"));
+
+    list.showMore()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return list.showsAll() && cards.back().size() == 4; }));
+    EXPECT_EQ(list.rows().size(), 3u);
+
+    // Without a card of its own the finished sessions still stand together, in one column.
+    auto& plain = *new AgentSessionsList({finished("f1"), finished("f2")}, plainSessionRow);
+    test::PictureHost plainHost(&plain, 600);
+    ASSERT_EQ(plain.rows().size(), 1u);
+    EXPECT_EQ(plain.rows()[0]->layout()->count(), 2);
+}
+
+// The agents tab ends with the prompt bar, under the sessions, in the room its chrome keeps for it;
+// the bar stays the same across renders and leaves with the tab.
+TEST_F(ExpandedIslandViews, ThePromptBarStandsAtTheFootOfTheAgentsTabOnly) {
+    uiState.setSelectedTab(IslandTab::agents);
+    sessions = {running("s1", "Fix the login form")};
+    int made = 0;
+    auto open = sources();
+    open.promptBar = [&made](QWidget* parent) {
+        ++made;
+        auto* bar = new QWidget(parent);
+        bar->setFixedHeight(30);
+        return bar;
+    };
+    auto& view = *new IslandExpandedView(registry(), uiState, open, {});
+    test::PictureHost host(&view, 640);
+    QWidget* bar = view.promptBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->y(), view.scroll()->geometry().bottom() + 1 + 8) << "one gap under the sessions";
+    EXPECT_EQ(view.sizeHint().height(), bar->geometry().bottom() + 1 + 10);
+    EXPECT_DOUBLE_EQ(view.chromeHeight(), 26 + 30 + 8 * 2 + 10);
+
+    view.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.promptBar(), bar);
+    EXPECT_EQ(made, 1);
+
+    uiState.setSelectedTab(IslandTab::home);
+    ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == nullptr; }));
+    uiState.setSelectedTab(IslandTab::agents);
+    ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == bar; }));
+    EXPECT_EQ(made, 1) << "the bar came back with what was typed in it";
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "GateCardTestSupport.hpp"
 
@@ -160,6 +162,34 @@ TEST_F(PermissionCardKeyTest, APressInTheOwningCardTakesTheKeyboard) {
     EXPECT_NE(one.ownsKeys(), two.ownsKeys());
     EXPECT_EQ(takenByOne, oneOwns ? 1 : 0);
     EXPECT_EQ(takenByTwo, oneOwns ? 0 : 1);
+}
+
+// The press on a button gives the island the keyboard, and the card redraws for it; the button
+// under the pointer stays until the release has made its click, so one click answers.
+TEST_F(PermissionCardKeyTest, OneClickAnswersWhenThePressTakesTheKeyboard) {
+    auto reply = hold("s1", bash("s1", "make deploy"));
+    CardWindow window;
+    PermissionCardView& view = card("s1", 360, &window.widget);
+    window.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.widget));
+    ASSERT_TRUE(view.ownsKeys());
+    int taken = 0;
+    view.setTakeKeyboard([&] {
+        ++taken;
+        view.setKeyboardHeld(true);
+    });
+    QPointer<QAbstractButton> deny;
+    for (auto* button : view.findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->text().startsWith(QStringLiteral("Deny"))) deny = button;
+    ASSERT_TRUE(deny);
+    const QPoint middle = deny->rect().center();
+    QTest::mousePress(deny, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(taken, 1);
+    ASSERT_TRUE(deny) << "the pressed button stays until its release";
+    EXPECT_TRUE(deny->isVisible());
+    QTest::mouseRelease(deny, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(waitUntil([&] { return ready(reply); }));
+    EXPECT_EQ(reply.get()->action, Action::deny);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
@@ -612,6 +613,42 @@ TEST_F(QuickPromptTest, ATerminalThatDidNotRespondKeepsThePromptAndShowsTheTroub
     EXPECT_FALSE(model->terminalTrouble());
     answer(std::nullopt);
     EXPECT_EQ(bar->text(), QString());
+}
+
+// In the agents list a session's next request reaches the card already on screen, which then
+// ignores answers until its pause after the change is over.
+TEST_F(SessionCardTest, TheListKeepsAQueuedSessionsCardSoItsNextRequestWaitsOutThePause) {
+    using namespace std::chrono_literals;
+    auto first = hold("s1", bash("s1", "make deploy"));
+    auto queued = hold("s1", bash("s1", "make test"));
+    AppModel* owner = model.get();
+    auto* list = new AgentSessionsList(model->state().ordered(),
+                                       [owner](const AgentSession& session, QWidget* parent) -> QWidget* {
+                                           return new SessionRowView(*owner, session, {}, parent);
+                                       });
+    list->setRowUpdate(&SessionRowView::follow);
+    QObject::connect(model.get(), &AppModel::stateChanged, list,
+                     [list, owner] { list->setSessions(owner->state().ordered()); });
+    Host host(list);
+    const auto card = [&]() -> PermissionCardView* {
+        auto* row = list->rows().empty() ? nullptr : qobject_cast<SessionRowView*>(list->rows().front());
+        return row ? row->gateCard() : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return card() && card()->request().command == "make deploy"; }));
+    PermissionCardView* shown = card();
+    EXPECT_FALSE(shown->settling()) << "a card that appears answers at once";
+
+    shown->answer(PermissionDecision::allowOnce);
+    ASSERT_TRUE(waitUntil([&] { return ready(first); }));
+    ASSERT_TRUE(waitUntil([&] { return card() && card()->request().command == "make test"; }));
+    EXPECT_EQ(card(), shown) << "the same card follows the session to its next request";
+    EXPECT_TRUE(card()->settling());
+    card()->answer(PermissionDecision::deny);
+    ASSERT_TRUE(waitUntil([&] { return card() && !card()->settling(); }, 2s));
+    EXPECT_FALSE(ready(queued)) << "the answer given during the pause was ignored";
+    card()->answer(PermissionDecision::deny);
+    ASSERT_TRUE(waitUntil([&] { return ready(queued); }));
+    EXPECT_EQ(queued.get()->action, HookDirective::Action::deny);
 }
 
 }  // namespace

@@ -299,6 +299,29 @@ TEST_F(IslandProgramTest, TheDemoGatePinsTheIslandOpenUntilItExpires) {
     ASSERT_TRUE(test::waitUntil([&] { return blackDepth(closed = shot("island-demo-after.png")) == 24; }, 3s));
 }
 
+// A top panel that goes and comes back changes the screens' work area; the island rebuilds its
+// window and still shows the open card, which still closes.
+TEST_F(IslandProgramTest, TheOpenIslandKeepsItsContentWhenTheTopPanelRestarts) {
+    environment["CORVANE_DEMO_GATE_SECONDS"] = "60";
+    start({"--demo"});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 5s));
+    const QImage before = settledShot("island-before-panel-restart.png");
+    EXPECT_NE(readText(before, QRect(640, 26, 640, 200), "island-before-panel-restart").find("Needs"),
+              std::string::npos);
+
+    const std::size_t atStop = lines("apply  ").size();
+    gDisplay->stopTopPanel();
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false", atStop); }, 5s)) << test::readFile(trace());
+    const std::size_t away = lines("apply  ").size();
+    ASSERT_TRUE(gDisplay->startTopPanel());
+    // The screens' change rebuilds the panel window before the island applies itself again.
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=true", away); }, 5s)) << test::readFile(trace());
+    const QImage after = settledShot("island-after-panel-restart.png");
+    const std::string text = readText(after, QRect(640, 26, 640, 200), "island-after-panel-restart");
+    EXPECT_NE(text.find("Needs"), std::string::npos) << text;
+}
+
 TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain) {
     start();
     ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
@@ -412,6 +435,30 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
               R"({"hookSpecificOutput":{"decision":{"behavior":"allow"},"hookEventName":"PermissionRequest"}})");
     // The last request settled: the island lets go.
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("sticky=false"); }, 5s));
+}
+
+// A person's click holds the button a moment: the press gives the island the keyboard and the card
+// its key hints before the release, and that one click still answers.
+TEST_F(IslandProgramTest, OneHeldClickOnDenyAnswersWhileTheCardTakesTheKeyboard) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
+    auto hook = holdBash("PermissionRequest", "gate-deny", "make deploy", home.root() / "project");
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
+    const QImage open = settledShot("island-gate-deny.png");
+    const auto shape = islandShape();
+    ASSERT_TRUE(shape);
+    const auto approve = boundsOf(open, *shape, isApproveGreen, 200);
+    ASSERT_TRUE(approve) << "no Approve button on island-gate-deny.png";
+    // Deny stands right of Approve, as wide, 6 points apart.
+    const QPoint deny(approve->right() + 6 + approve->width() / 2, approve->center().y());
+    // The request's card waits out its short pause before it takes an answer.
+    std::this_thread::sleep_for(800ms);
+    gDisplay->run("xdotool", {"mousemove", std::to_string(deny.x()), std::to_string(deny.y()), "mousedown", "1",
+                              "sleep", "0.15", "mouseup", "1"});
+    const auto run = hook.finish(10s);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("\"behavior\":\"deny\""), std::string::npos) << run.out;
 }
 
 // The window _NET_ACTIVE_WINDOW names, or 0.

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"
@@ -39,6 +40,34 @@ TEST_F(IslandAppearanceTest, StoredValuesOfAnotherKindGiveTheirDefaults) {
         store.set("notch.centreTightening", c.stored);
         EXPECT_EQ(IslandAppearance(store).centreTightening(), c.expected);
     }
+}
+
+TEST_F(IslandAppearanceTest, TheDrawingScaleFollowsTheStoredScaleFromTheStart) {
+    struct Case {
+        double stored;
+        double drawn;
+    };
+    const Case cases[] = {{2.0, 1.4}, {1.2, 1.2}, {0.5, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Theme::setTextScale(1);
+        store.set("notch.textScale", c.stored);
+        IslandAppearance look(store);
+        EXPECT_EQ(Theme::textScale(), c.drawn);
+    }
+
+    store.set("notch.textScale", 1.0);
+    IslandAppearance look(store);
+    EXPECT_EQ(Theme::textScale(), 1.0);
+    double seenByListeners = 0;
+    QObject::connect(&look, &IslandAppearance::textScaleChanged, [&] { seenByListeners = Theme::textScale(); });
+    look.setTextScale(1.3);
+    EXPECT_EQ(Theme::textScale(), 1.3);
+    EXPECT_EQ(seenByListeners, 1.3) << "views rebuilt on the change draw at the new scale";
+    look.setTextScale(3);
+    EXPECT_EQ(Theme::textScale(), 1.4);
+    look.setTextScale(1);
+    EXPECT_EQ(Theme::textScale(), 1.0);
 }
 
 TEST_F(IslandAppearanceTest, EqualWritesStillStoreButNotifyNobody) {

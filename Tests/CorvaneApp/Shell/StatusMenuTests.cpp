@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <memory>
 
+#include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
@@ -218,6 +219,35 @@ TEST(TrayMarkTest, BodyIsFilledAndEyesAreCutOutInBothTones) {
     EXPECT_LT(TrayMark::colour(TrayMark::Tone::dark).lightnessF(), 0.2);
     EXPECT_EQ(TrayMark::toneForWindowColour(QColor(30, 30, 30)), TrayMark::Tone::light);
     EXPECT_EQ(TrayMark::toneForWindowColour(QColor(240, 240, 240)), TrayMark::Tone::dark);
+}
+
+TEST(TrayMarkTest, TheToneStandsOutOnTheTraysOwnGround) {
+    const auto ground = [](std::vector<QColor> pixels) {
+        QImage image(int(pixels.size()), 1, QImage::Format_RGB32);
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, 0, pixels[std::size_t(x)].rgb());
+        return image;
+    };
+    EXPECT_EQ(TrayMark::toneForGround(ground({Qt::black, Qt::black})), TrayMark::Tone::light);
+    EXPECT_EQ(TrayMark::toneForGround(ground({QColor(0x23, 0x26, 0x2e), QColor(0x30, 0x30, 0x30)})),
+              TrayMark::Tone::light);
+    EXPECT_EQ(TrayMark::toneForGround(ground({QColor(0xe8, 0xe8, 0xe8), QColor(0xf6, 0xf5, 0xf4)})),
+              TrayMark::Tone::dark);
+    // A light panel with a few dark pixels of a neighbour still reads as light.
+    EXPECT_EQ(TrayMark::toneForGround(ground({Qt::white, Qt::white, Qt::white, Qt::black})), TrayMark::Tone::dark);
+    EXPECT_EQ(TrayMark::toneForGround(QImage()), std::nullopt);
+}
+
+TEST(TrayMarkTest, MenusTakeDarkColoursWhenTheDesktopPrefersDark) {
+    QPalette desktop;
+    desktop.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    desktop.setColor(QPalette::WindowText, Qt::black);
+    desktop.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    EXPECT_EQ(StatusItem::menuPalette(false, desktop), desktop);
+    const QPalette dark = StatusItem::menuPalette(true, desktop);
+    EXPECT_LT(dark.color(QPalette::Window).lightnessF(), 0.25);
+    EXPECT_GT(dark.color(QPalette::WindowText).lightnessF(), 0.85);
+    EXPECT_GT(dark.color(QPalette::Text).lightnessF(), dark.color(QPalette::Disabled, QPalette::Text).lightnessF());
+    EXPECT_EQ(dark.color(QPalette::Highlight), desktop.color(QPalette::Highlight)) << "the desktop's accent stays";
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ TEST_F(IslandPanelTests, EffectiveStyleAndOpeningDamping) {
 TEST_F(IslandPanelTests, NotchSizeFollowsTheHousingTheCutoutOrTheFallback) {
     presenter->expand(kNotched);
     EXPECT_EQ(presenter->notchSize(), QSizeF(190, 38));
-    EXPECT_EQ(presenter->window()->geometry(), QRect(200, 0, 400, 600));
+    EXPECT_EQ(presenter->window()->geometry(), QRect(98, 0, 604, 600));
     presenter->hide();
     advance(1);
     presenter->notchlessCutout = nullptr;
@@ -337,8 +337,13 @@ TEST_F(IslandPanelTests, ScreenChangeRebuildsAndCallsBack) {
     EXPECT_EQ(changed, 1);
 }
 
-TEST(PanelOverlayTests, PanelIsHalfTheScreenCentredAtTheTop) {
-    EXPECT_EQ(PanelOverlay::windowFrame(QRect(0, 0, 800, 600)), QRect(200, 0, 400, 600));
+TEST(PanelOverlayTests, PanelIsHalfTheScreenCentredAtTheTopAndHoldsTheIsland) {
+    EXPECT_EQ(PanelOverlay::windowFrame(QRect(0, 0, 1920, 1080)), QRect(480, 0, 960, 1080));
+    // A narrow screen's half cannot hold the narrowest open island with its shadow.
+    EXPECT_EQ(PanelOverlay::windowFrame(QRect(0, 0, 800, 600)), QRect(98, 0, 604, 600));
+    EXPECT_EQ(PanelOverlay::windowFrame(QRect(0, 0, 500, 600)), QRect(0, 0, 500, 600));
+    EXPECT_EQ(PanelOverlay::windowFrame(QRect(0, 0, 800, 600), 700), QRect(50, 0, 700, 600));
+    EXPECT_EQ(PanelOverlay::windowFrame(QRect(0, 0, 800, 600), 900), QRect(0, 0, 800, 600));
     const PanelScreen hiddenBar{"x", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {}, {}};
     EXPECT_EQ(hiddenBar.notchFrameWithMenubarAsBackup(), QRectF(810, 0, 300, 0));
     EXPECT_EQ(kNotched.notchFrameWithMenubarAsBackup(), QRectF(305, 0, 190, 38));

@@ -360,5 +360,54 @@ TEST_F(IslandPictureTest, FloatingCardMarginCountsAsTheCard) {
     EXPECT_EQ(static_cast<FloatingIslandView*>(root->face())->cornerRadius(), 12);
 }
 
+// A screen or top-panel change rebuilds the window while the island is open: the new window shows
+// the same open island with its content, not an empty one.
+TEST_F(IslandPictureTest, AnOpenIslandKeepsItsContentWhenTheWindowIsRebuilt) {
+    auto island = presenter(PanelStyle::automatic());
+    island->notchlessCutout = cutout();
+    const PanelScreen screen = test::pictureScreen();
+    const test::IslandPicture before = test::pictureOf(*island, screen, PanelState::expanded, framed(0));
+    PanelWindow* first = island->window();
+    island->screenProvider = [screen] { return std::optional<PanelScreen>(screen); };
+    island->screenParametersChanged();
+    ASSERT_NE(island->window(), nullptr);
+    EXPECT_NE(island->window(), first) << "the window was built anew";
+    EXPECT_EQ(island->state(), PanelState::expanded);
+    const test::IslandPicture after = test::pictureOf(*island, screen, PanelState::expanded, framed(0));
+    test::savePicture(after, "island-expanded-after-rebuild");
+    ASSERT_NE(island->expandedContent(), nullptr);
+    EXPECT_TRUE(island->expandedContent()->isVisible());
+    EXPECT_EQ(after.island, before.island);
+    EXPECT_TRUE(nearColour(after.at(after.island.center().x(), 100), QColor(0xe0, 0x40, 0x40)));
+}
+
+// On a screen whose half is narrower than the open island, the window still holds the island and
+// its shadow, and never grows beyond the screen.
+TEST_F(IslandPictureTest, TheWindowHoldsTheOpenIslandOnANarrowScreen) {
+    struct Case {
+        int screenWidth;
+        int content;
+    };
+    for (const Case& c : {Case{800, 460}, Case{800, 760}, Case{1920, 640}}) {
+        SCOPED_TRACE(c.screenWidth * 10000 + c.content);
+        auto island = presenter(PanelStyle::automatic(), {c.content, 200});
+        island->notchlessCutout = cutout();
+        const PanelScreen screen{"narrow", {0, 0, c.screenWidth, 600}, {0, 24, c.screenWidth, 576}, {}, {}};
+        const test::IslandPicture picture = test::pictureOf(*island, screen, PanelState::expanded, framed(0));
+        const QRect window = island->window()->geometry();
+        const double wanted = picture.island.width() + 2 * IslandShadow::largestReach();
+        EXPECT_GE(window.width(), std::min<double>(wanted, c.screenWidth));
+        EXPECT_GE(window.width(), c.screenWidth / 2);
+        EXPECT_LE(window.width(), c.screenWidth);
+        EXPECT_EQ(window.center().x(), QRect(0, 0, c.screenWidth, 600).center().x());
+        if (wanted <= c.screenWidth) {
+            EXPECT_GE(picture.island.left(), 0);
+            EXPECT_LE(picture.island.right(), window.width());
+            EXPECT_TRUE(nearColour(picture.at(picture.island.left() + 30 + 2, 100), QColor(0xe0, 0x40, 0x40)))
+                << "the content's leading edge is drawn";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -536,6 +536,10 @@ QWidget* sessionList(AppModel& model, std::vector<AgentSession> sessions, QWidge
             return new SessionRowView(*owner, session, {}, rowParent);
         },
         parent);
+    list->setFinishedCard([owner](const std::vector<AgentSession>& finished, QWidget* cardParent) -> QWidget* {
+        return new FinishedSessionsCard(*owner, finished, {}, cardParent);
+    });
+    list->setRowUpdate(&SessionRowView::follow);
     if (parent && parent->layout()) parent->layout()->addWidget(list);
     return list;
 }
