@@ -302,7 +302,7 @@ TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequ
     ASSERT_TRUE(waitUntil([&] { return first.finished(); }));
     EXPECT_NE(first.output().find("\"allow\""), std::string::npos) << first.output();
 
-    std::string rule = RuleGeneralizer::recommended(request).text;
+    std::string rule = RuleGeneralizer::recommended(request).value().text;
     auto policyFile = project / ".corvane" / "policy.yaml";
     ASSERT_TRUE(std::filesystem::exists(policyFile));
     EXPECT_NE(readFile(policyFile).find(rule), std::string::npos) << readFile(policyFile);
