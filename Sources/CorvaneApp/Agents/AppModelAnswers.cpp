@@ -73,8 +73,7 @@ void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision,
     // policy file of the gate's own project (the root it planned the request with) before it
     // settles the session's other gates. A demo session has no gate and no project to write to.
     BridgeServer::ResolveOptions options;
-    if (decision == PermissionDecision::alwaysAllow && !demo)
-        options.alwaysAllowRule = alwaysRule->text;
+    if (decision == PermissionDecision::alwaysAllow && !demo) options.alwaysAllowRule = alwaysRule->text;
 
     std::string sessionID = session.id;
     std::string requestID = gate->request.id;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "CardMarkup/AgentText.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
@@ -176,8 +177,8 @@ QWidget* plainSessionRow(const AgentSession& session, QWidget* parent) {
     layout->setSpacing(8);
     auto* agent = new TextLabel(qs(displayName(session.agent)), Theme::scaledFont(11, QFont::DemiBold),
                                 TextTone::secondary, false, row);
-    auto* title = new TextLabel(qs(SessionCardText::title(session)), Theme::scaledFont(12.5, QFont::DemiBold),
-                                TextTone::primary, false, row);
+    auto* title = new TextLabel(qs(shownAgentText(SessionCardText::title(session))),
+                                Theme::scaledFont(12.5, QFont::DemiBold), TextTone::primary, false, row);
     auto* status =
         new TextLabel(qs(word(session.status)), Theme::scaledFont(11, QFont::DemiBold), TextTone::primary, false, row);
     status->setTint(statusColour(session.status));
@@ -185,7 +186,7 @@ QWidget* plainSessionRow(const AgentSession& session, QWidget* parent) {
     layout->addWidget(agent);
     layout->addWidget(title, 1);
     layout->addWidget(status);
-    row->setAccessibleName(qs(SessionCardText::title(session)));
+    row->setAccessibleName(qs(shownAgentText(SessionCardText::title(session))));
     return row;
 }
 

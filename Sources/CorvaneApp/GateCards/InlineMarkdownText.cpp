@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "CardMarkup/AgentText.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
@@ -57,8 +58,10 @@ Rendered parseAndFormat(std::string_view raw, double size, double scale) {
 
 Rendered render(std::string_view raw, double size) {
     static FifoMemo<Key, Rendered, KeyHash> memo(256);
-    Key key{std::string(raw), size, Theme::textScale()};
-    return memo.get(key, [&] { return parseAndFormat(raw, size, key.scale); });
+    // Agent text is cut and its invisible controls made visible before anything is read or laid
+    // out: a text of megabytes would otherwise hold the main thread.
+    Key key{shownAgentText(raw), size, Theme::textScale()};
+    return memo.get(key, [&] { return parseAndFormat(key.raw, size, key.scale); });
 }
 
 bool opensLink(std::string_view target) {

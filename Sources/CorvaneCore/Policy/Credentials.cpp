@@ -17,7 +17,7 @@ bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whether a name says it holds a credential: one of the words, in any case, anywhere in it.
 bool secretName(std::string_view name) {
-    static constexpr std::array<std::string_view, 7> kWords = {"TOKEN", "SECRET", "PASSWORD", "PASSWD",
+    static constexpr std::array<std::string_view, 7> kWords = {"TOKEN", "SECRET", "PASSWORD",  "PASSWD",
                                                                "KEY",   "AUTH",   "CREDENTIAL"};
     std::string upper(name);
     std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -38,7 +38,8 @@ std::optional<Credentials::Span> valueAt(std::string_view text, size_t at) {
         return Credentials::Span{at + 1, close};
     }
     size_t end = at;
-    while (end < text.size() && !space(text[end]) && std::string_view(";&|()<>").find(text[end]) == std::string_view::npos)
+    while (end < text.size() && !space(text[end]) &&
+           std::string_view(";&|()<>").find(text[end]) == std::string_view::npos)
         ++end;
     if (end == at) return std::nullopt;
     return Credentials::Span{at, end};
@@ -66,8 +67,8 @@ std::vector<Credentials::Span> Credentials::find(std::string_view text) {
         if (c == ':' && text.substr(i, 3) == "://") {
             const size_t start = i + 3;
             size_t end = start;
-            while (end < text.size() && !space(text[end]) && text[end] != '/' && text[end] != '@' &&
-                   text[end] != '"' && text[end] != '\'')
+            while (end < text.size() && !space(text[end]) && text[end] != '/' && text[end] != '@' && text[end] != '"' &&
+                   text[end] != '\'')
                 ++end;
             if (end < text.size() && text[end] == '@') {
                 const size_t colon = text.find(':', start);

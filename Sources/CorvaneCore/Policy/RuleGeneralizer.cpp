@@ -71,8 +71,9 @@ std::optional<RuleCandidate> RuleGeneralizer::recommended(const PermissionReques
 }
 
 std::string RuleGeneralizer::credentialSentence() {
-    return l10n::tr("A rule for this would keep what looks like a password or token in a file, so Corvane won't "
-                    "write one.");
+    return l10n::tr(
+        "A rule for this would keep what looks like a password or token in a file, so Corvane won't "
+        "write one.");
 }
 
 std::string RuleGeneralizer::exactSummary(const PermissionRequest& request) {

@@ -27,7 +27,8 @@ TEST(Credentials, MasksValuesThatLookLikeCredentials) {
         // Headers, inside the argument's quotes or to the end of the line.
         {"curl -H 'Authorization: Bearer abc.def' https://x.dev",
          "curl -H 'Authorization: \u2022\u2022\u2022' https://x.dev"},
-        {"curl -H \"X-Api-Key: k1\" -H \"Accept: json\" u", "curl -H \"X-Api-Key: \u2022\u2022\u2022\" -H \"Accept: json\" u"},
+        {"curl -H \"X-Api-Key: k1\" -H \"Accept: json\" u",
+         "curl -H \"X-Api-Key: \u2022\u2022\u2022\" -H \"Accept: json\" u"},
         {"echo 'api key: v1' done", "echo 'api key: \u2022\u2022\u2022' done"},
         {"authorization:Basic dXNlcg==\nnext", "authorization:\u2022\u2022\u2022\nnext"},
         // A URL's password, the user kept.
