@@ -174,7 +174,7 @@ TEST_F(AgentsProgramTest, TheGateHotkeyClosesTheRequestAwayAndBringsItBack) {
 }
 
 // A question of 150 KB through the real hook tool: the card shows at once, the main thread keeps
-// answering (the hot key closes the island and a hover opens it again), and SIGTERM ends the
+// answering (the hot key closes the island and opens it again), and SIGTERM ends the
 // program promptly. Laid out whole, such a text held the main thread for minutes.
 TEST_F(AgentsProgramTest, AHugeQuestionShowsAtOnceAndLeavesTheProgramAnswering) {
     start();
@@ -215,14 +215,13 @@ TEST_F(AgentsProgramTest, AHugeQuestionShowsAtOnceAndLeavesTheProgramAnswering) 
         },
         5s));
 
-    // The main thread answers: the hot key closes the island, and a hover over it opens it.
+    // The main thread answers: the hot key closes the island and opens it again on the question.
     std::size_t before = applies().size();
     gDisplay->run("xdotool", {"key", "shift+super+a"});
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"→ compact (was expanded)"}, before); }, 5s));
-    gDisplay->run("xdotool", {"mousemove", "300", "600"});
     before = applies().size();
-    gDisplay->run("xdotool", {"mousemove", "960", "6"});
-    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"→ expanded (was compact)"}, before); }, 5s));
+    gDisplay->run("xdotool", {"key", "shift+super+a"});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"sticky=true", "→ expanded (was compact)"}, before); }, 5s));
 
     const auto term = std::chrono::steady_clock::now();
     app->signal(SIGTERM);
