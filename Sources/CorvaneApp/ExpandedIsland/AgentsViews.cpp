@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -375,8 +376,18 @@ void AgentSessionsList::rebuild(bool moves) {
     rowIds_.clear();
     showMore_ = nullptr;
     const auto plan = AgentsListPlan::make(sessions_, IslandEnvironment::showsOnlyWaitingSessions(this), showsAll_);
+    // With thousands of sessions shown, building every row would hold the main thread for
+    // seconds: inside a scroll, the first rows are built now and the rest as the scroll nears them.
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = parentWidget(); up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
+    constexpr std::size_t kRowsAtOnce = 24;
+    unbuilt_.clear();
     for (const auto* group : {&plan.live, &plan.finished})
         for (const auto& session : *group) {
+            if (scroll && rows_.size() >= kRowsAtOnce) {
+                unbuilt_.push_back(session);
+                continue;
+            }
             QWidget* row = (builder_ ? builder_ : plainSessionRow)(session, this);
             layout_->addWidget(row);
             // At once rather than on the layout's queued show, so the new places are known now.
@@ -384,6 +395,11 @@ void AgentSessionsList::rebuild(bool moves) {
             rows_.push_back(row);
             rowIds_.push_back(session.id);
         }
+    if (scroll && !unbuilt_.empty() && watchedScroll_ != scroll->verticalScrollBar()) {
+        watchedScroll_ = scroll->verticalScrollBar();
+        connect(watchedScroll_, &QScrollBar::valueChanged, this, &AgentSessionsList::buildNearRows);
+        connect(watchedScroll_, &QScrollBar::rangeChanged, this, &AgentSessionsList::buildNearRows);
+    }
     if (const auto more = AgentsListPlan::showMore(plan.hidden, showsAll_)) {
         showMore_ = new ListLink(qs(more->first), more->second, this);
         connect(showMore_, &QAbstractButton::clicked, this, [this] {
@@ -419,6 +435,23 @@ void AgentSessionsList::rebuild(bool moves) {
     for (int i = 0; i < layout_->count(); ++i)
         if (QWidget* widget = layout_->itemAt(i)->widget()) widget->show();
     if (moves) startMoves(before, std::move(leavingNow));
+    updateGeometry();
+}
+
+void AgentSessionsList::buildNearRows() {
+    if (unbuilt_.empty() || !watchedScroll_) return;
+    if (watchedScroll_->value() < watchedScroll_->maximum() - watchedScroll_->pageStep()) return;
+    constexpr std::size_t kRowsPerStep = 12;
+    const std::size_t count = std::min(kRowsPerStep, unbuilt_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const AgentSession& session = unbuilt_[i];
+        QWidget* row = (builder_ ? builder_ : plainSessionRow)(session, this);
+        layout_->insertWidget(static_cast<int>(rows_.size()), row);
+        row->show();
+        rows_.push_back(row);
+        rowIds_.push_back(session.id);
+    }
+    unbuilt_.erase(unbuilt_.begin(), unbuilt_.begin() + static_cast<std::ptrdiff_t>(count));
     updateGeometry();
 }
 
