@@ -54,6 +54,11 @@ void AppModel::answer(const AgentSession& clicked, const std::string& choice,
 void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision, std::optional<int64_t> atQuestion) {
     auto gate = liveGate(clicked);
     if (!gate) return;
+    // "Always" for a request whose every rule would keep a credential is carried out as allow
+    // once: no rule is written, and the agent is not told that one was.
+    const std::optional<RuleCandidate> alwaysRule =
+        decision == PermissionDecision::alwaysAllow ? RuleGeneralizer::recommended(gate->request) : std::nullopt;
+    if (decision == PermissionDecision::alwaysAllow && !alwaysRule) decision = PermissionDecision::allowOnce;
     const AgentSession& session = gate->session;
     bool demo = demoIDs_.count(session.id) > 0;
     if (demo) demoGateExpiry_.stop();
@@ -68,8 +73,7 @@ void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision,
     // policy file of the gate's own project (the root it planned the request with) before it
     // settles the session's other gates. A demo session has no gate and no project to write to.
     BridgeServer::ResolveOptions options;
-    if (decision == PermissionDecision::alwaysAllow && !demo)
-        options.alwaysAllowRule = RuleGeneralizer::recommended(gate->request).text;
+    if (decision == PermissionDecision::alwaysAllow && !demo) options.alwaysAllowRule = alwaysRule->text;
 
     std::string sessionID = session.id;
     std::string requestID = gate->request.id;

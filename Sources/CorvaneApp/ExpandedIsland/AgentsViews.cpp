@@ -7,11 +7,13 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 
+#include "CardMarkup/AgentText.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
@@ -189,8 +191,8 @@ QWidget* plainSessionRow(const AgentSession& session, QWidget* parent) {
     layout->setSpacing(8);
     auto* agent = new TextLabel(qs(displayName(session.agent)), Theme::scaledFont(11, QFont::DemiBold),
                                 TextTone::secondary, false, row);
-    auto* title = new TextLabel(qs(SessionCardText::title(session)), Theme::scaledFont(12.5, QFont::DemiBold),
-                                TextTone::primary, false, row);
+    auto* title = new TextLabel(qs(shownAgentText(SessionCardText::title(session))),
+                                Theme::scaledFont(12.5, QFont::DemiBold), TextTone::primary, false, row);
     auto* status =
         new TextLabel(qs(word(session.status)), Theme::scaledFont(11, QFont::DemiBold), TextTone::primary, false, row);
     status->setTint(statusColour(session.status));
@@ -198,7 +200,7 @@ QWidget* plainSessionRow(const AgentSession& session, QWidget* parent) {
     layout->addWidget(agent);
     layout->addWidget(title, 1);
     layout->addWidget(status);
-    row->setAccessibleName(qs(SessionCardText::title(session)));
+    row->setAccessibleName(qs(shownAgentText(SessionCardText::title(session))));
     return row;
 }
 
@@ -409,7 +411,18 @@ void AgentSessionsList::rebuild(bool moves) {
         rows_.push_back(row);
         rowIds_.push_back(id);
     };
+    // With thousands of sessions shown, building every row would hold the main thread for
+    // seconds: inside a scroll, the first live rows are built now and the rest as the scroll nears
+    // them.
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = parentWidget(); up && !scroll; up = up->parentWidget()) scroll = qobject_cast<QScrollArea*>(up);
+    constexpr std::size_t kRowsAtOnce = 24;
+    unbuilt_.clear();
     for (const auto& session : plan.live) {
+        if (scroll && rows_.size() >= kRowsAtOnce) {
+            unbuilt_.push_back(session);
+            continue;
+        }
         const auto found = kept.find(session.id);
         if (found != kept.end() && rowUpdate_(found->second, session)) {
             addRow(found->second, session.id);
@@ -426,6 +439,11 @@ void AgentSessionsList::rebuild(bool moves) {
     if (!plan.finished.empty())
         addRow(finishedBuilder_ ? finishedBuilder_(plan.finished, this) : finishedColumn(plan.finished, this),
                kFinishedRowId);
+    if (scroll && !unbuilt_.empty() && watchedScroll_ != scroll->verticalScrollBar()) {
+        watchedScroll_ = scroll->verticalScrollBar();
+        connect(watchedScroll_, &QScrollBar::valueChanged, this, &AgentSessionsList::buildNearRows);
+        connect(watchedScroll_, &QScrollBar::rangeChanged, this, &AgentSessionsList::buildNearRows);
+    }
     if (const auto more = AgentsListPlan::showMore(plan.hidden, showsAll_)) {
         showMore_ = new ListLink(qs(more->first), more->second, this);
         connect(showMore_, &QAbstractButton::clicked, this, [this] {
@@ -461,6 +479,26 @@ void AgentSessionsList::rebuild(bool moves) {
     for (int i = 0; i < layout_->count(); ++i)
         if (QWidget* widget = layout_->itemAt(i)->widget()) widget->show();
     if (moves) startMoves(before, std::move(leavingNow));
+    updateGeometry();
+}
+
+void AgentSessionsList::buildNearRows() {
+    if (unbuilt_.empty() || !watchedScroll_) return;
+    if (watchedScroll_->value() < watchedScroll_->maximum() - watchedScroll_->pageStep()) return;
+    constexpr std::size_t kRowsPerStep = 12;
+    const std::size_t count = std::min(kRowsPerStep, unbuilt_.size());
+    // Live rows end where the finished sessions' card begins.
+    std::size_t at = rows_.size();
+    if (!rowIds_.empty() && rowIds_.back() == kFinishedRowId) --at;
+    for (std::size_t i = 0; i < count; ++i, ++at) {
+        const AgentSession& session = unbuilt_[i];
+        QWidget* row = (builder_ ? builder_ : plainSessionRow)(session, this);
+        layout_->insertWidget(static_cast<int>(at), row);
+        row->show();
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), row);
+        rowIds_.insert(rowIds_.begin() + static_cast<std::ptrdiff_t>(at), session.id);
+    }
+    unbuilt_.erase(unbuilt_.begin(), unbuilt_.begin() + static_cast<std::ptrdiff_t>(count));
     updateGeometry();
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QObject>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -95,7 +96,11 @@ public:
     ProblemCard* suggestionProblem() const { return suggestionProblem_; }
     bool showsAll() const { return showsAll_; }
     // The rows drawn: one per live session, then the one card of the finished sessions, in order.
+    // With every session shown, only the live rows that reach into the scrolled view are built: the
+    // rest are built as the scroll nears them.
     const std::vector<QWidget*>& rows() const { return rows_; }
+    // Sessions shown whose rows are not built yet.
+    std::size_t rowsToBuild() const { return unbuilt_.size(); }
     ListLink* showMore() const { return showMore_; }
     // While the rows move after a change of the sessions: how far, 0 to 1; none while still.
     std::optional<double> rowMotion() const;
@@ -110,6 +115,8 @@ protected:
 
 private:
     void rebuild(bool moves = false);
+    // Builds the next rows while the enclosing scroll's end is within a page of the view.
+    void buildNearRows();
     void startMoves(const std::map<std::string, QRect>& before, std::vector<std::pair<QRect, QPixmap>> leaving);
     void showMoves();
 
@@ -121,6 +128,8 @@ private:
     QVBoxLayout* layout_;
     std::vector<QWidget*> rows_;
     std::vector<std::string> rowIds_;
+    std::vector<AgentSession> unbuilt_;
+    QPointer<QScrollBar> watchedScroll_;
     // Each row's start, how far above (negative) or below its place it starts, and whether it is new.
     struct RowStart {
         double offset = 0;

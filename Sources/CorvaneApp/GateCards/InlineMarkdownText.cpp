@@ -1,13 +1,27 @@
 #include "CorvaneApp/GateCards/InlineMarkdownText.hpp"
 
+#include <unicode/utf8.h>
+
 #include <QUrl>
 
+#include "CardMarkup/AgentText.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane::InlineMarkdown {
 
 namespace {
+
+bool validUtf8(std::string_view text) {
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t index = 0;
+    while (index < length) {
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), index, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
 
 Rendered parseAndFormat(std::string_view raw, double size, double scale) {
     Rendered rendered;
@@ -57,8 +71,18 @@ Rendered parseAndFormat(std::string_view raw, double size, double scale) {
 
 Rendered render(std::string_view raw, double size) {
     static FifoMemo<Key, Rendered, KeyHash> memo(256);
-    Key key{std::string(raw), size, Theme::textScale()};
-    return memo.get(key, [&] { return parseAndFormat(raw, size, key.scale); });
+    // Agent text is cut and its invisible controls made visible before anything is read or laid
+    // out: a text of megabytes would otherwise hold the main thread. A text that is not UTF-8 is
+    // still shown as it came, without Markdown; its key starts with a byte no shown text holds.
+    const bool readable = validUtf8(raw);
+    const std::string shown = shownAgentText(raw);
+    Key key{readable ? shown : "\x01" + shown, size, Theme::textScale()};
+    return memo.get(key, [&] {
+        if (readable) return parseAndFormat(shown, size, key.scale);
+        Rendered plain;
+        plain.text = qs(shown);
+        return plain;
+    });
 }
 
 bool opensLink(std::string_view target) {

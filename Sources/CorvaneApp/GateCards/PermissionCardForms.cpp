@@ -11,6 +11,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Phrases/ToolPhrase.hpp"
+#include "Policy/Credentials.hpp"
 #include "Policy/RiskAssessor.hpp"
 #include "Policy/RuleGeneralizer.hpp"
 #include "Text/Localization.hpp"
@@ -20,8 +21,13 @@ namespace corvane {
 
 namespace {
 
-// What the person reads of an agent's text: as written, with invisible controls made visible.
-QString agentText(const std::string& text) { return qs(visibleAgentText(text)); }
+// What the person reads of an agent's text: as written, with invisible controls made visible and
+// cut to the length any view lays out.
+QString agentText(const std::string& text) { return qs(shownAgentText(text)); }
+
+// What the person reads of a request's command, diff or summary: the same, with values that look
+// like credentials masked ("TOKEN=•••").
+QString requestText(const std::string& text) { return qs(shownAgentText(Credentials::masked(text))); }
 
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -104,7 +110,7 @@ QWidget* PermissionCardView::content() {
             padded->addStretch(1);
             layout->addLayout(padded);
         }
-        auto* command = new ClampedText(agentText(*request_.command), Theme::scaledMonospacedFont(12, QFont::Medium),
+        auto* command = new ClampedText(requestText(*request_.command), Theme::scaledMonospacedFont(12, QFont::Medium),
                                         risk ? Theme::danger() : Theme::codeText(this), 5, holder);
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         command->setObjectName(QStringLiteral("command"));
@@ -112,12 +118,12 @@ QWidget* PermissionCardView::content() {
         return holder;
     }
     if (request_.diff) {
-        auto* diff = new ClampedText(agentText(*request_.diff), Theme::scaledMonospacedFont(12, QFont::Medium),
+        auto* diff = new ClampedText(requestText(*request_.diff), Theme::scaledMonospacedFont(12, QFont::Medium),
                                      Theme::codeText(this), 6, body_);
         diff->setObjectName(QStringLiteral("diff"));
         return diff;
     }
-    auto* summary = new ClampedText(agentText(request_.summary), Theme::scaledFont(12, QFont::Medium),
+    auto* summary = new ClampedText(requestText(request_.summary), Theme::scaledFont(12, QFont::Medium),
                                     Theme::textPrimary(this), 2, body_);
     summary->setObjectName(QStringLiteral("summary"));
     return summary;
@@ -174,8 +180,7 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
 
     // What "Always" would write: the recommended rule for the session's pending request.
     const std::optional<RuleCandidate> rule =
-        session_.pendingPermission ? std::optional(RuleGeneralizer::recommended(*session_.pendingPermission))
-                                   : std::nullopt;
+        session_.pendingPermission ? RuleGeneralizer::recommended(*session_.pendingPermission) : std::nullopt;
     const bool mcp = ToolPhrase::isMCP(request_.toolName);
     if (always) {
         GateButton::Look alwaysLook{
@@ -203,6 +208,13 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
         line->setToolTip(plainToolTip(agentText(rule->summary)));
         line->setObjectName(QStringLiteral("alwaysLine"));
         rows->addWidget(line);
+    } else if (!request_.question && !risk && !RuleGeneralizer::recommended(request_)) {
+        // Every rule for this request would keep a credential: say why "Always" is missing.
+        const QString why = qs(RuleGeneralizer::credentialSentence());
+        auto* note = new ClampedText(why, Theme::scaledFont(10.5, QFont::Normal), Theme::textTertiary(this), 0, body_);
+        note->setAccessibleName(why);
+        note->setObjectName(QStringLiteral("noAlwaysLine"));
+        rows->addWidget(note);
     }
 }
 
@@ -221,7 +233,7 @@ QWidget* PermissionCardView::earlierAnswersRow(const std::string& summaryText) {
     text->setMinimumWidth(20);
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     summaryRow->addWidget(text, 1);
-    summary->setAccessibleName(qs(l10n::tr("Answered: %@", {summaryText})));
+    summary->setAccessibleName(qs(l10n::tr("Answered: %@", {shownAgentText(summaryText)})));
     summary->setToolTip(plainToolTip(full));
     layout->addWidget(summary, 1);
 

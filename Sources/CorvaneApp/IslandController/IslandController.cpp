@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "CardMarkup/AgentText.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/CompactSides/CallPillRoom.hpp"
@@ -33,6 +34,7 @@
 #include "IslandKit/Views/IslandContentView.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/Credentials.hpp"
 #include "Policy/RiskAssessor.hpp"
 #include "SessionTexts/GateAnnouncement.hpp"
 
@@ -679,8 +681,9 @@ void IslandController::announceGate(const std::optional<std::string>& sessionID)
         if (!session.pendingPermission) return;
         const PermissionRequest& request = *session.pendingPermission;
         const std::optional<std::string> hotkey = env_.agents ? env_.agents->gateHotkeyName() : std::nullopt;
-        services_.speech->speak(
-            GateAnnouncement::text(displayName(session.agent), request, RiskAssessor::assess(request), hotkey));
+        // Spoken as the card shows it: cut, controls made visible, credentials masked.
+        services_.speech->speak(shownAgentText(Credentials::masked(
+            GateAnnouncement::text(displayName(session.agent), request, RiskAssessor::assess(request), hotkey))));
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "CardMarkup/AgentText.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -72,7 +73,8 @@ bool RepositorySectionView::event(QEvent* event) {
         auto rects = rowRects();
         for (size_t i = 0; i < rects.size(); ++i) {
             if (rects[i].contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), qs(model_->repositories()[i].root.string()), this, rects[i]);
+                QToolTip::showText(help->globalPos(), qs(shownAgentText(model_->repositories()[i].root.string())), this,
+                                   rects[i]);
                 return true;
             }
         }
@@ -146,7 +148,7 @@ void RepositorySectionView::paintRow(QPainter& painter, const QRect& rect,
 
     // The folder name takes what is left, cut at its start so its end stays readable.
     x += kMinimumGap;
-    QString folder = qs(repository.root.filename().string());
+    QString folder = qs(shownAgentText(repository.root.filename().string()));
     QFontMetrics metrics(smallFont());
     int available = right - x;
     if (available <= 0) return;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <mutex>
 
+#include "CardMarkup/AgentText.hpp"
 #include "Platform/Notifications/NotificationCenter.hpp"
 
 namespace corvane {
@@ -96,7 +97,8 @@ void Notifications::post(const std::string& title, const std::string& body, cons
         std::lock_guard lock(s.mutex);
         s.posted[identifier] = userInfo;
     }
-    NotificationCenter::Request request{title, body, identifier};
+    // A notification may carry an agent's words: cut, with invisible controls made visible.
+    NotificationCenter::Request request{shownAgentText(title), shownAgentText(body), identifier};
     QMetaObject::invokeMethod(context, [request] {
         if (auto* center = state().center.get()) center->post(request);
     });

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "CardMarkup/AgentText.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
@@ -233,7 +234,7 @@ QuestionReceiptView::QuestionReceiptView(AppModel& model, AgentSession session, 
 QString QuestionReceiptView::title() const {
     if (receipt_.reason == QuestionReceipt::Reason::agentExited)
         return qs(l10n::tr("%@ exited before you answered", {std::string(displayName(session_.agent))}));
-    return qs(receipt_.title());
+    return qs(shownAgentText(receipt_.title()));
 }
 
 namespace {
@@ -249,9 +250,9 @@ QString QuestionReceiptView::explanation() const {
         return qs(l10n::tr("Nothing is listening for this answer. The session drops off the tab when you dismiss."));
     if (auto name = terminalNameOf(session_))
         return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in %@. The notch can't answer it any more.",
-                           {receipt_.question, *name}));
+                           {shownAgentText(receipt_.question), *name}));
     return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in its terminal. The notch can't answer it any more.",
-                       {receipt_.question}));
+                       {shownAgentText(receipt_.question)}));
 }
 
 QString QuestionReceiptView::provenance() const {

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "CardMarkup/AgentText.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/GateCards/PermissionCardView.hpp"
@@ -400,7 +401,8 @@ void SessionRowView::rebuildWaiting() {
     if (session_.pendingPermission) {
         inside = new PermissionCardView(model_, session_, *session_.pendingPermission);
     } else if (auto ask = SessionCardText::terminalAsk(session_)) {
-        inside = new TerminalAskCard(qs(ask->heading), qs(ask->subject), [this] { jump(); });
+        inside =
+            new TerminalAskCard(qs(shownAgentText(ask->heading)), qs(shownAgentText(ask->subject)), [this] { jump(); });
     } else if (session_.questionReceipt) {
         inside = new QuestionReceiptView(model_, session_, *session_.questionReceipt);
     }

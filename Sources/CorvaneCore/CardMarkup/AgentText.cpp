@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "Text/Text.hpp"
+
 namespace corvane {
 
 namespace {
@@ -36,6 +38,19 @@ std::string visibleAgentText(std::string_view text) {
         }
     }
     return result;
+}
+
+std::string shownAgentText(std::string_view text, size_t limit) {
+    // The escapes are made before the cut, so that the result never has more than `limit`
+    // characters and a second pass leaves it alone. A text of megabytes is never walked whole: the
+    // cut is taken from a window of its first bytes, and only a window made of extraordinarily
+    // long clusters needs the whole text.
+    const size_t window = limit * 16;
+    if (text.size() > window) {
+        const std::string head = visibleAgentText(text.substr(0, window));
+        if (text::length(head) > limit) return text::truncated(head, limit);
+    }
+    return text::truncated(visibleAgentText(text), limit);
 }
 
 }  // namespace corvane

@@ -3,6 +3,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
 #include "Text/Text.hpp"
 
 namespace corvane {
@@ -90,20 +94,136 @@ void skipSpaces(std::string_view text, size_t& index) {
     while (index < text.size() && (text[index] == ' ' || text[index] == '\t' || text[index] == '\n')) ++index;
 }
 
-// `[label](target "title")` at `index`; the title, when given, is read and dropped.
-std::optional<LinkMatch> matchLink(std::string_view text, size_t index) {
-    size_t i = index + 1;
-    int depth = 1;
-    while (i < text.size()) {
-        if (text[i] == '\\') {
-            i += 2;
-            continue;
+constexpr uint32_t kNowhere = UINT32_MAX;
+
+// Where each part of a link can end, read once for the whole text, so that trying a link at every
+// bracket never reads the rest of the text again: a text of brackets alone stays linear. Every
+// scan reads escapes alike (a backslash takes the byte after it, whatever it is), and each one
+// starts right after a byte that is not a backslash, where that reading is in step with a reading
+// from the start of the text; so one reading from the start answers for all of them.
+class LinkIndex {
+public:
+    explicit LinkIndex(std::string_view text) : text_(text), size_(static_cast<uint32_t>(text.size())) {
+        const uint32_t n = size_;
+        escaped_.assign(n, 0);
+        for (uint32_t p = 0; p < n;) {
+            if (text[p] == '\\' && p + 1 < n) {
+                escaped_[p + 1] = 1;
+                p += 2;
+            } else {
+                ++p;
+            }
         }
-        if (text[i] == '[') ++depth;
-        if (text[i] == ']' && --depth == 0) break;
-        ++i;
+        // Brackets pair as a stack does; an opening bracket left over never closes.
+        closingBracket_.assign(n, kNowhere);
+        std::vector<uint32_t> open;
+        for (uint32_t p = 0; p < n; ++p) {
+            if (escaped_[p]) continue;
+            if (text[p] == '[') open.push_back(p);
+            if (text[p] == ']' && !open.empty()) {
+                closingBracket_[open.back()] = p;
+                open.pop_back();
+            }
+        }
     }
-    if (i >= text.size()) return std::nullopt;
+
+    // The bracket that closes the one at `open`, counting nested pairs.
+    std::optional<size_t> closingBracket(size_t open) const {
+        if (escaped_[open]) return slowClosingBracket(open);
+        if (closingBracket_[open] == kNowhere) return std::nullopt;
+        return closingBracket_[open];
+    }
+
+    // A target written without angle brackets, from `start`: it ends at white space or at a ')'
+    // without a partner; nullopt when its own parentheses do not pair.
+    std::optional<size_t> targetEnd(size_t start) {
+        if (start >= size_) return start;
+        readTargets();
+        const uint32_t space = spaceAfter_[start];
+        const uint32_t close = unbalancedClose_[start];
+        if (close != kNowhere && close < space) return close;
+        if (space == start) return start;
+        if (depthAfter_[space - 1] != depthBefore(start)) return std::nullopt;
+        return space;
+    }
+
+    // The first `quote` at or after `start` that no backslash takes.
+    std::optional<size_t> next(char quote, size_t start) {
+        if (start >= size_) return std::nullopt;
+        readTargets();
+        const uint32_t found = nextActive_[slotOf(quote)][start];
+        if (found == kNowhere) return std::nullopt;
+        return found;
+    }
+
+private:
+    static size_t slotOf(char quote) { return quote == '"' ? 0 : quote == '\'' ? 1 : 2; }
+
+    int32_t depthBefore(size_t at) const { return at > 0 ? depthAfter_[at - 1] : 0; }
+
+    // What the targets and titles need, read when the first one is tried: the parenthesis depth
+    // after each byte, for each start the first ')' that takes the depth below the one it started
+    // at, the next white space, and the next unescaped quote of each kind.
+    void readTargets() {
+        if (targetsRead_) return;
+        targetsRead_ = true;
+        const uint32_t n = size_;
+        depthAfter_.assign(n, 0);
+        int32_t level = 0;
+        for (uint32_t p = 0; p < n; ++p) {
+            if (!escaped_[p] && text_[p] == '(') ++level;
+            if (!escaped_[p] && text_[p] == ')') --level;
+            depthAfter_[p] = level;
+        }
+        std::vector<uint32_t> nextCloseAtDepth(2 * static_cast<size_t>(n) + 3, kNowhere);
+        auto slot = [n](int32_t value) { return static_cast<size_t>(value + static_cast<int32_t>(n) + 1); };
+        unbalancedClose_.assign(n, kNowhere);
+        spaceAfter_.assign(n + 1, n);
+        for (auto& next : nextActive_) next.assign(n + 1, kNowhere);
+        for (uint32_t p = n; p-- > 0;) {
+            const bool active = !escaped_[p];
+            if (active && text_[p] == ')') nextCloseAtDepth[slot(depthAfter_[p])] = p;
+            unbalancedClose_[p] = nextCloseAtDepth[slot(depthBefore(p) - 1)];
+            spaceAfter_[p] = active && static_cast<unsigned char>(text_[p]) <= ' ' ? p : spaceAfter_[p + 1];
+            for (const char quote : {'"', '\'', ')'}) {
+                auto& next = nextActive_[slotOf(quote)];
+                next[p] = active && text_[p] == quote ? p : next[p + 1];
+            }
+        }
+    }
+
+    // The scan itself, for a bracket a backslash took (the reader never asks for one).
+    std::optional<size_t> slowClosingBracket(size_t open) const {
+        size_t i = open + 1;
+        int depth = 1;
+        while (i < text_.size()) {
+            if (text_[i] == '\\') {
+                i += 2;
+                continue;
+            }
+            if (text_[i] == '[') ++depth;
+            if (text_[i] == ']' && --depth == 0) return i;
+            ++i;
+        }
+        return std::nullopt;
+    }
+
+    std::string_view text_;
+    uint32_t size_;
+    std::vector<uint8_t> escaped_;
+    std::vector<uint32_t> closingBracket_;
+    bool targetsRead_ = false;
+    std::vector<int32_t> depthAfter_;
+    std::vector<uint32_t> unbalancedClose_;
+    std::vector<uint32_t> spaceAfter_;
+    std::array<std::vector<uint32_t>, 3> nextActive_;
+};
+
+// `[label](target "title")` at `index`; the title, when given, is read and dropped.
+std::optional<LinkMatch> matchLink(std::string_view text, size_t index, LinkIndex& links) {
+    const auto closing = links.closingBracket(index);
+    if (!closing) return std::nullopt;
+    size_t i = *closing;
     LinkMatch match;
     match.label = text.substr(index + 1, i - index - 1);
     i += 1;
@@ -117,38 +237,53 @@ std::optional<LinkMatch> matchLink(std::string_view text, size_t index) {
         match.target = unescaped(text.substr(i + 1, close - i - 1));
         i = close + 1;
     } else {
-        int parens = 0;
-        while (i < text.size()) {
-            char c = text[i];
-            if (c == '\\' && i + 1 < text.size()) {
-                i += 2;
-                continue;
-            }
-            if (static_cast<unsigned char>(c) <= ' ') break;
-            if (c == '(') ++parens;
-            if (c == ')') {
-                if (parens == 0) break;
-                --parens;
-            }
-            ++i;
-        }
-        if (parens != 0) return std::nullopt;
+        const auto end = links.targetEnd(start);
+        if (!end) return std::nullopt;
+        i = *end;
         match.target = unescaped(text.substr(start, i - start));
     }
     const size_t afterTarget = i;
     skipSpaces(text, i);
     if (i < text.size() && i > afterTarget && (text[i] == '"' || text[i] == '\'' || text[i] == '(')) {
         const char close = text[i] == '(' ? ')' : text[i];
-        ++i;
-        while (i < text.size() && text[i] != close) i += text[i] == '\\' ? 2 : 1;
-        if (i >= text.size()) return std::nullopt;
-        ++i;
+        const auto end = links.next(close, i + 1);
+        if (!end) return std::nullopt;
+        i = *end + 1;
         skipSpaces(text, i);
     }
     if (i >= text.size() || text[i] != ')') return std::nullopt;
     match.end = i + 1;
     return match;
 }
+
+// The backtick runs of a text, so that each opening run finds its closing run of the same length
+// without reading the text again.
+class BacktickRuns {
+public:
+    explicit BacktickRuns(std::string_view text) {
+        for (size_t i = text.find('`'); i != std::string_view::npos; i = text.find('`', i)) {
+            const size_t length = runLength(text, i, '`');
+            starts_[length].push_back(i);
+            i += length;
+        }
+    }
+
+    // The first run of exactly `length` backticks that starts at or after `from`. Callers ask
+    // with `from` never decreasing, so each list is walked once.
+    std::optional<size_t> next(size_t length, size_t from) {
+        auto found = starts_.find(length);
+        if (found == starts_.end()) return std::nullopt;
+        size_t& at = walked_[length];
+        const auto& starts = found->second;
+        while (at < starts.size() && starts[at] < from) ++at;
+        if (at == starts.size()) return std::nullopt;
+        return starts[at];
+    }
+
+private:
+    std::unordered_map<size_t, std::vector<size_t>> starts_;
+    std::unordered_map<size_t, size_t> walked_;
+};
 
 // `<scheme:rest>` at `index`: the address without its brackets.
 std::optional<std::string_view> matchAutolink(std::string_view text, size_t index) {
@@ -174,6 +309,12 @@ void processEmphasis(std::vector<Piece>& pieces);
 
 std::vector<Piece> readPieces(std::string_view text, bool links) {
     std::vector<Piece> pieces;
+    // Each piece but plain text starts at one of these bytes, and plain text lies between them.
+    size_t marks = 0;
+    for (const char c : text) marks += c == '*' || c == '_' || c == '`' || c == '[' || c == '<';
+    pieces.reserve(2 * marks + 1);
+    BacktickRuns backticks(text);
+    std::optional<LinkIndex> linkIndex;
     std::string plain;
     auto flush = [&] {
         if (plain.empty()) return;
@@ -192,18 +333,7 @@ std::vector<Piece> readPieces(std::string_view text, bool links) {
         }
         if (c == '`') {
             const size_t opening = runLength(text, i, '`');
-            size_t search = i + opening;
-            std::optional<size_t> closing;
-            while (search < text.size()) {
-                size_t next = text.find('`', search);
-                if (next == std::string_view::npos) break;
-                size_t length = runLength(text, next, '`');
-                if (length == opening) {
-                    closing = next;
-                    break;
-                }
-                search = next + length;
-            }
+            const std::optional<size_t> closing = backticks.next(opening, i + opening);
             if (!closing) {
                 plain.append(opening, '`');
                 i += opening;
@@ -245,7 +375,8 @@ std::vector<Piece> readPieces(std::string_view text, bool links) {
             continue;
         }
         if (links && c == '[') {
-            if (auto link = matchLink(text, i)) {
+            if (!linkIndex) linkIndex.emplace(text);
+            if (auto link = matchLink(text, i, *linkIndex)) {
                 flush();
                 std::vector<Piece> inner = readPieces(link->label, false);
                 processEmphasis(inner);
@@ -280,32 +411,77 @@ std::vector<Piece> readPieces(std::string_view text, bool links) {
 }
 
 // Pairs marker runs from the inside out: each closing run takes the nearest opening run of the
-// same marker before it; two markers on both sides make strong emphasis, one makes emphasis.
+// same marker before it; two markers on both sides make strong emphasis, one makes emphasis. The
+// runs that may still open wait on a stack; a pair drops the runs between its two ends from it,
+// and a search that found nothing remembers how far down it looked for closers like this one, so
+// no run is looked at twice for the same kind of closer.
 void processEmphasis(std::vector<Piece>& pieces) {
+    struct Pair {
+        size_t opener;
+        size_t closer;
+        bool strong;
+    };
+    std::vector<Pair> pairs;
+    std::vector<size_t> openers;
+    // Per closer kind (marker, whether it can open, its length modulo three): how much of the
+    // stack holds no partner for it.
+    std::array<size_t, 12> bottom{};
+    auto kindOf = [](const Piece& closer) {
+        return (closer.marker == '*' ? 0 : 6) + (closer.canOpen ? 3 : 0) + static_cast<size_t>(closer.original % 3);
+    };
     for (size_t closer = 0; closer < pieces.size(); ++closer) {
-        while (pieces[closer].marker && pieces[closer].canClose && pieces[closer].count > 0) {
-            std::optional<size_t> opener;
-            for (size_t o = closer; o-- > 0;) {
-                const Piece& candidate = pieces[o];
-                if (candidate.marker != pieces[closer].marker || !candidate.canOpen || candidate.count == 0) continue;
-                // A run that can both open and close pairs only when the lengths are not a
-                // multiple of three together (so that "*a**b*" stays one emphasis).
-                const int sum = candidate.original + pieces[closer].original;
-                if ((candidate.canClose || pieces[closer].canOpen) && sum % 3 == 0 &&
-                    !(candidate.original % 3 == 0 && pieces[closer].original % 3 == 0))
-                    continue;
-                opener = o;
-                break;
-            }
-            if (!opener) break;
-            const int use = pieces[*opener].count >= 2 && pieces[closer].count >= 2 ? 2 : 1;
-            pieces[*opener].count -= use;
-            pieces[closer].count -= use;
-            for (size_t k = *opener + 1; k < closer; ++k) {
-                (use == 2 ? pieces[k].strong : pieces[k].emphasis) = true;
-                pieces[k].canOpen = pieces[k].canClose = false;
+        Piece& current = pieces[closer];
+        if (!current.marker) continue;
+        if (current.canClose) {
+            const size_t kind = kindOf(current);
+            while (current.count > 0) {
+                std::optional<size_t> found;
+                for (size_t at = openers.size(); at-- > bottom[kind];) {
+                    const Piece& candidate = pieces[openers[at]];
+                    if (candidate.marker != current.marker) continue;
+                    // A run that can both open and close pairs only when the lengths are not a
+                    // multiple of three together (so that "*a**b*" stays one emphasis).
+                    const int sum = candidate.original + current.original;
+                    if ((candidate.canClose || current.canOpen) && sum % 3 == 0 &&
+                        !(candidate.original % 3 == 0 && current.original % 3 == 0))
+                        continue;
+                    found = at;
+                    break;
+                }
+                if (!found) {
+                    bottom[kind] = openers.size();
+                    break;
+                }
+                const size_t opener = openers[*found];
+                // The runs between the two ends can no longer open or close anything.
+                for (size_t at = *found + 1; at < openers.size(); ++at)
+                    pieces[openers[at]].canOpen = pieces[openers[at]].canClose = false;
+                openers.resize(*found + 1);
+                const int use = pieces[opener].count >= 2 && current.count >= 2 ? 2 : 1;
+                pieces[opener].count -= use;
+                current.count -= use;
+                pairs.push_back({opener, closer, use == 2});
+                if (pieces[opener].count == 0) openers.pop_back();
+                for (size_t& level : bottom) level = std::min(level, openers.size());
             }
         }
+        if (current.canOpen && current.count > 0) openers.push_back(closer);
+    }
+    // Every piece strictly inside a pair takes its look.
+    std::vector<int> emphasis(pieces.size() + 1, 0);
+    std::vector<int> strong(pieces.size() + 1, 0);
+    for (const Pair& pair : pairs) {
+        auto& depth = pair.strong ? strong : emphasis;
+        ++depth[pair.opener + 1];
+        --depth[pair.closer];
+    }
+    int inEmphasis = 0;
+    int inStrong = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        inEmphasis += emphasis[k];
+        inStrong += strong[k];
+        if (inEmphasis > 0) pieces[k].emphasis = true;
+        if (inStrong > 0) pieces[k].strong = true;
     }
 }
 

@@ -13,9 +13,11 @@
 
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Locations.hpp"
+#include "Policy/Credentials.hpp"
 #include "Policy/PolicyDocument.hpp"
 #include "Policy/PolicyParser.hpp"
 #include "Policy/PolicyScope.hpp"
+#include "Policy/RuleGeneralizer.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -23,6 +25,8 @@ namespace corvane {
 PolicyEditRefused::PolicyEditRefused()
     : std::runtime_error(l10n::tr("Corvane couldn't change the policy file without breaking it, so the file was left "
                                   "unchanged.")) {}
+
+CredentialInRule::CredentialInRule() : std::runtime_error(RuleGeneralizer::credentialSentence()) {}
 
 const std::string PolicyStore::globalTemplate =
     "# tessivar policy\n"
@@ -300,6 +304,7 @@ PolicyStore::LoadResult PolicyStore::loadFile(const std::filesystem::path& fileP
 
 bool PolicyStore::add(std::string_view ruleText, PolicyRuleKind kind,
                       const std::optional<std::string>& projectRoot) const {
+    if (Credentials::present(ruleText)) throw CredentialInRule();
     std::optional<std::string> root;
     if (projectRoot) {
         auto scope = PolicyScope::project(*projectRoot, globalFilePath_);

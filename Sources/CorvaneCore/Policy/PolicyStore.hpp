@@ -28,6 +28,12 @@ struct PolicyEditRefused : std::runtime_error {
     PolicyEditRefused();
 };
 
+// A rule that would keep what looks like a password, token or key (see Credentials). Nothing is
+// written: a policy file may be committed with the project. what() is a plain sentence.
+struct CredentialInRule : std::runtime_error {
+    CredentialInRule();
+};
+
 // Knows where the policy files lie, reads and combines them, and edits them one rule at a time.
 // Every call sees the files as they are now, but a file is read and parsed again only when its
 // identity (device, inode, size, modification and change times to the nanosecond) differs from
@@ -68,7 +74,8 @@ public:
     // Adds a rule to a list, creating the file from its starter text when missing. False when the
     // rule does not parse or the list already holds it. Throws FileError on file system errors,
     // InvalidProjectRoot (before touching anything) for a root that is not a valid project scope
-    // and PolicyEditRefused when the edited file would not parse or hold the rule.
+    // PolicyEditRefused when the edited file would not parse or hold the rule, and CredentialInRule
+    // (before touching anything) for a rule that holds what looks like a credential.
     bool add(std::string_view ruleText, PolicyRuleKind kind, const std::optional<std::string>& projectRoot) const;
     bool appendAllowRule(std::string_view ruleText, const std::optional<std::string>& projectRoot) const {
         return add(ruleText, PolicyRuleKind::allow, projectRoot);

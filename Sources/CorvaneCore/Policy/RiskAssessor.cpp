@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Policy/PolicyStore.hpp"
+#include "Policy/RuleGeneralizer.hpp"
 #include "Sessions/PermissionRequest.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Regex.hpp"
@@ -115,7 +116,8 @@ std::optional<RiskAssessor::Risk> RiskAssessor::assess(const PermissionRequest& 
 
 bool offersAlways(const PermissionRequest& request) {
     if (request.question) return false;
-    return !RiskAssessor::assess(request).has_value();
+    if (RiskAssessor::assess(request)) return false;
+    return RuleGeneralizer::recommended(request).has_value();
 }
 
 }  // namespace corvane

@@ -33,8 +33,9 @@ public:
     RiskAssessor() = delete;
 };
 
-// Whether the permission card offers "always allow": never for a request with questions, and only
-// when the risk floor finds nothing. Computed afresh on every call.
+// Whether the permission card offers "always allow": never for a request with questions, only
+// when the risk floor finds nothing, and only when a rule without a credential can be written.
+// Computed afresh on every call.
 bool offersAlways(const PermissionRequest& request);
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Phrases/ToolPhrase.hpp"
+#include "Policy/Credentials.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/Policy.hpp"
 #include "Sessions/PermissionRequest.hpp"
@@ -50,20 +51,29 @@ std::vector<RuleCandidate> RuleGeneralizer::candidates(const PermissionRequest& 
     std::vector<RuleCandidate> list;
     list.push_back(RuleCandidate{PolicyRule::exactRuleText(request), exactSummary(request), true});
     const auto subject = PolicyRule::subject(request);
-    if (!subject || subject->empty()) return list;
-    std::vector<RuleCandidate> broader;
-    if (request.toolName == "Bash") {
-        if (!requestUsesShellControl(request)) broader = commandCandidates(request.toolName, *subject);
-    } else {
-        broader = pathCandidates(request.toolName, *subject);
+    if (subject && !subject->empty()) {
+        std::vector<RuleCandidate> broader;
+        if (request.toolName == "Bash") {
+            if (!requestUsesShellControl(request)) broader = commandCandidates(request.toolName, *subject);
+        } else {
+            broader = pathCandidates(request.toolName, *subject);
+        }
+        list.insert(list.end(), broader.begin(), broader.end());
     }
-    list.insert(list.end(), broader.begin(), broader.end());
+    std::erase_if(list, [](const RuleCandidate& candidate) { return Credentials::present(candidate.text); });
     return list;
 }
 
-RuleCandidate RuleGeneralizer::recommended(const PermissionRequest& request) {
+std::optional<RuleCandidate> RuleGeneralizer::recommended(const PermissionRequest& request) {
     auto list = candidates(request);
+    if (list.empty()) return std::nullopt;
     return list.size() >= 2 ? list[1] : list.front();
+}
+
+std::string RuleGeneralizer::credentialSentence() {
+    return l10n::tr(
+        "A rule for this would keep what looks like a password or token in a file, so Corvane won't "
+        "write one.");
 }
 
 std::string RuleGeneralizer::exactSummary(const PermissionRequest& request) {
@@ -183,6 +193,8 @@ std::vector<PolicySuggestion> PolicySuggestions::from(const GateLog& log, const 
         for (const auto& record : chosen) suggestion.lastSeen = std::max(suggestion.lastSeen, record.decidedAt);
         suggestion.riskReason = riskReason;
         suggestion.candidates = RuleGeneralizer::candidates(request);
+        // A rule that would keep a credential is never suggested.
+        if (suggestion.candidates.empty() || Credentials::present(ruleText)) continue;
         suggestion.projectRoot = soleProject(chosen);
         suggestions.push_back(std::move(suggestion));
     }

@@ -28,13 +28,18 @@ struct RuleCandidate {
 // Turns one request into rules from the exact one to broader ones: shorter command prefixes for
 // shell commands, the folder and the extension for paths. Broader shell rules are offered only
 // for commands that the engine would let such a rule allow (no chaining, piping, substitution,
-// redirection or backgrounding).
+// redirection or backgrounding). A wording that would keep what looks like a credential (see
+// Credentials) is never offered: a rule file may be committed with the project.
 class RuleGeneralizer final {
 public:
-    // Never empty; the exact candidate first.
+    // The exact candidate first when it holds no credential; empty only when every wording would
+    // hold one.
     static std::vector<RuleCandidate> candidates(const PermissionRequest& request);
-    // The second candidate when there are two or more, else the exact one.
-    static RuleCandidate recommended(const PermissionRequest& request);
+    // The second candidate when there are two or more, else the only one; nullopt when there is
+    // none.
+    static std::optional<RuleCandidate> recommended(const PermissionRequest& request);
+    // Why no rule is offered for a request whose every wording holds a credential, in plain words.
+    static std::string credentialSentence();
 
     static std::string exactSummary(const PermissionRequest& request);
     // `command` arrives normalized; longest prefix first.

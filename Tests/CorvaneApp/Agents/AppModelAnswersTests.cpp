@@ -285,6 +285,34 @@ TEST_F(AppModelAnswersTest, AcceptingASuggestionDeclinesItOnlyOnceTheRuleIsWritt
     EXPECT_EQ(declined(), nlohmann::json::array({suggestion.id()}));
 }
 
+// "Always" for a command that holds a token writes no rule: the request is allowed once, and the
+// token lies in no file but the private (0600) state files.
+TEST_F(AppModelAnswersTest, AlwaysForACredentialAllowsOnceAndWritesNoRule) {
+    auto project = home.root() / "projects" / "shop";
+    std::filesystem::create_directories(project);
+    const std::string token = "ghp_Sup3rS3cretT0ken";
+    nlohmann::json hook = {{"session_id", "s1"},
+                           {"cwd", project.string()},
+                           {"tool_name", "Bash"},
+                           {"tool_input", {{"command", "export TOKEN=" + token + " && deploy"}}},
+                           {"hook_event_name", "PreToolUse"}};
+    ChildProcess first = HookRun::start("PreToolUse", hook.dump(), project);
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
+    model->resolve(session("s1"), PermissionDecision::alwaysAllow);
+    ASSERT_TRUE(waitUntil([&] { return first.finished(); }));
+    EXPECT_NE(first.output().find("\"allow\""), std::string::npos) << first.output();
+    ASSERT_TRUE(waitUntil([&] { return !model->gateLog().records.empty(); }));
+    EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::allowedOnce);
+    EXPECT_FALSE(std::filesystem::exists(project / ".corvane" / "policy.yaml"));
+    EXPECT_FALSE(std::filesystem::exists(globalPolicy()));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.root())) {
+        if (!entry.is_regular_file() || readFile(entry.path()).find(token) == std::string::npos) continue;
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << entry.path();
+    }
+}
+
 // The real hook tool on the real socket: "always allow" writes the recommended rule into the
 // project's own policy file, and the next identical request is allowed at once by it.
 TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequestPasses) {
@@ -302,7 +330,7 @@ TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequ
     ASSERT_TRUE(waitUntil([&] { return first.finished(); }));
     EXPECT_NE(first.output().find("\"allow\""), std::string::npos) << first.output();
 
-    std::string rule = RuleGeneralizer::recommended(request).text;
+    std::string rule = RuleGeneralizer::recommended(request).value().text;
     auto policyFile = project / ".corvane" / "policy.yaml";
     ASSERT_TRUE(std::filesystem::exists(policyFile));
     EXPECT_NE(readFile(policyFile).find(rule), std::string::npos) << readFile(policyFile);

@@ -173,6 +173,66 @@ TEST_F(AgentsProgramTest, TheGateHotkeyClosesTheRequestAwayAndBringsItBack) {
         3s));
 }
 
+// A question of 150 KB through the real hook tool: the card shows at once, the main thread keeps
+// answering (the hot key closes the island and opens it again), and SIGTERM ends the
+// program promptly. Laid out whole, such a text held the main thread for minutes.
+TEST_F(AgentsProgramTest, AHugeQuestionShowsAtOnceAndLeavesTheProgramAnswering) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return started(); }, 5s));
+    const fs::path project = home.root() / "project";
+    fs::create_directories(project);
+    std::string question;
+    while (question.size() < 150 * 1024) question += "Which [of these](files) should *go* first? ";
+    const nlohmann::json asked = {
+        {"question", question},
+        {"header", "Order"},
+        {"multiSelect", false},
+        {"options", {{{"label", "Tests"}, {"description", "first"}}, {{"label", "Docs"}, {"description", "later"}}}}};
+    const std::string body = nlohmann::json{{"session_id", "huge-1"},
+                                            {"hook_event_name", "PreToolUse"},
+                                            {"cwd", project.string()},
+                                            {"tool_name", "AskUserQuestion"},
+                                            {"tool_input", {{"questions", {asked}}}}}
+                                 .dump();
+    const auto sent = std::chrono::steady_clock::now();
+    hooks.push_back(test::HookRun::start("PreToolUse", body, project));
+    // The hook's input is larger than a pipe holds: asking whether it finished writes the rest.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            hooks.back().finished();
+            return applyReaches({"sticky=true", "→ expanded"});
+        },
+        10s));
+    const auto shownAfter =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    RecordProperty("cardShownMilliseconds", static_cast<int>(shownAfter.count()));
+    QImage open;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const fs::path shot = test::screensFolder() / "agents-huge-question.png";
+            open = gDisplay->screenshot(shot) ? QImage(QString::fromStdString(shot.string())) : QImage();
+            return blackDepth(open) > 60;
+        },
+        5s));
+
+    // The main thread answers: the hot key closes the island and opens it again on the question.
+    std::size_t before = applies().size();
+    gDisplay->run("xdotool", {"key", "shift+super+a"});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"→ compact (was expanded)"}, before); }, 5s));
+    before = applies().size();
+    gDisplay->run("xdotool", {"key", "shift+super+a"});
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"sticky=true", "→ expanded (was compact)"}, before); }, 5s));
+
+    const auto term = std::chrono::steady_clock::now();
+    app->signal(SIGTERM);
+    EXPECT_TRUE(test::waitUntil([&] { return app->finished(); }, 5s)) << "Corvane did not end on SIGTERM";
+    RecordProperty(
+        "sigtermMilliseconds",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - term).count()));
+    app.reset();
+}
+
 TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
     const fs::path plain = repository("plain");
     const fs::path watched = repository("watched");

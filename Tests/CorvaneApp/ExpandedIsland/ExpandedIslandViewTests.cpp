@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -528,6 +529,42 @@ TEST_F(ExpandedIslandViews, ThePromptBarStandsAtTheFootOfTheAgentsTabOnly) {
     uiState.setSelectedTab(IslandTab::agents);
     ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == bar; }));
     EXPECT_EQ(made, 1) << "the bar came back with what was typed in it";
+}
+
+// With two thousand sessions shown in a scroll, only the rows that reach into the view are built;
+// scrolling to the end builds the next ones, and every session can be reached.
+TEST(AgentSessionsListRows, ShowingEverySessionBuildsOnlyTheRowsNearTheView) {
+    std::vector<AgentSession> sessions;
+    for (int i = 0; i < 2000; ++i) sessions.push_back(running("s" + std::to_string(i), "Session " + std::to_string(i)));
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.setAttribute(Qt::WA_DontShowOnScreen);
+    scroll.resize(420, 500);
+    auto* list = new AgentSessionsList(sessions, plainSessionRow);
+    scroll.setWidget(list);
+    scroll.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->showMore());
+    list->showMore()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return list->showsAll(); }));
+    QCoreApplication::processEvents();
+    const std::size_t first = list->rows().size();
+    EXPECT_GE(first, 3u);
+    EXPECT_LT(first, 100u) << "rows built far beyond the view";
+    EXPECT_EQ(first + list->rowsToBuild(), 2000u);
+
+    QScrollBar* bar = scroll.verticalScrollBar();
+    for (int step = 0; step < 400 && list->rowsToBuild() > 0; ++step) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(list->rowsToBuild(), 0u);
+    ASSERT_EQ(list->rows().size(), 2000u);
+    // The end of the list: the last sessions, then the link that folds the list again.
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    scroll.grab().save(QString::fromStdString((test::screensFolder() / "agents-all-sessions-end.png").string()));
+    EXPECT_GT(list->showMore()->geometry().top(), list->rows().back()->geometry().top());
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(CardDrawingTest, AnMcpToolIsAllowedInWordsAndOtherToolsByTheirRule) {
     picture(view, "permission-mcp");
     auto* line = shown<AlwaysLine>(view, "alwaysLine");
     ASSERT_TRUE(line);
-    const RuleCandidate rule = RuleGeneralizer::recommended(mcp);
+    const RuleCandidate rule = RuleGeneralizer::recommended(mcp).value();
     EXPECT_TRUE(line->accessibleName().startsWith(QStringLiteral("Always allows ")))
         << line->accessibleName().toStdString();
     EXPECT_EQ(shownTip(line->toolTip()), QString::fromStdString(rule.summary));
@@ -207,6 +207,43 @@ TEST_F(CardDrawingTest, AnMcpToolIsAllowedInWordsAndOtherToolsByTheirRule) {
     EXPECT_TRUE(parts[1].contains(QChar(0x2026))) << parts[1].toStdString();
     EXPECT_TRUE(parts[1].startsWith(QStringLiteral("Bash(npm")));
     EXPECT_TRUE(parts[1].endsWith(QStringLiteral("*)")));
+}
+
+// A command that holds a token shows it masked, and "Always" gives way to a sentence saying why
+// no rule is offered.
+TEST_F(CardDrawingTest, ACredentialIsMaskedAndNeverOfferedAsARule) {
+    PermissionRequest bash = request("Bash");
+    bash.command = "export TOKEN=ghp_s3cretValue && deploy";
+    bash.summary = "Run export TOKEN=ghp_s3cretValue && deploy";
+    PermissionCardView& card = cardFor(bash);
+    picture(card, "permission-credential");
+    auto* command = shown<ClampedText>(card, "command");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->fullText(), QStringLiteral("export TOKEN=\u2022\u2022\u2022 && deploy"));
+    for (auto* label : card.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("s3cret"))) << label->text().toStdString();
+        EXPECT_FALSE(label->accessibleName().contains(QStringLiteral("s3cret")));
+        EXPECT_FALSE(label->toolTip().contains(QStringLiteral("s3cret")));
+    }
+    for (auto* b : card.findChildren<GateButton*>())
+        EXPECT_NE(b->accessibleName(), QStringLiteral("Always")) << "no Always button";
+    EXPECT_FALSE(shown<AlwaysLine>(card, "alwaysLine"));
+    auto* why = shown<ClampedText>(card, "noAlwaysLine");
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->fullText(), QString::fromStdString(RuleGeneralizer::credentialSentence()));
+
+    // A header's value is masked; "Always" stays, with a rule that leaves the value out.
+    PermissionRequest curl = request("Bash");
+    curl.command = "curl -H 'Authorization: Bearer abc.def' https://api.example/v1";
+    PermissionCardView& header = cardFor(curl);
+    picture(header, "permission-credential-header");
+    ASSERT_TRUE(shown<ClampedText>(header, "command"));
+    EXPECT_EQ(shown<ClampedText>(header, "command")->fullText(),
+              QStringLiteral("curl -H 'Authorization: \u2022\u2022\u2022' https://api.example/v1"));
+    auto* line = shown<AlwaysLine>(header, "alwaysLine");
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(line->shown().join(QString()).contains(QStringLiteral("abc.def")));
+    EXPECT_FALSE(shown<ClampedText>(header, "noAlwaysLine"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "CardMarkup/AgentText.hpp"
+#include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
@@ -131,6 +133,73 @@ TEST_F(SessionCardTest, TerminalAskCardSaysWhereToAnswerAndOnlyItsButtonJumps) {
     EXPECT_TRUE(jumpsSettle(1));
     clickAt(host.window, button->mapTo(&host.window, QPoint(2, 2)));
     EXPECT_TRUE(jumpsSettle(2));
+}
+
+// Every text a row shows, its accessible names and tooltips included.
+QStringList textsOf(QWidget& root) {
+    QStringList texts;
+    auto add = [&](QWidget* widget) {
+        texts << widget->accessibleName() << widget->toolTip() << widget->accessibleDescription();
+        if (auto* label = qobject_cast<QLabel*>(widget)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) texts << button->text();
+        if (auto* markdown = qobject_cast<MarkdownText*>(widget)) texts << markdown->plainText();
+        if (auto* clamped = qobject_cast<ClampedText*>(widget)) texts << clamped->fullText();
+        if (auto* always = qobject_cast<AlwaysLine*>(widget)) texts << always->shown();
+    };
+    add(&root);
+    for (auto* child : root.findChildren<QWidget*>()) add(child);
+    return texts;
+}
+
+// A title and a command with a right-to-left override and a bell show both as visible escapes,
+// in the row, the embedded gate card, their accessible names and tooltips.
+TEST_F(SessionCardTest, DirectionOverridesAndControlsShowAsVisibleEscapes) {
+    auto reply = hold("s1", bash("s1", "cp a \u202Egnp.exe b\u0007"));
+    AgentSession s = session("s1");
+    s.title = "Fix \u202Egnp.exe\u0007 now";
+    s.lastPrompt = "rename \u202Efdp.exe";
+    auto* row = new SessionRowView(*model, s);
+    Host host(row);
+    ASSERT_TRUE(row->gateCard());
+    row->setHovered(true);
+    QCoreApplication::sendPostedEvents();
+    host.picture("live-direction-override");
+    const QStringList texts = textsOf(host.window);
+    bool escaped = false;
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x0007))) << text.toStdString();
+        escaped = escaped || text.contains(QStringLiteral("\u27E8U+202E\u27E9"));
+    }
+    EXPECT_TRUE(escaped);
+
+    // The finished line and the agents list show the title the same way.
+    AgentSession done = made(SessionStatus::done, "s9");
+    done.title = "Ship \u202Egnp.exe\u0007";
+    auto* finished = new SessionRowView(*model, done);
+    Host finishedHost(finished);
+    finishedHost.picture("finished-direction-override");
+    for (const QString& text : textsOf(finishedHost.window)) {
+        EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(0x0007))) << text.toStdString();
+    }
+    model->resolve(session("s1"), PermissionDecision::deny);
+    ASSERT_TRUE(ready(reply) || waitUntil([&] { return ready(reply); }));
+}
+
+// A very long prompt and reply are cut before the row lays them out; the record keeps them whole.
+TEST_F(SessionCardTest, LongAgentTextIsCutBeforeItIsLaidOut) {
+    AgentSession s = made(SessionStatus::idle);
+    s.lastPrompt = std::string(150 * 1024, 'p');
+    s.lastResponse = std::string(150 * 1024, '[');
+    auto* row = new SessionRowView(*model, s);
+    row->setHovered(true);
+    Host host(row);
+    auto* message = row->findChild<MarkdownText*>(QStringLiteral("lastMessage"));
+    ASSERT_TRUE(message);
+    EXPECT_LE(message->plainText().size(), qsizetype(kShownAgentTextLimit + 40));
+    EXPECT_TRUE(message->plainText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(s.lastResponse->size(), 150u * 1024);
 }
 
 TEST_F(SessionCardTest, APermissionRequestTakesTheTerminalAskCardsPlace) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CardMarkup/AgentText.hpp"
+#include "Text/Text.hpp"
 
 namespace corvane {
 namespace {
@@ -29,6 +30,38 @@ TEST(AgentText, ControlsAndDirectionMarksBecomeVisibleEscapes) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(visibleAgentText(c.in), c.out);
     }
+}
+
+// Views get at most the bound of user-perceived characters, the last "…", escapes counted; a
+// second pass changes nothing, and a text of megabytes is cut as quickly as a short one.
+TEST(AgentText, ShownTextIsCutByCharactersAfterTheEscapes) {
+    struct Case {
+        std::string in;
+        size_t limit;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"short", 10, "short"},
+        {"exactly10!", 10, "exactly10!"},
+        {"eleven char", 10, "eleven ch\u2026"},
+        // Clusters count once: an accented letter in two code points, a flag, a family.
+        {"e\u0301e\u0301e\u0301e\u0301", 3, "e\u0301e\u0301\u2026"},
+        {"\U0001F1EA\U0001F1F8\U0001F1EA\U0001F1F8\U0001F1EA\U0001F1F8", 2, "\U0001F1EA\U0001F1F8\u2026"},
+        // Escapes are made first and count as what they show.
+        {"a\u202Eb", 20, "a\u27E8U+202E\u27E9b"},
+        {"\u202Ebcdef", 5, "\u27E8U+2\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::string shown = shownAgentText(c.in, c.limit);
+        EXPECT_EQ(shown, c.out);
+        EXPECT_LE(text::length(shown), c.limit);
+        EXPECT_EQ(shownAgentText(shown, c.limit), shown);
+    }
+    const std::string huge(8 * 1024 * 1024, 'x');
+    const std::string cut = shownAgentText(huge);
+    EXPECT_EQ(text::length(cut), kShownAgentTextLimit);
+    EXPECT_TRUE(cut.ends_with("\u2026"));
 }
 
 }  // namespace

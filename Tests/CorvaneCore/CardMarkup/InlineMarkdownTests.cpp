@@ -53,6 +53,37 @@ TEST(InlineMarkdown, ReadsInlineSyntaxAndKeepsEverythingElseAsText) {
     }
 }
 
+// Texts that make a reader rescan: brackets that never close, links whose target never ends,
+// emphasis markers that never pair, backtick runs of many lengths. They read as written, and the
+// constructs after them still read.
+TEST(InlineMarkdown, TextsMadeToRescanReadAsWrittenAndWhatFollowsStillReads) {
+    const auto repeated = [](const std::string& piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    struct Case {
+        std::string raw;
+        std::vector<InlineRun> runs;
+    };
+    const Case cases[] = {
+        {repeated("[", 40000), {text(repeated("[", 40000))}},
+        {repeated("[", 5000) + "[x](y)", {text(repeated("[", 5000)), link(text("x"), "y")}},
+        {repeated("[](", 5000) + " [a](b)", {text(repeated("[](", 5000) + " "), link(text("a"), "b")}},
+        {repeated("[](x (", 3000) + "\n[a](b \"t\")", {text(repeated("[](x (", 3000) + "\n"), link(text("a"), "b")}},
+        {repeated("*a_", 5000) + " **b**", {text(repeated("*a_", 5000) + " "), strong("b")}},
+        {repeated("a* ", 5000) + "*c*", {text(repeated("a* ", 5000)), em("c")}},
+        {"[[[a]]](u) and [b\\]](v)", {link(text("[[a]]"), "u"), text(" and "), link(text("b]"), "v")}},
+        {"` `` ``` `x`", {code("`` ```"), text("x`")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.substr(0, 40));
+        auto runs = InlineMarkdown::parse(c.raw);
+        ASSERT_TRUE(runs);
+        EXPECT_EQ(*runs, c.runs);
+    }
+}
+
 TEST(InlineMarkdown, RejectsTextThatIsNotUtf8) {
     const std::string cases[] = {"bad \xff byte", "\xc3", "\xed\xa0\x80 surrogate", "\xc0\xaf overlong"};
     for (const std::string& raw : cases) {

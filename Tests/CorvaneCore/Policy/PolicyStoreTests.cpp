@@ -243,6 +243,21 @@ TEST_F(PolicyStoreTest, AddingWithAnInvalidProjectRootIsRefusedAndWritesNothing)
     }
 }
 
+// A rule that would keep a credential is refused before any file is made or changed.
+TEST_F(PolicyStoreTest, ARuleHoldingACredentialIsRefusedAndWritesNothing) {
+    const auto project = makeProject("app");
+    const std::string rules[] = {"Bash(export TOKEN=abc123 && deploy)", "Bash(curl -H 'Authorization: Bearer x' u)",
+                                 "Bash(git clone https://me:pw@host/r)", "Bash(deploy --password hunter2)"};
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule);
+        EXPECT_THROW(store().add(rule, PolicyRuleKind::allow, project), CredentialInRule);
+        EXPECT_THROW(store().add(rule, PolicyRuleKind::deny, std::nullopt), CredentialInRule);
+        EXPECT_FALSE(fs::exists(PolicyStore::projectFilePath(project)));
+        EXPECT_FALSE(fs::exists(globalFile()));
+    }
+    EXPECT_TRUE(store().add("Bash(deploy *)", PolicyRuleKind::allow, project));
+}
+
 TEST_F(PolicyStoreTest, RemovingRules) {
     EXPECT_FALSE(store().remove("Read", PolicyRuleKind::allow, std::nullopt));
     EXPECT_FALSE(fs::exists(globalFile()));

@@ -3,6 +3,7 @@
 #include "Phrases/ToolPhrase.hpp"
 #include "Policy/GateLog.hpp"
 #include "Policy/PolicyParser.hpp"
+#include "Policy/RiskAssessor.hpp"
 #include "Policy/RuleGeneralizer.hpp"
 #include "PolicyTestSupport.hpp"
 
@@ -16,6 +17,31 @@ std::vector<std::string> texts(const std::vector<RuleCandidate>& candidates) {
     std::vector<std::string> out;
     for (const auto& candidate : candidates) out.push_back(candidate.text);
     return out;
+}
+
+// No wording that would keep a credential is offered; what is left may be a broader prefix, or
+// nothing, and then "Always" is not offered at all.
+TEST(RuleGeneralizer, WordingsHoldingACredentialAreNeverOffered) {
+    struct Case {
+        std::string command;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"export TOKEN=abc123 && deploy", {}},
+        {"GH_TOKEN=ghp_1 gh pr list", {}},
+        {"deploy --token abc now", {"Bash(deploy *)"}},
+        {"curl -H 'Authorization: Bearer x' https://api.example", {"Bash(curl *)"}},
+        {"git clone https://me:pw@host/r", {"Bash(git clone *)", "Bash(git *)"}},
+        {"deploy --verbose now", {"Bash(deploy --verbose now)", "Bash(deploy *)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto request = shellRequest(c.command);
+        EXPECT_EQ(texts(RuleGeneralizer::candidates(request)), c.texts);
+        EXPECT_EQ(offersAlways(request), !c.texts.empty());
+        EXPECT_EQ(RuleGeneralizer::recommended(request).has_value(), !c.texts.empty());
+    }
+    EXPECT_FALSE(RuleGeneralizer::credentialSentence().empty());
 }
 
 TEST(RuleGeneralizer, ShellCommandCandidates) {
@@ -50,7 +76,7 @@ TEST(RuleGeneralizer, ShellCommandCandidates) {
         EXPECT_EQ(texts(candidates), c.texts);
         EXPECT_TRUE(candidates.front().isExact);
         for (size_t i = 1; i < candidates.size(); ++i) EXPECT_FALSE(candidates[i].isExact);
-        EXPECT_EQ(RuleGeneralizer::recommended(request).text, c.recommended);
+        EXPECT_EQ(RuleGeneralizer::recommended(request)->text, c.recommended);
     }
 }
 
@@ -67,7 +93,7 @@ TEST(RuleGeneralizer, Summaries) {
                         {"Edit(/Users/me/app/src/*)", "Any file in src/", false},
                         {"Edit(*.js)", "Any .js file, anywhere", false},
                     }));
-    EXPECT_EQ(RuleGeneralizer::recommended(toolRequest("Edit", "/Users/me/app/src/main.js")).text,
+    EXPECT_EQ(RuleGeneralizer::recommended(toolRequest("Edit", "/Users/me/app/src/main.js"))->text,
               "Edit(/Users/me/app/src/*)");
 }
 
