@@ -25,7 +25,7 @@ PolicyEditRefused::PolicyEditRefused()
                                   "unchanged.")) {}
 
 const std::string PolicyStore::globalTemplate =
-    "# tessivar policy\n"
+    "# Corvane policy\n"
     "#\n"
     "# The notch consults this file before interrupting you:\n"
     "#   deny rules   \u2192 auto-denied (the agent is told which rule)\n"
@@ -57,7 +57,7 @@ const std::string PolicyStore::globalTemplate =
     "  # - Bash(*production*)\n";
 
 const std::string PolicyStore::projectTemplate =
-    "# tessivar project policy \u2014 merged over ~/.corvane/policy.yaml.\n"
+    "# Corvane project policy \u2014 merged over ~/.corvane/policy.yaml.\n"
     "# Project deny rules always beat global allow rules.\n"
     "version: 1\n"
     "\n"
