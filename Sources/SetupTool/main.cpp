@@ -93,7 +93,7 @@ int install(const CommandLine& commandLine, const AgentIntegration& integration,
         source = std::filesystem::path(*given);
     else
         source = HookBinaryStager::locateSourceHook(ownExecutable());
-    if (!source) return fail("Could not find the tessivar-hook binary next to this tool. Pass --hook-path.");
+    if (!source) return fail("Could not find the corvane-hook binary next to this tool. Pass --hook-path.");
 
     const std::string name(displayName(integration.kind()));
     try {

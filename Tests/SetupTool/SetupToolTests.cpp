@@ -235,7 +235,7 @@ TEST_F(SetupToolTest, MissingHookTool) {
     auto install = ChildProcess::run(lonely, {"install"});
     EXPECT_EQ(install.exitStatus, 1);
     EXPECT_EQ(install.out, "");
-    EXPECT_EQ(install.err, "Could not find the tessivar-hook binary next to this tool. Pass --hook-path.\n");
+    EXPECT_EQ(install.err, "Could not find the corvane-hook binary next to this tool. Pass --hook-path.\n");
 
     auto missing = run({"install", "--hook-path", (home.root() / "nowhere" / "corvane-hook").string()});
     EXPECT_EQ(missing.exitStatus, 1);
