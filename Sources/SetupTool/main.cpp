@@ -93,7 +93,7 @@ int install(const CommandLine& commandLine, const AgentIntegration& integration,
         source = std::filesystem::path(*given);
     else
         source = HookBinaryStager::locateSourceHook(ownExecutable());
-    if (!source) return fail("Could not find the tessivar-hook binary next to this tool. Pass --hook-path.");
+    if (!source) return fail("Could not find the corvane-hook binary next to this tool. Pass --hook-path.");
 
     const std::string name(displayName(integration.kind()));
     try {
@@ -102,8 +102,11 @@ int install(const CommandLine& commandLine, const AgentIntegration& integration,
         printResult("Installed " + name + " hooks → " + installer.configPath());
         printResult("Hook binary → " + staged);
         if (integration.kind() == AgentKind::claudeCode) {
-            ClaudeStatusLineInstaller().install(staged);
-            printResult("Status-line bridge installed (existing status line chained, display unchanged)");
+            // "Chained" only when there was a status line of the person's own to chain.
+            if (ClaudeStatusLineInstaller().install(staged))
+                printResult("Status-line bridge installed (existing status line chained, display unchanged)");
+            else
+                printResult("Status-line bridge installed");
         }
         // Codex ignores new hooks until the person trusts them; saying only "Installed" would let
         // them believe the hooks already run.

@@ -514,3 +514,43 @@ TEST_F(AppEndToEndTest, ALaunchKeepsTheUsageBridgeInLineWithTheShowUsageSetting)
         EXPECT_TRUE(quit(app));
     }
 }
+
+// The usage and the version need no display: without one, each prints its text and ends at once
+// with status 0; an unknown option names itself, shows the usage and ends with status 2. None of
+// them starts the application.
+TEST_F(AppEndToEndTest, HelpVersionAndAnUnknownOptionEndWithoutADisplay) {
+    const ChildOptions bare{.environment = {{"HOME", home.root().string()},
+                                            {"PATH", "/usr/bin:/bin"},
+                                            {"XDG_RUNTIME_DIR", (home.root() / "run").string()},
+                                            {"LANG", "C.UTF-8"}},
+                            .emptyEnvironment = true};
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string outStart;
+        std::string errStart;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: Corvane [OPTION]", ""},
+        {{"--demo", "--help"}, 0, "Usage: Corvane [OPTION]", ""},
+        {{"--version"}, 0, "Corvane " + std::string(kVersion) + "\n", ""},
+        {{"--bogus"}, 2, "", "Corvane: unknown option '--bogus'\nUsage: Corvane [OPTION]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ChildRun run = ChildProcess::run(buildBin() / "Corvane", c.arguments, bare, std::chrono::seconds(20));
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_TRUE(run.out.starts_with(c.outStart)) << run.out;
+        if (c.outStart.empty()) {
+            EXPECT_EQ(run.out, "");
+        }
+        if (c.errStart.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_TRUE(run.err.starts_with(c.errStart)) << run.err;
+        }
+        if (c.arguments.back() == "--version") {
+            EXPECT_EQ(run.out, c.outStart);
+        }
+        EXPECT_FALSE(fs::exists(support() / "bridge.sock"));
+    }
+}

@@ -118,6 +118,34 @@ TEST_F(SetupToolTest, InstalledStatusLineRunsTheStagedHook) {
     EXPECT_TRUE(std::filesystem::exists(home.root() / "state" / "usage.json"));
 }
 
+// The install names a chained status line only when the person had one of their own.
+TEST_F(SetupToolTest, TheStatusLineIsSaidToBeChainedOnlyWhenThereWasOne) {
+    const std::string chained = "Status-line bridge installed (existing status line chained, display unchanged)\n";
+    const std::string plain = "Status-line bridge installed\n";
+    const struct {
+        const char* name;
+        std::optional<std::string> settings;
+        std::string said;
+    } cases[] = {
+        {"no settings file", std::nullopt, plain},
+        {"settings without a status line", R"({"model":"opus"})", plain},
+        {"an empty command", R"({"statusLine":{"type":"command","command":""}})", plain},
+        {"the person's own status line", R"({"statusLine":{"type":"command","command":"~/bin/line"}})", chained},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(settings().parent_path());
+        if (c.settings) writeFile(settings(), *c.settings);
+        auto install = run({"install", "--hook-path", builtHook().string()});
+        EXPECT_EQ(install.exitStatus, 0);
+        ASSERT_GE(install.out.size(), c.said.size());
+        EXPECT_EQ(install.out.substr(install.out.size() - c.said.size()), c.said) << install.out;
+        // Installing again keeps what was chained, and says the same.
+        auto again = run({"install", "--hook-path", builtHook().string()});
+        EXPECT_EQ(again.out.substr(again.out.size() - c.said.size()), c.said) << again.out;
+    }
+}
+
 TEST_F(SetupToolTest, CodexInstallHasNoStatusLine) {
     auto install = run({"install", "--agent", "codex", "--hook-path", builtHook().string()});
     EXPECT_EQ(install.exitStatus, 0);
@@ -207,7 +235,7 @@ TEST_F(SetupToolTest, MissingHookTool) {
     auto install = ChildProcess::run(lonely, {"install"});
     EXPECT_EQ(install.exitStatus, 1);
     EXPECT_EQ(install.out, "");
-    EXPECT_EQ(install.err, "Could not find the tessivar-hook binary next to this tool. Pass --hook-path.\n");
+    EXPECT_EQ(install.err, "Could not find the corvane-hook binary next to this tool. Pass --hook-path.\n");
 
     auto missing = run({"install", "--hook-path", (home.root() / "nowhere" / "corvane-hook").string()});
     EXPECT_EQ(missing.exitStatus, 1);

@@ -48,13 +48,16 @@ bool UsageAlertModel::check(const std::optional<UsageSnapshot>& snapshot, bool a
         }
     }
     if (!notice) return false;
-    bool changed = notice_ != notice;
+    // Both values are in place before either is announced: the island reads the notice together
+    // with its time, and a notice without a fresh time is not shown.
+    const bool changed = notice_ != notice;
+    const bool moved = noticeAt_ != now;
     notice_ = notice;
-    if (changed) emit noticeChanged();
-    if (noticeAt_ != now) {
-        noticeAt_ = now;
-        emit noticeAtChanged();
-    }
+    noticeAt_ = now;
+    // The same notice raised again (the next window nearing its limit at the same percent) is news
+    // too: the island shows a notice only for a while after its time.
+    if (changed || moved) emit noticeChanged();
+    if (moved) emit noticeAtChanged();
     if (const auto* near = std::get_if<UsageAlert::Notice::NearLimit>(&notice->value)) {
         emit momentHappened("usageLimitClose",
                             std::string(toString(near->window)) + " " + std::to_string(near->percent) + "%",

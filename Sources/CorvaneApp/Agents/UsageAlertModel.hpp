@@ -48,6 +48,7 @@ public:
 signals:
     void levelChanged();
     void announcesResetChanged();
+    // A notice was raised: the notice or its time changed. Both are current when either fires.
     void noticeChanged();
     void noticeAtChanged();
     // The app moment "usageLimitClose", with a detail such as "fiveHour 92%", for the island's

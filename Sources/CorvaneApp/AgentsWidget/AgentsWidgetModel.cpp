@@ -19,6 +19,14 @@ namespace {
 
 const Logger& log() { return Log::category("agents"); }
 
+// Whether an agent is on this computer: its settings file is there, or at least its own folder
+// (an agent makes the folder when it first runs, the settings file often only later).
+bool isHere(const HookInstaller& installer) {
+    std::error_code error;
+    const std::filesystem::path file(installer.configPath());
+    return std::filesystem::exists(file, error) || std::filesystem::is_directory(file.parent_path(), error);
+}
+
 }  // namespace
 
 AgentsWidgetModel::AgentsWidgetModel(DefaultsStore* defaults, const AgentRegistry& registry, Places places,
@@ -72,8 +80,7 @@ void AgentsWidgetModel::reload() {
         auto status = installer->status();
         statuses.push_back(status);
         std::string name(displayName(integration->kind()));
-        std::error_code error;
-        if (status.isNotInstalled() && std::filesystem::exists(installer->configPath(), error)) unwired.push_back(name);
+        if (status.isNotInstalled() && isHere(*installer)) unwired.push_back(name);
         links.push_back({name, status, installer->configPath()});
     }
     auto basis = AgentsPresence::basis(choice, statuses);
@@ -123,15 +130,14 @@ void AgentsWidgetModel::installHooks() {
     try {
         auto staged = HookBinaryStager::stage(
             *source, places_.stagedHook.empty() ? HookBinaryStager::defaultStagedURL() : places_.stagedHook);
-        // The card names the agents found on this computer and connects those; only when none was
-        // found does it offer every agent. Connecting an agent that is not here would make its
+        // The card names the agents found on this computer and connects those; when none was
+        // found it connects Claude Code alone. Connecting an agent that is not here would make its
         // settings folder and then report its hooks as waiting, for an agent the person never had.
         const bool anyFound = !unwired_.empty();
         for (const auto& integration : registry_.all()) {
             auto installer = integration->installer();
             if (!installer->status().isNotInstalled()) continue;
-            std::error_code missing;
-            if (anyFound && !std::filesystem::exists(installer->configPath(), missing)) continue;
+            if (anyFound ? !isHere(*installer) : integration->kind() != AgentKind::claudeCode) continue;
             installer->install(staged.string());
         }
     } catch (const std::exception& error) {

@@ -78,8 +78,8 @@ public:
 
     void reload();
     void refreshConnection();
-    // Connects the agents found on this computer whose hooks are not installed, or every agent
-    // without hooks when none was found. A preview connects nothing.
+    // Connects the agents found on this computer (their settings file or folder is there) whose
+    // hooks are not installed, or Claude Code alone when none was found. A preview connects nothing.
     void installHooks();
     void applyHotkey();
     // Plays the chosen sound for a request that needs the person once (the settings' preview).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Foundation/AgentKind.hpp"
 #include "SessionTexts/AgentsConnection.hpp"
 #include "Text/Localization.hpp"
 
@@ -80,6 +81,8 @@ std::string unwiredExplanation(const std::vector<std::string>& names) {
 
 std::string unwiredConnectLabel(const std::vector<std::string>& names) {
     if (names.size() == 1) return l10n::tr("Connect %@", {names.front()});
+    // With no agent found, the button connects Claude Code, and says so.
+    if (names.empty()) return l10n::tr("Connect %@", {std::string(displayName(AgentKind::claudeCode))});
     return l10n::tr("Connect");
 }
 

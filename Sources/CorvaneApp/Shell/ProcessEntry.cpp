@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/ProcessEntry.hpp"
 
 #include <QApplication>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,22 @@ int ProcessEntry::main(int argc, char** argv) {
     BrokenPipeGuard::install(BrokenPipeGuard::standardLog());
     if (printWhatsNewHtmlIfAsked(argc, argv)) return 0;
     AppLanguages::apply(DefaultsStore::standard());
+    // The usage, the version and a refused option end the process here, before any display is
+    // opened: they work without one.
+    const LaunchCommand command = LaunchCommand::read(LaunchOptions::arguments());
+    switch (command.action) {
+        case LaunchCommand::Action::help:
+            std::fputs(LaunchCommand::usage().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case LaunchCommand::Action::version:
+            std::fputs(LaunchCommand::versionLine().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case LaunchCommand::Action::unknownOption:
+            std::fputs((LaunchCommand::unknownLine(command.option) + LaunchCommand::usage()).c_str(), stderr);
+            return LaunchCommand::kUsageError;
+        case LaunchCommand::Action::run:
+            break;
+    }
     // The recording replay joins here, before the application, when it exists.
     return runApplication(argc, argv);
 }

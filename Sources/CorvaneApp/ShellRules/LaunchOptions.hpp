@@ -38,6 +38,34 @@ struct LaunchOptions {
     static int64_t finishedSessionSeconds(const std::optional<std::string>& variable);
 };
 
+// What the command line asks of the program before anything else: to run, to print its usage or
+// version and end, or to refuse an option it does not know. Known are the program's own switches,
+// the toolkit's standard options, and "corvane:" links; other arguments that do not begin with "-"
+// are left to the application.
+struct LaunchCommand {
+    enum class Action { run, help, version, unknownOption };
+    Action action = Action::run;
+    std::string option;  // the first unknown option, for unknownOption
+
+    bool operator==(const LaunchCommand&) const = default;
+
+    // "--help" (or "-h") wins over "--version", which wins over an unknown option. A switch's
+    // value is never read as an option: a switch that takes a value takes the next argument,
+    // whatever it is; one whose value may be left out takes the next argument only when that
+    // does not begin with "-".
+    static LaunchCommand read(const std::vector<std::string>& arguments);
+
+    // The text of "--help", one line per switch, ending with a line feed (localized).
+    static std::string usage();
+    // "Corvane 1.2.3" and a line feed.
+    static std::string versionLine();
+    // "Corvane: unknown option '--x'" and a line feed (localized).
+    static std::string unknownLine(std::string_view option);
+
+    // Exit statuses: 0 after the usage or the version, 2 for an unknown option.
+    static constexpr int kUsageError = 2;
+};
+
 // Whether a running application is this one: the same process, or the same application id
 // (the desktop-entry id, else the executable's name) when both ids are known.
 struct RunningApplication {

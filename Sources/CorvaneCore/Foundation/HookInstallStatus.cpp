@@ -7,4 +7,9 @@ std::string HookInstallStatus::detail() const {
     return {};
 }
 
+bool HookInstallStatus::awaitsTrust() const {
+    const auto* c = std::get_if<Conflict>(&value);
+    return c && c->awaitsTrust;
+}
+
 }  // namespace corvane

@@ -54,7 +54,7 @@ std::optional<std::string> ClaudeStatusLineInstaller::chainArgument(std::string_
     return std::nullopt;
 }
 
-void ClaudeStatusLineInstaller::install(std::string_view bridgeBinaryPath) const {
+bool ClaudeStatusLineInstaller::install(std::string_view bridgeBinaryPath) const {
     if (!isValidUTF8(bridgeBinaryPath))
         throw HookInstallError(
             l10n::tr("The hook tool's path is not valid UTF-8 text, so Corvane cannot write it into "
@@ -77,6 +77,7 @@ void ClaudeStatusLineInstaller::install(std::string_view bridgeBinaryPath) const
     if (auto padding = previous.find("padding"); padding != previous.end()) statusLine["padding"] = *padding;
     settings["statusLine"] = std::move(statusLine);
     ClaudeSettingsFile::write(configURL, settings);
+    return chain.has_value();
 }
 
 void ClaudeStatusLineInstaller::uninstall() const {

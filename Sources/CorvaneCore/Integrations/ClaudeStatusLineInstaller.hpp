@@ -18,8 +18,10 @@ public:
 
     std::filesystem::path configURL;
 
-    // Throws HookInstallError (the file cannot be read, or the path is not text) or FileError.
-    void install(std::string_view bridgeBinaryPath) const;
+    // True when a status-line command of the person's own is chained (new, or kept from an
+    // earlier install). Throws HookInstallError (the file cannot be read, or the path is not text)
+    // or FileError.
+    bool install(std::string_view bridgeBinaryPath) const;
     // Restores the chained command, or removes the key when there is none. Throws like install.
     void uninstall() const;
     // Whether the status line runs the hook tool; never throws.

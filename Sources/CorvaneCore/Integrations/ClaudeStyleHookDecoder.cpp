@@ -246,7 +246,15 @@ std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload,
         addToolFinished(call, context, gatesPermissions, out);
     } else if (eventName == "Notification") {
         auto message = ToolPhrase::humanizingToolNames(stringKey(call, "message").value_or(""));
-        if (!isBlank(message)) out.add(AgentEvent::Activity{std::move(message)});
+        if (stringKey(call, "notification_type") == "permission_prompt") {
+            // The agent asks in its own terminal (its automatic mode could not decide) and sends
+            // no request to hold: the session waits there like a request of an agent that does not
+            // gate, until its next event.
+            if (isBlank(message)) message = l10n::tr("%@ needs your permission", {std::string(displayName(agent))});
+            out.add(AgentEvent::QuestionAsked{std::string(kApproveInTerminal) + message, true});
+        } else if (!isBlank(message)) {
+            out.add(AgentEvent::Activity{std::move(message)});
+        }
     } else if (eventName == "Stop") {
         if (!gatesPermissions) out.add(AgentEvent::QuestionAnswered{""});
         out.add(AgentEvent::TurnEnded{stringKey(call, "last_assistant_message")});

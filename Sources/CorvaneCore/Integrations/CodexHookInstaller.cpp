@@ -209,7 +209,7 @@ HookInstallStatus CodexHookInstaller::status() const {
         // Codex runs new hooks only once the person trusts them, so the block alone is not yet
         // an install that works.
         if (isTrusted(text)) return HookInstallStatus::installed();
-        return HookInstallStatus::conflict(
+        return HookInstallStatus::awaitingTrust(
             l10n::tr("hooks wait for you to trust them in Codex: run codex and choose Trust all and continue"));
     }
     if (text.find("corvane-hook") != std::string::npos || text.find("tessivar-hook") != std::string::npos)

@@ -29,7 +29,7 @@ PolicyEditRefused::PolicyEditRefused()
 CredentialInRule::CredentialInRule() : std::runtime_error(RuleGeneralizer::credentialSentence()) {}
 
 const std::string PolicyStore::globalTemplate =
-    "# tessivar policy\n"
+    "# Corvane policy\n"
     "#\n"
     "# The notch consults this file before interrupting you:\n"
     "#   deny rules   \u2192 auto-denied (the agent is told which rule)\n"
@@ -61,7 +61,7 @@ const std::string PolicyStore::globalTemplate =
     "  # - Bash(*production*)\n";
 
 const std::string PolicyStore::projectTemplate =
-    "# tessivar project policy \u2014 merged over ~/.corvane/policy.yaml.\n"
+    "# Corvane project policy \u2014 merged over ~/.corvane/policy.yaml.\n"
     "# Project deny rules always beat global allow rules.\n"
     "version: 1\n"
     "\n"

@@ -31,6 +31,9 @@ std::string AgentsConnection::emptyLine() const {
 }
 
 std::string AgentsConnection::blockedSentence(const Link& link) {
+    // Nothing to delete here: the agent waits for the person, and the installer says how.
+    if (link.status.awaitsTrust())
+        return l10n::tr("%@ isn't connected yet \u2014 %@.", {link.name, link.status.detail()});
     return l10n::tr(
         "%@ can't connect yet. Its settings file already has Corvane lines that Corvane didn't add, so it leaves "
         "them alone. Delete those lines, then connect again.",

@@ -35,7 +35,8 @@ struct AgentsConnection {
     // What the island says while agents are connected and no session is there (localized).
     std::string emptyLine() const;
 
-    // Why a blocked agent cannot connect and what to do about it (localized).
+    // Why a blocked agent cannot connect and what to do about it (localized): for an agent that
+    // waits for the person to trust its hooks, the installer's own detail.
     static std::string blockedSentence(const Link& link);
     // "A", "A and B", "A, B and C" (localized joiner); empty for no names.
     static std::string names(const std::vector<std::string>& names);

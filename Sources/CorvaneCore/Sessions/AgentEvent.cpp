@@ -26,7 +26,7 @@ struct CaseHash {
     size_t operator()(const AgentEvent::TurnEnded& c) const { return hashAll(c.assistantMessage); }
     size_t operator()(const AgentEvent::PermissionRequested& c) const { return hashAll(c.request); }
     size_t operator()(const AgentEvent::PermissionResolved& c) const { return hashAll(c.requestID, c.decision); }
-    size_t operator()(const AgentEvent::QuestionAsked& c) const { return hashAll(c.prompt); }
+    size_t operator()(const AgentEvent::QuestionAsked& c) const { return hashAll(c.prompt, c.untilNextEvent); }
     size_t operator()(const AgentEvent::QuestionAnswered& c) const { return hashAll(c.answer); }
     size_t operator()(const AgentEvent::JumpTargetUpdated& c) const { return hashAll(c.target); }
     size_t operator()(const AgentEvent::SessionEnded&) const { return 0; }

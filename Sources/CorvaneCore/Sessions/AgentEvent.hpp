@@ -71,6 +71,9 @@ struct AgentEvent {
     struct QuestionAsked {
         static constexpr std::string_view name = "questionAsked";
         std::string prompt;
+        // The agent only said that it asks in its terminal, and says nothing when the person has
+        // answered there: the session's next event of the agent ends the question.
+        bool untilNextEvent = false;
         bool operator==(const QuestionAsked&) const = default;
     };
     struct QuestionAnswered {

@@ -107,6 +107,7 @@ nlohmann::json AgentSession::toJson() const {
     if (pendingPermission) object["pendingPermission"] = pendingPermission->toJson();
     if (queuedPermissions) object["queuedPermissions"] = jsonList(*queuedPermissions);
     if (pendingQuestion) object["pendingQuestion"] = *pendingQuestion;
+    if (pendingQuestionUntilNextEvent) object["pendingQuestionUntilNextEvent"] = *pendingQuestionUntilNextEvent;
     if (jumpTarget) object["jumpTarget"] = jumpTarget->toJson();
     if (questionReceipt) object["questionReceipt"] = questionReceipt->toJson();
     object["turns"] = turns;
@@ -142,6 +143,7 @@ AgentSession AgentSession::fromJson(const nlohmann::json& value) {
         session.pendingPermission = PermissionRequest::fromJson(*pending);
     session.queuedPermissions = optionalList<PermissionRequest>(value, "queuedPermissions");
     session.pendingQuestion = json::optionalString(value, "pendingQuestion");
+    session.pendingQuestionUntilNextEvent = json::optionalBool(value, "pendingQuestionUntilNextEvent");
     if (const auto* target = json::optionalObject(value, "jumpTarget"))
         session.jumpTarget = JumpTarget::fromJson(*target);
     if (const auto* receipt = json::optionalObject(value, "questionReceipt"))
@@ -162,6 +164,6 @@ size_t std::hash<corvane::AgentSession>::operator()(const corvane::AgentSession&
     return corvane::detail::hashAll(s.id, s.agent, s.projectName, s.cwd, s.terminal, s.status, s.lastSummary, s.title,
                                     s.lastPrompt, s.lastResponse, s.titleExplicit, s.transcriptPath, s.startedAt,
                                     s.lastActivity, s.lastSequence, s.pendingPermission, s.queuedPermissions,
-                                    s.pendingQuestion, s.jumpTarget, s.questionReceipt, s.turns, s.answeredAt,
-                                    s.backgroundTasks);
+                                    s.pendingQuestion, s.pendingQuestionUntilNextEvent, s.jumpTarget, s.questionReceipt,
+                                    s.turns, s.answeredAt, s.backgroundTasks);
 }

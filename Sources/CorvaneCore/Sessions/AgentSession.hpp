@@ -52,6 +52,9 @@ struct AgentSession {
     std::optional<PermissionRequest> pendingPermission;
     std::optional<std::vector<PermissionRequest>> queuedPermissions;  // absent and empty mean the same
     std::optional<std::string> pendingQuestion;
+    // True while the pending question ends with the session's next event (the agent told only
+    // that it asks in its terminal).
+    std::optional<bool> pendingQuestionUntilNextEvent;
     std::optional<JumpTarget> jumpTarget;
     std::optional<QuestionReceipt> questionReceipt;
     int64_t turns = 0;

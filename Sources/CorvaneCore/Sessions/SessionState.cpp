@@ -40,6 +40,17 @@ void setRunningUnlessWaiting(AgentSession& session) {
     if (!wantsAttention(session.status)) session.status = SessionStatus::running;
 }
 
+// A question the agent only announced (it asks in its own terminal and never says when the
+// person answered there) is over once the agent does anything else.
+void endQuestionAnnouncedInTerminal(AgentSession& session, const AgentEvent& event) {
+    if (!session.pendingQuestionUntilNextEvent.value_or(false)) return;
+    if (event.kind.is<AgentEvent::QuestionAsked>()) return;
+    session.pendingQuestion.reset();
+    session.pendingQuestionUntilNextEvent.reset();
+    if (session.status == SessionStatus::waitingQuestion)
+        session.status = session.pendingPermission ? SessionStatus::needsAttention : SessionStatus::running;
+}
+
 // The record a session's first event makes, before that event applies to it.
 AgentSession freshSession(const AgentEvent& event) {
     AgentSession session;
@@ -114,6 +125,7 @@ std::vector<std::string> SessionState::apply(const AgentEvent& event) {
         // must never be lost because it overtook another event of its session.
         if (session.lastSequence >= event.sequence && !event.kind.namesAGate()) return {};
         session.lastSequence = std::max(session.lastSequence, event.sequence);
+        endQuestionAnnouncedInTerminal(session, event);
         mutate(session, event);
         return supersedeTerminalSiblings(event.sessionID);
     }
@@ -232,14 +244,25 @@ struct SessionState::KindEffect {
             withdrawQueuedRequest(session, resolved.requestID);
     }
 
+    // An announced question is not news while a held request already asks the person, nor right
+    // after the person sent a held request back to the terminal: the agent's prompt there is
+    // that request.
     void operator()(const AgentEvent::QuestionAsked& asked) const {
+        if (asked.untilNextEvent && !session.pendingQuestion &&
+            (session.pendingPermission || session.lastSummary == kAskingInTerminal))
+            return;
         session.pendingQuestion = asked.prompt;
+        if (asked.untilNextEvent)
+            session.pendingQuestionUntilNextEvent = true;
+        else
+            session.pendingQuestionUntilNextEvent.reset();
         session.status = SessionStatus::waitingQuestion;
         session.lastSummary = asked.prompt;
     }
 
     void operator()(const AgentEvent::QuestionAnswered&) const {
         session.pendingQuestion.reset();
+        session.pendingQuestionUntilNextEvent.reset();
         session.status = session.pendingPermission ? SessionStatus::needsAttention : SessionStatus::running;
     }
 
@@ -257,6 +280,7 @@ struct SessionState::KindEffect {
         session.pendingPermission.reset();
         session.queuedPermissions.reset();
         session.pendingQuestion.reset();
+        session.pendingQuestionUntilNextEvent.reset();
         session.backgroundTasks.reset();
         session.status = SessionStatus::done;
     }
@@ -339,6 +363,7 @@ std::vector<std::string> SessionState::supersedeTerminalSiblings(const std::stri
         older.pendingPermission.reset();
         older.queuedPermissions.reset();
         older.pendingQuestion.reset();
+        older.pendingQuestionUntilNextEvent.reset();
         older.status = SessionStatus::done;
         superseded.push_back(id);
     }

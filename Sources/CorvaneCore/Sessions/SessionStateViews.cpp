@@ -102,6 +102,7 @@ SessionState SessionState::preparedForRestore(Date now, double retention) const 
         session.pendingPermission.reset();
         session.queuedPermissions.reset();
         session.pendingQuestion.reset();
+        session.pendingQuestionUntilNextEvent.reset();
         session.questionReceipt.reset();
         session.backgroundTasks.reset();
         if (session.status == SessionStatus::starting || session.status == SessionStatus::needsAttention ||

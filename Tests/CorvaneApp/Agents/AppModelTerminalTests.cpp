@@ -1,4 +1,6 @@
 #include "AppModelTestSupport.hpp"
+#include "SessionTexts/SessionCardText.hpp"
+#include "Support/HookRunner.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -116,4 +118,52 @@ TEST(AppModelDemoTimeoutTest, ReadFromTheEnvironmentEachTime) {
     EXPECT_EQ(AppModel::demoGateTimeout(), 5);
     home.setEnv("CORVANE_DEMO_GATE_SECONDS", "soon");
     EXPECT_EQ(AppModel::demoGateTimeout(), 90);
+}
+
+// Claude Code in its automatic mode, when it cannot decide, asks in its own terminal and only
+// tells so through its notifications. The real hook tool carries the captured calls, byte for
+// byte, to the model: the session waits in its terminal as a request of an agent that does not
+// gate, until its next event.
+TEST_F(AppModelTerminalTest, AnAutoModePermissionPromptWaitsInTheTerminalUntilTheNextEvent) {
+    startModel();
+    const std::filesystem::path calls =
+        std::filesystem::path(CORVANE_AGENTS_FIXTURES) / "claude-code" / "auto-mode-asks-in-terminal";
+    const std::string id = "7c544c54-72bc-4a90-ac97-9ece04236a9e";
+    const std::filesystem::path folder = home.root() / "project";
+    std::filesystem::create_directories(folder);
+    const auto hook = [&](const std::string& file) {
+        const std::string event = file.substr(4, file.size() - 4 - 5);
+        ChildProcess run = HookRun::start(event, readFile(calls / file), folder);
+        EXPECT_EQ(run.finish(std::chrono::seconds(10)).exitStatus, 0) << file;
+    };
+    for (const char* file :
+         {"001-SessionStart.json", "003-UserPromptSubmit.json", "004-PreToolUse.json", "005-Notification.json"})
+        hook(file);
+    ASSERT_TRUE(waitUntil(
+        [&] { return hasSession(id) && session(id).lastSummary.starts_with("Auto mode can't check actions"); }));
+    EXPECT_EQ(session(id).status, SessionStatus::running);
+    EXPECT_EQ(model->state().attentionCount(), 0);
+
+    hook("006-Notification.json");
+    ASSERT_TRUE(waitUntil([&] { return session(id).status == SessionStatus::waitingQuestion; }));
+    EXPECT_EQ(model->state().attentionCount(), 1);
+    const auto ask = SessionCardText::terminalAsk(session(id));
+    ASSERT_TRUE(ask.has_value());
+    EXPECT_EQ(ask->subject, "Claude needs your permission");
+    EXPECT_TRUE(ask->heading.starts_with("Claude Code is asking in")) << ask->heading;
+    EXPECT_EQ(SessionCardText::answerThere(), "Corvane can't answer this one for it. Answer it in the terminal.");
+
+    // The session's next call ends the wait: here the agent trying its tool again.
+    hook("004-PreToolUse.json");
+    ASSERT_TRUE(waitUntil([&] { return session(id).status == SessionStatus::running; }));
+    EXPECT_EQ(session(id).pendingQuestion, std::nullopt);
+    EXPECT_EQ(model->state().attentionCount(), 0);
+
+    // Asked again, and then the agent's session ends.
+    hook("006-Notification.json");
+    ASSERT_TRUE(waitUntil([&] { return session(id).status == SessionStatus::waitingQuestion; }));
+    hook("008-SessionEnd.json");
+    ASSERT_TRUE(waitUntil([&] { return session(id).status == SessionStatus::done; }));
+    EXPECT_EQ(session(id).pendingQuestion, std::nullopt);
+    EXPECT_EQ(model->state().attentionCount(), 0);
 }

@@ -90,3 +90,29 @@ TEST_F(UsageAlertModelTest, UnreadableStoredMemoryStartsEmpty) {
     UsageAlertModel model(&store);
     EXPECT_TRUE(model.memory().warnedUntil.empty());
 }
+
+// The island reads the notice and its time when the notice is announced: both must be in place by
+// then, or the compact island finds the notice without a fresh time and does not show it.
+TEST_F(UsageAlertModelTest, ANoticeIsAnnouncedWithItsTimeAlreadySet) {
+    UsageAlertModel model(&store);
+    model.setAnnouncesReset(true);
+    std::vector<std::pair<std::optional<UsageAlert::Notice>, std::optional<Date>>> seen;
+    QObject::connect(&model, &UsageAlertModel::noticeChanged,
+                     [&] { seen.emplace_back(model.notice(), model.noticeAt()); });
+
+    const Date resets = now.addingSeconds(600);
+    ASSERT_TRUE(model.check(fiveHourAt(93, resets), true, now));
+    // A later notice replaces an earlier one whose time is long past.
+    const Date later = now.addingSeconds(900);
+    ASSERT_TRUE(model.check(std::nullopt, true, later));
+    // The next window nears its limit at the same percent: the same notice, raised anew.
+    const Date again = later.addingSeconds(600);
+    ASSERT_TRUE(model.check(fiveHourAt(93, again.addingSeconds(3600)), true, again));
+
+    using Notice = UsageAlert::Notice;
+    using Window = UsageAlert::Window;
+    const decltype(seen) expected{{Notice::nearLimit(Window::fiveHour, 93), now},
+                                  {Notice::reset(Window::fiveHour), later},
+                                  {Notice::nearLimit(Window::fiveHour, 93), again}};
+    EXPECT_EQ(seen, expected);
+}

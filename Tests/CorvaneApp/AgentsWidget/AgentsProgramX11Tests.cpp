@@ -30,6 +30,24 @@ std::string gWhy;
 [[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::DisplayEnvironment(test::DisplayEnvironment::islandDesktop(), &gDisplay, &gWhy));
 
+// The words in a part of a screenshot, read by tesseract, with runs of blanks folded to one space.
+std::string readText(const QImage& image, const QRect& area, const std::string& name) {
+    QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
+    part.invertPixels();
+    part = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto path = test::screensFolder() / (name + "-ocr.png");
+    part.save(QString::fromStdString(path.string()));
+    const test::ChildRun run = test::ChildProcess::run("/usr/bin/tesseract", {path.string(), "stdout", "--psm", "6"},
+                                                       {.environment = {{"OMP_THREAD_LIMIT", "1"}}}, 60s);
+    std::string text;
+    for (char c : run.out) {
+        const bool space = c == '\n' || c == ' ' || c == '\t';
+        if (space && (text.empty() || text.back() == ' ')) continue;
+        text += space ? ' ' : c;
+    }
+    return text;
+}
+
 class AgentsProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
@@ -284,6 +302,58 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
         EXPECT_EQ(line.find("safe.directory"), std::string::npos) << line;
     }
     EXPECT_GE(gitRuns, 4);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Claude Code in its automatic mode asks in its own terminal and tells only through its
+// notifications: the captured calls, through the real hook tool, open the island on a card that
+// says to answer in the terminal; the session's next call lets the island go.
+TEST_F(AgentsProgramTest, AnAutoModePermissionPromptOpensTheIslandOnTheAnswerInTheTerminalCard) {
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return started(); }, 5s));
+    const fs::path project = home.root() / "project";
+    fs::create_directories(project);
+    const fs::path calls = fs::path(CORVANE_AGENTS_WIDGET_FIXTURES) / "claude-code" / "auto-mode-asks-in-terminal";
+    const auto hook = [&](const std::string& file) {
+        const std::string event = file.substr(4, file.size() - 4 - 5);
+        auto run = test::HookRun::start(event, test::readFile(calls / file), project);
+        EXPECT_EQ(run.finish(10s).exitStatus, 0) << file;
+    };
+    for (const char* file :
+         {"001-SessionStart.json", "003-UserPromptSubmit.json", "004-PreToolUse.json", "005-Notification.json"})
+        hook(file);
+    // Working on its own, the session leaves the island at rest.
+    const fs::path cache = home.root() / ".local/share/Corvane/sessions.json";
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::readFile(cache).find("Auto mode can't check actions") != std::string::npos; }, 10s));
+    EXPECT_FALSE(applyReaches({"sticky=true"}));
+
+    std::size_t before = applies().size();
+    hook("006-Notification.json");
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"sticky=true", "→ expanded"}, before); }, 5s));
+    QImage open;
+    std::string text;
+    test::waitUntil(
+        [&] {
+            const fs::path shot = test::screensFolder() / "agents-auto-mode-asks-in-terminal.png";
+            open = gDisplay->screenshot(shot) ? QImage(QString::fromStdString(shot.string())) : QImage();
+            if (open.isNull()) return false;
+            text = readText(open, QRect(640, 26, 640, 300), "agents-auto-mode-asks-in-terminal");
+            return text.find("answer this one") != std::string::npos;
+        },
+        10s);
+    EXPECT_NE(text.find("Claude Code is asking in"), std::string::npos) << text;
+    EXPECT_NE(text.find("Claude needs your permission"), std::string::npos) << text;
+    EXPECT_NE(text.find("Answer it in the terminal"), std::string::npos) << text;
+
+    before = applies().size();
+    hook("008-SessionEnd.json");
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches({"sticky=false"}, before); }, 5s));
 }
 
 }  // namespace

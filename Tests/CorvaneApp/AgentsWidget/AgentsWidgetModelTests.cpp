@@ -8,6 +8,7 @@
 #include "Foundation/AtomicFile.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Wire/HookBinaryStager.hpp"
@@ -137,13 +138,68 @@ TEST_F(AgentsWidgetTest, ConnectingStagesTheToolAndInstallsTheHooks) {
     EXPECT_EQ(calls, std::vector<std::string>{"installed"});
 }
 
-TEST_F(AgentsWidgetTest, WithNoAgentFoundConnectingOffersEveryAgent) {
+// With no agent on the computer, connecting connects Claude Code alone: someone without Codex
+// gets no Codex file and no note about Codex's hooks.
+TEST_F(AgentsWidgetTest, WithNoAgentFoundConnectingConnectsClaudeCodeAlone) {
     AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
     ASSERT_TRUE(model.unwiredAgentNames().empty());
     model.installHooks();
     EXPECT_FALSE(model.installError());
     EXPECT_NE(test::readFile(claudeSettings()).find(staged().string()), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.root() / ".codex"));
+    EXPECT_EQ(model.connection().connected, std::vector<std::string>{"Claude Code"});
+    EXPECT_TRUE(model.connection().blocked.empty());
+}
+
+// An agent that has run here once has its folder, even before it writes a settings file: it is
+// found, and connecting connects it alone.
+TEST_F(AgentsWidgetTest, AnAgentsOwnFolderMeansItIsHere) {
+    fs::create_directories(home.root() / ".codex" / "sessions");
+    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    EXPECT_EQ(model.unwiredAgentNames(), std::vector<std::string>{"Codex"});
+    model.installHooks();
+    EXPECT_FALSE(model.installError());
+    EXPECT_FALSE(fs::exists(claudeSettings()));
     EXPECT_NE(test::readFile(home.root() / ".codex" / "config.toml").find(staged().string()), std::string::npos);
+}
+
+// Codex runs new hooks only once the person trusts them. The agents tab says so in the words the
+// real corvane-setup prints for the same file, and once Codex has written its trust (the file as
+// the real Codex CLI left it) Codex reads as connected.
+TEST_F(AgentsWidgetTest, CodexWaitingForTrustIsToldWhatSetupSays) {
+    const fs::path setup = test::buildBin() / "corvane-setup";
+    const auto install = test::ChildProcess::run(
+        setup, {"install", "--agent", "codex", "--hook-path", (test::buildBin() / "corvane-hook").string()});
+    ASSERT_EQ(install.exitStatus, 0) << install.err;
+    const std::string status = test::ChildProcess::run(setup, {"status", "--agent", "codex"}).out;
+    const std::string prefix = "Codex: conflict \u2014 ";
+    ASSERT_TRUE(status.starts_with(prefix)) << status;
+    const std::string detail = status.substr(prefix.size(), status.size() - prefix.size() - 1);
+    EXPECT_NE(detail.find("trust"), std::string::npos) << detail;
+
+    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    ASSERT_EQ(model.connection().blocked.size(), 1u);
+    const std::string sentence = AgentsConnection::blockedSentence(model.connection().blocked.front());
+    EXPECT_EQ(sentence, "Codex isn't connected yet \u2014 " + detail + ".");
+    EXPECT_EQ(sentence.find("Delete those lines"), std::string::npos);
+
+    const fs::path config = home.root() / ".codex" / "config.toml";
+    std::string trusted =
+        test::readFile(fs::path(CORVANE_AGENTS_WIDGET_FIXTURES) / "codex" / "config-after-trust.toml");
+    for (auto at = trusted.find("/home/you"); at != std::string::npos; at = trusted.find("/home/you", at))
+        trusted.replace(at, std::string("/home/you").size(), home.root().string());
+    test::writeFile(config, trusted);
+    EXPECT_EQ(test::ChildProcess::run(setup, {"status", "--agent", "codex"}).out, "Codex: installed\n");
+    model.refreshConnection();
+    EXPECT_EQ(model.connection().connected, std::vector<std::string>{"Codex"});
+    EXPECT_TRUE(model.connection().blocked.empty());
+
+    // Lines of Corvane's that it did not write still ask the person to delete them.
+    test::writeFile(config, "[[hooks.Stop]]\nhooks = [{ command = \"/x/corvane-hook --event Stop\" }]\n");
+    model.refreshConnection();
+    ASSERT_EQ(model.connection().blocked.size(), 1u);
+    EXPECT_NE(AgentsConnection::blockedSentence(model.connection().blocked.front()).find("Delete those lines"),
+              std::string::npos);
 }
 
 TEST_F(AgentsWidgetTest, ConnectFailures) {

@@ -179,7 +179,10 @@ TEST(UnwiredCard, ExplanationAndButtonFollowTheAgentsFound) {
         std::string button;
     };
     const std::vector<Case> cases{
-        {{}, "Connect Claude Code or Codex and you'll see what it's doing here, and answer what it asks.", "Connect"},
+        // With no agent found, the button connects Claude Code and says so.
+        {{},
+         "Connect Claude Code or Codex and you'll see what it's doing here, and answer what it asks.",
+         "Connect Claude Code"},
         {{"Codex"},
          "Codex is on this computer. Connect it and you'll see what it's doing here, and answer what it asks.",
          "Connect Codex"},

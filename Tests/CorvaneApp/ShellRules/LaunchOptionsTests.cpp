@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "Foundation/Version.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
@@ -86,4 +87,55 @@ TEST(LaunchOptionsTest, IsCorvane) {
     EXPECT_FALSE(isCorvane({self + 1, std::string("org.gnome.Terminal")}));
     EXPECT_FALSE(isCorvane({self + 1, std::string("corvane")}, self, std::nullopt));
     EXPECT_TRUE(isCorvane({self, std::nullopt}, self, std::nullopt));
+}
+
+TEST(LaunchCommandTest, HelpVersionAndUnknownOptions) {
+    using Action = LaunchCommand::Action;
+    const struct {
+        std::vector<std::string> arguments;
+        LaunchCommand command;
+    } cases[] = {
+        {{}, {}},
+        {{"--help"}, {Action::help, {}}},
+        {{"-h"}, {Action::help, {}}},
+        {{"--version"}, {Action::version, {}}},
+        {{"--version", "--help"}, {Action::help, {}}},
+        {{"--bogus"}, {Action::unknownOption, "--bogus"}},
+        {{"--demo", "-x", "--y"}, {Action::unknownOption, "-x"}},
+        {{"--bogus", "--version"}, {Action::version, {}}},
+        // The program's own switches and their values.
+        {{"--demo", "--settings", "--try-these", "--whats-new", "--whats-new-sample", "--usage-question",
+          "--crash-question"},
+         {}},
+        {{"--state-gallery"}, {}},
+        {{"--state-gallery", "A16"}, {}},
+        {{"--state-gallery", "~/shots", "--demo"}, {}},
+        {{"--frame-loop", "2"}, {}},
+        {{"--frame-loop", "--demo"}, {}},
+        {{"--whats-new-html", "1.2.0", "--lang", "es"}, {}},
+        // A value that looks like an option is still the value of a switch that takes one.
+        {{"--lang", "--nonsense"}, {}},
+        // An optional value is never one that begins with "-".
+        {{"--frame-loop", "-3"}, {Action::unknownOption, "-3"}},
+        // Links, paths and a lone "-" are no options; the toolkit's standard options are known.
+        {{"corvane://open?tab=agents", "some/file", "-"}, {}},
+        {{"-platform", "offscreen", "--style", "Fusion", "-reverse"}, {}},
+        {{"--demo=1"}, {Action::unknownOption, "--demo=1"}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(LaunchCommand::read(c.arguments), c.command);
+    }
+}
+
+TEST(LaunchCommandTest, TheTexts) {
+    const std::string usage = LaunchCommand::usage();
+    EXPECT_TRUE(usage.starts_with("Usage: Corvane [OPTION]\u2026 [corvane:LINK]\u2026\n\nOptions:\n")) << usage;
+    for (const char* name : {"--help", "--version", "--settings", "--demo", "--state-gallery", "--frame-loop"})
+        EXPECT_NE(usage.find("\n  " + std::string(name) + " "), std::string::npos) << name;
+    EXPECT_EQ(usage.back(), '\n');
+    EXPECT_EQ(LaunchCommand::versionLine(), "Corvane " + std::string(kVersion) + "\n");
+    EXPECT_EQ(LaunchCommand::unknownLine("--bogus"), "Corvane: unknown option '--bogus'\n");
 }

@@ -85,6 +85,45 @@ TEST(ClaudeStyleHookDecoderTests, RealCodexTurn) {
     }
 }
 
+// The hooks of a real Claude Code turn in its automatic mode that could not decide: it asked in
+// its terminal and sent two notifications, the second one saying that it needs permission.
+TEST(ClaudeStyleHookDecoderTests, RealClaudeAutoModeAskingInItsTerminal) {
+    const std::filesystem::path folder =
+        std::filesystem::path(CORVANE_INTEGRATIONS_FIXTURES) / "claude-code" / "auto-mode-asks-in-terminal";
+    auto decode = [&](const char* file) {
+        return ClaudeStyleHookDecoder::decode(test::readFile(folder / file), context(), AgentKind::claudeCode, true);
+    };
+
+    auto tool = decode("004-PreToolUse.json");
+    ASSERT_EQ(tool.size(), 1u);
+    EXPECT_TRUE(tool[0].kind.is<AgentEvent::Activity>()) << "the automatic mode decides on its own: no gate";
+
+    auto needsInput = decode("005-Notification.json");
+    ASSERT_EQ(needsInput.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(needsInput[0]).summary,
+              "Auto mode can't check actions in this session and needs your choice");
+
+    auto prompt = decode("006-Notification.json");
+    ASSERT_EQ(prompt.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::QuestionAsked>(prompt[0]),
+              (AgentEvent::QuestionAsked{"Approve in terminal \u00b7 Claude needs your permission", true}));
+    EXPECT_EQ(prompt[0].sessionID, "7c544c54-72bc-4a90-ac97-9ece04236a9e");
+
+    // The same notification from Codex, and one without a message.
+    auto fromCodex = decodeCodex(
+        {{"session_id", "s"}, {"hook_event_name", "Notification"}, {"notification_type", "permission_prompt"}});
+    ASSERT_EQ(fromCodex.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::QuestionAsked>(fromCodex[0]),
+              (AgentEvent::QuestionAsked{"Approve in terminal \u00b7 Codex needs your permission", true}));
+    // Other notifications stay activity lines.
+    auto idle = decodeClaude({{"session_id", "s"},
+                              {"hook_event_name", "Notification"},
+                              {"notification_type", "idle_prompt"},
+                              {"message", "Claude is waiting for your input"}});
+    ASSERT_EQ(idle.size(), 1u);
+    EXPECT_EQ(as<AgentEvent::Activity>(idle[0]).summary, "Claude is waiting for your input");
+}
+
 TEST(ClaudeStyleHookDecoderTests, EveryEventCarriesSessionAgentTimeAndNumbers) {
     auto events = decodeCodex({{"session_id", "abc"},
                                {"hook_event_name", "Stop"},

@@ -42,6 +42,8 @@ TEST_F(PolicyStoreTest, DefaultGlobalFileFollowsThePolicyHomeVariable) {
 TEST_F(PolicyStoreTest, StarterTextsAreExact) {
     EXPECT_EQ(std::count(PolicyStore::globalTemplate.begin(), PolicyStore::globalTemplate.end(), '\n'), 30);
     EXPECT_EQ(PolicyStore::globalTemplate.back(), '\n');
+    // The files name the program the person runs.
+    EXPECT_TRUE(PolicyStore::globalTemplate.starts_with("# Corvane policy\n#\n")) << PolicyStore::globalTemplate;
     EXPECT_NE(
         PolicyStore::globalTemplate.find(
             "#   risk floor   \xE2\x86\x92 always asks, even if allowed (rm -rf, sudo, force push, \xE2\x80\xA6)\n"),
@@ -49,7 +51,7 @@ TEST_F(PolicyStoreTest, StarterTextsAreExact) {
     EXPECT_NE(PolicyStore::globalTemplate.find("  # Hard bans \xE2\x80\x94 uncomment or add your own.\n"),
               std::string::npos);
     EXPECT_EQ(PolicyStore::projectTemplate,
-              "# tessivar project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
+              "# Corvane project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
               "# Project deny rules always beat global allow rules.\n"
               "version: 1\n"
               "\n"
@@ -209,7 +211,7 @@ TEST_F(PolicyStoreTest, AddingToAProjectUsesTheProjectTemplate) {
     const auto project = makeProject("app");
     EXPECT_TRUE(store().add("Bash(make)", PolicyRuleKind::allow, project + "/./"));
     EXPECT_EQ(readFile(PolicyStore::projectFilePath(project)),
-              "# tessivar project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
+              "# Corvane project policy \xE2\x80\x94 merged over ~/.corvane/policy.yaml.\n"
               "# Project deny rules always beat global allow rules.\n"
               "version: 1\n"
               "\n"

@@ -203,6 +203,81 @@ TEST_F(SessionReducerTest, QuestionAskedAndAnswered) {
     EXPECT_EQ(session().status, SessionStatus::running);
 }
 
+// The agent announced that it asks in its terminal and will not say when it was answered: its
+// next event of any kind ends the wait, while the application's own changes do not.
+TEST_F(SessionReducerTest, AQuestionAnnouncedInTheTerminalEndsWithTheNextEvent) {
+    const std::string asked = "Approve in terminal \u00b7 Claude needs your permission";
+    const struct {
+        const char* name;
+        AgentEvent::Kind next;
+        SessionStatus after;
+    } cases[] = {
+        {"the tool ran", AgentEvent::Activity{"Ran ls"}, SessionStatus::running},
+        {"the turn ended", AgentEvent::TurnEnded{std::nullopt}, SessionStatus::idle},
+        {"a new prompt", AgentEvent::PromptSubmitted{"go on"}, SessionStatus::running},
+        {"where it runs", AgentEvent::JumpTargetUpdated{test::jump("/dev/pts/3", 9)}, SessionStatus::running},
+        {"a held request", AgentEvent::PermissionRequested{request("r1")}, SessionStatus::needsAttention},
+        {"the session ended", AgentEvent::SessionEnded{}, SessionStatus::done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = SessionState();
+        send(AgentEvent::Activity{"Running ls"});
+        send(AgentEvent::QuestionAsked{asked, true});
+        EXPECT_EQ(session().status, SessionStatus::waitingQuestion);
+        EXPECT_EQ(session().pendingQuestion, asked);
+        EXPECT_EQ(session().pendingQuestionUntilNextEvent, true);
+        EXPECT_EQ(state.attentionCount(), 1);
+        // The application's own changes are no news from the agent.
+        state.retitle("s1", "Listing", at(next));
+        state.dismissReceipt("s1", at(next));
+        EXPECT_EQ(session().pendingQuestion, asked);
+        // A stale event is dropped and ends nothing.
+        state.apply(event("s1", 1, AgentEvent::Activity{"old"}));
+        EXPECT_EQ(session().pendingQuestion, asked);
+
+        send(c.next);
+        EXPECT_EQ(session().pendingQuestion, std::nullopt);
+        EXPECT_EQ(session().pendingQuestionUntilNextEvent, std::nullopt);
+        EXPECT_EQ(session().status, c.after);
+        EXPECT_EQ(state.attentionCount(), c.after == SessionStatus::needsAttention ? 1 : 0);
+    }
+
+    // A second announcement keeps the session waiting; a question of an agent that does not gate
+    // still waits for its own answer.
+    state = SessionState();
+    send(AgentEvent::QuestionAsked{asked, true});
+    send(AgentEvent::QuestionAsked{asked, true});
+    EXPECT_EQ(session().status, SessionStatus::waitingQuestion);
+    send(AgentEvent::QuestionAsked{"Approve in terminal \u00b7 ls"});
+    EXPECT_EQ(session().pendingQuestionUntilNextEvent, std::nullopt);
+    send(AgentEvent::Activity{"Still reading"});
+    EXPECT_EQ(session().status, SessionStatus::waitingQuestion);
+}
+
+// A request Corvane holds already asks the person; one the person sent back to the terminal is
+// what the agent's prompt there asks. Neither is announced again.
+TEST_F(SessionReducerTest, AnAnnouncementAboutARequestCorvaneHeldIsNoNewQuestion) {
+    const std::string asked = "Approve in terminal \u00b7 Claude needs your permission";
+    send(AgentEvent::PermissionRequested{request("r1", "Run make")});
+    send(AgentEvent::QuestionAsked{asked, true});
+    EXPECT_EQ(session().pendingQuestion, std::nullopt);
+    EXPECT_EQ(session().lastSummary, "Run make");
+
+    state.resolveGate("s1", "r1", PermissionDecision::deferred, at(next));
+    ASSERT_EQ(session().lastSummary, "Asking in its terminal instead");
+    send(AgentEvent::QuestionAsked{asked, true});
+    EXPECT_EQ(session().pendingQuestion, std::nullopt);
+    EXPECT_EQ(session().status, SessionStatus::running);
+    EXPECT_EQ(state.attentionCount(), 0);
+
+    // Once the agent moved on, a new announcement is a new question.
+    send(AgentEvent::Activity{"Ran make"});
+    send(AgentEvent::QuestionAsked{asked, true});
+    EXPECT_EQ(session().pendingQuestion, asked);
+    EXPECT_EQ(session().status, SessionStatus::waitingQuestion);
+}
+
 TEST_F(SessionReducerTest, QuestionWhileARequestIsPending) {
     send(AgentEvent::PermissionRequested{request("r1", "Run ls")});
     send(AgentEvent::QuestionAsked{"Which branch?"});
