@@ -34,16 +34,8 @@ std::string SessionRowRules::compactDuration(double seconds) {
     return e == 0 ? l10n::tr("%lldd", {d}) : l10n::tr("%lldd%lldh", {d, e});
 }
 
-std::string SessionRowRules::span(double seconds) {
-    // Under a minute (a date ahead of the clock included) is no whole minute yet.
-    if (!(seconds >= kMinimumSpan)) return l10n::tr("just now");
-    return compactDuration(seconds);
-}
-
 std::string SessionRowRules::age(const AgentSession& session, Date now) {
-    const double seconds = now.secondsSince(session.lastActivity);
-    if (!(seconds >= kMinimumSpan)) return span(seconds);
-    return l10n::tr("%@ ago", {compactDuration(seconds)});
+    return l10n::tr("%@ ago", {compactDuration(now.secondsSince(session.lastActivity))});
 }
 
 StatusTone SessionRowRules::tone(SessionStatus status) {
@@ -73,7 +65,7 @@ std::string SessionRowRules::meta(const AgentSession& session, Date at) {
     if (session.terminal)
         if (auto name = TerminalName::pretty(session.terminal->app)) parts.push_back(*name);
     const Date from = session.startedAt.value_or(session.lastActivity);
-    parts.push_back(span(at.secondsSince(from)));
+    parts.push_back(compactDuration(at.secondsSince(from)));
     if (session.turns > 0) parts.push_back(l10n::trPlural("%lld reply", "%lld replies", session.turns));
     std::string line;
     for (const auto& part : parts) line += (line.empty() ? "" : " \u00B7 ") + part;

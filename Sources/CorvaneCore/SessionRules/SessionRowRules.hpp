@@ -24,9 +24,7 @@ struct SessionRowRules {
     // "45m", "2h15m", "3d", "1d1h" (localized). Spans are clamped to 60 s … 100 years; a span
     // that is not a number counts as 60 s, so a bad date never reaches an integer conversion.
     static std::string compactDuration(double seconds);
-    // The compact duration of a span, or "just now" (localized) under a minute.
-    static std::string span(double seconds);
-    // "7m ago": the time since the last activity; "just now" under a minute.
+    // "7m ago": the time since the last activity, at least a minute.
     static std::string age(const AgentSession& session, Date now);
 
     // The tone of a pill for a status: starting and running → running; needing the person →
@@ -41,7 +39,7 @@ struct SessionRowRules {
     static Pill pill(const AgentSession& session);
 
     // The live card's footer: terminal name, time since the start (or the last activity), and
-    // the replies, joined with " · ". A span below a minute reads "just now".
+    // the replies, joined with " · ". A span below a minute reads as one minute.
     static std::string meta(const AgentSession& session, Date at);
     // The hover hint of a card that can jump: "Open in Ghostty", or "Open terminal".
     static std::string jumpHint(const AgentSession& session);
