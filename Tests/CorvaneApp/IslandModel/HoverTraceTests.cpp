@@ -128,8 +128,7 @@ TEST_F(HoverTraceTest, TrimmingKeepsTheNewestHalfFromALineStart) {
         {"aaaa\nbbbb\ncccc\n", 20, "aaaa\nbbbb\ncccc\n"},  // under the cap: untouched
         {"aaaa\nbbbb\ncccc\n", 14, note + "cccc\n"},       // the cut falls inside a line
         {"aaaa\nbbbb\ncccc\n", 10, note + "cccc\n"},       // the cut falls on a line start
-        {"aa\nbb\ncc\ndd\nee\n", 12, note + "dd\nee\n"},
-        {"aaaaaaaaaaaaaaa", 10, note},                       // one unending line
+        {"aa\nbb\ncc\ndd\nee\n", 12, note + "dd\nee\n"},  {"aaaaaaaaaaaaaaa", 10, note},  // one unending line
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.contents + " / " + std::to_string(each.cap));

@@ -139,7 +139,8 @@ TEST(SVGPath, ArcsOfAnyFiniteSizeKeepTheirShape) {
     PathOutline fittedSmall = SVGPath("M0 0A5 5 0 1 1 10 0", 24, true).path({0, 0, 20, 20});
     ASSERT_EQ(fitted.elements.size(), fittedSmall.elements.size());
     for (size_t i = 0; i < fitted.elements.size(); ++i)
-        for (size_t p = 0; p < 3; ++p) expectNear(fitted.elements[i].points[p], fittedSmall.elements[i].points[p], 1e-6);
+        for (size_t p = 0; p < 3; ++p)
+            expectNear(fitted.elements[i].points[p], fittedSmall.elements[i].points[p], 1e-6);
 }
 
 TEST(SVGPath, FitsTheViewBoxOrTheInkIntoTheTarget) {

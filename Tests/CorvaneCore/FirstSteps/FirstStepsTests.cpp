@@ -57,8 +57,7 @@ TEST(FirstSteps, NoteCountsCopiesAndMarksStepsOnce) {
 
 // The count comes from a file anyone may edit: the largest int stays the largest int.
 TEST(FirstSteps, ACopyCountStoredAtTheLargestIntSaturates) {
-    auto stored = FirstSteps::decode(
-        R"({"startedAt":826693200,"done":[],"copies":2147483647,"hidden":false})");
+    auto stored = FirstSteps::decode(R"({"startedAt":826693200,"done":[],"copies":2147483647,"hidden":false})");
     ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->copies, INT_MAX);
     EXPECT_TRUE(stored->note(FirstStep::copyTwice));

@@ -1,5 +1,3 @@
-#include "Foundation/PersonalFile.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <ctime>
 
 #include "Foundation/Log.hpp"
+#include "Foundation/PersonalFile.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;

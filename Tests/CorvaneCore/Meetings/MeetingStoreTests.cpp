@@ -213,9 +213,9 @@ TEST_F(MeetingStoreTest, EveryRemoveFailureIsAFileError) {
         fs::path path;
         int errorNumber;
     };
-    for (const Case& each : {Case{store.root / "gone", ENOENT}, Case{store.root / "plain.txt", EACCES},
-                             Case{folder / "missing" / "deeper", ENOENT}, Case{fs::path(), ENOENT},
-                             Case{store.root / "..", EACCES}}) {
+    for (const Case& each :
+         {Case{store.root / "gone", ENOENT}, Case{store.root / "plain.txt", EACCES},
+          Case{folder / "missing" / "deeper", ENOENT}, Case{fs::path(), ENOENT}, Case{store.root / "..", EACCES}}) {
         SCOPED_TRACE(each.path.string());
         try {
             store.remove(each.path);

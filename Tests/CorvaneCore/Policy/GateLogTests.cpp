@@ -255,7 +255,8 @@ TEST_F(GateLogStoreTest, ACorruptFileLoadsEmptyWithALogLineAndIsMovedAsideByteFo
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].category, "policy");
     EXPECT_EQ(lines[0].level, LogLevel::error);
-    EXPECT_TRUE(lines[0].message.starts_with("gate log gates.json cannot be read; moved aside as gates.json.unreadable-"));
+    EXPECT_TRUE(
+        lines[0].message.starts_with("gate log gates.json cannot be read; moved aside as gates.json.unreadable-"));
     EXPECT_FALSE(fs::exists(store.filePath()));
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(home.root()))

@@ -1,10 +1,9 @@
-#include "Platform/Defaults/DefaultsStore.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <vector>
 
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
