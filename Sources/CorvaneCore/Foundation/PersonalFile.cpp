@@ -70,7 +70,7 @@ std::filesystem::path PersonalFile::realFile() const {
     }
 }
 
-bool PersonalFile::isReadOnly() const {
+bool PersonalFile::isKeptAsItIs() const {
     std::filesystem::path real;
     try {
         real = realFile();
@@ -82,14 +82,14 @@ bool PersonalFile::isReadOnly() const {
     if (!S_ISREG(info.st_mode)) return true;
     // The bits say what the person decided; access() adds what this process may do (another
     // owner, a read-only mount). A privileged process passes access(), never the bits.
-    if ((info.st_mode & S_IWUSR) == 0) return true;
-    return ::access(real.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+    if ((info.st_mode & (S_IWUSR | S_IRUSR)) != (S_IWUSR | S_IRUSR)) return true;
+    return ::access(real.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
 
 std::optional<std::string> PersonalFile::read() const { return readWholeFile(path_); }
 
 std::optional<std::filesystem::path> PersonalFile::setAside(Date now) const {
-    if (isReadOnly()) {
+    if (isKeptAsItIs()) {
         log_->error(description_ + " " + path_.filename().string() +
                     " cannot be read and is read-only; left as it is, starting from defaults");
         return std::nullopt;
@@ -115,7 +115,7 @@ std::optional<std::filesystem::path> PersonalFile::setAside(Date now) const {
 }
 
 std::optional<std::filesystem::path> PersonalFile::keepCopy(Date now) const {
-    if (isReadOnly()) return std::nullopt;
+    if (isKeptAsItIs()) return std::nullopt;
     try {
         const auto real = realFile();
         auto bytes = readWholeFile(real);
@@ -141,7 +141,7 @@ std::optional<std::filesystem::path> PersonalFile::keepCopy(Date now) const {
 }
 
 bool PersonalFile::write(std::string_view bytes) const {
-    if (isReadOnly()) {
+    if (isKeptAsItIs()) {
         if (!toldReadOnly_)
             log_->notice(description_ + " " + path_.filename().string() +
                          " is read-only; left as it is, changes are kept until the program quits");

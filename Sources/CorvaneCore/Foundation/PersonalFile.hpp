@@ -21,8 +21,8 @@ class Logger;
 //   its defaults; when only parts of it could be read, a copy is kept under that name instead and
 //   the file stays for the owner to rewrite;
 // - a symbolic link is written through: the file it ends at is replaced atomically, the link stays;
-// - a read-only file (or anything there that is not a regular file) is left as it is, with one log
-//   line, and the owner keeps its changes in memory.
+// - a read-only file (or one it may not read, or anything there that is not a regular file) is left
+//   as it is, with one log line, and the owner keeps its changes in memory.
 // Log lines name the file by its own name only; paths stay out of the log. Not thread-safe: the
 // owner serialises its calls.
 class PersonalFile final {
@@ -39,8 +39,9 @@ public:
     std::filesystem::path realFile() const;
 
     // Whether writes would be refused: the real file exists and is not a regular file, lacks its
-    // owner's write permission, or cannot be written by this process.
-    bool isReadOnly() const;
+    // owner's write or read permission, or cannot be written or read by this process (what cannot
+    // be read would be lost if it were replaced).
+    bool isKeptAsItIs() const;
 
     // The file's bytes as they are (a byte-order mark included); nullopt when it is missing or
     // cannot be read.

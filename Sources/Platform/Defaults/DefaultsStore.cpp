@@ -47,7 +47,7 @@ void DefaultsStore::reloadIfChanged() const {
     auto contents = readPersonalTextFile(file_, &error);
     values_ = nlohmann::json::object();
     if (!contents) {
-        // There but not readable (no permission, not a regular file): a later save leaves it alone.
+        // There but not readable (no permission, not a regular file): saves leave it alone too.
         Log::app().error(std::string("settings file cannot be read; starting from defaults: ") + std::strerror(error));
         return;
     }

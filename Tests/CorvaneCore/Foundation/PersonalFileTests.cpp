@@ -135,7 +135,7 @@ TEST_F(PersonalFileTest, AReadOnlyFileIsLeftAsItIsWithOneLogLine) {
 
         const auto kept = file(std::string(each.name) + ".json");
         LogCapture log;
-        EXPECT_TRUE(kept.isReadOnly());
+        EXPECT_TRUE(kept.isKeptAsItIs());
         EXPECT_FALSE(kept.write("{\"b\":2}"));
         EXPECT_FALSE(kept.write("{\"b\":3}"));
         EXPECT_FALSE(kept.setAside(kFaultTime).has_value());
@@ -164,16 +164,21 @@ TEST_F(PersonalFileTest, AReadOnlyFileIsLeftAsItIsWithOneLogLine) {
     }
 }
 
-TEST_F(PersonalFileTest, SomethingThatIsNotARegularFileIsLeftAlone) {
+TEST_F(PersonalFileTest, WhatIsNotARegularFileOrCannotBeReadIsLeftAlone) {
     std::filesystem::create_directories(folder() / "defaults.json");
     ASSERT_EQ(::mkfifo((folder() / "fifo.json").c_str(), 0600), 0);
-    for (const char* name : {"defaults.json", "fifo.json"}) {
+    writeFile(folder() / "hidden.json", "{\"kept\":true}");
+    ASSERT_EQ(::chmod((folder() / "hidden.json").c_str(), 0200), 0);
+    for (const char* name : {"defaults.json", "fifo.json", "hidden.json"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(file(name).isReadOnly());
+        EXPECT_TRUE(file(name).isKeptAsItIs());
         EXPECT_FALSE(file(name).write("{}"));
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder() / "defaults.json"));
     EXPECT_TRUE(std::filesystem::is_fifo(folder() / "fifo.json"));
+    EXPECT_EQ(modeOf(folder() / "hidden.json"), 0200u);
+    ASSERT_EQ(::chmod((folder() / "hidden.json").c_str(), 0600), 0);
+    EXPECT_EQ(readFile(folder() / "hidden.json"), "{\"kept\":true}");
 }
 
 TEST_F(PersonalFileTest, APartlyReadFileKeepsACopyAndStays) {
