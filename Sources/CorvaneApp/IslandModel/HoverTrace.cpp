@@ -32,6 +32,43 @@ bool HoverTrace::isEnabled() {
 
 std::filesystem::path HoverTrace::file() { return locations::applicationSupport() / "hover.log"; }
 
+void HoverTrace::trimIfNeeded(const std::filesystem::path& path, std::uintmax_t cap) {
+    // Opened without O_TRUNC and cut afterwards, so the file stays the same file with its mode.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) <= cap) {
+        ::close(fd);
+        return;
+    }
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    // The newest half, from the start of a line.
+    std::size_t from = bytes.size() > cap / 2 ? bytes.size() - cap / 2 : 0;
+    if (from > 0 && bytes[from - 1] != '\n') {
+        const auto next = bytes.find('\n', from);
+        from = next == std::string::npos ? bytes.size() : next + 1;
+    }
+    const std::string kept = std::string(kCutNote) + "\n" + bytes.substr(from);
+    if (::ftruncate(fd, 0) == 0) {
+        std::size_t written = 0;
+        while (written < kept.size()) {
+            const ssize_t n = ::pwrite(fd, kept.data() + written, kept.size() - written, static_cast<off_t>(written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+}
+
 void HoverTrace::note(const std::function<std::string()>& message) {
     if (!OwnerLogs::gate.load()) return;
     if (!isEnabled()) return;
@@ -65,7 +102,10 @@ void HoverTrace::note(const std::function<std::string()>& message) {
         bytes += written;
         left -= static_cast<std::size_t>(written);
     }
+    struct stat info {};
+    const bool over = ::fstat(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kCap;
     ::close(fd);
+    if (over) trimIfNeeded(path);
 }
 
 }  // namespace corvane

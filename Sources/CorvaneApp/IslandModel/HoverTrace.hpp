@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -19,6 +21,14 @@ public:
 
     // Where the trace is written: <data folder>/Corvane/hover.log.
     static std::filesystem::path file();
+
+    // The trace stays under this size: past it, its oldest half is left out.
+    static constexpr std::uintmax_t kCap = 1024 * 1024;
+    // Rewrites the file at `path` in place (same file, same mode) to its newest `cap / 2` bytes
+    // from a line start, after a line saying that older lines were left out, when it is larger
+    // than `cap`. Failures leave the file as it is.
+    static void trimIfNeeded(const std::filesystem::path& path, std::uintmax_t cap = kCap);
+    static constexpr std::string_view kCutNote = "(older lines left out to keep this file small)";
 };
 
 }  // namespace corvane

@@ -118,6 +118,9 @@ double angle(PathPoint u, PathPoint v) {
 
 // An elliptical arc from `from` to `to` as cubic curves of at most a quarter turn each, by the
 // end-point to centre conversion of the SVG implementation notes with their radius correction.
+// The conversion squares radii and distances, so it runs in units of the largest of them: a
+// finite arc of any size (radii of 1e308) then keeps a finite sweep. What still cannot be
+// measured (end points already beyond the doubles) is drawn as a straight line.
 void appendArc(PathOutline& outline, PathPoint from, double rx, double ry, double rotation, bool largeArc, bool sweep,
                PathPoint to) {
     if (rx == 0 || ry == 0) {
@@ -128,12 +131,20 @@ void appendArc(PathOutline& outline, PathPoint from, double rx, double ry, doubl
     const double phi = rotation * std::numbers::pi / 180;
     const double cosPhi = std::cos(phi);
     const double sinPhi = std::sin(phi);
-    const double dx = (from.x - to.x) / 2;
-    const double dy = (from.y - to.y) / 2;
-    const double x1 = cosPhi * dx + sinPhi * dy;
-    const double y1 = -sinPhi * dx + cosPhi * dy;
+    // Halved before subtracting, so that two far-apart finite points give a finite distance.
+    const double dx = from.x / 2 - to.x / 2;
+    const double dy = from.y / 2 - to.y / 2;
     rx = std::abs(rx);
     ry = std::abs(ry);
+    const double unit = std::max({rx, ry, std::abs(dx), std::abs(dy)});
+    if (!std::isfinite(unit) || !std::isfinite(cosPhi) || !std::isfinite(sinPhi)) {
+        lineTo(outline, to);
+        return;
+    }
+    const double x1 = (cosPhi * dx + sinPhi * dy) / unit;
+    const double y1 = (-sinPhi * dx + cosPhi * dy) / unit;
+    rx /= unit;
+    ry /= unit;
     const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
     if (lambda > 1) {
         rx *= std::sqrt(lambda);
@@ -145,8 +156,8 @@ void appendArc(PathOutline& outline, PathPoint from, double rx, double ry, doubl
     if (largeArc == sweep) factor = -factor;
     const double cxPrime = factor * rx * y1 / ry;
     const double cyPrime = -factor * ry * x1 / rx;
-    const PathPoint centre{cosPhi * cxPrime - sinPhi * cyPrime + (from.x + to.x) / 2,
-                           sinPhi * cxPrime + cosPhi * cyPrime + (from.y + to.y) / 2};
+    const PathPoint centre{unit * (cosPhi * cxPrime - sinPhi * cyPrime) + (from.x / 2 + to.x / 2),
+                           unit * (sinPhi * cxPrime + cosPhi * cyPrime) + (from.y / 2 + to.y / 2)};
 
     const PathPoint startVector{(x1 - cxPrime) / rx, (y1 - cyPrime) / ry};
     const PathPoint endVector{(-x1 - cxPrime) / rx, (-y1 - cyPrime) / ry};
@@ -155,10 +166,18 @@ void appendArc(PathOutline& outline, PathPoint from, double rx, double ry, doubl
     if (sweep && delta < 0) delta += 2 * std::numbers::pi;
     if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
 
-    // A hair below whole quarter turns, so that a half circle is two curves and not three.
-    const int count = std::max(1, static_cast<int>(std::ceil(std::abs(delta) / (std::numbers::pi / 2) - 1e-9)));
+    // A hair below whole quarter turns, so that a half circle is two curves and not three. The
+    // number is settled as a double and clamped before it becomes an int.
+    const double quarters = std::ceil(std::abs(delta) / (std::numbers::pi / 2) - 1e-9);
+    if (!std::isfinite(quarters) || !std::isfinite(theta1)) {
+        lineTo(outline, to);
+        return;
+    }
+    const int count = static_cast<int>(std::clamp(quarters, 1.0, 4.0));
     const double step = delta / count;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
+    rx *= unit;
+    ry *= unit;
     auto point = [&](double t) {
         const double ex = rx * std::cos(t);
         const double ey = ry * std::sin(t);

@@ -30,7 +30,9 @@ std::optional<FirstStep> parseFirstStep(std::string_view text) {
 bool FirstSteps::note(FirstStep step) {
     if (!startedAt || hidden || done.count(step)) return false;
     if (step == FirstStep::copyTwice) {
-        copies += 1;
+        // The count comes from the stored file and may be anything up to the largest int: it
+        // stops there rather than wrapping around.
+        if (copies < INT_MAX) copies += 1;
         if (copies < kCopiesNeeded) return true;
     }
     done.insert(step);

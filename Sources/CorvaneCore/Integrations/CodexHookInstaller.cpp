@@ -36,15 +36,27 @@ std::vector<std::string_view> lines(std::string_view text) {
 
 enum class ReadResult { text, missing, unreadable, notText };
 
-// The file as UTF-8 text.
-ReadResult readText(const std::filesystem::path& path, std::string& text) {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The file as UTF-8 text. A leading byte-order mark is not part of the text; `byteOrderMark`
+// says whether there was one, so that a rewrite puts it back.
+ReadResult readText(const std::filesystem::path& path, std::string& text, bool* byteOrderMark = nullptr) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadResult::missing;
-    auto bytes = readPersonalTextFile(path);
+    auto bytes = readWholeFile(path);
     if (!bytes) return ReadResult::unreadable;
+    const bool marked = std::string_view(*bytes).starts_with(kByteOrderMark);
+    if (marked) bytes->erase(0, kByteOrderMark.size());
     if (!isValidUTF8(*bytes)) return ReadResult::notText;
     text = std::move(*bytes);
+    if (byteOrderMark) *byteOrderMark = marked;
     return ReadResult::text;
+}
+
+// The file's new bytes: the text, after the byte-order mark the file began with.
+std::string withMark(std::string text, bool byteOrderMark) {
+    if (byteOrderMark) text.insert(0, kByteOrderMark);
+    return text;
 }
 
 bool isPlainPathCharacter(char c) {
@@ -181,7 +193,8 @@ std::string CodexHookInstaller::removingManagedBlock(std::string_view text) {
 void CodexHookInstaller::install(std::string_view hookBinaryPath) const {
     requireTextPath(hookBinaryPath);
     std::string text;
-    const ReadResult read = readText(configURL, text);
+    bool byteOrderMark = false;
+    const ReadResult read = readText(configURL, text, &byteOrderMark);
     switch (read) {
         case ReadResult::text:
         case ReadResult::missing:
@@ -199,7 +212,7 @@ void CodexHookInstaller::install(std::string_view hookBinaryPath) const {
     // A rewrite of the same text would only churn the backup and the file's time; Codex watches
     // the file, so an install that changes nothing leaves it alone.
     if (existed && result == text) return;
-    ConfigFileWriter::replace(configURL, result);
+    ConfigFileWriter::replace(configURL, withMark(std::move(result), byteOrderMark));
 }
 
 HookInstallStatus CodexHookInstaller::status() const {
@@ -243,10 +256,11 @@ bool CodexHookInstaller::isTrusted(std::string_view text) const {
 
 void CodexHookInstaller::uninstall() const {
     std::string text;
-    if (readText(configURL, text) != ReadResult::text) return;
+    bool byteOrderMark = false;
+    if (readText(configURL, text, &byteOrderMark) != ReadResult::text) return;
     auto result = removingManagedBlock(text);
     if (result == text) return;
-    ConfigFileWriter::replace(configURL, result);
+    ConfigFileWriter::replace(configURL, withMark(std::move(result), byteOrderMark));
 }
 
 }  // namespace corvane

@@ -43,13 +43,10 @@ std::string join(const std::vector<std::string>& characters, size_t from, size_t
     return result;
 }
 
-}  // namespace
-
-std::optional<std::string> title(const std::optional<std::string>& given) {
-    if (!given) return std::nullopt;
-
+// One pass of the tidy, without the check for a title that says nothing.
+std::string tidied(const std::string& given) {
     // The first non-empty line.
-    auto characters = text::characters(*given);
+    auto characters = text::characters(given);
     std::string first;
     size_t start = 0;
     for (size_t i = 0; i <= characters.size(); ++i) {
@@ -90,7 +87,23 @@ std::optional<std::string> title(const std::optional<std::string>& given) {
         while (cut > 0 && isTrailingCut(characters[cut - 1])) --cut;
         result = join(characters, 0, cut);
     }
+    return result;
+}
 
+}  // namespace
+
+std::optional<std::string> title(const std::optional<std::string>& given) {
+    if (!given) return std::nullopt;
+    // A pass can uncover what an earlier step would have taken away ("Title: "[X] Plans"" loses
+    // its label and quote marks, which bares the check box), so the tidy runs until nothing
+    // changes: a stored title then reads back as itself. Passes only take away; the bound is a
+    // guard.
+    std::string result = tidied(*given);
+    for (size_t pass = 0; pass <= result.size(); ++pass) {
+        std::string again = tidied(result);
+        if (again == result) break;
+        result = std::move(again);
+    }
     if (result.empty() || contains(kPlaceholders, text::lowercased(result))) return std::nullopt;
     return result;
 }

@@ -134,12 +134,26 @@ std::vector<MeetingStore::Call> MeetingStore::calls() const {
     return calls;
 }
 
-void MeetingStore::remove(const fs::path& folder) const {
-    auto resolved = fs::canonical(folder);
-    auto resolvedRoot = fs::canonical(root);
-    if (resolved.parent_path() != resolvedRoot || resolved.filename().string().starts_with("."))
+void MeetingStore::remove(const fs::path& given) const {
+    // "…/Meetings/09.30 – Weekly review/" names the folder itself.
+    const fs::path folder = given.has_filename() ? given : given.parent_path();
+    const std::string name = folder.filename().string();
+    // The entry itself, never what it points at: a link is refused, whatever it leads to.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        int error = errno;
+        throw FileError("no call folder at " + folder.string(), error);
+    }
+    if (!S_ISDIR(info.st_mode) || name.empty() || name.starts_with("."))
         throw FileError("not a call folder: " + folder.string(), EACCES);
-    fs::remove_all(resolved);
+    std::error_code error;
+    const auto parent = fs::canonical(folder.parent_path(), error);
+    const auto resolvedRoot = error ? fs::path() : fs::canonical(root, error);
+    if (error) throw FileError("no calls folder for " + folder.string(), error.value());
+    if (parent != resolvedRoot) throw FileError("not a call folder: " + folder.string(), EACCES);
+    // remove_all takes links inside the folder away without following them.
+    fs::remove_all(parent / name, error);
+    if (error) throw FileError("cannot remove " + folder.string(), error.value());
 }
 
 std::vector<fs::path> MeetingStore::unfinishedFolders() const {

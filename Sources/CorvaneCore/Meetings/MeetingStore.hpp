@@ -57,6 +57,9 @@ struct MeetingStore {
     void saveTopic(const std::optional<std::string>& title, const std::filesystem::path& folder,
                    std::string_view timeZone) const;
     std::vector<Call> calls() const;
+    // Deletes one call folder directly under the root with everything in it. Anything else (the
+    // root, a folder deeper down or elsewhere, a hidden folder, a symbolic link wherever it points)
+    // is refused with EACCES; a missing folder gives its errno. Throws FileError only.
     void remove(const std::filesystem::path& folder) const;
     std::vector<std::filesystem::path> unfinishedFolders() const;
 

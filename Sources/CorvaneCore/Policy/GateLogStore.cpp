@@ -50,6 +50,9 @@ GateRecord recordFrom(const nlohmann::json& object) {
 
 }  // namespace
 
+GateLogStore::GateLogStore(std::filesystem::path filePath)
+    : filePath_(std::move(filePath)), file_(filePath_, Log::policy(), "gate log") {}
+
 std::filesystem::path GateLogStore::defaultFilePath() { return locations::stateFolder() / "gates.json"; }
 
 std::string GateLogStore::encode(const GateLog& log) {
@@ -70,26 +73,27 @@ GateLog GateLogStore::decode(std::string_view bytes) {
 }
 
 GateLog GateLogStore::load() const {
-    auto bytes = readWholeFile(filePath_);
+    auto bytes = file_.read();
     if (!bytes) return GateLog{};
     try {
         return decode(*bytes);
     } catch (const std::exception&) {
-        // The path and the failure may name the person's files: both stay private.
-        Log::policy().error(std::string("ignoring corrupt gate log at ") + std::string(kPrivate) + ": " +
-                            std::string(kPrivate));
+        // Never saved over: the records stay beside under the aside name.
+        file_.setAside();
         return GateLog{};
     }
 }
 
-void GateLogStore::save(const GateLog& log) const {
+bool GateLogStore::save(const GateLog& log) const {
     const std::string bytes = encode(log);
     if (!filePath_.parent_path().empty()) createFolders(filePath_.parent_path(), kPrivateFolderMode);
-    writeFileAtomically(filePath_, bytes, kPrivateFileMode, kPrivateFolderMode);
-    if (::chmod(filePath_.c_str(), kPrivateFileMode) != 0) {
+    if (!file_.write(bytes)) return false;
+    const auto real = file_.realFile();
+    if (::chmod(real.c_str(), kPrivateFileMode) != 0) {
         int error = errno;
         throw FileError(std::string("chmod failed: ") + std::strerror(error), error);
     }
+    return true;
 }
 
 void GateLogStore::remove() const noexcept {

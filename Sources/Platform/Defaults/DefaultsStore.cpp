@@ -1,5 +1,6 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 
+#include <cstring>
 #include <memory>
 
 #include "Foundation/AtomicFile.hpp"
@@ -15,7 +16,8 @@ std::unique_ptr<DefaultsStore> standardStore;
 constexpr const char* kDataKey = "$data";
 }  // namespace
 
-DefaultsStore::DefaultsStore(std::filesystem::path file) : file_(std::move(file)) {}
+DefaultsStore::DefaultsStore(std::filesystem::path file)
+    : file_(std::move(file)), personalFile_(file_, Log::app(), "settings file") {}
 
 DefaultsStore& DefaultsStore::standard() {
     std::lock_guard lock(standardMutex);
@@ -41,19 +43,28 @@ void DefaultsStore::reloadIfChanged() const {
         return;
     seen_ = now;
     loaded_ = true;
-    auto contents = readPersonalTextFile(file_);
-    auto parsed = contents ? parseJson(*contents) : std::nullopt;
+    int error = 0;
+    auto contents = readPersonalTextFile(file_, &error);
+    values_ = nlohmann::json::object();
+    if (!contents) {
+        // There but not readable (no permission, not a regular file): saves leave it alone too.
+        Log::app().error(std::string("settings file cannot be read; starting from defaults: ") + std::strerror(error));
+        return;
+    }
+    auto parsed = parseJson(*contents);
     if (parsed && parsed->is_object()) {
         values_ = std::move(*parsed);
-    } else {
-        Log::app().error("settings file cannot be read; starting from defaults");
-        values_ = nlohmann::json::object();
+        return;
     }
+    // Never saved over: the person's text is kept beside, and the store starts from defaults.
+    if (personalFile_.setAside()) seen_ = {};
 }
 
 void DefaultsStore::save() const {
     try {
-        writeFileAtomically(file_, writeJson(values_, JsonWriteOptions{true, true, false}) + "\n", kPrivateFileMode);
+        // A read-only file stays as it is; the values stay in memory and are read from there, as
+        // the file does not change.
+        if (!personalFile_.write(writeJson(values_, JsonWriteOptions{true, true, false}) + "\n")) return;
         ::stat(file_.c_str(), &seen_);
     } catch (const FileError& error) {
         Log::app().error(std::string("settings file cannot be written: ") + error.what());

@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "Foundation/PersonalFile.hpp"
+
 namespace corvane {
 
 // The application's settings: dotted keys with typed values (Boolean, number, text, list, data),
 // kept as one JSON object in $XDG_CONFIG_HOME/Corvane/defaults.json (else ~/.config/…), written
 // atomically and owner-only. A change made by another process is picked up on the next read.
-// Thread-safe.
+// The file is the person's: one that cannot be parsed is moved aside and the store starts from
+// defaults, a symbolic link is written through, and a read-only file is left as it is while the
+// changes stay in memory. Thread-safe.
 class DefaultsStore final {
 public:
     explicit DefaultsStore(std::filesystem::path file);
@@ -46,6 +50,7 @@ private:
     void save() const;
 
     std::filesystem::path file_;
+    PersonalFile personalFile_;
     mutable std::mutex mutex_;
     mutable nlohmann::json values_ = nlohmann::json::object();
     mutable struct stat seen_ {};

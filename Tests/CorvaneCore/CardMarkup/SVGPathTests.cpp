@@ -108,6 +108,41 @@ TEST(SVGPath, ArcsBecomeCurvesOfAtMostAQuarterTurn) {
     EXPECT_NEAR(grown.bounds()->height, 5, 1e-3);
 }
 
+// Radii and distances near the largest double square to infinity in the plain conversion; the
+// arc keeps its shape at any finite size, and what cannot be measured becomes a straight line.
+TEST(SVGPath, ArcsOfAnyFiniteSizeKeepTheirShape) {
+    // A half circle of radius 5e307 is the half circle of radius 5 scaled up.
+    PathOutline huge = raw("M0 0A5e307 5e307 0 1 1 1e308 0");
+    PathOutline small = raw("M0 0A5 5 0 1 1 10 0");
+    ASSERT_EQ(kinds(huge), "MCC");
+    for (size_t i = 0; i < huge.elements.size(); ++i)
+        for (size_t p = 0; p < 3; ++p) {
+            EXPECT_NEAR(huge.elements[i].points[p].x / 1e307, small.elements[i].points[p].x, 1e-9);
+            EXPECT_NEAR(huge.elements[i].points[p].y / 1e307, small.elements[i].points[p].y, 1e-9);
+        }
+
+    // Radii of 1e308 over a chord of 1e308: a short finite arc ending where it was asked to.
+    PathOutline flat = raw("M0 0A1e308 1e308 0 0 1 1e308 0");
+    ASSERT_EQ(kinds(flat), "MC");
+    EXPECT_NEAR(flat.elements[1].points[2].x / 1e308, 1, 1e-12);
+    EXPECT_NEAR(flat.elements[1].points[2].y / 1e308, 0, 1e-12);
+    for (const PathElement& element : flat.elements)
+        for (const PathPoint& point : element.points) EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
+
+    // A rotation too large to turn, and relative arcs that walk past the largest double.
+    EXPECT_EQ(kinds(raw("M0 0A10 10 1e308 0 1 10 0")), "ML");
+    PathOutline beyond = raw("M0 0a1e308 1e308 0 0 1 1e308 0a1e308 1e308 0 0 1 1e308 0a1 1 0 0 1 1 1");
+    EXPECT_EQ(kinds(beyond), "MCLL");
+
+    // Fitted into a target, the huge half circle is the small one's picture.
+    PathOutline fitted = SVGPath("M0 0A5e307 5e307 0 1 1 1e308 0", 24, true).path({0, 0, 20, 20});
+    PathOutline fittedSmall = SVGPath("M0 0A5 5 0 1 1 10 0", 24, true).path({0, 0, 20, 20});
+    ASSERT_EQ(fitted.elements.size(), fittedSmall.elements.size());
+    for (size_t i = 0; i < fitted.elements.size(); ++i)
+        for (size_t p = 0; p < 3; ++p)
+            expectNear(fitted.elements[i].points[p], fittedSmall.elements[i].points[p], 1e-6);
+}
+
 TEST(SVGPath, FitsTheViewBoxOrTheInkIntoTheTarget) {
     struct Case {
         std::string name;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "FirstSteps/FirstSteps.hpp"
 
 namespace corvane {
@@ -51,6 +53,24 @@ TEST(FirstSteps, NoteCountsCopiesAndMarksStepsOnce) {
         EXPECT_EQ(value.done, c.done);
         EXPECT_EQ(value.copies, c.copies);
     }
+}
+
+// The count comes from a file anyone may edit: the largest int stays the largest int.
+TEST(FirstSteps, ACopyCountStoredAtTheLargestIntSaturates) {
+    auto stored = FirstSteps::decode(R"({"startedAt":826693200,"done":[],"copies":2147483647,"hidden":false})");
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->copies, INT_MAX);
+    EXPECT_TRUE(stored->note(FirstStep::copyTwice));
+    EXPECT_EQ(stored->copies, INT_MAX);
+    EXPECT_EQ(stored->done, std::set<FirstStep>{FirstStep::copyTwice});
+    EXPECT_FALSE(stored->note(FirstStep::copyTwice));
+    EXPECT_EQ(FirstSteps::decode(stored->encoded()), stored);
+
+    auto lowest = FirstSteps::decode(R"({"startedAt":826693200,"done":[],"copies":-2147483648,"hidden":false})");
+    ASSERT_TRUE(lowest.has_value());
+    EXPECT_TRUE(lowest->note(FirstStep::copyTwice));
+    EXPECT_EQ(lowest->copies, INT_MIN + 1);
+    EXPECT_TRUE(lowest->done.empty());
 }
 
 TEST(FirstSteps, ShowsWhileStartedYoungAndSomeOfferedStepOpen) {

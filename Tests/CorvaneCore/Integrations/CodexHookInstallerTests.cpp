@@ -93,6 +93,36 @@ TEST_F(CodexHookInstallerTests, AppendedAfterOneEmptyLineAndRemovedCleanly) {
     EXPECT_EQ(test::readFile(config.string() + ".corvane.bak"), "model = \"o3\"\n[profiles.fast]\nmodel = \"mini\"");
 }
 
+// Some editors begin a file with a byte-order mark; it is the person's and stays where it was.
+TEST_F(CodexHookInstallerTests, ALeadingByteOrderMarkStaysThroughInstallAndUninstall) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string installed;
+        std::string uninstalled;
+    };
+    const Case cases[] = {
+        {"settings", mark + "model = \"o3\"\n", mark + "model = \"o3\"\n\n" + kBlock, mark + "model = \"o3\"\n"},
+        {"only the mark", mark, mark + kBlock, mark},
+        {"block already there", mark + "a = 1\n\n" + kBlock, mark + "a = 1\n\n" + kBlock, mark + "a = 1\n"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        write(each.before);
+        installer.install(kHook);
+        EXPECT_EQ(read(), each.installed);
+        EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+        installer.uninstall();
+        EXPECT_EQ(read(), each.uninstalled);
+        fs::remove(config.string() + ".corvane.bak");
+    }
+    // Without a mark none is added.
+    write("a = 1\n");
+    installer.install(kHook);
+    EXPECT_FALSE(read().starts_with(mark));
+}
+
 TEST_F(CodexHookInstallerTests, BlockInTheMiddleMovesToTheEnd) {
     write("a = 1\n" + kBlock + "b = 2\n\n  \n\t\n");
     installer.install(kHook);

@@ -167,6 +167,36 @@ TEST(MeetingRecord, NotesTitleCutsLongTitles) {
     EXPECT_EQ(MeetingNotes::title("Plan [S3]"), "Plan");
 }
 
+TEST(MeetingRecord, ATopicReadsBackAsItself) {
+    const std::pair<std::string, std::optional<std::string>> topics[] = {
+        {"Title: \"[X] Plans\u2026\"", "Plans\u2026"},
+        {"Title: Title: Plan", "Plan"},
+        {"\"- [ ] Budget\"", "Budget"},
+        {"**Title: \"Meeting\"**", std::nullopt},
+        {"\u201C[x] Hiring.\u201D.", "Hiring"},
+        {"Title: \"" + std::string(58, 'w') + " \"[x] tail\"", std::string(58, 'w')},
+        {"[X] [ ] Plan [S1]", "Plan"},
+    };
+    for (const auto& [given, expected] : topics) {
+        SCOPED_TRACE(given);
+        auto once = MeetingNotes::title(given);
+        EXPECT_EQ(once, expected);
+        EXPECT_EQ(MeetingNotes::title(once), once);
+
+        // Stored as given (as an older file may hold it) and read back again and again: the first
+        // reading tidies it, and it stays so.
+        auto record = makeRecord();
+        record.topic = given;
+        auto text = record.encoded();
+        for (int i = 0; i < 3; ++i) {
+            auto back = MeetingRecord::decoded(text);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_EQ(back->topic, expected);
+            text = back->encoded();
+        }
+    }
+}
+
 TEST(MeetingRecord, NamingVoices) {
     struct Case {
         std::string appId;

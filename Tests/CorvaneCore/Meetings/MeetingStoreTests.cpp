@@ -176,6 +176,71 @@ TEST_F(MeetingStoreTest, RemoveRefusesAnythingButACallFolder) {
     EXPECT_TRUE(fs::exists(store.root));
 }
 
+TEST_F(MeetingStoreTest, RemoveNeverFollowsALinkToAnotherCall) {
+    auto other = store.makeFolder(call("Other call", kStart), kZone);
+    store.saveTranscript(call("Other call", kStart), other, kZone);
+    const std::string transcript = test::readFile(other / "Transcript.md");
+    auto link = store.root / "Looks like a call";
+    fs::create_directory_symlink(other, link);
+    auto relative = store.root / "Relative";
+    fs::create_directory_symlink(other.filename(), relative);
+
+    for (const auto& refused : {link, relative, fs::path(link.string() + "/")}) {
+        SCOPED_TRACE(refused.string());
+        EXPECT_THROW(
+            {
+                try {
+                    store.remove(refused);
+                } catch (const FileError& error) {
+                    EXPECT_EQ(error.errorNumber, EACCES);
+                    throw;
+                }
+            },
+            FileError);
+    }
+    EXPECT_EQ(test::readFile(other / "Transcript.md"), transcript);
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    // A trailing separator names the folder itself.
+    store.remove(fs::path(other.string() + "/"));
+    EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(MeetingStoreTest, EveryRemoveFailureIsAFileError) {
+    auto folder = store.makeFolder(call(), kZone);
+    test::writeFile(store.root / "plain.txt", "x");
+    struct Case {
+        fs::path path;
+        int errorNumber;
+    };
+    for (const Case& each :
+         {Case{store.root / "gone", ENOENT}, Case{store.root / "plain.txt", EACCES},
+          Case{folder / "missing" / "deeper", ENOENT}, Case{fs::path(), ENOENT}, Case{store.root / "..", EACCES}}) {
+        SCOPED_TRACE(each.path.string());
+        try {
+            store.remove(each.path);
+            ADD_FAILURE() << "removed";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.errorNumber, each.errorNumber);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "another error type: " << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::exists(folder));
+    EXPECT_EQ(test::readFile(store.root / "plain.txt"), "x");
+
+    // A store whose root is gone refuses with its own error too.
+    MeetingStore missingRoot(home.root() / "no-such-root");
+    fs::create_directories(home.root() / "elsewhere" / "call");
+    try {
+        missingRoot.remove(home.root() / "elsewhere" / "call");
+        ADD_FAILURE() << "removed";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.errorNumber, ENOENT);
+    }
+    EXPECT_TRUE(fs::exists(home.root() / "elsewhere" / "call"));
+}
+
 TEST_F(MeetingStoreTest, ListsCallsNewestFirstAndUnfinishedFoldersByName) {
     auto older = store.makeFolder(call("Older", kStart), kZone);
     store.saveTranscript(call("Older", kStart), older, kZone);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -242,7 +243,7 @@ TEST_F(GateLogStoreTest, SavesOwnerOnlyAndLoadsBack) {
     store.remove();  // a missing file is fine
 }
 
-TEST_F(GateLogStoreTest, ACorruptFileLoadsEmptyWithALogLineAndStaysOnDisk) {
+TEST_F(GateLogStoreTest, ACorruptFileLoadsEmptyWithALogLineAndIsMovedAsideByteForByte) {
     const GateLogStore store(home.root() / "gates.json");
     const std::string corrupt =
         "{\"records\":[{\"id\":\"0A1B2C3D-4E5F-4A6B-8C7D-9E0FABCDEF12\",\"toolName\":\"Read\",\"ruleText\":\"Read\","
@@ -254,8 +255,44 @@ TEST_F(GateLogStoreTest, ACorruptFileLoadsEmptyWithALogLineAndStaysOnDisk) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].category, "policy");
     EXPECT_EQ(lines[0].level, LogLevel::error);
-    EXPECT_EQ(lines[0].message, "ignoring corrupt gate log at <private>: <private>");
-    EXPECT_EQ(readFile(store.filePath()), corrupt);
+    EXPECT_TRUE(
+        lines[0].message.starts_with("gate log gates.json cannot be read; moved aside as gates.json.unreadable-"));
+    EXPECT_FALSE(fs::exists(store.filePath()));
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(home.root()))
+        if (entry.path().filename().string().starts_with("gates.json.unreadable-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), corrupt);
+
+    // The next save writes a fresh log and leaves the kept one alone.
+    GateLog log;
+    log.append(record(numberedID(1), GateOutcome::denied, 1));
+    EXPECT_TRUE(store.save(log));
+    EXPECT_EQ(store.load(), log);
+    EXPECT_EQ(readFile(aside[0]), corrupt);
+}
+
+TEST_F(GateLogStoreTest, ALinkIsWrittenThroughAndAReadOnlyFileIsLeftAsItIs) {
+    const fs::path target = home.root() / "dotfiles" / "gates.json";
+    writeFile(target, "{\"records\":[]}");
+    fs::create_symlink(target, home.root() / "gates.json");
+    const GateLogStore store(home.root() / "gates.json");
+    GateLog log;
+    log.append(record(numberedID(1), GateOutcome::denied, 1));
+    EXPECT_TRUE(store.save(log));
+    EXPECT_TRUE(fs::is_symlink(store.filePath()));
+    EXPECT_EQ(GateLogStore(target).load(), log);
+    EXPECT_EQ(test::modeOf(target), 0600u);
+
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const std::string before = readFile(target);
+    log.append(record(numberedID(2), GateOutcome::denied, 2));
+    test::LogCapture capture;
+    EXPECT_FALSE(store.save(log));
+    EXPECT_FALSE(store.save(log));
+    EXPECT_EQ(readFile(target), before);
+    EXPECT_EQ(test::modeOf(target), 0444u);
+    EXPECT_EQ(capture.lines().size(), 1u);
 }
 
 TEST_F(GateLogStoreTest, AMissingFileLoadsEmptyWithoutALogLine) {

@@ -98,33 +98,122 @@ TEST_F(SessionRegistryTest, MissingFileLoadsAsNothingWithoutALogLine) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(SessionRegistryTest, CorruptFilesLoadAsNothingAreLoggedAndLeftAlone) {
-    SessionRegistry registry(file());
-    registry.save(sampleState());
-    auto good = nlohmann::json::parse(readFile(file()));
+// The files beside the cache whose names mark them as kept because they could not be read.
+std::vector<std::filesystem::path> keptAside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(file.filename().string() + ".unreadable-"))
+            found.push_back(entry.path());
+    return found;
+}
 
-    auto oneBadRecord = good;
-    oneBadRecord["sessions"]["b"].erase("lastActivity");
-    auto wrongType = good;
-    wrongType["sessions"]["a"]["turns"] = "two";
-    std::string cases[] = {"not json at all", "[]", R"({"other":{}})", oneBadRecord.dump(), wrongType.dump()};
+TEST_F(SessionRegistryTest, AFileThatIsNoTableIsMovedAsideAndLoadsAsNothing) {
+    SessionRegistry registry(file());
+    std::filesystem::create_directories(file().parent_path());
+    std::string cases[] = {"not json at all", "[]", R"({"other":{}})", R"({"sessions":[]})"};
     for (const auto& contents : cases) {
-        SCOPED_TRACE(contents.substr(0, 40));
+        SCOPED_TRACE(contents);
+        for (const auto& old : keptAside(file())) std::filesystem::remove(old);
         writeFile(file(), contents);
-        struct stat before {};
-        ASSERT_EQ(::stat(file().c_str(), &before), 0);
         LogCapture log;
         EXPECT_FALSE(registry.load().has_value());
         auto lines = log.lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].category, "session");
         EXPECT_EQ(lines[0].level, LogLevel::error);
-        EXPECT_EQ(lines[0].message, "ignoring corrupt session cache at <private>: <private>");
-        EXPECT_EQ(readFile(file()), contents);  // not rewritten
-        struct stat after {};
-        ASSERT_EQ(::stat(file().c_str(), &after), 0);
-        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_TRUE(lines[0].message.starts_with(
+            "session cache sessions.json cannot be read; moved aside as sessions.json.unreadable-"));
+        auto kept = keptAside(file());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readFile(kept[0]), contents);  // byte for byte
+        EXPECT_FALSE(std::filesystem::exists(file()));
+
+        // The next save starts afresh and leaves the kept file alone.
+        registry.save(sampleState());
+        EXPECT_EQ(registry.load()->sessions.size(), 3u);
+        EXPECT_EQ(readFile(kept[0]), contents);
     }
+}
+
+TEST_F(SessionRegistryTest, ARecordThatCannotBeReadIsSkippedAndTheFileKeptBeforeTheRewrite) {
+    SessionRegistry registry(file());
+    registry.save(sampleState());
+    auto good = nlohmann::json::parse(readFile(file()));
+
+    auto missingMember = good;
+    missingMember["sessions"]["b"].erase("lastActivity");
+    auto wrongType = good;
+    wrongType["sessions"]["b"]["turns"] = "two";
+    auto unknownStatus = good;
+    unknownStatus["sessions"]["b"]["status"] = "dancing";
+    auto otherID = good;
+    otherID["sessions"]["b"]["id"] = "a";
+    for (const auto& value : {missingMember, wrongType, unknownStatus, otherID}) {
+        const std::string contents = value.dump();
+        SCOPED_TRACE(contents.substr(0, 60));
+        for (const auto& old : keptAside(file())) std::filesystem::remove(old);
+        writeFile(file(), contents);
+        LogCapture log;
+        auto loaded = registry.load();
+        ASSERT_TRUE(loaded.has_value());
+        EXPECT_EQ(loaded->sessions.size(), 2u);
+        EXPECT_TRUE(loaded->sessions.contains("a"));
+        EXPECT_TRUE(loaded->sessions.contains("demo-1"));
+        auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].category, "session");
+        EXPECT_EQ(lines[0].message, "skipping unreadable session record b");
+        EXPECT_TRUE(lines[1].message.starts_with(
+            "session cache sessions.json could be read only in part; a copy is kept as sessions.json.unreadable-"));
+        auto kept = keptAside(file());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readFile(kept[0]), contents);
+        EXPECT_EQ(readFile(file()), contents);  // still there until the next save
+
+        registry.save(*loaded);
+        EXPECT_EQ(readFile(kept[0]), contents);
+        EXPECT_EQ(registry.load()->sessions.size(), 2u);
+    }
+}
+
+TEST_F(SessionRegistryTest, OneUnknownStatusAmongTwoThousandCostsThatRecordAlone) {
+    SessionRegistry registry(file());
+    SessionState state;
+    for (int i = 0; i < 2000; ++i) {
+        auto id = "session-" + std::to_string(i);
+        state.sessions.emplace(id, sampleSession(id));
+    }
+    registry.save(state);
+    auto value = nlohmann::json::parse(readFile(file()));
+    value["sessions"]["session-1234"]["status"] = "somethingNew";
+    writeFile(file(), value.dump());
+
+    LogCapture log;
+    auto loaded = registry.load();
+    ASSERT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded->sessions.size(), 1999u);
+    EXPECT_FALSE(loaded->sessions.contains("session-1234"));
+    EXPECT_TRUE(log.contains("session", "skipping unreadable session record session-1234"));
+}
+
+TEST_F(SessionRegistryTest, ALinkIsWrittenThroughAndAReadOnlyFileIsLeftAlone) {
+    const auto target = home.root() / "dotfiles" / "sessions.json";
+    writeFile(target, R"({"sessions":{}})");
+    std::filesystem::create_directories(file().parent_path());
+    std::filesystem::create_symlink(target, file());
+    SessionRegistry registry(file());
+    registry.save(sampleState());
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(SessionRegistry(target).load()->sessions.size(), 3u);
+
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const std::string before = readFile(target);
+    LogCapture log;
+    registry.save(SessionState{});
+    registry.save(SessionState{});
+    EXPECT_EQ(readFile(target), before);
+    EXPECT_EQ(modeOf(target), 0444u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(SessionRegistryTest, UnknownMembersAreIgnored) {
