@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "CardMarkup/AgentText.hpp"
-#include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
+#include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCardParts.hpp"
