@@ -74,7 +74,7 @@ TEST_F(CodexHookInstallerTests, NoFileGivesExactlyTheBlock) {
     EXPECT_EQ(installer.status(), HookInstallStatus::notInstalled());
     installer.install(kHook);
     EXPECT_EQ(read(), kBlock);
-    EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+    EXPECT_EQ(installer.status(), HookInstallStatus::awaitingTrust(kWaitsForTrust));
     installer.uninstall();
     EXPECT_EQ(read(), "") << "a file that held only the block becomes empty";
 }
@@ -112,7 +112,7 @@ TEST_F(CodexHookInstallerTests, ALeadingByteOrderMarkStaysThroughInstallAndUnins
         write(each.before);
         installer.install(kHook);
         EXPECT_EQ(read(), each.installed);
-        EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+        EXPECT_EQ(installer.status(), HookInstallStatus::awaitingTrust(kWaitsForTrust));
         installer.uninstall();
         EXPECT_EQ(read(), each.uninstalled);
         fs::remove(config.string() + ".corvane.bak");
@@ -159,7 +159,7 @@ TEST_F(CodexHookInstallerTests, StrayMentionIsAConflict) {
     write("notify = [\"/home/me/.corvane/bin/corvane-hook\"]\n");
     EXPECT_EQ(installer.status(), HookInstallStatus::conflict("unmanaged Corvane entries in " + config.string()));
     installer.install(kHook);
-    EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+    EXPECT_EQ(installer.status(), HookInstallStatus::awaitingTrust(kWaitsForTrust));
     test::writeFile(config, read() + trust(config));
     EXPECT_EQ(installer.status(), HookInstallStatus::installed());
     write("x = \"tessivar-hook\"\n");
@@ -291,7 +291,7 @@ TEST_F(CodexHookInstallerTests, InstalledOnlyWhenEveryEventIsTrusted) {
         if (c.installed)
             EXPECT_EQ(installer.status(), HookInstallStatus::installed());
         else
-            EXPECT_EQ(installer.status(), HookInstallStatus::conflict(kWaitsForTrust));
+            EXPECT_EQ(installer.status(), HookInstallStatus::awaitingTrust(kWaitsForTrust));
     }
 }
 
