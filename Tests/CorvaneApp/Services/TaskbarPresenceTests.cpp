@@ -80,7 +80,7 @@ protected:
         window.show();
     }
     static void settle() {
-        corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
+        corvane::test::keepRunningFor(std::chrono::milliseconds(30));
     }
 
     std::shared_ptr<test::FakeWindowSystem> windows;

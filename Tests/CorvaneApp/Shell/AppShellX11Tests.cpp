@@ -90,7 +90,7 @@ void keepScreenshot(const QImage& image, const std::string& name) {
 class ShellOnX11Test : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
         DefaultsStore::resetStandard();
         LaunchOptions::setArguments({});
     }
@@ -154,11 +154,11 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     auto placed = gDisplay->describe(icons.front());
     ASSERT_TRUE(placed);
     QRect icon(placed->x, placed->y, placed->width, placed->height);
-    test::waitUntil([] { return false; }, 200ms);
+    test::keepRunningFor(200ms);
     // Where a click on the icon opens it.
     item->popUp(icon.bottomLeft() + QPoint(0, 2));
     ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
-    test::waitUntil([] { return false; }, 300ms);
+    test::keepRunningFor(300ms);
 
     QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     keepScreenshot(screen, "tray-menu.png");
@@ -185,7 +185,7 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
     EXPECT_EQ(window->menuBar(), delegate->mainMenu());
-    test::waitUntil([] { return false; }, 300ms);
+    test::keepRunningFor(300ms);
 
     // The window as the screen shows it, with the window manager's frame.
     QRect frame = window->frameGeometry();
@@ -199,7 +199,7 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
 
     // The window manager keeps the window at least at its minimum.
     gDisplay->requestSize(window->winId(), 300, 200);
-    test::waitUntil([] { return false; }, 500ms);
+    test::keepRunningFor(500ms);
     EXPECT_GE(controller->view()->width(), 816);
     EXPECT_GE(controller->view()->height(), 520);
 }
@@ -247,7 +247,7 @@ TEST_F(ShellOnX11Test, TerminationSavesTheSessionCacheAndTheGateLog) {
 class CorvaneProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         environment = gDisplay->programEnvironment(home.root());
@@ -293,7 +293,7 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowIts
     int menuBar = window->height - 620;
 
     gDisplay->requestSize(window->id, 300, 200);
-    test::waitUntil([&] { return false; }, 500ms);
+    test::keepRunningFor(500ms);
     window = shownWindow(app.pid());
     ASSERT_TRUE(window);
     EXPECT_GE(window->width, 816);
@@ -344,7 +344,7 @@ TEST_F(CorvaneProgramTest, SecondLaunchWithALinkHandsItOverAndEnds) {
     EXPECT_EQ(second.wait(10s), 0);  // 0 only once the first took the link
     EXPECT_TRUE(first.running());
     // A link is no reopen: the window stays closed.
-    test::waitUntil([&] { return false; }, 300ms);
+    test::keepRunningFor(300ms);
     EXPECT_FALSE(shownWindow(first.pid()));
 }
 

@@ -62,7 +62,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
+        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
         BuiltinWidgetModels models;
         models.defaults = &defaults;
         models.firstSteps = &firstSteps;
