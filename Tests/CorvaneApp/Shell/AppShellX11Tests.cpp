@@ -151,18 +151,33 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     StatusItem* item = delegate->statusItem();
     std::vector<unsigned long> icons;
     ASSERT_TRUE(test::waitUntil([&] { return !(icons = gDisplay->trayIcons()).empty(); }, 5s));
-    auto placed = gDisplay->describe(icons.front());
-    ASSERT_TRUE(placed);
-    QRect icon(placed->x, placed->y, placed->width, placed->height);
-    test::keepRunningFor(200ms);
+    // Where the tray host has put the icon, once it stays there.
+    QRect icon;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto placed = gDisplay->describe(icons.front());
+            if (!placed) return false;
+            const QRect now(placed->x, placed->y, placed->width, placed->height);
+            const bool still = now == icon && now.isValid();
+            icon = now;
+            return still;
+        },
+        5s));
     // Where a click on the icon opens it.
     item->popUp(icon.bottomLeft() + QPoint(0, 2));
     ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
-    test::keepRunningFor(300ms);
 
-    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The screen once the open menu has drawn its items.
+    QImage screen;
+    QRect menu;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            menu = item->menu()->geometry();
+            return colourCount(screen, menu) > 8;
+        },
+        3s));
     keepScreenshot(screen, "tray-menu.png");
-    QRect menu = item->menu()->geometry();
     EXPECT_GT(menu.height(), 100);
     EXPECT_GT(colourCount(screen, menu), 8u) << "the open menu shows its items";
     // The mark in the tray: the body's colour is there, and the eyes let the tray show through.
@@ -185,14 +200,22 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
     EXPECT_EQ(window->menuBar(), delegate->mainMenu());
-    test::keepRunningFor(300ms);
 
-    // The window as the screen shows it, with the window manager's frame.
-    QRect frame = window->frameGeometry();
-    QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    // The window as the screen shows it, with the window manager's frame, once the sidebar is drawn.
+    QRect frame;
+    QImage shot;
+    QRect sidebar;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            frame = window->frameGeometry();
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                       .toImage();
+            sidebar = QRect(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
+            return colourCount(shot, sidebar) > 8;
+        },
+        3s));
     keepScreenshot(shot, "main-window.png");
-    QRect sidebar(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
     EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
     QRect detail(controller->view()->mapToGlobal(QPoint(300, 100)) - frame.topLeft(), QSize(400, 300));
     EXPECT_EQ(colourCount(shot, detail), 1u) << "the settings column stays empty until its pages exist";
@@ -311,10 +334,21 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheWindowCentredALittleHighOnTheIslandsSc
     auto app = start({"--settings"});
     std::optional<PrivateDisplay::Window> window;
     ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
-    // The frame's outer corner, where the window was placed, from the client area and the frame.
+    // The frame's outer corner, where the window was placed, from the client area and the frame:
+    // read once the window manager has framed the window and it has stopped moving.
     int left = 0, top = 0;
-    const std::string extents = gDisplay->xprop(window->id, "_NET_FRAME_EXTENTS");
-    ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %*d, %d", &left, &top), 2) << extents;
+    std::string extents;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            extents = gDisplay->xprop(window->id, "_NET_FRAME_EXTENTS");
+            const auto before = window;
+            window = shownWindow(app.pid());
+            return std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %*d, %d", &left, &top) == 2 &&
+                   window && before && window->x == before->x && window->y == before->y &&
+                   window->width == before->width && window->height == before->height;
+        },
+        10s))
+        << extents;
 
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_GT(visible.top(), 0) << "the tray host reserves the top";

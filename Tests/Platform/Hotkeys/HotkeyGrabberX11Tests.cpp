@@ -28,7 +28,8 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (!display || display->name().empty()) FAIL() << "the private X display did not start: " << (display ? display->why() : std::string());
+        if (!display || display->name().empty())
+            FAIL() << "the private X display did not start: " << (display ? display->why() : std::string());
     }
 
     bool press(const std::string& keys) {
