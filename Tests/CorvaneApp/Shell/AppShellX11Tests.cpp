@@ -151,18 +151,21 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     StatusItem* item = delegate->statusItem();
     std::vector<unsigned long> icons;
     ASSERT_TRUE(test::waitUntil([&] { return !(icons = gDisplay->trayIcons()).empty(); }, 5s));
-    // Where the tray host has put the icon, once it stays there.
+    // Where the tray host has put the icon: inside its 28-px strip at the top, and staying there.
     QRect icon;
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            const auto placed = gDisplay->describe(icons.front());
+            icons = gDisplay->trayIcons();
+            const auto placed = icons.empty() ? std::nullopt : gDisplay->describe(icons.front());
             if (!placed) return false;
             const QRect now(placed->x, placed->y, placed->width, placed->height);
-            const bool still = now == icon && now.isValid();
+            const bool still = now == icon && now.isValid() && now.top() >= 0 && now.bottom() < 28;
             icon = now;
+            if (!still) test::keepRunningFor(std::chrono::milliseconds(50));
             return still;
         },
-        5s));
+        5s))
+        << icon.x() << "," << icon.y() << " " << icon.width() << "×" << icon.height();
     // Where a click on the icon opens it.
     item->popUp(icon.bottomLeft() + QPoint(0, 2));
     ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
