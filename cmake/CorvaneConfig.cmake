@@ -38,6 +38,7 @@ function(corvane_library name)
   target_include_directories(${name} PUBLIC ${CORVANE_INCLUDE_ROOTS})
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS} corvane_config)
   corvane_record_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR})
+  corvane_defer_precompiled_headers(${name})
 endfunction()
 
 # Writes every recorded target with its folder and the targets it links, directly or not, to
@@ -69,6 +70,7 @@ function(corvane_add_gtest name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests)
   corvane_record_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  corvane_defer_precompiled_headers(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} CorvaneTestSupport GTest::gtest GTest::gtest_main GTest::gmock corvane_config)
   set(labels ${T_LABELS})
   if(NOT labels)
@@ -81,4 +83,100 @@ function(corvane_add_gtest name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# --- Precompiled headers -------------------------------------------------------------------------
+# Qt's widget headers cost more to read than most of our files cost to compile, so every target
+# that uses Qt Widgets reads them once, precompiled: libraries share one header, test programs
+# another that adds GoogleTest. A header precompiled for one target is only valid in another when
+# the flags and macros that the headers look at are the same, so a target whose dependencies add
+# -pthread or _REENTRANT (pkg-config's glib, speech-dispatcher, libcanberra …) is left without it.
+# The core, which has no Qt, compiles faster without a precompiled header.
+option(CORVANE_PRECOMPILED_HEADERS "Precompile the Qt and GoogleTest headers of the Qt targets" ON)
+
+set(CORVANE_PCH_STANDARD <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <filesystem>
+  <functional> <map> <memory> <optional> <set> <string> <string_view> <utility> <variant> <vector>)
+set(CORVANE_PCH_QT <QtCore/QCoreApplication> <QtCore/QEvent> <QtCore/QObject> <QtCore/QPointer>
+  <QtCore/QRectF> <QtCore/QString> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QMimeData> <QtGui/QColor>
+  <QtGui/QFontMetricsF> <QtGui/QGuiApplication> <QtGui/QImage> <QtGui/QMouseEvent> <QtGui/QPainter>
+  <QtGui/QPainterPath> <QtGui/QScreen> <QtGui/QWindow> <QtWidgets/QAbstractButton>
+  <QtWidgets/QApplication> <QtWidgets/QBoxLayout> <QtWidgets/QGraphicsOpacityEffect>
+  <QtWidgets/QLabel> <QtWidgets/QWidget>)
+
+# The targets of `name`'s compile: what it links and, through their interfaces, what those link.
+function(corvane_compile_closure name out)
+  get_target_property(pending ${name} LINK_LIBRARIES)
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending item)
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+    if(more)
+      list(APPEND pending ${more})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Whether `name` compiles with Qt Widgets and with nothing that would make a shared header invalid.
+# Run at the end of the target's folder, where the pkg-config targets it links are visible.
+function(corvane_pch_fits name out)
+  corvane_compile_closure(${name} closure)
+  set(fits FALSE)
+  if(Qt6::Widgets IN_LIST closure)
+    set(fits TRUE)
+  endif()
+  foreach(item IN LISTS closure)
+    get_target_property(options ${item} INTERFACE_COMPILE_OPTIONS)
+    get_target_property(definitions ${item} INTERFACE_COMPILE_DEFINITIONS)
+    if("-pthread" IN_LIST options OR "_REENTRANT" IN_LIST definitions OR "-D_REENTRANT" IN_LIST options)
+      set(fits FALSE)
+    endif()
+  endforeach()
+  set(${out} ${fits} PARENT_SCOPE)
+endfunction()
+
+# Gives `name` the shared header that fits it, if one does: test programs and test libraries (they
+# link GoogleTest) the one with GoogleTest, the others the Qt one.
+function(corvane_use_precompiled_headers name)
+  if(NOT TARGET corvane_pch_qt)
+    return()
+  endif()
+  corvane_pch_fits(${name} fits)
+  if(NOT fits)
+    return()
+  endif()
+  corvane_compile_closure(${name} closure)
+  if(GTest::gtest IN_LIST closure)
+    target_precompile_headers(${name} REUSE_FROM corvane_pch_qt_test)
+  else()
+    target_precompile_headers(${name} REUSE_FROM corvane_pch_qt)
+  endif()
+endfunction()
+
+# Decides on the precompiled header once the calling folder is read, when the target's links are known.
+macro(corvane_defer_precompiled_headers name)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL corvane_use_precompiled_headers [[${name}]])")
+endmacro()
+
+# The two targets that hold the shared headers. Call once from the top level, after Qt and
+# GoogleTest (when the tests are built) are found.
+function(corvane_add_precompiled_headers)
+  if(NOT CORVANE_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(stub ${PROJECT_BINARY_DIR}/generated/corvane_pch_stub.cpp)
+  file(WRITE ${stub} "// The one source of the targets that hold the shared precompiled headers.\n")
+  add_library(corvane_pch_qt OBJECT ${stub})
+  target_link_libraries(corvane_pch_qt PRIVATE Qt6::Widgets corvane_config)
+  target_precompile_headers(corvane_pch_qt PRIVATE ${CORVANE_PCH_STANDARD} ${CORVANE_PCH_QT})
+  if(NOT TARGET GTest::gtest)
+    return()
+  endif()
+  add_library(corvane_pch_qt_test OBJECT ${stub})
+  target_link_libraries(corvane_pch_qt_test PRIVATE Qt6::Widgets GTest::gtest corvane_config)
+  target_precompile_headers(corvane_pch_qt_test PRIVATE ${CORVANE_PCH_STANDARD} ${CORVANE_PCH_QT} <gtest/gtest.h>)
 endfunction()

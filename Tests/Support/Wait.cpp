@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace corvane::test {
@@ -10,13 +12,23 @@ namespace {
 
 std::atomic<EventPump> gPump{nullptr};
 
-}  // namespace
+double waitScale() {
+    static const double scale = [] {
+        if (const char* text = std::getenv("CORVANE_TEST_WAIT_SCALE")) {
+            try {
+                const double value = std::stod(text);
+                if (value >= 1) return value;
+            } catch (const std::exception&) {
+            }
+        }
+        return 6.0;
+    }();
+    return scale;
+}
 
-void setEventPump(EventPump pump) { gPump.store(pump); }
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds span) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + timeout;
+    const auto deadline = steady_clock::now() + span;
     microseconds pause(1000);
     while (!condition()) {
         if (steady_clock::now() >= deadline) return condition();
@@ -28,6 +40,24 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         pause = std::min(pause * 2, longest);
     }
     return true;
+}
+
+}  // namespace
+
+void setEventPump(EventPump pump) { gPump.store(pump); }
+
+std::chrono::milliseconds patience(std::chrono::milliseconds expected) {
+    using namespace std::chrono;
+    const auto scaled = duration_cast<milliseconds>(duration<double, std::milli>(expected) * waitScale());
+    return std::min(scaled, std::max(expected, milliseconds(seconds(60))));
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    return waitFor(condition, patience(timeout));
+}
+
+void keepRunningFor(std::chrono::milliseconds span) {
+    waitFor([] { return false; }, span);
 }
 
 }  // namespace corvane::test

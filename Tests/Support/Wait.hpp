@@ -6,10 +6,22 @@
 
 namespace corvane::test {
 
-// Waits until `condition` holds or `timeout` has passed, and answers the condition. While it waits
-// the Qt event loop runs when the test program has an application (made by ensureApplication());
-// otherwise it sleeps between checks, a millisecond at first, backing off to 20 ms.
+// How long a test may wait for something it expects, on this machine: `expected` is what the wait
+// takes on a quiet machine; the deadline is that many times longer (6 by default, so 5 s become
+// 30 s, long enough for a window to map on a busy two-core machine; CORVANE_TEST_WAIT_SCALE sets
+// the factor), but at most a minute unless `expected` is longer already. A passing test never
+// waits for the deadline, only a failing one does.
+std::chrono::milliseconds patience(std::chrono::milliseconds expected);
+
+// Waits until `condition` holds or patience(timeout) has passed, and answers the condition. While
+// it waits the Qt event loop runs when the test program has an application (made by
+// ensureApplication()); otherwise it sleeps between checks, a millisecond at first, backing off to
+// 20 ms. It returns as soon as the condition holds.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Runs the event loop (or sleeps) for exactly `span`, however busy the machine: for a test that
+// shows that something does NOT happen within a time, which no condition can tell early.
+void keepRunningFor(std::chrono::milliseconds span);
 
 // Whether a future has its value, without waiting: a condition for waitUntil.
 template <class T>

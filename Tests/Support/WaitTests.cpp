@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -24,13 +25,30 @@ TEST(WaitUntil, GivesUpAfterTheTimeOutWithOneLastCheck) {
     int checks = 0;
     EXPECT_FALSE(waitUntil([&] { return ++checks < 0; }, 100ms));
     auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(waited, 100ms);
-    EXPECT_LT(waited, 2s);
+    EXPECT_GE(waited, patience(100ms));
+    EXPECT_LT(waited, patience(100ms) + 2s);
     EXPECT_GE(checks, 2);
 
     // A condition that comes true right at the end still counts.
     auto deadline = std::chrono::steady_clock::now() + 50ms;
     EXPECT_TRUE(waitUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, 50ms));
+}
+
+TEST(WaitUntil, GivesABusyMachineSixTimesTheQuietTimeUpToAMinute) {
+    EXPECT_GE(patience(5s), 5s);
+    EXPECT_EQ(patience(90s), 90s);  // never shorter than asked
+    if (std::getenv("CORVANE_TEST_WAIT_SCALE")) return;
+    EXPECT_EQ(patience(5s), 30s);
+    EXPECT_EQ(patience(300ms), 1800ms);
+    EXPECT_EQ(patience(20s), 60s);
+}
+
+TEST(WaitUntil, KeepRunningForWaitsTheWholeSpanUnscaled) {
+    auto started = std::chrono::steady_clock::now();
+    keepRunningFor(150ms);
+    auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, 150ms);
+    EXPECT_LT(waited, 2s);
 }
 
 TEST(WaitUntil, SeesWhatAnotherThreadDoes) {

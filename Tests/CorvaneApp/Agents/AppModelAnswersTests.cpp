@@ -112,7 +112,7 @@ TEST_F(AppModelAnswersTest, AClickOnAReplacedRequestDoesNothing) {
     size_t records = model->gateLog().records.size();
     moments.clear();
     model->resolve(stale, PermissionDecision::deny);  // drawn from the first request
-    waitUntil([] { return false; }, 200ms);
+    keepRunningFor(200ms);
     EXPECT_TRUE(hasPendingGate("s1"));
     EXPECT_TRUE(moments.empty());
     EXPECT_EQ(model->gateLog().records.size(), records);
@@ -127,7 +127,7 @@ TEST_F(AppModelAnswersTest, AGateTheBridgeNoLongerHoldsLeavesTheLogAlone) {
     reply.wait();
     ASSERT_TRUE(waitUntil([&] { return bridge->heldGateCount().get() == 0; }));
     model->resolve(clicked, PermissionDecision::allowOnce);
-    waitUntil([] { return false; }, 300ms);
+    keepRunningFor(300ms);
     EXPECT_TRUE(model->gateLog().records.empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(AppModelAnswersTest, AnsweringAQuestionWritesNoGateRecord) {
     EXPECT_EQ(directive->action, HookDirective::Action::allow);
     ASSERT_TRUE(directive->answers.has_value());
     EXPECT_EQ(directive->answers->at("Which database?"), "Postgres");
-    waitUntil([] { return false; }, 200ms);
+    keepRunningFor(200ms);
     EXPECT_TRUE(model->gateLog().records.empty());
     EXPECT_TRUE(moments.empty());
 }

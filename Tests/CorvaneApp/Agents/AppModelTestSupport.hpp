@@ -41,7 +41,7 @@ protected:
         model.reset();
         if (bridge) bridge->stop();
         bridge.reset();
-        waitUntil([] { return false; }, std::chrono::milliseconds(10));
+        keepRunningFor(std::chrono::milliseconds(10));
     }
 
     std::filesystem::path stateFile(const char* name) const { return home.root() / "state" / name; }

@@ -51,8 +51,8 @@ std::string readText(const QImage& image, const QRect& area, const std::string& 
 class AgentsProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
-        if (!gDisplay->startTopPanel()) GTEST_SKIP() << "tint2 did not start";
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
+        if (!gDisplay->startTopPanel()) FAIL() << gDisplay->why();
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(fs::exists(program)) << program;
         environment = gDisplay->programEnvironment(home.root());

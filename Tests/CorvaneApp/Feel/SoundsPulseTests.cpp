@@ -41,7 +41,7 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     test::TemporaryHome home;
     DefaultsStore::resetStandard();
     test::PrivateSoundServer server;
-    if (!server.start()) GTEST_SKIP() << server.why();
+    if (!server.start()) FAIL() << server.why();
     home.setEnv("PULSE_SERVER", server.address());
     const test::EnvironmentChanges env{{"PULSE_SERVER", server.address()}};
 

@@ -66,7 +66,7 @@ protected:
         model.reset();
         if (bridge) bridge->stop();
         bridge.reset();
-        waitUntil([] { return false; }, std::chrono::milliseconds(10));
+        keepRunningFor(std::chrono::milliseconds(10));
     }
 
     static HookPayload payload(const std::string& event, nlohmann::json body, const std::string& cwd = "/work/site") {
@@ -154,7 +154,7 @@ protected:
     // Runs the event loop a while and says whether the future is still waiting.
     template <typename T>
     static bool stillWaiting(std::future<T>& future, std::chrono::milliseconds wait) {
-        waitUntil([] { return false; }, wait);
+        keepRunningFor(wait);
         return !ready(future);
     }
 

@@ -92,10 +92,10 @@ TEST_F(PermissionCardKeyTest, KeysMoveToTheNextCardOnlyAfterItsPause) {
     EXPECT_EQ(ownerReply.get()->action, Action::allow);
     ASSERT_TRUE(waitUntil([&] { return other.ownsKeys(); }, 1s));
     EXPECT_TRUE(other.settling());
-    waitUntil([] { return false; }, 200ms);
+    keepRunningFor(200ms);
     key(&window.widget, Qt::Key_Y);
     EXPECT_TRUE(stillWaiting(otherReply, 150ms));
-    waitUntil([] { return false; }, 450ms);
+    keepRunningFor(450ms);
     EXPECT_FALSE(other.settling());
     key(&window.widget, Qt::Key_Y);
     ASSERT_TRUE(waitUntil([&] { return ready(otherReply); }));
@@ -117,10 +117,10 @@ TEST_F(PermissionCardKeyTest, TheNextRequestOfTheSessionWaitsOutThePause) {
     ASSERT_NE(view.request().id, firstID);
     EXPECT_EQ(view.request().command, "make test");
     EXPECT_TRUE(view.settling());
-    waitUntil([] { return false; }, 200ms);
+    keepRunningFor(200ms);
     key(&view, Qt::Key_Y);
     EXPECT_TRUE(stillWaiting(second, 100ms));
-    waitUntil([] { return false; }, 500ms);
+    keepRunningFor(500ms);
     key(&view, Qt::Key_Y);
     ASSERT_TRUE(waitUntil([&] { return ready(second); }));
     EXPECT_EQ(second.get()->action, Action::allow);
@@ -130,9 +130,9 @@ TEST_F(PermissionCardKeyTest, ALaterPauseReplacesAnEarlierOne) {
     auto reply = hold("s1", bash("s1", "make deploy"));
     PermissionCardView& view = card("s1");
     view.settle();
-    waitUntil([] { return false; }, 400ms);
+    keepRunningFor(400ms);
     view.settle();
-    waitUntil([] { return false; }, 350ms);  // 0.75 s after the first, 0.35 s after the second
+    keepRunningFor(350ms);  // 0.75 s after the first, 0.35 s after the second
     EXPECT_TRUE(view.settling());
     view.answer(PermissionDecision::allowOnce);
     EXPECT_TRUE(stillWaiting(reply, 50ms));

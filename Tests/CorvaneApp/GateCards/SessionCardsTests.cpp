@@ -567,7 +567,7 @@ protected:
         auto done = std::move(pending);
         pending = nullptr;
         done(std::move(trouble));
-        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        keepRunningFor(std::chrono::milliseconds(50));
     }
     std::vector<std::string> prompts;
     AppModel::Completion pending;

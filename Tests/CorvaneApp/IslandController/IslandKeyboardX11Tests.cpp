@@ -54,8 +54,8 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
-        if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
+        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
+        if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
         home.setEnv(PanelWindowLayer::modeVariable, GetParam());
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
@@ -167,7 +167,7 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
     ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 2s));
     EXPECT_LE(std::chrono::steady_clock::now() - released, 100ms);
     // The refusal lifts after 50 ms without the panel taking the keyboard back.
-    waitUntil([] { return false; }, 300ms);
+    keepRunningFor(300ms);
     EXPECT_FALSE(panel->refusesKeyStatus());
     EXPECT_EQ(layer->activeWindow(), terminal);
     EXPECT_EQ(traceCount("BOUNCED"), 0u);

@@ -38,8 +38,8 @@ std::string readText(const QImage& image, const QRect& area, const std::string& 
 class IslandProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
-        if (!gDisplay->startTopPanel()) GTEST_SKIP() << "tint2 did not start";
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
+        if (!gDisplay->startTopPanel()) FAIL() << gDisplay->why();
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         environment = gDisplay->programEnvironment(home.root());
@@ -909,7 +909,8 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
     const auto cleared = std::chrono::steady_clock::now();
     ASSERT_TRUE(test::waitUntil([&] { return test::readFile(cache).find("first-run-1") == std::string::npos; }, 1500ms))
         << test::readFile(cache);
-    EXPECT_LT(std::chrono::steady_clock::now() - cleared, 1500ms);
+    // Soon, as the wait allows it on this machine: not at the next periodic save.
+    EXPECT_LT(std::chrono::steady_clock::now() - cleared, test::patience(1500ms));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (!why.empty()) GTEST_SKIP() << "no X display for the test: " << why;
+        if (!why.empty()) FAIL() << "the private X display did not start: " << why;
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         environment = display->programEnvironment(home.root());

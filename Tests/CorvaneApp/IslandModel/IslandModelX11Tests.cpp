@@ -41,7 +41,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
+        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
     }
 
     static PrivateDisplay* display;

@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, ChoosingATabSetsThePageAndClearsTheSearch) {
 TEST_F(MainWindowTest, NoFocusRightAfterOpeningAndSearchShortcutFocusesTheField) {
     auto controller = makeController();
     controller->present();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    test::keepRunningFor(std::chrono::milliseconds(50));
     QWidget* focused = QApplication::focusWidget();
     EXPECT_TRUE(!focused || !qobject_cast<QLineEdit*>(focused));
 
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, NoFocusRightAfterOpeningAndSearchShortcutFocusesTheField)
 TEST_F(MainWindowTest, ClickingOutsideATextFieldEndsTheEditing) {
     auto controller = makeController();
     controller->present();
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));  // past the focus clearing of the opening
+    test::keepRunningFor(std::chrono::milliseconds(50));  // past the focus clearing of the opening
     QLineEdit* field = controller->view()->sidebar()->searchField()->editor();
     field->setFocus();
     ASSERT_TRUE(test::waitUntil([&] { return field->hasFocus(); }));

@@ -55,8 +55,8 @@ struct Geometry {
 class PointerProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
-        if (!gDisplay->startTopPanel()) GTEST_SKIP() << "tint2 did not start";
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
+        if (!gDisplay->startTopPanel()) FAIL() << gDisplay->why();
         environment = gDisplay->programEnvironment(home.root());
         environment["CORVANE_DEBUG"] = "";
         move(1500, 1000);

@@ -146,7 +146,7 @@ TEST_F(RepositoryModelTest, ABurstEndsInOneRefreshAfterTheLastUpdate) {
     for (int i = 0; i < 5; ++i) {
         model->update({"/w/a"});
         last = std::chrono::steady_clock::now();
-        test::waitUntil([] { return false; }, 150ms);
+        test::keepRunningFor(150ms);
         EXPECT_EQ(git.calls(), 0u);
     }
     ASSERT_TRUE(test::waitUntil([&] { return git.calls() > 0; }, 2s));
@@ -173,7 +173,7 @@ TEST_F(RepositoryModelTest, TheSwitch) {
     auto before = git.calls();
     model->update({"/w/b"});
     EXPECT_FALSE(model->isRefreshing());
-    test::waitUntil([] { return false; }, 600ms);
+    test::keepRunningFor(600ms);
     EXPECT_EQ(git.calls(), before);
     EXPECT_TRUE(model->repositories().empty());
 
@@ -192,7 +192,7 @@ TEST_F(RepositoryModelTest, SwitchingOffDropsARefreshUnderWayOrWaiting) {
     EXPECT_FALSE(model->isRefreshing());
     git.release();
     // The held answer comes back and is dropped; the second repository is never asked about.
-    test::waitUntil([] { return false; }, 500ms);
+    test::keepRunningFor(500ms);
     EXPECT_TRUE(model->repositories().empty());
     EXPECT_EQ(git.statusRoots().size(), 1u);
     EXPECT_EQ(changes, 0);
@@ -201,7 +201,7 @@ TEST_F(RepositoryModelTest, SwitchingOffDropsARefreshUnderWayOrWaiting) {
     model->setEnabled(true);
     model->update({"/w/b"});
     model->setEnabled(false);
-    test::waitUntil([] { return false; }, 700ms);
+    test::keepRunningFor(700ms);
     EXPECT_EQ(git.statusRoots().size(), 1u);
     EXPECT_TRUE(model->repositories().empty());
 }

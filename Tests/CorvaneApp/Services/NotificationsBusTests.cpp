@@ -11,6 +11,7 @@
 #include "Support/Wait.hpp"
 
 using namespace corvane;
+using corvane::test::keepRunningFor;
 using corvane::test::waitUntil;
 
 namespace {
@@ -19,7 +20,7 @@ class NotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         corvane::test::ensureApplication();
-        if (!bus.start()) GTEST_SKIP() << bus.why();
+        if (!bus.start()) FAIL() << bus.why();
     }
     void TearDown() override { Notifications::stop(); }
 
@@ -104,7 +105,7 @@ TEST_F(NotificationsTest, ClickOnTheNotificationRoutesToTheCallOrThePage) {
     server.click(9999);
     server.dismiss(notesID);
     server.click(notesID);  // after its dismissal the id is forgotten
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    keepRunningFor(std::chrono::milliseconds(200));
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(pages.size(), 1u);
 }

@@ -13,7 +13,7 @@ using namespace corvane;
 TEST(PermissionProbes, CalendarStoreAnswersOnTheBus) {
     corvane::test::ensureApplication();
     corvane::test::PrivateBus bus;
-    if (!bus.start()) GTEST_SKIP() << bus.why();
+    if (!bus.start()) FAIL() << bus.why();
     EXPECT_FALSE(probes::calendarStoreAnswers(bus.address(), std::chrono::milliseconds(2000)));
     // A stand-in calendar store that owns the source registry's name.
     auto store = QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("calendar-store"));

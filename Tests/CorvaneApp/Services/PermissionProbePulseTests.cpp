@@ -21,7 +21,7 @@ TEST(PermissionProbes, MicrophoneIsACaptureSourceOnTheSoundServer) {
     {
         // Only the monitor of an output: no microphone.
         corvane::test::PrivateSoundServer server;
-        if (!server.start()) GTEST_SKIP() << server.why();
+        if (!server.start()) FAIL() << server.why();
         EXPECT_TRUE(reachable(server.address(), false));
     }
     corvane::test::PrivateSoundServer server;

@@ -10,7 +10,7 @@ TEST(PermissionProbes, XInputAndXTestOnARealDisplay) {
     EXPECT_FALSE(probes::displayReachable(std::string(":999")));
     EXPECT_FALSE(probes::inputExtensionAvailable(std::string(":999")));
     corvane::test::PrivateDisplay display;
-    if (!display.start({.windowManager = false})) GTEST_SKIP() << display.why();
+    if (!display.start({.windowManager = false})) FAIL() << display.why();
     auto probe = PermissionProbe::make({display.name(), std::nullopt, std::nullopt});
     EXPECT_TRUE(probe->canReadScreen());
     EXPECT_TRUE(probe->canListenToKeys());

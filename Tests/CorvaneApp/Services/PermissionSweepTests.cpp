@@ -137,7 +137,7 @@ TEST(PermissionSwitches, InputMonitoringRearmsTheHoldKeyAndOpensNoListWhenWatche
     int asked = 0;
     PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return true; }, [&] { return ++asked, false; });
     EXPECT_EQ(rearmed, 1);
-    corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    corvane::test::keepRunningFor(std::chrono::milliseconds(600));
     EXPECT_EQ(asked, 0);  // the hold key works: no list, no later check
 
     PermissionSwitch::allowInputMonitoring([&] { ++rearmed; }, [] { return false; }, [&] { return ++asked, false; });

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         corvane::test::ensureApplication();
         QuitQuestion::resetForTesting();
-        if (!bus.start()) GTEST_SKIP() << bus.why();
+        if (!bus.start()) FAIL() << bus.why();
     }
     void TearDown() override { QuitQuestion::resetForTesting(); }
 
@@ -45,7 +45,7 @@ TEST_F(QuitOnTheBusTest, LoginManagerShutdownNoticeCountsAsTheSessionEnding) {
         manager.send(signal);
     };
     notice(false);  // the end of a cancelled shutdown is no shutdown
-    corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    corvane::test::keepRunningFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(ended);
     notice(true);
     EXPECT_TRUE(corvane::test::waitUntil([&] { return ended; }));

@@ -79,9 +79,7 @@ protected:
         controller->willShow(&window);
         window.show();
     }
-    static void settle() {
-        corvane::test::waitUntil([] { return false; }, std::chrono::milliseconds(30));
-    }
+    static void settle() { corvane::test::keepRunningFor(std::chrono::milliseconds(30)); }
 
     std::shared_ptr<test::FakeWindowSystem> windows;
     std::unique_ptr<TaskbarPresence> controller;

@@ -90,7 +90,7 @@ void keepScreenshot(const QImage& image, const std::string& name) {
 class ShellOnX11Test : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
         DefaultsStore::resetStandard();
         LaunchOptions::setArguments({});
     }
@@ -151,18 +151,36 @@ TEST_F(ShellOnX11Test, TrayMenuOpensAndIsPhotographed) {
     StatusItem* item = delegate->statusItem();
     std::vector<unsigned long> icons;
     ASSERT_TRUE(test::waitUntil([&] { return !(icons = gDisplay->trayIcons()).empty(); }, 5s));
-    auto placed = gDisplay->describe(icons.front());
-    ASSERT_TRUE(placed);
-    QRect icon(placed->x, placed->y, placed->width, placed->height);
-    test::waitUntil([] { return false; }, 200ms);
+    // Where the tray host has put the icon: inside its 28-px strip at the top, and staying there.
+    QRect icon;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            icons = gDisplay->trayIcons();
+            const auto placed = icons.empty() ? std::nullopt : gDisplay->describe(icons.front());
+            if (!placed) return false;
+            const QRect now(placed->x, placed->y, placed->width, placed->height);
+            const bool still = now == icon && now.isValid() && now.top() >= 0 && now.bottom() < 28;
+            icon = now;
+            if (!still) test::keepRunningFor(std::chrono::milliseconds(50));
+            return still;
+        },
+        5s))
+        << icon.x() << "," << icon.y() << " " << icon.width() << "×" << icon.height();
     // Where a click on the icon opens it.
     item->popUp(icon.bottomLeft() + QPoint(0, 2));
     ASSERT_TRUE(test::waitUntil([&] { return item->menu()->isVisible(); }, 3s));
-    test::waitUntil([] { return false; }, 300ms);
 
-    QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The screen once the open menu has drawn its items.
+    QImage screen;
+    QRect menu;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            menu = item->menu()->geometry();
+            return colourCount(screen, menu) > 8;
+        },
+        3s));
     keepScreenshot(screen, "tray-menu.png");
-    QRect menu = item->menu()->geometry();
     EXPECT_GT(menu.height(), 100);
     EXPECT_GT(colourCount(screen, menu), 8u) << "the open menu shows its items";
     // The mark in the tray: the body's colour is there, and the eyes let the tray show through.
@@ -185,21 +203,29 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && window->isActiveWindow(); }, 5s));
     EXPECT_EQ(controller->view()->size(), CorvaneWindowController::kContentSize);
     EXPECT_EQ(window->menuBar(), delegate->mainMenu());
-    test::waitUntil([] { return false; }, 300ms);
 
-    // The window as the screen shows it, with the window manager's frame.
-    QRect frame = window->frameGeometry();
-    QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    // The window as the screen shows it, with the window manager's frame, once the sidebar is drawn.
+    QRect frame;
+    QImage shot;
+    QRect sidebar;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            frame = window->frameGeometry();
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                       .toImage();
+            sidebar = QRect(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
+            return colourCount(shot, sidebar) > 8;
+        },
+        3s));
     keepScreenshot(shot, "main-window.png");
-    QRect sidebar(controller->view()->mapToGlobal(QPoint(0, 0)) - frame.topLeft(), QSize(176, 300));
     EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
     QRect detail(controller->view()->mapToGlobal(QPoint(300, 100)) - frame.topLeft(), QSize(400, 300));
     EXPECT_EQ(colourCount(shot, detail), 1u) << "the settings column stays empty until its pages exist";
 
     // The window manager keeps the window at least at its minimum.
     gDisplay->requestSize(window->winId(), 300, 200);
-    test::waitUntil([] { return false; }, 500ms);
+    test::keepRunningFor(500ms);
     EXPECT_GE(controller->view()->width(), 816);
     EXPECT_GE(controller->view()->height(), 520);
 }
@@ -247,7 +273,7 @@ TEST_F(ShellOnX11Test, TerminationSavesTheSessionCacheAndTheGateLog) {
 class CorvaneProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        if (!gDisplay) GTEST_SKIP() << "no X display for the test: " << gWhy;
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         environment = gDisplay->programEnvironment(home.root());
@@ -293,7 +319,7 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowIts
     int menuBar = window->height - 620;
 
     gDisplay->requestSize(window->id, 300, 200);
-    test::waitUntil([&] { return false; }, 500ms);
+    test::keepRunningFor(500ms);
     window = shownWindow(app.pid());
     ASSERT_TRUE(window);
     EXPECT_GE(window->width, 816);
@@ -311,10 +337,21 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheWindowCentredALittleHighOnTheIslandsSc
     auto app = start({"--settings"});
     std::optional<PrivateDisplay::Window> window;
     ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
-    // The frame's outer corner, where the window was placed, from the client area and the frame.
+    // The frame's outer corner, where the window was placed, from the client area and the frame:
+    // read once the window manager has framed the window and it has stopped moving.
     int left = 0, top = 0;
-    const std::string extents = gDisplay->xprop(window->id, "_NET_FRAME_EXTENTS");
-    ASSERT_EQ(std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %*d, %d", &left, &top), 2) << extents;
+    std::string extents;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            extents = gDisplay->xprop(window->id, "_NET_FRAME_EXTENTS");
+            const auto before = window;
+            window = shownWindow(app.pid());
+            return std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %*d, %d", &left, &top) == 2 &&
+                   window && before && window->x == before->x && window->y == before->y &&
+                   window->width == before->width && window->height == before->height;
+        },
+        10s))
+        << extents;
 
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_GT(visible.top(), 0) << "the tray host reserves the top";
@@ -344,7 +381,7 @@ TEST_F(CorvaneProgramTest, SecondLaunchWithALinkHandsItOverAndEnds) {
     EXPECT_EQ(second.wait(10s), 0);  // 0 only once the first took the link
     EXPECT_TRUE(first.running());
     // A link is no reopen: the window stays closed.
-    test::waitUntil([&] { return false; }, 300ms);
+    test::keepRunningFor(300ms);
     EXPECT_FALSE(shownWindow(first.pid()));
 }
 

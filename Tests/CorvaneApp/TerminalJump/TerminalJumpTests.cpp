@@ -282,7 +282,7 @@ TEST_F(TerminalJumpTest, ProgramNameFindsARunningTerminalAndNeverStartsOne) {
         TerminalTrouble::didNotOpen("Terminal"));
     EXPECT_TRUE(log.contains("app", "terminal program not usable"));
     EXPECT_TRUE(windows->activated.empty());
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    keepRunningFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(std::filesystem::exists(started));
 }
 
@@ -333,11 +333,11 @@ private:
 }  // namespace
 
 TEST_F(TerminalJumpTest, TmuxPaneOfTheAgentBecomesTheActivePane) {
-    if (!haveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
+    if (!haveProgram("tmux")) FAIL() << "tmux is not installed (scripts/bootstrap installs it)";
     TemporaryFolder work;
     TmuxServer server(work.path() / "tmux.sock");
     auto started = server.tmux({"new-session", "-d", "-s", "agents", "-x", "80", "-y", "24", "sleep 60"});
-    if (!started || started->exitStatus != 0) GTEST_SKIP() << "tmux could not start a server";
+    if (!started || started->exitStatus != 0) FAIL() << "tmux could not start a server";
     // A second window with two panes; the agent runs in the second pane of the first window.
     ASSERT_EQ(server.tmux({"split-window", "-t", "agents:0", "sleep 60"})->exitStatus, 0);
     ASSERT_EQ(server.tmux({"new-window", "-t", "agents", "sleep 60"})->exitStatus, 0);

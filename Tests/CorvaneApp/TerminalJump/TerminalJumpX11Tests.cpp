@@ -13,8 +13,8 @@ using namespace corvane::test;
 class TerminalJumpDisplayTest : public IsolatedTest {
 protected:
     void SetUp() override {
-        if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
-        if (!display.start()) GTEST_SKIP() << display.why();
+        if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
+        if (!display.start()) FAIL() << display.why();
         home.setEnv("DISPLAY", display.name());
         windows = std::shared_ptr<WindowSystem>(WindowSystem::forDisplay(display.name()));
         ASSERT_TRUE(windows->isAvailable());

@@ -77,7 +77,8 @@ TEST(MarkdownCopy, Escaping) {
 }
 
 TEST(MarkdownCopy, EscapedTagsStayTextInARendererThatPassesHtml) {
-    if (std::system("command -v cmark >/dev/null 2>&1") != 0) GTEST_SKIP() << "cmark is not installed";
+    if (std::system("command -v cmark >/dev/null 2>&1") != 0)
+        FAIL() << "cmark is not installed (scripts/bootstrap installs it)";
     test::TemporaryHome home;
     auto input = home.root() / "in.md";
     auto output = home.root() / "out.html";

@@ -193,9 +193,9 @@ TEST(MotionCurveTest, SharedEffectsKeepTheirCurves) {
     EXPECT_EQ(MotionEffect::ringGlide(), (MotionCurve{Spring{0.7, 1.0}}));
     EXPECT_EQ(MotionEffect::twinkleUp(), (MotionCurve{Timed{TimingCurve::easeInOut(), 0.28}}));
     EXPECT_EQ(MotionEffect::twinkleDown(), (MotionCurve{Timed{TimingCurve::easeInOut(), 0.34}}));
-    const std::pair<MotionCurve, double> forever[] = {
+    const std::pair<MotionCurve, double> endless[] = {
         {MotionEffect::pulse(), 0.7}, {MotionEffect::breathe(), 1.5}, {MotionEffect::notesBreath(), 1.0}};
-    for (const auto& [curve, duration] : forever) {
+    for (const auto& [curve, duration] : endless) {
         SCOPED_TRACE(duration);
         EXPECT_EQ(curve, (MotionCurve{Timed{TimingCurve::easeInOut(), duration}, 0, Repeat{std::nullopt, true}}));
     }

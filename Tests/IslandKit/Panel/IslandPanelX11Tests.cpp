@@ -77,7 +77,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
+        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
         windows = WindowSystem::forDisplay(display->name());
         home.setEnv(PanelWindowLayer::modeVariable, GetParam());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
@@ -176,7 +176,7 @@ TEST_P(IslandPanelX11Test, CompactOnThePrimaryScreen) {
 }
 
 TEST_P(IslandPanelX11Test, ClicksOnTheEmptyAreaReachTheWindowBelowAndTheKeyboardComesBack) {
-    if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
+    if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
     auto xterm = ChildProcess::start("xterm", {"-T", "below", "-geometry", "120x40+400+300", "-e", "sleep", "60"},
                                      {.environment = {{"DISPLAY", display->name()}},
                                       .output = ChildOutput::discard,

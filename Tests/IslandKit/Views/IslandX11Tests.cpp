@@ -87,7 +87,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
+        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         display->run("xdotool", {"mousemove", "100", "900"});
@@ -236,7 +236,7 @@ TEST_F(IslandX11Test, CompactSidesKeepTheStandInCentred) {
 }
 
 TEST_F(IslandX11Test, ExpandedShapeTakesClicksOnlyWhereItIsDrawn) {
-    if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
+    if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
     std::optional<ChildProcess> belowProcess, otherProcess;
     const auto below = terminal("below", "130x45+500+24", belowProcess);
     const auto other = terminal("other", "20x5+1500+800", otherProcess);
@@ -276,7 +276,7 @@ TEST_F(IslandX11Test, ExpandedShapeTakesClicksOnlyWhereItIsDrawn) {
     windows->activate(*other);
     ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == other; }));
     display->run("xdotool", {"mousemove", "960", "120", "click", "1"});
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    keepRunningFor(std::chrono::milliseconds(300));
     EXPECT_EQ(layer->activeWindow(), other) << "a click inside the shape went through";
     display->run("xdotool", {"mousemove", "960", "300", "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == below; })) << "a click below the shape was kept";

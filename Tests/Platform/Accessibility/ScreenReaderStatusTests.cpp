@@ -24,7 +24,7 @@ TEST(ScreenReaderStatusTest, FollowsTheAccessibilityBusAndIsOffWithoutIt) {
     test::PrivateDisplay display;
     test::PrivateDisplay::Options options;
     options.accessibilityBus = true;
-    if (!display.start(options)) GTEST_SKIP() << display.why();
+    if (!display.start(options)) FAIL() << display.why();
     const std::string bus = *display.sessionBus();
 
     auto status = ScreenReaderStatus::forBusAddress(bus);

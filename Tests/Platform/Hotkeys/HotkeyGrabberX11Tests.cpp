@@ -28,7 +28,8 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (!display || display->name().empty()) GTEST_SKIP() << "no private display";
+        if (!display || display->name().empty())
+            FAIL() << "the private X display did not start: " << (display ? display->why() : std::string());
     }
 
     bool press(const std::string& keys) {
@@ -62,7 +63,7 @@ TEST_F(HotkeyX11Test, GrabPressAndRefuseRoundTrip) {
     ASSERT_TRUE(press("Num_Lock"));
     ASSERT_TRUE(press("super+a"));
     ASSERT_TRUE(press("ctrl+shift+super+a"));
-    waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    keepRunningFor(std::chrono::milliseconds(400));
     EXPECT_EQ(presses, 2);
 
     // Another program holding the combination: a second client asks for it and is refused.

@@ -54,7 +54,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty()) GTEST_SKIP() << display->why();
+        if (display->name().empty()) FAIL() << display->why();
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
     }
@@ -104,7 +104,7 @@ TEST_F(PanelWindowLayerX11Test, InputRegionFollowsTheOutline) {
 }
 
 TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
-    if (!haveProgram("xterm")) GTEST_SKIP() << "xterm is not installed";
+    if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
     auto xterm = ChildProcess::start("xterm", {"-T", "under", "-e", "sleep", "60"},
                                      {.environment = {{"DISPLAY", display->name()}},
                                       .output = ChildOutput::discard,

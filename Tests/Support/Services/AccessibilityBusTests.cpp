@@ -18,7 +18,7 @@ TEST(AccessibilityBusTest, ControlsAreFoundByTheirAccessibleNames) {
     PrivateDisplay display;
     PrivateDisplay::Options options;
     options.accessibilityBus = true;
-    if (!display.start(options)) GTEST_SKIP() << display.why();
+    if (!display.start(options)) FAIL() << display.why();
     ASSERT_TRUE(display.sessionBus());
     const auto environment = display.programEnvironment("/tmp");
     EXPECT_EQ(environment.at("DBUS_SESSION_BUS_ADDRESS"), display.sessionBus());

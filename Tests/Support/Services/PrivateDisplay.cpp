@@ -98,14 +98,20 @@ EnvironmentChanges desktopEnvironment(const std::string& display, const std::fil
 
 }  // namespace
 
-PrivateDisplay::~PrivateDisplay() {
+PrivateDisplay::~PrivateDisplay() { stopAll(); }
+
+void PrivateDisplay::stopAll() {
     compositor_.stop();
     accessibilityLauncher_.stop();
     topPanel_.stop();
     trayHost_.stop();
     windowManager_.stop();
     if (connection_) XCloseDisplay(static_cast<Display*>(connection_));
+    connection_ = nullptr;
     server_.stop();
+    bus_.reset();
+    settings_.reset();
+    name_.clear();
 }
 
 bool PrivateDisplay::fail(std::string why) {
@@ -114,6 +120,19 @@ bool PrivateDisplay::fail(std::string why) {
 }
 
 bool PrivateDisplay::start(Options options) {
+    // A busy machine may keep one of the programs from coming up in time: everything is stopped and
+    // started once more before the display counts as failed.
+    if (startOnce(options)) return true;
+    const std::string first = why_;
+    stopAll();
+    why_.clear();
+    if (startOnce(options)) return true;
+    const std::string second = why_;
+    stopAll();
+    return fail(first == second ? first + " (twice)" : first + "; on the second try: " + second);
+}
+
+bool PrivateDisplay::startOnce(const Options& options) {
     if (!haveProgram("Xvfb")) return fail("Xvfb is not installed");
     // Xvfb writes the display number it took to descriptor 3 once it accepts connections.
     try {

@@ -44,8 +44,9 @@ public:
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    // Starts the display and what `options` asks for and waits until each is ready; false, with
-    // the reason in why(), when one of them cannot start.
+    // Starts the display and what `options` asks for and waits until each is ready; when one of
+    // them does not start, everything is stopped and started once more. False, with the reason in
+    // why(), when the second try fails as well.
     bool start(Options options);
     bool start() { return start(Options{}); }
     const std::string& why() const { return why_; }
@@ -102,6 +103,8 @@ public:
     std::optional<long> workAreaTop();
 
 private:
+    bool startOnce(const Options& options);
+    void stopAll();
     bool fail(std::string why);
     bool startAccessibilityBus();
     std::string accessibilityCall(std::vector<std::string> arguments);

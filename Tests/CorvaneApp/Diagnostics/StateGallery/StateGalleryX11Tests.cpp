@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(StateGalleryX11, ABrowseLaunchOpensTheWindowStepsWithTheArrowsAndEndsWhenClosed) {
     PrivateDisplay display;
-    if (!display.start()) GTEST_SKIP() << display.why();
+    if (!display.start()) FAIL() << display.why();
     TemporaryHome home;
     usePinnedFonts();
     ChildOptions options;
@@ -41,7 +41,7 @@ TEST(StateGalleryX11, ABrowseLaunchOpensTheWindowStepsWithTheArrowsAndEndsWhenCl
     const fs::path folder = screensFolder();
     auto shot = [&](const std::string& name) {
         // Long enough for a gate card's arrival pause to pass.
-        waitUntil([] { return false; }, std::chrono::milliseconds(1200));
+        keepRunningFor(std::chrono::milliseconds(1200));
         EXPECT_TRUE(display.screenshot(folder / name));
         const QImage screen(QString::fromStdString((folder / name).string()));
         return screen.copy(window.x + 320, window.y, window.width - 320, window.height);

@@ -62,7 +62,7 @@ protected:
         display = nullptr;
     }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) GTEST_SKIP() << display->why();
+        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
         BuiltinWidgetModels models;
         models.defaults = &defaults;
         models.firstSteps = &firstSteps;
@@ -77,7 +77,9 @@ protected:
         window->resize(view->size());
         window->move(300, 100);
         window->show();
-        ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && !display->windowsOf(::getpid()).empty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && !display->windowsOf(::getpid()).empty(); }))
+            << "the window manager " << (display->windowManagerRuns() ? "runs" : "has ended") << "; windows:\n"
+            << display->windowTree();
         QCoreApplication::processEvents();
     }
 
