@@ -56,7 +56,9 @@ void HoverTrace::trimIfNeeded(const std::filesystem::path& path, std::uintmax_t 
         const auto next = bytes.find('\n', from);
         from = next == std::string::npos ? bytes.size() : next + 1;
     }
-    const std::string kept = std::string(kCutNote) + "\n" + bytes.substr(from);
+    std::string kept(kCutNote);
+    kept += '\n';
+    kept.append(bytes, from, std::string::npos);
     if (::ftruncate(fd, 0) == 0) {
         std::size_t written = 0;
         while (written < kept.size()) {
