@@ -101,7 +101,8 @@ TEST_F(HoverTraceTest, TheTraceStaysUnderOneMegabyteByLeavingOutItsOldestHalf) {
     }
     const std::string contents = test::readFile(path);
     EXPECT_LE(contents.size(), HoverTrace::kCap / 2 + HoverTrace::kCutNote.size() + 1);
-    EXPECT_TRUE(contents.starts_with(std::string(HoverTrace::kCutNote) + "\n"));
+    EXPECT_TRUE(contents.starts_with(HoverTrace::kCutNote));
+    EXPECT_EQ(contents.at(HoverTrace::kCutNote.size()), '\n');
     std::istringstream lines(contents.substr(HoverTrace::kCutNote.size() + 1));
     std::string line;
     while (std::getline(lines, line)) {
@@ -123,7 +124,8 @@ TEST_F(HoverTraceTest, TrimmingKeepsTheNewestHalfFromALineStart) {
         std::uintmax_t cap;
         std::string kept;
     };
-    const std::string note = std::string(HoverTrace::kCutNote) + "\n";
+    std::string note(HoverTrace::kCutNote);
+    note += '\n';
     const Case cases[] = {
         {"aaaa\nbbbb\ncccc\n", 20, "aaaa\nbbbb\ncccc\n"},  // under the cap: untouched
         {"aaaa\nbbbb\ncccc\n", 14, note + "cccc\n"},       // the cut falls inside a line
