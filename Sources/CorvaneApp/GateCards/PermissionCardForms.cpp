@@ -170,10 +170,12 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
     connect(approve, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::allowOnce); });
     buttonRow->addWidget(approve, 1);
 
-    GateButton::Look denyLook{.fg = risk ? kOnLight : Theme::textPrimary(this),
-                              .bg = risk ? Theme::textPrimary(this) : QColor(255, 255, 255, 20),
-                              .border = std::nullopt,
-                              .font = font};
+    // On a risky request Deny is filled with the text colour; its title takes whichever ink stands
+    // out on that fill, since a card drawn before it reaches the island still reads the light scheme.
+    const QColor denyFill = risk ? Theme::textPrimary(this) : QColor(255, 255, 255, 20);
+    const QColor riskyDenyInk = denyFill.lightnessF() >= 0.5 ? kOnLight : QColor(Qt::white);
+    GateButton::Look denyLook{
+        .fg = risk ? riskyDenyInk : Theme::textPrimary(this), .bg = denyFill, .border = std::nullopt, .font = font};
     auto* deny = new GateButton(qs(l10n::tr("Deny")), hints ? ctrlHint("N") : QString(), denyLook, buttons);
     connect(deny, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::deny); });
     buttonRow->addWidget(deny, 1);

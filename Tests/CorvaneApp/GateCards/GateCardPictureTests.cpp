@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QVBoxLayout>
+#include <cmath>
 
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
 #include "GateCardTestSupport.hpp"
@@ -79,6 +81,21 @@ TEST_F(GateCardPictureTest, RiskyCommandHasNoAlwaysAndAnOutlinedRedApprove) {
     const QColor ground = over(Theme::needs(), 0.08, Qt::black);
     EXPECT_TRUE(near(at(image, fillPoint(view, button(view, u"Approve"_qs))), over(Theme::danger(), 0.12, ground), 4));
     EXPECT_TRUE(near(at(image, fillPoint(view, button(view, u"Deny"_qs))), Theme::textPrimary(&view), 4));
+}
+
+// A risky card built in a window of the light scheme (before the island's dark one holds it) still
+// writes Deny in an ink that stands out on the button's fill.
+TEST_F(GateCardPictureTest, RiskyDenyReadsOnItsFillInEitherScheme) {
+    auto reply = hold("s1", bash("s1", "git push --force origin main"));
+    QWidget light;
+    light.setLayout(new QVBoxLayout);
+    Theme::pinColorScheme(&light, ColorScheme::light);
+    for (PermissionCardView* view : {&card("s1"), &card("s1", 360, &light)}) {
+        const GateButton* deny = button(*view, u"Deny"_qs);
+        ASSERT_TRUE(deny);
+        SCOPED_TRACE(deny->look().bg.name().toStdString());
+        EXPECT_GT(std::abs(deny->look().fg.lightnessF() - deny->look().bg.lightnessF()), 0.5);
+    }
 }
 
 TEST_F(GateCardPictureTest, QueueStripShowsWithTwoRequestsWaiting) {
