@@ -31,6 +31,7 @@
 #include "Socket/SocketPath.hpp"
 #include "Socket/UnixSocketClient.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/Island/IslandMovesFixture.hpp"
 #include "Support/Island/IslandTestBase.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -113,21 +114,11 @@ protected:
     void SetUp() override {
         IslandTestBase::SetUp();
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
-        AppModelEnvironment made;
-        made.defaults = defaults.get();
-        made.livenessPause = 3600;
-        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
-        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
-                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
-                                                BridgeServer::longestHold, BridgeServer::Options{});
-        model = std::make_unique<AppModel>(bridge, std::move(made));
-        model->start();
+        test::startAgentModel(defaults.get(), bridge, model);
     }
     void TearDown() override {
         island.reset();
-        model.reset();
-        if (bridge) bridge->stop();
-        bridge.reset();
+        test::stopAgentModel(bridge, model);
     }
 
     // A held Claude Code request to run `command` in session `id`, as corvane-hook hands it over.

@@ -24,6 +24,7 @@
 #include "Socket/SocketPath.hpp"
 #include "Socket/UnixSocketClient.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Island/IslandMovesFixture.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -64,21 +65,11 @@ protected:
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
-        AppModelEnvironment made;
-        made.defaults = defaults.get();
-        made.livenessPause = 3600;
-        made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
-        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
-                                                PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
-                                                BridgeServer::longestHold, BridgeServer::Options{});
-        model = std::make_unique<AppModel>(bridge, std::move(made));
-        model->start();
+        test::startAgentModel(defaults.get(), bridge, model);
     }
     void TearDown() override {
         island.reset();
-        model.reset();
-        if (bridge) bridge->stop();
-        bridge.reset();
+        test::stopAgentModel(bridge, model);
         QCoreApplication::processEvents();
     }
 

@@ -7,11 +7,9 @@
 
 namespace corvane::test {
 
-void IslandMovesTest::SetUp() {
-    IslandTestBase::SetUp();
-    home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
+void startAgentModel(DefaultsStore* defaults, std::shared_ptr<BridgeServer>& bridge, std::unique_ptr<AppModel>& model) {
     AppModelEnvironment made;
-    made.defaults = defaults.get();
+    made.defaults = defaults;
     made.livenessPause = 3600;
     made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
     bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
@@ -21,11 +19,21 @@ void IslandMovesTest::SetUp() {
     model->start();
 }
 
-void IslandMovesTest::TearDown() {
-    island.reset();
+void stopAgentModel(std::shared_ptr<BridgeServer>& bridge, std::unique_ptr<AppModel>& model) {
     model.reset();
     if (bridge) bridge->stop();
     bridge.reset();
+}
+
+void IslandMovesTest::SetUp() {
+    IslandTestBase::SetUp();
+    home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
+    startAgentModel(defaults.get(), bridge, model);
+}
+
+void IslandMovesTest::TearDown() {
+    island.reset();
+    stopAgentModel(bridge, model);
 }
 
 void IslandMovesTest::makeIsland() {

@@ -20,6 +20,12 @@
 
 namespace corvane::test {
 
+// The real agent model over a real bridge server on the home's socket, with no liveness pause and
+// an empty process table: what the island's in-process tests drive. The policy home must be set.
+void startAgentModel(DefaultsStore* defaults, std::shared_ptr<BridgeServer>& bridge, std::unique_ptr<AppModel>& model);
+// Ends the model, then the bridge.
+void stopAgentModel(std::shared_ptr<BridgeServer>& bridge, std::unique_ptr<AppModel>& model);
+
 // The island's moves in process: the real agent model over a real bridge server, a clock and the
 // panel's waits moved by hand, the test's screens and full-screen switch.
 class IslandMovesTest : public IslandTestBase {
