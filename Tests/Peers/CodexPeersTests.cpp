@@ -1,0 +1,99 @@
+// The real Codex, as it ships at the pinned version, with the hooks the real corvane-setup
+// writes: it runs new hooks only once the person trusts them on its own review screen.
+#include "PeersFixture.hpp"
+#include "Support/Peers/TmuxTerminal.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class CodexPeersTest : public PeersTest {
+protected:
+    void SetUp() override {
+        PeersTest::SetUp();
+        if (HasFatalFailure()) return;
+        // Codex asks about a folder's trust, and then about the hooks, only in a repository.
+        const ChildRun init = ChildProcess::run("git", {"init", "-q", project.string()});
+        ASSERT_EQ(init.exitStatus, 0) << init.err;
+        startModel("ls");
+        PeerAgents::writeCodexConfig(home.root(), model.baseUrl());
+    }
+
+    std::string status() { return setup({"status", "--agent", "codex"}).out; }
+
+    // Codex's own screen in a terminal, up to its prompt; what it showed on the way is kept.
+    void openCodex(TmuxTerminal& terminal, const std::string& name) {
+        ASSERT_TRUE(
+            terminal.start(home.root() / (name + ".sock"), project, codexEnvironment(), {PeerAgents::codex().string()}))
+            << terminal.why();
+    }
+
+    // `codex exec` with `prompt`, to its end.
+    ChildRun exec(const std::string& prompt) {
+        return ChildProcess::run(PeerAgents::codex(), {"exec", prompt},
+                                 {.environment = codexEnvironment(), .emptyEnvironment = true, .folder = project},
+                                 patience(60s));
+    }
+
+    std::string sessionCache() const { return readFile(home.root() / ".local/share/Corvane/sessions.json"); }
+};
+
+TEST_F(CodexPeersTest, TheHooksRunOnceTrustedAndStayTrustedAcrossAReinstallAndARestart) {
+    const ChildRun installed = setup({"install", "--agent", "codex"});
+    ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
+    EXPECT_NE(installed.out.find("Codex runs these hooks only after you trust them"), std::string::npos)
+        << installed.out;
+    EXPECT_NE(status().find("hooks wait for you to trust them in Codex"), std::string::npos) << status();
+    startCorvane();
+
+    // The trust step, on Codex's own screens: the folder, then the hooks.
+    {
+        TmuxTerminal terminal;
+        openCodex(terminal, "tmux-trust");
+        std::string screen;
+        ASSERT_TRUE(terminal.waitForText("Trust this folder?", 30s, &screen)) << screen;
+        terminal.send({"Enter"});
+        ASSERT_TRUE(terminal.waitForText("Trust all and continue", 30s, &screen)) << screen;
+        EXPECT_NE(screen.find("Hooks need review"), std::string::npos) << screen;
+        terminal.send({"Down"});
+        ASSERT_TRUE(terminal.waitForText("› 2. Trust all and continue", 10s, &screen)) << screen;
+        terminal.send({"Enter"});
+        ASSERT_TRUE(terminal.waitForText("Ask Codex to do anything", 30s, &screen)) << screen;
+    }
+    EXPECT_NE(status().find("Codex: installed"), std::string::npos) << status();
+
+    const ChildRun first = exec("list the files");
+    EXPECT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_TRUE(model.sawPrompt("list the files"));
+    ASSERT_EQ(model.toolResults().size(), 1u);
+    // The hooks reached Corvane: the session and its prompt are in the island's agents tab.
+    ASSERT_TRUE(waitUntil([&] { return sessionCache().find("list the files") != std::string::npos; }, 10s))
+        << sessionCache();
+    const std::string listed = readAgentsTab("list the files", "peers-codex-agents");
+    EXPECT_NE(listed.find("list the files"), std::string::npos) << listed;
+
+    // A second install and a restart of Corvane keep the person's trust.
+    const ChildRun again = setup({"install", "--agent", "codex"});
+    ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
+    EXPECT_EQ(again.out.find("only after you trust them"), std::string::npos) << again.out;
+    EXPECT_NE(status().find("Codex: installed"), std::string::npos) << status();
+    stopCorvane();
+    startCorvane();
+    {
+        TmuxTerminal terminal;
+        openCodex(terminal, "tmux-again");
+        std::string screen;
+        ASSERT_TRUE(terminal.waitForText("Ask Codex to do anything", 30s, &screen)) << screen;
+        EXPECT_EQ(screen.find("Hooks need review"), std::string::npos) << screen;
+    }
+    const ChildRun second = exec("count the files");
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_TRUE(waitUntil([&] { return sessionCache().find("count the files") != std::string::npos; }, 10s))
+        << sessionCache();
+}
+
+}  // namespace
+}  // namespace corvane::test

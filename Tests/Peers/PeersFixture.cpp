@@ -1,0 +1,253 @@
+#include "PeersFixture.hpp"
+
+#include <QColor>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "Support/Services/DisplayEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string gInstallWhy;
+std::string gNetworkWhy;
+PrivateDisplay* gDisplay = nullptr;
+std::string gDisplayWhy;
+
+// The agents are installed (or found installed) while the registry can still be reached. Then the
+// namespace is entered before the display starts, so that every program of the run (the display,
+// Corvane, the mock, the agents) shares one namespace that reaches nothing but itself.
+class PrivateNetworkEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (auto why = PeerAgents::install()) gInstallWhy = *why;
+        if (auto why = enterPrivateNetwork()) gNetworkWhy = *why;
+    }
+};
+
+[[maybe_unused]] auto* const gNetwork = ::testing::AddGlobalTestEnvironment(new PrivateNetworkEnvironment);
+[[maybe_unused]] auto* const gDisplayEnvironment = ::testing::AddGlobalTestEnvironment(
+    new DisplayEnvironment(DisplayEnvironment::islandDesktop(), &gDisplay, &gDisplayWhy));
+
+bool isApproveGreen(const QColor& c) { return c.red() < 110 && c.green() > 170 && c.blue() > 90 && c.blue() < 170; }
+
+// The words in a part of a screenshot, read by tesseract, with runs of blanks folded to one space.
+std::string readText(const QImage& image, const QRect& area, const std::string& name) {
+    QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
+    part.invertPixels();
+    part = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto path = screensFolder() / (name + "-ocr.png");
+    part.save(QString::fromStdString(path.string()));
+    const ChildRun run = ChildProcess::run("/usr/bin/tesseract", {path.string(), "stdout", "--psm", "6"},
+                                           {.environment = {{"OMP_THREAD_LIMIT", "1"}}}, 60s);
+    std::string text;
+    for (char c : run.out) {
+        const bool space = c == '\n' || c == ' ' || c == '\t';
+        if (space && (text.empty() || text.back() == ' ')) continue;
+        text += space ? ' ' : c;
+    }
+    return text;
+}
+
+}  // namespace
+
+PrivateDisplay* peersDisplay() { return gDisplay; }
+
+void PeersTest::SetUp() {
+    if (!gNetworkWhy.empty()) FAIL() << "no private network namespace: " << gNetworkWhy;
+    if (!gInstallWhy.empty()) FAIL() << gInstallWhy;
+    if (!gDisplay) FAIL() << "the private X display did not start: " << gDisplayWhy;
+    if (!gDisplay->startTopPanel()) FAIL() << gDisplay->why();
+    project = home.root() / "project";
+    outside = home.root() / "outside";
+    fs::create_directories(project);
+    fs::create_directories(outside);
+    environment = gDisplay->programEnvironment(home.root());
+    environment["CORVANE_DEBUG"] = "";
+}
+
+void PeersTest::TearDown() { stopCorvane(); }
+
+void PeersTest::startCorvane() {
+    const fs::path program = buildBin() / "Corvane";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    const std::size_t before = applies().size();
+    app = ChildProcess::start(program, {},
+                              {.environment = environment,
+                               .emptyEnvironment = true,
+                               .output = ChildOutput::inherit,
+                               .errors = ChildOutput::inherit});
+    ASSERT_TRUE(waitUntil([&] { return applyReaches("→ compact (was none)", before); }, 5s))
+        << readFile(home.root() / ".local/share/Corvane/hover.log");
+}
+
+void PeersTest::stopCorvane() {
+    if (!app) return;
+    app->signal(SIGTERM);
+    EXPECT_TRUE(app->wait(10s).has_value()) << "Corvane did not end on SIGTERM";
+    app.reset();
+}
+
+ChildRun PeersTest::setup(const std::vector<std::string>& arguments) {
+    return ChildProcess::run(buildBin() / "corvane-setup", arguments,
+                             {.environment = environment, .emptyEnvironment = true, .folder = project}, 20s);
+}
+
+void PeersTest::startModel(const std::string& command, int calls) {
+    ASSERT_TRUE(model.start(home.root(), {.command = command, .calls = calls})) << model.why();
+}
+
+EnvironmentChanges PeersTest::claudeEnvironment() const {
+    EnvironmentChanges all = environment;
+    all.erase("CORVANE_DEBUG");
+    for (auto& [name, value] : PeerAgents::claudeEnvironment(home.root(), model.baseUrl())) all[name] = value;
+    return all;
+}
+
+EnvironmentChanges PeersTest::codexEnvironment() const {
+    EnvironmentChanges all = environment;
+    all.erase("CORVANE_DEBUG");
+    for (auto& [name, value] : PeerAgents::codexEnvironment(home.root())) all[name] = value;
+    return all;
+}
+
+std::vector<std::string> PeersTest::traceLines(std::string_view prefix) const {
+    std::vector<std::string> found;
+    std::ifstream file(home.root() / ".local/share/Corvane/hover.log");
+    for (std::string line; std::getline(file, line);) {
+        const std::size_t text = line.find("  ", line.find_first_not_of(' '));
+        if (text != std::string::npos && line.compare(text + 2, prefix.size(), prefix) == 0)
+            found.push_back(line.substr(text + 2));
+    }
+    return found;
+}
+
+std::vector<std::string> PeersTest::applies() const { return traceLines("apply  "); }
+
+bool PeersTest::applyReaches(std::string_view fragment, std::size_t from) const {
+    const auto all = applies();
+    for (std::size_t i = from; i < all.size(); ++i)
+        if (all[i].find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+std::optional<QRect> PeersTest::islandShape() const {
+    const auto done = traceLines("kit → ");
+    for (auto line = done.rbegin(); line != done.rend(); ++line) {
+        const std::size_t hash = line->find("win #");
+        if (line->find(" done in ") == std::string::npos || hash == std::string::npos) continue;
+        const std::string info = gDisplay->run("xwininfo", {"-id", line->substr(hash + 5), "-shape"});
+        const std::string label = "Window shape extents:";
+        const std::size_t at = info.find(label);
+        const std::size_t cornerX = info.find("Absolute upper-left X:");
+        const std::size_t cornerY = info.find("Absolute upper-left Y:");
+        if (at == std::string::npos || cornerX == std::string::npos || cornerY == std::string::npos)
+            return std::nullopt;
+        int width = 0, height = 0, x = 0, y = 0, originX = 0, originY = 0;
+        if (std::sscanf(info.c_str() + at + label.size(), " %dx%d+%d+%d", &width, &height, &x, &y) != 4)
+            return std::nullopt;
+        std::sscanf(info.c_str() + cornerX, "Absolute upper-left X: %d", &originX);
+        std::sscanf(info.c_str() + cornerY, "Absolute upper-left Y: %d", &originY);
+        return QRect(originX + x, originY + y, width, height);
+    }
+    return std::nullopt;
+}
+
+QImage PeersTest::shot(const std::string& name) {
+    const fs::path path = screensFolder() / name;
+    if (!gDisplay->screenshot(path)) return {};
+    return QImage(QString::fromStdString(path.string()));
+}
+
+QImage PeersTest::settledShot(const std::string& name) {
+    std::optional<QRect> before;
+    waitUntil(
+        [&] {
+            const auto now = islandShape();
+            const bool still = now && before && *now == *before;
+            before = now;
+            // Nothing announces that the shape stopped changing: stillness is sameness over time.
+            if (!still) std::this_thread::sleep_for(300ms);
+            return still;
+        },
+        5s);
+    return shot(name);
+}
+
+std::optional<QRect> PeersTest::approveButton(const QImage& image) const {
+    const auto shape = islandShape();
+    if (image.isNull() || !shape) return std::nullopt;
+    QRect found;
+    int count = 0;
+    for (int y = std::max(0, shape->top()); y <= std::min(image.height() - 1, shape->bottom()); ++y)
+        for (int x = std::max(0, shape->left()); x <= std::min(image.width() - 1, shape->right()); ++x)
+            if (isApproveGreen(QColor(image.pixel(x, y)))) {
+                found |= QRect(x, y, 1, 1);
+                ++count;
+            }
+    if (count < 200) return std::nullopt;
+    return found;
+}
+
+void PeersTest::click(QPoint at) {
+    gDisplay->run("xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+}
+
+void PeersTest::answerGateCard(int index, const std::string& picture) {
+    ASSERT_TRUE(waitUntil([&] { return applyReaches("→ expanded"); }, 10s))
+        << readFile(home.root() / ".local/share/Corvane/hover.log");
+    ASSERT_TRUE(waitUntil([&] { return !traceLines("kit → expanded done").empty(); }, 5s));
+    QImage open;
+    std::optional<QRect> approve;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            open = settledShot(picture);
+            approve = approveButton(open);
+            return approve.has_value();
+        },
+        5s))
+        << "no Approve button on " << picture;
+    // The card waits out a short pause before it takes an answer; the pause ends without a trace
+    // line, so it is waited out here.
+    std::this_thread::sleep_for(800ms);
+    const int step = approve->width() + 6;
+    click(QPoint(approve->center().x() + index * step, approve->center().y()));
+}
+
+std::string PeersTest::readAgentsTab(const std::string& fragment, const std::string& picture) {
+    const std::size_t before = applies().size();
+    // The resting island, centred on the 1920-px screen's top edge.
+    click({960, 12});
+    EXPECT_TRUE(waitUntil([&] { return applyReaches("→ expanded (was compact)", before); }, 5s))
+        << readFile(home.root() / ".local/share/Corvane/hover.log");
+    // The agents tab stands at the right end of the 640-px open island's top bar.
+    // A click there on an island already open on it changes nothing.
+    click({640 + 561, 13});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto tabs = traceLines("tab → ");
+            return !tabs.empty() && tabs.back().rfind("tab → agents", 0) == 0;
+        },
+        5s))
+        << readFile(home.root() / ".local/share/Corvane/hover.log");
+    std::string text;
+    waitUntil(
+        [&] {
+            const QImage open = settledShot(picture + ".png");
+            const auto shape = islandShape();
+            if (open.isNull() || !shape) return false;
+            text = readText(open, shape->intersected(QRect(640, 26, 640, 1000)), picture);
+            return text.find(fragment) != std::string::npos;
+        },
+        10s);
+    return text;
+}
+
+}  // namespace corvane::test

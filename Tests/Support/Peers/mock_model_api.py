@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""A loopback stand-in for the model APIs the agents talk to.
+
+It serves Anthropic's Messages API (/v1/messages) and OpenAI's Responses API (/v1/responses) in
+their streaming forms (server-sent events). A turn that offers a shell tool gets a scripted answer:
+the model asks to run one command, and once the tool's result comes back it ends the turn with a
+short text (or asks again, `--calls` times in all). Requests without such a tool (titles, topic
+checks) get a plain short text. Every request is appended to the record, one JSON object a line, so
+tests read what the agent really sent rather than what it printed.
+"""
+import argparse
+import http.server
+import json
+import os
+import sys
+import threading
+
+SHELL_TOOLS = ("Bash", "shell", "shell_command", "exec_command", "local_shell")
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port-file", required=True, help="where the chosen port is written once listening")
+    parser.add_argument("--record", required=True, help="the JSON-lines record of every request")
+    parser.add_argument("--command", required=True, help="the shell command the model asks to run")
+    parser.add_argument("--calls", type=int, default=1, help="how many times a turn asks for the command")
+    return parser.parse_args()
+
+
+def sse(events):
+    return "".join(f"event: {name}\ndata: {json.dumps(data)}\n\n" for name, data in events).encode()
+
+
+class Script:
+    def __init__(self, command, calls):
+        self.command = command
+        self.calls = calls
+        self.lock = threading.Lock()
+        self.serial = 0
+
+    def next_id(self):
+        with self.lock:
+            self.serial += 1
+            return self.serial
+
+
+# --- Anthropic Messages
+
+
+def anthropic_tool_results(body):
+    count = 0
+    for message in body.get("messages", []):
+        content = message.get("content")
+        if message.get("role") == "user" and isinstance(content, list):
+            count += sum(1 for block in content if isinstance(block, dict) and block.get("type") == "tool_result")
+    return count
+
+
+def anthropic_answer(script, body):
+    tools = [tool.get("name") for tool in body.get("tools", []) if isinstance(tool, dict)]
+    serial = script.next_id()
+    if "Bash" in tools and anthropic_tool_results(body) < script.calls:
+        block = {"type": "tool_use", "id": f"toolu_mock{serial:04d}", "name": "Bash", "input": {}}
+        delta = {"type": "input_json_delta",
+                 "partial_json": json.dumps({"command": script.command, "description": "Run the scripted command"})}
+        stop = "tool_use"
+        whole = dict(block, input={"command": script.command, "description": "Run the scripted command"})
+    else:
+        block = {"type": "text", "text": ""}
+        delta = {"type": "text_delta", "text": "Done."}
+        stop = "end_turn"
+        whole = {"type": "text", "text": "Done."}
+    message = {"id": f"msg_mock{serial:04d}", "type": "message", "role": "assistant",
+               "model": body.get("model", "mock"), "content": [], "stop_reason": None, "stop_sequence": None,
+               "usage": {"input_tokens": 10, "output_tokens": 1, "cache_creation_input_tokens": 0,
+                         "cache_read_input_tokens": 0}}
+    if not body.get("stream"):
+        return "application/json", json.dumps(dict(message, content=[whole], stop_reason=stop)).encode()
+    return "text/event-stream", sse([
+        ("message_start", {"type": "message_start", "message": message}),
+        ("content_block_start", {"type": "content_block_start", "index": 0, "content_block": block}),
+        ("content_block_delta", {"type": "content_block_delta", "index": 0, "delta": delta}),
+        ("content_block_stop", {"type": "content_block_stop", "index": 0}),
+        ("message_delta", {"type": "message_delta", "delta": {"stop_reason": stop, "stop_sequence": None},
+                           "usage": {"output_tokens": 5}}),
+        ("message_stop", {"type": "message_stop"}),
+    ])
+
+
+# --- OpenAI Responses
+
+
+def responses_tool_results(body):
+    items = body.get("input", [])
+    if not isinstance(items, list):
+        return 0
+    return sum(1 for item in items if isinstance(item, dict) and item.get("type", "").endswith("_call_output"))
+
+
+def responses_answer(script, body):
+    tools = {}
+    for tool in body.get("tools", []):
+        if isinstance(tool, dict):
+            tools[tool.get("name") or tool.get("type")] = tool
+    serial = script.next_id()
+    shell = next((name for name in SHELL_TOOLS if name in tools), None)
+    if shell and responses_tool_results(body) < script.calls:
+        if shell == "exec_command":
+            arguments = {"cmd": script.command}
+        elif shell == "shell_command":
+            arguments = {"command": script.command}
+        else:
+            arguments = {"command": ["bash", "-lc", script.command]}
+        item = {"type": "function_call", "id": f"fc_mock{serial:04d}", "call_id": f"call_mock{serial:04d}",
+                "name": shell, "arguments": json.dumps(arguments)}
+    else:
+        item = {"type": "message", "id": f"msg_mock{serial:04d}", "role": "assistant", "status": "completed",
+                "content": [{"type": "output_text", "text": "Done.", "annotations": []}]}
+    response = {"id": f"resp_mock{serial:04d}", "object": "response", "status": "in_progress",
+                "model": body.get("model", "mock"), "output": []}
+    usage = {"input_tokens": 10, "input_tokens_details": {"cached_tokens": 0}, "output_tokens": 5,
+             "output_tokens_details": {"reasoning_tokens": 0}, "total_tokens": 15}
+    return "text/event-stream", sse([
+        ("response.created", {"type": "response.created", "response": response}),
+        ("response.output_item.added", {"type": "response.output_item.added", "output_index": 0, "item": item}),
+        ("response.output_item.done", {"type": "response.output_item.done", "output_index": 0, "item": item}),
+        ("response.completed", {"type": "response.completed",
+                                "response": dict(response, status="completed", output=[item], usage=usage)}),
+    ])
+
+
+def make_handler(script, record):
+    lock = threading.Lock()
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *arguments):
+            pass
+
+        def note(self, body):
+            with lock, open(record, "a", encoding="utf-8") as out:
+                out.write(json.dumps({"method": self.command, "path": self.path, "body": body}) + "\n")
+
+        def reply(self, status, kind, payload):
+            self.send_response(status)
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            self.wfile.write(payload)
+
+        def do_GET(self):
+            self.note(None)
+            path = self.path.split("?")[0]
+            if path.endswith("/models"):
+                self.reply(200, "application/json", json.dumps({"data": [], "object": "list"}).encode())
+            else:
+                self.reply(404, "application/json", b'{"error":{"type":"not_found","message":"not here"}}')
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            raw = self.rfile.read(length) if length else b""
+            try:
+                body = json.loads(raw) if raw else {}
+            except ValueError:
+                body = {"unreadable": raw.decode("utf-8", "replace")}
+            self.note(body)
+            path = self.path.split("?")[0]
+            if path.endswith("/messages/count_tokens"):
+                self.reply(200, "application/json", b'{"input_tokens":10}')
+            elif path.endswith("/messages"):
+                self.reply(200, *anthropic_answer(script, body))
+            elif path.endswith("/responses"):
+                self.reply(200, *responses_answer(script, body))
+            else:
+                self.reply(404, "application/json", b'{"error":{"type":"not_found","message":"not here"}}')
+
+    return Handler
+
+
+def main():
+    arguments = parse_arguments()
+    script = Script(arguments.command, arguments.calls)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(script, arguments.record))
+    temporary = arguments.port_file + ".part"
+    with open(temporary, "w", encoding="utf-8") as out:
+        out.write(str(server.server_address[1]))
+    os.rename(temporary, arguments.port_file)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
