@@ -223,20 +223,25 @@ void PeersTest::answerGateCard(int index, const std::string& picture) {
 
 std::string PeersTest::readAgentsTab(const std::string& fragment, const std::string& picture) {
     const std::size_t before = applies().size();
-    // The resting island, centred on the 1920-px screen's top edge.
+    const std::size_t moves = traceLines("kit → expanded done").size();
+    // The resting island, centred on the 1920-px screen's top edge; its tabs take clicks once the
+    // open island has settled.
     click({960, 12});
     EXPECT_TRUE(waitUntil([&] { return applyReaches("→ expanded (was compact)", before); }, 5s))
         << readFile(home.root() / ".local/share/Corvane/hover.log");
+    EXPECT_TRUE(waitUntil([&] { return traceLines("kit → expanded done").size() > moves; }, 5s));
     // The agents tab stands at the right end of the 640-px open island's top bar.
-    // A click there on an island already open on it changes nothing.
-    click({640 + 561, 13});
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const auto tabs = traceLines("tab → ");
-            return !tabs.empty() && tabs.back().rfind("tab → agents", 0) == 0;
-        },
-        5s))
-        << readFile(home.root() / ".local/share/Corvane/hover.log");
+    // A click there on an island already open on it changes nothing, so a click that went
+    // unanswered is simply given again.
+    const auto onAgents = [&] {
+        const auto tabs = traceLines("tab → ");
+        return !tabs.empty() && tabs.back().rfind("tab → agents", 0) == 0;
+    };
+    for (int tries = 0; tries < 3 && !onAgents(); ++tries) {
+        click({640 + 561, 13});
+        waitUntil(onAgents, 1s);
+    }
+    EXPECT_TRUE(onAgents()) << readFile(home.root() / ".local/share/Corvane/hover.log");
     std::string text;
     waitUntil(
         [&] {
