@@ -70,9 +70,15 @@ TEST_F(ClaudeCodePeersTest, ApproveInTheIslandRunsTheCommand) {
     EXPECT_TRUE(waitUntil([&] { return applyReaches("sticky=false", 1); }, 5s));
 }
 
+// In the default mode the island's gate comes before Claude Code's own rules: even a command the
+// project's Claude settings allow waits for the person, and their Deny holds.
 TEST_F(ClaudeCodePeersTest, DenyInTheIslandKeepsTheCommandFromRunningAndTellsTheModelWhy) {
-    const fs::path marker = outside / "denied";
-    startModel("touch " + marker.string());
+    // Inside the project, where such a rule lets Claude Code run it without asking.
+    const fs::path marker = project / "denied";
+    const std::string command = "touch denied";
+    writeFile(project / ".claude/settings.local.json",
+              nlohmann::json{{"permissions", {{"allow", {"Bash(" + command + ")"}}}}}.dump());
+    startModel(command);
     startCorvane();
     auto claude = startPrint("Run the scripted command");
     answerGateCard(1, "peers-claude-deny.png");
