@@ -81,6 +81,12 @@ void PeerAgents::writeCodexConfig(const fs::path& home, const std::string& baseU
               "[analytics]\n"
               "enabled = false\n"
               "\n"
+              // No background server installed into the home and no updates for it: on a first start
+              // these cost Codex twenty seconds of waiting for the network.
+              "[features]\n"
+              "daemon_auto_start = false\n"
+              "daemon_updates = false\n"
+              "\n"
               "[model_providers.loopback]\n"
               "name = \"Loopback mock\"\n"
               "base_url = \"" +

@@ -26,7 +26,8 @@ struct PeerAgents {
     // for `project`, as after a person's first start.
     static void settleClaudeFirstRun(const std::filesystem::path& home, const std::filesystem::path& project);
     // Writes Codex's config.toml: a model provider at `baseUrl`, no sandbox helper (the network
-    // namespace already holds everything in), no approvals, analytics and update checks off.
+    // namespace already holds everything in), no approvals, analytics, update checks and the
+    // background server off.
     static void writeCodexConfig(const std::filesystem::path& home, const std::string& baseUrl);
     static EnvironmentChanges codexEnvironment(const std::filesystem::path& home);
 };
