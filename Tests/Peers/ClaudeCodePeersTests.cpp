@@ -136,10 +136,9 @@ TEST_F(ClaudeCodePeersTest, APolicyDenyRuleReachesTheModelAndTheCommandNeverRuns
     EXPECT_NE(results[0].text.find("Denied by Corvane policy rule Bash(" + command + ")"), std::string::npos)
         << results[0].text;
     EXPECT_FALSE(applyReaches("→ expanded")) << readFile(home.root() / ".local/share/Corvane/hover.log");
-    const auto addresses = connectedAddresses(calls);
-    EXPECT_FALSE(addresses.empty()) << readFile(calls);
-    for (const auto& address : addresses)
-        EXPECT_TRUE(address.rfind("127.0.0.1:", 0) == 0 || address.rfind("[::1]:", 0) == 0) << address;
+    const auto opened = connections(calls);
+    EXPECT_FALSE(opened.empty()) << readFile(calls);
+    for (const auto& connection : opened) EXPECT_TRUE(isLoopback(connection.address)) << connection.address;
 }
 
 // Interactive Claude Code in its own default mode (auto) cannot have the mock check an action, so it

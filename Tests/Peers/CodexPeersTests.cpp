@@ -1,5 +1,7 @@
 // The real Codex, as it ships at the pinned version, with the hooks the real corvane-setup
 // writes: it runs new hooks only once the person trusts them on its own review screen.
+#include <algorithm>
+
 #include "PeersFixture.hpp"
 #include "Support/Peers/TmuxTerminal.hpp"
 #include "Support/Wait.hpp"
@@ -31,9 +33,16 @@ protected:
             << terminal.why();
     }
 
-    // `codex exec` with `prompt`, to its end.
-    ChildRun exec(const std::string& prompt) {
-        return ChildProcess::run(PeerAgents::codex(), {"exec", prompt},
+    // `codex exec` with `prompt`, to its end; with `calls`, its connect() calls are traced there.
+    ChildRun exec(const std::string& prompt, const std::optional<fs::path>& calls = std::nullopt) {
+        std::vector<std::string> arguments{"exec", prompt};
+        fs::path program = PeerAgents::codex();
+        if (calls) {
+            arguments.insert(arguments.begin(),
+                             {"-f", "-qq", "-e", "trace=connect", "-o", calls->string(), program.string()});
+            program = "/usr/bin/strace";
+        }
+        return ChildProcess::run(program, arguments,
                                  {.environment = codexEnvironment(), .emptyEnvironment = true, .folder = project},
                                  patience(60s));
     }
@@ -65,8 +74,15 @@ TEST_F(CodexPeersTest, TheHooksRunOnceTrustedAndStayTrustedAcrossAReinstallAndAR
     }
     EXPECT_NE(status().find("Codex: installed"), std::string::npos) << status();
 
-    const ChildRun first = exec("list the files");
+    const fs::path calls = home.root() / "connect.log";
+    const ChildRun first = exec("list the files", calls);
     EXPECT_EQ(first.exitStatus, 0) << first.err;
+    // It got through to loopback only; what it tried elsewhere (its name server) found no way out.
+    const auto opened = connections(calls);
+    EXPECT_TRUE(std::any_of(opened.begin(), opened.end(), [](const Connection& c) { return c.reached; }))
+        << readFile(calls);
+    for (const auto& connection : opened)
+        EXPECT_TRUE(isLoopback(connection.address) || !connection.reached) << connection.address;
     EXPECT_TRUE(model.sawPrompt("list the files"));
     ASSERT_EQ(model.toolResults().size(), 1u);
     // The hooks reached Corvane: the session and its prompt are in the island's agents tab.

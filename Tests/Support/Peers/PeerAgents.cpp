@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "Support/TestEnvironment.hpp"
@@ -121,9 +122,10 @@ std::optional<std::string> enterPrivateNetwork() {
     return std::nullopt;
 }
 
-std::vector<std::string> connectedAddresses(const fs::path& straceLog) {
-    // connect(3, {sa_family=AF_INET, sin_port=htons(80), sin_addr=inet_addr("1.2.3.4")}, 16), and
-    // for AF_INET6 the address in inet_pton(AF_INET6, "::1", …).
+std::vector<Connection> connections(const fs::path& straceLog) {
+    // 12 connect(3, {sa_family=AF_INET, sin_port=htons(80), sin_addr=inet_addr("1.2.3.4")}, 16) = 0
+    // (AF_INET6: inet_pton(AF_INET6, "::1", …)). A call another thread interrupted ends in
+    // "<unfinished ...>" and its result follows on the same process's "<... connect resumed>" line.
     const auto between = [](const std::string& line, std::string_view open, char close) -> std::string {
         const std::size_t at = line.find(open);
         if (at == std::string::npos) return {};
@@ -131,19 +133,40 @@ std::vector<std::string> connectedAddresses(const fs::path& straceLog) {
         const std::size_t to = line.find(close, from);
         return to == std::string::npos ? std::string() : line.substr(from, to - from);
     };
-    std::vector<std::string> found;
+    // Reached: connected, or on its way (a non-blocking connect); refused and unreachable are not.
+    const auto reached = [](const std::string& line) {
+        const std::size_t equals = line.rfind(") = ");
+        return equals != std::string::npos &&
+               (line.compare(equals, 5, ") = 0") == 0 || line.find("EINPROGRESS", equals) != std::string::npos);
+    };
+    std::vector<Connection> found;
+    std::map<std::string, std::size_t> pending;  // process → its unfinished call in `found`
     std::ifstream log(straceLog);
     for (std::string line; std::getline(log, line);) {
-        if (line.find("connect(") == std::string::npos) continue;
+        const std::string process = line.substr(0, line.find(' '));
+        if (line.find("<... connect resumed>") != std::string::npos) {
+            if (auto call = pending.find(process); call != pending.end()) {
+                found[call->second].reached = reached(line);
+                pending.erase(call);
+            }
+            continue;
+        }
+        if (line.find(" connect(") == std::string::npos) continue;
         std::string address;
         if (line.find("sa_family=AF_INET,") != std::string::npos)
             address = between(line, "inet_addr(\"", '"') + ":" + between(line, "sin_port=htons(", ')');
         else if (line.find("sa_family=AF_INET6,") != std::string::npos)
             address =
                 "[" + between(line, "inet_pton(AF_INET6, \"", '"') + "]:" + between(line, "sin6_port=htons(", ')');
-        if (!address.empty()) found.push_back(address);
+        if (address.empty()) continue;
+        // An unfinished call counts as reached until its result says otherwise.
+        const bool unfinished = line.find("<unfinished ...>") != std::string::npos;
+        found.push_back({address, unfinished || reached(line)});
+        if (unfinished) pending[process] = found.size() - 1;
     }
     return found;
 }
+
+bool isLoopback(const std::string& address) { return address.rfind("127.", 0) == 0 || address.rfind("[::1]:", 0) == 0; }
 
 }  // namespace corvane::test

@@ -37,7 +37,14 @@ struct PeerAgents {
 // user namespace).
 std::optional<std::string> enterPrivateNetwork();
 
-// The remote addresses of every inet connect() a strace log (strace -f -e trace=connect) shows.
-std::vector<std::string> connectedAddresses(const std::filesystem::path& straceLog);
+// Every inet connect() a strace log (strace -f -e trace=connect) shows: the address ("a.b.c.d:port",
+// "[v6]:port") and whether the call got through (connected or under way), as opposed to failing
+// (unreachable, refused).
+struct Connection {
+    std::string address;
+    bool reached = false;
+};
+std::vector<Connection> connections(const std::filesystem::path& straceLog);
+bool isLoopback(const std::string& address);
 
 }  // namespace corvane::test
