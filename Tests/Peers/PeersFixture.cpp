@@ -58,8 +58,6 @@ std::string readText(const QImage& image, const QRect& area, const std::string& 
 
 }  // namespace
 
-PrivateDisplay* peersDisplay() { return gDisplay; }
-
 void PeersTest::SetUp() {
     if (!gNetworkWhy.empty()) FAIL() << "no private network namespace: " << gNetworkWhy;
     if (!gInstallWhy.empty()) FAIL() << gInstallWhy;

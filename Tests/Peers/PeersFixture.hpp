@@ -67,7 +67,4 @@ protected:
     std::optional<ChildProcess> app;
 };
 
-// The one display of the test program, set up by PeersFixture.cpp.
-PrivateDisplay* peersDisplay();
-
 }  // namespace corvane::test

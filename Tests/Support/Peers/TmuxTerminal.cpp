@@ -53,10 +53,6 @@ bool TmuxTerminal::waitForText(const std::string& text, std::chrono::millisecond
     return shown;
 }
 
-bool TmuxTerminal::running() {
-    return started_ && tmux({"display-message", "-p", "-t", "agent", "#{pane_dead}"}).out.rfind("0", 0) == 0;
-}
-
 void TmuxTerminal::stop() {
     if (!started_) return;
     tmux({"kill-server"});

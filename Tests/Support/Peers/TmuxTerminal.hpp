@@ -30,8 +30,6 @@ public:
     std::string screen();
     // Waits until the screen shows `text`; the screen last read goes into *seen.
     bool waitForText(const std::string& text, std::chrono::milliseconds timeout, std::string* seen = nullptr);
-    // Whether the session's program still runs.
-    bool running();
     void stop();
 
 private:
