@@ -112,8 +112,12 @@ TEST_F(ClaudeCodePeersTest, AlwaysInTheIslandLetsThePolicySettleTheNextIdentical
     ASSERT_TRUE(decided.contains("alwaysAllowed") && decided.contains("autoAllowed")) << gateRecords().dump();
     EXPECT_LT(decided["alwaysAllowed"], decided["autoAllowed"]);
     const auto all = applies();
+    // Openings, not the recomputes of an island already open.
     EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                            [](const std::string& line) { return line.find("→ expanded") != std::string::npos; }),
+                            [](const std::string& line) {
+                                return line.find("→ expanded") != std::string::npos &&
+                                       line.find("(was expanded)") == std::string::npos;
+                            }),
               1)
         << readFile(home.root() / ".local/share/Corvane/hover.log");
 }
