@@ -25,22 +25,14 @@ protected:
         ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
     }
 
-    // `claude -p` in its default permission mode, in the project, until it ends.
-    ChildRun print(const std::string& prompt, std::vector<std::string> wrapper = {}) {
+    // `claude -p` in its default permission mode, in the project, started under `wrapper` (its
+    // program and arguments) when one is given; it runs on while the test answers in the island.
+    ChildProcess startPrint(const std::string& prompt, std::vector<std::string> wrapper = {}) {
         std::vector<std::string> arguments{PeerAgents::claude().string(), "-p", prompt, "--permission-mode", "default"};
         arguments.insert(arguments.begin(), wrapper.begin(), wrapper.end());
         const std::string program = arguments.front();
         arguments.erase(arguments.begin());
-        auto run = ChildProcess::start(program, arguments,
-                                       {.environment = claudeEnvironment(),
-                                        .emptyEnvironment = true,
-                                        .folder = project,
-                                        .errors = ChildOutput::inherit});
-        return run.finish(patience(60s));
-    }
-    // The same, running while the test answers in the island.
-    ChildProcess startPrint(const std::string& prompt) {
-        return ChildProcess::start(PeerAgents::claude(), {"-p", prompt, "--permission-mode", "default"},
+        return ChildProcess::start(program, arguments,
                                    {.environment = claudeEnvironment(),
                                     .emptyEnvironment = true,
                                     .folder = project,
@@ -64,7 +56,7 @@ TEST_F(ClaudeCodePeersTest, ApproveInTheIslandRunsTheCommand) {
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_TRUE(fs::exists(marker));
     const auto results = model.toolResults();
-    ASSERT_EQ(results.size(), 1u) << model.requests().back().dump();
+    ASSERT_EQ(results.size(), 1u) << model.requests().size() << " requests";
     EXPECT_FALSE(results[0].error) << results[0].text;
     // The request settled: the island lets go.
     EXPECT_TRUE(waitUntil([&] { return applyReaches("sticky=false", 1); }, 5s));
@@ -130,8 +122,9 @@ TEST_F(ClaudeCodePeersTest, APolicyDenyRuleReachesTheModelAndTheCommandNeverRuns
     startCorvane();
     // Every connection the agent opens is traced: only loopback may show.
     const fs::path calls = home.root() / "connect.log";
-    const ChildRun run = print("Run the scripted command",
-                               {"/usr/bin/strace", "-f", "-qq", "-e", "trace=connect", "-o", calls.string()});
+    const ChildRun run = startPrint("Run the scripted command",
+                                    {"/usr/bin/strace", "-f", "-qq", "-e", "trace=connect", "-o", calls.string()})
+                             .finish(patience(60s));
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     EXPECT_FALSE(fs::exists(marker));
     const auto results = model.toolResults();
