@@ -120,9 +120,8 @@ ClipboardHistory ClipboardStore::load() const {
         if (!document) throw CorruptFile("not a JSON document");
         json::requireObjectValue(*document);
         for (const auto& object : json::requireArray(*document, "items")) items.push_back(decodeItem(object));
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         // Both the path and the reason are private: the reason may quote the person's copies.
-        (void)error;
         Log::widgets().error("ignoring corrupt clipboard cache at " + std::string(kPrivate) + ": " +
                              std::string(kPrivate));
         return {};

@@ -107,6 +107,7 @@ public:
         writing_ = false;
         ownerGone_ = true;
         ++count_;
+        if (display_) readOwnerChanges();
     }
 
     void write(const ClipboardContents& contents) override {
@@ -141,7 +142,8 @@ private:
     bool watchOwnerChanges() {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11) return false;
-        display_ = XOpenDisplay(DisplayString(x11->display()));
+        // The toolkit's display by name when it has an Xlib side, else the environment's.
+        display_ = XOpenDisplay(x11->display() ? DisplayString(x11->display()) : nullptr);
         int eventBase = 0, errorBase = 0;
         if (!display_ || !XFixesQueryExtension(display_, &eventBase, &errorBase)) return false;
         notifyEvent_ = eventBase + XFixesSelectionNotify;
@@ -177,6 +179,8 @@ private:
     void noteOwnWindow() {
         if (!display_) return;
         ownWindow_ = XGetSelectionOwner(display_, selection_);
+        // The round trip may have queued events where the socket no longer shows them.
+        readOwnerChanges();
     }
 
     QClipboard* clipboard_;
