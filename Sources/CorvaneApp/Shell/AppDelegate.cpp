@@ -1,7 +1,6 @@
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +39,7 @@
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
@@ -165,6 +165,9 @@ void AppDelegate::refreshHooks() {
 }
 
 void AppDelegate::makeModels() {
+    // The clipboard, and the copier that the parts which copy their own texts are handed.
+    clipboard_ = DesktopClipboard::ofApplication();
+    copy_ = std::make_unique<CorvaneCopy>(*clipboard_);
     // The one announcer of moments; the agent models tell theirs by name.
     moments_ = std::make_unique<Moments>();
     // The feedback sounds, then the ticks: for a moment with both, the sound is asked for first.
@@ -422,9 +425,7 @@ void AppDelegate::openAllFeatures() { openAddress(HelpLinks::allFeatures()); }
 void AppDelegate::emailUs() { openAddress(HelpLinks::emailURL()); }
 
 void AppDelegate::copyEmailAddress() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(QString::fromStdString(HelpLinks::email()));
+    if (copy_) copy_->put(HelpLinks::email());
 }
 
 bool AppDelegate::confirmQuit() {

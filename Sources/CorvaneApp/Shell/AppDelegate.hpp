@@ -14,6 +14,8 @@
 namespace corvane {
 
 class AgentsWidgets;
+class CorvaneCopy;
+class DesktopClipboard;
 class AppModel;
 class CrashReporter;
 class OneOffCardHost;
@@ -103,6 +105,8 @@ public:
     FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
     KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
     IslandController* island() const { return island_.get(); }
+    // What every part that copies a text of its own is handed.
+    CorvaneCopy* corvaneCopy() const { return copy_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -153,6 +157,9 @@ private:
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;
     std::unique_ptr<WidgetRegistry> widgetRegistry_;
+    // The desktop clipboard and the one way the program copies its own texts through it.
+    std::unique_ptr<DesktopClipboard> clipboard_;
+    std::unique_ptr<CorvaneCopy> copy_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// What one write puts on the clipboard; every part is optional, and a write replaces whatever the
+// clipboard held before.
+struct ClipboardContents {
+    std::optional<std::string> text{};           // plain text, UTF-8
+    std::optional<std::string> html{};           // a whole HTML page, as text/html
+    std::optional<std::string> rtf{};            // RTF bytes, as text/rtf
+    std::optional<std::string> png{};            // picture bytes, as image/png
+    std::vector<std::filesystem::path> files{};  // local files, as a URL list and as copied files
+};
+
+// The desktop's clipboard (CLIPBOARD, the one Ctrl+C and Ctrl+V use). Main thread only.
+class DesktopClipboard {
+public:
+    virtual ~DesktopClipboard() = default;
+
+    // Rises by one for every change of the content, ours included: a write of ours has raised it
+    // when write() or clear() returns.
+    virtual long long changeCount() const = 0;
+    // What the clipboard offers, as type identifiers ("public.utf8-plain-text", "public.png",
+    // "public.file-url", markers such as "org.nspasteboard.ConcealedType"), in the owner's order.
+    virtual std::vector<std::string> types() const = 0;
+    // The plain text, when there is any.
+    virtual std::optional<std::string> text() const = 0;
+    // The bytes of one type, named by its identifier or by its MIME name.
+    virtual std::optional<std::string> data(std::string_view type) const = 0;
+    // The local files on the clipboard: a URL list of local files, or a file manager's copied files.
+    virtual std::vector<std::filesystem::path> files() const = 0;
+
+    // Empties the clipboard.
+    virtual void clear() = 0;
+    // Replaces the clipboard's content with `contents`, as one change.
+    virtual void write(const ClipboardContents& contents) = 0;
+
+    // The application's clipboard through QClipboard; needs the QGuiApplication.
+    static std::unique_ptr<DesktopClipboard> ofApplication();
+};
+
+}  // namespace corvane

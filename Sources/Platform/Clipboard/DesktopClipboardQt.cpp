@@ -1,0 +1,202 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QUrl>
+#include <cstdlib>
+
+#include "Island/DropKinds.hpp"
+#include "Platform/Clipboard/DesktopClipboard.hpp"
+
+// Xlib last: its macros (None, Bool, Status) would break the toolkit's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace corvane {
+namespace {
+
+constexpr const char* kCopiedFiles = "x-special/gnome-copied-files";
+
+QByteArray bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string string(const QByteArray& data) { return std::string(data.constData(), static_cast<size_t>(data.size())); }
+
+// The URLs of a file manager's copy: "copy" or "cut", then one URL a line.
+std::vector<std::string> copiedFileUrls(const QByteArray& data) {
+    std::vector<std::string> urls;
+    const QList<QByteArray> lines = data.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.isEmpty()) urls.push_back(string(line));
+    }
+    return urls;
+}
+
+// The URL list's URLs, when the clipboard has one: they tell files from links.
+std::optional<std::vector<std::string>> urlsOf(const QMimeData& mime) {
+    if (!mime.hasUrls()) return std::nullopt;
+    std::vector<std::string> urls;
+    for (const QUrl& url : mime.urls()) urls.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+    return urls;
+}
+
+class QtClipboard final : public DesktopClipboard {
+public:
+    QtClipboard() : clipboard_(QGuiApplication::clipboard()) {
+        if (watchOwnerChanges()) return;
+        // No X11 display (the offscreen platform): the toolkit's signal is all there is.
+        QObject::connect(clipboard_, &QClipboard::dataChanged, &context_, [this] {
+            if (!writing_) ++count_;
+        });
+    }
+
+    ~QtClipboard() override {
+        notifier_.reset();
+        if (display_) XCloseDisplay(display_);
+    }
+
+    long long changeCount() const override { return count_; }
+
+    std::vector<std::string> types() const override {
+        const QMimeData* mime = clipboard_->mimeData(QClipboard::Clipboard);
+        if (!mime) return {};
+        std::vector<std::string> formats;
+        for (const QString& format : mime->formats()) formats.push_back(format.toStdString());
+        return dragTypeIdentifiers(formats, urlsOf(*mime));
+    }
+
+    std::optional<std::string> text() const override {
+        const QMimeData* mime = clipboard_->mimeData(QClipboard::Clipboard);
+        if (!mime || !mime->hasText()) return std::nullopt;
+        return mime->text().toStdString();
+    }
+
+    std::optional<std::string> data(std::string_view type) const override {
+        const QMimeData* mime = clipboard_->mimeData(QClipboard::Clipboard);
+        if (!mime) return std::nullopt;
+        const QString wanted = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+        if (mime->hasFormat(wanted)) return string(mime->data(wanted));
+        if (type == "public.utf8-plain-text") return text();
+        const auto urls = urlsOf(*mime);
+        for (const QString& format : mime->formats()) {
+            const auto identifiers = dragTypeIdentifiers({format.toStdString()}, urls);
+            if (!identifiers.empty() && identifiers.front() == type) return string(mime->data(format));
+        }
+        return std::nullopt;
+    }
+
+    std::vector<std::filesystem::path> files() const override {
+        const QMimeData* mime = clipboard_->mimeData(QClipboard::Clipboard);
+        if (!mime) return {};
+        std::vector<std::string> urls;
+        if (mime->hasFormat(QString::fromLatin1(kCopiedFiles)))
+            urls = copiedFileUrls(mime->data(QString::fromLatin1(kCopiedFiles)));
+        if (urls.empty())
+            for (const QUrl& url : mime->urls()) urls.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+        if (!urlsAreLocalFiles(urls)) return {};
+        std::vector<std::filesystem::path> paths;
+        for (const std::string& url : urls)
+            paths.emplace_back(QUrl(QString::fromStdString(url)).toLocalFile().toStdString());
+        return paths;
+    }
+
+    void clear() override {
+        writing_ = true;
+        clipboard_->clear(QClipboard::Clipboard);
+        writing_ = false;
+        ownerGone_ = true;
+        ++count_;
+        if (display_) readOwnerChanges();
+    }
+
+    void write(const ClipboardContents& contents) override {
+        auto* mime = new QMimeData;
+        if (contents.text) mime->setText(QString::fromStdString(*contents.text));
+        if (contents.html) mime->setData(QStringLiteral("text/html"), bytes(*contents.html));
+        if (contents.rtf) mime->setData(QStringLiteral("text/rtf"), bytes(*contents.rtf));
+        if (contents.png) mime->setData(QStringLiteral("image/png"), bytes(*contents.png));
+        if (!contents.files.empty()) {
+            QList<QUrl> urls;
+            QByteArray copied("copy");
+            for (const auto& path : contents.files) {
+                const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
+                urls.push_back(url);
+                copied += '\n' + url.toEncoded();
+            }
+            mime->setUrls(urls);
+            mime->setData(QString::fromLatin1(kCopiedFiles), copied);
+        }
+        writing_ = true;
+        clipboard_->setMimeData(mime, QClipboard::Clipboard);
+        writing_ = false;
+        ownerGone_ = false;
+        ++count_;
+        noteOwnWindow();
+    }
+
+private:
+    // Hears every change of the clipboard's owner on a connection of our own: the toolkit reports
+    // other programs' copies late or not at all, and an owner that goes away twice (its window
+    // destroyed, its connection closed).
+    bool watchOwnerChanges() {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11) return false;
+        // The toolkit's display by name when it has an Xlib side, else the environment's.
+        display_ = XOpenDisplay(x11->display() ? DisplayString(x11->display()) : nullptr);
+        int eventBase = 0, errorBase = 0;
+        if (!display_ || !XFixesQueryExtension(display_, &eventBase, &errorBase)) return false;
+        notifyEvent_ = eventBase + XFixesSelectionNotify;
+        selection_ = XInternAtom(display_, "CLIPBOARD", False);
+        XFixesSelectSelectionInput(display_, DefaultRootWindow(display_), selection_,
+                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+        XFlush(display_);
+        notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { readOwnerChanges(); });
+        return true;
+    }
+
+    void readOwnerChanges() {
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != notifyEvent_) continue;
+            const auto& notify = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
+            if (notify.subtype == XFixesSetSelectionOwnerNotify && notify.owner != None) {
+                // Our own writes were counted when they were made.
+                if (notify.owner == ownWindow_) continue;
+                ownerGone_ = false;
+                ++count_;
+            } else if (!ownerGone_) {
+                ownerGone_ = true;
+                ++count_;
+            }
+        }
+    }
+
+    // After a write of ours: the toolkit's window that now owns the clipboard.
+    void noteOwnWindow() {
+        if (!display_) return;
+        ownWindow_ = XGetSelectionOwner(display_, selection_);
+        // The round trip may have queued events where the socket no longer shows them.
+        readOwnerChanges();
+    }
+
+    QClipboard* clipboard_;
+    Display* display_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    int notifyEvent_ = 0;
+    Atom selection_ = None;
+    Window ownWindow_ = None;
+    bool ownerGone_ = false;
+    QObject context_;
+    long long count_ = 0;
+    bool writing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopClipboard> DesktopClipboard::ofApplication() { return std::make_unique<QtClipboard>(); }
+
+}  // namespace corvane

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Platform/Clipboard/DesktopClipboard.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+PrivateDisplay* gDisplay = nullptr;
+std::string gWhy;
+
+[[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(
+    new DisplayEnvironment(PrivateDisplay::Options{.windowManager = false}, &gDisplay, &gWhy));
+
+// A small picture as PNG bytes.
+std::string pngBytes() {
+    QImage picture(24, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(58, 110, 165));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class DesktopClipboardTest : public IsolatedTest {
+protected:
+    static void SetUpTestSuite() {
+        if (gDisplay) ensureApplication(gDisplay->name());
+    }
+    static void TearDownTestSuite() { endApplication(); }
+
+    void SetUp() override {
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
+        clipboard = DesktopClipboard::ofApplication();
+    }
+
+    ChildOptions onDisplay(std::optional<std::string> input = std::nullopt) const {
+        return {.environment = {{"DISPLAY", gDisplay->name()}}, .input = std::move(input)};
+    }
+
+    // Reads the clipboard as another program would, while our event loop serves the request.
+    std::string xclipOut(const std::vector<std::string>& target) {
+        std::vector<std::string> arguments{"-selection", "clipboard", "-o"};
+        arguments.insert(arguments.end(), target.begin(), target.end());
+        ChildProcess reader = ChildProcess::start("xclip", arguments, onDisplay());
+        EXPECT_EQ(reader.wait(10s), 0) << reader.errors();
+        return reader.output();
+    }
+
+    // Another program takes the clipboard with one target and keeps serving it while it lives.
+    ChildProcess xclipIn(const std::string& target, const std::string& bytes) {
+        return ChildProcess::start("xclip", {"-quiet", "-selection", "clipboard", "-t", target, "-i"},
+                                   onDisplay(bytes));
+    }
+
+    std::unique_ptr<DesktopClipboard> clipboard;
+};
+
+TEST_F(DesktopClipboardTest, OurWritesCountOnceWhenTheyReturnAndOthersReadThem) {
+    const long long start = clipboard->changeCount();
+    clipboard->write({.text = "Grüße from Corvane"});
+    EXPECT_EQ(clipboard->changeCount(), start + 1);
+    EXPECT_TRUE(has(clipboard->types(), "public.utf8-plain-text"));
+    EXPECT_EQ(clipboard->text(), "Grüße from Corvane");
+    EXPECT_EQ(xclipOut({}), "Grüße from Corvane");
+
+    const std::string png = pngBytes();
+    ClipboardContents all;
+    all.text = "two files";
+    all.html = "<p>two <b>files</b></p>";
+    all.rtf = "{\\rtf1 two files}";
+    all.png = png;
+    all.files = {"/tmp/a b.txt", "/tmp/ü.png"};
+    clipboard->write(all);
+    EXPECT_EQ(clipboard->changeCount(), start + 2);
+    const auto types = clipboard->types();
+    for (const char* type : {"public.utf8-plain-text", "public.html", "public.rtf", "public.png", "public.file-url"})
+        EXPECT_TRUE(has(types, type)) << type;
+    EXPECT_EQ(clipboard->data("public.rtf"), all.rtf);
+    EXPECT_EQ(clipboard->data("text/html"), all.html);
+    EXPECT_EQ(clipboard->data("public.png"), png);
+    EXPECT_EQ(clipboard->files(), all.files);
+
+    const std::string targets = xclipOut({"-t", "TARGETS"});
+    for (const char* target :
+         {"UTF8_STRING", "text/html", "text/rtf", "image/png", "text/uri-list", "x-special/gnome-copied-files"})
+        EXPECT_NE(targets.find(target), std::string::npos) << target << " in " << targets;
+    EXPECT_EQ(xclipOut({"-t", "x-special/gnome-copied-files"}), "copy\nfile:///tmp/a%20b.txt\nfile:///tmp/%C3%BC.png");
+    EXPECT_EQ(xclipOut({"-t", "image/png"}), png);
+
+    // Others reading it changed nothing.
+    EXPECT_EQ(clipboard->changeCount(), start + 2);
+    clipboard->clear();
+    EXPECT_EQ(clipboard->changeCount(), start + 3);
+    EXPECT_TRUE(clipboard->types().empty());
+    EXPECT_EQ(clipboard->text(), std::nullopt);
+}
+
+TEST_F(DesktopClipboardTest, OtherProgramsCopiesAreCountedAndNamed) {
+    struct Row {
+        const char* target;
+        std::string bytes;
+        std::string type;
+    };
+    const std::string png = pngBytes();
+    const Row rows[] = {
+        {"UTF8_STRING", "copied elsewhere", "public.utf8-plain-text"},
+        {"image/png", png, "public.png"},
+        {"x-special/gnome-copied-files", "copy\nfile:///tmp/a%20b.txt\n", "public.file-url"},
+        {"x-kde-passwordManagerHint", "secret", "org.nspasteboard.ConcealedType"},
+        {"text/uri-list", "https://example.org/\n", "public.url"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        const long long before = clipboard->changeCount();
+        ChildProcess owner = xclipIn(row.target, row.bytes);
+        ASSERT_TRUE(
+            waitUntil([&] { return clipboard->changeCount() > before && has(clipboard->types(), row.type); }, 10s))
+            << owner.errors() << testing::PrintToString(clipboard->types());
+        EXPECT_EQ(clipboard->changeCount(), before + 1);
+        const auto types = clipboard->types();
+        EXPECT_TRUE(has(types, row.type)) << testing::PrintToString(types);
+        EXPECT_EQ(clipboard->data(row.type), row.bytes);
+        const std::vector<std::filesystem::path> files = row.type == "public.file-url"
+                                                             ? std::vector<std::filesystem::path>{"/tmp/a b.txt"}
+                                                             : std::vector<std::filesystem::path>{};
+        EXPECT_EQ(clipboard->files(), files);
+        if (row.type == "public.utf8-plain-text") {
+            EXPECT_EQ(clipboard->text(), row.bytes);
+        }
+        // The owner going away empties the clipboard, which is a change too.
+        const long long owned = clipboard->changeCount();
+        owner.stop();
+        ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > owned && clipboard->types().empty(); }, 10s));
+        EXPECT_EQ(clipboard->changeCount(), owned + 1);
+    }
+}
+
+}  // namespace
