@@ -24,6 +24,9 @@ class AppRuntime;
 class CorvaneWindowController;
 class FirstStepsModel;
 class KeyMapTips;
+class IslandClock;
+class MediaWidgetModel;
+class MprisPlayers;
 class LinkHandOver;
 class Moments;
 class IslandDisplayPolicy;
@@ -102,6 +105,7 @@ public:
     const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
     FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
     KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
+    MediaWidgetModel* media() const { return media_.get(); }
     IslandController* island() const { return island_.get(); }
 
     // What the status menu shows when it opens.
@@ -152,6 +156,11 @@ private:
     std::unique_ptr<FirstStepsModel> firstSteps_;
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;
+    // The now-playing model over the players on the session bus, on the event loop's clock.
+    std::unique_ptr<WindowSystem> mediaWindows_;
+    std::unique_ptr<MprisPlayers> mediaPlayers_;
+    std::unique_ptr<IslandClock> mediaClock_;
+    std::unique_ptr<MediaWidgetModel> media_;
     std::unique_ptr<WidgetRegistry> widgetRegistry_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
