@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "Foundation/JsonNesting.hpp"
-#include "Integrations/RandomIdentifier.hpp"
+#include "Foundation/RandomIdentifier.hpp"
 #include "Phrases/ToolPhrase.hpp"
 #include "Phrases/WorkingLine.hpp"
 #include "Sessions/BackgroundTask.hpp"

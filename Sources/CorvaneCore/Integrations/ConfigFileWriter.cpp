@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Foundation/AtomicFile.hpp"
-#include "Integrations/RandomIdentifier.hpp"
+#include "Foundation/RandomIdentifier.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -47,6 +47,12 @@ std::string imageIdentifier(std::string_view mime) {
     return "public.image";
 }
 
+// The X11 selection's text targets and the MIME text types with any parameters.
+bool isPlainText(std::string_view mime) {
+    if (mime == "UTF8_STRING" || mime == "STRING" || mime == "TEXT" || mime == "text/plain") return true;
+    return mime.rfind("text/plain;", 0) == 0;
+}
+
 }  // namespace
 
 ShelfDropKind ShelfDropKind::classify(const std::vector<std::string>& types) {
@@ -97,8 +103,14 @@ std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mim
             add(imageIdentifier(mime));
         } else if (mime == "application/x-qt-image") {
             add("public.image");
-        } else if (mime == "text/plain" || mime == "UTF8_STRING" || mime == "text/plain;charset=utf-8") {
+        } else if (isPlainText(mime)) {
             add("public.utf8-plain-text");
+        } else if (mime == "x-special/gnome-copied-files") {
+            // What file managers put on the clipboard when files are copied.
+            add("public.file-url");
+        } else if (mime == "x-kde-passwordManagerHint") {
+            // Password managers (KeePassXC among them) mark their copies so that histories skip them.
+            add("org.nspasteboard.ConcealedType");
         } else if (mime == "text/html") {
             add("public.html");
         } else if (mime == "text/rtf" || mime == "application/rtf") {

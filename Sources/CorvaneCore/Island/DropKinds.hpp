@@ -34,9 +34,11 @@ struct ShelfDropKind {
     bool operator==(const ShelfDropKind&) const = default;
 };
 
-// The desktop's drag types as type identifiers: a URL list is a file URL, or a web URL when the
-// drag also offers a browser's link type; picture types name their picture identifiers; plain,
-// UTF-8 and HTML text are text. Other types pass through unchanged, so they classify as unknown.
+// The desktop's drag and clipboard types as type identifiers: a URL list is a file URL, or a web
+// URL when the drag also offers a browser's link type; a file manager's copied files are file URLs;
+// picture types name their picture identifiers; plain text (the X11 text targets, text/plain with
+// any charset), HTML and RTF are text; a password manager's hint is the concealed marker. Other
+// types pass through unchanged, so they classify as unknown.
 std::vector<std::string> dragTypeIdentifiers(const std::vector<std::string>& mimeTypes);
 // The same where the URL list may be known. Toolkits (Qt among them) offer a browser's link type
 // beside every URL list, so a known list is file URLs exactly when every URL is a local file; an

@@ -1,4 +1,4 @@
-#include "Integrations/RandomIdentifier.hpp"
+#include "Foundation/RandomIdentifier.hpp"
 
 #include <array>
 #include <cstdint>

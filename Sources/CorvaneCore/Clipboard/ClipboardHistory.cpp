@@ -1,0 +1,151 @@
+#include "Clipboard/ClipboardHistory.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Clipboard/ClipboardText.hpp"
+#include "Text/Text.hpp"
+
+namespace corvane {
+
+ClipboardHistory::ClipboardHistory(std::vector<ClipboardItem> list) : items(std::move(list)) { sort(); }
+
+void ClipboardHistory::sort() {
+    std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& x, const ClipboardItem& y) {
+        if (x.pinned != y.pinned) return x.pinned;
+        return x.copiedAt > y.copiedAt;
+    });
+}
+
+ClipboardHistory::Insertion ClipboardHistory::insert(ClipboardItem item, int capacity) {
+    auto repeated = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& existing) {
+        return existing.fingerprint == item.fingerprint;
+    });
+    if (repeated != items.end()) {
+        if (repeated->text() && item.text()) {
+            repeated->payload = item.payload;
+            repeated->sourceAppId = item.sourceAppId;
+            repeated->sourceAppName = item.sourceAppName;
+        }
+        const std::string id = repeated->id;
+        promote(id, item.copiedAt);
+        return Insertion::merged(id);
+    }
+    const std::string id = item.id;
+    items.push_back(std::move(item));
+    sort();
+    trim(capacity);
+    return Insertion::added(id);
+}
+
+void ClipboardHistory::promote(const std::string& id, Date at) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& i) { return i.id == id; });
+    if (it == items.end()) return;
+    it->copiedAt = at;
+    it->copyCount += 1;
+    sort();
+}
+
+void ClipboardHistory::trim(int capacity) {
+    if (capacity < 1) {
+        clearUnpinned();
+        return;
+    }
+    int unpinned = 0;
+    std::erase_if(items, [&](const ClipboardItem& i) { return !i.pinned && ++unpinned > capacity; });
+}
+
+void ClipboardHistory::mergeRepeatedText() {
+    std::vector<ClipboardItem> result;
+    std::unordered_map<std::string, size_t> positions;
+    for (ClipboardItem& item : items) {
+        const auto text = item.text();
+        if (!text) {
+            result.push_back(std::move(item));
+            continue;
+        }
+        const std::string fingerprint = ClipboardItem::textFingerprint(*text);
+        auto found = positions.find(fingerprint);
+        if (found == positions.end()) {
+            item.fingerprint = fingerprint;
+            positions.emplace(fingerprint, result.size());
+            result.push_back(std::move(item));
+            continue;
+        }
+        ClipboardItem& kept = result[found->second];
+        kept.copiedAt = std::max(kept.copiedAt, item.copiedAt);
+        kept.copyCount += item.copyCount;
+    }
+    items = std::move(result);
+    sort();
+}
+
+void ClipboardHistory::setPinned(bool pinned, const std::string& id) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& i) { return i.id == id; });
+    if (it == items.end()) return;
+    it->pinned = pinned;
+    sort();
+}
+
+void ClipboardHistory::remove(const std::string& id) {
+    std::erase_if(items, [&](const ClipboardItem& i) { return i.id == id; });
+}
+
+void ClipboardHistory::clearUnpinned() {
+    std::erase_if(items, [](const ClipboardItem& i) { return !i.pinned; });
+}
+
+void ClipboardHistory::clearAll() { items.clear(); }
+
+const ClipboardItem* ClipboardHistory::item(const std::string& id) const {
+    auto it = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& i) { return i.id == id; });
+    return it == items.end() ? nullptr : &*it;
+}
+
+std::vector<ClipboardItem> ClipboardHistory::matching(std::string_view search) const {
+    const std::string wanted = clipboard::searchFolded(text::trimmed(search));
+    if (wanted.empty()) return items;
+    std::vector<ClipboardItem> out;
+    for (const ClipboardItem& i : items)
+        if (clipboard::searchFolded(text::trimmed(i.searchableText())).find(wanted) != std::string::npos)
+            out.push_back(i);
+    return out;
+}
+
+std::set<std::string> ClipboardHistory::referencedImageFiles() const {
+    std::set<std::string> files;
+    for (const ClipboardItem& i : items)
+        if (auto file = i.imageFile()) files.insert(*file);
+    return files;
+}
+
+ClipboardHistory ClipboardHistory::dropping(const std::function<bool(const ClipboardItem&)>& test) const {
+    ClipboardHistory copy = *this;
+    std::erase_if(copy.items, test);
+    return copy;
+}
+
+std::vector<std::string> ClipboardHistory::imageItemsToEvict(const std::map<std::string, long long>& sizes,
+                                                             long long budget) const {
+    std::vector<const ClipboardItem*> pictures;
+    for (const ClipboardItem& i : items)
+        if (i.isImage()) pictures.push_back(&i);
+    if (pictures.empty()) return {};
+    const auto sizeOf = [&](const ClipboardItem& i) {
+        auto found = sizes.find(*i.imageFile());
+        return found == sizes.end() ? 0LL : found->second;
+    };
+    long long total = 0;
+    for (const ClipboardItem* i : pictures) total += sizeOf(*i);
+    if (total <= budget) return {};
+    std::vector<std::string> chosen;
+    for (auto it = pictures.rbegin(); it != pictures.rend(); ++it) {
+        if ((*it)->pinned) continue;
+        if (total <= budget) break;
+        chosen.push_back((*it)->id);
+        total -= sizeOf(**it);
+    }
+    return chosen;
+}
+
+}  // namespace corvane
