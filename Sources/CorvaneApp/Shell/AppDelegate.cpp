@@ -53,6 +53,7 @@
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
+#include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
@@ -235,7 +236,9 @@ void AppDelegate::makeWidgets() {
     WidgetArrangement::runLaunchResets(defaults);
     // The now-playing model follows the music players on the session bus from launch on.
     mediaWindows_ = WindowSystem::makeDefault();
-    mediaPlayers_ = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), mediaWindows_.get(), Clock::steady());
+    installedApplications_ = InstalledApplications::fromDesktopEntries();
+    mediaPlayers_ = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), mediaWindows_.get(),
+                                                   installedApplications_.get(), Clock::steady());
     mediaClock_ = IslandClock::eventLoop(this);
     media_ = std::make_unique<MediaWidgetModel>(*mediaPlayers_, defaults, *mediaClock_);
     media_->start();

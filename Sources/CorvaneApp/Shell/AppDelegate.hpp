@@ -25,6 +25,7 @@ class CorvaneWindowController;
 class FirstStepsModel;
 class KeyMapTips;
 class IslandClock;
+class InstalledApplications;
 class MediaWidgetModel;
 class MprisPlayers;
 class LinkHandOver;
@@ -158,6 +159,7 @@ private:
     std::unique_ptr<SystemControlsModel> systemControls_;
     // The now-playing model over the players on the session bus, on the event loop's clock.
     std::unique_ptr<WindowSystem> mediaWindows_;
+    std::unique_ptr<InstalledApplications> installedApplications_;
     std::unique_ptr<MprisPlayers> mediaPlayers_;
     std::unique_ptr<IslandClock> mediaClock_;
     std::unique_ptr<MediaWidgetModel> media_;

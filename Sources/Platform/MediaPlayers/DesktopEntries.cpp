@@ -20,20 +20,6 @@ AppInfo appInfo(const std::string& desktopEntry) {
 
 }  // namespace
 
-std::optional<DesktopEntries::Entry> DesktopEntries::find(const std::string& desktopEntry) {
-    const AppInfo info = appInfo(desktopEntry);
-    if (!info) return std::nullopt;
-    Entry entry;
-    if (const char* name = g_app_info_get_name(G_APP_INFO(info.get()))) entry.name = name;
-    if (GIcon* icon = g_app_info_get_icon(G_APP_INFO(info.get()))) {
-        if (gchar* text = g_icon_to_string(icon)) {
-            entry.iconName = std::string(text);
-            g_free(text);
-        }
-    }
-    return entry;
-}
-
 bool DesktopEntries::launch(const std::string& desktopEntry) {
     const AppInfo info = appInfo(desktopEntry);
     if (!info) return false;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Foundation/Log.hpp"
+#include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/MediaPlayers/DesktopEntries.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 
@@ -71,8 +72,9 @@ std::optional<std::string> text(const QVariant& value) {
 
 }  // namespace
 
-MprisPlayers::MprisPlayers(QDBusConnection connection, WindowSystem* windows, std::shared_ptr<Clock> clock)
-    : connection_(std::move(connection)), windows_(windows), clock_(std::move(clock)) {
+MprisPlayers::MprisPlayers(QDBusConnection connection, WindowSystem* windows, const InstalledApplications* installed,
+                           std::shared_ptr<Clock> clock)
+    : connection_(std::move(connection)), windows_(windows), installed_(installed), clock_(std::move(clock)) {
     connection_.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                         SLOT(nameOwnerChanged(QString, QString, QString)));
@@ -329,10 +331,10 @@ std::optional<MediaPlayers::Application> MprisPlayers::application(MediaPlayerKi
     Application application;
     application.desktopEntry = known.desktopEntry;
     application.name = known.identity;
-    if (known.desktopEntry)
-        if (const auto entry = DesktopEntries::find(*known.desktopEntry)) {
+    if (known.desktopEntry && installed_)
+        if (const auto entry = installed_->withId(*known.desktopEntry)) {
             if (!entry->name.empty()) application.name = entry->name;
-            application.iconName = entry->iconName;
+            if (!entry->icon.empty()) application.iconName = entry->icon;
         }
     return application;
 }

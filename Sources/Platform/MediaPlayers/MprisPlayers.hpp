@@ -14,6 +14,7 @@
 
 namespace corvane {
 
+class InstalledApplications;
 class WindowSystem;
 
 // The players over MPRIS: every name under "org.mpris.MediaPlayer2." on the bus is a player.
@@ -23,8 +24,10 @@ class WindowSystem;
 class MprisPlayers final : public QObject, public MediaPlayers {
     Q_OBJECT
 public:
-    // `windows` (may be null) finds a player's window when the player cannot raise itself.
-    MprisPlayers(QDBusConnection connection, WindowSystem* windows, std::shared_ptr<Clock> clock);
+    // `windows` (may be null) finds a player's window when the player cannot raise itself;
+    // `installed` (may be null) names a player and its icon by its desktop entry.
+    MprisPlayers(QDBusConnection connection, WindowSystem* windows, const InstalledApplications* installed,
+                 std::shared_ptr<Clock> clock);
     ~MprisPlayers() override;
 
     bool isRunning(MediaPlayerKind player) const override;
@@ -72,6 +75,7 @@ private:
 
     QDBusConnection connection_;
     WindowSystem* windows_;
+    const InstalledApplications* installed_;
     std::shared_ptr<Clock> clock_;
     std::map<QString, Player> players_;
     QString followed_;  // the other player followed at the last fetch

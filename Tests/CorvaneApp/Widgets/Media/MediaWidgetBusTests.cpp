@@ -11,6 +11,7 @@
 
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "Foundation/Clock.hpp"
+#include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Support/ChildProcess.hpp"
@@ -57,7 +58,8 @@ protected:
         connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("media-test")));
         ASSERT_TRUE(connection->isConnected());
-        players = std::make_unique<MprisPlayers>(*connection, nullptr, Clock::steady());
+        installed = InstalledApplications::fromDesktopEntries();
+        players = std::make_unique<MprisPlayers>(*connection, nullptr, installed.get(), Clock::steady());
         ASSERT_TRUE(test::waitUntil([&] { return players->hasListed(); }));
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
         clockContext = std::make_unique<QObject>();
@@ -113,6 +115,7 @@ protected:
     test::PrivateBus bus;
     std::filesystem::path tone;
     std::unique_ptr<QDBusConnection> connection;
+    std::unique_ptr<InstalledApplications> installed;
     std::unique_ptr<MprisPlayers> players;
     std::unique_ptr<DefaultsStore> defaults;
     std::unique_ptr<QObject> clockContext;
@@ -129,7 +132,8 @@ TEST_F(MediaWidgetBusTest, ReadsMpvAndPausesItWithTogglePlay) {
     EXPECT_EQ(state.artist, "Generator");
     EXPECT_NEAR(state.duration, 180, 0.01);
     EXPECT_GE(state.position, 0);
-    EXPECT_EQ(model->playerName(Kind::appleMusic).empty(), false);
+    // Named by its desktop entry, once mpv has told which entry is its own.
+    EXPECT_TRUE(test::waitUntil([&] { return model->playerName(Kind::appleMusic) == "mpv Media Player"; }));
     EXPECT_TRUE(model->islandPlaying());
 
     model->send(MediaCommand::togglePlay());
@@ -146,7 +150,7 @@ TEST_F(MediaWidgetBusTest, PlaybackChangesArriveAsNotifications) {
     ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, true); }));
     // A second view of the bus counts the players' news, so the change is seen to come from a
     // notification and not from the poll.
-    MprisPlayers watcher(*connection, nullptr, Clock::steady());
+    MprisPlayers watcher(*connection, nullptr, nullptr, Clock::steady());
     int news = 0;
     watcher.onPlaybackChanged = [&] { ++news; };
     playerctl({"pause"});
