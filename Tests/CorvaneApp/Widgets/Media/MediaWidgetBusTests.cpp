@@ -84,7 +84,7 @@ protected:
             {.environment = onBus(), .output = test::ChildOutput::discard, .errors = test::ChildOutput::discard});
     }
     test::ChildProcess startSpotifyStandIn() {
-        const auto tmpl = std::filesystem::path(CORVANE_MEDIA_TEST_DIR) / "spotify-mpris.py";
+        const auto tmpl = std::filesystem::path(CORVANE_FAKES_DIR) / "spotify-mpris.py";
         return test::ChildProcess::start(
             "/usr/bin/python3", {"-m", "dbusmock", "--session", "--template", tmpl.string()},
             {.environment = onBus(), .output = test::ChildOutput::discard, .errors = test::ChildOutput::discard});
