@@ -12,6 +12,7 @@
 #include "Foundation/Clock.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Fakes/FakeWindowSystem.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -31,7 +32,7 @@ protected:
         connection = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("mpris-test")));
         ASSERT_TRUE(connection->isConnected());
-        players = std::make_unique<MprisPlayers>(*connection, nullptr, nullptr, Clock::steady());
+        players = std::make_unique<MprisPlayers>(*connection, &windows, nullptr, Clock::steady());
     }
     void TearDown() override {
         players.reset();
@@ -71,6 +72,7 @@ protected:
     }
 
     test::PrivateBus bus;
+    test::FakeWindowSystem windows;
     std::unique_ptr<QDBusConnection> connection;
     std::unique_ptr<MprisPlayers> players;
 };
@@ -163,6 +165,35 @@ TEST_F(MprisPlayersTest, SeeksByTrackIdElseByOffsetAndOnlyWhenThePlayerCanSeek) 
         } else {
             EXPECT_EQ(log.find("SetPosition"), std::string::npos) << log;
             EXPECT_EQ(log.find(" Seek"), std::string::npos) << log;
+        }
+        spotify.stop();
+        ASSERT_TRUE(test::waitUntil([&] { return !players->isRunning(Kind::spotify); }));
+    }
+}
+
+TEST_F(MprisPlayersTest, BringsAPlayerForwardByRaiseElseByTheWindowOfItsProcess) {
+    startBus();
+    for (const bool canRaise : {true, false}) {
+        SCOPED_TRACE(canRaise ? "raises itself" : "cannot raise itself");
+        std::filesystem::remove(callLog());
+        windows.activated.clear();
+        auto spotify = startSpotify(canRaise ? "{\"CanRaise\": true}" : "{}");
+        windows.windows = {{11, std::nullopt, "other", "Other", "Other"},
+                           {42, spotify.pid(), "spotify", "Spotify", "Spotify"}};
+        ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::spotify); }));
+        ASSERT_TRUE(fetch(Kind::spotify)->state());
+        // What the player can do is read beside its first reading.
+        ASSERT_TRUE(test::waitUntil([&] { return players->application(Kind::spotify)->name.has_value(); }));
+        std::optional<bool> brought;
+        players->bringToFront(Kind::spotify, [&](bool done) { brought = done; });
+        ASSERT_TRUE(test::waitUntil([&] { return brought.has_value(); }));
+        EXPECT_TRUE(*brought);
+        if (canRaise) {
+            EXPECT_NE(calls().find(" Raise"), std::string::npos) << calls();
+            EXPECT_TRUE(windows.activated.empty());
+        } else {
+            EXPECT_EQ(calls().find(" Raise"), std::string::npos) << calls();
+            EXPECT_EQ(windows.activated, std::vector<WindowSystem::WindowId>{42});
         }
         spotify.stop();
         ASSERT_TRUE(test::waitUntil([&] { return !players->isRunning(Kind::spotify); }));

@@ -1,6 +1,7 @@
 """A stand-in for Spotify's Linux client on the session bus: its MPRIS name and object, paused on
 one track. Loaded with `python3 -m dbusmock --session --template <this file>`; the parameters
-(`--parameters '{"CanSeek": false}'`) may turn seeking off or leave the track id out.
+(`--parameters '{"CanSeek": false}'`) may turn seeking off, leave the track id out or let it raise
+itself.
 Calls made to it are written to the log given with `-l`."""
 
 import dbus
@@ -27,7 +28,7 @@ def load(mock, parameters):
     mock.AddProperties(ROOT_IFACE, {
         'Identity': 'Spotify',
         'DesktopEntry': 'spotify',
-        'CanRaise': False,
+        'CanRaise': parameters.get('CanRaise', False),
         'CanQuit': True,
         'HasTrackList': False,
     })
