@@ -126,12 +126,13 @@ std::optional<std::string> MediaWidgetModel::applicationId(const std::optional<M
 }
 
 void MediaWidgetModel::setState(std::optional<MediaPlayerState> state) {
-    const auto before = applicationId(state_);
     const bool changed = state != state_;
     state_ = std::move(state);
     if (changed) emit stateChanged();
-    const auto after = applicationId(state_);
-    if (after != before && onNowPlayingChanged) onNowPlayingChanged(after);
+    auto now = applicationId(state_);
+    if (now == nowPlaying_) return;
+    nowPlaying_ = std::move(now);
+    if (onNowPlayingChanged) onNowPlayingChanged(nowPlaying_);
 }
 
 void MediaWidgetModel::setDormant(std::optional<DormantTrack> dormant) {

@@ -154,6 +154,8 @@ private:
     // What the shown player's application was while it ran: the remembered track keeps its entry.
     std::map<MediaPlayerKind, MediaPlayers::Application> applications_;
     std::map<MediaPlayerKind, std::string> cannedNames_;
+    // The application id last told through onNowPlayingChanged.
+    std::optional<std::string> nowPlaying_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
