@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
@@ -44,6 +45,7 @@
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
+#include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Foundation/Locations.hpp"
@@ -51,7 +53,9 @@
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
+#include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -233,12 +237,22 @@ void AppDelegate::makeWidgets() {
     keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
     systemControls_ = std::make_unique<SystemControlsModel>(defaults);
     WidgetArrangement::runLaunchResets(defaults);
+    // The now-playing model follows the music players on the session bus from launch on.
+    mediaWindows_ = WindowSystem::makeDefault();
+    installedApplications_ = InstalledApplications::fromDesktopEntries();
+    mediaPlayers_ = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), mediaWindows_.get(),
+                                                   installedApplications_.get(), Clock::steady());
+    mediaClock_ = IslandClock::eventLoop(this);
+    media_ = std::make_unique<MediaWidgetModel>(*mediaPlayers_, defaults, *mediaClock_);
+    media_->start();
 
     BuiltinWidgetModels models;
     models.defaults = &defaults;
     // The agents tab: the agents widget's switch and section, and the repositories' section.
     if (agentsWidgets_) models.agents = agentsWidgets_->agentsSource();
     if (agentsWidgets_) models.repository = agentsWidgets_->repositorySource();
+    models.media.isEnabled = [media = media_.get()] { return media->isEnabled(); };
+    models.media.hasSomethingToShow = [media = media_.get()] { return media->hasSomethingToShow(); };
     models.firstSteps = firstSteps_.get();
     models.controls = systemControls_.get();
     models.keyMapTips = keyMapTips_.get();
@@ -280,6 +294,7 @@ void AppDelegate::makeIsland() {
     };
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
+    services.environment.media = media_.get();
     services.screenHub = screenHub_.get();
     IslandSelfCheck* selfCheck = nullptr;
     services.moveListener = IslandSelfCheck::factory(&selfCheck);
@@ -287,6 +302,10 @@ void AppDelegate::makeIsland() {
     QPointer<AppDelegate> self(this);
     island_->onOpenSettings = [self] {
         if (self) self->openSettings();
+    };
+    // Once a player is brought forward the island has done its part.
+    media_->onNavigateAway = [self] {
+        if (self && self->island_) self->island_->collapseExplicitly();
     };
     connect(screenHub_.get(), &ScreenHub::screenParametersChanged, island_.get(), [island = island_.get()] {
         if (island->notch()) island->notch()->screenParametersChanged();

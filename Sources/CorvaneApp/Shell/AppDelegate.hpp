@@ -26,6 +26,10 @@ class AppRuntime;
 class CorvaneWindowController;
 class FirstStepsModel;
 class KeyMapTips;
+class IslandClock;
+class InstalledApplications;
+class MediaWidgetModel;
+class MprisPlayers;
 class LinkHandOver;
 class Moments;
 class IslandDisplayPolicy;
@@ -104,6 +108,7 @@ public:
     const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
     FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
     KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
+    MediaWidgetModel* media() const { return media_.get(); }
     IslandController* island() const { return island_.get(); }
     // What every part that copies a text of its own is handed.
     CorvaneCopy* corvaneCopy() const { return copy_.get(); }
@@ -156,6 +161,12 @@ private:
     std::unique_ptr<FirstStepsModel> firstSteps_;
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;
+    // The now-playing model over the players on the session bus, on the event loop's clock.
+    std::unique_ptr<WindowSystem> mediaWindows_;
+    std::unique_ptr<InstalledApplications> installedApplications_;
+    std::unique_ptr<MprisPlayers> mediaPlayers_;
+    std::unique_ptr<IslandClock> mediaClock_;
+    std::unique_ptr<MediaWidgetModel> media_;
     std::unique_ptr<WidgetRegistry> widgetRegistry_;
     // The desktop clipboard and the one way the program copies its own texts through it.
     std::unique_ptr<DesktopClipboard> clipboard_;

@@ -4,12 +4,14 @@
 
 namespace corvane::test {
 
-bool PrivateBus::start() {
+bool PrivateBus::start(const Options& options) {
     if (!haveProgram("dbus-daemon")) {
         why_ = "dbus-daemon is not installed";
         return false;
     }
     auto config = folder_.path() / "bus.conf";
+    std::string refusals;
+    for (const auto& name : options.refusedNames) refusals += "    <deny send_destination=\"" + name + "\"/>\n";
     std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                              "<busconfig>\n"
@@ -22,7 +24,8 @@ bool PrivateBus::start() {
                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                              "    <allow eavesdrop=\"true\"/>\n"
                              "    <allow own=\"*\"/>\n"
-                             "  </policy>\n"
+                          << refusals
+                          << "  </policy>\n"
                              "</busconfig>\n";
     // The daemon writes its address to descriptor 3 once it listens.
     daemon_ = ChildProcess::start("dbus-daemon",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -11,8 +12,13 @@ namespace corvane::test {
 // starts no services on demand, so only what a test puts on it answers.
 class PrivateBus {
 public:
+    struct Options {
+        // Names no one may send to: the daemon answers every call to them with AccessDenied.
+        std::vector<std::string> refusedNames;
+    };
     // False, with the reason in why(), when the daemon cannot start.
-    bool start();
+    bool start(const Options& options);
+    bool start() { return start(Options{}); }
     const std::string& why() const { return why_; }
     const std::string& address() const { return address_; }
 

@@ -83,6 +83,30 @@ private:
     DefaultsStore& defaults_;
 };
 
+// The media widget over the now-playing model; without the model it reads the switch itself. It
+// offers its section only while on and something (a track, a refusal, a remembered track) shows.
+class MediaWidget final : public IslandWidget {
+public:
+    MediaWidget(MediaWidgetSource source, DefaultsStore& defaults) : source_(std::move(source)), defaults_(defaults) {}
+    std::string id() const override { return "media"; }
+    std::string displayName() const override { return l10n::tr("Media (Spotify & Apple Music)"); }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override {
+        if (source_.isEnabled) return source_.isEnabled();
+        return WidgetToggle::stored(defaults_, "widget.media.enabled", true);
+    }
+    SectionView panelSection() const override {
+        if (!isEnabled() || !source_.hasSomethingToShow || !source_.hasSomethingToShow()) return {};
+        return source_.section;
+    }
+    IslandTab tab() const override { return IslandTab::home; }
+    WidgetColumn column() const override { return WidgetColumn::full; }
+
+private:
+    MediaWidgetSource source_;
+    DefaultsStore& defaults_;
+};
+
 // The rail of system buttons. Its section arrives with the system controls; until then it has
 // none, and the key map stands in its column.
 class SystemControlsWidget final : public IslandWidget, public ButtonRowCarrier {
@@ -129,8 +153,7 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     widgets.push_back(described({"calls", "Calls", IslandTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
                                  toggle("meetings.enabled", true)}));
     widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
-    widgets.push_back(described({"media", "Media (Spotify & Apple Music)", IslandTab::home, WidgetColumn::full,
-                                 WidgetPlacement::panel, true, toggle("widget.media.enabled", true)}));
+    widgets.push_back(std::make_shared<MediaWidget>(models.media, defaults));
     widgets.push_back(std::make_shared<SystemControlsWidget>(models.controls, defaults));
     widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
     widgets.push_back(described({"sound", "Sound (output & per-app volume)", IslandTab::home, WidgetColumn::trailing,

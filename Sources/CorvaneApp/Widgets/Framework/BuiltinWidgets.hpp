@@ -34,6 +34,14 @@ struct RepositoryWidgetSource {
     SectionView section;
 };
 
+// What the media widget reads of the now-playing model: its switch, whether it has a track, a
+// refusal or a remembered track to show, and its section.
+struct MediaWidgetSource {
+    std::function<bool()> isEnabled;
+    std::function<bool()> hasSomethingToShow;
+    SectionView section;
+};
+
 // The models the thirteen built-in widgets read. A model that is missing gives its widget no
 // section; the widget still answers its tab, column and switch, so the tabs, the stored order and
 // the arrange mode already behave as they will.
@@ -41,6 +49,7 @@ struct BuiltinWidgetModels {
     DefaultsStore* defaults = nullptr;
     AgentsWidgetSource agents;
     RepositoryWidgetSource repository;
+    MediaWidgetSource media;
     FirstStepsModel* firstSteps = nullptr;
     FirstStepsWidget::Offers firstStepsOffers = FirstStepsWidget::basicOffers();
     SystemControlsModel* controls = nullptr;

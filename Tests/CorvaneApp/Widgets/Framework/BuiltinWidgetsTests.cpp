@@ -120,5 +120,38 @@ TEST_F(BuiltinWidgetsTest, TheRailWidgetNamesItsModelAndTheAgentsWidgetItsUpdate
     EXPECT_EQ(updates, 1);
 }
 
+// The media widget follows the now-playing model's switch and offers its section only while the
+// model has a track, a refusal or a remembered track to show.
+TEST_F(BuiltinWidgetsTest, TheMediaWidgetReadsItsModel) {
+    BuiltinWidgetModels models;
+    models.defaults = &defaults;
+    models.firstSteps = &firstSteps;
+    models.keyMapTips = &tips;
+    bool enabled = true;
+    bool something = false;
+    models.media.isEnabled = [&] { return enabled; };
+    models.media.hasSomethingToShow = [&] { return something; };
+    models.media.section = [](QWidget* parent) { return new QWidget(parent); };
+    const auto widgets = makeBuiltinWidgets(models);
+    const auto media = std::find_if(widgets.begin(), widgets.end(), [](const auto& w) { return w->id() == "media"; });
+    ASSERT_NE(media, widgets.end());
+    struct Case {
+        bool enabled;
+        bool something;
+        bool section;
+    };
+    for (const Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "on " << c.enabled << ", something " << c.something);
+        enabled = c.enabled;
+        something = c.something;
+        EXPECT_EQ((*media)->isEnabled(), c.enabled);
+        EXPECT_EQ(bool((*media)->panelSection()), c.section);
+    }
+    // The model's switch wins over a stored value it has not written.
+    defaults.set("widget.media.enabled", false);
+    enabled = true;
+    EXPECT_TRUE((*media)->isEnabled());
+}
+
 }  // namespace
 }  // namespace corvane

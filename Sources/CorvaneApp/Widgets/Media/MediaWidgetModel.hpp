@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
+#include "Media/DormantTrack.hpp"
+#include "Media/MediaPlayer.hpp"
+#include "Media/MediaRefresh.hpp"
+#include "Media/MediaSeek.hpp"
+#include "Platform/MediaPlayers/MediaPlayers.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+
+// The application's one now-playing model: which player's track is shown and what it plays, the
+// transport commands, the track remembered while the player is closed, and its own playhead while
+// a seek is on its way. It follows the players' playback changes, their launches and quits, and
+// polls every 5 s while the shown track plays. Every signal fires only on a real change. Lives on
+// the main thread for the whole process.
+class MediaWidgetModel final : public QObject, public IslandMedia {
+    Q_OBJECT
+public:
+    static constexpr const char* kEnabledKey = "widget.media.enabled";
+    static constexpr const char* kReactiveWaveKey = "widget.media.reactiveWave";
+    static constexpr const char* kDormantKey = "media.dormant";
+    static constexpr double kPollInterval = 5;
+    static constexpr double kCommandSettle = 0.2;
+
+    // Over the players and the settings store, on `clock`. Starts nothing.
+    MediaWidgetModel(MediaPlayers& players, DefaultsStore& defaults, IslandClock& clock, QObject* parent = nullptr);
+
+    // Values shown as they are, for the state gallery: no bus, no stored key, no timer.
+    struct Canned {
+        bool isEnabled = true;
+        std::optional<MediaPlayerState> state;
+        std::optional<Date> pausedAt;
+        std::optional<DormantTrack> dormant;
+        std::optional<MediaPlayerKind> refusedPlayer;
+        std::set<MediaPlayerKind> runningPlayers;
+        std::map<MediaPlayerKind, std::string> playerNames;
+    };
+    MediaWidgetModel(Canned canned, IslandClock& clock, QObject* parent = nullptr);
+    ~MediaWidgetModel() override;
+
+    // Restores the remembered track, follows the players, starts the poll and the first refresh.
+    void start();
+    // One refresh pass; `done` runs when its answers are applied (at once when the widget is off).
+    void refresh(std::function<void()> done = {});
+    void send(const MediaCommand& command);
+    void activatePlayer();
+
+    // Readings.
+    const std::optional<MediaPlayerState>& state() const { return state_; }
+    const std::optional<DormantTrack>& dormant() const { return dormant_; }
+    std::optional<Date> pausedAt() const { return pausedAt_; }
+    std::optional<Date> silentSince() const { return silentSince_; }
+    std::optional<double> scrub() const { return scrub_; }
+    const std::optional<MediaSeek>& pendingSeek() const { return pendingSeek_; }
+    std::optional<MediaPlayerKind> refusedPlayer() const { return refusedPlayer_; }
+    const std::set<MediaPlayerKind>& runningPlayers() const { return runningPlayers_; }
+    bool isEnabled() const { return isEnabled_; }
+    void setEnabled(bool enabled);
+    bool reactiveWave() const { return reactiveWave_; }
+    const WidgetToggle& toggle() const { return toggle_; }
+    // Whether the widget has something to show: a state, a refusal or a remembered track.
+    bool hasSomethingToShow() const { return state_ || refusedPlayer_ || dormant_; }
+    // The player's name as shown: its desktop entry's Name, else the name it gives itself, else
+    // "Spotify" or "Music".
+    std::string playerName(MediaPlayerKind player) const;
+
+    // The island's media neighbour.
+    bool hasPlayer() const override { return state_.has_value(); }
+    bool islandPlaying() const override;
+    std::optional<Date> islandPausedAt() const override;
+    void cancelScrub() override;
+
+    // Seeking and scrubbing.
+    double displayPosition(Date at) const;
+    void beginScrub(double seconds);
+    void moveScrub(double seconds);
+    void seek(double seconds);
+
+    // The remembered track.
+    void reopenDormantPlayer();
+    static std::string dormantCaption(const std::string& player, const std::string& ago, bool isRunning);
+    static std::string dormantButton(const std::string& player, bool isRunning);
+
+    // The application id (desktop entry) of the newly shown player, or none, when it changes.
+    std::function<void(const std::optional<std::string>&)> onNowPlayingChanged;
+    // After the model brought a player to the front.
+    std::function<void()> onNavigateAway;
+
+signals:
+    void stateChanged();
+    void dormantChanged();
+    void pausedAtChanged();
+    void silentSinceChanged();
+    void scrubChanged();
+    void pendingSeekChanged();
+    void isEnabledChanged();
+    void reactiveWaveChanged();
+    void refusedPlayerChanged();
+    void runningPlayersChanged();
+
+private:
+    void apply(const std::vector<MediaReading>& readings);
+    void setState(std::optional<MediaPlayerState> state);
+    void setDormant(std::optional<DormantTrack> dormant);
+    void setPausedAt(std::optional<Date> pausedAt);
+    void setScrub(std::optional<double> scrub);
+    void setPendingSeek(std::optional<MediaSeek> seek);
+    void restoreDormant(Date now);
+    std::optional<MediaPlayerState> reconcileSeek(const std::optional<MediaPlayerState>& chosen);
+    void clearPendingSeek();
+    void armSeekPatience(const MediaSeek& seek, Date at);
+    void abandonSeekIfUnanswered(const MediaSeek& seek);
+    void scheduleNextPoll();
+    // Runs `work` after `seconds` on the clock, unless the model is gone first.
+    void later(double seconds, std::function<void()> work);
+    std::optional<std::string> applicationId(const std::optional<MediaPlayerState>& state) const;
+    // The part of the wave that follows the shown state; nothing listens yet.
+    void syncTap() {}
+
+    MediaPlayers* players_ = nullptr;
+    DefaultsStore* defaults_ = nullptr;
+    IslandClock& clock_;
+    const WidgetToggle toggle_{kEnabledKey, true};
+
+    std::optional<MediaPlayerState> state_;
+    std::optional<DormantTrack> dormant_;
+    std::optional<Date> pausedAt_;
+    std::optional<Date> silentSince_;
+    std::optional<double> scrub_;
+    std::optional<MediaSeek> pendingSeek_;
+    std::optional<std::vector<std::string>> pendingSeekTrack_;
+    std::unique_ptr<IslandClock::Task> seekPatience_;
+    std::unique_ptr<IslandClock::Task> pollTask_;
+    std::map<int, std::unique_ptr<IslandClock::Task>> waits_;
+    int nextWait_ = 0;
+    bool isEnabled_ = true;
+    bool reactiveWave_ = false;
+    std::optional<MediaPlayerKind> refusedPlayer_;
+    std::set<MediaPlayerKind> runningPlayers_;
+    // What the shown player's application was while it ran: the remembered track keeps its entry.
+    std::map<MediaPlayerKind, MediaPlayers::Application> applications_;
+    std::map<MediaPlayerKind, std::string> cannedNames_;
+    // The application id last told through onNowPlayingChanged.
+    std::optional<std::string> nowPlaying_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Media/MediaPlayer.hpp"
+
+namespace corvane {
+
+// The music players the media widget follows: which of them run, what one plays, the transport
+// commands, bringing one to the front and opening one again. Every answer arrives later on the
+// main thread, exactly once, so that a stuck player never holds anyone up. Main thread only.
+class MediaPlayers {
+public:
+    // The application behind a player, as far as it tells.
+    struct Application {
+        std::optional<std::string> desktopEntry;  // the desktop-entry id, without ".desktop"
+        std::optional<std::string> name;          // the entry's Name, else the player's own name
+        std::optional<std::string> iconName;      // the entry's Icon
+        bool operator==(const Application&) const = default;
+    };
+
+    MediaPlayers() = default;
+    virtual ~MediaPlayers() = default;
+    MediaPlayers(const MediaPlayers&) = delete;
+    MediaPlayers& operator=(const MediaPlayers&) = delete;
+
+    virtual bool isRunning(MediaPlayerKind player) const = 0;
+    // What the player plays; `nothing` when it is not running.
+    virtual void fetch(MediaPlayerKind player, std::function<void(MediaFetch)> done) = 0;
+    // Sends the command when the player runs (and can do it); `done` once it answered or gave up.
+    virtual void send(MediaPlayerKind player, const MediaCommand& command, std::function<void()> done) = 0;
+    // Brings the player's window forward; `done` says whether it did.
+    virtual void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) = 0;
+    // Starts (or shows) the player's application; false when there is no such application.
+    virtual bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) = 0;
+    // The application of the player followed now; none while it does not run.
+    virtual std::optional<Application> application(MediaPlayerKind player) const = 0;
+
+    // A player's playback changed.
+    std::function<void()> onPlaybackChanged;
+    // A player was launched or quit.
+    std::function<void()> onLaunchedOrQuit;
+};
+
+}  // namespace corvane

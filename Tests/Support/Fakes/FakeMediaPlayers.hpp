@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/MediaPlayers/MediaPlayers.hpp"
+
+namespace corvane::test {
+
+// Players that say what the test sets. Fetches answer at once unless `holdAnswers` is on; then
+// they wait until answerHeld(). Commands are recorded and answered at once.
+class FakeMediaPlayers final : public MediaPlayers {
+public:
+    struct Player {
+        bool running = false;
+        MediaFetch fetch = MediaFetch::nothing();
+        std::optional<Application> application;
+        bool installed = true;
+    };
+
+    std::map<MediaPlayerKind, Player> players;
+    std::vector<std::pair<MediaPlayerKind, MediaCommand>> sent;
+    std::vector<std::pair<MediaPlayerKind, std::optional<std::string>>> opened;
+    std::vector<MediaPlayerKind> raised;
+    std::map<MediaPlayerKind, int> fetches;
+    bool holdAnswers = false;
+
+    // Sets what a running player gives.
+    void gives(MediaPlayerKind kind, MediaFetch fetch);
+    void quits(MediaPlayerKind kind);
+    // Answers every held fetch with what its player gives now.
+    void answerHeld();
+    size_t heldCount() const { return held_.size(); }
+    int totalFetches() const;
+
+    bool isRunning(MediaPlayerKind player) const override;
+    void fetch(MediaPlayerKind player, std::function<void(MediaFetch)> done) override;
+    void send(MediaPlayerKind player, const MediaCommand& command, std::function<void()> done) override;
+    void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) override;
+    bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) override;
+    std::optional<Application> application(MediaPlayerKind player) const override;
+
+private:
+    MediaFetch current(MediaPlayerKind player) const;
+    std::vector<std::pair<MediaPlayerKind, std::function<void(MediaFetch)>>> held_;
+};
+
+}  // namespace corvane::test
