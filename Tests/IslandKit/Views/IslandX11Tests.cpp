@@ -18,6 +18,7 @@
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -73,21 +74,13 @@ class IslandX11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         usePinnedFonts();
-        display = new PrivateDisplay;
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
+        PrivateDisplay::Options options = DisplayEnvironment::islandDesktop();
         options.rootColour = kRoot.name().toStdString();
-        if (!display->start(options)) return;
-        ensureApplication(display->name());
+        display = SharedDisplay::open(options);
     }
-    static void TearDownTestSuite() {
-        endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void TearDownTestSuite() { SharedDisplay::close(display); }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         display->run("xdotool", {"mousemove", "100", "900"});
