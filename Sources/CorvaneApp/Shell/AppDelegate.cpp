@@ -457,7 +457,7 @@ void AppDelegate::saveBeforeQuit() {
 }
 
 void AppDelegate::showWindowOnRelaunch() {
-    if (!taskbar_->bringForward() && appWindow_) appWindow_->present();
+    if ((!taskbar_ || !taskbar_->bringForward()) && appWindow_) appWindow_->present();
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {

@@ -441,7 +441,7 @@ TEST_F(CompactSidesViewTest, MediaWaveCannedRiseAndFallAndLiveLevels) {
     EXPECT_TRUE(wave.isLive());
     // With less motion the wave stands still at 42 %, live levels or not.
     wave.setReduceMotion(true);
-    ASSERT_TRUE(test::waitUntil(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto s = wave.scales();
             return std::all_of(s.begin(), s.end(), [](double v) { return std::abs(v - 0.42) < 1e-9; });

@@ -167,7 +167,7 @@ TEST_F(RepositoryModelTest, TheSwitch) {
     EXPECT_TRUE(model->repositories().empty());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(store.value(RepositoryWidgetModel::kEnabledKey), nlohmann::json(false));
-    EXPECT_FALSE(RepositoryWidgetModel(&store, git.queries()).isEnabled());
+    EXPECT_FALSE(RepositoryWidgetModel(store, git.queries()).isEnabled());
 
     // While off, updates do nothing.
     auto before = git.calls();

@@ -333,7 +333,10 @@ TEST_F(IslandX11Test, ShadowShowsWithACompositorAndDeepensOnHover) {
     settle();
     // xcompmgr paints its own ground where the root has no picture: compare with the ground far away.
     const auto blueAt = [](const QImage& s, int x, int y) { return s.pixelColor(x, y).blue(); };
-    const QImage plain = shotWhen([](const QImage& s) { return near(s.pixelColor(960, 100), kExpanded, 8); });
+    // The compositor paints the shadow in its own time after the island shows: the picture waits for it.
+    const QImage plain = shotWhen([&](const QImage& s) {
+        return near(s.pixelColor(960, 100), kExpanded, 8) && blueAt(s, 960, 245) < blueAt(s, 100, 600) - 3;
+    });
     plain.save(QString::fromStdString(::testing::TempDir() + "island-x11-shadow.png"));
     const int ground = blueAt(plain, 100, 600);
     EXPECT_LT(blueAt(plain, 960, 245), ground - 3) << "6 px below the shape";
