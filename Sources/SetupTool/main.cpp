@@ -148,7 +148,7 @@ int run(const CommandLine& commandLine) {
 
     // The agent is checked before the command, so an unknown agent fails even without one.
     const std::string source = commandLine.value("--agent").value_or(std::string(kDefaultSource));
-    const auto& registry = AgentRegistry::shared();
+    const AgentRegistry registry = AgentRegistry::builtIn();
     const AgentIntegration* integration = registry.integration(source);
     if (!integration) {
         std::string known;

@@ -17,6 +17,7 @@
 #include "Foundation/Version.hpp"
 #include "Support/HookRunner.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -27,12 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool waitFor(const std::function<bool()>& done, double seconds) {
-    auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return waitUntil(done,
+                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
 }
 
 sockaddr_un addressOf(const fs::path& socket) {

@@ -33,11 +33,11 @@ AppModel::AppModel(std::shared_ptr<BridgeServer> bridge, Environment environment
     : QObject(parent),
       bridge_(std::move(bridge)),
       environment_(std::move(environment)),
-      registry_(environment_.registry ? *environment_.registry : AgentRegistry::shared()),
-      defaults_(environment_.defaults ? *environment_.defaults : DefaultsStore::standard()),
+      registry_(environment_.registry ? *environment_.registry : AgentRegistry::builtIn()),
+      defaults_(*environment_.defaults),
       hop_(std::make_shared<MainThreadHop>(this)),
       sessionRegistry_(SessionRegistry::defaultFilePath()),
-      usageAlerts_(std::make_unique<UsageAlertModel>(&defaults_, this)),
+      usageAlerts_(std::make_unique<UsageAlertModel>(defaults_, this)),
       policyStore_(PolicyStore::defaultGlobalFilePath()),
       gateLogStore_(GateLogStore::defaultFilePath()) {
     if (!environment_.captureProcesses) environment_.captureProcesses = [] { return ProcessSnapshot::capture(); };

@@ -52,8 +52,8 @@ struct AppModelEnvironment {
 
     // The process table, read off the main thread; none when it cannot be read.
     std::function<std::optional<ProcessSnapshot>()> captureProcesses;
-    const AgentRegistry* registry = nullptr;  // AgentRegistry::shared() when absent
-    DefaultsStore* defaults = nullptr;        // DefaultsStore::standard() when absent
+    const AgentRegistry* registry = nullptr;  // the built-in agents when absent
+    DefaultsStore* defaults = nullptr;        // the settings; required
     TerminalJumper terminals;
     // Pause of the debounced saves and between liveness passes (tests shorten them).
     double saveDelay = 1.0;
@@ -214,7 +214,7 @@ private:
 
     std::shared_ptr<BridgeServer> bridge_;
     Environment environment_;
-    const AgentRegistry& registry_;
+    const AgentRegistry registry_;
     DefaultsStore& defaults_;
     std::shared_ptr<MainThreadHop> hop_;
 

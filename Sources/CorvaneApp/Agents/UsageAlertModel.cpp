@@ -6,9 +6,9 @@
 
 namespace corvane {
 
-UsageAlertModel::UsageAlertModel(DefaultsStore* defaults, QObject* parent)
+UsageAlertModel::UsageAlertModel(DefaultsStore& defaults, QObject* parent)
     : QObject(parent),
-      defaults_(defaults ? *defaults : DefaultsStore::standard()),
+      defaults_(defaults),
       level_(Defaults::intValue(defaults_, kLevelKey, UsageAlert::defaultLevel)),
       announcesReset_(Defaults::boolValue(defaults_, kAnnounceResetKey, false)) {
     if (auto data = defaults_.data(kMemoryKey)) {

@@ -30,7 +30,7 @@ public:
 
     // Reads the level, the reset switch and the memory from `defaults` (the standard store when
     // none is given); no notice at first.
-    explicit UsageAlertModel(DefaultsStore* defaults = nullptr, QObject* parent = nullptr);
+    explicit UsageAlertModel(DefaultsStore& defaults, QObject* parent = nullptr);
 
     int64_t level() const { return level_; }
     void setLevel(int64_t level);

@@ -29,17 +29,18 @@ bool isHere(const HookInstaller& installer) {
 
 }  // namespace
 
-AgentsWidgetModel::AgentsWidgetModel(DefaultsStore* defaults, const AgentRegistry& registry, Places places,
-                                     QObject* parent)
-    : AgentsWidgetModel(defaults, registry, std::move(places), false, parent) {}
+AgentsWidgetModel::AgentsWidgetModel(DefaultsStore& defaults, AgentRegistry registry, Places places,
+                                     HotkeyCenter* hotkeys, QObject* parent)
+    : AgentsWidgetModel(defaults, std::move(registry), std::move(places), hotkeys, false, parent) {}
 
-AgentsWidgetModel::AgentsWidgetModel(DefaultsStore* defaults, const AgentRegistry& registry, Places places,
-                                     bool preview, QObject* parent)
+AgentsWidgetModel::AgentsWidgetModel(DefaultsStore& defaults, AgentRegistry registry, Places places,
+                                     HotkeyCenter* hotkeys, bool preview, QObject* parent)
     : QObject(parent),
-      defaults_(defaults ? *defaults : DefaultsStore::standard()),
-      registry_(registry),
+      defaults_(defaults),
+      registry_(std::move(registry)),
       places_(std::move(places)),
-      preview_(preview) {
+      preview_(preview),
+      hotkeyRegistration_(hotkeys) {
     hotkeyEnabled_ = Defaults::boolValue(defaults_, kHotkeyEnabledKey, true);
     hotkey_ = Defaults::binding(defaults_, kHotkeyKey, kDefaultHotkey);
     gateSound_ = defaults_.string(kGateSoundKey).value_or(std::string(kDefaultGateSound));
@@ -49,9 +50,9 @@ AgentsWidgetModel::AgentsWidgetModel(DefaultsStore* defaults, const AgentRegistr
 std::unique_ptr<AgentsWidgetModel> AgentsWidgetModel::previewing(std::vector<std::string> unwiredAgentNames,
                                                                  std::optional<std::string> installError,
                                                                  AgentsConnection connection, bool usageStopped,
-                                                                 DefaultsStore* defaults) {
+                                                                 DefaultsStore& defaults, HotkeyCenter* hotkeys) {
     std::unique_ptr<AgentsWidgetModel> model(
-        new AgentsWidgetModel(defaults, AgentRegistry::shared(), Places{}, true, nullptr));
+        new AgentsWidgetModel(defaults, AgentRegistry::builtIn(), Places{}, hotkeys, true, nullptr));
     model->unwired_ = std::move(unwiredAgentNames);
     model->installError_ = std::move(installError);
     model->connection_ = std::move(connection);

@@ -21,6 +21,7 @@
 namespace corvane {
 
 class DefaultsStore;
+class HotkeyCenter;
 class UsageConnectionModel;
 
 // Where the agents widget takes the hook tool from and stages it; the defaults are the real ones.
@@ -45,17 +46,17 @@ public:
 
     using Places = AgentsWidgetPlaces;
 
-    // Reads the stored settings (the standard store when none is given) and computes the switch,
-    // the unwired agents and the connection. Registers no hot key: the owner calls applyHotkey().
-    explicit AgentsWidgetModel(DefaultsStore* defaults = nullptr,
-                               const AgentRegistry& registry = AgentRegistry::shared(), Places places = {},
-                               QObject* parent = nullptr);
-    // The state gallery's model: shows what it is given, reads no agent file, registers no key,
-    // and its refreshConnection() does nothing.
+    // Reads the stored settings and computes the switch, the unwired agents and the connection.
+    // Registers no hot key: the owner calls applyHotkey(), which grabs it through `hotkeys` (none
+    // refuses it).
+    explicit AgentsWidgetModel(DefaultsStore& defaults, AgentRegistry registry = AgentRegistry::builtIn(),
+                               Places places = {}, HotkeyCenter* hotkeys = nullptr, QObject* parent = nullptr);
+    // The state gallery's model: shows what it is given, reads no agent file, registers no key
+    // (not even with `hotkeys` given), and its refreshConnection() does nothing.
     static std::unique_ptr<AgentsWidgetModel> previewing(std::vector<std::string> unwiredAgentNames,
                                                          std::optional<std::string> installError,
                                                          AgentsConnection connection, bool usageStopped,
-                                                         DefaultsStore* defaults = nullptr);
+                                                         DefaultsStore& defaults, HotkeyCenter* hotkeys = nullptr);
 
     bool isEnabled() const { return enabled_; }
     const AgentsPresence::Basis& basis() const { return basis_; }
@@ -101,8 +102,8 @@ signals:
     void changed();
 
 private:
-    AgentsWidgetModel(DefaultsStore* defaults, const AgentRegistry& registry, Places places, bool preview,
-                      QObject* parent);
+    AgentsWidgetModel(DefaultsStore& defaults, AgentRegistry registry, Places places, HotkeyCenter* hotkeys,
+                      bool preview, QObject* parent);
     AgentsConnection readConnection() const;
     template <typename T>
     void store(T& field, T value) {
@@ -112,7 +113,7 @@ private:
     }
 
     DefaultsStore& defaults_;
-    const AgentRegistry& registry_;
+    const AgentRegistry registry_;
     Places places_;
     bool preview_ = false;
     bool enabled_ = false;

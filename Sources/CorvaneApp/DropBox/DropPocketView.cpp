@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "CorvaneApp/DropBox/PocketMotion.hpp"
-#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -101,7 +101,7 @@ DropChoiceTexts DropChoiceTexts::byName() {
     return {name, name};
 }
 
-DropChoiceTexts DropChoiceTexts::standard() {
+DropChoiceTexts DropChoiceTexts::localized() {
     return {[](const DropChoice& choice, long long count) { return choice.label(count); },
             [](const DropChoice& choice, long long count) { return choice.caption(count); }};
 }
@@ -171,14 +171,14 @@ double DropPocketView::Fade::progress(double now) const {
 
 bool DropPocketView::Fade::running(double now) const { return now - start < curve.runDuration() + 0.02; }
 
-DropPocketView::DropPocketView(IslandUiState& state, QWidget* parent) : QWidget(parent), state_(state) {
+DropPocketView::DropPocketView(IslandDropState& state, QWidget* parent) : QWidget(parent), state_(state) {
     origin_ = clock_->now();
     setAttribute(Qt::WA_TranslucentBackground);
     blink_ = new MascotBlink(this);
     frames_.setTimerType(Qt::PreciseTimer);
     connect(&frames_, &QTimer::timeout, this, &DropPocketView::tick);
-    for (auto signal : {&IslandUiState::dropPocketChanged, &IslandUiState::pocketOfferChanged,
-                        &IslandUiState::overPocketTargetChanged, &IslandUiState::pocketNoteChanged})
+    for (auto signal : {&IslandDropState::dropPocketChanged, &IslandDropState::pocketOfferChanged,
+                        &IslandDropState::overPocketTargetChanged, &IslandDropState::pocketNoteChanged})
         connect(&state_, signal, this, &DropPocketView::stateChanged);
     stateChanged();
 }

@@ -18,7 +18,7 @@
 
 namespace corvane {
 
-class IslandUiState;
+class IslandDropState;
 class MascotBlink;
 
 // The texts of a choice for a count of dragged items: its chip label and its one-line caption.
@@ -29,7 +29,7 @@ struct DropChoiceTexts {
     // Both the choice's own name.
     static DropChoiceTexts byName();
     // The choice's own chip label and caption for the count, in the person's language.
-    static DropChoiceTexts standard();
+    static DropChoiceTexts localized();
 };
 
 // The target that shows lit: while the drag is over the box, the one under the pointer, or the
@@ -63,7 +63,7 @@ class DropPocketView final : public QWidget {
 public:
     static constexpr double surfaceReach = 70;
 
-    explicit DropPocketView(IslandUiState& state, QWidget* parent = nullptr);
+    explicit DropPocketView(IslandDropState& state, QWidget* parent = nullptr);
     ~DropPocketView() override;
 
     void setTexts(DropChoiceTexts texts);
@@ -147,8 +147,8 @@ private:
     void paintLanded(QPainter& p, const QRectF& r, const DropPocketNote& note) const;
     void paintWork(QPainter& p, const QRectF& r, const DropPocketNote& note, const QColor& tint) const;
 
-    IslandUiState& state_;
-    DropChoiceTexts texts_ = DropChoiceTexts::standard();
+    IslandDropState& state_;
+    DropChoiceTexts texts_ = DropChoiceTexts::localized();
     IslandSurface surface_ = IslandSurface::black;
     bool compositorRuns_ = true;
     bool reduceMotion_ = false;

@@ -4,7 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <cmath>
 
-#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/IslandDropState.hpp"
 
 namespace corvane {
 
@@ -12,10 +12,10 @@ namespace {
 constexpr double kFadeSeconds = 0.35;
 }
 
-IslandExpandedContent::IslandExpandedContent(IslandUiState& state, MakeView makeExpanded, QWidget* parent)
+IslandExpandedContent::IslandExpandedContent(IslandDropState& state, MakeView makeExpanded, QWidget* parent)
     : QWidget(parent), state_(state), makeExpanded_(std::move(makeExpanded)) {
-    connect(&state_, &IslandUiState::dropPocketChanged, this, &IslandExpandedContent::phaseChanged);
-    connect(&state_, &IslandUiState::pocketOfferChanged, this, &IslandExpandedContent::place);
+    connect(&state_, &IslandDropState::dropPocketChanged, this, &IslandExpandedContent::phaseChanged);
+    connect(&state_, &IslandDropState::pocketOfferChanged, this, &IslandExpandedContent::place);
     phaseChanged();
 }
 

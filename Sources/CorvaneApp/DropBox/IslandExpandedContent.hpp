@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-class IslandUiState;
+class IslandDropState;
 
 // What the open island shows: the drop box while the island's state holds a drop-box phase, the
 // expanded island otherwise, the two cross-fading. The expanded island is made by `makeExpanded`
@@ -21,7 +21,7 @@ class IslandExpandedContent final : public QWidget {
 public:
     using MakeView = std::function<QWidget*(QWidget* parent)>;
 
-    IslandExpandedContent(IslandUiState& state, MakeView makeExpanded, QWidget* parent = nullptr);
+    IslandExpandedContent(IslandDropState& state, MakeView makeExpanded, QWidget* parent = nullptr);
 
     // The height of the housing's band at the content's top. The expanded island draws its top bar
     // in that band; the box stands below it.
@@ -51,7 +51,7 @@ private:
     void place();
     void fade(QWidget* view, bool in, bool deleteAfter);
 
-    IslandUiState& state_;
+    IslandDropState& state_;
     MakeView makeExpanded_;
     std::function<void(DropPocketView&)> pocketSetup_;
     QPointer<QWidget> expanded_;

@@ -18,7 +18,6 @@
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
-#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
@@ -130,13 +129,12 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
       uiState_(uiState),
       sources_(std::move(sources)),
       screen_(screen),
-      shownTab_(uiState.selectedTab()),
+      shownTab_(uiState.tab().selectedTab()),
       stack_(new QVBoxLayout(this)) {
     // "Choose widgets" and the empty tab open the settings with the widget switches in view.
-    if (!sources_.openWidgetSettings)
-        sources_.openWidgetSettings = [] {
-            Notifications::openSettings(std::string(toString(SettingsPane::appearance)),
-                                        std::string(toString(SettingsAnchor::widgets)));
+    if (!sources_.openWidgetSettings && sources_.openSettingsAt)
+        sources_.openWidgetSettings = [open = sources_.openSettingsAt] {
+            open(std::string(toString(SettingsPane::appearance)), std::string(toString(SettingsAnchor::widgets)));
         };
     stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
     stack_->setSpacing(int(PanelHeights::stackGap));
@@ -157,12 +155,15 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
         updateGeometry();
     });
     for (auto signal :
-         {&IslandUiState::askingYouChanged, &IslandUiState::onboardingChanged, &IslandUiState::onboardingLeavingChanged,
-          &IslandUiState::whatsNewChanged, &IslandUiState::whatsNewLeavingChanged, &IslandUiState::crashQuestionChanged,
-          &IslandUiState::crashQuestionLeavingChanged, &IslandUiState::usageQuestionChanged,
-          &IslandUiState::usageQuestionLeavingChanged, &IslandUiState::holdDictationThroughCollapseChanged})
-        connect(&uiState_, signal, this, &IslandExpandedView::refresh);
-    connect(&uiState_, &IslandUiState::selectedTabChanged, this, &IslandExpandedView::tabSwitched);
+         {&IslandTabState::askingYouChanged, &IslandTabState::whatsNewChanged, &IslandTabState::whatsNewLeavingChanged,
+          &IslandTabState::crashQuestionChanged, &IslandTabState::crashQuestionLeavingChanged,
+          &IslandTabState::usageQuestionChanged, &IslandTabState::usageQuestionLeavingChanged})
+        connect(&uiState_.tab(), signal, this, &IslandExpandedView::refresh);
+    for (auto signal : {&IslandSetupState::onboardingChanged, &IslandSetupState::onboardingLeavingChanged})
+        connect(&uiState_.setup(), signal, this, &IslandExpandedView::refresh);
+    connect(&uiState_.keyboard(), &IslandKeyboardState::holdDictationThroughCollapseChanged, this,
+            &IslandExpandedView::refresh);
+    connect(&uiState_.tab(), &IslandTabState::selectedTabChanged, this, &IslandExpandedView::tabSwitched);
     arrival_ = new MotionAnimation(1, this);
     connect(arrival_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         tabArrival_ = std::clamp(value.toDouble(), 0.0, 1.0);
@@ -172,7 +173,7 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
         tabArrival_ = 1;
         showArrival();
     });
-    connect(&uiState_, &IslandUiState::isArrangingChanged, this, &IslandExpandedView::arrangingChanged);
+    connect(&uiState_.tab(), &IslandTabState::isArrangingChanged, this, &IslandExpandedView::arrangingChanged);
     fade_ = new MotionAnimation(0, this);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = std::clamp(value.toDouble(), 0.0, 1.0);
@@ -197,14 +198,14 @@ void IslandExpandedView::refresh() { rebuild(); }
 
 PanelStackContent IslandExpandedView::stackContent() const {
     // Dictation does not reach the island yet; only a collapse it holds through can own the panel.
-    const bool dictationOwnsPanel = uiState_.holdDictationThroughCollapse() && !uiState_.panelIsTaken();
-    const bool focusesQuestions = uiState_.askingYou() && uiState_.selectedTab() == IslandTab::agents;
+    const bool dictationOwnsPanel = uiState_.keyboard().holdDictationThroughCollapse() && !uiState_.panelIsTaken();
+    const bool focusesQuestions = uiState_.tab().askingYou() && uiState_.tab().selectedTab() == IslandTab::agents;
     return PanelStackContentRules::resolve(dictationOwnsPanel, registry_.demandsAttention(), uiState_.panelIsTaken(),
                                            focusesQuestions);
 }
 
 double IslandExpandedView::chromeHeight() const {
-    return PanelHeights::chrome(screen_.notchHeight, uiState_.selectedTab(), stackContent(), Theme::textScale());
+    return PanelHeights::chrome(screen_.notchHeight, uiState_.tab().selectedTab(), stackContent(), Theme::textScale());
 }
 
 double IslandExpandedView::contentBudget() const { return PanelHeights::contentBudget(screen_.height); }
@@ -226,9 +227,9 @@ QWidget* IslandExpandedView::buildTabContent() {
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(int(PanelHeights::stackGap));
-    const IslandTab tab = uiState_.selectedTab();
+    const IslandTab tab = uiState_.tab().selectedTab();
     const PanelStackContent stack = stackContent();
-    if (uiState_.isArranging()) {
+    if (uiState_.tab().isArranging()) {
         auto chooseWidgets = [open = sources_.openWidgetSettings, after = sources_.onOpenSettings] {
             if (open) open();
             if (after) after();
@@ -325,7 +326,7 @@ void IslandExpandedView::rebuild() {
     setFixedWidth(int(std::lround(screen_.panelWidth)));
 
     const PanelStackContent content = stackContent();
-    const IslandTab tab = uiState_.selectedTab();
+    const IslandTab tab = uiState_.tab().selectedTab();
     const double room = PanelHeights::scrollMaximum(contentBudget(), chromeHeight());
 
     if (content == PanelStackContent::attentionOnly) {
@@ -337,36 +338,39 @@ void IslandExpandedView::rebuild() {
         for (WidgetColumn column : {WidgetColumn::leading, WidgetColumn::trailing, WidgetColumn::full})
             for (const auto& section : registry_.sections(content, WidgetPlacement::panel, tab, column))
                 if (QWidget* view = placed("attention", section, attention_)) layout->addWidget(view);
-        if (uiState_.askingYou() && tab == IslandTab::agents)
-            layout->addWidget(makeShowAllAgentsLink([this] { uiState_.setAskingYou(false); }, attention_), 0,
+        if (uiState_.tab().askingYou() && tab == IslandTab::agents)
+            layout->addWidget(makeShowAllAgentsLink([this] { uiState_.tab().setAskingYou(false); }, attention_), 0,
                               Qt::AlignHCenter);
         stack_->insertWidget(stack_->count() - 1, attention_);
     }
 
-    OneOffFlags flags{uiState_.onboarding() != nullptr, uiState_.onboardingLeaving() != nullptr,
-                      uiState_.whatsNew().has_value(),  uiState_.whatsNewLeaving().has_value(),
-                      uiState_.crashQuestion(),         uiState_.crashQuestionLeaving(),
-                      uiState_.usageQuestion(),         uiState_.usageQuestionLeaving()};
+    OneOffFlags flags{uiState_.setup().onboarding() != nullptr, uiState_.setup().onboardingLeaving() != nullptr,
+                      uiState_.tab().whatsNew().has_value(),    uiState_.tab().whatsNewLeaving().has_value(),
+                      uiState_.tab().crashQuestion(),           uiState_.tab().crashQuestionLeaving(),
+                      uiState_.tab().usageQuestion(),           uiState_.tab().usageQuestionLeaving()};
     if (const auto choice = chooseOneOff(flags)) {
         switch (choice->card) {
             case OneOffCard::onboarding:
                 // Setup draws its own panel once it reaches the island; until then its place stays empty.
                 break;
             case OneOffCard::whatsNew:
-                oneOff_ = new WhatsNewCard(uiState_.whatsNew() ? *uiState_.whatsNew() : *uiState_.whatsNewLeaving(),
-                                           {.onDismiss = [this] { uiState_.dismissWhatsNew(); },
-                                            .arrives = true,
-                                            .reduceMotion = reduceMotion()},
-                                           this);
+                oneOff_ = new WhatsNewCard(
+                    uiState_.tab().whatsNew() ? *uiState_.tab().whatsNew() : *uiState_.tab().whatsNewLeaving(),
+                    {.onDismiss = [this] { uiState_.tab().dismissWhatsNew(); },
+                     .arrives = true,
+                     .reduceMotion = reduceMotion()},
+                    this);
                 break;
             case OneOffCard::crashQuestion: {
-                auto* card = new CrashQuestionCard([this](bool send) { uiState_.answerCrashQuestion(send); }, this);
+                auto* card =
+                    new CrashQuestionCard([this](bool send) { uiState_.tab().answerCrashQuestion(send); }, this);
                 card->setLeaving(!choice->takesClicks);
                 oneOff_ = card;
                 break;
             }
             case OneOffCard::usageQuestion: {
-                auto* card = new UsageQuestionCard([this](bool share) { uiState_.answerUsageQuestion(share); }, this);
+                auto* card =
+                    new UsageQuestionCard([this](bool share) { uiState_.tab().answerUsageQuestion(share); }, this);
                 card->setLeaving(!choice->takesClicks);
                 oneOff_ = card;
                 break;
@@ -419,7 +423,7 @@ void IslandExpandedView::rebuild() {
     // Sections that left the render go with their views. While the person arranges, the tab's
     // views wait hidden, so the sections come back as they were after "Done".
     for (auto it = sections_.begin(); it != sections_.end();) {
-        const bool parked = uiState_.isArranging() && it->first.rfind("tab/", 0) == 0;
+        const bool parked = uiState_.tab().isArranging() && it->first.rfind("tab/", 0) == 0;
         if (placedNow_.count(it->first) || !it->second || parked) {
             ++it;
             continue;
@@ -437,9 +441,9 @@ void IslandExpandedView::rebuild() {
 
 void IslandExpandedView::measured() {
     const double natural = naturalHeight(stack_, int(std::lround(screen_.panelWidth)));
-    uiState_.setPanelOverflow(PanelHeights::overflow(natural, contentBudget()));
+    uiState_.tab().setPanelOverflow(PanelHeights::overflow(natural, contentBudget()));
     // Heights seen while a switch holds the panel belong to neither tab.
-    if (!tabHold_) heightOnTab_[uiState_.selectedTab()] = std::min(natural, contentBudget());
+    if (!tabHold_) heightOnTab_[uiState_.tab().selectedTab()] = std::min(natural, contentBudget());
 }
 
 QSize IslandExpandedView::sizeHint() const {
@@ -451,7 +455,7 @@ QSize IslandExpandedView::sizeHint() const {
 
 void IslandExpandedView::tabSwitched() {
     const IslandTab old = shownTab_;
-    shownTab_ = uiState_.selectedTab();
+    shownTab_ = uiState_.tab().selectedTab();
     if (!reduceMotion()) {
         const auto held = heightOnTab_.find(old);
         if (held != heightOnTab_.end()) tabHold_ = held->second;
@@ -509,7 +513,7 @@ void IslandExpandedView::fitted(int scrollBefore) {
 // "Done" leaves the way the arrange mode says; the top bar's toggle leaves with the tab motion.
 void IslandExpandedView::leaveArranging() {
     arrangeCurve_ = ArrangeModeView::doneMotion(reduceMotion());
-    uiState_.setIsArranging(false);
+    uiState_.tab().setIsArranging(false);
 }
 
 void IslandExpandedView::arrangingChanged() {

@@ -37,8 +37,9 @@ struct ExpandedIslandScreen {
 struct ExpandedIslandSources {
     std::function<void()> onCollapse;
     std::function<void()> onOpenSettings;
-    // Reveals the widget setting on the appearance page; when empty, the view asks the
-    // application's settings hook to.
+    // Opens the settings at a page by name, revealing a setting when one is named.
+    std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> openSettingsAt;
+    // Reveals the widget setting on the appearance page; when empty, the view asks openSettingsAt.
     std::function<void()> openWidgetSettings;
     std::function<int()> sessionCount;
     std::function<void()> clearAllSessions;

@@ -255,8 +255,8 @@ IslandTopBar::IslandTopBar(TopBarInputs inputs, IslandUiState& uiState, QWidget*
         rollFrom_.reset();
         showRoll();
     });
-    connect(&uiState_, &IslandUiState::selectedTabChanged, this, &IslandTopBar::selectionChanged);
-    connect(&uiState_, &IslandUiState::isArrangingChanged, this, &IslandTopBar::rebuild);
+    connect(&uiState_.tab(), &IslandTabState::selectedTabChanged, this, &IslandTopBar::selectionChanged);
+    connect(&uiState_.tab(), &IslandTabState::isArrangingChanged, this, &IslandTopBar::rebuild);
     rebuild();
 }
 
@@ -355,7 +355,7 @@ void IslandTopBar::rebuild() {
     battery_ = nullptr;
 
     const auto [leadingTabs, trailingTabs] = topBarSides(inputs_.tabs);
-    const IslandTab selected = uiState_.selectedTab();
+    const IslandTab selected = uiState_.tab().selectedTab();
     auto makeTab = [&](IslandTab tab) {
         auto* button = new TabButton(tab, tab == selected, tabCount(tab, sessions_), this);
         connect(button, &QAbstractButton::clicked, this, [this, tab] { pressTab(tab); });
@@ -373,11 +373,11 @@ void IslandTopBar::rebuild() {
             trailing_.push_back(iconButton("xmark.circle", Theme::textTertiary(this),
                                            qs(l10n::tr("Clear all sessions")), inputs_.onClear));
         for (IslandTab tab : trailingTabs) trailing_.push_back(makeTab(tab));
-        const bool arranging = uiState_.isArranging();
+        const bool arranging = uiState_.tab().isArranging();
         trailing_.push_back(iconButton(arranging ? "checkmark" : "rectangle.on.rectangle",
                                        arranging ? Theme::running() : Theme::textSecondary(this),
                                        arranging ? qs(l10n::tr("Done arranging")) : qs(l10n::tr("Arrange this tab")),
-                                       [this] { uiState_.setIsArranging(!uiState_.isArranging()); }));
+                                       [this] { uiState_.tab().setIsArranging(!uiState_.tab().isArranging()); }));
     }
     trailing_.push_back(
         iconButton("gear", Theme::textSecondary(this), qs(l10n::tr("Settings")), inputs_.onOpenSettings));
@@ -415,7 +415,7 @@ void IslandTopBar::place() {
 
 void IslandTopBar::resizeEvent(QResizeEvent*) {
     place();
-    const auto* tab = dictation_.busy() ? nullptr : tabButton(uiState_.selectedTab());
+    const auto* tab = dictation_.busy() ? nullptr : tabButton(uiState_.tab().selectedTab());
     highlight_ = highlightTo_ = tab ? QRectF(tab->geometry()) : QRectF();
 }
 
@@ -436,15 +436,15 @@ QAbstractButton* IslandTopBar::tabButton(IslandTab tab) const {
 }
 
 void IslandTopBar::pressTab(IslandTab tab) {
-    if (tab != uiState_.selectedTab() && moments_)
+    if (tab != uiState_.tab().selectedTab() && moments_)
         moments_->announce(Moment::tabChanged, std::string(toString(tab)), Date::now());
-    uiState_.setSelectedTab(tab);
+    uiState_.tab().setSelectedTab(tab);
 }
 
 void IslandTopBar::selectionChanged() {
     const QRectF from = highlight_;
     rebuild();
-    const auto* tab = dictation_.busy() ? nullptr : tabButton(uiState_.selectedTab());
+    const auto* tab = dictation_.busy() ? nullptr : tabButton(uiState_.tab().selectedTab());
     if (!tab || from.isEmpty()) return;
     // One highlight that slides and resizes from the old tab to the new.
     highlightFrom_ = from;

@@ -99,9 +99,10 @@ std::optional<double> fileLength(const std::filesystem::path& file) {
 
 }  // namespace
 
-Sounds::Sounds(Moments& moments, Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
-    if (!options_.level) options_.level = [] { return level(); };
-    if (!options_.needsYouChoice) options_.needsYouChoice = [] { return needsYouChoice(DefaultsStore::standard()); };
+Sounds::Sounds(Moments& moments, const DefaultsStore& defaults, Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+    if (!options_.level) options_.level = [&defaults] { return level(defaults); };
+    if (!options_.needsYouChoice) options_.needsYouChoice = [&defaults] { return needsYouChoice(defaults); };
     if (!options_.clock) options_.clock = [] { return Date::now(); };
     if (!options_.length) options_.length = [](const std::string& name) { return length(name); };
     if (!options_.play) options_.play = [](const std::string& name) { play(name); };
@@ -139,8 +140,6 @@ SoundLevel Sounds::level(const DefaultsStore& defaults) {
     if (auto value = defaults.value("agents.gateSound"); value && value->is_boolean()) legacy = value->get<bool>();
     return resolveSoundLevel(defaults.string("feel.sounds"), legacy);
 }
-
-SoundLevel Sounds::level() { return level(DefaultsStore::standard()); }
 
 void Sounds::setLevel(DefaultsStore& defaults, SoundLevel level) {
     defaults.set("feel.sounds", std::string(toString(level)));

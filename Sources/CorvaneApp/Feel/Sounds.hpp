@@ -24,7 +24,7 @@ class Moments;
 class Sounds final : public QObject {
 public:
     struct Options {
-        std::function<SoundLevel()> level;                         // default: level() of the standard defaults
+        std::function<SoundLevel()> level;                         // default: level() of the given defaults
         std::function<std::string()> needsYouChoice;               // default: the agents' stored choice, else "Corvane"
         std::function<Date()> clock;                               // default: Date::now
         std::function<double(const std::string&)> length;          // default: Sounds::length
@@ -32,7 +32,9 @@ public:
         std::function<void(double, std::function<void()>)> later;  // default: a main-thread timer
     };
 
-    Sounds(Moments& moments, Options options, QObject* parent = nullptr);
+    // The level and the needs-you choice are read from `defaults` at each sound unless the options
+    // give them.
+    Sounds(Moments& moments, const DefaultsStore& defaults, Options options = {}, QObject* parent = nullptr);
 
     // The own needs-you sound among the offered choices.
     static constexpr std::string_view ownChoice = "Corvane";
@@ -43,7 +45,6 @@ public:
 
     // The level from "feel.sounds" and the earlier needs-you switch "agents.gateSound".
     static SoundLevel level(const DefaultsStore& defaults);
-    static SoundLevel level();
     // The person's choice of level; once stored it outweighs the earlier switch.
     static void setLevel(DefaultsStore& defaults, SoundLevel level);
     // The stored needs-you choice, "agents.gateSoundName"; the own sound when none is stored.

@@ -28,7 +28,7 @@ bool enabled(const DefaultsStore& defaults) {
 }
 
 void listen(Moments& moments, std::function<bool()> isEnabled, Perform perform) {
-    if (!isEnabled) isEnabled = [] { return enabled(DefaultsStore::standard()); };
+    if (!isEnabled) isEnabled = [] { return true; };
     if (!perform) perform = performDefault;
     for (Moment moment : kAllMoments) {
         auto felt = tick(moment);
@@ -37,6 +37,11 @@ void listen(Moments& moments, std::function<bool()> isEnabled, Perform perform) 
             if (isEnabled()) perform(kind);
         });
     }
+}
+
+void listen(Moments& moments, const DefaultsStore& defaults, Perform perform) {
+    listen(
+        moments, [&defaults] { return enabled(defaults); }, std::move(perform));
 }
 
 }  // namespace corvane::ticks

@@ -29,9 +29,10 @@ void performDefault(HapticPattern pattern);
 bool enabled(const DefaultsStore& defaults);
 
 // Registers, for every moment with a tick, a listener that asks `enabled` at each tick and only
-// then performs the tick's pattern. Empty functions mean the standard defaults' switch and the
-// default performer.
-void listen(Moments& moments, std::function<bool()> enabled = {}, Perform perform = {});
+// then performs the tick's pattern. An empty performer means the default one.
+void listen(Moments& moments, std::function<bool()> enabled, Perform perform = {});
+// The same with the person's switch read from `defaults` at each tick.
+void listen(Moments& moments, const DefaultsStore& defaults, Perform perform = {});
 
 }  // namespace ticks
 

@@ -19,8 +19,8 @@ CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnv
         input.anyRunning = std::any_of(sessions.begin(), sessions.end(),
                                        [](const AgentSession& s) { return s.status == SessionStatus::running; });
     }
-    input.completionTick = ui.completionTick();
-    input.now = ui.islandNow();
+    input.completionTick = ui.tab().completionTick();
+    input.now = ui.tab().islandNow();
     if (env.media) {
         input.hasMedia = env.media->hasPlayer();
         input.mediaPlaying = env.media->islandPlaying();
@@ -49,8 +49,8 @@ CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnv
         input.usageNotice = env.usageAlerts->notice();
         input.usageNoticeAt = env.usageAlerts->noticeAt();
     }
-    input.fileInHand = ui.fileInHand();
-    input.dropWork = ui.dropWork();
+    input.fileInHand = ui.drop().fileInHand();
+    input.dropWork = ui.drop().dropWork();
     return input;
 }
 

@@ -36,11 +36,11 @@ void IslandController::pulseTickOnCompletions() {
         Log::category("moment").notice("agentFinished quiet · " + label + " answered moments ago");
     else if (services_.moments)
         services_.moments->announce(Moment::agentFinished, label, now);
-    uiState_->setCompletionTick(true);
+    uiState_->tab().setCompletionTick(true);
     QPointer<IslandController> self(this);
     tickTask_ = services_.clock->after(tickSeconds, [self] {
         if (!self) return;
-        self->uiState_->setCompletionTick(false);
+        self->uiState_->tab().setCompletionTick(false);
         // The compact island's slots read the tick: recompute them without it.
         self->apply();
     });

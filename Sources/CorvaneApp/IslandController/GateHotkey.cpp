@@ -7,11 +7,11 @@ namespace corvane {
 // agents tab and keeps it open until closed by hand, and while a request waits it also focuses the
 // questions and takes the keyboard, so the answer can be given without reaching for the pointer.
 void IslandController::focusPendingGate() {
-    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == IslandTab::agents) {
+    if (applied_ == IslandPresentation::expanded && uiState_->tab().selectedTab() == IslandTab::agents) {
         collapseExplicitly();
         return;
     }
-    uiState_->setSelectedTab(IslandTab::agents);
+    uiState_->tab().setSelectedTab(IslandTab::agents);
     const int64_t attention = env_.model ? env_.model->state().attentionCount() : 0;
     hoverSuppressed_ = false;
     if (attention < 1) {
@@ -21,7 +21,7 @@ void IslandController::focusPendingGate() {
     }
     wantsKeyboard_ = true;
     gateHoldsKeyboard_ = true;
-    uiState_->setAskingYou(true);
+    uiState_->tab().setAskingYou(true);
     stickyExpand_ = true;
     apply();
     // Taken once the island has settled open; the apply cycle hands it back once the last request

@@ -13,7 +13,6 @@
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelValues.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
@@ -72,7 +71,7 @@ void IslandController::readTabsFromWidgets() {
 
 IslandExpandedContent* IslandController::makeExpandedContent() {
     QPointer<IslandController> self(this);
-    auto* content = new IslandExpandedContent(*uiState_, [self](QWidget* parent) -> QWidget* {
+    auto* content = new IslandExpandedContent(uiState_->drop(), [self](QWidget* parent) -> QWidget* {
         if (!self) return nullptr;
         IslandExpandedView* view = self->makeExpandedView(parent);
         self->expanded_ = view;
@@ -88,12 +87,12 @@ IslandExpandedContent* IslandController::makeExpandedContent() {
         box.setReduceMotion(self->services_.reduceMotion && self->services_.reduceMotion());
     });
     // The gate cards inside read the island's keyboard from here.
-    auto* keyboard = new GateKeyboard([self] { return self && self->uiState_->keyboardHeld(); },
+    auto* keyboard = new GateKeyboard([self] { return self && self->uiState_->keyboard().keyboardHeld(); },
                                       [self] {
                                           if (self) self->takeKeyboardForAnswer();
                                       },
                                       content);
-    connect(uiState_.get(), &IslandUiState::keyboardHeldChanged, keyboard, &GateKeyboard::heldChanged);
+    connect(&uiState_->keyboard(), &IslandKeyboardState::keyboardHeldChanged, keyboard, &GateKeyboard::heldChanged);
     GateKeyboard::handDown(content, keyboard);
     return content;
 }
@@ -108,6 +107,9 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
         if (!self) return;
         if (self->onOpenSettings) self->onOpenSettings();
         if (self) self->collapseExplicitly();
+    };
+    open.openSettingsAt = [self](const std::string& pane, const std::optional<std::string>& anchor) {
+        if (self && self->onOpenSettingsAt) self->onOpenSettingsAt(pane, anchor);
     };
     open.sessionCount = [self] {
         return self && self->env_.model ? int(self->env_.model->state().sessions.size()) : 0;
@@ -130,8 +132,7 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
             return bar;
         };
     // Without the application's widgets the open island draws its bar and an empty tab.
-    DefaultsStore& defaults = services_.defaults ? *services_.defaults : DefaultsStore::standard();
-    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry({}, defaults);
+    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry();
     if (!shownMeasures_) shownMeasures_ = ExpandedIslandScreen{};
     auto* view = new IslandExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_, parent);
     view->setObjectName(QStringLiteral("islandExpanded"));

@@ -119,20 +119,20 @@ IslandController::IslandController(Services services, QObject* parent)
     if (!services_.screens) services_.screens = [] { return ScreenFacts::current(); };
     if (!services_.displaySettings) services_.displaySettings = [] { return IslandDisplaySettings{}; };
     uiState_ = std::make_unique<IslandUiState>();
-    uiState_->setIslandNow(services_.clock->now());
+    uiState_->tab().setIslandNow(services_.clock->now());
     readTabsFromWidgets();
 
     QPointer<IslandController> self(this);
-    uiState_->setTakeKeyboardForAnswer([self] {
+    uiState_->keyboard().setTakeKeyboardForAnswer([self] {
         if (self) self->takeKeyboardForAnswer();
     });
-    uiState_->setDismissWhatsNew([self] {
+    uiState_->tab().setDismissWhatsNew([self] {
         if (self) self->whatsNewGotIt();
     });
-    uiState_->setAnswerCrashQuestion([self](bool send) {
+    uiState_->tab().setAnswerCrashQuestion([self](bool send) {
         if (self) self->endCrashQuestion(send);
     });
-    uiState_->setAnswerUsageQuestion([self](bool share) {
+    uiState_->tab().setAnswerUsageQuestion([self](bool share) {
         if (self) self->endUsageQuestion(share);
     });
 
@@ -169,7 +169,7 @@ void IslandController::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
-    sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->panelConverting(); };
+    sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)
         sources.menuBarBudget = callPillBudget(*services_.defaults, *services_.layer, sources.glyphs.now);
@@ -407,7 +407,7 @@ void IslandController::apply() {
 
 // Timed windows keep the compact content's clock moving.
 void IslandController::keepClockMoving() {
-    if (islandWindows().anyOpen(uiState_->islandNow())) uiState_->setIslandNow(services_.clock->now());
+    if (islandWindows().anyOpen(uiState_->tab().islandNow())) uiState_->tab().setIslandNow(services_.clock->now());
 }
 
 // The working folders, in the sessions' order.
@@ -425,8 +425,8 @@ void IslandController::followWaitingRequests(Pass& pass) {
     const auto promoted = pass.state->promotedGate(lastCards_);
     if (lastAttention_ < pass.attention) {
         stickyExpand_ = true;
-        uiState_->setSelectedTab(IslandTab::agents);
-        uiState_->setAskingYou(true);
+        uiState_->tab().setSelectedTab(IslandTab::agents);
+        uiState_->tab().setAskingYou(true);
         announceGate(std::nullopt);
         if (services_.moments) services_.moments->announce(Moment::gateArrived, std::nullopt, services_.clock->now());
     } else if (promoted) {
@@ -434,7 +434,7 @@ void IslandController::followWaitingRequests(Pass& pass) {
     }
     if (pass.attention == 0 && lastAttention_ >= 1) {
         stickyExpand_ = false;
-        uiState_->setAskingYou(false);
+        uiState_->tab().setAskingYou(false);
         if (gateHoldsKeyboard_) {
             gateHoldsKeyboard_ = false;
             releaseKeyboard();
@@ -445,7 +445,7 @@ void IslandController::followWaitingRequests(Pass& pass) {
 // Without a registry the visible tabs are unknown, and the selected tab stays.
 void IslandController::keepSelectedTabShown(Pass& pass) {
     pass.tabs = visibleTabs(pass.tabsKnown);
-    if (pass.tabsKnown && !pass.shows(uiState_->selectedTab())) uiState_->setSelectedTab(IslandTab::home);
+    if (pass.tabsKnown && !pass.shows(uiState_->tab().selectedTab())) uiState_->tab().setSelectedTab(IslandTab::home);
 }
 
 // Opened by hand during a call with nothing waiting, the island shows the dashboard.
@@ -455,7 +455,7 @@ void IslandController::chooseTabWhenOpenedByHand(Pass& pass) {
     openingByHand_ = false;
     if (pass.attention == 0 && applied_ != IslandPresentation::expanded && CompactIsland::showsMeeting(pass.input) &&
         pass.tabsKnown && pass.shows(IslandTab::dashboard))
-        uiState_->setSelectedTab(IslandTab::dashboard);
+        uiState_->tab().setSelectedTab(IslandTab::dashboard);
 }
 
 // Every reason that holds the island open.
@@ -466,8 +466,8 @@ void IslandController::collectHolds(Pass& pass) {
     if (hotkeyExpand_) holds.insert(IslandHolds::hotkey);
     if (dictationExpand_) holds.insert(IslandHolds::dictating);
     if (scrubExpand_) holds.insert(IslandHolds::scrubbing);
-    if (uiState_->onboarding()) holds.insert(IslandHolds::onboarding);
-    if (uiState_->whatsNew() || uiState_->crashQuestion() || uiState_->usageQuestion())
+    if (uiState_->setup().onboarding()) holds.insert(IslandHolds::onboarding);
+    if (uiState_->tab().whatsNew() || uiState_->tab().crashQuestion() || uiState_->tab().usageQuestion())
         holds.insert(IslandHolds::notes);
     if (dropPocket_) holds.insert(IslandHolds::dropping);
 }
@@ -523,8 +523,8 @@ void IslandController::traceSlots(const Pass& pass) {
 // A closing drop box stays as drawn while the island is not expanded.
 void IslandController::keepClosingDropBox(const Pass& pass) {
     std::optional<DropPocket::Phase> phase = dropPocket_;
-    if (!phase && pass.presentation != IslandPresentation::expanded) phase = uiState_->dropPocket();
-    if (phase != uiState_->dropPocket()) uiState_->setDropPocket(phase);
+    if (!phase && pass.presentation != IslandPresentation::expanded) phase = uiState_->drop().dropPocket();
+    if (phase != uiState_->drop().dropPocket()) uiState_->drop().setDropPocket(phase);
 }
 
 void IslandController::traceApply(const Pass& pass) {
@@ -582,11 +582,11 @@ std::unique_ptr<IslandClock::Task> IslandController::wake(std::optional<Date> de
 }
 
 void IslandController::clearLeavingStates() {
-    uiState_->setHoldDictationThroughCollapse(false);
-    uiState_->setWhatsNewLeaving(std::nullopt);
-    uiState_->setCrashQuestionLeaving(false);
-    uiState_->setUsageQuestionLeaving(false);
-    uiState_->setOnboardingLeaving(nullptr);
+    uiState_->keyboard().setHoldDictationThroughCollapse(false);
+    uiState_->tab().setWhatsNewLeaving(std::nullopt);
+    uiState_->tab().setCrashQuestionLeaving(false);
+    uiState_->tab().setUsageQuestionLeaving(false);
+    uiState_->setup().setOnboardingLeaving(nullptr);
 }
 
 std::string IslandController::describePanelWindow() const {
@@ -622,7 +622,7 @@ void IslandController::pinPanelAppearance(std::optional<IslandPresentation> pres
 
 void IslandController::syncKeyboardHeld() {
     PanelWindow* window = notch_ ? notch_->window() : nullptr;
-    uiState_->setKeyboardHeld(window && window->isActiveWindow());
+    uiState_->keyboard().setKeyboardHeld(window && window->isActiveWindow());
 }
 
 void IslandController::takeKeyboardForAnswer() {
@@ -642,7 +642,7 @@ void IslandController::compactTapped() {
 void IslandController::collapseExplicitly() {
     stickyExpand_ = false;
     hoverExpand_ = false;
-    uiState_->setIsArranging(false);
+    uiState_->tab().setIsArranging(false);
     hotkeyExpand_ = false;
     dictationExpand_ = false;
     scrubExpand_ = false;
@@ -694,8 +694,8 @@ bool IslandController::hasScreen() const { return targetScreen().has_value(); }
 
 void IslandController::showWhatsNew(const WhatsNew::Card& card, bool remembers) {
     whatsNewRemembers_ = remembers;
-    uiState_->setWhatsNewLeaving(std::nullopt);
-    uiState_->setWhatsNew(card);
+    uiState_->tab().setWhatsNewLeaving(std::nullopt);
+    uiState_->tab().setWhatsNew(card);
     apply();
 }
 
@@ -706,8 +706,8 @@ void IslandController::showCrashQuestion(bool) { presentCrashQuestion(false); }
 void IslandController::presentUsageQuestion(bool remember) {
     if (remember && env_.usageCounts && env_.usageCounts->isAvailable() && services_.defaults)
         services_.defaults->set(UsageCounts::askedKey, true);
-    uiState_->setUsageQuestionLeaving(false);
-    uiState_->setUsageQuestion(true);
+    uiState_->tab().setUsageQuestionLeaving(false);
+    uiState_->tab().setUsageQuestion(true);
     apply();
 }
 
@@ -716,23 +716,23 @@ void IslandController::presentCrashQuestion(bool remember) {
         services_.defaults->set(CrashReporter::askedAfterQuitKey, true);
         services_.defaults->remove(CrashReporter::questionWaitingKey);
     }
-    uiState_->setCrashQuestionLeaving(false);
-    uiState_->setCrashQuestion(true);
+    uiState_->tab().setCrashQuestionLeaving(false);
+    uiState_->tab().setCrashQuestion(true);
     apply();
 }
 
 void IslandController::endCrashQuestion(bool send) {
-    if (!uiState_->crashQuestion()) return;
-    uiState_->setCrashQuestionLeaving(true);
-    uiState_->setCrashQuestion(false);
+    if (!uiState_->tab().crashQuestion()) return;
+    uiState_->tab().setCrashQuestionLeaving(true);
+    uiState_->tab().setCrashQuestion(false);
     if (send && env_.crashReporter) env_.crashReporter->setEnabled(true);
     apply();
 }
 
 void IslandController::endUsageQuestion(bool share) {
-    if (!uiState_->usageQuestion()) return;
-    uiState_->setUsageQuestionLeaving(true);
-    uiState_->setUsageQuestion(false);
+    if (!uiState_->tab().usageQuestion()) return;
+    uiState_->tab().setUsageQuestionLeaving(true);
+    uiState_->tab().setUsageQuestion(false);
     if (share && env_.usageCounts) env_.usageCounts->choose(true, UsageOrigin::question);
     apply();
 }
@@ -745,22 +745,22 @@ bool IslandController::usageQuestionDue() const {
 }
 
 void IslandController::whatsNewGotIt() {
-    const auto card = uiState_->whatsNew();
+    const auto card = uiState_->tab().whatsNew();
     if (!card || !usageQuestionDue()) {
         endWhatsNew();
         return;
     }
     // The question takes the panel at once, without the card's exit.
     if (whatsNewRemembers_ && services_.defaults) WhatsNewLaunch::markSeen(card->version, *services_.defaults);
-    uiState_->setWhatsNew(std::nullopt);
+    uiState_->tab().setWhatsNew(std::nullopt);
     presentUsageQuestion(whatsNewRemembers_);
 }
 
 void IslandController::endWhatsNew() {
-    const auto card = uiState_->whatsNew();
+    const auto card = uiState_->tab().whatsNew();
     if (!card) return;
-    uiState_->setWhatsNewLeaving(card);
-    uiState_->setWhatsNew(std::nullopt);
+    uiState_->tab().setWhatsNewLeaving(card);
+    uiState_->tab().setWhatsNew(std::nullopt);
     if (whatsNewRemembers_ && services_.defaults) WhatsNewLaunch::markSeen(card->version, *services_.defaults);
     apply();
 }
@@ -771,18 +771,18 @@ void IslandController::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
     model->onClose = [self] {
         if (self) self->endOnboarding();
     };
-    uiState_->setOnboardingLeaving(nullptr);
-    uiState_->setOnboarding(std::move(model));
-    uiState_->setSelectedTab(IslandTab::home);
+    uiState_->setup().setOnboardingLeaving(nullptr);
+    uiState_->setup().setOnboarding(std::move(model));
+    uiState_->tab().setSelectedTab(IslandTab::home);
     apply();
 }
 
 void IslandController::endOnboarding() {
-    std::shared_ptr<OnboardingModel> model = uiState_->onboarding();
+    std::shared_ptr<OnboardingModel> model = uiState_->setup().onboarding();
     if (!model) return;
     model->counted(OnboardingModel::SetupEnd::skipped);
-    uiState_->setOnboardingLeaving(model);
-    uiState_->setOnboarding(nullptr);
+    uiState_->setup().setOnboardingLeaving(model);
+    uiState_->setup().setOnboarding(nullptr);
     if (services_.defaults) {
         services_.defaults->set("onboarding.completed", true);
         services_.defaults->remove("onboarding.resumeStep");

@@ -130,6 +130,9 @@ public:
 
     // Opens the settings window; the delegate sets it.
     std::function<void()> onOpenSettings;
+    // Opens the settings at a page by name, revealing a setting when one is named; the delegate
+    // sets it.
+    std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> onOpenSettingsAt;
 
     IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }

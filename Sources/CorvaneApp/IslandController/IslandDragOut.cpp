@@ -32,8 +32,8 @@ bool IslandPointer::shelfHasDestinations() const {
 
 void IslandPointer::pinForDragOut() {
     IslandUiState& ui = c_.uiState();
-    ui.setIsDraggingOut(true);
-    const auto rail = ui.railFrame();
+    ui.drop().setIsDraggingOut(true);
+    const auto rail = ui.drop().railFrame();
     armedRail_.reset();
     if (rail) armedRail_ = ArmedRail{*rail, shelfHasDestinations()};
     if (catcher_ && catcher_->window() && rail) {
@@ -69,11 +69,11 @@ void IslandPointer::watchForDragOutEnd(int looksLeft) {
 }
 
 void IslandPointer::endDragOut() {
-    if (!c_.uiState().isDraggingOut()) return;
+    if (!c_.uiState().drop().isDraggingOut()) return;
     dragOutWatch_.reset();
-    c_.uiState().setIsDraggingOut(false);
+    c_.uiState().drop().setIsDraggingOut(false);
     // No tile stays lit once the drag is over.
-    c_.uiState().setOverRailDestination(std::nullopt);
+    c_.uiState().drop().setOverRailDestination(std::nullopt);
     armedRail_.reset();
     if (catcher_) {
         catcher_->setCoverage(DropCatcher::Coverage::cutout);
@@ -83,12 +83,12 @@ void IslandPointer::endDragOut() {
 
 std::optional<ShelfRailDestination> IslandPointer::railDestination(QPoint point) const {
     // While a shelf item is dragged out the catcher is the rail itself.
-    if (c_.uiState().isDraggingOut()) {
+    if (c_.uiState().drop().isDraggingOut()) {
         if (!armedRail_) return std::nullopt;
         return ShelfRailLayout::destination(point.x(), point.y(), armedRail_->frame.width(), armedRail_->frame.height(),
                                             armedRail_->hasDestinations);
     }
-    const auto rail = c_.uiState().railFrame();
+    const auto rail = c_.uiState().drop().railFrame();
     const auto inPanel = panelPoint(point);
     if (!rail || !inPanel) return std::nullopt;
     const QPointF local = *inPanel - rail->topLeft();
@@ -104,7 +104,7 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGe
     if (std::getenv("CORVANE_DEBUG")) {
         const auto screens = c_.screens();
         const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
-        const auto rail = c_.uiState().railFrame();
+        const auto rail = c_.uiState().drop().railFrame();
         const std::string line = "drop at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) +
                                  ") | measured rail = " + (rail ? describe(*rail) : std::string("nil")) +
                                  " | windowHeight = " + std::to_string(catching ? screens[*catching].frame.height : 0) +
@@ -122,7 +122,7 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGe
     if (destination == ShelfRailDestination::airDrop) return shelf && shelf->airDrop(data);
     // A shelf item dropped back never converts; anything else converts on a picture target.
     std::optional<PictureTarget> picture;
-    if (!c_.uiState().isDraggingOut()) picture = pictureTargetAt(point);
+    if (!c_.uiState().drop().isDraggingOut()) picture = pictureTargetAt(point);
     const bool taken = shelf && (picture ? shelf->convert(data, *picture) : shelf->accept(data, gesture));
     if (c_.moments())
         c_.moments()->announce(taken ? Moment::fileDropped : Moment::dropRefused, std::string("on drop"),

@@ -29,11 +29,11 @@ void IslandController::unwireInputs() {
 // On the open clipboard tab the key closes the island; anywhere else it opens that tab for the
 // keyboard, and the pointer leaving after it came in lets the island go again.
 void IslandController::toggleClipboard() {
-    if (applied_ == IslandPresentation::expanded && uiState_->selectedTab() == IslandTab::clipboard) {
+    if (applied_ == IslandPresentation::expanded && uiState_->tab().selectedTab() == IslandTab::clipboard) {
         collapseExplicitly();
         return;
     }
-    uiState_->setSelectedTab(IslandTab::clipboard);
+    uiState_->tab().setSelectedTab(IslandTab::clipboard);
     if (env_.usageCounts) env_.usageCounts->used(UsageFeature::clipboardOpened);
     hoverSuppressed_ = false;
     hotkeyExpand_ = true;
@@ -47,7 +47,7 @@ void IslandController::toggleClipboard() {
 // closes around it.
 void IslandController::showDictation(bool listening) {
     dictationExpand_ = listening;
-    uiState_->setHoldDictationThroughCollapse(!listening);
+    uiState_->keyboard().setHoldDictationThroughCollapse(!listening);
     if (listening) hoverSuppressed_ = false;
     apply();
 }

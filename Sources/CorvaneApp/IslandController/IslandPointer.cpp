@@ -279,7 +279,7 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
 void IslandPointer::fileInHandChanged() {
     const bool held = fileInHand_.isHeld;
     HoverTrace::note([held] { return std::string("file in hand: ") + flag(held); });
-    if (c_.uiState().fileInHand() != held) c_.uiState().setFileInHand(held);
+    if (c_.uiState().drop().fileInHand() != held) c_.uiState().drop().setFileInHand(held);
     if (catcher_) {
         catcher_->reaching = held;
         catcher_->rest();
@@ -303,7 +303,7 @@ void IslandPointer::fileInHandChanged() {
             notePocket(" (let go)");
             if (catcher_) {
                 catcher_->pocketing = false;
-                const IslandSize size = DropPocketLayout(c_.uiState().pocketOffer()).size();
+                const IslandSize size = DropPocketLayout(c_.uiState().drop().pocketOffer()).size();
                 catcher_->pocketContent = QSize(int(size.width), int(size.height));
                 catcher_->rest();
             }
@@ -356,20 +356,20 @@ void IslandPointer::followPointer() {
             sources = DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()),
                                           PictureConverter::readable());
         }
-        c_.uiState().setPocketOffer(DropOffer::make(sources, abilities));
+        c_.uiState().drop().setPocketOffer(DropOffer::make(sources, abilities));
     }
     pocketChanged();
 }
 
 void IslandPointer::pocketChanged() {
     notePocket();
-    if (!pocket_.phase && dropWorkRunning_ > 0 && c_.uiState().dropWork() != DropWorkGlance::working) {
+    if (!pocket_.phase && dropWorkRunning_ > 0 && c_.uiState().drop().dropWork() != DropWorkGlance::working) {
         dropWorkDoneTask_.reset();
-        c_.uiState().setDropWork(DropWorkGlance::working);
+        c_.uiState().drop().setDropWork(DropWorkGlance::working);
     }
-    if (pocket_.phase != DropPocket::Phase::over) c_.uiState().setOverPocketTarget(std::nullopt);
+    if (pocket_.phase != DropPocket::Phase::over) c_.uiState().drop().setOverPocketTarget(std::nullopt);
     if (catcher_) {
-        const IslandSize size = DropPocketLayout(c_.uiState().pocketOffer()).size();
+        const IslandSize size = DropPocketLayout(c_.uiState().drop().pocketOffer()).size();
         catcher_->pocketing = pocket_.isCatching();
         catcher_->pocketContent = QSize(int(size.width), int(size.height));
         catcher_->rest();
@@ -388,15 +388,15 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
     if (catcher_) catcher_->cover();
     // The shelf takes the drag: its tab, its verdict on the kind, its picture chips.
     IslandUiState& ui = c_.uiState();
-    ui.setSelectedTab(IslandTab::shelf);
-    ui.setIsDropTargeted(!ui.isDraggingOut());
+    ui.tab().setSelectedTab(IslandTab::shelf);
+    ui.drop().setIsDropTargeted(!ui.drop().isDraggingOut());
     if (kind.isSupported()) {
-        ui.setDropRejection(std::nullopt);
+        ui.drop().setDropRejection(std::nullopt);
     } else {
-        ui.setDropRejection(kind.explanation());
+        ui.drop().setDropRejection(kind.explanation());
     }
     PictureOffer offer = PictureOffer::none();
-    if (kind.isSupported() && !ui.isDraggingOut() && desktop_) {
+    if (kind.isSupported() && !ui.drop().isDraggingOut() && desktop_) {
         std::vector<PictureSource> pictures;
         const auto types = dragIdentifiers();
         for (const DropSource& s :
@@ -404,8 +404,8 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
             pictures.push_back(s.kind == DropSource::Kind::picture ? PictureSource{true, s.picture} : PictureSource{});
         offer = PictureOffer::make(pictures, PictureConverter::writableTypeIdentifiers());
     }
-    ui.setPictureOffer(offer);
-    if (!ui.isDraggingOut() && c_.moments())
+    ui.drop().setPictureOffer(offer);
+    if (!ui.drop().isDraggingOut() && c_.moments())
         c_.moments()->announce(kind.isSupported() ? Moment::fileOver : Moment::dropRefused,
                                std::string("over the notch"), c_.clock().now());
     c_.liftHoverSuppression();
@@ -421,7 +421,7 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
 }
 
 DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
-    const auto frame = c_.uiState().pocketFrame();
+    const auto frame = c_.uiState().drop().pocketFrame();
     const auto screens = c_.screens();
     const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
     if (!frame || !catcher_ || !catcher_->window() || !catching) return DropPocketTarget::shelf();
@@ -429,21 +429,21 @@ DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
     const QRect window = catcher_->window()->geometry();
     const double x = point.x() + window.x() - panel.x() - frame->x();
     const double y = point.y() + window.y() - panel.y() - frame->y();
-    const DropOffer& offer = c_.uiState().pocketOffer();
+    const DropOffer& offer = c_.uiState().drop().pocketOffer();
     return DropPocketLayout(offer).target(x, y, offer);
 }
 
 bool IslandPointer::dragMoved(QPoint point) {
     if (pocket_.isCatching()) {
         const DropPocketTarget target = pocketTarget(point);
-        if (c_.uiState().overPocketTarget() != target) c_.uiState().setOverPocketTarget(target);
+        if (c_.uiState().drop().overPocketTarget() != target) c_.uiState().drop().setOverPocketTarget(target);
         return target.asChoice() != nullptr;
     }
     const auto rail = railDestination(point);
-    if (c_.uiState().overRailDestination() != rail) c_.uiState().setOverRailDestination(rail);
-    if (c_.uiState().isDraggingOut()) return false;
+    if (c_.uiState().drop().overRailDestination() != rail) c_.uiState().drop().setOverRailDestination(rail);
+    if (c_.uiState().drop().isDraggingOut()) return false;
     const auto target = pictureTargetAt(point);
-    if (c_.uiState().overPictureTarget() != target) c_.uiState().setOverPictureTarget(target);
+    if (c_.uiState().drop().overPictureTarget() != target) c_.uiState().drop().setOverPictureTarget(target);
     return target.has_value();
 }
 
@@ -458,7 +458,7 @@ std::optional<QPointF> IslandPointer::panelPoint(QPoint point) const {
 std::optional<PictureTarget> IslandPointer::pictureTargetAt(QPoint point) const {
     const auto inPanel = panelPoint(point);
     if (!inPanel) return std::nullopt;
-    return c_.uiState().pictureTarget(*inPanel);
+    return c_.uiState().drop().pictureTarget(*inPanel);
 }
 
 void IslandPointer::dragSettled() {
@@ -482,7 +482,7 @@ void IslandPointer::endFileInHand() {
 bool IslandPointer::dropped(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
     if (pocket_.isCatching()) return droppedOnPocket(data, point, gesture);
     const bool taken = routeDrop(data, point, gesture);
-    c_.uiState().setSelectedTab(IslandTab::shelf);
+    c_.uiState().tab().setSelectedTab(IslandTab::shelf);
     settleAfterDrag();
     endFileInHand();
     return taken;
@@ -514,13 +514,13 @@ bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIn
     if (c_.moments())
         c_.moments()->announce(taken ? Moment::fileDropped : Moment::dropRefused,
                                "on the drop box, " + target.describe(), c_.clock().now());
-    const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState().pocketOffer().count)
+    const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState().drop().pocketOffer().count)
                                       : DropPocketNote::refused(shelf ? shelf->lastError() : std::nullopt);
     if (taken) {
         if (c_.firstSteps()) c_.firstSteps()->note(FirstStep::dropFile);
-        c_.uiState().setSelectedTab(IslandTab::shelf);
+        c_.uiState().tab().setSelectedTab(IslandTab::shelf);
     }
-    c_.uiState().setPocketNote(note);
+    c_.uiState().drop().setPocketNote(note);
     if (pocket_.landed()) {
         const double hold = !taken                                     ? DropPocket::refusedFor
                             : note.work == DropPocketNote::Work::going ? DropPocket::workingFor
@@ -545,10 +545,10 @@ void IslandPointer::dropWorkEnded(const DropWorkResult& result, long long drop) 
     dropWorkRunning_ = std::max(0, dropWorkRunning_ - 1);
     if (drop == pocketDrops_ && pocket_.phase == DropPocket::Phase::landed) {
         if (!result.failures.empty()) {
-            c_.uiState().setPocketNote(DropPocketNote::failed(result.failures.front().reason));
+            c_.uiState().drop().setPocketNote(DropPocketNote::failed(result.failures.front().reason));
             holdPocketNote(DropPocket::refusedFor);
         } else {
-            c_.uiState().setPocketNote(DropPocketNote::finished(result));
+            c_.uiState().drop().setPocketNote(DropPocketNote::finished(result));
             holdPocketNote(DropPocket::landedFor);
         }
         pocketChanged();
@@ -565,19 +565,19 @@ void IslandPointer::dropWorkEnded(const DropWorkResult& result, long long drop) 
 }
 
 void IslandPointer::lateDropWorkEnded(bool succeeded) {
-    if (c_.uiState().dropWork() != DropWorkGlance::working || dropWorkRunning_ != 0) return;
+    if (c_.uiState().drop().dropWork() != DropWorkGlance::working || dropWorkRunning_ != 0) return;
     dropWorkDoneTask_.reset();
     if (!succeeded) {
-        c_.uiState().setDropWork(std::nullopt);
+        c_.uiState().drop().setDropWork(std::nullopt);
         c_.apply();
         return;
     }
-    c_.uiState().setDropWork(DropWorkGlance::done);
+    c_.uiState().drop().setDropWork(DropWorkGlance::done);
     c_.apply();
     QPointer<IslandPointer> self(this);
     dropWorkDoneTask_ = c_.clock().after(doneGlance, [self] {
         if (!self) return;
-        self->c_.uiState().setDropWork(std::nullopt);
+        self->c_.uiState().drop().setDropWork(std::nullopt);
         self->c_.apply();
     });
 }
@@ -596,9 +596,9 @@ void IslandPointer::pinForDrag() {
 void IslandPointer::releaseDragPin() {
     dragPinTask_.reset();
     c_.setStickyExpand(false);
-    c_.uiState().setIsDropTargeted(false);
-    c_.uiState().setPictureOffer(PictureOffer::none());
-    c_.uiState().setOverPictureTarget(std::nullopt);
+    c_.uiState().drop().setIsDropTargeted(false);
+    c_.uiState().drop().setPictureOffer(PictureOffer::none());
+    c_.uiState().drop().setOverPictureTarget(std::nullopt);
     endDragOut();
 }
 

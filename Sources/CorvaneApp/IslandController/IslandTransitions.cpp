@@ -70,13 +70,13 @@ void IslandController::transitionSideEffects(std::optional<IslandPresentation> p
     if (services_.moments) {
         const Date now = services_.clock->now();
         // An island that opens for a drag into the drop box plays nothing.
-        if (expanded && !wasExpanded && !uiState_->dropPocket())
+        if (expanded && !wasExpanded && !uiState_->drop().dropPocket())
             services_.moments->announce(Moment::islandOpened, std::nullopt, now);
         if (wasExpanded && !expanded) services_.moments->announce(Moment::islandClosed, std::nullopt, now);
     }
     if (previous && target < *previous) {
         if (env_.calendar) env_.calendar->clearPickedDay();
-        uiState_->setAskingYou(false);
+        uiState_->tab().setAskingYou(false);
     }
     if (env_.systemStats) env_.systemStats->setPanelVisible(expanded);
     if (env_.sound && env_.sound->panelVisible() != expanded) {
@@ -202,14 +202,14 @@ void IslandController::syncPanelMotion(bool growing) {
 
 void IslandController::beginConversionGate() {
     convertingSettleTask_.reset();
-    uiState_->setPanelConverting(true);
+    uiState_->keyboard().setPanelConverting(true);
 }
 
 void IslandController::endConversionGateSoon() {
     QPointer<IslandController> self(this);
     convertingSettleTask_ = services_.clock->after(conversionSettleSeconds, [self] {
         if (!self) return;
-        self->uiState_->setPanelConverting(false);
+        self->uiState_->keyboard().setPanelConverting(false);
         self->clearLeavingStates();
     });
 }

@@ -62,7 +62,7 @@ void IslandController::updateDragHint() {
         if (const auto index = IslandScreenChoice::catching(screens, services_.displaySettings()))
             catching = screens[*index];
     }
-    const bool shows = uiState_->fileInHand() && !dropPocket_ && applied_ != IslandPresentation::expanded &&
+    const bool shows = uiState_->drop().fileInHand() && !dropPocket_ && applied_ != IslandPresentation::expanded &&
                        !frontIsFullScreen && screen && screen->frame.y < screen->visibleFrame.y && catching;
     if (shows) {
         hint->show(*catching);

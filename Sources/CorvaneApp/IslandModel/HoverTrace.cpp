@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,17 @@ namespace {
 
 std::mutex traceMutex;
 std::optional<Date> startTime;
+std::atomic<const DefaultsStore*> switchStore{nullptr};
 
 }  // namespace
 
+void HoverTrace::readSwitchFrom(const DefaultsStore* defaults) { switchStore.store(defaults); }
+
 bool HoverTrace::isEnabled() {
     if (std::getenv("CORVANE_DEBUG") != nullptr) return true;
-    const auto stored = DefaultsStore::standard().value("HoverTrace");
+    const DefaultsStore* defaults = switchStore.load();
+    if (!defaults) return false;
+    const auto stored = defaults->value("HoverTrace");
     return stored && stored->is_boolean() && stored->get<bool>();
 }
 

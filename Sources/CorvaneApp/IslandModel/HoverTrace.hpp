@@ -8,14 +8,20 @@
 
 namespace corvane {
 
+class DefaultsStore;
+
 // The island's opt-in trace, "hover.log" in the application's data folder: one line per event that
 // matters when the island misbehaves. It is on while CORVANE_DEBUG is present (an empty value
-// counts) or the defaults key "HoverTrace" is true, read at each event, and writes only while the
-// owner-logs gate is open. A line's text is built only when it is going to be written.
+// counts) or the key "HoverTrace" of the settings it was given is true, read at each event, and
+// writes only while the owner-logs gate is open. A line's text is built only when it is going to
+// be written.
 class HoverTrace {
 public:
     HoverTrace() = delete;
 
+    // The settings whose "HoverTrace" key switches the trace on; none leaves only CORVANE_DEBUG.
+    // The owner keeps the store alive until it reads from another one or none.
+    static void readSwitchFrom(const DefaultsStore* defaults);
     static bool isEnabled();
     static void note(const std::function<std::string()>& message);
 

@@ -77,8 +77,8 @@ void IslandSelfCheck::nextFrameLoopStep() {
             const std::vector<IslandTab> tabs = island->tabsShown();
             for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab)
                 loop->steps.push_front([island, tab = *tab] {
-                    if (island->uiState().selectedTab() == tab) return noWait;
-                    island->uiState().setSelectedTab(tab);
+                    if (island->uiState().tab().selectedTab() == tab) return noWait;
+                    island->uiState().tab().setSelectedTab(tab);
                     return tabWait;
                 });
             return noWait;

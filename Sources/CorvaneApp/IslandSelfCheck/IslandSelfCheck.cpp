@@ -27,10 +27,10 @@ constexpr double moveWatchSettle = 0.35;
 }  // namespace
 
 IslandSelfCheck::IslandSelfCheck(IslandMoveSource& island) : island_(island) {
-    island_.uiState().setTabChanged([this] { watchTab(); });
+    island_.uiState().tab().setTabChanged([this] { watchTab(); });
 }
 
-IslandSelfCheck::~IslandSelfCheck() { island_.uiState().setTabChanged(nullptr); }
+IslandSelfCheck::~IslandSelfCheck() { island_.uiState().tab().setTabChanged(nullptr); }
 
 std::function<std::unique_ptr<IslandMoveListener>(IslandMoveSource&)> IslandSelfCheck::factory(IslandSelfCheck** made) {
     return [made](IslandMoveSource& island) {
@@ -96,7 +96,7 @@ FrameWatch::Reading IslandSelfCheck::readFrame(IslandPresentation presentation) 
         reading.notchSize = QSizeF(metrics.notchWidth, metrics.notchHeight);
     }
     const bool expanded = presentation == IslandPresentation::expanded;
-    reading.overflow = expanded ? island_.uiState().panelOverflow() : 0;
+    reading.overflow = expanded ? island_.uiState().tab().panelOverflow() : 0;
     reading.glassGround = expanded && island_.glassGround();
     reading.hovering = notch && notch->isHovering();
     const auto started = std::chrono::steady_clock::now();
@@ -217,7 +217,7 @@ void IslandSelfCheck::probeLayers() {
 void IslandSelfCheck::watchTab() {
     const auto applied = island_.applied();
     if (!applied) return;
-    const std::string label = "tab " + std::string(toString(island_.uiState().selectedTab()));
+    const std::string label = "tab " + std::string(toString(island_.uiState().tab().selectedTab()));
     watchFrame(label, *applied, tabSettle);
     if (!watchesEveryFrame_ || applied != IslandPresentation::expanded) return;
     const bool sampleThisTime = !tabFramesTurn_;

@@ -89,7 +89,7 @@ void CorvaneWindowController::build() {
     // The main window is dark whatever the desktop's scheme is.
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
-    view_ = new CorvaneWindowView(model_, calls_, window);
+    view_ = new CorvaneWindowView(model_, calls_, defaults_, window);
     window->setCentralWidget(view_);
     if (mainMenu_) window->setMenuBar(mainMenu_);
 
@@ -120,7 +120,7 @@ void CorvaneWindowController::build() {
 void CorvaneWindowController::present() {
     if (!window_) build();
     model_.refresh();
-    TaskbarPresence::shared().willShow(window_);
+    if (models_.taskbar) models_.taskbar->willShow(window_);
     if (window_->isMinimized())
         window_->showNormal();
     else
@@ -153,7 +153,7 @@ void CorvaneWindowController::openCalls() {
 
 bool CorvaneWindowController::callsPageIsShowing() const {
     if (!window_ || !window_->isVisible() || !model_.showsCalls()) return false;
-    return Defaults::boolValue("meetings.enabled", true);
+    return Defaults::boolValue(defaults_, "meetings.enabled", true);
 }
 
 void CorvaneWindowController::saveFrame() {

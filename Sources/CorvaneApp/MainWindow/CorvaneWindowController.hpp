@@ -16,6 +16,7 @@ namespace corvane {
 
 class DefaultsStore;
 class SettingsModel;
+class TaskbarPresence;
 class UpdaterModel;
 class UsageAlertModel;
 class WindowFrameAutosave;
@@ -34,6 +35,8 @@ public:
         // Where the window first stands, for its size: on the island's screen. None (no screen at
         // the moment, or not given) leaves it centred on the primary screen.
         std::function<std::optional<QPoint>(QSize)> firstPlacement;
+        // Keeps the application's taskbar presence while the window shows; none leaves it alone.
+        TaskbarPresence* taskbar = nullptr;
     };
 
     static constexpr QSize kContentSize{940, 620};

@@ -21,8 +21,9 @@ constexpr std::string_view kCallNotesOnKey = "meetings.enabled";
 
 }  // namespace
 
-CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, QWidget* parent)
-    : QWidget(parent), model_(model), calls_(std::move(calls)) {
+CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls,
+                                     const DefaultsStore& defaults, QWidget* parent)
+    : QWidget(parent), model_(model), calls_(std::move(calls)), defaults_(defaults) {
     setMinimumSize(kMinimumSize);
     setAutoFillBackground(false);
 
@@ -69,7 +70,8 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
 }
 
 bool CorvaneWindowView::callsAvailable() const {
-    return MainWindowRules::callsAvailable(Defaults::boolValue(kCallNotesOnKey, true), callsPage_ != nullptr);
+    return MainWindowRules::callsAvailable(Defaults::boolValue(defaults_, kCallNotesOnKey, true),
+                                           callsPage_ != nullptr);
 }
 
 bool CorvaneWindowView::callsIsPlace() const {

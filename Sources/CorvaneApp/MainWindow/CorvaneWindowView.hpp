@@ -10,6 +10,7 @@ class QStackedWidget;
 
 namespace corvane {
 
+class DefaultsStore;
 class LookSidebar;
 class SettingsModel;
 
@@ -29,7 +30,8 @@ class CorvaneWindowView final : public QWidget {
 public:
     static constexpr QSize kMinimumSize{816, 520};
 
-    CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, QWidget* parent = nullptr);
+    CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, const DefaultsStore& defaults,
+                      QWidget* parent = nullptr);
 
     LookSidebar* sidebar() const { return sidebar_; }
     const QString& query() const { return query_; }
@@ -52,6 +54,7 @@ private:
 
     SettingsModel& model_;
     std::optional<CallsPageHooks> calls_;
+    const DefaultsStore& defaults_;
     LookSidebar* sidebar_;
     QStackedWidget* detail_;
     QWidget* settingsColumn_;

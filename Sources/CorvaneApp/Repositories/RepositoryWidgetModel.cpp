@@ -44,9 +44,9 @@ RepositoryWidgetModel::GitQueries RepositoryWidgetModel::realGit() {
     };
 }
 
-RepositoryWidgetModel::RepositoryWidgetModel(DefaultsStore* defaults, GitQueries git, QObject* parent)
+RepositoryWidgetModel::RepositoryWidgetModel(DefaultsStore& defaults, GitQueries git, QObject* parent)
     : QObject(parent),
-      defaults_(defaults ? *defaults : DefaultsStore::standard()),
+      defaults_(defaults),
       git_(std::move(git)),
       enabled_(Defaults::boolValue(defaults_, kEnabledKey, kEnabledByDefault)) {
     settle_.setSingleShot(true);
@@ -55,7 +55,7 @@ RepositoryWidgetModel::RepositoryWidgetModel(DefaultsStore* defaults, GitQueries
 }
 
 std::unique_ptr<RepositoryWidgetModel> RepositoryWidgetModel::previewing(std::vector<Repository> repositories,
-                                                                         DefaultsStore* defaults) {
+                                                                         DefaultsStore& defaults) {
     auto model = std::make_unique<RepositoryWidgetModel>(defaults);
     model->repositories_ = std::move(repositories);
     return model;

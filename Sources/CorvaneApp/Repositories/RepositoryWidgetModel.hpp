@@ -44,12 +44,11 @@ public:
     static constexpr bool kEnabledByDefault = true;
     static constexpr int kSettleMilliseconds = 400;
 
-    // The switch from `defaults` (the standard store when none is given), an empty list.
-    explicit RepositoryWidgetModel(DefaultsStore* defaults = nullptr, GitQueries git = realGit(),
-                                   QObject* parent = nullptr);
+    // The switch from `defaults`, an empty list.
+    explicit RepositoryWidgetModel(DefaultsStore& defaults, GitQueries git = realGit(), QObject* parent = nullptr);
     // A model that shows `repositories` and runs no git until update() is called.
     static std::unique_ptr<RepositoryWidgetModel> previewing(std::vector<Repository> repositories,
-                                                             DefaultsStore* defaults = nullptr);
+                                                             DefaultsStore& defaults);
     ~RepositoryWidgetModel() override;
 
     const std::vector<Repository>& repositories() const { return repositories_; }

@@ -14,11 +14,6 @@ ScriptRunner::ScriptRunner(std::shared_ptr<ScriptEngine> engine, std::chrono::mi
 
 ScriptRunner::~ScriptRunner() { queue_.reset(); }
 
-ScriptRunner& ScriptRunner::shared() {
-    static ScriptRunner client(ScriptEngine::makeDefault());
-    return client;
-}
-
 void ScriptRunner::perform(std::string source, std::function<void(Outcome)> done) {
     queue_->post([this, source = std::move(source), done = std::move(done)] {
         Outcome outcome = runOne(source);

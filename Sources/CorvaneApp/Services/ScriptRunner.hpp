@@ -47,9 +47,6 @@ public:
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // The process's client on this platform's engine, made on first use.
-    static ScriptRunner& shared();
-
     // Queues the script; `done` is called exactly once, on the client's own thread, with the
     // outcome. Never throws.
     void perform(std::string source, std::function<void(Outcome)> done);

@@ -22,11 +22,6 @@ TaskbarPresence::~TaskbarPresence() {
         if (entry.window) entry.window->removeEventFilter(this);
 }
 
-TaskbarPresence& TaskbarPresence::shared() {
-    static auto* controller = new TaskbarPresence(std::shared_ptr<WindowSystem>(WindowSystem::makeDefault()));
-    return *controller;
-}
-
 TaskbarPresence::Entry* TaskbarPresence::find(const QWidget* window) {
     for (auto& entry : entries_)
         if (entry.window == window) return &entry;

@@ -24,9 +24,6 @@ public:
     explicit TaskbarPresence(std::shared_ptr<WindowSystem> windows, QObject* parent = nullptr);
     ~TaskbarPresence() override;
 
-    // The process's controller, on the session's display.
-    static TaskbarPresence& shared();
-
     // Call each time before showing one of the application's own windows.
     void willShow(QWidget* window);
     // Brings back the window a reopen should show: true when there was one.

@@ -62,7 +62,7 @@ public:
         std::optional<std::string> cancelLabel;  // "Cancel" when absent
         std::function<void()> cancel;
         bool dotsOnly = false;
-        WaitPace pace = WaitPace::standard();
+        WaitPace pace = WaitPace::usual();
     };
 
     explicit WaitingIndicator(Options options, QWidget* parent = nullptr);

@@ -45,13 +45,13 @@ AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAp
       agents_(agents),
       appearance_(appearance),
       grabber_(HotkeyGrabber::forDisplay()),
+      hotkeys_(std::make_unique<HotkeyCenter>(grabber_.get())),
       usage_(std::make_unique<UsageConnectionModel>()),
-      agentsWidget_(std::make_unique<AgentsWidgetModel>(&defaults)),
-      repositories_(std::make_unique<RepositoryWidgetModel>(&defaults)),
+      agentsWidget_(std::make_unique<AgentsWidgetModel>(defaults, AgentRegistry::builtIn(), AgentsWidgetModel::Places{},
+                                                        hotkeys_.get())),
+      repositories_(std::make_unique<RepositoryWidgetModel>(defaults)),
       islandAgents_(std::make_unique<IslandAgents>(*agentsWidget_)),
       islandRepository_(std::make_unique<IslandRepositories>(*repositories_)) {
-    GlobalHotkey::setGrabber(grabber_.get());
-
     // The switch decides whether usage alerts fire.
     agents_.setAgentsOn(agentsWidget_->isEnabled());
     agentsWidget_->usage = usage_.get();
@@ -82,7 +82,6 @@ AgentsWidgets::~AgentsWidgets() {
     agentsWidget_->onChange = nullptr;
     agentsWidget_->onGateHotkey = nullptr;
     repositories_->onChange = nullptr;
-    GlobalHotkey::setGrabber(nullptr);
 }
 
 bool AgentsWidgets::wantsUsage() const { return appearance_.showsClaudeUsage() && agentsWidget_->isEnabled(); }

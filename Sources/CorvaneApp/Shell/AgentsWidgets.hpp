@@ -11,6 +11,7 @@ namespace corvane {
 class AgentsWidgetModel;
 class AppModel;
 class DefaultsStore;
+class HotkeyCenter;
 class HotkeyGrabber;
 class RepositoryWidgetModel;
 class UsageConnectionModel;
@@ -52,6 +53,7 @@ private:
     AppModel& agents_;
     IslandAppearance& appearance_;
     std::unique_ptr<HotkeyGrabber> grabber_;
+    std::unique_ptr<HotkeyCenter> hotkeys_;
     std::unique_ptr<UsageConnectionModel> usage_;
     std::unique_ptr<AgentsWidgetModel> agentsWidget_;
     std::unique_ptr<RepositoryWidgetModel> repositories_;

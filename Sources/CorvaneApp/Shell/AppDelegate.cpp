@@ -69,9 +69,12 @@ void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QS
 
 }  // namespace
 
-AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {}
+AppDelegate::AppDelegate(DefaultsStore& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
+    HoverTrace::readSwitchFrom(&defaults_);
+}
 
 AppDelegate::~AppDelegate() {
+    HoverTrace::readSwitchFrom(nullptr);
     // The island goes before every model it listens to.
     island_.reset();
     panelLayer_.reset();
@@ -121,7 +124,7 @@ bool AppDelegate::start() {
     // The hooks are current before the bridge listens.
     refreshHooks();
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
-    runtime_->start();
+    runtime_->start(defaults_);
     makeModels();
     // The island reads the widgets on every render: they exist before it does.
     makeWidgets();
@@ -162,7 +165,8 @@ void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launch
 
 // The former identity, then the hook tool and the agents' hooks.
 void AppDelegate::refreshHooks() {
-    const LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
+    LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
+    places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
@@ -175,10 +179,10 @@ void AppDelegate::makeModels() {
     // The one announcer of moments; the agent models tell theirs by name.
     moments_ = std::make_unique<Moments>();
     // The feedback sounds, then the ticks: for a moment with both, the sound is asked for first.
-    sounds_ = std::make_unique<Sounds>(*moments_, Sounds::Options{});
-    ticks::listen(*moments_);
+    sounds_ = std::make_unique<Sounds>(*moments_, defaults_);
+    ticks::listen(*moments_, defaults_);
     // The island's one look, read by the island, the agents list and the settings alike.
-    appearance_ = std::make_unique<IslandAppearance>(DefaultsStore::standard());
+    appearance_ = std::make_unique<IslandAppearance>(defaults_);
     if (AppModel* agents = model()) {
         Moments* moments = moments_.get();
         const auto tell = [moments](const std::string& name, const std::optional<std::string>& detail, Date at) {
@@ -186,7 +190,7 @@ void AppDelegate::makeModels() {
         };
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
-        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, DefaultsStore::standard(), *appearance_);
+        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, defaults_, *appearance_);
     }
 
     // The settings place; its project folders are the working folders of the sessions, in the
@@ -201,7 +205,7 @@ void AppDelegate::makeModels() {
     });
 
     // The one hub of screen changes, and the island's display settings and look over the defaults.
-    DefaultsStore& defaults = DefaultsStore::standard();
+    DefaultsStore& defaults = defaults_;
     screenHub_ = std::make_unique<ScreenHub>();
     displayPolicy_ = std::make_unique<IslandDisplayPolicy>(defaults, screenHub_.get());
     // The island's look was made with the models; a set surface reaches every island window through the hub.
@@ -216,6 +220,8 @@ void AppDelegate::makeModels() {
     CorvaneWindowController::Models models;
     models.updater = updater_.get();
     models.usageAlerts = &runtime_->model().usageAlerts();
+    taskbar_ = std::make_unique<TaskbarPresence>(std::shared_ptr<WindowSystem>(WindowSystem::makeDefault()));
+    models.taskbar = taskbar_.get();
     IslandDisplayPolicy* policy = displayPolicy_.get();
     models.firstPlacement = [policy](QSize size) -> std::optional<QPoint> {
         const std::vector<ScreenFacts> screens = ScreenFacts::current();
@@ -231,7 +237,7 @@ void AppDelegate::makeModels() {
 // The widget models, the two one-time layout resets, then the thirteen built-in widgets in registry
 // order, which the island reads on every render.
 void AppDelegate::makeWidgets() {
-    DefaultsStore& defaults = DefaultsStore::standard();
+    DefaultsStore& defaults = defaults_;
     reduceMotion_ = std::make_unique<ReduceMotion>();
     firstSteps_ = std::make_unique<FirstStepsModel>(defaults);
     keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
@@ -265,7 +271,7 @@ void AppDelegate::makeWidgets() {
 // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps list
 // afresh, never in demo mode.
 void AppDelegate::settleFirstSteps(const std::vector<std::string>& arguments) {
-    keyMapTips_->settle(Defaults::boolValue("onboarding.completed", false));
+    keyMapTips_->settle(Defaults::boolValue(defaults_, "onboarding.completed", false));
     if (isDemoMode()) return;
     if (LaunchOptions::contains(arguments, "--try-these")) firstSteps_->restart(Date::now());
 }
@@ -280,7 +286,7 @@ void AppDelegate::makeIsland() {
     services.environment.usageAlerts = model() ? &model()->usageAlerts() : nullptr;
     services.environment.appearance = appearance_.get();
     services.moments = moments_.get();
-    services.defaults = &DefaultsStore::standard();
+    services.defaults = &defaults_;
     IslandDisplayPolicy* policy = displayPolicy_.get();
     services.displaySettings = [policy] { return policy->settings(); };
     services.layer = panelLayer_.get();
@@ -306,6 +312,9 @@ void AppDelegate::makeIsland() {
     // Once a player is brought forward the island has done its part.
     media_->onNavigateAway = [self] {
         if (self && self->island_) self->island_->collapseExplicitly();
+    };
+    island_->onOpenSettingsAt = [self](const std::string& pane, const std::optional<std::string>& anchor) {
+        if (self) self->openSettingsNamed(pane, anchor);
     };
     connect(screenHub_.get(), &ScreenHub::screenParametersChanged, island_.get(), [island = island_.get()] {
         if (island->notch()) island->notch()->screenParametersChanged();
@@ -346,8 +355,7 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
 void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
     usageCounts_ = std::make_unique<UnavailableUsageCounts>();
     crashReporter_ = std::make_unique<UnavailableCrashReporter>();
-    FirstRunChain chain({DefaultsStore::standard(), *usageCounts_, *crashReporter_, cardHost_}, arguments,
-                        isDemoMode());
+    FirstRunChain chain({defaults_, *usageCounts_, *crashReporter_, cardHost_}, arguments, isDemoMode());
     chain.run(false);
 }
 
@@ -357,14 +365,7 @@ void AppDelegate::wireNotifications() {
                                     [](std::string_view anchor) { return parseSettingsAnchor(anchor).has_value(); });
     QPointer<AppDelegate> self(this);
     Notifications::setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
-        if (!self || !self->appWindow_) return;
-        auto page = parseSettingsPane(pane);
-        auto setting = anchor ? parseSettingsAnchor(*anchor) : std::nullopt;
-        if (setting)
-            self->settingsModel_->reveal(*setting);
-        else if (page)
-            self->settingsModel_->setPane(*page);
-        self->appWindow_->present();
+        if (self) self->openSettingsNamed(pane, anchor);
     });
 }
 
@@ -420,6 +421,17 @@ void AppDelegate::openSettings() {
     appWindow_->present();
 }
 
+void AppDelegate::openSettingsNamed(const std::string& pane, const std::optional<std::string>& anchor) {
+    if (!appWindow_) return;
+    auto page = parseSettingsPane(pane);
+    auto setting = anchor ? parseSettingsAnchor(*anchor) : std::nullopt;
+    if (setting)
+        settingsModel_->reveal(*setting);
+    else if (page)
+        settingsModel_->setPane(*page);
+    appWindow_->present();
+}
+
 void AppDelegate::openSettingsAt(SettingsPane pane, std::optional<SettingsAnchor> anchor) {
     if (!appWindow_) return;
     settingsModel_->setPane(pane);
@@ -465,7 +477,7 @@ void AppDelegate::saveBeforeQuit() {
 }
 
 void AppDelegate::showWindowOnRelaunch() {
-    if (!TaskbarPresence::shared().bringForward() && appWindow_) appWindow_->present();
+    if ((!taskbar_ || !taskbar_->bringForward()) && appWindow_) appWindow_->present();
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {

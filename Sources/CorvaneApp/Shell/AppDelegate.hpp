@@ -18,6 +18,7 @@ class CorvaneCopy;
 class DesktopClipboard;
 class AppModel;
 class CrashReporter;
+class DefaultsStore;
 class OneOffCardHost;
 class PanelWindowLayer;
 class IslandController;
@@ -44,6 +45,7 @@ class Sounds;
 class StatusItem;
 struct StatusMenuState;
 class SystemControlsModel;
+class TaskbarPresence;
 class UpdaterModel;
 class UsageCounts;
 class WidgetRegistry;
@@ -55,7 +57,8 @@ class WidgetRegistry;
 // QApplication.
 class AppDelegate final : public QObject {
 public:
-    explicit AppDelegate(QObject* parent = nullptr);
+    // Every part keeps its settings in `defaults`.
+    explicit AppDelegate(DefaultsStore& defaults, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The start-up sequence. False when another instance of this mode already runs: the launch's
@@ -91,6 +94,9 @@ public:
 
     // Opens settings on a page, revealing one setting when given.
     void openSettingsAt(SettingsPane pane, std::optional<SettingsAnchor> anchor);
+    // The same by the names a notification or the island carries; an unknown name opens the window
+    // where it was.
+    void openSettingsNamed(const std::string& pane, const std::optional<std::string>& anchor);
 
     // The models, empty until the start-up sequence made them.
     AppModel* model() const;
@@ -135,7 +141,9 @@ private:
     MenuActions menuActions();
     void handleLaunchRequest(const LaunchRequest& request);
 
+    DefaultsStore& defaults_;
     std::unique_ptr<AppRuntime> runtime_;
+    std::unique_ptr<TaskbarPresence> taskbar_;
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     std::unique_ptr<Moments> moments_;

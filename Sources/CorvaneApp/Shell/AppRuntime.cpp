@@ -35,17 +35,18 @@ std::unique_ptr<AppRuntime> AppRuntime::claim() {
     return runtime;
 }
 
-void AppRuntime::start() {
+void AppRuntime::start(DefaultsStore& defaults) {
     if (model_) return;
     // Every held gate keeps a connection open.
     raiseOpenFileLimit();
 
-    bridge_ = std::make_shared<BridgeServer>(AgentRegistry::shared(), socketPath_,
+    bridge_ = std::make_shared<BridgeServer>(AgentRegistry::builtIn(), socketPath_,
                                              PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
                                              BridgeServer::longestHold, BridgeServer::Options{}, Clock::steady());
 
     terminals_ = std::make_shared<TerminalJumpService>();
     AppModelEnvironment environment;
+    environment.defaults = &defaults;
     environment.pruneAge = double(LaunchOptions::finishedSessionSeconds());
     std::weak_ptr<TerminalJumpService> terminals = terminals_;
     environment.terminals.jump = [terminals](const AgentSession& session, AppModelEnvironment::Completion done) {
@@ -59,12 +60,6 @@ void AppRuntime::start() {
     model_->start();
 
     if (LaunchOptions::isDemoMode()) model_->seedDemo(static_cast<double>(AppModel::demoGateTimeout()));
-}
-
-std::unique_ptr<AppRuntime> AppRuntime::launch() {
-    auto runtime = claim();
-    if (runtime) runtime->start();
-    return runtime;
 }
 
 void AppRuntime::willTerminate() {

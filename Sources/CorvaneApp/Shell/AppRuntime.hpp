@@ -5,6 +5,8 @@
 
 namespace corvane {
 
+class DefaultsStore;
+
 class AppModel;
 class BridgeServer;
 class InstanceLock;
@@ -26,11 +28,8 @@ public:
 
     // Later in the launch order: the open-file limit, the bridge server with the person's policy
     // and the longest hold, the agent model (which restores the session table and starts the
-    // bridge), and the demo sessions in demo mode. Once.
-    void start();
-
-    // claim() then start().
-    static std::unique_ptr<AppRuntime> launch();
+    // bridge), and the demo sessions in demo mode. Once. The model keeps its settings in `defaults`.
+    void start(DefaultsStore& defaults);
 
     // The saves of the last moment: the session cache at once, then the gate log.
     void willTerminate();

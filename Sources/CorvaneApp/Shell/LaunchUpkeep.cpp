@@ -18,8 +18,8 @@ namespace corvane {
 
 namespace {
 
-const AgentRegistry& registryOf(const LaunchUpkeep::Places& places) {
-    return places.registry ? *places.registry : AgentRegistry::shared();
+AgentRegistry registryOf(const LaunchUpkeep::Places& places) {
+    return places.registry ? *places.registry : AgentRegistry::builtIn();
 }
 
 DefaultsStore& defaultsOf(const LaunchUpkeep::Places& places) {

@@ -22,7 +22,7 @@ struct LaunchUpkeep {
         std::filesystem::path configBase;                     // holds the settings folders
         std::filesystem::path markerFolder;                   // the identity moves' markers
         std::optional<std::filesystem::path> claudeSettings;  // none: the status line's default file
-        const AgentRegistry* registry = nullptr;              // none: AgentRegistry::shared()
+        const AgentRegistry* registry = nullptr;              // none: AgentRegistry::builtIn()
         DefaultsStore* defaults = nullptr;                    // none: DefaultsStore::standard()
 
         static Places standard();

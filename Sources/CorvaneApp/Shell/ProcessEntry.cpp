@@ -57,7 +57,7 @@ int ProcessEntry::runApplication(int& argc, char** argv) {
     QuitSignals quitSignals;
     // The delegate makes and holds every model in the launch order; it goes (and the bridge with
     // it) before the application object.
-    AppDelegate delegate;
+    AppDelegate delegate(DefaultsStore::standard());
     // Another instance runs: this launch was handed to it, and this process ends.
     if (!delegate.start()) return delegate.handOverStatus();
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,

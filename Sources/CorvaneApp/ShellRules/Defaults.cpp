@@ -67,13 +67,6 @@ void setBinding(DefaultsStore& store, const GlobalHotkey::Binding& binding, std:
     store.setData(key, binding.toJson());
 }
 
-bool boolValue(std::string_view key, bool fallback) { return boolValue(DefaultsStore::standard(), key, fallback); }
-int64_t intValue(std::string_view key, int64_t fallback) { return intValue(DefaultsStore::standard(), key, fallback); }
-GlobalHotkey::Binding binding(std::string_view key, const GlobalHotkey::Binding& fallback) {
-    return binding(DefaultsStore::standard(), key, fallback);
-}
-void setBinding(const GlobalHotkey::Binding& b, std::string_view key) { setBinding(DefaultsStore::standard(), b, key); }
-
 }  // namespace Defaults
 
 }  // namespace corvane

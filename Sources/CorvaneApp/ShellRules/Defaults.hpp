@@ -15,14 +15,8 @@ class DefaultsStore;
 namespace Defaults {
 
 // A Boolean, or a number that is exactly 0 or 1.
-bool boolValue(std::string_view key, bool fallback);
-// A number with a whole value that fits a signed 64-bit integer.
-int64_t intValue(std::string_view key, int64_t fallback);
-GlobalHotkey::Binding binding(std::string_view key, const GlobalHotkey::Binding& fallback);
-void setBinding(const GlobalHotkey::Binding& binding, std::string_view key);
-
-// The same against a given store (tests, or a second store).
 bool boolValue(const DefaultsStore& store, std::string_view key, bool fallback);
+// A number with a whole value that fits a signed 64-bit integer.
 int64_t intValue(const DefaultsStore& store, std::string_view key, int64_t fallback);
 GlobalHotkey::Binding binding(const DefaultsStore& store, std::string_view key, const GlobalHotkey::Binding& fallback);
 void setBinding(DefaultsStore& store, const GlobalHotkey::Binding& binding, std::string_view key);

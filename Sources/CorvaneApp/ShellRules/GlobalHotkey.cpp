@@ -6,19 +6,6 @@
 
 namespace corvane {
 
-namespace {
-
-// Process-wide: the grabber, the next registration number (never reused within a run, refused
-// attempts included) and the actions of the live registrations.
-HotkeyGrabber* gGrabber = nullptr;
-uint32_t gNextID = 1;
-std::map<uint32_t, std::function<void()>>& handlers() {
-    static std::map<uint32_t, std::function<void()>> map;
-    return map;
-}
-
-}  // namespace
-
 const std::map<uint32_t, std::string>& GlobalHotkey::Binding::keyNames() {
     static const std::map<uint32_t, std::string> names = [] {
         std::map<uint32_t, std::string> t{
@@ -57,18 +44,40 @@ std::string GlobalHotkey::Binding::spokenName() const {
     return name + keyName(keyCode);
 }
 
-void GlobalHotkey::setGrabber(HotkeyGrabber* grabber) {
-    gGrabber = grabber;
-    if (grabber) grabber->onPress = [](uint32_t id) { fire(id); };
+HotkeyCenter::HotkeyCenter(HotkeyGrabber* grabber) : grabber_(grabber) {
+    if (grabber_) grabber_->onPress = [this](uint32_t id) { fire(id); };
+}
+
+HotkeyCenter::~HotkeyCenter() {
+    if (grabber_) grabber_->onPress = nullptr;
+}
+
+std::pair<uint32_t, int32_t> HotkeyCenter::grab(const GlobalHotkey::Binding& binding, std::function<void()> action) {
+    const uint32_t id = nextID_++;
+    const int32_t status =
+        grabber_ ? grabber_->grab(id, binding.keyCode, binding.carbonModifiers) : HotkeyGrabber::kNoDisplay;
+    if (status == HotkeyGrabber::kGrabbed) actions_[id] = std::move(action);
+    return {id, status};
+}
+
+void HotkeyCenter::release(uint32_t id) {
+    if (grabber_) grabber_->release(id);
+    actions_.erase(id);
+}
+
+void HotkeyCenter::fire(uint32_t id) {
+    auto found = actions_.find(id);
+    if (found == actions_.end()) return;
+    // A copy: the action may withdraw its own registration.
+    auto action = found->second;
+    if (action) action();
 }
 
 bool GlobalHotkey::registerHotkey(const Binding& binding, std::function<void()> action) {
     unregister();
-    uint32_t id = gNextID++;
-    int32_t status =
-        gGrabber ? gGrabber->grab(id, binding.keyCode, binding.carbonModifiers) : HotkeyGrabber::kNoDisplay;
+    const auto [id, status] = center_ ? center_->grab(binding, std::move(action))
+                                      : std::pair<uint32_t, int32_t>{0, HotkeyGrabber::kNoDisplay};
     if (status == HotkeyGrabber::kGrabbed) {
-        handlers()[id] = std::move(action);
         id_ = id;
         lastError_.reset();
         return true;
@@ -79,23 +88,12 @@ bool GlobalHotkey::registerHotkey(const Binding& binding, std::function<void()> 
 }
 
 void GlobalHotkey::unregister() {
-    if (id_) {
-        if (gGrabber) gGrabber->release(*id_);
-        handlers().erase(*id_);
-    }
+    if (id_ && center_) center_->release(*id_);
     id_.reset();
 }
 
 std::string GlobalHotkey::failureMessage(const Binding& binding, int32_t) {
     return l10n::tr("%@ is already used by another app. Pick a different shortcut.", {binding.displayName()});
-}
-
-void GlobalHotkey::fire(uint32_t id) {
-    auto found = handlers().find(id);
-    if (found == handlers().end()) return;
-    // A copy: the action may withdraw its own registration.
-    auto action = found->second;
-    if (action) action();
 }
 
 }  // namespace corvane

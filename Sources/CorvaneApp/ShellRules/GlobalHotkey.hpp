@@ -6,15 +6,17 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace corvane {
 
+class HotkeyCenter;
 class HotkeyGrabber;
 
 // One system-wide shortcut. Each feature that offers one owns one object for the life of the
 // process and applies its shortcut by unregister() then, when switched on, registerHotkey(). The
-// desktop's side is one process-wide grabber (X11 key grabs); presses reach the action of the
-// registration they belong to on the main thread. Main thread only.
+// desktop's side is the HotkeyCenter it was given; presses reach the action of the registration
+// they belong to on the main thread. Main thread only.
 class GlobalHotkey final {
 public:
     // A stored shortcut: the key code and modifier mask exactly as stored in settings (JSON keys
@@ -42,15 +44,12 @@ public:
         std::string spokenName() const;
     };
 
-    GlobalHotkey() = default;
+    // Without a center every registration is refused.
+    explicit GlobalHotkey(HotkeyCenter* center = nullptr) : center_(center) {}
     GlobalHotkey(const GlobalHotkey&) = delete;
     GlobalHotkey& operator=(const GlobalHotkey&) = delete;
     // Going away does not unregister: owners live for the whole process.
     ~GlobalHotkey() = default;
-
-    // The process's grabber; until one is set every registration is refused. Presses it reports
-    // go to fire().
-    static void setGrabber(HotkeyGrabber* grabber);
 
     // Replaces this object's registration with one for `binding`; false, with lastError() set and
     // a log line, when the desktop refused it.
@@ -64,12 +63,36 @@ public:
 
     // "Shift+Super+A is already used by another app. Pick a different shortcut."
     static std::string failureMessage(const Binding& binding, int32_t status);
-    // Runs the action registered under `id`; nothing when it was withdrawn meanwhile.
-    static void fire(uint32_t id);
 
 private:
+    HotkeyCenter* center_;
     std::optional<uint32_t> id_;
     std::optional<std::string> lastError_;
+};
+
+// The desktop's side of the process's system-wide shortcuts: one grabber (X11 key grabs), the
+// registration numbers (never reused, refused attempts included) and the actions of the live
+// registrations. The shell makes one and hands it to every feature that offers a shortcut; it
+// outlives them. Main thread only.
+class HotkeyCenter final {
+public:
+    // Presses the grabber reports go to fire(); without a grabber every registration is refused.
+    explicit HotkeyCenter(HotkeyGrabber* grabber);
+    ~HotkeyCenter();
+    HotkeyCenter(const HotkeyCenter&) = delete;
+    HotkeyCenter& operator=(const HotkeyCenter&) = delete;
+
+    // A new number and the grabber's status for it; the action is kept when it was grabbed.
+    std::pair<uint32_t, int32_t> grab(const GlobalHotkey::Binding& binding, std::function<void()> action);
+    // Gives the number's combination back and forgets its action.
+    void release(uint32_t id);
+    // Runs the action registered under `id`; nothing when it was withdrawn meanwhile.
+    void fire(uint32_t id);
+
+private:
+    HotkeyGrabber* grabber_;
+    uint32_t nextID_ = 1;
+    std::map<uint32_t, std::function<void()>> actions_;
 };
 
 }  // namespace corvane

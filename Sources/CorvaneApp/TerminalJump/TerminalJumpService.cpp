@@ -68,6 +68,7 @@ TerminalJumpService::TerminalJumpService() : TerminalJumpService(Dependencies{})
 TerminalJumpService::TerminalJumpService(Dependencies dependencies) {
     if (!dependencies.windows) dependencies.windows = std::shared_ptr<WindowSystem>(WindowSystem::makeDefault());
     if (!dependencies.openTerminal) dependencies.openTerminal = TerminalLauncher::open;
+    if (!dependencies.scripts) dependencies.scripts = std::make_shared<ScriptRunner>(ScriptEngine::makeDefault());
     dependencies_ = std::make_shared<const Dependencies>(std::move(dependencies));
 }
 
@@ -87,8 +88,7 @@ void TerminalJumpService::openTerminalRunningClaude(const std::optional<std::str
 }
 
 TerminalJumpService::Trouble TerminalJumpService::runScript(const std::string& script, const std::string& app) const {
-    auto* client = dependencies_->scripts ? dependencies_->scripts : &ScriptRunner::shared();
-    auto outcome = client->perform(script).get();
+    auto outcome = dependencies_->scripts->perform(script).get();
     if (outcome.isOk()) return std::nullopt;
     auto code = std::get<ScriptRunner::Outcome::Failed>(outcome.value).code;
     Log::app().error("terminal script failed — code " + std::string(kPrivate));

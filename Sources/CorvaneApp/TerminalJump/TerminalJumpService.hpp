@@ -27,8 +27,8 @@ public:
     using Done = std::function<void(Trouble)>;
 
     struct Dependencies {
-        std::shared_ptr<WindowSystem> windows;                                         // null: no display
-        ScriptRunner* scripts = nullptr;                                               // null: the shared client
+        std::shared_ptr<WindowSystem> windows;  // null: no display
+        std::shared_ptr<ScriptRunner> scripts;  // null: a client of this platform's engine
         std::function<TerminalLauncher::Opened(const TerminalCommand&)> openTerminal;  // null: the desktop's
         std::chrono::milliseconds commandTimeout{3000};                                // each tmux call
     };

@@ -40,10 +40,8 @@ std::vector<std::shared_ptr<const AgentIntegration>> AgentRegistry::all() const 
     return integrations;
 }
 
-const AgentRegistry& AgentRegistry::shared() {
-    static const AgentRegistry registry(
-        {std::make_shared<ClaudeCodeIntegration>(), std::make_shared<CodexIntegration>()});
-    return registry;
+AgentRegistry AgentRegistry::builtIn() {
+    return AgentRegistry({std::make_shared<ClaudeCodeIntegration>(), std::make_shared<CodexIntegration>()});
 }
 
 std::vector<HookUpgrade::Outcome> HookUpgrade::run(

@@ -25,8 +25,9 @@ public:
     // Every integration in registration order.
     std::vector<std::shared_ptr<const AgentIntegration>> all() const;
 
-    // Claude Code under "claude-code", then Codex under "codex"; built once, never changed.
-    static const AgentRegistry& shared();
+    // Claude Code under "claude-code", then Codex under "codex". Each call makes a new registry;
+    // the integrations hold no state, so any number of them agree.
+    static AgentRegistry builtIn();
 
 private:
     std::vector<std::pair<std::string, std::shared_ptr<const AgentIntegration>>> bySource_;

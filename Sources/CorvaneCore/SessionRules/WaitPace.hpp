@@ -22,7 +22,7 @@ struct WaitPace {
     bool operator==(const WaitPace&) const = default;
 
     // The pace every wait of the application uses.
-    static constexpr WaitPace standard() { return WaitPace{1, 5, 20}; }
+    static constexpr WaitPace usual() { return WaitPace{1, 5, 20}; }
 
     // The largest threshold first; every threshold is inclusive. NaN gives quiet.
     Stage stage(double elapsed) const;
@@ -36,7 +36,7 @@ struct WaitPace {
 // The clock of a wait: the stage at a moment and when next to look again. It fires only at the
 // pace's boundaries and never while an override freezes it.
 struct WaitClockRule {
-    WaitPace pace = WaitPace::standard();
+    WaitPace pace = WaitPace::usual();
     std::optional<double> frozenAt;  // a fixed elapsed time, for galleries
 
     WaitPace::Stage stage(double elapsed) const { return pace.stage(frozenAt ? *frozenAt : elapsed); }
@@ -49,7 +49,7 @@ struct WaitWords {
     std::string words;
     bool wordsFromStart = false;
     std::optional<std::string> laterWords;  // the explained stage's words when wordsFromStart is on
-    std::string stuckWords;                 // "This is taking longer than usual." when made by standard()
+    std::string stuckWords;                 // "This is taking longer than usual." from standard(words)
 
     static WaitWords standard(std::string words, bool wordsFromStart = false,
                               std::optional<std::string> laterWords = std::nullopt);

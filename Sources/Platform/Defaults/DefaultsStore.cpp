@@ -21,14 +21,11 @@ DefaultsStore::DefaultsStore(std::filesystem::path file)
 
 DefaultsStore& DefaultsStore::standard() {
     std::lock_guard lock(standardMutex);
-    if (!standardStore) standardStore = std::make_unique<DefaultsStore>(locations::configFolder() / "defaults.json");
+    if (!standardStore) standardStore = std::make_unique<DefaultsStore>(standardFile());
     return *standardStore;
 }
 
-void DefaultsStore::resetStandard() {
-    std::lock_guard lock(standardMutex);
-    standardStore.reset();
-}
+std::filesystem::path DefaultsStore::standardFile() { return locations::configFolder() / "defaults.json"; }
 
 void DefaultsStore::reloadIfChanged() const {
     struct stat now {};

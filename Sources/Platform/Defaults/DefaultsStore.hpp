@@ -25,10 +25,11 @@ public:
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
-    // The store of the running program, at the standard place (read when first used).
+    // The store of the running program, at the standard place (read when first used). Only the
+    // program's start-up asks for it; everything else is handed the store it uses.
     static DefaultsStore& standard();
-    // Forgets the standard store so the next standard() reads the environment again (tests).
-    static void resetStandard();
+    // The standard place: defaults.json in the configuration folder the environment names now.
+    static std::filesystem::path standardFile();
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -58,7 +58,7 @@ protected:
     }
 
     void startModel(AppModelEnvironment made) {
-        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), socketPath(),
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::builtIn(), socketPath(),
                                                 PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
                                                 BridgeServer::longestHold, BridgeServer::Options{});
         model = std::make_unique<AppModel>(bridge, std::move(made));

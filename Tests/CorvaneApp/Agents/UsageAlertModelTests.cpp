@@ -20,19 +20,19 @@ protected:
 };
 
 TEST_F(UsageAlertModelTest, ReadsItsSettingsWithTheirDefaults) {
-    UsageAlertModel fresh(&store);
+    UsageAlertModel fresh(store);
     EXPECT_EQ(fresh.level(), 90);
     EXPECT_FALSE(fresh.announcesReset());
     EXPECT_FALSE(fresh.notice().has_value());
     store.set(UsageAlertModel::kLevelKey, 75);
     store.set(UsageAlertModel::kAnnounceResetKey, true);
-    UsageAlertModel stored(&store);
+    UsageAlertModel stored(store);
     EXPECT_EQ(stored.level(), 75);
     EXPECT_TRUE(stored.announcesReset());
 }
 
 TEST_F(UsageAlertModelTest, SettingAValueStoresItOnlyWhenItChanges) {
-    UsageAlertModel model(&store);
+    UsageAlertModel model(store);
     int told = 0;
     QObject::connect(&model, &UsageAlertModel::levelChanged, [&] { ++told; });
     model.setLevel(90);
@@ -46,7 +46,7 @@ TEST_F(UsageAlertModelTest, SettingAValueStoresItOnlyWhenItChanges) {
 }
 
 TEST_F(UsageAlertModelTest, ANearLimitNoticeThenAQuietPeriodAndAMemoryThatSurvives) {
-    UsageAlertModel model(&store);
+    UsageAlertModel model(store);
     std::vector<std::string> moments;
     QObject::connect(&model, &UsageAlertModel::momentHappened,
                      [&](const std::string& name, const std::optional<std::string>& detail, Date) {
@@ -60,20 +60,20 @@ TEST_F(UsageAlertModelTest, ANearLimitNoticeThenAQuietPeriodAndAMemoryThatSurviv
     EXPECT_FALSE(model.check(fiveHourAt(95, resets), true, now.addingSeconds(10)));  // quiet for 30 s
     EXPECT_FALSE(model.check(fiveHourAt(95, resets), true, now.addingSeconds(40)));  // already warned
     // The memory is kept in the settings: a new model does not warn again.
-    UsageAlertModel later(&store);
+    UsageAlertModel later(store);
     EXPECT_EQ(later.memory()[UsageAlert::Window::fiveHour], resets);
     EXPECT_FALSE(later.check(fiveHourAt(95, resets), true, now.addingSeconds(50)));
 }
 
 TEST_F(UsageAlertModelTest, AgentsOffChangesNothing) {
-    UsageAlertModel model(&store);
+    UsageAlertModel model(store);
     EXPECT_FALSE(model.check(fiveHourAt(99, now.addingSeconds(60)), false, now));
     EXPECT_FALSE(model.notice().has_value());
     EXPECT_FALSE(store.contains(UsageAlertModel::kMemoryKey));
 }
 
 TEST_F(UsageAlertModelTest, AResetIsAnnouncedWhenAskedAndAnnouncesNoMoment) {
-    UsageAlertModel model(&store);
+    UsageAlertModel model(store);
     model.setAnnouncesReset(true);
     int moments = 0;
     QObject::connect(&model, &UsageAlertModel::momentHappened, [&] { ++moments; });
@@ -87,14 +87,14 @@ TEST_F(UsageAlertModelTest, AResetIsAnnouncedWhenAskedAndAnnouncesNoMoment) {
 
 TEST_F(UsageAlertModelTest, UnreadableStoredMemoryStartsEmpty) {
     store.setData(UsageAlertModel::kMemoryKey, "not json");
-    UsageAlertModel model(&store);
+    UsageAlertModel model(store);
     EXPECT_TRUE(model.memory().warnedUntil.empty());
 }
 
 // The island reads the notice and its time when the notice is announced: both must be in place by
 // then, or the compact island finds the notice without a fresh time and does not show it.
 TEST_F(UsageAlertModelTest, ANoticeIsAnnouncedWithItsTimeAlreadySet) {
-    UsageAlertModel model(&store);
+    UsageAlertModel model(store);
     model.setAnnouncesReset(true);
     std::vector<std::pair<std::optional<UsageAlert::Notice>, std::optional<Date>>> seen;
     QObject::connect(&model, &UsageAlertModel::noticeChanged,

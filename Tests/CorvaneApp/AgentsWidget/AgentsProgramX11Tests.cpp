@@ -281,7 +281,8 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
         return false;
     };
     ASSERT_TRUE(test::waitUntil(watchedAsked, 10s)) << test::readFile(calls);
-    // Long enough for a monitor started by that status to have written its mark.
+    // A monitor that was never started announces nothing: the wait gives one that was wrongly
+    // started by that status the time to write its mark.
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(fs::exists(marker));
 

@@ -96,11 +96,11 @@ TEST_F(AgentsWidgetTest, TheSwitchAndWhy) {
         if (c.choice) store.set(AgentsWidgetModel::kEnabledKey, *c.choice);
         if (c.claudeFile) test::writeFile(claudeSettings(), "{}");
         if (c.hooks) {
-            AgentsWidgetModel setup(&store, AgentRegistry::shared(), realPlaces());
+            AgentsWidgetModel setup(store, AgentRegistry::builtIn(), realPlaces());
             setup.installHooks();
             ASSERT_FALSE(setup.installError());
         }
-        AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+        AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
         EXPECT_EQ(model.basis(), c.basis);
         EXPECT_EQ(model.isEnabled(), c.enabled);
         EXPECT_EQ(model.unwiredAgentNames(), c.unwired);
@@ -110,7 +110,7 @@ TEST_F(AgentsWidgetTest, TheSwitchAndWhy) {
 
 TEST_F(AgentsWidgetTest, ConnectingStagesTheToolAndInstallsTheHooks) {
     test::writeFile(claudeSettings(), R"({"model": "keep me"})");
-    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
     ASSERT_EQ(model.unwiredAgentNames(), std::vector<std::string>{"Claude Code"});
     std::vector<std::string> calls;
     model.onChange = [&] { calls.push_back("change"); };
@@ -141,7 +141,7 @@ TEST_F(AgentsWidgetTest, ConnectingStagesTheToolAndInstallsTheHooks) {
 // With no agent on the computer, connecting connects Claude Code alone: someone without Codex
 // gets no Codex file and no note about Codex's hooks.
 TEST_F(AgentsWidgetTest, WithNoAgentFoundConnectingConnectsClaudeCodeAlone) {
-    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
     ASSERT_TRUE(model.unwiredAgentNames().empty());
     model.installHooks();
     EXPECT_FALSE(model.installError());
@@ -155,7 +155,7 @@ TEST_F(AgentsWidgetTest, WithNoAgentFoundConnectingConnectsClaudeCodeAlone) {
 // found, and connecting connects it alone.
 TEST_F(AgentsWidgetTest, AnAgentsOwnFolderMeansItIsHere) {
     fs::create_directories(home.root() / ".codex" / "sessions");
-    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
     EXPECT_EQ(model.unwiredAgentNames(), std::vector<std::string>{"Codex"});
     model.installHooks();
     EXPECT_FALSE(model.installError());
@@ -177,7 +177,7 @@ TEST_F(AgentsWidgetTest, CodexWaitingForTrustIsToldWhatSetupSays) {
     const std::string detail = status.substr(prefix.size(), status.size() - prefix.size() - 1);
     EXPECT_NE(detail.find("trust"), std::string::npos) << detail;
 
-    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
     ASSERT_EQ(model.connection().blocked.size(), 1u);
     const std::string sentence = AgentsConnection::blockedSentence(model.connection().blocked.front());
     EXPECT_EQ(sentence, "Codex isn't connected yet \u2014 " + detail + ".");
@@ -207,7 +207,7 @@ TEST_F(AgentsWidgetTest, ConnectFailures) {
     bool installedCalled = false;
 
     // No hook tool beside the executable.
-    AgentsWidgetModel missing(&store, AgentRegistry::shared(), {home.root() / "nowhere" / "Corvane", {}});
+    AgentsWidgetModel missing(store, AgentRegistry::builtIn(), {home.root() / "nowhere" / "Corvane", {}});
     missing.onHooksInstalled = [&] { installedCalled = true; };
     missing.installHooks();
     EXPECT_EQ(missing.installError(), "Part of Corvane is missing. Reinstall it, then try again.");
@@ -215,7 +215,7 @@ TEST_F(AgentsWidgetTest, ConnectFailures) {
 
     // The staging folder's parent is a regular file.
     test::writeFile(home.root() / ".corvane", "not a folder");
-    AgentsWidgetModel blocked(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel blocked(store, AgentRegistry::builtIn(), realPlaces());
     blocked.onHooksInstalled = [&] { installedCalled = true; };
     blocked.installHooks();
     EXPECT_EQ(blocked.installError(), "Your coding agent couldn't be connected. Try again in a moment.");
@@ -257,8 +257,8 @@ public:
 
 TEST_F(AgentsWidgetTest, TheGateHotkey) {
     CountingGrabber grabber;
-    GlobalHotkey::setGrabber(&grabber);
-    auto model = std::make_unique<AgentsWidgetModel>(&store, AgentRegistry::shared(), realPlaces());
+    HotkeyCenter hotkeys(&grabber);
+    auto model = std::make_unique<AgentsWidgetModel>(store, AgentRegistry::builtIn(), realPlaces(), &hotkeys);
     EXPECT_EQ(model->hotkey(), (GlobalHotkey::Binding{0, 768}));
     EXPECT_TRUE(model->hotkeyEnabled());
     EXPECT_EQ(model->gateSoundName(), "Corvane");
@@ -282,7 +282,7 @@ TEST_F(AgentsWidgetTest, TheGateHotkey) {
     model->setHotkey({8, 0x1800});
     EXPECT_EQ(model->hotkeyError(), "Ctrl+Alt+C is already used by another app. Pick a different shortcut.");
     EXPECT_TRUE(grabber.held.empty());
-    EXPECT_EQ(AgentsWidgetModel(&store).hotkey(), (GlobalHotkey::Binding{8, 0x1800}));
+    EXPECT_EQ(AgentsWidgetModel(store).hotkey(), (GlobalHotkey::Binding{8, 0x1800}));
 
     // Switched off: no registration and no error.
     model->setHotkeyEnabled(false);
@@ -298,15 +298,14 @@ TEST_F(AgentsWidgetTest, TheGateHotkey) {
     model.reset();
     grabber.onPress(id);
     EXPECT_EQ(presses, 1);
-    GlobalHotkey::setGrabber(nullptr);
 }
 
 TEST_F(AgentsWidgetTest, PreviewReadsAndRegistersNothing) {
     CountingGrabber grabber;
-    GlobalHotkey::setGrabber(&grabber);
+    HotkeyCenter hotkeys(&grabber);
     test::writeFile(claudeSettings(), "{}");
-    auto preview =
-        AgentsWidgetModel::previewing({"Codex"}, "broken", AgentsConnection({"Claude Code"}, {}), true, &store);
+    auto preview = AgentsWidgetModel::previewing({"Codex"}, "broken", AgentsConnection({"Claude Code"}, {}), true,
+                                                 store, &hotkeys);
     preview->applyHotkey();
     preview->refreshConnection();
     EXPECT_EQ(grabber.grabs, 0);
@@ -322,11 +321,10 @@ TEST_F(AgentsWidgetTest, PreviewReadsAndRegistersNothing) {
     EXPECT_EQ(test::readFile(claudeSettings()), "{}");
     EXPECT_FALSE(fs::exists(staged()));
     EXPECT_EQ(preview->installError(), "broken");
-    GlobalHotkey::setGrabber(nullptr);
 }
 
 TEST_F(AgentsWidgetTest, TheGateSoundPlaysTheChosenName) {
-    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
     std::vector<std::string> played;
     model.playSound = [&](const std::string& name) { played.push_back(name); };
     model.playGateSound();
@@ -346,7 +344,7 @@ TEST_F(AgentsWidgetTest, UsageLinkFollowsTheWish) {
     EXPECT_EQ(usage.state(), UsageConnection::State::hooksMissing);
     EXPECT_FALSE(usage.failure());
 
-    AgentsWidgetModel model(&store, AgentRegistry::shared(), realPlaces());
+    AgentsWidgetModel model(store, AgentRegistry::builtIn(), realPlaces());
     model.usage = &usage;
     model.onHooksInstalled = [&] { usage.sync(true); };
     model.installHooks();

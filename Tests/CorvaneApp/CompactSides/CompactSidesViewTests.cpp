@@ -441,7 +441,12 @@ TEST_F(CompactSidesViewTest, MediaWaveCannedRiseAndFallAndLiveLevels) {
     EXPECT_TRUE(wave.isLive());
     // With less motion the wave stands still at 42 %, live levels or not.
     wave.setReduceMotion(true);
-    QTest::qWait(120);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto s = wave.scales();
+            return std::all_of(s.begin(), s.end(), [](double v) { return std::abs(v - 0.42) < 1e-9; });
+        },
+        2000));
     for (double scale : wave.scales()) EXPECT_DOUBLE_EQ(scale, 0.42);
     EXPECT_FALSE(wave.isTicking());
 

@@ -8,7 +8,7 @@
 
 #include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/DropBox/PocketMotion.hpp"
-#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Support/ManualClock.hpp"
@@ -122,7 +122,7 @@ protected:
                std::abs(a.blue() - b.blue()) <= tolerance;
     }
 
-    IslandUiState state;
+    IslandDropState state;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
 };
 
@@ -537,7 +537,7 @@ TEST_F(DropPocketViewTest, WithoutOtherTextsTheBoxWordsEachChoiceInItsOwnLabelAn
     EXPECT_EQ(
         toStd(view->accessibleName()),
         "Drop box: keep it on the shelf, AirDrop it, get a copy as One PDF or Zip, or choose Smaller or Copy text");
-    EXPECT_EQ(DropChoiceTexts::standard().caption(offer.actions[0], 3), "Make 3 smaller copies");
+    EXPECT_EQ(DropChoiceTexts::localized().caption(offer.actions[0], 3), "Make 3 smaller copies");
     render(*view, QStringLiteral("open-standard-texts"));
 }
 

@@ -14,7 +14,6 @@
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
-#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
@@ -69,7 +68,6 @@ struct CountingWidget final : IslandWidget {
 class ExpandedArrange : public ::testing::Test {
 protected:
     void SetUp() override { Theme::setTextScale(1.0); }
-    void TearDown() override { Notifications::stop(); }
 
     test::TemporaryHome home;
     DefaultsStore defaults{home.root() / "defaults.json"};
@@ -139,11 +137,11 @@ TEST_F(ExpandedArrange, SectionsWaitThroughTheArrangeModeAndComeBackAsTheyWere) 
     test::PictureHost host(&view, 640);
     QPointer<QWidget> keyMap = view.sectionView("keymap");
     ASSERT_TRUE(keyMap);
-    uiState.setIsArranging(true);
+    uiState.tab().setIsArranging(true);
     settle();
     EXPECT_TRUE(keyMap);
     EXPECT_FALSE(keyMap->isVisible());
-    uiState.setIsArranging(false);
+    uiState.tab().setIsArranging(false);
     settle();
     EXPECT_EQ(view.sectionView("keymap"), keyMap.data());
     EXPECT_TRUE(keyMap->isVisible());
@@ -156,7 +154,7 @@ TEST_F(ExpandedArrange, TheArrangeButtonFadesTheModeInAndDoneFadesItOut) {
     QAbstractButton* arrange = view.topBar()->control(u("Arrange this tab"));
     ASSERT_NE(arrange, nullptr);
     QTest::mouseClick(arrange, Qt::LeftButton);
-    EXPECT_TRUE(uiState.isArranging());
+    EXPECT_TRUE(uiState.tab().isArranging());
 
     // The mode is on screen at once, fading in, and the panel eases from the old height.
     auto* mode = view.findChild<ArrangeModeView*>();
@@ -166,7 +164,7 @@ TEST_F(ExpandedArrange, TheArrangeButtonFadesTheModeInAndDoneFadesItOut) {
     EXPECT_LT(*view.arrangeFade(), 0.5);
     EXPECT_EQ(view.sizeHint().height(), homeHeight);
     // Part of the way: the home tab's picture over the mode, both half seen.
-    QTest::qWait(60);
+    test::waitUntil([&] { return !view.arrangeFade() || *view.arrangeFade() >= 0.3; }, std::chrono::seconds(2));
     if (view.arrangeFade()) {
         test::PictureHost::layOut(&view, 640);
         test::picture(&view, "expanded-arrange-fading");
@@ -207,7 +205,7 @@ TEST_F(ExpandedArrange, TheArrangeButtonFadesTheModeInAndDoneFadesItOut) {
         if (button->isVisible()) doneInMode = button;
     ASSERT_NE(doneInMode, nullptr);
     QTest::mouseClick(doneInMode, Qt::LeftButton);
-    EXPECT_FALSE(uiState.isArranging());
+    EXPECT_FALSE(uiState.tab().isArranging());
     ASSERT_TRUE(view.arrangeFade());
     // Still as tall as the mode was, the panel keeps the bar and the sections at its top.
     QCoreApplication::processEvents();
@@ -230,11 +228,11 @@ TEST_F(ExpandedArrange, TheTopBarTogglesTheModeOffAgain) {
     auto& view = open(builtins());
     test::PictureHost host(&view, 640);
     QTest::mouseClick(view.topBar()->control(u("Arrange this tab")), Qt::LeftButton);
-    ASSERT_TRUE(uiState.isArranging());
+    ASSERT_TRUE(uiState.tab().isArranging());
     auto* done = view.topBar()->control(u("Done arranging"));
     ASSERT_NE(done, nullptr);
     QTest::mouseClick(done, Qt::LeftButton);
-    EXPECT_FALSE(uiState.isArranging());
+    EXPECT_FALSE(uiState.tab().isArranging());
     ASSERT_TRUE(test::waitUntil([&] { return !view.arrangeFade(); }, std::chrono::seconds(2)));
     settle();
     EXPECT_EQ(view.findChild<ArrangeModeView*>(), nullptr);
@@ -267,7 +265,7 @@ TEST_F(ExpandedArrange, TheCallsTabFollowsTheMeetingsSwitch) {
     auto& view = open(builtins());
     test::PictureHost host(&view, 640);
     QTest::mouseClick(view.topBar()->tabButton(IslandTab::calls), Qt::LeftButton);
-    EXPECT_EQ(uiState.selectedTab(), IslandTab::calls);
+    EXPECT_EQ(uiState.tab().selectedTab(), IslandTab::calls);
     auto* empty = view.tabContent()->findChild<EmptyTabView*>();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->anyEnabled());
@@ -275,14 +273,14 @@ TEST_F(ExpandedArrange, TheCallsTabFollowsTheMeetingsSwitch) {
 
 TEST_F(ExpandedArrange, ChooseWidgetsRevealsTheWidgetSettingThenRunsTheHostsAction) {
     std::vector<std::string> calls;
-    Notifications::setOpenSettings([&](const std::string& pane, const std::optional<std::string>& anchor) {
-        calls.push_back(pane + "/" + anchor.value_or("-"));
-    });
     // Every home widget off: the arrange mode has nothing to arrange and links to the settings.
     for (const char* key :
          {"widget.media.enabled", "widget.systemControls.enabled", "widget.keymap.enabled", "widget.sound.enabled"})
         defaults.set(key, false);
     ExpandedIslandSources sources;
+    sources.openSettingsAt = [&](const std::string& pane, const std::optional<std::string>& anchor) {
+        calls.push_back(pane + "/" + anchor.value_or("-"));
+    };
     sources.onOpenSettings = [&] { calls.push_back("host"); };
     auto& view = open(builtins(), sources);
     test::PictureHost host(&view, 640);
@@ -292,17 +290,22 @@ TEST_F(ExpandedArrange, ChooseWidgetsRevealsTheWidgetSettingThenRunsTheHostsActi
     EXPECT_EQ(calls, (std::vector<std::string>{"appearance/widgets", "host"}));
 
     calls.clear();
-    uiState.setIsArranging(true);
+    uiState.tab().setIsArranging(true);
     auto* choose = view.tabContent()->findChild<QAbstractButton*>(QStringLiteral("choose-widgets"));
     ASSERT_NE(choose, nullptr);
     EXPECT_EQ(choose->text(), u("Choose widgets"));
     QTest::mouseClick(choose, Qt::LeftButton);
     EXPECT_EQ(calls, (std::vector<std::string>{"appearance/widgets", "host"}));
 
-    // Without the application's hook only the host's action runs.
-    Notifications::stop();
+    // Without a way to open the settings only the host's action runs.
+    ExpandedIslandSources hostOnly;
+    hostOnly.onOpenSettings = [&] { calls.push_back("host"); };
+    auto& bare = open(builtins(), hostOnly);
+    test::PictureHost bareHost(&bare, 640);
+    auto* bareChoose = bare.tabContent()->findChild<QAbstractButton*>(QStringLiteral("choose-widgets"));
+    ASSERT_NE(bareChoose, nullptr);
     calls.clear();
-    QTest::mouseClick(choose, Qt::LeftButton);
+    QTest::mouseClick(bareChoose, Qt::LeftButton);
     EXPECT_EQ(calls, (std::vector<std::string>{"host"}));
 }
 

@@ -45,7 +45,7 @@ protected:
     IslandUiState uiState;
     // What the agents widget shows, read from no file.
     std::unique_ptr<AgentsWidgetModel> agents =
-        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, defaults);
     std::vector<AgentSession> sessions;
 
     WidgetRegistry registry() {
@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(ExpandedIslandViews, TopBarOnTheStandInSplitsIntoGuttersAndCountsSessions) {
-    uiState.setSelectedTab(IslandTab::agents);
+    uiState.tab().setSelectedTab(IslandTab::agents);
     auto* bar = new IslandTopBar({.reservedWidth = 185,
                                   .gutterWidth = 227.5,
                                   .tabs = {IslandTab::home, IslandTab::agents},
@@ -114,7 +114,7 @@ TEST_F(ExpandedIslandViews, TopBarOnTheStandInSplitsIntoGuttersAndCountsSessions
     EXPECT_TRUE(test::near(test::at(image, bar->centre().center().x(), 13), Qt::black, 0));
 
     // The clear button belongs to the agents tab only.
-    uiState.setSelectedTab(IslandTab::home);
+    uiState.tab().setSelectedTab(IslandTab::home);
     EXPECT_EQ(bar->control(u("Clear all sessions")), nullptr);
     EXPECT_TRUE(bar->tabButton(IslandTab::home)->isChecked());
     EXPECT_NE(bar->control(u("Collapse")), nullptr);
@@ -155,7 +155,7 @@ TEST_F(ExpandedIslandViews, UnconnectedCardExplainsAndConnects) {
     // Claude Code's settings without hooks: the real model finds it unwired, and the card connects it
     // by staging the built hook tool and installing the hooks.
     test::writeFile(home.root() / ".claude" / "settings.json", "{}");
-    AgentsWidgetModel model(&defaults, AgentRegistry::shared(), {test::buildBin() / "corvane-hook", {}});
+    AgentsWidgetModel model(defaults, AgentRegistry::builtIn(), {test::buildBin() / "corvane-hook", {}});
     ASSERT_EQ(model.unwiredAgentNames(), std::vector<std::string>{"Claude Code"});
     AgentsSectionSources sources;
     sources.agents = &model;
@@ -193,7 +193,7 @@ TEST_F(ExpandedIslandViews, AFailedConnectionShowsWhyAndTriesAgain) {
     test::writeFile(home.root() / ".claude" / "settings.json", "{}");
     // The staging folder cannot be made: its parent is a regular file.
     test::writeFile(home.root() / ".corvane", "not a folder");
-    AgentsWidgetModel model(&defaults, AgentRegistry::shared(), {test::buildBin() / "corvane-hook", {}});
+    AgentsWidgetModel model(defaults, AgentRegistry::builtIn(), {test::buildBin() / "corvane-hook", {}});
     AgentsSectionSources sources;
     sources.agents = &model;
     auto& section = *new AgentSessionsSectionView(sources);
@@ -273,7 +273,7 @@ TEST_F(ExpandedIslandViews, UsageLineShowsOnlyWhenWantedAndNobodyWaits) {
 
 TEST_F(ExpandedIslandViews, AReplacedUsageLinkOffersToRestoreIt) {
     auto stopped =
-        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), true, &defaults);
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), true, defaults);
     AgentsSectionSources sources;
     sources.agents = stopped.get();
     auto& section = *new AgentSessionsSectionView(sources);
@@ -352,7 +352,7 @@ TEST_F(ExpandedIslandViews, EmptyTabSaysWhyAndOpensTheWidgetSettings) {
 }
 
 TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
-    uiState.setSelectedTab(IslandTab::agents);
+    uiState.tab().setSelectedTab(IslandTab::agents);
     sessions = {running("s1", "Fix the login form"), running("s2", "Write the release notes")};
     auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
     EXPECT_DOUBLE_EQ(view.chromeHeight(), 82);
@@ -366,7 +366,7 @@ TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
     EXPECT_EQ(view.sizeHint().height(), view.scroll()->geometry().bottom() + 1 + 10);
     EXPECT_EQ(view.topBar()->tabButton(IslandTab::agents)->accessibleName(), u("Agents, 2 sessions"));
     ASSERT_NE(view.topBar()->control(u("Clear all sessions")), nullptr);
-    EXPECT_EQ(uiState.panelOverflow(), 0);
+    EXPECT_EQ(uiState.tab().panelOverflow(), 0);
     test::picture(&view, "expanded-stack-agents-sessions");
     QStringList texts;
     for (auto* label : view.findChildren<TextLabel*>()) texts << label->text();
@@ -387,7 +387,7 @@ TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOve
     view.setScreen({.height = 150});
     const double budget = 150 - 23;
     EXPECT_DOUBLE_EQ(view.contentBudget(), budget);
-    EXPECT_GT(uiState.panelOverflow(), 0);
+    EXPECT_GT(uiState.tab().panelOverflow(), 0);
     EXPECT_LE(view.sizeHint().height(), budget);
 }
 
@@ -406,7 +406,7 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     EXPECT_NE(view.scroll()->findChild<ScrollEndTick*>(), nullptr);
     const double homeHeight = view.panelHeightOnTab().at(IslandTab::home);
     QTest::mouseClick(view.topBar()->tabButton(IslandTab::agents), Qt::LeftButton);
-    EXPECT_EQ(uiState.selectedTab(), IslandTab::agents);
+    EXPECT_EQ(uiState.tab().selectedTab(), IslandTab::agents);
     EXPECT_EQ(tabChanges, 1);
     EXPECT_NE(test::readFile(HoverTrace::file()).find("tab \u2192 agents"), std::string::npos);
     OwnerLogs::gate = false;
@@ -501,7 +501,7 @@ TEST_F(ExpandedIslandViews, FinishedSessionsShareOneCardAfterTheLiveRows) {
 // The agents tab ends with the prompt bar, under the sessions, in the room its chrome keeps for it;
 // the bar stays the same across renders and leaves with the tab.
 TEST_F(ExpandedIslandViews, ThePromptBarStandsAtTheFootOfTheAgentsTabOnly) {
-    uiState.setSelectedTab(IslandTab::agents);
+    uiState.tab().setSelectedTab(IslandTab::agents);
     sessions = {running("s1", "Fix the login form")};
     int made = 0;
     auto open = sources();
@@ -524,9 +524,9 @@ TEST_F(ExpandedIslandViews, ThePromptBarStandsAtTheFootOfTheAgentsTabOnly) {
     EXPECT_EQ(view.promptBar(), bar);
     EXPECT_EQ(made, 1);
 
-    uiState.setSelectedTab(IslandTab::home);
+    uiState.tab().setSelectedTab(IslandTab::home);
     ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == nullptr; }));
-    uiState.setSelectedTab(IslandTab::agents);
+    uiState.tab().setSelectedTab(IslandTab::agents);
     ASSERT_TRUE(test::waitUntil([&] { return view.promptBar() == bar; }));
     EXPECT_EQ(made, 1) << "the bar came back with what was typed in it";
 }

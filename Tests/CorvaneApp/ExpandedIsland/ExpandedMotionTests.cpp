@@ -52,7 +52,7 @@ protected:
     void SetUp() override { Theme::setTextScale(1.0); }
 
     IslandTopBar* bar() {
-        uiState.setSelectedTab(IslandTab::agents);
+        uiState.tab().setSelectedTab(IslandTab::agents);
         auto* made = new IslandTopBar({.reservedWidth = 185,
                                        .gutterWidth = 227.5,
                                        .tabs = {IslandTab::home, IslandTab::agents},
@@ -115,7 +115,7 @@ TEST_F(ExpandedMotion, TheAgentsCountRollsItsDigitsAtOneWidth) {
 
 TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
     auto agents =
-        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, defaults);
     std::vector<AgentSession> sessions{running("s1", "Fix the login form"), running("s2", "Write the notes")};
     auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
@@ -123,7 +123,7 @@ TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
 
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "less motion" : "full motion");
-        uiState.setSelectedTab(IslandTab::home);
+        uiState.tab().setSelectedTab(IslandTab::home);
         ExpandedIslandSources sources;
         sources.sessionCount = [&] { return int(sessions.size()); };
         sources.reduceMotion = [reduce] { return reduce; };
@@ -162,12 +162,12 @@ TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
 
 TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
     auto agents =
-        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, &defaults);
+        AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, defaults);
     std::vector<AgentSession> sessions{running("s1", "Fix the login form")};
     auto widget = std::make_shared<test::AgentsTestWidget>();
     widget->sources.sessions = [&] { return sessions; };
     widget->sources.agents = agents.get();
-    uiState.setSelectedTab(IslandTab::agents);
+    uiState.tab().setSelectedTab(IslandTab::agents);
     ExpandedIslandSources sources;
     sources.sessionCount = [&] { return int(sessions.size()); };
     auto& view = *new IslandExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});

@@ -35,11 +35,14 @@ int loudest(const std::string& raw) {
     return peak;
 }
 
+// The sound server reports a stream that starts, not one that is refused or one whose sound has
+// played out, and the overlap rule reads the real clock; so the test lets a sound play out, and
+// reads a sound's absence, after a pause.
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     test::TemporaryHome home;
-    DefaultsStore::resetStandard();
+    DefaultsStore defaults{home.root() / "defaults.json"};
     test::PrivateSoundServer server;
     if (!server.start()) FAIL() << server.why();
     home.setEnv("PULSE_SERVER", server.address());
@@ -72,7 +75,7 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
 
     test::LogCapture capture;
     Moments moments;
-    Sounds sounds(moments, {});
+    Sounds sounds(moments, defaults);
     Date at = Date::now();
     auto announce = [&] { moments.announce(Moment::gateArrived, std::nullopt, at = at.addingSeconds(2)); };
 
@@ -86,14 +89,14 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     pause(Sounds::length("CorvaneNeedsYou") + 0.2);
 
     // Switched off: nothing.
-    DefaultsStore::standard().set("feel.sounds", "off");
+    defaults.set("feel.sounds", "off");
     announce();
     pause(1.5);
     EXPECT_EQ(newStreams(), 1u);
 
     // A chosen theme sound plays its mapped file.
-    DefaultsStore::standard().set("feel.sounds", "important");
-    DefaultsStore::standard().set("agents.gateSoundName", "Glass");
+    defaults.set("feel.sounds", "important");
+    defaults.set("agents.gateSoundName", "Glass");
     announce();
     ASSERT_TRUE(test::waitUntil([&] { return newStreams() == 2; }, 10s)) << events.output();
     auto streams = test::ChildProcess::run("pactl", {"list", "sink-inputs"}, {.environment = env});
@@ -101,12 +104,11 @@ TEST(SoundsOnTheSoundServer, MomentsPlayIntoTheSinkAsTheSettingsSay) {
     pause(Sounds::length("Glass") + 0.2);
 
     // A choice that looks like a path plays nothing.
-    DefaultsStore::standard().set("agents.gateSoundName", "../../tmp/x");
+    defaults.set("agents.gateSoundName", "../../tmp/x");
     announce();
     pause(1.5);
     EXPECT_EQ(newStreams(), 2u);
     EXPECT_TRUE(capture.contains("sound", "no sound file for ../../tmp/x"));
-    DefaultsStore::resetStandard();
 }
 
 }  // namespace

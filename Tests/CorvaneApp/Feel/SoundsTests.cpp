@@ -18,6 +18,9 @@ constexpr Date kStart{1767225600};
 
 // A player whose clock, lengths, playing and waiting the test holds.
 struct Harness {
+    // The options give every setting, so the store stays empty.
+    test::TemporaryFolder folder;
+    DefaultsStore defaults{folder.path() / "defaults.json"};
     Moments moments;
     SoundLevel level = SoundLevel::all;
     std::string choice = "Corvane";
@@ -29,7 +32,7 @@ struct Harness {
 
     Harness() {
         sounds = std::make_unique<Sounds>(
-            moments,
+            moments, defaults,
             Sounds::Options{
                 .level = [this] { return level; },
                 .needsYouChoice = [this] { return choice; },

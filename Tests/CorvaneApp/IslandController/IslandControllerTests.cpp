@@ -218,8 +218,8 @@ TEST_F(IslandControllerTest, EachNewGateIsSpokenOnlyWhileTheScreenReaderRuns) {
         ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
         ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
         EXPECT_TRUE(island->stickyExpand());
-        EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
-        EXPECT_TRUE(island->uiState().askingYou());
+        EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::agents);
+        EXPECT_TRUE(island->uiState().tab().askingYou());
         auto second = holdBash("s2", "make deploy-secret");
         ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s2"); }));
         ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 2; }));
@@ -243,7 +243,7 @@ TEST_F(IslandControllerTest, EachNewGateIsSpokenOnlyWhileTheScreenReaderRuns) {
         ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 0; }));
         QCoreApplication::processEvents();
         EXPECT_FALSE(island->stickyExpand());
-        EXPECT_FALSE(island->uiState().askingYou());
+        EXPECT_FALSE(island->uiState().tab().askingYou());
         EXPECT_EQ(island->applied(), IslandPresentation::compact);
         first.wait();
         second.wait();
@@ -260,8 +260,8 @@ TEST_F(IslandControllerTest, TheWhatsNewCardHoldsTheIslandAndItsButtonRemembersO
         island->showWhatsNew(WhatsNew::Card{"9.9.9", "", "", {}, 0}, remembers);
         EXPECT_EQ(island->applied(), IslandPresentation::expanded);
         EXPECT_FALSE(island->stickyExpand());
-        island->uiState().dismissWhatsNew();
-        EXPECT_FALSE(island->uiState().whatsNew());
+        island->uiState().tab().dismissWhatsNew();
+        EXPECT_FALSE(island->uiState().tab().whatsNew());
         EXPECT_EQ(island->applied(), IslandPresentation::compact);
         EXPECT_EQ(defaults->string(WhatsNewLaunch::lastSeenKey),
                   remembers ? std::optional<std::string>("9.9.9") : std::nullopt);
@@ -274,7 +274,7 @@ TEST_F(IslandControllerTest, CollapsingWithTheCrashQuestionOpenLeavesReportsOff)
     island->showCrashQuestion(true);
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
     island->collapseExplicitly();
-    EXPECT_FALSE(island->uiState().crashQuestion());
+    EXPECT_FALSE(island->uiState().tab().crashQuestion());
     EXPECT_FALSE(crashes.enabled);
     EXPECT_FALSE(defaults->contains(CrashReporter::enabledKey));
     // The launch stored the asked keys; the island does not write them again.
@@ -303,7 +303,7 @@ TEST_F(IslandControllerTest, ACompactTapOpensPinnedAndByHandLandingOnTheDashboar
         EXPECT_TRUE(island->stickyExpand());
         EXPECT_FALSE(island->openingByHand());  // the apply consumed it
         EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-        EXPECT_EQ(island->uiState().selectedTab(), c.expected);
+        EXPECT_EQ(island->uiState().tab().selectedTab(), c.expected);
         island.reset();
     }
 }
@@ -333,11 +333,11 @@ TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesI
     // Nothing waits: the agents tab opens and stays open, and the keyboard stays where it was.
     agents.onGateHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::agents);
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_FALSE(island->gateHoldsKeyboard());
     EXPECT_FALSE(island->wantsKeyboard());
-    EXPECT_FALSE(island->uiState().askingYou());
+    EXPECT_FALSE(island->uiState().tab().askingYou());
     // On the open agents tab the key closes the island.
     agents.onGateHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
@@ -348,12 +348,12 @@ TEST_F(IslandControllerTest, TheGateHotkeyBringsAWaitingRequestForwardAndClosesI
     ASSERT_TRUE(waitUntil([&] { return hasPendingGate("s1"); }));
     ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
     island->collapseExplicitly();
-    island->uiState().setSelectedTab(IslandTab::home);
+    island->uiState().tab().setSelectedTab(IslandTab::home);
     ASSERT_EQ(island->applied(), IslandPresentation::compact);
     agents.onGateHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
-    EXPECT_TRUE(island->uiState().askingYou());
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::agents);
+    EXPECT_TRUE(island->uiState().tab().askingYou());
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_TRUE(island->gateHoldsKeyboard());
     ASSERT_TRUE(island->movesPending());
@@ -410,15 +410,15 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
         ASSERT_NE(qobject_cast<IslandExpandedView*>(content->expanded()), nullptr);
 
         // A tab whose widgets are all off falls back to home on the next recompute.
-        island->uiState().setSelectedTab(IslandTab::agents);
+        island->uiState().tab().setSelectedTab(IslandTab::agents);
         island->apply();
-        EXPECT_EQ(island->uiState().selectedTab(), enabled ? IslandTab::agents : IslandTab::home);
+        EXPECT_EQ(island->uiState().tab().selectedTab(), enabled ? IslandTab::agents : IslandTab::home);
 
         // A waiting request shows the agents tab even with its widget off.
         auto held = holdBash("k1", "make deploy");
         ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }));
         settle();
-        EXPECT_EQ(island->uiState().selectedTab(), IslandTab::agents);
+        EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::agents);
         PermissionCardView* card = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             QCoreApplication::processEvents();
@@ -432,7 +432,7 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
                           Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(card, &press);
         EXPECT_TRUE(island->gateHoldsKeyboard());
-        EXPECT_EQ(card->keyboardHeld(), island->uiState().keyboardHeld());
+        EXPECT_EQ(card->keyboardHeld(), island->uiState().keyboard().keyboardHeld());
 
         model->resolve(session("k1"), PermissionDecision::allowOnce);
         ASSERT_TRUE(waitUntil([&] { return model->state().attentionCount() == 0; }));
@@ -452,20 +452,20 @@ TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhas
     ASSERT_NE(content, nullptr);
     QWidget* first = content->expanded();
     ASSERT_NE(first, nullptr);
-    island->uiState().setDropPocket(DropPocket::Phase::open);
+    island->uiState().drop().setDropPocket(DropPocket::Phase::open);
     EXPECT_TRUE(content->showsPocket());
     EXPECT_EQ(content->expanded(), nullptr);
     EXPECT_EQ(content->sizeHint().height(), 24 + 118);
     ASSERT_NE(content->pocket(), nullptr);
     EXPECT_FALSE(content->pocket()->reduceMotion());
-    island->uiState().setDropPocket(std::nullopt);
+    island->uiState().drop().setDropPocket(std::nullopt);
     EXPECT_FALSE(content->showsPocket());
     ASSERT_NE(qobject_cast<IslandExpandedView*>(content->expanded()), nullptr);
     EXPECT_NE(content->expanded(), first);
 
     // A box made while the desktop asks for less motion moves less.
     reduceMotion = true;
-    island->uiState().setDropPocket(DropPocket::Phase::open);
+    island->uiState().drop().setDropPocket(DropPocket::Phase::open);
     ASSERT_NE(content->pocket(), nullptr);
     EXPECT_TRUE(content->pocket()->reduceMotion());
 }

@@ -118,7 +118,7 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     ASSERT_TRUE(island->hoverSuppressed());
     clipboard.onHotkey();
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::clipboard);
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::clipboard);
     EXPECT_TRUE(island->hotkeyExpand());
     EXPECT_FALSE(island->hoverSuppressed());
     EXPECT_EQ(usage.features, std::vector<UsageFeature>{UsageFeature::clipboardOpened});
@@ -146,9 +146,9 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     // Open on another tab and settled: the tab changes and the keyboard is taken at once.
     island->togglePanel();
     settle();
-    island->uiState().setSelectedTab(IslandTab::home);
+    island->uiState().tab().setSelectedTab(IslandTab::home);
     clipboard.onHotkey();
-    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::clipboard);
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::clipboard);
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
     EXPECT_FALSE(island->movesPending());
     EXPECT_FALSE(island->wantsKeyboard());
@@ -164,13 +164,14 @@ TEST_F(IslandInputsTest, DictationKeepsTheIslandOpenWhileItListens) {
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
     EXPECT_NE(lastApply().find("dictate=true"), std::string::npos);
     EXPECT_FALSE(island->hoverSuppressed()) << "listening lets hover open the island again";
-    EXPECT_FALSE(island->uiState().holdDictationThroughCollapse());
+    EXPECT_FALSE(island->uiState().keyboard().holdDictationThroughCollapse());
     settle();
 
     dictation.onListeningChanged(false);
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
     EXPECT_NE(lastApply().find("dictate=false"), std::string::npos);
-    EXPECT_TRUE(island->uiState().holdDictationThroughCollapse()) << "the view stays while the island closes";
+    EXPECT_TRUE(island->uiState().keyboard().holdDictationThroughCollapse())
+        << "the view stays while the island closes";
 }
 
 TEST_F(IslandInputsTest, ScrubbingOpensTheIslandAndARepeatedValueChangesNothing) {

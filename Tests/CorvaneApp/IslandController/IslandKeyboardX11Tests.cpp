@@ -26,6 +26,7 @@
 #include "Support/ChildProcess.hpp"
 #include "Support/Island/IslandMovesFixture.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -40,22 +41,10 @@ namespace {
 
 class IslandKeyboardX11Test : public ::testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        display = new PrivateDisplay;
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
-        options.rootColour = "#3a6ea5";
-        if (!display->start(options)) return;
-        ensureApplication(display->name());
-    }
-    static void TearDownTestSuite() {
-        endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = SharedDisplay::open(DisplayEnvironment::islandDesktop()); }
+    static void TearDownTestSuite() { SharedDisplay::close(display); }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
         if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
         home.setEnv(PanelWindowLayer::modeVariable, GetParam());
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());

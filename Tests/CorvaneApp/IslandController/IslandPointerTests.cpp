@@ -237,7 +237,7 @@ TEST_F(IslandPointerTest, AFileInHandOpensFollowsAndLetsGoOfTheDropBox) {
     makeIsland();
     pickUpFile();
     EXPECT_TRUE(pointer->fileInHand().isHeld);
-    EXPECT_TRUE(island->uiState().fileInHand());
+    EXPECT_TRUE(island->uiState().drop().fileInHand());
     EXPECT_EQ(traceLines("file in hand: ").back(), "file in hand: true");
     ASSERT_NE(pointer->catcher(), nullptr);
     EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(480, 0, 960, 24)) << "a strip across the column";
@@ -250,7 +250,7 @@ TEST_F(IslandPointerTest, AFileInHandOpensFollowsAndLetsGoOfTheDropBox) {
     desktop->dragTo({500, 150});
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: open");
-    EXPECT_FALSE(island->uiState().pocketOffer().isEmpty()) << "the picture's offer";
+    EXPECT_FALSE(island->uiState().drop().pocketOffer().isEmpty()) << "the picture's offer";
     EXPECT_EQ(pointer->catcher()->window()->width(), 624);
     EXPECT_FALSE(pointer->dragHint()->panel()->isVisible()) << "the box replaces the hint";
 
@@ -321,8 +321,8 @@ TEST_F(IslandPointerTest, ADropOnTheBoxLandsAndIsRefusedWhileNoShelfTakesIt) {
         << "reported taken only when something took it";
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: landed");
-    ASSERT_TRUE(island->uiState().pocketNote());
-    EXPECT_EQ(island->uiState().pocketNote()->line, "That couldn't go on the shelf.");
+    ASSERT_TRUE(island->uiState().drop().pocketNote());
+    EXPECT_EQ(island->uiState().drop().pocketNote()->line, "That couldn't go on the shelf.");
     EXPECT_FALSE(pointer->fileInHand().isHeld);
     EXPECT_TRUE(log.contains("moment", "dropRefused · on the drop box, shelf"));
     clock->advance(2.4);
@@ -348,9 +348,9 @@ TEST_F(IslandPointerTest, AJobsEndFindsItsDropByNumber) {
     pointer->dropWorkEnded(failed, 0);
     EXPECT_TRUE(log.contains("moment", "drop box work failed after the box closed"))
         << "an older drop takes the late path";
-    EXPECT_EQ(island->uiState().pocketNote()->line, "That couldn't go on the shelf.");
+    EXPECT_EQ(island->uiState().drop().pocketNote()->line, "That couldn't go on the shelf.");
     pointer->dropWorkEnded(failed, 1);
-    EXPECT_EQ(*island->uiState().pocketNote(), DropPocketNote::failed("Broke."));
+    EXPECT_EQ(*island->uiState().drop().pocketNote(), DropPocketNote::failed("Broke."));
     EXPECT_EQ(pointer->dropWorkRunning(), 0) << "never below zero";
     clock->advance(2.4);
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed) << "the failure's note holds 2.5 s anew";
@@ -362,9 +362,9 @@ TEST_F(IslandPointerTest, ADragOverTheIslandPinsItFifteenSecondsAndSettlesAfterO
     makeIsland();
     pointer->dragArrived(ShelfDropKind::text());
     EXPECT_TRUE(island->stickyExpand());
-    EXPECT_EQ(island->uiState().selectedTab(), IslandTab::shelf);
-    EXPECT_EQ(island->uiState().dropRejection(), "That's text, not a file. The Shelf holds files.");
-    EXPECT_EQ(island->uiState().pictureOffer(), PictureOffer::none());
+    EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::shelf);
+    EXPECT_EQ(island->uiState().drop().dropRejection(), "That's text, not a file. The Shelf holds files.");
+    EXPECT_EQ(island->uiState().drop().pictureOffer(), PictureOffer::none());
     EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::panel);
     clock->advance(14.9);
     EXPECT_TRUE(island->stickyExpand());
@@ -457,10 +457,10 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     makeIsland();
     ASSERT_TRUE(shelf.onDragOut);
     const QRectF rail(700, 40, 44, 150);
-    island->uiState().setRailFrame(rail);
+    island->uiState().drop().setRailFrame(rail);
     desktop->down = true;
     shelf.onDragOut();
-    EXPECT_TRUE(island->uiState().isDraggingOut());
+    EXPECT_TRUE(island->uiState().drop().isDraggingOut());
     EXPECT_TRUE(island->stickyExpand());
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
     ASSERT_TRUE(pointer->armedRail());
@@ -471,13 +471,13 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_EQ(pointer->catcher()->window()->geometry(), QRect(1180, 40, 44, 150));
 
     EXPECT_FALSE(pointer->dragMoved(QPoint(20, 100)));
-    EXPECT_EQ(island->uiState().overRailDestination(), ShelfRailDestination::downloads);
+    EXPECT_EQ(island->uiState().drop().overRailDestination(), ShelfRailDestination::downloads);
     clock->advance(10);
-    EXPECT_TRUE(island->uiState().isDraggingOut()) << "the button is still held";
+    EXPECT_TRUE(island->uiState().drop().isDraggingOut()) << "the button is still held";
     desktop->down = false;
     clock->advance(0.1);
-    EXPECT_FALSE(island->uiState().isDraggingOut());
-    EXPECT_EQ(island->uiState().overRailDestination(), std::nullopt);
+    EXPECT_FALSE(island->uiState().drop().isDraggingOut());
+    EXPECT_EQ(island->uiState().drop().overRailDestination(), std::nullopt);
     EXPECT_FALSE(pointer->armedRail());
     EXPECT_EQ(pointer->catcher()->coverage(), DropCatcher::Coverage::cutout);
     clock->advance(1.4);
@@ -490,14 +490,14 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     desktop->down = true;
     shelf.onDragOut();
     clock->advance(14.9);
-    EXPECT_TRUE(island->uiState().isDraggingOut());
+    EXPECT_TRUE(island->uiState().drop().isDraggingOut());
     clock->advance(0.2);
-    EXPECT_FALSE(island->uiState().isDraggingOut());
+    EXPECT_FALSE(island->uiState().drop().isDraggingOut());
 
     // Without a measured rail nothing is armed and the catcher keeps its shape.
-    island->uiState().setRailFrame(std::nullopt);
+    island->uiState().drop().setRailFrame(std::nullopt);
     shelf.onDragOut();
-    EXPECT_TRUE(island->uiState().isDraggingOut());
+    EXPECT_TRUE(island->uiState().drop().isDraggingOut());
     EXPECT_FALSE(pointer->armedRail());
     EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
     island.reset();
@@ -508,7 +508,7 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
     islandShelf = &shelf;
     makeIsland();
     const QRectF rail(700, 40, 44, 150);
-    island->uiState().setRailFrame(rail);
+    island->uiState().drop().setRailFrame(rail);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/home/someone/Corvane/tray/photo.png"))});
     const ShelfIngestGesture move{true, true}, copy{true, false};
@@ -541,13 +541,13 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
         shelf.own = r.own;
         EXPECT_EQ(pointer->dropped(data, r.point, r.gesture), r.expected);
         EXPECT_EQ(shelf.calls, r.calls);
-        EXPECT_EQ(island->uiState().selectedTab(), IslandTab::shelf);
+        EXPECT_EQ(island->uiState().tab().selectedTab(), IslandTab::shelf);
     }
 
     // A drop from outside: only AirDrop counts on the rail; its Downloads tile puts it on the shelf.
     desktop->down = false;
     clock->advance(0.1);
-    ASSERT_FALSE(island->uiState().isDraggingOut());
+    ASSERT_FALSE(island->uiState().drop().isDraggingOut());
     shelf.takes = true;
     const QPoint railOrigin = panelOrigin() + rail.topLeft().toPoint();
     shelf.calls.clear();
@@ -560,7 +560,7 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
 
 TEST_F(IslandPointerTest, WithoutAShelfEveryRouteAnswersFalse) {
     makeIsland();
-    island->uiState().setRailFrame(QRectF(700, 40, 44, 150));
+    island->uiState().drop().setRailFrame(QRectF(700, 40, 44, 150));
     desktop->down = true;
     pointer->pinForDragOut();
     ASSERT_TRUE(pointer->armedRail());
@@ -586,7 +586,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
     EXPECT_TRUE(pointer->dropped(data, QPoint(5, 5), {true, false}));
     EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
-    EXPECT_EQ(island->uiState().pocketNote()->line, "Kept on the shelf");
+    EXPECT_EQ(island->uiState().drop().pocketNote()->line, "Kept on the shelf");
     EXPECT_EQ(firstSteps->progress().done, std::set<FirstStep>{FirstStep::dropFile});
     clock->advance(1.1);
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
@@ -599,21 +599,21 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     desktop->dragTo({960, 100});
     pointer->dragArrived(ShelfDropKind::files());
     ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
-    const DropOffer offer = island->uiState().pocketOffer();
+    const DropOffer offer = island->uiState().drop().pocketOffer();
     ASSERT_FALSE(offer.formats.empty());
     const QRectF box(210, 24, 540, 283);
-    island->uiState().setPocketFrame(box);
+    island->uiState().drop().setPocketFrame(box);
     shelf.calls.clear();
     const QPoint chip = panelOrigin() + box.topLeft().toPoint() + QPoint(10, 170);
     EXPECT_TRUE(pointer->dropped(data, catcherPoint(chip), {true, false}));
     ASSERT_EQ(shelf.calls, std::vector<std::string>{"perform " + offer.formats.front().name});
     EXPECT_EQ(pointer->dropWorkRunning(), 1);
-    EXPECT_EQ(island->uiState().pocketNote()->work, DropPocketNote::Work::going);
+    EXPECT_EQ(island->uiState().drop().pocketNote()->work, DropPocketNote::Work::going);
     clock->advance(9.9);
     EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed) << "a running job's note holds 10 s";
     shelf.done(DropWorkResult{offer.formats.front(), 1, {}, std::nullopt});
     EXPECT_EQ(pointer->dropWorkRunning(), 0);
-    EXPECT_EQ(island->uiState().pocketNote()->line, "Done, it's on the shelf");
+    EXPECT_EQ(island->uiState().drop().pocketNote()->line, "Done, it's on the shelf");
     clock->advance(1.3);
     EXPECT_EQ(pointer->pocket().phase, std::nullopt);
 
@@ -625,7 +625,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     desktop->dragTo({960, 100});
     pointer->dragArrived(ShelfDropKind::files());
     EXPECT_FALSE(pointer->dropped(data, QPoint(5, 5), {true, true}));
-    EXPECT_EQ(island->uiState().pocketNote()->line, "The shelf is full.");
+    EXPECT_EQ(island->uiState().drop().pocketNote()->line, "The shelf is full.");
 }
 
 TEST_F(IslandPointerTest, TheDragHintFollowsTheFileTheBoxAndTheOpenIsland) {

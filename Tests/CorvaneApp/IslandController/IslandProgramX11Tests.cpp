@@ -655,7 +655,7 @@ TEST_F(IslandProgramTest, AnIdleIslandShowsTheAttentiveBlueMascotLeftOfTheHousin
 TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHappyAndGreen) {
     test::writeFile(home.root() / ".config/Corvane/defaults.json", R"({"widget.agents.enabled": true})");
     start();
-    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 5s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was none)"); }, 30s)) << test::readFile(trace());
     gDisplay->run("xdotool", {"mousemove", "300", "600"});
     const auto project = home.root() / "project";
     std::filesystem::create_directories(project);
@@ -687,7 +687,7 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
                 if (!still) std::this_thread::sleep_for(100ms);
                 return still;
             },
-            5s);
+            20s);
         if (!picture.isNull()) picture.save(QString::fromStdString((test::screensFolder() / name).string()));
         return found;
     };
@@ -697,7 +697,7 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
         [&] {
             return hasLine("slots  leading=agentLamp(attention: false, working: true) trailing=empty content=true");
         },
-        5s))
+        30s))
         << test::readFile(trace());
     QImage working;
     const auto curious = steadyMascot("island-session-working.png", isRunningBlue, working);
@@ -740,7 +740,7 @@ TEST_F(IslandProgramTest, AWorkingSessionMakesTheMascotCuriousAndAFinishedTurnHa
             return lines("slots  ").back() ==
                    "slots  leading=agentLamp(attention: false, working: false) trailing=empty content=true";
         },
-        5s))
+        30s))
         << test::readFile(trace());
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Support/ChildProcess.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -15,24 +16,16 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::DisplayEnvironment;
 using test::PrivateDisplay;
+using test::SharedDisplay;
 
 class SelfChecksProgramTest : public test::IsolatedTest {
 protected:
-    static void SetUpTestSuite() {
-        display = new PrivateDisplay;
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
-        options.rootColour = "#3a6ea5";
-        if (!display->start(options)) why = display->why();
-    }
-    static void TearDownTestSuite() {
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = SharedDisplay::open(DisplayEnvironment::islandDesktop(), false); }
+    static void TearDownTestSuite() { SharedDisplay::close(display, false); }
     void SetUp() override {
-        if (!why.empty()) FAIL() << "the private X display did not start: " << why;
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
         program = test::buildBin() / "Corvane";
         ASSERT_TRUE(std::filesystem::exists(program)) << program;
         environment = display->programEnvironment(home.root());
@@ -71,7 +64,6 @@ protected:
     }
 
     static inline PrivateDisplay* display = nullptr;
-    static inline std::string why;
     std::filesystem::path program;
     test::EnvironmentChanges environment;
     std::optional<test::ChildProcess> app;

@@ -144,17 +144,17 @@ TEST_F(IslandTransitionsTest, TheConversionGateStaysUpUntilAQuarterSecondAfterTh
     settle();
     clock->advance(1);
     island->showCrashQuestion(false);
-    EXPECT_TRUE(island->uiState().panelConverting());
+    EXPECT_TRUE(island->uiState().keyboard().panelConverting());
     island->endCrashQuestion(false);
-    EXPECT_TRUE(island->uiState().crashQuestionLeaving());
+    EXPECT_TRUE(island->uiState().tab().crashQuestionLeaving());
     settle();  // both moves reach the kit; the gate's end is armed by the last
-    EXPECT_TRUE(island->uiState().panelConverting());
+    EXPECT_TRUE(island->uiState().keyboard().panelConverting());
     clock->advance(0.24);
-    EXPECT_TRUE(island->uiState().panelConverting());
-    EXPECT_TRUE(island->uiState().crashQuestionLeaving());
+    EXPECT_TRUE(island->uiState().keyboard().panelConverting());
+    EXPECT_TRUE(island->uiState().tab().crashQuestionLeaving());
     clock->advance(0.02);
-    EXPECT_FALSE(island->uiState().panelConverting());
-    EXPECT_FALSE(island->uiState().crashQuestionLeaving());
+    EXPECT_FALSE(island->uiState().keyboard().panelConverting());
+    EXPECT_FALSE(island->uiState().tab().crashQuestionLeaving());
 }
 
 TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFromHiddenDoesNot) {
@@ -169,7 +169,7 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     settle();
     EXPECT_EQ(stats.calls.back(), true);
     EXPECT_EQ(logCount(log, "moment", "islandOpened"), 1u);
-    island->uiState().setAskingYou(true);
+    island->uiState().tab().setAskingYou(true);
     // The screen goes away: the island has nowhere to be.
     screens.clear();
     island->apply();
@@ -178,19 +178,19 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     EXPECT_EQ(island->notch()->state(), PanelState::hidden);
     EXPECT_EQ(logCount(log, "moment", "islandClosed"), 1u);
     EXPECT_EQ(calendar.cleared, 1);
-    EXPECT_FALSE(island->uiState().askingYou());
+    EXPECT_FALSE(island->uiState().tab().askingYou());
     EXPECT_EQ(stats.calls.back(), false);
 
     // Back from hidden is a growth: nothing is reset, nothing is announced.
     island->collapseExplicitly();
-    island->uiState().setAskingYou(true);
+    island->uiState().tab().setAskingYou(true);
     screens = {testScreen()};
     clock->advance(1);
     island->apply();
     settle();
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
     EXPECT_EQ(calendar.cleared, 1);
-    EXPECT_TRUE(island->uiState().askingYou());
+    EXPECT_TRUE(island->uiState().tab().askingYou());
     EXPECT_EQ(logCount(log, "moment", "islandClosed"), 1u);
     EXPECT_EQ(logCount(log, "moment", "islandOpened"), 1u);
     island.reset();  // before the fakes it listens to
@@ -322,7 +322,7 @@ TEST_F(IslandTransitionsTest, TheDragHintShowsOnlyForAFileHeldOverAClosedIslandU
     makeIsland();
     settle();
     EXPECT_TRUE(hintCalls.empty());
-    island->uiState().setFileInHand(true);
+    island->uiState().drop().setFileInHand(true);
     island->apply();
     ASSERT_EQ(hintCalls.size(), 1u);
     EXPECT_EQ(hintCalls.back(), "show test");
@@ -346,7 +346,7 @@ TEST_F(IslandTransitionsTest, TheDragHintShowsOnlyForAFileHeldOverAClosedIslandU
     const std::size_t calls = hintCalls.size();
     island->apply();
     EXPECT_EQ(hintCalls.size(), calls);
-    island->uiState().setFileInHand(false);
+    island->uiState().drop().setFileInHand(false);
     island->apply();
     EXPECT_EQ(hintCalls.size(), calls);
 }
@@ -396,10 +396,10 @@ TEST_F(CompletionTickTest, AFinishedTurnAnnouncesItselfAndTicksTheCompactIslandF
     settle();
     const std::string id = "7d0c4f2a-91be-4a53-8f0e-3c1d2e5b6a70";
     runTurn(id);
-    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_FALSE(island->uiState().tab().completionTick());
     finishTurn(id);
     EXPECT_EQ(logCount(log, "moment", "M4 agentFinished · 7d0c4f2a idle"), 1u);
-    EXPECT_TRUE(island->uiState().completionTick());
+    EXPECT_TRUE(island->uiState().tab().completionTick());
     ASSERT_FALSE(traceLines("slots  ").empty());
     EXPECT_EQ(traceLines("slots  ").back().rfind("slots  leading=completionTick", 0), 0u)
         << traceLines("slots  ").back();
@@ -409,9 +409,9 @@ TEST_F(CompletionTickTest, AFinishedTurnAnnouncesItselfAndTicksTheCompactIslandF
     ASSERT_TRUE(waitUntil([&] { return session(id)->status == SessionStatus::running; }, 10s));
     finishTurn(id);
     clock->advance(2.9);
-    EXPECT_TRUE(island->uiState().completionTick());
+    EXPECT_TRUE(island->uiState().tab().completionTick());
     clock->advance(0.2);
-    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_FALSE(island->uiState().tab().completionTick());
     EXPECT_EQ(traceLines("slots  ").back().find("completionTick"), std::string::npos) << traceLines("slots  ").back();
     island.reset();
 }
@@ -439,7 +439,7 @@ TEST_F(CompletionTickTest, ATurnFinishedMomentsAfterAnAnswerTicksQuietly) {
     finishTurn(id);
     EXPECT_EQ(logCount(log, "moment", "agentFinished quiet · b3a1e9c4 idle answered moments ago"), 1u);
     EXPECT_EQ(logCount(log, "moment", "M4 agentFinished"), 0u);
-    EXPECT_TRUE(island->uiState().completionTick());
+    EXPECT_TRUE(island->uiState().tab().completionTick());
     island.reset();
 }
 
@@ -450,7 +450,7 @@ TEST_F(CompletionTickTest, ASessionSeenForTheFirstTimeNeverTicks) {
     runTurn(id);
     finishTurn(id);
     makeIsland();
-    EXPECT_FALSE(island->uiState().completionTick());
+    EXPECT_FALSE(island->uiState().tab().completionTick());
     EXPECT_EQ(logCount(log, "moment", "agentFinished"), 0u);
     island.reset();
 }

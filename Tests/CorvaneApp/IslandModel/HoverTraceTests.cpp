@@ -29,10 +29,12 @@ class HoverTraceTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         home.setEnv("CORVANE_DEBUG", std::nullopt);
-        DefaultsStore::resetStandard();
+        HoverTrace::readSwitchFrom(&defaults);
         OwnerLogs::gate = true;
     }
-    void TearDown() override { DefaultsStore::resetStandard(); }
+    void TearDown() override { HoverTrace::readSwitchFrom(nullptr); }
+
+    DefaultsStore defaults{home.root() / "defaults.json"};
 };
 
 TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
@@ -44,7 +46,7 @@ TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
     EXPECT_EQ(built, 0);
     EXPECT_FALSE(std::filesystem::exists(HoverTrace::file()));
 
-    DefaultsStore::standard().set("HoverTrace", true);
+    defaults.set("HoverTrace", true);
     HoverTrace::note([&] {
         ++built;
         return std::string("now on");
@@ -52,7 +54,7 @@ TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
     EXPECT_EQ(built, 1);
     ASSERT_TRUE(std::filesystem::exists(HoverTrace::file()));
 
-    DefaultsStore::standard().set("HoverTrace", false);
+    defaults.set("HoverTrace", false);
     HoverTrace::note([&] {
         ++built;
         return std::string("off again");

@@ -15,6 +15,7 @@
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -28,20 +29,14 @@ using test::waitUntil;
 class IslandModelX11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        display = new PrivateDisplay;
         PrivateDisplay::Options options;
         options.screen = "1920x1080x24";
         options.topPanel = true;
-        if (!display->start(options)) return;
-        test::ensureApplication(display->name());
+        display = test::SharedDisplay::open(options);
     }
-    static void TearDownTestSuite() {
-        test::endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void TearDownTestSuite() { test::SharedDisplay::close(display); }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
+        if (const auto why = test::SharedDisplay::failure(display); !why.empty()) FAIL() << why;
     }
 
     static PrivateDisplay* display;

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,54 +23,54 @@ WhatsNew::Card card(const std::string& version) {
 
 TEST(IslandUiStateTest, AFreshStateShowsNothingAndItsCallbacksDoNothing) {
     IslandUiState state;
-    EXPECT_EQ(state.selectedTab(), IslandTab::home);
-    EXPECT_FALSE(state.dropPocket());
-    EXPECT_EQ(state.pocketOffer(), DropOffer::none());
-    EXPECT_TRUE(state.pocketOffer().isEmpty());
-    EXPECT_EQ(state.pictureOffer(), PictureOffer::none());
+    EXPECT_EQ(state.tab().selectedTab(), IslandTab::home);
+    EXPECT_FALSE(state.drop().dropPocket());
+    EXPECT_EQ(state.drop().pocketOffer(), DropOffer::none());
+    EXPECT_TRUE(state.drop().pocketOffer().isEmpty());
+    EXPECT_EQ(state.drop().pictureOffer(), PictureOffer::none());
     EXPECT_FALSE(state.panelIsTaken());
-    state.tabChanged();
-    state.takeKeyboardForAnswer();
-    state.dismissWhatsNew();
-    state.answerCrashQuestion(true);
-    state.answerUsageQuestion(false);
+    state.tab().tabChanged();
+    state.keyboard().takeKeyboardForAnswer();
+    state.tab().dismissWhatsNew();
+    state.tab().answerCrashQuestion(true);
+    state.tab().answerUsageQuestion(false);
 }
 
 TEST(IslandUiStateTest, OnlyARealChangeOfTabClearsTheGateFlagAndCallsTheController) {
     IslandUiState state;
     std::vector<std::string> heard;
-    state.setTabChanged([&] { heard.push_back(state.askingYou() ? "tab, still asking" : "tab"); });
-    QSignalSpy tabSignal(&state, &IslandUiState::selectedTabChanged);
-    QSignalSpy askingSignal(&state, &IslandUiState::askingYouChanged);
+    state.tab().setTabChanged([&] { heard.push_back(state.tab().askingYou() ? "tab, still asking" : "tab"); });
+    QSignalSpy tabSignal(&state.tab(), &IslandTabState::selectedTabChanged);
+    QSignalSpy askingSignal(&state.tab(), &IslandTabState::askingYouChanged);
 
-    state.setAskingYou(true);
-    state.setSelectedTab(IslandTab::home);
-    EXPECT_TRUE(state.askingYou());
+    state.tab().setAskingYou(true);
+    state.tab().setSelectedTab(IslandTab::home);
+    EXPECT_TRUE(state.tab().askingYou());
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(tabSignal.count(), 0);
 
-    state.setSelectedTab(IslandTab::agents);
-    EXPECT_FALSE(state.askingYou());
+    state.tab().setSelectedTab(IslandTab::agents);
+    EXPECT_FALSE(state.tab().askingYou());
     EXPECT_EQ(heard, std::vector<std::string>{"tab"});
     EXPECT_EQ(tabSignal.count(), 1);
     EXPECT_EQ(askingSignal.count(), 2);
 
     // The writer that wants both writes the tab first.
-    state.setSelectedTab(IslandTab::shelf);
-    state.setAskingYou(true);
-    EXPECT_TRUE(state.askingYou());
+    state.tab().setSelectedTab(IslandTab::shelf);
+    state.tab().setAskingYou(true);
+    EXPECT_TRUE(state.tab().askingYou());
 }
 
 TEST(IslandUiStateTest, EveryOneOffCardTakesThePanelEvenWhileOnlyLeaving) {
     const std::vector<std::pair<const char*, std::function<void(IslandUiState&)>>> cards = {
-        {"onboarding", [](IslandUiState& s) { s.setOnboarding(std::make_shared<FirstRun>()); }},
-        {"onboarding leaving", [](IslandUiState& s) { s.setOnboardingLeaving(std::make_shared<FirstRun>()); }},
-        {"what's new", [](IslandUiState& s) { s.setWhatsNew(card("1.2.1")); }},
-        {"what's new leaving", [](IslandUiState& s) { s.setWhatsNewLeaving(card("1.2.1")); }},
-        {"crash question", [](IslandUiState& s) { s.setCrashQuestion(true); }},
-        {"crash question leaving", [](IslandUiState& s) { s.setCrashQuestionLeaving(true); }},
-        {"usage question", [](IslandUiState& s) { s.setUsageQuestion(true); }},
-        {"usage question leaving", [](IslandUiState& s) { s.setUsageQuestionLeaving(true); }},
+        {"onboarding", [](IslandUiState& s) { s.setup().setOnboarding(std::make_shared<FirstRun>()); }},
+        {"onboarding leaving", [](IslandUiState& s) { s.setup().setOnboardingLeaving(std::make_shared<FirstRun>()); }},
+        {"what's new", [](IslandUiState& s) { s.tab().setWhatsNew(card("1.2.1")); }},
+        {"what's new leaving", [](IslandUiState& s) { s.tab().setWhatsNewLeaving(card("1.2.1")); }},
+        {"crash question", [](IslandUiState& s) { s.tab().setCrashQuestion(true); }},
+        {"crash question leaving", [](IslandUiState& s) { s.tab().setCrashQuestionLeaving(true); }},
+        {"usage question", [](IslandUiState& s) { s.tab().setUsageQuestion(true); }},
+        {"usage question leaving", [](IslandUiState& s) { s.tab().setUsageQuestionLeaving(true); }},
     };
     for (const auto& [name, show] : cards) {
         SCOPED_TRACE(name);
@@ -79,68 +80,129 @@ TEST(IslandUiStateTest, EveryOneOffCardTakesThePanelEvenWhileOnlyLeaving) {
     }
 }
 
-TEST(IslandUiStateTest, EqualWritesNotifyNobodyButTheSetupModelAlwaysDoes) {
-    IslandUiState state;
-    const auto setup = std::make_shared<FirstRun>();
+// Every signal of one part, counted.
+struct PartSignals {
+    explicit PartSignals(QObject& part) {
+        const QMetaObject* meta = part.metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                spies.push_back(std::make_unique<QSignalSpy>(&part, meta->method(i)));
+    }
+    int count() const {
+        int total = 0;
+        for (const auto& spy : spies) total += int(spy->count());
+        return total;
+    }
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+};
+
+TEST(IslandUiStateTest, EachFieldSignalsOnceInItsOwnPartAndAnEqualWriteNotifiesNobody) {
     const QRectF frame(10, 20, 300, 30);
     const PictureOffer offer{{PictureTarget::format(PictureFormat::png)}, 1};
+    using Part = QObject& (*)(IslandUiState&);
+    const Part tab = [](IslandUiState& s) -> QObject& { return s.tab(); };
+    const Part drop = [](IslandUiState& s) -> QObject& { return s.drop(); };
+    const Part keyboard = [](IslandUiState& s) -> QObject& { return s.keyboard(); };
     // Each write twice: the first is a change, the second an equal write.
     struct Field {
         const char* name;
+        Part part;
         std::function<void(IslandUiState&)> write;
         QMetaMethod signal;
     };
     const std::vector<Field> fields = {
-        {"islandNow", [](IslandUiState& s) { s.setIslandNow(Date{1000}); },
-         QMetaMethod::fromSignal(&IslandUiState::islandNowChanged)},
-        {"whatsNew", [](IslandUiState& s) { s.setWhatsNew(card("1.3")); },
-         QMetaMethod::fromSignal(&IslandUiState::whatsNewChanged)},
-        {"dropRejection", [](IslandUiState& s) { s.setDropRejection("Links can't go on the shelf."); },
-         QMetaMethod::fromSignal(&IslandUiState::dropRejectionChanged)},
-        {"pictureRowFrame", [&](IslandUiState& s) { s.setPictureRowFrame(frame); },
-         QMetaMethod::fromSignal(&IslandUiState::pictureRowFrameChanged)},
-        {"overRailDestination", [](IslandUiState& s) { s.setOverRailDestination(ShelfRailDestination::trash); },
-         QMetaMethod::fromSignal(&IslandUiState::overRailDestinationChanged)},
-        {"dropPocket", [](IslandUiState& s) { s.setDropPocket(DropPocket::Phase::over); },
-         QMetaMethod::fromSignal(&IslandUiState::dropPocketChanged)},
-        {"pocketOffer",
+        {"completionTick", tab, [](IslandUiState& s) { s.tab().setCompletionTick(true); },
+         QMetaMethod::fromSignal(&IslandTabState::completionTickChanged)},
+        {"islandNow", tab, [](IslandUiState& s) { s.tab().setIslandNow(Date{1000}); },
+         QMetaMethod::fromSignal(&IslandTabState::islandNowChanged)},
+        {"selectedTab", tab, [](IslandUiState& s) { s.tab().setSelectedTab(IslandTab::shelf); },
+         QMetaMethod::fromSignal(&IslandTabState::selectedTabChanged)},
+        {"askingYou", tab, [](IslandUiState& s) { s.tab().setAskingYou(true); },
+         QMetaMethod::fromSignal(&IslandTabState::askingYouChanged)},
+        {"isArranging", tab, [](IslandUiState& s) { s.tab().setIsArranging(true); },
+         QMetaMethod::fromSignal(&IslandTabState::isArrangingChanged)},
+        {"whatsNew", tab, [](IslandUiState& s) { s.tab().setWhatsNew(card("1.3")); },
+         QMetaMethod::fromSignal(&IslandTabState::whatsNewChanged)},
+        {"whatsNewLeaving", tab, [](IslandUiState& s) { s.tab().setWhatsNewLeaving(card("1.3")); },
+         QMetaMethod::fromSignal(&IslandTabState::whatsNewLeavingChanged)},
+        {"crashQuestion", tab, [](IslandUiState& s) { s.tab().setCrashQuestion(true); },
+         QMetaMethod::fromSignal(&IslandTabState::crashQuestionChanged)},
+        {"crashQuestionLeaving", tab, [](IslandUiState& s) { s.tab().setCrashQuestionLeaving(true); },
+         QMetaMethod::fromSignal(&IslandTabState::crashQuestionLeavingChanged)},
+        {"usageQuestion", tab, [](IslandUiState& s) { s.tab().setUsageQuestion(true); },
+         QMetaMethod::fromSignal(&IslandTabState::usageQuestionChanged)},
+        {"usageQuestionLeaving", tab, [](IslandUiState& s) { s.tab().setUsageQuestionLeaving(true); },
+         QMetaMethod::fromSignal(&IslandTabState::usageQuestionLeavingChanged)},
+        {"isDropTargeted", drop, [](IslandUiState& s) { s.drop().setIsDropTargeted(true); },
+         QMetaMethod::fromSignal(&IslandDropState::isDropTargetedChanged)},
+        {"dropRejection", drop, [](IslandUiState& s) { s.drop().setDropRejection("Links can't go on the shelf."); },
+         QMetaMethod::fromSignal(&IslandDropState::dropRejectionChanged)},
+        {"railFrame", drop, [&](IslandUiState& s) { s.drop().setRailFrame(frame); },
+         QMetaMethod::fromSignal(&IslandDropState::railFrameChanged)},
+        {"overRailDestination", drop,
+         [](IslandUiState& s) { s.drop().setOverRailDestination(ShelfRailDestination::trash); },
+         QMetaMethod::fromSignal(&IslandDropState::overRailDestinationChanged)},
+        {"isDraggingOut", drop, [](IslandUiState& s) { s.drop().setIsDraggingOut(true); },
+         QMetaMethod::fromSignal(&IslandDropState::isDraggingOutChanged)},
+        {"fileInHand", drop, [](IslandUiState& s) { s.drop().setFileInHand(true); },
+         QMetaMethod::fromSignal(&IslandDropState::fileInHandChanged)},
+        {"dropPocket", drop, [](IslandUiState& s) { s.drop().setDropPocket(DropPocket::Phase::over); },
+         QMetaMethod::fromSignal(&IslandDropState::dropPocketChanged)},
+        {"pocketOffer", drop,
          [](IslandUiState& s) {
-             s.setPocketOffer({{DropChoice{"zip"}}, {}, 2});
+             s.drop().setPocketOffer({{DropChoice{"zip"}}, {}, 2});
          },
-         QMetaMethod::fromSignal(&IslandUiState::pocketOfferChanged)},
-        {"overPocketTarget", [](IslandUiState& s) { s.setOverPocketTarget(DropPocketTarget::airDrop()); },
-         QMetaMethod::fromSignal(&IslandUiState::overPocketTargetChanged)},
-        {"pocketNote",
+         QMetaMethod::fromSignal(&IslandDropState::pocketOfferChanged)},
+        {"overPocketTarget", drop, [](IslandUiState& s) { s.drop().setOverPocketTarget(DropPocketTarget::airDrop()); },
+         QMetaMethod::fromSignal(&IslandDropState::overPocketTargetChanged)},
+        {"pocketNote", drop,
          [](IslandUiState& s) {
-             s.setPocketNote(DropPocketNote{"Kept on the shelf", true, {}});
+             s.drop().setPocketNote(DropPocketNote{"Kept on the shelf", true, {}});
          },
-         QMetaMethod::fromSignal(&IslandUiState::pocketNoteChanged)},
-        {"dropWork", [](IslandUiState& s) { s.setDropWork(DropWorkGlance::working); },
-         QMetaMethod::fromSignal(&IslandUiState::dropWorkChanged)},
-        {"pictureOffer", [&](IslandUiState& s) { s.setPictureOffer(offer); },
-         QMetaMethod::fromSignal(&IslandUiState::pictureOfferChanged)},
-        {"overPictureTarget", [](IslandUiState& s) { s.setOverPictureTarget(PictureTarget::onePDF()); },
-         QMetaMethod::fromSignal(&IslandUiState::overPictureTargetChanged)},
-        {"keyboardHeld", [](IslandUiState& s) { s.setKeyboardHeld(true); },
-         QMetaMethod::fromSignal(&IslandUiState::keyboardHeldChanged)},
-        {"panelConverting", [](IslandUiState& s) { s.setPanelConverting(true); },
-         QMetaMethod::fromSignal(&IslandUiState::panelConvertingChanged)},
+         QMetaMethod::fromSignal(&IslandDropState::pocketNoteChanged)},
+        {"dropWork", drop, [](IslandUiState& s) { s.drop().setDropWork(DropWorkGlance::working); },
+         QMetaMethod::fromSignal(&IslandDropState::dropWorkChanged)},
+        {"pocketFrame", drop, [&](IslandUiState& s) { s.drop().setPocketFrame(frame); },
+         QMetaMethod::fromSignal(&IslandDropState::pocketFrameChanged)},
+        {"pictureOffer", drop, [&](IslandUiState& s) { s.drop().setPictureOffer(offer); },
+         QMetaMethod::fromSignal(&IslandDropState::pictureOfferChanged)},
+        {"pictureRowFrame", drop, [&](IslandUiState& s) { s.drop().setPictureRowFrame(frame); },
+         QMetaMethod::fromSignal(&IslandDropState::pictureRowFrameChanged)},
+        {"overPictureTarget", drop, [](IslandUiState& s) { s.drop().setOverPictureTarget(PictureTarget::onePDF()); },
+         QMetaMethod::fromSignal(&IslandDropState::overPictureTargetChanged)},
+        {"keyboardHeld", keyboard, [](IslandUiState& s) { s.keyboard().setKeyboardHeld(true); },
+         QMetaMethod::fromSignal(&IslandKeyboardState::keyboardHeldChanged)},
+        {"holdDictationThroughCollapse", keyboard,
+         [](IslandUiState& s) { s.keyboard().setHoldDictationThroughCollapse(true); },
+         QMetaMethod::fromSignal(&IslandKeyboardState::holdDictationThroughCollapseChanged)},
+        {"panelConverting", keyboard, [](IslandUiState& s) { s.keyboard().setPanelConverting(true); },
+         QMetaMethod::fromSignal(&IslandKeyboardState::panelConvertingChanged)},
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(field.name);
         IslandUiState state;
-        QSignalSpy spy(&state, field.signal);
+        QSignalSpy spy(&field.part(state), field.signal);
+        ASSERT_TRUE(spy.isValid());
+        PartSignals tabSignals(state.tab()), dropSignals(state.drop()), keyboardSignals(state.keyboard()),
+            setupSignals(state.setup());
         field.write(state);
+        EXPECT_EQ(spy.count(), 1) << "a change signals once";
         field.write(state);
-        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.count(), 1) << "an equal write signals nothing";
+        // Only the field's own signal spoke, in its own part.
+        EXPECT_EQ(tabSignals.count() + dropSignals.count() + keyboardSignals.count() + setupSignals.count(), 1);
     }
+}
 
-    QSignalSpy onboarding(&state, &IslandUiState::onboardingChanged);
-    QSignalSpy leaving(&state, &IslandUiState::onboardingLeavingChanged);
-    state.setOnboarding(setup);
-    state.setOnboarding(setup);
-    state.setOnboardingLeaving(nullptr);
-    state.setOnboardingLeaving(nullptr);
+TEST(IslandUiStateTest, TheSetupModelSignalsOnEveryWriteSinceARunMayHandOverTheSameModel) {
+    IslandUiState state;
+    const auto setup = std::make_shared<FirstRun>();
+    QSignalSpy onboarding(&state.setup(), &IslandSetupState::onboardingChanged);
+    QSignalSpy leaving(&state.setup(), &IslandSetupState::onboardingLeavingChanged);
+    state.setup().setOnboarding(setup);
+    state.setup().setOnboarding(setup);
+    state.setup().setOnboardingLeaving(nullptr);
+    state.setup().setOnboardingLeaving(nullptr);
     EXPECT_EQ(onboarding.count(), 2);
     EXPECT_EQ(leaving.count(), 2);
 }
@@ -167,35 +229,35 @@ TEST(IslandUiStateTest, PictureChipUnderThePointer) {
         {{50, 199.5}, std::nullopt},
     };
     IslandUiState state;
-    state.setPictureOffer(offer);
-    EXPECT_FALSE(state.pictureTarget({50, 215})) << "no row frame reported yet";
-    state.setPictureRowFrame(row);
+    state.drop().setPictureOffer(offer);
+    EXPECT_FALSE(state.drop().pictureTarget({50, 215})) << "no row frame reported yet";
+    state.drop().setPictureRowFrame(row);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
-        EXPECT_EQ(state.pictureTarget(c.point), c.expected);
+        EXPECT_EQ(state.drop().pictureTarget(c.point), c.expected);
     }
 
-    state.setIsDraggingOut(true);
-    EXPECT_FALSE(state.pictureTarget({50, 215}));
-    state.setIsDraggingOut(false);
-    state.setDropRejection("That couldn't go on the shelf.");
-    EXPECT_FALSE(state.pictureTarget({50, 215}));
-    state.setDropRejection(std::nullopt);
-    state.setPictureOffer(PictureOffer::none());
-    EXPECT_FALSE(state.pictureTarget({50, 215}));
+    state.drop().setIsDraggingOut(true);
+    EXPECT_FALSE(state.drop().pictureTarget({50, 215}));
+    state.drop().setIsDraggingOut(false);
+    state.drop().setDropRejection("That couldn't go on the shelf.");
+    EXPECT_FALSE(state.drop().pictureTarget({50, 215}));
+    state.drop().setDropRejection(std::nullopt);
+    state.drop().setPictureOffer(PictureOffer::none());
+    EXPECT_FALSE(state.drop().pictureTarget({50, 215}));
 }
 
 TEST(IslandUiStateTest, CallbacksReachTheController) {
     IslandUiState state;
     std::vector<std::string> calls;
-    state.setTakeKeyboardForAnswer([&] { calls.push_back("keyboard"); });
-    state.setDismissWhatsNew([&] { calls.push_back("got it"); });
-    state.setAnswerCrashQuestion([&](bool send) { calls.push_back(send ? "send" : "don't send"); });
-    state.setAnswerUsageQuestion([&](bool share) { calls.push_back(share ? "share" : "don't share"); });
-    state.takeKeyboardForAnswer();
-    state.dismissWhatsNew();
-    state.answerCrashQuestion(false);
-    state.answerUsageQuestion(true);
+    state.keyboard().setTakeKeyboardForAnswer([&] { calls.push_back("keyboard"); });
+    state.tab().setDismissWhatsNew([&] { calls.push_back("got it"); });
+    state.tab().setAnswerCrashQuestion([&](bool send) { calls.push_back(send ? "send" : "don't send"); });
+    state.tab().setAnswerUsageQuestion([&](bool share) { calls.push_back(share ? "share" : "don't share"); });
+    state.keyboard().takeKeyboardForAnswer();
+    state.tab().dismissWhatsNew();
+    state.tab().answerCrashQuestion(false);
+    state.tab().answerUsageQuestion(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"keyboard", "got it", "don't send", "share"}));
 }
 

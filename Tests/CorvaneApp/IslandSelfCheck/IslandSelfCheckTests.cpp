@@ -83,8 +83,8 @@ TEST_F(IslandSelfCheckTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMarke
     // A problem seen at the first look is not reported again at the second.
     const std::size_t reported = traceCount("frame \u26A0\uFE0E");
     island->apply();  // nothing moves
-    island->uiState().setSelectedTab(IslandTab::agents);
-    island->uiState().setSelectedTab(IslandTab::home);  // the newest tab watch wins
+    island->uiState().tab().setSelectedTab(IslandTab::agents);
+    island->uiState().tab().setSelectedTab(IslandTab::home);  // the newest tab watch wins
     clock->advance(0.61);
     EXPECT_EQ(traceCount("invisible after tab home shape="), 1u);
     EXPECT_EQ(traceCount("after tab agents"), 0u);

@@ -25,11 +25,7 @@ using Titles = std::vector<QString>;
 
 class MainWindowTest : public IsolatedTest {
 protected:
-    void SetUp() override {
-        test::ensureApplication();
-        DefaultsStore::resetStandard();
-    }
-    void TearDown() override { DefaultsStore::resetStandard(); }
+    void SetUp() override { test::ensureApplication(); }
 
     std::unique_ptr<CorvaneWindowController> makeController(std::optional<CallsPageHooks> calls = std::nullopt) {
         auto controller =
@@ -51,8 +47,9 @@ protected:
         return hooks;
     }
 
-    DefaultsStore& defaults() { return DefaultsStore::standard(); }
+    DefaultsStore& defaults() { return store; }
 
+    DefaultsStore store{DefaultsStore::standardFile()};
     SettingsModel model;
     int reloads = 0;
     int callsSearches = 0;

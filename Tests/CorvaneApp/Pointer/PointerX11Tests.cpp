@@ -114,6 +114,8 @@ protected:
     void glide(int fromX, int fromY, int toX, int toY, int steps = 12) {
         for (int i = 1; i <= steps; ++i) {
             move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+            // The pace of a hand is the input itself: the drag source samples the pointer on its
+            // own timer and reports nothing back, so each step is held a moment.
             std::this_thread::sleep_for(25ms);
         }
     }
@@ -143,6 +145,8 @@ protected:
     // Presses on the source and carries the drag out of it.
     void pickUp() {
         move(1600, 800);
+        // The source sees the pointer arrive and the press in its own time and tells nobody, so the
+        // gesture is paced like a person's.
         std::this_thread::sleep_for(100ms);
         gDisplay->run("xdotool", {"mousedown", "1"});
         std::this_thread::sleep_for(150ms);
@@ -225,6 +229,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: true"); }, 3s)) << test::readFile(trace());
     std::optional<Geometry> hint;
     ASSERT_TRUE(test::waitUntil([&] { return (hint = windowNamed("Corvane drag hint")).has_value(); }, 2s));
+    // The mapped hint paints in its own time and reports no paint: the picture waits a moment.
     std::this_thread::sleep_for(300ms);
     gDisplay->screenshot(test::screensFolder() / "drag-hint-on-screen.png");
     EXPECT_EQ(hint->y, 32);
@@ -263,6 +268,7 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
     glide(1300, 600, 960, 100);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
+    // A person rests on the target before letting go; the source reports no dwell to await.
     std::this_thread::sleep_for(300ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
@@ -278,6 +284,8 @@ TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();
     glide(1300, 600, 500, 150);
+    // A person rests before letting go; then a file in hand that never comes cannot be awaited, so
+    // its absence is read after a moment.
     std::this_thread::sleep_for(500ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     std::this_thread::sleep_for(300ms);
@@ -305,6 +313,7 @@ TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVide
     // front when the island reads them on its next look at the full-screen window.
     ASSERT_NO_FATAL_FAILURE(startLocks("session-manager-stand-in", {"xterm:4:0", "totem:8:0"}));
     ASSERT_TRUE(test::waitUntil([&] { return locks->output().find("asked") != std::string::npos; }, 3s));
+    // A trace line that must not come cannot be awaited: its absence is read after a moment.
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(has("full-screen video in front: true")) << test::readFile(trace());
     locks->signal(SIGTERM);
@@ -349,6 +358,7 @@ TEST_F(PointerProgramTest, WithoutTheTopPanelTheIslandWaitsAtTheTopEdge) {
 
 TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
     app->signal(SIGSTOP);
+    // The length of the stop is what is measured, so it is a length of time, not an event.
     std::this_thread::sleep_for(500ms);
     app->signal(SIGCONT);
     std::vector<std::string> busy;

@@ -63,7 +63,7 @@ TEST_F(RepositorySectionTest, RowsShowHeadFactsAheadBehindAndFolder) {
             {"/src/a-very-long-folder-name-that-cannot-fit-in-the-row-at-all-end",
              GitStatus("main", 0, 0, 3, 0, 0, std::nullopt, false)},
         },
-        &store);
+        store);
     RepositorySectionView view(*model);
     auto image = render(view, "repository-section.png");
     auto rows = view.rowRects();
@@ -108,7 +108,7 @@ TEST_F(RepositorySectionTest, RowsShowHeadFactsAheadBehindAndFolder) {
 }
 
 TEST_F(RepositorySectionTest, AnEmptyListDrawsNothing) {
-    auto model = RepositoryWidgetModel::previewing({}, &store);
+    auto model = RepositoryWidgetModel::previewing({}, store);
     RepositorySectionView view(*model);
     EXPECT_TRUE(view.isHidden());
     EXPECT_EQ(view.sizeHint(), QSize(0, 0));

@@ -95,7 +95,7 @@ protected:
     ~RepositoryModelTest() override { git.release(); }
 
     std::unique_ptr<RepositoryWidgetModel> makeModel() {
-        auto made = std::make_unique<RepositoryWidgetModel>(&store, git.queries());
+        auto made = std::make_unique<RepositoryWidgetModel>(store, git.queries());
         made->onChange = [this] { ++changes; };
         return made;
     }
@@ -167,7 +167,7 @@ TEST_F(RepositoryModelTest, TheSwitch) {
     EXPECT_TRUE(model->repositories().empty());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(store.value(RepositoryWidgetModel::kEnabledKey), nlohmann::json(false));
-    EXPECT_FALSE(RepositoryWidgetModel(&store, git.queries()).isEnabled());
+    EXPECT_FALSE(RepositoryWidgetModel(store, git.queries()).isEnabled());
 
     // While off, updates do nothing.
     auto before = git.calls();
@@ -220,7 +220,7 @@ TEST_F(RepositoryModelTest, ALaterUpdateDoesNotStopAReloadUnderWay) {
 
 TEST_F(RepositoryModelTest, RepositoryOfADirectory) {
     auto model = RepositoryWidgetModel::previewing(
-        {{"/a", branch("one")}, {"/a/b", branch("two")}, {"/a/b", branch("three")}, {"/x/é", branch("four")}}, &store);
+        {{"/a", branch("one")}, {"/a/b", branch("two")}, {"/a/b", branch("three")}, {"/x/é", branch("four")}}, store);
     struct Case {
         std::optional<std::string> directory;
         std::optional<std::string> branch;
@@ -249,7 +249,7 @@ TEST_F(RepositoryModelTest, RealGitFromTwoFoldersOfOneRepository) {
         ASSERT_TRUE(result && result->exitStatus == 0);
     }
     test::writeFile(repo / "src" / "new.txt", "x");
-    RepositoryWidgetModel model(&store);
+    RepositoryWidgetModel model(store);
     model.update({(repo / "src").string(), repo.string(), home.root().string()});
     ASSERT_TRUE(settled(model));
     ASSERT_EQ(model.repositories().size(), 1u);

@@ -41,6 +41,7 @@ std::shared_ptr<FakeScriptEngine> scriptedEngine(std::shared_ptr<Latch> latch = 
     return std::make_shared<FakeScriptEngine>([latch](const std::string& source) {
         if (source == "block") latch->wait();
         if (source == "text") return FakeScriptEngine::ok("hello");
+        // A slow script is one that takes time: the queue's order is tested against it.
         if (source.starts_with("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (source == "plain" || source == "block" || source.starts_with("slow")) return FakeScriptEngine::ok();
         if (source == "refused") return FakeScriptEngine::error(-1743, "Not authorized to send Apple events");
@@ -61,7 +62,7 @@ TEST(ScriptOutcome, Equality) {
 
 TEST(ScriptRunner, WithoutAnEngineEveryScriptFailsWithCodeZeroAndNoLog) {
     LogCapture log;
-    auto& client = ScriptRunner::shared();
+    ScriptRunner client(ScriptEngine::makeDefault());
     EXPECT_EQ(client.perform("tell application \"Terminal\" to activate").get(), Outcome::failed(0));
     EXPECT_EQ(client.perform("").get(), Outcome::failed(0));
     EXPECT_TRUE(log.lines().empty());

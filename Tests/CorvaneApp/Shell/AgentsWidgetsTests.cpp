@@ -43,7 +43,7 @@ protected:
         made.defaults = &defaults;
         made.livenessPause = 3600;
         made.captureProcesses = [] { return std::optional<ProcessSnapshot>(ProcessSnapshot{}); };
-        bridge = std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+        bridge = std::make_shared<BridgeServer>(AgentRegistry::builtIn(), SocketPath::defaultPath(),
                                                 PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())),
                                                 BridgeServer::longestHold, BridgeServer::Options{});
         model = std::make_unique<AppModel>(bridge, std::move(made));

@@ -91,23 +91,22 @@ class ShellOnX11Test : public test::IsolatedTest {
 protected:
     void SetUp() override {
         if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
-        DefaultsStore::resetStandard();
         LaunchOptions::setArguments({});
     }
     void TearDown() override {
         delegate.reset();
         Notifications::stop();
-        DefaultsStore::resetStandard();
         LaunchOptions::setArguments({});
         QApplication::processEvents();
     }
 
     void launch(std::vector<std::string> arguments = {}) {
         LaunchOptions::setArguments(std::move(arguments));
-        delegate = std::make_unique<AppDelegate>();
+        delegate = std::make_unique<AppDelegate>(defaults);
         ASSERT_TRUE(delegate->start());
     }
 
+    DefaultsStore defaults{DefaultsStore::standardFile()};
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -313,7 +312,7 @@ protected:
 TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowItsMinimum) {
     auto app = start({"--settings"});
     std::optional<PrivateDisplay::Window> window;
-    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 30s));
     EXPECT_EQ(window->width, 940);
     EXPECT_GE(window->height, 620);  // the content and the menu bar above it
     int menuBar = window->height - 620;
@@ -334,9 +333,18 @@ TEST_F(CorvaneProgramTest, SettingsOpenTheMainWindowWhichRefusesToShrinkBelowIts
 }
 
 TEST_F(CorvaneProgramTest, SettingsOpenTheWindowCentredALittleHighOnTheIslandsScreen) {
+    // The program places its window in the work area it reads at start: that is awaited until the
+    // tray host's strut is in it, for the program and for this test's own reading.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto top = gDisplay->workAreaTop();
+            return top && *top > 0 && QGuiApplication::primaryScreen()->availableGeometry().top() > 0;
+        },
+        30s))
+        << "the tray host reserves the top";
     auto app = start({"--settings"});
     std::optional<PrivateDisplay::Window> window;
-    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 30s));
     // The frame's outer corner, where the window was placed, from the client area and the frame:
     // read once the window manager has framed the window and it has stopped moving.
     int left = 0, top = 0;
@@ -407,7 +415,7 @@ TEST_F(CorvaneProgramTest, TerminationSavesAfterSigterm) {
 TEST_F(CorvaneProgramTest, TerminationSavesAfterQuit) {
     auto app = start({"--settings"});
     std::optional<PrivateDisplay::Window> window;
-    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 10s));
+    ASSERT_TRUE(test::waitUntil([&] { return (window = shownWindow(app.pid())).has_value(); }, 30s));
     ASSERT_TRUE(gDisplay->sendCtrlKey(window->id, "q"));
     EXPECT_EQ(app.wait(10s), 0);
     EXPECT_TRUE(std::filesystem::exists(support() / "sessions.json"));

@@ -56,9 +56,9 @@ public:
 TEST(GlobalHotkey, RegistrationNumbersErrorsAndPresses) {
     test::LogCapture log;
     FakeGrabber grabber;
-    GlobalHotkey::setGrabber(&grabber);
+    HotkeyCenter center(&grabber);
     grabber.taken.insert({8, 0x1800});
-    GlobalHotkey first, second;
+    GlobalHotkey first(&center), second(&center);
     int firstPresses = 0, secondPresses = 0;
 
     // Unregistering what never registered leaves everything alone.
@@ -86,20 +86,19 @@ TEST(GlobalHotkey, RegistrationNumbersErrorsAndPresses) {
     ASSERT_TRUE(first.registerHotkey({2, 0x200}, [&] { ++firstPresses; }));
     EXPECT_FALSE(grabber.held.contains(firstId));
     EXPECT_EQ(grabber.held.at(*first.id()), std::make_pair(2u, 0x200u));
-    GlobalHotkey::fire(firstId);
+    center.fire(firstId);
     EXPECT_EQ(firstPresses, 1);
-    GlobalHotkey::fire(*second.id());
+    center.fire(*second.id());
     EXPECT_EQ(secondPresses, 1);
 
     // A press that arrives after the withdrawal does nothing.
     auto withdrawn = *second.id();
     second.unregister();
-    GlobalHotkey::fire(withdrawn);
+    center.fire(withdrawn);
     EXPECT_EQ(secondPresses, 1);
     EXPECT_EQ(grabber.held.size(), 1u);
 
     first.unregister();
-    GlobalHotkey::setGrabber(nullptr);
     GlobalHotkey orphan;
     EXPECT_FALSE(orphan.registerHotkey({0, 768}, [] {}));
     EXPECT_EQ(orphan.lastError(), "Shift+Super+A is already used by another app. Pick a different shortcut.");

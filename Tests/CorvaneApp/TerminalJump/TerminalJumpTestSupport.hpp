@@ -57,10 +57,11 @@ inline std::optional<Recorded> readRecord(const std::filesystem::path& record) {
     return out;
 }
 
-inline TerminalJumpService::Dependencies with(std::shared_ptr<WindowSystem> windows, ScriptRunner* scripts = nullptr) {
+inline TerminalJumpService::Dependencies with(std::shared_ptr<WindowSystem> windows,
+                                              std::shared_ptr<ScriptRunner> scripts = nullptr) {
     TerminalJumpService::Dependencies dependencies;
     dependencies.windows = std::move(windows);
-    dependencies.scripts = scripts;
+    dependencies.scripts = std::move(scripts);
     return dependencies;
 }
 

@@ -215,9 +215,9 @@ TEST_F(TerminalJumpTest, ScriptedTerminalsDidNotOpenWithoutAnEngine) {
         service.jumpNow(sessionWith(TerminalInfo{"Apple_Terminal", std::nullopt, std::nullopt, std::nullopt}, {})),
         TerminalTrouble::didNotOpen("Terminal"));
 
-    ScriptRunner refusing(
+    auto refusing = std::make_shared<ScriptRunner>(
         std::make_shared<FakeScriptEngine>([](const std::string&) { return FakeScriptEngine::error(-1743); }));
-    TerminalJumpService scripted(with(windows, &refusing));
+    TerminalJumpService scripted(with(windows, refusing));
     LogCapture log;
     EXPECT_EQ(scripted.jumpNow(sessionWith(TerminalInfo{"iTerm.app", "/dev/ttys001", std::nullopt, std::nullopt}, {})),
               TerminalTrouble::notAllowed("iTerm"));

@@ -337,7 +337,7 @@ TEST_F(BridgeIngestTest, HelloDirectiveAndAckFromAClientAreIgnored) {
 
 TEST_F(BridgeIngestTest, StartFailsWithTheSocketError) {
     std::string tooLong = sockets.root().string() + "/" + std::string(120, 'x');
-    BridgeServer server(AgentRegistry::shared(), tooLong, PolicyEngine(PolicyStore(policyFile)), 10);
+    BridgeServer server(AgentRegistry::builtIn(), tooLong, PolicyEngine(PolicyStore(policyFile)), 10);
     EXPECT_THROW(server.start(), SocketError);
     server.stop();
     EXPECT_FALSE(server.events().pop());

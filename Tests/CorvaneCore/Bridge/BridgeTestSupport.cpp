@@ -108,7 +108,7 @@ BridgeServerTest::BridgeServerTest() { std::filesystem::create_directories(proje
 void BridgeServerTest::writePolicy(const std::string& text) { writeFile(policyFile, text); }
 
 std::unique_ptr<BridgeServer> BridgeServerTest::startServer(double holdLimit, BridgeServerOptions options) {
-    auto server = std::make_unique<BridgeServer>(AgentRegistry::shared(), socketPath,
+    auto server = std::make_unique<BridgeServer>(AgentRegistry::builtIn(), socketPath,
                                                  PolicyEngine(PolicyStore(policyFile)), holdLimit, options, clock);
     server->setAutoDecisionHandler([this](const GateRecord& record) {
         std::lock_guard lock(recordsLock);

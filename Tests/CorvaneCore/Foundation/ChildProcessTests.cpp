@@ -10,6 +10,7 @@
 
 #include "Foundation/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -23,26 +24,30 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // True once the process has ended (gone, or a zombie waiting for its parent), within two seconds.
 bool processEnds(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return test::waitUntil(
+        [&] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line)) return true;
+            auto close = line.rfind(')');
+            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        },
+        2s);
 }
 
 // The first line of a file that a child writes, once it is there.
 std::optional<std::string> firstLineOf(const std::filesystem::path& file) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream in(file);
-        std::string line;
-        if (std::getline(in, line) && in.good()) return line;  // a whole line, newline included
-        std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
+    std::optional<std::string> first;
+    test::waitUntil(
+        [&] {
+            std::ifstream in(file);
+            std::string line;
+            if (!std::getline(in, line) || !in.good()) return false;  // a whole line, newline included
+            first = line;
+            return true;
+        },
+        5s);
+    return first;
 }
 
 TEST(ChildProcess, RunCapturesOutputAndExitStatus) {
@@ -146,6 +151,7 @@ TEST(ChildProcess, SignalsDoNotCutTheWaitShort) {
     std::thread interrupter([&] {
         while (!done) {
             ::pthread_kill(waiter, SIGUSR1);
+            // A steady rain of signals for the whole wait is what is tested, not something awaited.
             std::this_thread::sleep_for(1ms);
         }
     });

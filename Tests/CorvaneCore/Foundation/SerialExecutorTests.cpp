@@ -241,6 +241,8 @@ TEST(AsyncStream, AFullStreamHoldsItsProducerUntilAValueIsTakenOrItFinishes) {
         }
     });
     ASSERT_TRUE(test::waitUntil([&] { return pushed.load() == 2; }));
+    // A push that wrongly went through would show here; a blocked producer announces nothing, so
+    // it is given a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(pushed.load(), 2);  // the third waits for room
     EXPECT_FALSE(stream.waitForRoom(2, std::chrono::milliseconds(10)));

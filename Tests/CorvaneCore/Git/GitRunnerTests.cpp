@@ -6,6 +6,7 @@
 #include "Foundation/ChildProcess.hpp"
 #include "Git/GitRunner.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -186,13 +187,12 @@ TEST_F(GitRunnerTest, AHangingRunIsStoppedWithItsGroup) {
     EXPECT_LT(took, 3s);
     auto grandchild = std::stoi(test::readFile(pidFile));
     // The whole group got SIGKILL: the grandchild is gone (or a zombie of init, briefly).
-    bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i) {
-        auto state = test::readFile("/proc/" + std::to_string(grandchild) + "/stat");
-        gone = state.empty() || state.find(") Z") != std::string::npos;
-        if (!gone) std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            auto state = test::readFile("/proc/" + std::to_string(grandchild) + "/stat");
+            return state.empty() || state.find(") Z") != std::string::npos;
+        },
+        1s));
 }
 
 }  // namespace

@@ -12,19 +12,22 @@ namespace {
 
 using json = nlohmann::json;
 
-TEST(AgentRegistryTests, SharedRegistryInRegistrationOrder) {
-    const auto& registry = AgentRegistry::shared();
+TEST(AgentRegistryTests, BuiltInRegistryInRegistrationOrder) {
+    const AgentRegistry registry = AgentRegistry::builtIn();
     auto all = registry.all();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]->source(), "claude-code");
     EXPECT_EQ(all[0]->kind(), AgentKind::claudeCode);
     EXPECT_EQ(all[1]->source(), "codex");
     EXPECT_EQ(all[1]->kind(), AgentKind::codex);
-    EXPECT_EQ(&AgentRegistry::shared(), &registry) << "built once";
+    const AgentRegistry another = AgentRegistry::builtIn();
+    ASSERT_EQ(another.all().size(), 2u);
+    EXPECT_EQ(another.all()[0]->source(), "claude-code") << "every build lists the same agents";
+    EXPECT_EQ(another.all()[1]->source(), "codex");
 }
 
 TEST(AgentRegistryTests, Lookups) {
-    const auto& registry = AgentRegistry::shared();
+    const AgentRegistry registry = AgentRegistry::builtIn();
     ASSERT_TRUE(registry.integration("claude-code"));
     EXPECT_EQ(registry.integration("claude-code")->kind(), AgentKind::claudeCode);
     EXPECT_EQ(registry.integration(AgentKind::codex), registry.integration("codex"));
@@ -68,8 +71,9 @@ TEST(AgentRegistryTests, ALaterIntegrationWithTheSameSourceReplacesTheEarlier) {
 }
 
 TEST(AgentRegistryTests, IntegrationsAnswerLikeTheHookRules) {
-    const auto& claude = *AgentRegistry::shared().integration("claude-code");
-    const auto& codex = *AgentRegistry::shared().integration("codex");
+    const AgentRegistry registry = AgentRegistry::builtIn();
+    const auto& claude = *registry.integration("claude-code");
+    const auto& codex = *registry.integration("codex");
     EXPECT_TRUE(claude.isBlocking("PreToolUse"));
     EXPECT_FALSE(claude.isBlocking("pretooluse"));
     EXPECT_FALSE(codex.isBlocking("PreToolUse"));
@@ -107,8 +111,9 @@ TEST(AgentRegistryTests, HookContextFromAPayload) {
 class AgentRegistryFileTests : public test::IsolatedTest {};
 
 TEST_F(AgentRegistryFileTests, InstallersAtTheirDefaultPlaces) {
-    auto claude = AgentRegistry::shared().integration("claude-code")->installer();
-    auto codex = AgentRegistry::shared().integration("codex")->installer();
+    const AgentRegistry registry = AgentRegistry::builtIn();
+    auto claude = registry.integration("claude-code")->installer();
+    auto codex = registry.integration("codex")->installer();
     EXPECT_EQ(claude->configPath(), (home.root() / ".claude" / "settings.json").string());
     EXPECT_EQ(codex->configPath(), (home.root() / ".codex" / "config.toml").string());
     EXPECT_TRUE(codex->upgrade().empty()) << "Codex has nothing to upgrade";

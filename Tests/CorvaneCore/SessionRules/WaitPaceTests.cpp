@@ -21,10 +21,10 @@ TEST(WaitPaceTest, StagesOfTheStandardPaceAreInclusiveAtEachThreshold) {
         {19.99, Stage::explained}, {20, Stage::stuck},
         {3600, Stage::stuck},      {std::numeric_limits<double>::quiet_NaN(), Stage::quiet},
     };
-    for (const auto& c : cases) EXPECT_EQ(WaitPace::standard().stage(c.elapsed), c.stage) << c.elapsed;
-    EXPECT_EQ(WaitPace::standard(), (WaitPace{1, 5, 20}));
-    EXPECT_NE(WaitPace::standard(), (WaitPace{1, 5, 30}));
-    EXPECT_EQ(WaitPace::standard().boundaries(), (std::array<double, 3>{1, 5, 20}));
+    for (const auto& c : cases) EXPECT_EQ(WaitPace::usual().stage(c.elapsed), c.stage) << c.elapsed;
+    EXPECT_EQ(WaitPace::usual(), (WaitPace{1, 5, 20}));
+    EXPECT_NE(WaitPace::usual(), (WaitPace{1, 5, 30}));
+    EXPECT_EQ(WaitPace::usual().boundaries(), (std::array<double, 3>{1, 5, 20}));
     // The largest threshold is tested first, so a pace out of order still answers.
     EXPECT_EQ((WaitPace{10, 5, 2}).stage(3), Stage::stuck);
 }
@@ -68,7 +68,7 @@ TEST(WaitClockTest, FiresOnlyAtBoundariesAndNeverWhenFrozen) {
     }
     // Frozen: the override's stage at every moment, and no redraw at all.
     for (const auto& [frozen, stage] : {std::pair{2.0, Stage::alive}, std::pair{30.0, Stage::stuck}}) {
-        const WaitClockRule gallery{WaitPace::standard(), frozen};
+        const WaitClockRule gallery{WaitPace::usual(), frozen};
         for (const double elapsed : {0.0, 6.0, 100.0}) {
             EXPECT_EQ(gallery.stage(elapsed), stage);
             EXPECT_EQ(gallery.nextRedraw(elapsed), std::nullopt);

@@ -74,7 +74,8 @@ TEST_F(UnixSocketClientTest, WithoutAwaitingItReturnsOnceTheLinesAreWritten) {
     std::string received;
     {
         ScriptedListener application(path, [&](int fd) {
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));  // reads nothing yet
+            // Reads nothing yet: it holds still until the test lets it go.
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             received = readAvailable(fd, 2);
         });
         auto started = std::chrono::steady_clock::now();
@@ -117,6 +118,8 @@ TEST_F(UnixSocketClientTest, RepliesGiveTheFirstDirectiveOrNone) {
                 received = test::readExactly(fd, expectedBytes.size(), 2);
                 for (const auto& bytes : c.writes) {
                     writeAll(fd, bytes);
+                    // The pieces must arrive apart, as a slow application sends them; the client
+                    // reports nothing per piece, so a short gap separates them.
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
@@ -140,6 +143,7 @@ TEST_F(UnixSocketClientTest, ADirectiveWrittenTogetherWithTheCloseIsStillReturne
 TEST_F(UnixSocketClientTest, TimeOuts) {
     std::atomic<bool> done{false};
     ScriptedListener application(path, [&](int) {
+        // A silent application: it answers nothing until the test lets it go.
         while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     auto started = std::chrono::steady_clock::now();
@@ -151,6 +155,7 @@ TEST_F(UnixSocketClientTest, TimeOuts) {
 TEST_F(UnixSocketClientTest, ASilentApplicationEndsTheWaitAtTheTimeOut) {
     std::atomic<bool> done{false};
     ScriptedListener application(path, [&](int) {
+        // A silent application: it answers nothing until the test lets it go.
         while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     auto started = std::chrono::steady_clock::now();

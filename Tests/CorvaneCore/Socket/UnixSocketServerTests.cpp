@@ -344,11 +344,8 @@ TEST_F(UnixSocketServerTest, TheAcceptLoopSurvivesRunningOutOfDescriptors) {
 
     sockaddr_un address = makeSocketAddress(path);
     int connected = ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    bool sawFailure = false;
-    for (int i = 0; i < 200 && !sawFailure; ++i) {
-        sawFailure = log.contains("bridge", "accept failed, retrying");
-        if (!sawFailure) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool sawFailure =
+        test::waitUntil([&] { return log.contains("bridge", "accept failed, retrying"); }, std::chrono::seconds(2));
     ::setrlimit(RLIMIT_NOFILE, &original);
     ASSERT_EQ(connected, 0);
     EXPECT_TRUE(sawFailure);
@@ -473,6 +470,8 @@ TEST_F(UnixSocketServerTest, ADeliveryHandlerGetsTheTurnsAndMayAnswerAndClose) {
         RawClient hook(path);
         for (const auto& piece : c.pieces) {
             ASSERT_TRUE(hook.write(piece));
+            // The pieces must arrive apart, as a slow writer sends them; the server reports nothing
+            // per piece, so a short gap separates them.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         EXPECT_EQ(hook.readToEnd(), line(BridgeEnvelope::ack()));

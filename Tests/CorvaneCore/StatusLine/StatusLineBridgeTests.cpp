@@ -12,6 +12,7 @@
 #include "StatusLine/StatusLineBridge.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Wire/Base64.hpp"
 
 namespace corvane {
@@ -138,15 +139,15 @@ TEST_F(StatusLineBridgeTest, SlowCommandIsCutOffWithWhatItPrinted) {
 }
 
 bool processGone(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return test::waitUntil(
+        [&] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line)) return true;
+            auto close = line.rfind(')');
+            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        },
+        std::chrono::seconds(2));
 }
 
 TEST_F(StatusLineBridgeTest, GrandchildHoldingThePipeIsKilledWithTheGroup) {

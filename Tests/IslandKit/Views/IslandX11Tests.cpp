@@ -18,6 +18,7 @@
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -73,21 +74,13 @@ class IslandX11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         usePinnedFonts();
-        display = new PrivateDisplay;
-        PrivateDisplay::Options options;
-        options.screen = "1920x1080x24";
-        options.topPanel = true;
+        PrivateDisplay::Options options = DisplayEnvironment::islandDesktop();
         options.rootColour = kRoot.name().toStdString();
-        if (!display->start(options)) return;
-        ensureApplication(display->name());
+        display = SharedDisplay::open(options);
     }
-    static void TearDownTestSuite() {
-        endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void TearDownTestSuite() { SharedDisplay::close(display); }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         display->run("xdotool", {"mousemove", "100", "900"});
@@ -340,7 +333,10 @@ TEST_F(IslandX11Test, ShadowShowsWithACompositorAndDeepensOnHover) {
     settle();
     // xcompmgr paints its own ground where the root has no picture: compare with the ground far away.
     const auto blueAt = [](const QImage& s, int x, int y) { return s.pixelColor(x, y).blue(); };
-    const QImage plain = shotWhen([](const QImage& s) { return near(s.pixelColor(960, 100), kExpanded, 8); });
+    // The compositor paints the shadow in its own time after the island shows: the picture waits for it.
+    const QImage plain = shotWhen([&](const QImage& s) {
+        return near(s.pixelColor(960, 100), kExpanded, 8) && blueAt(s, 960, 245) < blueAt(s, 100, 600) - 3;
+    });
     plain.save(QString::fromStdString(::testing::TempDir() + "island-x11-shadow.png"));
     const int ground = blueAt(plain, 100, 600);
     EXPECT_LT(blueAt(plain, 960, 245), ground - 3) << "6 px below the shape";

@@ -6,6 +6,7 @@
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -17,19 +18,10 @@ namespace {
 
 class HotkeyX11Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        display = new PrivateDisplay;
-        if (!display->start(PrivateDisplay::Options{.windowManager = false})) return;
-        ensureApplication(display->name());
-    }
-    static void TearDownTestSuite() {
-        endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = SharedDisplay::open(PrivateDisplay::Options{.windowManager = false}); }
+    static void TearDownTestSuite() { SharedDisplay::close(display); }
     void SetUp() override {
-        if (!display || display->name().empty())
-            FAIL() << "the private X display did not start: " << (display ? display->why() : std::string());
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
     }
 
     bool press(const std::string& keys) {
@@ -47,8 +39,8 @@ PrivateDisplay* HotkeyX11Test::display = nullptr;
 
 TEST_F(HotkeyX11Test, GrabPressAndRefuseRoundTrip) {
     auto ours = HotkeyGrabber::forDisplay(display->name());
-    GlobalHotkey::setGrabber(ours.get());
-    GlobalHotkey gate;
+    HotkeyCenter ourCenter(ours.get());
+    GlobalHotkey gate(&ourCenter);
     int presses = 0;
     ASSERT_TRUE(gate.registerHotkey({0, 768}, [&] { ++presses; }));
 
@@ -69,19 +61,17 @@ TEST_F(HotkeyX11Test, GrabPressAndRefuseRoundTrip) {
     // Another program holding the combination: a second client asks for it and is refused.
     auto other = HotkeyGrabber::forDisplay(display->name());
     EXPECT_EQ(other->grab(7, 0, 768), HotkeyGrabber::kTaken);
-    GlobalHotkey::setGrabber(other.get());
-    GlobalHotkey refused;
+    HotkeyCenter otherCenter(other.get());
+    GlobalHotkey refused(&otherCenter);
     EXPECT_FALSE(refused.registerHotkey({0, 768}, [] {}));
     EXPECT_EQ(refused.lastError(), "Shift+Super+A is already used by another app. Pick a different shortcut.");
 
     // Once released, the other client gets it, and ours is refused in its turn.
-    GlobalHotkey::setGrabber(ours.get());
     gate.unregister();
     EXPECT_EQ(other->grab(7, 0, 768), HotkeyGrabber::kGrabbed);
     EXPECT_FALSE(gate.registerHotkey({0, 768}, [&] { ++presses; }));
     EXPECT_EQ(ours->grab(9, 123, 0x1800), HotkeyGrabber::kGrabbed);  // Ctrl+Alt+Left is free
     EXPECT_EQ(ours->grab(10, 300, 0), HotkeyGrabber::kUnknownKey);
-    GlobalHotkey::setGrabber(nullptr);
 }
 
 TEST_F(HotkeyX11Test, NoDisplayRefusesEveryGrab) {

@@ -8,6 +8,7 @@
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/Wait.hpp"
 // clang-format off
@@ -43,18 +44,10 @@ std::vector<std::array<int, 4>> inputRectangles(const std::string& display, unsi
 
 class PanelWindowLayerX11Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        display = new PrivateDisplay;
-        if (!display->start()) return;
-        ensureApplication(display->name());
-    }
-    static void TearDownTestSuite() {
-        endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = SharedDisplay::open(); }
+    static void TearDownTestSuite() { SharedDisplay::close(display); }
     void SetUp() override {
-        if (display->name().empty()) FAIL() << display->why();
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 
 namespace corvane::test {
@@ -46,6 +47,32 @@ private:
     PrivateDisplay** display_;
     std::string* why_;
     std::unique_ptr<PrivateDisplay> owned_;
+};
+
+// The private display one test suite shares: open() in SetUpTestSuite starts it and, unless told
+// otherwise, the tests' application on it; close() in TearDownTestSuite ends both. A display that
+// did not start stays with its reason, which failure() gives each test to fail with.
+class SharedDisplay final {
+public:
+    SharedDisplay() = delete;
+
+    static PrivateDisplay* open(const PrivateDisplay::Options& options = {}, bool withApplication = true) {
+        auto* display = new PrivateDisplay;
+        if (display->start(options) && withApplication) ensureApplication(display->name());
+        return display;
+    }
+    static void close(PrivateDisplay*& display, bool withApplication = true) {
+        if (withApplication) endApplication();
+        delete display;
+        display = nullptr;
+    }
+    // Why the display is not there; empty while it runs.
+    static std::string failure(const PrivateDisplay* display) {
+        if (!display) return "the suite opened no display";
+        if (display->name().empty() || !display->why().empty())
+            return "the private X display did not start: " + display->why();
+        return {};
+    }
 };
 
 }  // namespace corvane::test

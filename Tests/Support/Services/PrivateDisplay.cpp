@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <QImage>
+#include <QString>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -259,10 +261,32 @@ bool PrivateDisplay::startCompositor() {
 
 void PrivateDisplay::stopCompositor() { compositor_.stop(); }
 
+// Read in this process: an image program started per picture takes most of a second on a busy
+// machine, longer than some states a test photographs last on screen.
 bool PrivateDisplay::screenshot(const std::filesystem::path& png) {
-    if (!haveProgram("import")) return false;
-    run("import", {"-window", "root", png.string()});
-    return std::filesystem::exists(png);
+    ::Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return false;
+    const ::Window root = DefaultRootWindow(x);
+    XWindowAttributes attributes{};
+    XImage* image = XGetWindowAttributes(x, root, &attributes)
+                        ? XGetImage(x, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)
+                        : nullptr;
+    bool written = false;
+    if (image) {
+        QImage picture(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int column = 0; column < attributes.width; ++column) {
+                const unsigned long pixel = XGetPixel(image, column, y);
+                line[column] = qRgb(int((pixel & image->red_mask) >> 16), int((pixel & image->green_mask) >> 8),
+                                    int(pixel & image->blue_mask));
+            }
+        }
+        XDestroyImage(image);
+        written = picture.save(QString::fromStdString(png.string()), "PNG");
+    }
+    XCloseDisplay(x);
+    return written;
 }
 
 EnvironmentChanges PrivateDisplay::programEnvironment(const std::filesystem::path& home) const {

@@ -239,7 +239,7 @@ const std::map<std::string, void (*)(Story&), std::less<>>& scripts() {
 // never reached, and its settings are the gallery's empty ones.
 AppModel* cannedModel(std::optional<TerminalTrouble> trouble) {
     auto bridge =
-        std::make_shared<BridgeServer>(AgentRegistry::shared(), SocketPath::defaultPath(),
+        std::make_shared<BridgeServer>(AgentRegistry::builtIn(), SocketPath::defaultPath(),
                                        PolicyEngine(PolicyStore(PolicyStore::defaultGlobalFilePath())), 86340.0);
     AppModelEnvironment environment;
     environment.defaults = &GalleryIsland::cannedDefaults();
@@ -270,7 +270,7 @@ AgentsWidgetModel* previewAgents(const AgentsSetup& setup, QObject* owner) {
         std::holds_alternative<AgentsPresence::Basis::HooksInstalled>(setup.basis.value) ? claudeConnected()
                                                                                          : AgentsConnection());
     auto model = AgentsWidgetModel::previewing(setup.unwired, setup.error, std::move(connection), setup.usageStopped,
-                                               &GalleryIsland::cannedDefaults());
+                                               GalleryIsland::cannedDefaults());
     model->setParent(owner);
     return model.release();
 }
@@ -425,7 +425,8 @@ void Story::hook(const std::string& session, AgentKind agent, const std::string&
     if (!fields.is_object()) return;
     fields["session_id"] = session;
     fields["hook_event_name"] = eventName;
-    const AgentIntegration* integration = AgentRegistry::shared().integration(agent);
+    const AgentRegistry registry = AgentRegistry::builtIn();
+    const AgentIntegration* integration = registry.integration(agent);
     if (!integration) return;
     std::string payload;
     try {

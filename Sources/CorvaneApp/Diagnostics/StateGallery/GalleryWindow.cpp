@@ -83,11 +83,6 @@ void GalleryBrowser::step(int step) {
     selection_ = states_[static_cast<size_t>(((index + step) % count + count) % count)].id;
 }
 
-GalleryWindow& GalleryWindow::shared() {
-    static GalleryWindow* window = new GalleryWindow;
-    return *window;
-}
-
 GalleryWindow::GalleryWindow() {
     setWindowTitle(QString::fromStdString(l10n::tr("Corvane · state gallery")));
     Theme::pinColorScheme(this, ColorScheme::dark);

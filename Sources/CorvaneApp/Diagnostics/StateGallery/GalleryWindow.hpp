@@ -44,7 +44,7 @@ private:
 // application.
 class GalleryWindow final : public QMainWindow {
 public:
-    static GalleryWindow& shared();
+    GalleryWindow();
 
     void show(const std::optional<std::string>& startAt);
     GalleryBrowser* browser() const { return browser_.get(); }
@@ -54,7 +54,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    GalleryWindow();
     void build();
     void showSelection();
     void exportAll();

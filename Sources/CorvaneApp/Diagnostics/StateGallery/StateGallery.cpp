@@ -164,7 +164,10 @@ ExportResult exportTo(const fs::path& folder) {
 
 void run(const Request& request) {
     if (const auto* browse = std::get_if<Browse>(&request)) {
-        GalleryWindow::shared().show(browse->startAt);
+        // The window lives until it is closed, which ends the application.
+        auto* window = new GalleryWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show(browse->startAt);
         return;
     }
     const fs::path folder = std::get<Export>(request).folder;

@@ -19,11 +19,6 @@ std::optional<std::string> dragPayload(const QMimeData* data, const char* type) 
     return data->data(name).toStdString();
 }
 
-ArrangeDrag& ArrangeDrag::shared() {
-    static ArrangeDrag* drag = new ArrangeDrag;
-    return *drag;
-}
-
 namespace {
 
 // The preview: the title in 11 pt medium with 6 pt padding on a 6 pt-radius row fill.
@@ -54,11 +49,13 @@ void ArrangeDrag::run(QWidget* source, const char* type, const std::string& payl
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
     drag->setPixmap(preview(source, title));
-    ArrangeDrag& self = shared();
-    ++self.running_;
+    // The drag runs its own event loop, in which the arrange mode may be closed.
+    QPointer<ArrangeDrag> self(this);
+    ++running_;
     drag->exec(Qt::MoveAction);
-    --self.running_;
-    if (self.running_ == 0) emit self.finished();
+    if (!self) return;
+    --running_;
+    if (running_ == 0) emit finished();
 }
 
 }  // namespace corvane

@@ -19,14 +19,16 @@ inline constexpr const char* kControlDragType = "application/x-corvane-system-co
 // The payload of a given private type, or none.
 std::optional<std::string> dragPayload(const QMimeData* data, const char* type);
 
-// Starts a drag of `payload` under `type` from `source`, with the title as its preview; returns when
-// it ends. While it runs, views that want to rebuild wait for `finished`, so the source is never
-// destroyed under its own drag.
+// The drags of one arrange mode. run() starts a drag of `payload` under `type` from `source`, with
+// the title as its preview, and returns when it ends. While one runs, the views that share this
+// object and want to rebuild wait for `finished`, so the source is never destroyed under its own
+// drag. The arrange mode owns it and hands it to its parts.
 class ArrangeDrag final : public QObject {
     Q_OBJECT
 public:
-    static ArrangeDrag& shared();
-    static void run(QWidget* source, const char* type, const std::string& payload, const QString& title);
+    explicit ArrangeDrag(QObject* parent = nullptr) : QObject(parent) {}
+
+    void run(QWidget* source, const char* type, const std::string& payload, const QString& title);
     bool running() const { return running_ > 0; }
 
 signals:

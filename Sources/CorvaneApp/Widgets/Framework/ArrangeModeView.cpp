@@ -86,7 +86,7 @@ protected:
         if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) return;
         if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
         pressedAt_.reset();
-        ArrangeDrag::run(this, kWidgetDragType, id_, name_);
+        if (view_) view_->drag().run(this, kWidgetDragType, id_, name_);
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (!view_ || !view_->takes(event->mimeData())) return event->ignore();
@@ -259,12 +259,17 @@ QWidget* emptyState(const std::function<void()>& chooseWidgets, QWidget* parent)
 
 ArrangeModeView::ArrangeModeView(WidgetRegistry registry, IslandTab tab, SystemControlsModel* controls, Actions actions,
                                  QWidget* parent)
-    : QWidget(parent), registry_(std::move(registry)), tab_(tab), controls_(controls), actions_(std::move(actions)) {
+    : QWidget(parent),
+      registry_(std::move(registry)),
+      tab_(tab),
+      controls_(controls),
+      actions_(std::move(actions)),
+      drag_(new ArrangeDrag(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(10, 10, 10, 10);
     layout_->setSpacing(0);
-    connect(&ArrangeDrag::shared(), &ArrangeDrag::finished, this, [this] {
+    connect(drag_, &ArrangeDrag::finished, this, [this] {
         if (rebuildPending_) scheduleRebuild();
     });
     rebuild();
@@ -390,10 +395,10 @@ void ArrangeModeView::setDropColumn(std::optional<WidgetColumn> column) {
 // Rebuilding waits for a running drag to end, so its source is never destroyed under it.
 void ArrangeModeView::scheduleRebuild() {
     rebuildPending_ = true;
-    if (ArrangeDrag::shared().running()) return;
+    if (drag_->running()) return;
     QPointer<ArrangeModeView> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->rebuildPending_ && !ArrangeDrag::shared().running()) self->rebuild();
+        if (self && self->rebuildPending_ && !self->drag_->running()) self->rebuild();
     });
 }
 
@@ -450,7 +455,7 @@ void ArrangeModeView::rebuild() {
         if (carrier != lists.movable.end() && !controls)
             if (const auto* rail = dynamic_cast<const ButtonRowCarrier*>(carrier->get())) controls = rail->controls();
         if (carrier != lists.movable.end() && controls)
-            stack->addWidget(new SystemControlsRailEditor(*controls, content_));
+            stack->addWidget(new SystemControlsRailEditor(*controls, *drag_, content_));
     }
     layout_->addWidget(content_);
     content_->show();

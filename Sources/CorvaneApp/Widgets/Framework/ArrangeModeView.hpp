@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class ArrangeDrag;
 class SystemControlsModel;
 
 // The arrange mode of one island tab: a block per widget of the tab that is on, full-width blocks
@@ -41,6 +42,8 @@ public:
     // The localized word for a column in a block's spoken label.
     static QString label(WidgetColumn column);
 
+    // The drags started in this view and its rail editor.
+    ArrangeDrag& drag() const { return *drag_; }
     int revision() const { return revision_; }
     const std::optional<std::string>& dropTarget() const { return dropTarget_; }
     const std::optional<WidgetColumn>& dropColumn() const { return dropColumn_; }
@@ -78,6 +81,7 @@ private:
     IslandTab tab_;
     SystemControlsModel* controls_;
     Actions actions_;
+    ArrangeDrag* drag_;
     int revision_ = 0;
     std::optional<std::string> dropTarget_;
     std::optional<WidgetColumn> dropColumn_;

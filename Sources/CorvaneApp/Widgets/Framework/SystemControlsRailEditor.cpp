@@ -93,7 +93,7 @@ protected:
         if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) return;
         if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
         pressedAt_.reset();
-        ArrangeDrag::run(this, kControlDragType, std::string(toString(control_)), title_);
+        if (editor_) editor_->drag().run(this, kControlDragType, std::string(toString(control_)), title_);
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (!editor_ || !SystemControlsRailEditor::takes(event->mimeData())) return event->ignore();
@@ -181,13 +181,13 @@ private:
 
 }  // namespace
 
-SystemControlsRailEditor::SystemControlsRailEditor(SystemControlsModel& controls, QWidget* parent)
-    : QWidget(parent), controls_(&controls) {
+SystemControlsRailEditor::SystemControlsRailEditor(SystemControlsModel& controls, ArrangeDrag& drag, QWidget* parent)
+    : QWidget(parent), controls_(&controls), drag_(&drag) {
     setObjectName(QStringLiteral("rail-editor"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(&controls, &SystemControlsModel::changed, this, &SystemControlsRailEditor::scheduleRebuild);
-    connect(&ArrangeDrag::shared(), &ArrangeDrag::finished, this, [this] {
+    connect(&drag, &ArrangeDrag::finished, this, [this] {
         if (rebuildPending_) scheduleRebuild();
     });
     rebuild();
@@ -236,10 +236,10 @@ void SystemControlsRailEditor::setDropOffShelf(bool over) {
 // Rebuilding waits for a running drag to end, so its source chip is never destroyed under it.
 void SystemControlsRailEditor::scheduleRebuild() {
     rebuildPending_ = true;
-    if (ArrangeDrag::shared().running()) return;
+    if (drag_ && drag_->running()) return;
     QPointer<SystemControlsRailEditor> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->rebuildPending_ && !ArrangeDrag::shared().running()) self->rebuild();
+        if (self && self->rebuildPending_ && !(self->drag_ && self->drag_->running())) self->rebuild();
     });
 }
 

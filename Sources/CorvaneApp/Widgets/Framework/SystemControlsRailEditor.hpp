@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/SystemControlsArrangement.hpp"
 
 class QMimeData;
@@ -21,7 +22,9 @@ class SystemControlsRailEditor final : public QWidget {
 public:
     enum class Place { rail, shelf };
 
-    explicit SystemControlsRailEditor(SystemControlsModel& controls, QWidget* parent = nullptr);
+    // `drag` runs the chips' drags; the editor waits for it before it rebuilds.
+    SystemControlsRailEditor(SystemControlsModel& controls, ArrangeDrag& drag, QWidget* parent = nullptr);
+    ArrangeDrag& drag() const { return *drag_; }
 
     // The count line: "%lld on", or "%lld on · %lld off" while any button is off.
     static QString countText(size_t shown, size_t hidden);
@@ -43,6 +46,7 @@ private:
     void rebuild();
 
     QPointer<SystemControlsModel> controls_;
+    QPointer<ArrangeDrag> drag_;
     std::optional<SystemControl> dropChip_;
     bool dropOffShelf_ = false;
     QVBoxLayout* layout_ = nullptr;

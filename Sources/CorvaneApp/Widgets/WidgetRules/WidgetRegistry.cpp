@@ -40,9 +40,10 @@ WidgetRegistry::Widgets WidgetRegistry::arrangedWidgets() const {
         ids.push_back(id);
         byID.emplace(std::move(id), widget);  // the first registered keeps the id
     }
+    const auto storedOrder = defaults_ ? WidgetArrangement::storedOrder(*defaults_) : std::vector<std::string>{};
     Widgets arranged;
     std::map<std::string, bool> placed;
-    for (const auto& id : WidgetArrangement::arranged(ids, WidgetArrangement::storedOrder(*defaults_))) {
+    for (const auto& id : WidgetArrangement::arranged(ids, storedOrder)) {
         auto found = byID.find(id);
         // A repeated registry id names its first widget once.
         if (found == byID.end() || placed[id]) continue;
@@ -54,6 +55,7 @@ WidgetRegistry::Widgets WidgetRegistry::arrangedWidgets() const {
 
 WidgetColumn WidgetRegistry::effectiveColumn(const IslandWidget& widget) const {
     if (widget.placement() == WidgetPlacement::topBar || widget.demandsAttention()) return widget.column();
+    if (!defaults_) return widget.column();
     return WidgetArrangement::column(*defaults_, widget.id()).value_or(widget.column());
 }
 

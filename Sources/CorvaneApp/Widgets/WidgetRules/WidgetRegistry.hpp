@@ -29,8 +29,11 @@ public:
     using Widgets = std::vector<std::shared_ptr<const IslandWidget>>;
 
     WidgetRegistry(Widgets widgets, DefaultsStore& defaults) : widgets_(std::move(widgets)), defaults_(&defaults) {}
+    // No widgets and nothing stored: an island drawn without the application's widgets.
+    WidgetRegistry() = default;
 
     const Widgets& widgets() const { return widgets_; }
+    // The store of the order and columns; only a registry made with widgets has one.
     DefaultsStore& defaults() const { return *defaults_; }
 
     // Home, then every tab with a widget that is on, wants attention or is not set up yet.
@@ -50,7 +53,7 @@ public:
 
 private:
     Widgets widgets_;
-    DefaultsStore* defaults_;
+    DefaultsStore* defaults_ = nullptr;
 };
 
 }  // namespace corvane

@@ -37,7 +37,8 @@ const AgentSession* find(const Story& story, const std::string& id) {
 }
 
 std::vector<AgentEvent> decoded(AgentKind agent, const nlohmann::ordered_json& payload) {
-    const AgentIntegration* integration = AgentRegistry::shared().integration(agent);
+    const AgentRegistry registry = AgentRegistry::builtIn();
+    const AgentIntegration* integration = registry.integration(agent);
     return integration->decodeEvents(payload.dump(), {std::string(integration->source()), {}, {}, {}, kMoment});
 }
 

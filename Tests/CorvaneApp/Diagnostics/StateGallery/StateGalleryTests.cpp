@@ -259,7 +259,7 @@ TEST(GalleryBrowserModel, StartsWhereAskedAndStepsAroundBothEnds) {
 }
 
 TEST_F(GalleryTest, TheWindowStepsWithBareArrowKeysAndClosingEndsTheApplication) {
-    GalleryWindow& window = GalleryWindow::shared();
+    GalleryWindow window;
     window.show(std::string("A16"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane · state gallery"));
     EXPECT_EQ(window.size(), QSize(1080, 760));

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -51,18 +53,10 @@ std::vector<std::string> dragPath(QPoint from, QPoint to) {
 
 class ArrangeDragX11Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        display = new PrivateDisplay;
-        if (!display->start()) return;
-        test::ensureApplication(display->name());
-    }
-    static void TearDownTestSuite() {
-        test::endApplication();
-        delete display;
-        display = nullptr;
-    }
+    static void SetUpTestSuite() { display = test::SharedDisplay::open(); }
+    static void TearDownTestSuite() { test::SharedDisplay::close(display); }
     void SetUp() override {
-        if (display->name().empty() || !display->why().empty()) FAIL() << display->why();
+        if (const auto why = test::SharedDisplay::failure(display); !why.empty()) FAIL() << why;
         BuiltinWidgetModels models;
         models.defaults = &defaults;
         models.firstSteps = &firstSteps;
@@ -77,12 +71,18 @@ protected:
         window->resize(view->size());
         window->move(300, 100);
         window->show();
-        ASSERT_TRUE(test::waitUntil([&] { return window->isVisible() && !display->windowsOf(::getpid()).empty(); }))
+        // Managed and drawn: in the window manager's list and exposed, within a deadline long enough
+        // for a busy machine.
+        ASSERT_TRUE(test::waitUntil([&] { return managedAndExposed(window.get()); }, std::chrono::seconds(30)))
             << "the window manager " << (display->windowManagerRuns() ? "runs" : "has ended") << "; windows:\n"
             << display->windowTree();
         QCoreApplication::processEvents();
     }
 
+    static bool managedAndExposed(QWidget* shown) {
+        return shown->isVisible() && shown->windowHandle() && shown->windowHandle()->isExposed() &&
+               !display->windowsOf(::getpid()).empty();
+    }
     QPoint centreOf(const char* id) const {
         auto* block = view->findChild<QWidget*>(QStringLiteral("block-") + QString::fromLatin1(id));
         return block ? block->mapToGlobal(block->rect().center()) : QPoint();
@@ -109,7 +109,7 @@ protected:
         island->move(320, 60);
         island->show();
         follow();
-        ASSERT_TRUE(test::waitUntil([&] { return island->isVisible() && !display->windowsOf(::getpid()).empty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return managedAndExposed(island.get()); }, std::chrono::seconds(30)));
         QCoreApplication::processEvents();
     }
     // The window follows the panel's height as the island's host does.
@@ -212,7 +212,7 @@ TEST_F(ArrangeDragX11Test, TextFromAnotherClientChangesNoKey) {
 TEST_F(ArrangeDragX11Test, TheIslandsArrangeButtonADragAndDoneLeaveTheShortcutMapFullWidth) {
     openIsland();
     ASSERT_TRUE(click(centreOfControl("Arrange this tab")));
-    ASSERT_TRUE(test::waitUntil([&] { return uiState.isArranging() && !island->arrangeFade(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return uiState.tab().isArranging() && !island->arrangeFade(); }));
     follow();
     const QString keyMap = QStringLiteral("block-keymap");
     const QString media = QStringLiteral("block-media");
@@ -232,7 +232,7 @@ TEST_F(ArrangeDragX11Test, TheIslandsArrangeButtonADragAndDoneLeaveTheShortcutMa
         return !done.isNull();
     }));
     ASSERT_TRUE(click(done));
-    ASSERT_TRUE(test::waitUntil([&] { return !uiState.isArranging() && !island->arrangeFade(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !uiState.tab().isArranging() && !island->arrangeFade(); }));
     follow();
     ASSERT_TRUE(test::waitUntil([&] {
         QWidget* section = island->sectionView("keymap");

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 
+#include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeFixture.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
@@ -15,10 +16,11 @@ using Controls = std::vector<SystemControl>;
 class RailEditorTest : public test::ArrangeFixture {
 protected:
     SystemControlsRailEditor* open() {
-        auto* editor = new SystemControlsRailEditor(controls);
+        auto* editor = new SystemControlsRailEditor(controls, drag);
         host_ = std::make_unique<test::PictureHost>(editor, 520);
         return editor;
     }
+    ArrangeDrag drag;
     void settle(SystemControlsRailEditor* editor) {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

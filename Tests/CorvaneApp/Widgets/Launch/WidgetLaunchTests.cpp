@@ -16,6 +16,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -23,12 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool waitFor(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return test::waitUntil(
+        done, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
 }
 
 // Whether something listens on a socket (a file left by an earlier run does not count).
@@ -49,10 +46,8 @@ protected:
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
         fs::create_directories(home.root() / "run");
         fs::permissions(home.root() / "run", fs::perms::owner_all);
-        DefaultsStore::resetStandard();
-        file = DefaultsStore::standard().file();
+        file = DefaultsStore::standardFile();
     }
-    void TearDown() override { DefaultsStore::resetStandard(); }
 
     // Launches the application, waits until the launch wrote `until` (when given), and ends it with
     // SIGTERM, which it takes only once its start-up is through; true when it ended cleanly.
@@ -137,8 +132,7 @@ TEST_F(WidgetLaunchTest, TryTheseStartsAFreshListButNotInDemoMode) {
 
     test::TemporaryHome demoHome;
     demoHome.setEnv("XDG_CONFIG_HOME", (home.root() / "demo-config").string());
-    DefaultsStore::resetStandard();
-    file = DefaultsStore::standard().file();
+    file = DefaultsStore::standardFile();
     ASSERT_TRUE(launchAndQuit({"--try-these"}, "keymap.tips.settled", {{"CORVANE_DEMO", "1"}}));
     EXPECT_FALSE(settings().contains("firstSteps"));
 }
