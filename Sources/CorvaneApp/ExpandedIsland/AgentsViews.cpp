@@ -653,10 +653,20 @@ void AgentSessionsSectionView::showEvent(QShowEvent*) {
     refreshUsage();
 }
 
+namespace {
+
+bool somethingWaitsIn(const std::vector<AgentSession>& sessions) {
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [](const AgentSession& session) { return wantsAttention(session.status); });
+}
+
+}  // namespace
+
 void AgentSessionsSectionView::refreshUsage() {
-    const auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
-    const bool somethingWaits = std::any_of(sessions.begin(), sessions.end(),
-                                            [](const AgentSession& session) { return wantsAttention(session.status); });
+    refreshUsage(somethingWaitsIn(sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{}));
+}
+
+void AgentSessionsSectionView::refreshUsage(bool somethingWaits) {
     AgentsWidgetModel* agents = sources_.agents;
     const bool wanted = agents && agents->wantsUsage && agents->wantsUsage();
     const bool onlyWaiting = IslandEnvironment::showsOnlyWaitingSessions(this);
@@ -689,8 +699,8 @@ void AgentSessionsSectionView::refreshUsage() {
 }
 
 void AgentSessionsSectionView::refresh() {
-    refreshUsage();
     auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
+    refreshUsage(somethingWaitsIn(sessions));
     if (!sessions.empty() && list_) {
         list_->setSessions(std::move(sessions));
         return;

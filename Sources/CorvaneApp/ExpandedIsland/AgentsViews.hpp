@@ -210,6 +210,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void refreshUsage(bool somethingWaits);
+
     AgentsSectionSources sources_;
     QVBoxLayout* layout_;
     QWidget* usageRow_;
