@@ -663,10 +663,10 @@ bool somethingWaitsIn(const std::vector<AgentSession>& sessions) {
 }  // namespace
 
 void AgentSessionsSectionView::refreshUsage() {
-    refreshUsage(somethingWaitsIn(sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{}));
+    showUsage(somethingWaitsIn(sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{}));
 }
 
-void AgentSessionsSectionView::refreshUsage(bool somethingWaits) {
+void AgentSessionsSectionView::showUsage(bool somethingWaits) {
     AgentsWidgetModel* agents = sources_.agents;
     const bool wanted = agents && agents->wantsUsage && agents->wantsUsage();
     const bool onlyWaiting = IslandEnvironment::showsOnlyWaitingSessions(this);
@@ -700,7 +700,7 @@ void AgentSessionsSectionView::refreshUsage(bool somethingWaits) {
 
 void AgentSessionsSectionView::refresh() {
     auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
-    refreshUsage(somethingWaitsIn(sessions));
+    showUsage(somethingWaitsIn(sessions));
     if (!sessions.empty() && list_) {
         list_->setSessions(std::move(sessions));
         return;

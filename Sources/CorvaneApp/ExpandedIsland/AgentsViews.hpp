@@ -210,7 +210,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void refreshUsage(bool somethingWaits);
+    void showUsage(bool somethingWaits);
 
     AgentsSectionSources sources_;
     QVBoxLayout* layout_;
