@@ -8,6 +8,21 @@
 
 namespace corvane {
 
+namespace {
+
+// Equal to the last bit: the painter's own comparison forgives small differences, which may still
+// rasterise differently.
+bool sameShape(const QPainterPath& a, const QPainterPath& b) {
+    if (a.elementCount() != b.elementCount() || a.fillRule() != b.fillRule()) return false;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element x = a.elementAt(i), y = b.elementAt(i);
+        if (x.type != y.type || x.x != y.x || x.y != y.y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 IslandShadowPicture IslandShadowPicture::of(const QPainterPath& outline, double radius, double scale) {
     // Drawn from the outline moved to its bounds' origin, so that the pixels depend on the shape
     // alone and a moved outline gives the same picture, moved.
@@ -37,7 +52,7 @@ IslandShadowPicture IslandShadowPicture::of(const QPainterPath& outline, double 
 const IslandShadowPicture& IslandShadowCache::picture(const QPainterPath& outline, double radius, double scale) {
     const QPointF origin = outline.boundingRect().topLeft();
     const QPainterPath shape = outline.translated(-origin);
-    if (radius != radius_ || scale != scale_ || shape != shape_) {
+    if (radius != radius_ || scale != scale_ || !sameShape(shape, shape_) || made_.image.isNull()) {
         shape_ = shape;
         radius_ = radius;
         scale_ = scale;

@@ -67,21 +67,43 @@ TEST(IslandShadowPictureTest, TheCachedShadowIsPixelEqualToAFreshBlur) {
         EXPECT_TRUE(samePixels(cached.image, fresh.image));
         EXPECT_EQ(cached.at, fresh.at);
 
-        // Moved by whole pixels and asked again: the same picture, moved, and no new blur.
-        const QPainterPath moved = outline.translated(37, 0);
+        // Painted again as it stands: the same picture, no new blur.
+        EXPECT_TRUE(samePixels(cache.picture(outline, c.radius, c.scale).image, fresh.image));
+        EXPECT_EQ(cache.blurs(), 1);
+
+        // Moved: what a fresh blur gives there (blurred again where moving the outline changed its
+        // shape in the last bits, which may rasterise differently).
+        const QPainterPath moved = outline.translated(37, 5);
         const IslandShadowPicture movedFresh = freshShadow(moved, c.radius, c.scale);
         const IslandShadowPicture& movedCached = cache.picture(moved, c.radius, c.scale);
-        EXPECT_EQ(cache.blurs(), 1);
         EXPECT_TRUE(samePixels(movedCached.image, movedFresh.image));
         EXPECT_EQ(movedCached.at, movedFresh.at);
 
-        // Another size is blurred again, and is again what a fresh blur gives.
+        // Another size is blurred again, and is again what a fresh blur gives; so is a new radius.
+        const int blurs = cache.blurs();
         const QPainterPath wider = c.shape.path(c.rect.adjusted(-10, 0, 10, 6));
         EXPECT_TRUE(
             samePixels(cache.picture(wider, c.radius, c.scale).image, freshShadow(wider, c.radius, c.scale).image));
-        EXPECT_EQ(cache.blurs(), 2);
-        cache.picture(wider, c.radius + 1, c.scale);
-        EXPECT_EQ(cache.blurs(), 3) << "a new radius blurs again";
+        EXPECT_EQ(cache.blurs(), blurs + 1);
+        EXPECT_TRUE(samePixels(cache.picture(wider, c.radius + 1, c.scale).image,
+                               freshShadow(wider, c.radius + 1, c.scale).image));
+        EXPECT_EQ(cache.blurs(), blurs + 2) << "a new radius blurs again";
+    }
+}
+
+TEST(IslandShadowPictureTest, AMovedIslandReusesItsShadow) {
+    // A plain rounded rectangle in whole pixels, moved within one binary order of magnitude:
+    // moving it leaves its shape the same to the last bit.
+    IslandShadowCache cache;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(256, 0, 128, 32), 8, 8);
+    const IslandShadowPicture first = cache.picture(outline, 10, 0.5);
+    for (const QPointF by : {QPointF(64, 0), QPointF(100, 0), QPointF(-128, 0)}) {
+        const QPainterPath moved = outline.translated(by);
+        const IslandShadowPicture& picture = cache.picture(moved, 10, 0.5);
+        EXPECT_EQ(cache.blurs(), 1);
+        EXPECT_TRUE(samePixels(picture.image, freshShadow(moved, 10, 0.5).image));
+        EXPECT_EQ(picture.at, first.at.translated(by));
     }
 }
 
