@@ -663,6 +663,11 @@ bool somethingWaitsIn(const std::vector<AgentSession>& sessions) {
 }  // namespace
 
 void AgentSessionsSectionView::refreshUsage() {
+    // Called on every change of the sessions: the waiting question is answered without a copy.
+    if (sources_.somethingWaits) {
+        showUsage(sources_.somethingWaits());
+        return;
+    }
     showUsage(somethingWaitsIn(sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{}));
 }
 

@@ -115,6 +115,7 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
             if (model) sessions.assign(model->order().sessions().begin(), model->order().sessions().end());
             return sessions;
         };
+        sources.somethingWaits = [model] { return model && model->order().attentionCount() > 0; };
         sources.startClaudeSession = [model] {
             if (model) model->startClaudeSession();
         };
