@@ -121,13 +121,14 @@ struct Enrichment {
 // The tool's terminal and the agent's process id, from the tool's own ancestors in /proc only.
 Enrichment processEnrichment(const AgentHookRules* rules) {
     const auto self = static_cast<int32_t>(::getpid());
-    auto snapshot = ProcessSnapshot::captureAncestry(self, rules ? kAncestorHops : 0);
+    const auto isAgent = [rules](const ProcessSnapshot::Entry& entry) { return rules->matchesProcess(entry.command); };
+    // The walk ends at the agent: the processes above it say nothing the wire carries.
+    auto snapshot = rules ? ProcessSnapshot::captureAncestry(self, kAncestorHops, "/proc", isAgent)
+                          : ProcessSnapshot::captureAncestry(self, 0);
     Enrichment result;
     if (const auto* own = snapshot.entry(self)) result.tty = own->tty;
     if (!rules) return result;
-    auto agent = snapshot.ancestor(self, kAncestorHops, [rules](const ProcessSnapshot::Entry& entry) {
-        return rules->matchesProcess(entry.command);
-    });
+    auto agent = snapshot.ancestor(self, kAncestorHops, isAgent);
     if (agent) {
         result.agentPID = agent->pid;
         if (!result.tty) result.tty = agent->tty;
@@ -173,12 +174,16 @@ void runHook(const CommandLine& commandLine, bool inputOpen) {
 
     const bool wantsDirective = payload.wantsDirective;
     std::optional<HookDirective> directive;
+    // The application not running is the common failure: it comes back as a value, not a throw.
+    int unreachable = 0;
+    UnixSocketClientOptions options;
+    options.unreachable = &unreachable;
     try {
         directive = UnixSocketClient::send(SocketPath::defaultPath(),
                                            {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(std::move(payload))},
-                                           wantsDirective, HookDirective::blockingWait);
+                                           wantsDirective, HookDirective::blockingWait, options);
     } catch (...) {
-        return;  // the application is not running: the agent goes on with its own flow
+        return;  // the agent goes on with its own flow
     }
     if (!directive || !rules) return;
     if (auto reply = rules->directiveOutput(*directive, eventName, *input)) writeStandardOutput(*reply);

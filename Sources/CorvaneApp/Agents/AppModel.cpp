@@ -207,6 +207,8 @@ void AppModel::setState(SessionState state) {
     for (const auto& [id, session] : state.sessions)
         if (!state_.sessions.count(id)) ids.push_back(id);
     state_ = std::move(state);
+    // Every record moved into a new table: the index is made again rather than patched.
+    order_.rebuild(state_);
     announceChanged(std::move(ids));
 }
 
@@ -214,6 +216,7 @@ void AppModel::announceChanged(std::vector<std::string> ids) {
     if (ids.empty()) return;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    order_.update(state_, ids);
     emit sessionsChanged(ids);
     emit stateChanged();
 }

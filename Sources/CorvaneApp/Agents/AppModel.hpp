@@ -14,6 +14,7 @@
 #include "SessionTexts/TerminalTrouble.hpp"
 #include "Sessions/AgentEvent.hpp"
 #include "Sessions/AgentSession.hpp"
+#include "Sessions/SessionOrder.hpp"
 #include "Sessions/SessionState.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
 #include "Wire/ProcessSnapshot.hpp"
@@ -99,6 +100,8 @@ public:
 
     // --- Observed values.
     const SessionState& state() const { return state_; }
+    // The table's display order, counts and focused gate, read without copying the table.
+    const SessionOrder& order() const { return order_; }
     const std::optional<UsageSnapshot>& usage() const { return usage_; }
     const std::optional<TerminalTrouble>& terminalTrouble() const { return terminalTrouble_; }
     void setTerminalTrouble(std::optional<TerminalTrouble> trouble);
@@ -219,6 +222,7 @@ private:
     std::shared_ptr<MainThreadHop> hop_;
 
     SessionState state_;
+    SessionOrder order_;  // follows state_ in announceChanged
     SessionRegistry sessionRegistry_;
     std::set<std::string> demoIDs_;
     LivenessTracker liveness_{kStrikesToDeath};

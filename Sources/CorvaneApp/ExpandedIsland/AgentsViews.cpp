@@ -653,10 +653,25 @@ void AgentSessionsSectionView::showEvent(QShowEvent*) {
     refreshUsage();
 }
 
+namespace {
+
+bool somethingWaitsIn(const std::vector<AgentSession>& sessions) {
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [](const AgentSession& session) { return wantsAttention(session.status); });
+}
+
+}  // namespace
+
 void AgentSessionsSectionView::refreshUsage() {
-    const auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
-    const bool somethingWaits = std::any_of(sessions.begin(), sessions.end(),
-                                            [](const AgentSession& session) { return wantsAttention(session.status); });
+    // Called on every change of the sessions: the waiting question is answered without a copy.
+    if (sources_.somethingWaits) {
+        showUsage(sources_.somethingWaits());
+        return;
+    }
+    showUsage(somethingWaitsIn(sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{}));
+}
+
+void AgentSessionsSectionView::showUsage(bool somethingWaits) {
     AgentsWidgetModel* agents = sources_.agents;
     const bool wanted = agents && agents->wantsUsage && agents->wantsUsage();
     const bool onlyWaiting = IslandEnvironment::showsOnlyWaitingSessions(this);
@@ -689,8 +704,8 @@ void AgentSessionsSectionView::refreshUsage() {
 }
 
 void AgentSessionsSectionView::refresh() {
-    refreshUsage();
     auto sessions = sources_.sessions ? sources_.sessions() : std::vector<AgentSession>{};
+    showUsage(somethingWaitsIn(sessions));
     if (!sessions.empty() && list_) {
         list_->setSessions(std::move(sessions));
         return;

@@ -182,6 +182,9 @@ public:
 // new session.
 struct AgentsSectionSources {
     std::function<std::vector<AgentSession>()> sessions;  // in the island's order
+    // Whether any session wants the person, answered without copying the sessions; when absent
+    // it is read from `sessions`.
+    std::function<bool()> somethingWaits;
     std::function<void()> startClaudeSession;
     AgentsWidgetModel* agents = nullptr;
     std::function<std::optional<UsageSnapshot>()> usage;
@@ -210,6 +213,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showUsage(bool somethingWaits);
+
     AgentsSectionSources sources_;
     QVBoxLayout* layout_;
     QWidget* usageRow_;

@@ -194,7 +194,19 @@ void IslandExpandedView::setScreen(ExpandedIslandScreen screen) {
     rebuild();
 }
 
-void IslandExpandedView::refresh() { rebuild(); }
+void IslandExpandedView::refresh() {
+    if (outOfSight_) {
+        staleWhileAway_ = true;
+        return;
+    }
+    rebuild();
+}
+
+void IslandExpandedView::setOutOfSight(bool outOfSight) {
+    if (outOfSight == outOfSight_) return;
+    outOfSight_ = outOfSight;
+    if (!outOfSight_ && staleWhileAway_) rebuild();
+}
 
 PanelStackContent IslandExpandedView::stackContent() const {
     // Dictation does not reach the island yet; only a collapse it holds through can own the panel.
@@ -292,6 +304,7 @@ QWidget* IslandExpandedView::promptBar() const {
 }
 
 void IslandExpandedView::rebuild() {
+    staleWhileAway_ = false;
     // The section views step out of the containers about to go, so that they outlive them.
     for (auto& [key, view] : sections_)
         if (view) {

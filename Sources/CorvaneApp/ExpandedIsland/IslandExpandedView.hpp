@@ -68,8 +68,13 @@ public:
                        ExpandedIslandScreen screen, QWidget* parent = nullptr);
 
     void setScreen(ExpandedIslandScreen screen);
-    // Reads the registry, the sessions and the flags again.
+    // Reads the registry, the sessions and the flags again; while out of sight, only notes that it
+    // has to once the island opens.
     void refresh();
+    // Out of sight (the island compact or hidden) the content is not rebuilt on every change, only
+    // once when it comes back into sight.
+    void setOutOfSight(bool outOfSight);
+    bool isOutOfSight() const { return outOfSight_; }
 
     IslandTopBar* topBar() const { return topBar_; }
     PanelStackContent stackContent() const;
@@ -138,6 +143,8 @@ private:
     // it its own state, from one render to the next.
     std::map<std::string, QPointer<QWidget>> sections_;
     std::map<std::string, QPointer<QWidget>> placedNow_;
+    bool outOfSight_ = false;
+    bool staleWhileAway_ = false;
 
     // Entering or leaving the arrange mode: the old content's picture fades out over the new.
     std::optional<MotionCurve> arrangeCurve_;

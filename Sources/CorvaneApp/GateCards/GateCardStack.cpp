@@ -40,7 +40,7 @@ void GateCardStack::refresh() {
     auto* column = static_cast<QVBoxLayout*>(layout());
     std::vector<std::string> order;
     std::map<std::string, QPointer<PermissionCardView>> kept;
-    for (const AgentSession& session : model_.state().ordered()) {
+    for (const AgentSession& session : model_.order().sessions()) {
         if (!session.pendingPermission) continue;
         order.push_back(session.id);
         QPointer<PermissionCardView> view = card(session.id);

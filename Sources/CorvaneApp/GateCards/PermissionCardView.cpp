@@ -66,7 +66,7 @@ void PermissionCardView::setKeyboardHeld(bool held) {
 }
 
 bool PermissionCardView::computeOwnsKeys() const {
-    auto focused = model_.state().focusedGate();
+    auto focused = model_.order().focusedGate();
     return focused && focused->requestID == request_.id;
 }
 

@@ -4,20 +4,18 @@
 
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
-#include "Sessions/SessionState.hpp"
+#include "Sessions/SessionOrder.hpp"
 
 namespace corvane {
 
-CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnvironment& env,
+CompactIslandInput compactIslandInput(const SessionOrder* sessions, const IslandEnvironment& env,
                                       const IslandUiState& ui) {
     CompactIslandInput input;
     input.agentsEnabled = env.agents && env.agents->isEnabled();
-    if (state) {
-        const auto sessions = state->ordered();
-        input.attentionCount = state->attentionCount();
-        input.sessionCount = int64_t(sessions.size());
-        input.anyRunning = std::any_of(sessions.begin(), sessions.end(),
-                                       [](const AgentSession& s) { return s.status == SessionStatus::running; });
+    if (sessions) {
+        input.attentionCount = sessions->attentionCount();
+        input.sessionCount = int64_t(sessions->count());
+        input.anyRunning = sessions->anyRunning();
     }
     input.completionTick = ui.tab().completionTick();
     input.now = ui.tab().islandNow();

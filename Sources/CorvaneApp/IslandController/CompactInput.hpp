@@ -6,11 +6,11 @@
 namespace corvane {
 
 class IslandUiState;
-class SessionState;
+class SessionOrder;
 
-// The facts the compact island chooses from, read from the session table, the neighbours that are
+// The facts the compact island chooses from, read from the session table's order index, the neighbours that are
 // there and the island's UI state. A neighbour that is absent contributes nothing. Pure reading.
-CompactIslandInput compactIslandInput(const SessionState* state, const IslandEnvironment& environment,
+CompactIslandInput compactIslandInput(const SessionOrder* sessions, const IslandEnvironment& environment,
                                       const IslandUiState& ui);
 
 }  // namespace corvane

@@ -1,4 +1,6 @@
 // The short tick on the compact island when an agent session finishes a turn.
+#include <algorithm>
+
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
@@ -14,22 +16,40 @@ constexpr double tickSeconds = 3;
 
 void IslandController::pulseTickOnCompletions() {
     if (!env_.model) return;
-    // Display order, so that of several sessions finishing at once the same one always ticks.
-    const std::vector<AgentSession> ordered = env_.model->state().ordered();
-    std::map<std::string, AgentSession> current;
-    for (const AgentSession& session : ordered) current.emplace(session.id, session);
-    const AgentSession* finished = nullptr;
-    for (const AgentSession& session : ordered) {
-        const auto known = knownSessions_.find(session.id);
-        if (session.finishedTurn(known == knownSessions_.end() ? nullptr : &known->second)) {
-            finished = &session;
-            break;
-        }
-    }
-    if (!finished) {
-        knownSessions_ = std::move(current);
+    const SessionOrder& order = env_.model->order();
+    // Only the sessions changed since the last recompute can have finished a turn; the first
+    // recompute learns every session's turns.
+    std::vector<std::string> changed;
+    changed.swap(changedSessions_);
+    if (!knowsSessions_) {
+        knowsSessions_ = true;
+        for (const AgentSession& session : order.sessions()) knownTurns_[session.id] = session.turns;
         return;
     }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // Display order, so that of several sessions finishing at once the same one always ticks.
+    const AgentSession* finished = nullptr;
+    std::optional<size_t> finishedPlace;
+    AgentSession previous;  // finishing a turn reads only the turns it had
+    for (const std::string& id : changed) {
+        const AgentSession* session = order.find(id);
+        const auto known = knownTurns_.find(id);
+        if (!session) {
+            if (known != knownTurns_.end()) knownTurns_.erase(known);
+            continue;
+        }
+        if (known != knownTurns_.end()) previous.turns = known->second;
+        if (session->finishedTurn(known == knownTurns_.end() ? nullptr : &previous)) {
+            const size_t place = order.place(*session);
+            if (!finishedPlace || place < *finishedPlace) {
+                finished = session;
+                finishedPlace = place;
+            }
+        }
+        knownTurns_[id] = session->turns;
+    }
+    if (!finished) return;
     const std::string label = finished->id.substr(0, 8) + " " + std::string(toString(finished->status));
     const Date now = services_.clock->now();
     if (!finished->finishIsNews(now))
@@ -44,7 +64,6 @@ void IslandController::pulseTickOnCompletions() {
         // The compact island's slots read the tick: recompute them without it.
         self->apply();
     });
-    knownSessions_ = std::move(current);
 }
 
 }  // namespace corvane

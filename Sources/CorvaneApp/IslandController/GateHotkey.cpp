@@ -12,7 +12,7 @@ void IslandController::focusPendingGate() {
         return;
     }
     uiState_->tab().setSelectedTab(IslandTab::agents);
-    const int64_t attention = env_.model ? env_.model->state().attentionCount() : 0;
+    const int64_t attention = env_.model ? env_.model->order().attentionCount() : 0;
     hoverSuppressed_ = false;
     if (attention < 1) {
         stickyExpand_ = true;

@@ -64,12 +64,12 @@ bool sameMeasures(const ExpandedIslandScreen& a, const ExpandedIslandScreen& b) 
            a.panelWidth == b.panelWidth && a.tightening == b.tightening;
 }
 
-int sessionCount(const AppModel* model) { return model ? int(model->state().sessions.size()) : 0; }
+int sessionCount(const AppModel* model) { return model ? int(model->order().count()) : 0; }
 
 // What the open island's stack is built from beyond its screen: how many sessions there are and
 // how many of them wait for the person.
 std::pair<int, int64_t> sessionTally(const AppModel* model) {
-    return {sessionCount(model), model ? model->state().attentionCount() : 0};
+    return {sessionCount(model), model ? model->order().attentionCount() : 0};
 }
 
 const char* name(DropPocket::Phase phase) {
@@ -209,10 +209,12 @@ void IslandController::buildPanel() {
     };
 }
 
-void IslandController::refreshContents() {
+void IslandController::refreshContents(IslandPresentation presentation) {
     for (CompactSide* side : {leading_.data(), trailing_.data()})
         if (side) side->refresh();
     if (!content_) return;
+    // Before the panel is placed, so that an opening island measures content that is current.
+    if (expanded_) expanded_->setOutOfSight(presentation != IslandPresentation::expanded);
     const ExpandedIslandScreen measures = expandedScreen(targetScreen(), env_.appearance);
     const auto sessions = sessionTally(env_.model);
     static const ExpandedIslandScreen none{-1, -1, -1, -1, -1};
@@ -259,6 +261,9 @@ void IslandController::wireModels() {
                 },
                 Qt::QueuedConnection);
         });
+        connect(env_.model, &AppModel::sessionsChanged, this, [self](const std::vector<std::string>& ids) {
+            if (self) self->changedSessions_.insert(self->changedSessions_.end(), ids.begin(), ids.end());
+        });
         connect(env_.model, &AppModel::navigatedAway, this, &IslandController::collapseExplicitly);
     }
     if (env_.usageAlerts) connect(env_.usageAlerts, &UsageAlertModel::noticeChanged, this, &IslandController::apply);
@@ -266,7 +271,9 @@ void IslandController::wireModels() {
 }
 
 CompactIslandInput IslandController::compactInput() const {
-    return compactIslandInput(env_.model ? &env_.model->state() : nullptr, env_, *uiState_);
+    // Within one recompute every reader gets the input its pass read.
+    if (applyingInput_) return *applyingInput_;
+    return compactIslandInput(env_.model ? &env_.model->order() : nullptr, env_, *uiState_);
 }
 
 std::optional<ScreenFacts> IslandController::measuredScreen() const {
@@ -364,8 +371,6 @@ std::optional<PanelScreen> IslandController::targetPanelScreen() const {
 
 // What one recompute has read and decided so far, handed from step to step.
 struct IslandController::Pass {
-    SessionState empty;
-    const SessionState* state = nullptr;
     int64_t attention = 0;
     std::vector<IslandTab> tabs;
     bool tabsKnown = false;
@@ -384,11 +389,11 @@ struct IslandController::Pass {
 
 void IslandController::apply() {
     ++applyCount_;
+    applyingInput_.reset();
     pulseTickOnCompletions();
     Pass pass;
-    pass.state = env_.model ? &env_.model->state() : &pass.empty;
     keepClockMoving();
-    followWorkingFolders(*pass.state);
+    followWorkingFolders();
     followWaitingRequests(pass);
     keepSelectedTabShown(pass);
     chooseTabWhenOpenedByHand(pass);
@@ -397,12 +402,13 @@ void IslandController::apply() {
     readPointerAtTop(pass);
     resolvePresentation(pass);
     traceSlots(pass);
-    refreshContents();
+    refreshContents(pass.presentation);
     keepClosingDropBox(pass);
     traceApply(pass);
     placeWindows(pass);
     scheduleDeadlines(pass);
     rememberPass(pass);
+    applyingInput_.reset();
 }
 
 // Timed windows keep the compact content's clock moving.
@@ -410,19 +416,16 @@ void IslandController::keepClockMoving() {
     if (islandWindows().anyOpen(uiState_->tab().islandNow())) uiState_->tab().setIslandNow(services_.clock->now());
 }
 
-// The working folders, in the sessions' order.
-void IslandController::followWorkingFolders(const SessionState& state) {
+// The sessions' working folders, each once.
+void IslandController::followWorkingFolders() {
     if (!env_.repository) return;
-    std::vector<std::string> folders;
-    for (const auto& session : state.ordered())
-        if (session.cwd) folders.push_back(*session.cwd);
-    env_.repository->update(folders);
+    env_.repository->update(env_.model ? env_.model->order().workingFolders() : std::vector<std::string>{});
 }
 
 // A new request pins the island on the agents tab; the last one settled lets it go.
 void IslandController::followWaitingRequests(Pass& pass) {
-    pass.attention = pass.state->attentionCount();
-    const auto promoted = pass.state->promotedGate(lastCards_);
+    pass.attention = env_.model ? env_.model->order().attentionCount() : 0;
+    const auto promoted = env_.model ? env_.model->order().promotedGate(lastCards_) : std::nullopt;
     if (lastAttention_ < pass.attention) {
         stickyExpand_ = true;
         uiState_->tab().setSelectedTab(IslandTab::agents);
@@ -451,6 +454,7 @@ void IslandController::keepSelectedTabShown(Pass& pass) {
 // Opened by hand during a call with nothing waiting, the island shows the dashboard.
 void IslandController::chooseTabWhenOpenedByHand(Pass& pass) {
     pass.input = compactInput();
+    applyingInput_ = pass.input;
     if (!openingByHand_) return;
     openingByHand_ = false;
     if (pass.attention == 0 && applied_ != IslandPresentation::expanded && CompactIsland::showsMeeting(pass.input) &&
@@ -557,7 +561,7 @@ void IslandController::scheduleDeadlines(const Pass& pass) {
 
 // What the next recompute compares against; the drag hint follows the result.
 void IslandController::rememberPass(const Pass& pass) {
-    lastCards_ = pass.state->shownCards();
+    lastCards_ = env_.model ? env_.model->order().shownCards() : SessionState::ShownCards{};
     lastAttention_ = pass.attention;
     updateDragHint();
 }
@@ -626,7 +630,7 @@ void IslandController::syncKeyboardHeld() {
 }
 
 void IslandController::takeKeyboardForAnswer() {
-    if (applied_ != IslandPresentation::expanded || !env_.model || env_.model->state().attentionCount() <= 0) return;
+    if (applied_ != IslandPresentation::expanded || !env_.model || env_.model->order().attentionCount() <= 0) return;
     gateHoldsKeyboard_ = true;
     if (PanelWindow* window = notch_ ? notch_->window() : nullptr) window->setRefusesKeyStatus(false);
     if (notch_) notch_->takeKeyboard();
@@ -671,13 +675,13 @@ void IslandController::togglePanel() {
 void IslandController::announceGate(const std::optional<std::string>& sessionID) {
     if (!services_.speech || !services_.screenReader || !env_.model) return;
     if (!services_.screenReader->screenReaderRuns()) return;
-    const SessionState& state = env_.model->state();
+    const SessionOrder& order = env_.model->order();
     std::optional<std::string> id = sessionID;
     if (!id)
-        if (auto focused = state.focusedGate()) id = focused->sessionID;
+        if (auto focused = order.focusedGate()) id = focused->sessionID;
     if (!id) return;
-    for (const AgentSession& session : state.ordered()) {
-        if (session.id != *id) continue;
+    if (const AgentSession* found = order.find(*id)) {
+        const AgentSession& session = *found;
         if (!session.pendingPermission) return;
         const PermissionRequest& request = *session.pendingPermission;
         const std::optional<std::string> hotkey = env_.agents ? env_.agents->gateHotkeyName() : std::nullopt;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
@@ -22,6 +23,7 @@
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
+#include "Island/CompactIsland.hpp"
 #include "Island/IslandPresentation.hpp"
 #include "Sessions/SessionState.hpp"
 
@@ -206,7 +208,7 @@ private:
     // apply()'s steps, in the order they run.
     struct Pass;
     void keepClockMoving();
-    void followWorkingFolders(const SessionState& state);
+    void followWorkingFolders();
     void followWaitingRequests(Pass& pass);
     void keepSelectedTabShown(Pass& pass);
     void chooseTabWhenOpenedByHand(Pass& pass);
@@ -233,7 +235,7 @@ private:
     void watchKeyboardHolder();
     // Brings the drawn contents up to date with the models: the two sides, and the open island
     // when its screen, the number of sessions or of those waiting changed.
-    void refreshContents();
+    void refreshContents(IslandPresentation presentation);
     void wireModels();
     IslandWindows islandWindows() const;
     CompactIslandInput compactInput() const;
@@ -301,6 +303,8 @@ private:
     std::optional<IslandPresentation> applied_;
     std::optional<DropPocket::Phase> dropPocket_;
     int applyCount_ = 0;
+    // The compact input read once by the recompute under way, for every side that asks during it.
+    std::optional<CompactIslandInput> applyingInput_;
     bool applyQueued_ = false;
 
     std::unique_ptr<IslandClock::Task> lingerTask_;
@@ -320,8 +324,11 @@ private:
     bool fullScreenStandIn_ = false;
     std::list<std::unique_ptr<IslandClock::Task>> pending_;
 
-    // The sessions as of the last recompute, and the end of the current completion tick.
-    std::map<std::string, AgentSession> knownSessions_;
+    // The turns of each session as of the last recompute, the sessions changed since, and the end of
+    // the current completion tick.
+    std::unordered_map<std::string, int64_t> knownTurns_;
+    std::vector<std::string> changedSessions_;
+    bool knowsSessions_ = false;
     std::unique_ptr<IslandClock::Task> tickTask_;
     std::unique_ptr<IslandPointer> pointer_;
     std::unique_ptr<IslandMoveListener> moveListener_;

@@ -98,7 +98,7 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
     QPointer<AppModel> model(&agents_);
     AgentsWidgetSource source;
     source.isEnabled = [self] { return self && self->agentsWidget_->isEnabled(); };
-    source.waitsForPerson = [model] { return model && model->state().attentionCount() > 0; };
+    source.waitsForPerson = [model] { return model && model->order().attentionCount() > 0; };
     source.noHooksInstalled = [self] {
         return self &&
                std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(self->agentsWidget_->basis().value);
@@ -109,7 +109,12 @@ AgentsWidgetSource AgentsWidgets::agentsSource() {
         if (!self || !model) return new QWidget(parent);
         const RepositoryLookup branches = repositoryLookup(*self->repositories_);
         AgentsSectionSources sources;
-        sources.sessions = [model] { return model ? model->state().ordered() : std::vector<AgentSession>{}; };
+        sources.sessions = [model] {
+            std::vector<AgentSession> sessions;
+            if (model) sessions.assign(model->order().sessions().begin(), model->order().sessions().end());
+            return sessions;
+        };
+        sources.somethingWaits = [model] { return model && model->order().attentionCount() > 0; };
         sources.startClaudeSession = [model] {
             if (model) model->startClaudeSession();
         };

@@ -88,16 +88,21 @@ std::optional<HookDirective> readDirective(int fd, double timeout) {
 
 std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
                                   bool awaitDirective, double timeout, const UnixSocketClientOptions& options) {
+    const auto unreachable = [&options](SocketError error) -> std::optional<HookDirective> {
+        if (!options.unreachable) throw error;
+        *options.unreachable = error.errorNumber();
+        return std::nullopt;
+    };
     UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket) throw SocketError::create(errno);
+    if (!socket) return unreachable(SocketError::create(errno));
     const int fd = socket.get();
 
     sockaddr_un address = makeSocketAddress(path);
-    if (!limitSendingTo(fd, deadlineIn(kConnectDeadline))) throw SocketError::connect(errno);
+    if (!limitSendingTo(fd, deadlineIn(kConnectDeadline))) return unreachable(SocketError::connect(errno));
     for (;;) {
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
         if (errno == EINTR) continue;
-        throw SocketError::connect(errno);
+        return unreachable(SocketError::connect(errno));
     }
 
     // Only an application of our own user may see the agent's hook call and answer it; for any

@@ -16,6 +16,10 @@ struct UnixSocketClientOptions {
     // Reads the user id of the listening process (SO_PEERCRED gives the user that called
     // listen()); nullopt when it cannot be read. Tests replace it.
     std::function<std::optional<uid_t>(int fd)> peerUser;
+    // Where set, a socket that cannot be made or reached is reported here (its errno) with a
+    // nullopt return instead of a SocketError: the hook tool's common case when no application
+    // runs, kept off the exception path, whose first use is slow in a static binary.
+    int* unreachable = nullptr;
 };
 
 // The hook tool's end of the bridge: one synchronous call per hook event.
@@ -26,8 +30,9 @@ namespace UnixSocketClient {
 // `timeout` seconds for the first directive.
 // Returns that directive, or nullopt (an ack, a close, a time-out, a failed write or read, a
 // malformed reply, a listener of another user: then nothing is written at all).
-// Throws SocketError (create, pathTooLong, connect; EAGAIN past the connect deadline) before
-// anything is written, and the codec's
+// Throws SocketError (create, pathTooLong, connect; EAGAIN past the connect deadline; create and
+// connect reported through `options.unreachable` instead where it is set) before anything is
+// written, and the codec's
 // error for an envelope that cannot be encoded. The socket is always closed before returning.
 std::optional<HookDirective> send(const std::string& path, const std::vector<BridgeEnvelope>& envelopes,
                                   bool awaitDirective, double timeout, const UnixSocketClientOptions& options = {});

@@ -102,7 +102,8 @@ std::optional<ProcessSnapshot> ProcessSnapshot::capture(const std::filesystem::p
     return ProcessSnapshot(entries);
 }
 
-ProcessSnapshot ProcessSnapshot::captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc) {
+ProcessSnapshot ProcessSnapshot::captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc,
+                                                 const std::function<bool(const Entry&)>& stopAt) {
     ProcessSnapshot snapshot;
     auto current = read(pid, proc);
     if (!current) return snapshot;
@@ -112,7 +113,9 @@ ProcessSnapshot ProcessSnapshot::captureAncestry(int32_t pid, int maxHops, const
         auto entry = read(parent, proc);
         if (!entry) break;
         int32_t next = entry->ppid;
+        const bool found = stopAt && stopAt(*entry);
         snapshot.byPID.emplace(parent, std::move(*entry));
+        if (found) break;
         parent = next;
     }
     return snapshot;

@@ -36,8 +36,10 @@ struct ProcessSnapshot {
 
     // Only `pid` and its ancestors, at most `maxHops` of them, read one by one up the parent chain:
     // enough for ancestor(pid, maxHops, …) without reading the whole table. Empty when `pid`
-    // cannot be read.
-    static ProcessSnapshot captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc = "/proc");
+    // cannot be read. With `stopAt`, reading ends at the first ancestor it accepts, which is then
+    // the last entry: a caller after one ancestor need not read the ones above it.
+    static ProcessSnapshot captureAncestry(int32_t pid, int maxHops, const std::filesystem::path& proc = "/proc",
+                                           const std::function<bool(const Entry&)>& stopAt = {});
 
     // One process read from `proc`; nullopt when it is gone, unreadable or a kernel thread.
     static std::optional<Entry> read(int32_t pid, const std::filesystem::path& proc = "/proc");

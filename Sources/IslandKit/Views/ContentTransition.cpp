@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace corvane {
@@ -33,19 +34,97 @@ void blurPass(const QImage& from, QImage& to, const std::vector<double>& kernel,
     }
 }
 
-}  // namespace
-
-QImage gaussianBlurred(const QImage& image, double radius, int* margin) {
-    if (radius <= 0 || image.isNull()) {
-        if (margin) *margin = 0;
-        return image;
-    }
+std::vector<double> gaussianKernel(double radius) {
     const double sigma = radius / 2;
     const int reach = int(std::ceil(sigma * 3));
     std::vector<double> kernel(2 * reach + 1);
     double sum = 0;
     for (int k = -reach; k <= reach; ++k) sum += kernel[k + reach] = std::exp(-(k * k) / (2 * sigma * sigma));
     for (double& weight : kernel) weight /= sum;
+    return kernel;
+}
+
+// The two passes over an alpha plane of `width` × `height`. Every output sums its taps in the same
+// order as blurPass and skips the same ones (a tap beyond the edge) or adds nothing in their place
+// (a zero tap), so the values are the same to the last bit.
+void shadeAcross(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int width, int height,
+                 const std::vector<double>& kernel) {
+    const int reach = int(kernel.size() / 2);
+    std::vector<double> sums(width);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = from.data() + size_t(y) * width;
+        uint8_t* out = to.data() + size_t(y) * width;
+        if (std::all_of(row, row + width, [](uint8_t alpha) { return alpha == 0; })) {
+            std::fill_n(out, width, uint8_t(0));
+            continue;
+        }
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int k = -reach; k <= reach; ++k) {
+            const double weight = kernel[k + reach];
+            const int first = std::max(0, -k), last = std::min(width, width - k);
+            for (int x = first; x < last; ++x) sums[x] += row[x + k] * weight;
+        }
+        for (int x = 0; x < width; ++x) out[x] = uint8_t(std::lround(sums[x]));
+    }
+}
+
+void shadeDown(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int width, int height,
+               const std::vector<double>& kernel) {
+    const int reach = int(kernel.size() / 2);
+    std::vector<bool> empty(height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = from.data() + size_t(y) * width;
+        empty[y] = std::all_of(row, row + width, [](uint8_t alpha) { return alpha == 0; });
+    }
+    std::vector<double> sums(width);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int k = -reach; k <= reach; ++k) {
+            const int source = y + k;
+            if (source < 0 || source >= height || empty[source]) continue;
+            const double weight = kernel[k + reach];
+            const uint8_t* row = from.data() + size_t(source) * width;
+            for (int x = 0; x < width; ++x) sums[x] += row[x] * weight;
+        }
+        uint8_t* out = to.data() + size_t(y) * width;
+        for (int x = 0; x < width; ++x) out[x] = uint8_t(std::lround(sums[x]));
+    }
+}
+
+}  // namespace
+
+QImage gaussianBlurredShade(const QImage& image, double radius, int* margin) {
+    if (radius <= 0 || image.isNull()) {
+        if (margin) *margin = 0;
+        return image;
+    }
+    const std::vector<double> kernel = gaussianKernel(radius);
+    const int reach = int(kernel.size() / 2);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width() + 2 * reach, height = source.height() + 2 * reach;
+    std::vector<uint8_t> plane(size_t(width) * height, 0), across(plane.size());
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < source.width(); ++x) plane[size_t(y + reach) * width + x + reach] = uint8_t(qAlpha(row[x]));
+    }
+    shadeAcross(plane, across, width, height, kernel);
+    shadeDown(across, plane, width, height, kernel);
+    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) row[x] = qRgba(0, 0, 0, plane[size_t(y) * width + x]);
+    }
+    if (margin) *margin = reach;
+    return result;
+}
+
+QImage gaussianBlurred(const QImage& image, double radius, int* margin) {
+    if (radius <= 0 || image.isNull()) {
+        if (margin) *margin = 0;
+        return image;
+    }
+    const std::vector<double> kernel = gaussianKernel(radius);
+    const int reach = int(kernel.size() / 2);
 
     QImage padded(image.width() + 2 * reach, image.height() + 2 * reach, QImage::Format_ARGB32_Premultiplied);
     padded.fill(Qt::transparent);

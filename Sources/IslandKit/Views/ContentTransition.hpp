@@ -19,6 +19,9 @@ namespace corvane {
 // The picture grows by the blur's reach on every side, so edges fade into transparency instead of
 // smearing the border colour; `margin` tells by how much.
 QImage gaussianBlurred(const QImage& image, double radius, int* margin = nullptr);
+// The same blur of a picture in black and transparency only (a shadow's silhouette), computed on
+// its alpha alone and skipping empty rows: the same pixels, several times faster.
+QImage gaussianBlurredShade(const QImage& image, double radius, int* margin = nullptr);
 
 // A widget as it draws itself, on a clear ground: what lies behind it (the island's black, a card)
 // shows through where it would on screen. `QWidget::grab()` would paint the palette's light window

@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <cmath>
 
-#include "IslandKit/Views/ContentTransition.hpp"
 #include "IslandKit/Views/FloatingIslandView.hpp"
 #include "IslandKit/Views/IslandView.hpp"
 
@@ -15,6 +14,12 @@ namespace {
 
 // The shadow is blurred at half resolution: it is soft anyway, and a wide blur is costly per frame.
 constexpr double kShadowScale = 0.5;
+
+// Everything the shadow of `outline` may darken: the silhouette's margin and the blur's reach.
+QRect shadowReach(const QPainterPath& outline, double radius) {
+    const double reach = std::max(0.0, radius) * 4 + 6;
+    return outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+}
 
 }  // namespace
 
@@ -36,7 +41,7 @@ IslandContentView::IslandContentView(IslandPanel& presenter, const PanelStyle& r
     connect(&presenter_, &IslandPanel::stateChanged, this, [this] { updateShadow(false); });
     connect(&presenter_, &IslandPanel::isHoveringChanged, this, [this] { updateShadow(true); });
     for (MotionAnimation* value : {&opacity_, &radius_})
-        connect(value, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(value, &QVariantAnimation::valueChanged, this, &IslandContentView::repaintShadow);
     const IslandShadow shadow = shadowTarget();
     opacity_.jumpTo(shadow.opacity);
     radius_.jumpTo(shadow.radius);
@@ -67,7 +72,14 @@ void IslandContentView::islandMoved() {
     if (outline == drawnOutline_) return;
     drawnOutline_ = outline;
     presenter_.setIslandOutline(face_->inputPath().translated(face_->pos()));
-    update();
+    repaintShadow();
+}
+
+// Only where the shadow was and where it is now: the rest of the window keeps its pixels.
+void IslandContentView::repaintShadow() {
+    const QRect reach = shadowReach(drawnOutline_, std::max(radius_.value(), radius_.target()));
+    update(reach.united(shadowPainted_));
+    shadowPainted_ = reach;
 }
 
 void IslandContentView::settle() {
@@ -101,33 +113,19 @@ bool IslandContentView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void IslandContentView::paintEvent(QPaintEvent*) {
+void IslandContentView::paintEvent(QPaintEvent* event) {
     const double opacity = opacity_.value();
     const double radius = radius_.value();
     if (opacity <= 0.001 || drawnOutline_.isEmpty()) return;
-    // The island's silhouette, blurred, in black at the shadow's opacity, centred on the island.
-    const double reach = std::max(0.0, radius) * 2 + 2;
-    const QRectF bounds = drawnOutline_.boundingRect().adjusted(-reach, -reach, reach, reach);
-    const QSize size(int(std::ceil(bounds.width() * kShadowScale)), int(std::ceil(bounds.height() * kShadowScale)));
-    if (size.isEmpty()) return;
-    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
-    silhouette.fill(Qt::transparent);
-    {
-        QPainter painter(&silhouette);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(kShadowScale, kShadowScale);
-        painter.translate(-bounds.topLeft());
-        painter.fillPath(drawnOutline_, Qt::black);
-    }
-    int margin = 0;
-    const QImage blurred = gaussianBlurred(silhouette, radius * kShadowScale, &margin);
+    // The island's silhouette, blurred, in black at the shadow's opacity, centred on the island;
+    // blurred again only when its shape or radius changed.
+    if (!event->region().intersects(shadowReach(drawnOutline_, radius))) return;
+    const IslandShadowPicture& shadow = shadow_.picture(drawnOutline_, radius, kShadowScale);
+    if (shadow.image.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(std::min(1.0, opacity));
-    const double m = margin / kShadowScale;
-    painter.drawImage(
-        QRectF(bounds.left() - m, bounds.top() - m, blurred.width() / kShadowScale, blurred.height() / kShadowScale),
-        blurred);
+    painter.drawImage(shadow.at, shadow.image);
 }
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Views/IslandFace.hpp"
+#include "IslandKit/Views/IslandShadowPicture.hpp"
 #include "IslandKit/Views/IslandShape.hpp"
 
 namespace corvane {
@@ -28,6 +29,8 @@ public:
     // The shadow the table gives for the presenter now, and the one drawn at this moment.
     IslandShadow shadowTarget() const;
     IslandShadow shadowNow() const { return {opacity_.value(), radius_.value()}; }
+    // How many times the shadow was blurred since the view was made.
+    int shadowBlurs() const { return shadow_.blurs(); }
     // Puts every motion at its end at once.
     void settle();
 
@@ -40,6 +43,7 @@ protected:
 private:
     void updateShadow(bool hoverChange);
     void islandMoved();
+    void repaintShadow();
 
     IslandPanel& presenter_;
     PanelStyle style_;
@@ -47,6 +51,8 @@ private:
     MotionAnimation opacity_;
     MotionAnimation radius_;
     QPainterPath drawnOutline_;
+    IslandShadowCache shadow_;
+    QRect shadowPainted_;
     QPointer<QWindow> watchedWindow_;
 };
 

@@ -374,6 +374,29 @@ TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
     EXPECT_TRUE(texts.contains(u("Working")) || texts.contains(u("Running"))) << texts.join(u("|")).toStdString();
 }
 
+TEST_F(ExpandedIslandViews, OutOfSightRefreshesWaitUntilTheIslandOpens) {
+    uiState.setSelectedTab(IslandTab::agents);
+    sessions = {running("s1", "Fix the login form")};
+    auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
+    test::PictureHost host(&view, 640);
+    const auto label = [&] { return view.topBar()->tabButton(IslandTab::agents)->accessibleName(); };
+    EXPECT_EQ(label(), u("Agents, 1 session"));
+
+    view.setOutOfSight(true);
+    QWidget* const content = view.tabContent();
+    sessions.push_back(running("s2", "Write the release notes"));
+    view.refresh();
+    EXPECT_EQ(view.tabContent(), content) << "nothing is rebuilt while nobody sees it";
+    EXPECT_EQ(label(), u("Agents, 1 session"));
+
+    view.setOutOfSight(false);
+    EXPECT_NE(view.tabContent(), content);
+    EXPECT_EQ(label(), u("Agents, 2 sessions"));
+    QWidget* const shown = view.tabContent();
+    view.setOutOfSight(false);
+    EXPECT_EQ(view.tabContent(), shown) << "in sight and current: no second rebuild";
+}
+
 TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOverflow) {
     auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
     test::PictureHost host(&view, 640);

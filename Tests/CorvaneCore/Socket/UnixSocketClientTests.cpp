@@ -59,6 +59,23 @@ TEST_F(UnixSocketClientTest, WithNoApplicationConnectFailsAndNoDescriptorStaysOp
     EXPECT_EQ(test::openDescriptorCount(), before);
 }
 
+TEST_F(UnixSocketClientTest, WithNoApplicationTheErrorCanComeBackWithoutAThrow) {
+    const size_t before = test::openDescriptorCount();
+    int unreachable = 0;
+    UnixSocketClientOptions options;
+    options.unreachable = &unreachable;
+    EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 1, options), std::nullopt);
+    EXPECT_EQ(unreachable, ENOENT);
+
+    int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = makeSocketAddress(path);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+    EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 1, options), std::nullopt);
+    EXPECT_EQ(unreachable, ECONNREFUSED);
+    EXPECT_EQ(test::openDescriptorCount(), before);
+}
+
 TEST_F(UnixSocketClientTest, APathOf104BytesIsRefusedBeforeConnecting) {
     std::string tooLong = "/" + std::string(103, 'p');
     try {

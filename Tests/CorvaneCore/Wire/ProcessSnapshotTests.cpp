@@ -120,6 +120,14 @@ TEST_F(ProcessSnapshotFileTests, AncestryReadsOnlyTheChain) {
                   full.ancestor(13, hops, isA));
     }
     EXPECT_TRUE(ProcessSnapshot::captureAncestry(999, 8, proc.root()).byPID.empty());
+
+    // Stopping at the wanted ancestor reads nothing above it and finds the same one.
+    auto isB = [](const Entry& e) { return e.command == "b"; };
+    auto stopped = ProcessSnapshot::captureAncestry(13, 8, proc.root(), isB);
+    EXPECT_EQ(stopped.byPID.size(), 3u) << "13, 12, 11";
+    EXPECT_FALSE(stopped.entry(10));
+    EXPECT_EQ(stopped.ancestor(13, 8, isB), full.ancestor(13, 8, isB));
+    EXPECT_EQ(ProcessSnapshot::captureAncestry(13, 8, proc.root(), isA).byPID.size(), 4u);
 }
 
 TEST(ProcessSnapshotTests, AncestorWalk) {

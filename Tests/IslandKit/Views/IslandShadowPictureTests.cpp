@@ -1,0 +1,132 @@
+// The island's shadow picture: the cached one against the silhouette blurred afresh.
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "IslandKit/Views/ContentTransition.hpp"
+#include "IslandKit/Views/IslandShadowPicture.hpp"
+#include "IslandKit/Views/IslandShape.hpp"
+
+namespace corvane {
+namespace {
+
+// The shadow blurred afresh, as the island did on every paint: the silhouette drawn from the
+// outline's bounds (moved to the origin, so that where the island stands does not change how its
+// curves are rasterised), blurred with the kit's general blur.
+IslandShadowPicture freshShadow(const QPainterPath& placed, double radius, double scale) {
+    const QPointF origin = placed.boundingRect().topLeft();
+    const QPainterPath outline = placed.translated(-origin);
+    const double reach = std::max(0.0, radius) * 2 + 2;
+    const QRectF bounds = outline.boundingRect().adjusted(-reach, -reach, reach, reach);
+    QImage silhouette(QSize(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale))),
+                      QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter painter(&silhouette);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.translate(-bounds.topLeft());
+        painter.fillPath(outline, Qt::black);
+    }
+    int margin = 0;
+    QImage blurred = gaussianBlurred(silhouette, radius * scale, &margin);
+    const double m = margin / scale;
+    return {blurred, QRectF(origin.x() + bounds.left() - m, origin.y() + bounds.top() - m, blurred.width() / scale,
+                            blurred.height() / scale)};
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.size() == b.size() && a.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                                       b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+struct ShadowCase {
+    const char* name;
+    IslandShape shape;
+    QRectF rect;  // whole-pixel corners, as the island's face places it
+    double radius;
+    double scale;
+};
+
+TEST(IslandShadowPictureTest, TheCachedShadowIsPixelEqualToAFreshBlur) {
+    const std::vector<ShadowCase> cases = {
+        {"compact", {6, 14}, {300, 0, 220, 37}, 10, 0.5},
+        {"open", {19, 24}, {20, 0, 640, 420}, 10, 0.5},
+        {"hovered", {6, 14}, {301, 0, 230, 38}, IslandShadow::largestRadius, 0.5},
+        {"full scale", {10, 20}, {40, 3, 300, 120}, 7.5, 1},
+        {"no blur", {6, 14}, {300, 0, 220, 37}, 0, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IslandShadowCache cache;
+        const QPainterPath outline = c.shape.path(c.rect);
+        const IslandShadowPicture fresh = freshShadow(outline, c.radius, c.scale);
+        const IslandShadowPicture& cached = cache.picture(outline, c.radius, c.scale);
+        EXPECT_TRUE(samePixels(cached.image, fresh.image));
+        EXPECT_EQ(cached.at, fresh.at);
+
+        // Painted again as it stands: the same picture, no new blur.
+        EXPECT_TRUE(samePixels(cache.picture(outline, c.radius, c.scale).image, fresh.image));
+        EXPECT_EQ(cache.blurs(), 1);
+
+        // Moved: what a fresh blur gives there (blurred again where moving the outline changed its
+        // shape in the last bits, which may rasterise differently).
+        const QPainterPath moved = outline.translated(37, 5);
+        const IslandShadowPicture movedFresh = freshShadow(moved, c.radius, c.scale);
+        const IslandShadowPicture& movedCached = cache.picture(moved, c.radius, c.scale);
+        EXPECT_TRUE(samePixels(movedCached.image, movedFresh.image));
+        EXPECT_EQ(movedCached.at, movedFresh.at);
+
+        // Another size is blurred again, and is again what a fresh blur gives; so is a new radius.
+        const int blurs = cache.blurs();
+        const QPainterPath wider = c.shape.path(c.rect.adjusted(-10, 0, 10, 6));
+        EXPECT_TRUE(
+            samePixels(cache.picture(wider, c.radius, c.scale).image, freshShadow(wider, c.radius, c.scale).image));
+        EXPECT_EQ(cache.blurs(), blurs + 1);
+        EXPECT_TRUE(samePixels(cache.picture(wider, c.radius + 1, c.scale).image,
+                               freshShadow(wider, c.radius + 1, c.scale).image));
+        EXPECT_EQ(cache.blurs(), blurs + 2) << "a new radius blurs again";
+    }
+}
+
+TEST(IslandShadowPictureTest, AMovedIslandReusesItsShadow) {
+    // A plain rounded rectangle in whole pixels, moved within one binary order of magnitude:
+    // moving it leaves its shape the same to the last bit.
+    IslandShadowCache cache;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(256, 0, 128, 32), 8, 8);
+    const IslandShadowPicture first = cache.picture(outline, 10, 0.5);
+    for (const QPointF by : {QPointF(64, 0), QPointF(100, 0), QPointF(-128, 0)}) {
+        const QPainterPath moved = outline.translated(by);
+        const IslandShadowPicture& picture = cache.picture(moved, 10, 0.5);
+        EXPECT_EQ(cache.blurs(), 1);
+        EXPECT_TRUE(samePixels(picture.image, freshShadow(moved, 10, 0.5).image));
+        EXPECT_EQ(picture.at, first.at.translated(by));
+    }
+}
+
+TEST(IslandShadowPictureTest, TheShadeBlurEqualsTheGeneralBlurOnBlackShapes) {
+    for (double radius : {0.5, 3.0, 10.0, 21.0}) {
+        SCOPED_TRACE(radius);
+        QImage shape(QSize(61, 23), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter painter(&shape);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(Qt::black);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QRectF(3.3, 2.7, 40.2, 15.1));
+        }
+        int shadeMargin = -1, generalMargin = -2;
+        const QImage shade = gaussianBlurredShade(shape, radius, &shadeMargin);
+        const QImage general = gaussianBlurred(shape, radius, &generalMargin);
+        EXPECT_EQ(shadeMargin, generalMargin);
+        EXPECT_TRUE(samePixels(shade, general));
+        EXPECT_GT(qAlpha(shade.pixel(shade.width() / 2 - 10, shade.height() / 2)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
