@@ -375,7 +375,7 @@ TEST_F(ExpandedIslandViews, StackOnTheAgentsTabWithSessionsAndItsHeights) {
 }
 
 TEST_F(ExpandedIslandViews, OutOfSightRefreshesWaitUntilTheIslandOpens) {
-    uiState.setSelectedTab(IslandTab::agents);
+    uiState.tab().setSelectedTab(IslandTab::agents);
     sessions = {running("s1", "Fix the login form")};
     auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
     test::PictureHost host(&view, 640);
