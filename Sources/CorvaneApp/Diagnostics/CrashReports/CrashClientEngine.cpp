@@ -100,6 +100,8 @@ CrashClientEngine::CrashClientEngine(Setup setup, CrashReportAllowance& allowanc
                                      QObject* parent)
     : QObject(parent), setup_(std::move(setup)), allowance_(allowance), transport_(transport) {
     if (!setup_.scrubber) setup_.scrubber = scrubberForThisMachine;
+    beats_.setInterval(500);
+    connect(&beats_, &QTimer::timeout, this, [] { CrashHandler::beat(); });
 }
 
 CrashClientEngine::~CrashClientEngine() {
@@ -113,6 +115,7 @@ void CrashClientEngine::start(const std::string& address) {
         CrashHandler::install({setup_.folder, setup_.version, osRelease(), architecture(), 5});
         // The crash handler installs signal handlers of its own: keep broken pipes with the guard.
         BrokenPipeGuard::reinstallHandler();
+        beats_.start();
     } else {
         try {
             createFolders(setup_.folder);
@@ -125,6 +128,7 @@ void CrashClientEngine::start(const std::string& address) {
 void CrashClientEngine::stop() {
     if (!running_) return;
     running_ = false;
+    beats_.stop();
     if (setup_.installsHandler) CrashHandler::uninstall();
     std::error_code error;
     std::filesystem::remove_all(setup_.folder, error);

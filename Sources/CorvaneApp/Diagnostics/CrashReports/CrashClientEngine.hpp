@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,6 +57,8 @@ private:
     DiagnosticsTransport& transport_;
     int pending_ = 0;
     bool running_ = false;
+    // The main loop's heartbeat for the hang watchdog.
+    QTimer beats_;
 };
 
 // The allowance's two values in the settings store, which may be read from any thread.
