@@ -44,23 +44,6 @@ public:
     virtual void setEnabled(bool on) = 0;
 };
 
-// What runs on this machine until a collector or a crash address is configured: nothing can be
-// sent, so nothing is asked and no answer changes anything.
-class UnavailableUsageCounts final : public UsageCounts {
-public:
-    bool isAvailable() const override { return false; }
-    bool isEnabled() const override { return false; }
-    void choose(bool, UsageOrigin) override {}
-};
-
-class UnavailableCrashReporter final : public CrashReporter {
-public:
-    bool isAvailable() const override { return false; }
-    bool isEnabled() const override { return false; }
-    bool hasQuestionWaiting() const override { return false; }
-    void setEnabled(bool) override {}
-};
-
 // What the answers of the two one-off questions do: "Share counts" chooses counts from the
 // question, "Not now" tells the counter nothing; "Send reports" turns reports on, "Not now" leaves
 // them off.
