@@ -7,7 +7,10 @@
 #include <QUrl>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
@@ -29,6 +32,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
+#include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
@@ -47,6 +51,7 @@
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
@@ -84,13 +89,12 @@ AppDelegate::~AppDelegate() {
     statusItem_.reset();
     widgetRegistry_.reset();
     appWindow_.reset();
-    crashReporter_.reset();
-    usageCounts_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     settingsModel_.reset();
     updater_.reset();
     runtime_.reset();
+    diagnostics_.reset();
     moments_.reset();
     appearance_.reset();
     displayPolicy_.reset();
@@ -117,14 +121,17 @@ bool AppDelegate::start() {
     const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
     if (!claimOrHandOver(arguments, launchSocket)) return false;
     settleAsTheRunningInstance(launchSocket);
+    makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
     HoverTrace::note([backgroundCursor] {
         return std::string(backgroundCursor ? "background cursor enabled" : "background cursor unavailable");
     });
     // The hooks are current before the bridge listens.
     refreshHooks();
+    launchUsageCounts();
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
     runtime_->start(defaults_);
+    if (AppModel* agents = model()) agents->setUsageCounts(&diagnostics_->usage());
     makeModels();
     // The island reads the widgets on every render: they exist before it does.
     makeWidgets();
@@ -163,6 +170,33 @@ void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launch
     handOver_->listen(launchSocket, [this](const LaunchRequest& request) { handleLaunchRequest(request); });
 }
 
+// Crash reports start early, so that the rest of the launch is covered; a demo run starts neither
+// diagnostic.
+void AppDelegate::makeDiagnostics() {
+    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_);
+    if (!isDemoMode()) diagnostics_->launchCrashReports();
+}
+
+// After the hook tool is staged. The day's summary reads the widgets and agents as they are then.
+void AppDelegate::launchUsageCounts() {
+    if (isDemoMode()) return;
+    QPointer<AppDelegate> self(this);
+    diagnostics_->launchUsageCounts([self]() -> std::optional<UsageEvent> {
+        if (!self) return std::nullopt;
+        std::int64_t widgetsOn = 0;
+        if (self->widgetRegistry_)
+            for (const auto& widget : self->widgetRegistry_->widgets())
+                if (widget->isEnabled()) ++widgetsOn;
+        const std::int64_t agentsConnected =
+            self->agentsWidgets_
+                ? static_cast<std::int64_t>(self->agentsWidgets_->agentsWidget().connection().connected.size())
+                : 0;
+        const bool callNotes = Defaults::boolValue(self->defaults_, "meetings.enabled", true);
+        return UsageEvent::dayActive(widgetsOn, agentsConnected, false, callNotes,
+                                     self->diagnostics_->crashes().isEnabled());
+    });
+}
+
 // The former identity, then the hook tool and the agents' hooks.
 void AppDelegate::refreshHooks() {
     LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
@@ -191,6 +225,10 @@ void AppDelegate::makeModels() {
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
         agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, defaults_, *appearance_);
+        UsageCounter* usage = &diagnostics_->usage();
+        agentsWidgets_->agentsWidget().onAgentConnected = [usage](AgentKind kind) {
+            usage->record(UsageEvent::agentConnection(kind, true, false));
+        };
     }
 
     // The settings place; its project folders are the working folders of the sessions, in the
@@ -301,6 +339,8 @@ void AppDelegate::makeIsland() {
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
     services.environment.media = media_.get();
+    services.environment.usageCounts = &diagnostics_->usage();
+    services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();
     IslandSelfCheck* selfCheck = nullptr;
     services.moveListener = IslandSelfCheck::factory(&selfCheck);
@@ -353,9 +393,8 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
 
 // Last: what's new, then the two consent questions, one card at a time on the island.
 void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
-    usageCounts_ = std::make_unique<UnavailableUsageCounts>();
-    crashReporter_ = std::make_unique<UnavailableCrashReporter>();
-    FirstRunChain chain({defaults_, *usageCounts_, *crashReporter_, cardHost_}, arguments, isDemoMode());
+    FirstRunChain chain({defaults_, diagnostics_->usage(), diagnostics_->crashes(), cardHost_}, arguments,
+                        isDemoMode());
     chain.run(false);
 }
 
@@ -469,6 +508,8 @@ bool AppDelegate::confirmQuit() {
 void AppDelegate::saveBeforeQuit() {
     if (terminated_) return;
     terminated_ = true;
+    // The clean-exit marker ends first, then the usage counts keep what waits.
+    if (diagnostics_) diagnostics_->willQuit();
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
     // it was left.
     if (runtime_) runtime_->willTerminate();
@@ -481,9 +522,10 @@ void AppDelegate::showWindowOnRelaunch() {
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {
-    // Owner-mark links are the only ones the application acts on, through usage counts; without
-    // them every link is passed over, as links of any other form are.
+    // Owner-mark links are the only ones the application acts on, through usage counts: the first
+    // one asks the question and the rest are passed over, as links of any other form are.
     Log::app().info("received " + std::to_string(links.size()) + " link(s)");
+    if (diagnostics_) diagnostics_->takeOwnerMarkLink(links);
 }
 
 void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {

@@ -17,8 +17,8 @@ class AgentsWidgets;
 class CorvaneCopy;
 class DesktopClipboard;
 class AppModel;
-class CrashReporter;
 class DefaultsStore;
+class DiagnosticsServices;
 class OneOffCardHost;
 class PanelWindowLayer;
 class IslandController;
@@ -47,7 +47,6 @@ struct StatusMenuState;
 class SystemControlsModel;
 class TaskbarPresence;
 class UpdaterModel;
-class UsageCounts;
 class WidgetRegistry;
 
 // The application's delegate: the one object that makes every long-lived model of the running
@@ -126,6 +125,8 @@ private:
     // The stages of start(), in their order.
     bool claimOrHandOver(const std::vector<std::string>& arguments, const std::filesystem::path& launchSocket);
     void settleAsTheRunningInstance(const std::filesystem::path& launchSocket);
+    void makeDiagnostics();
+    void launchUsageCounts();
     void refreshHooks();
     void makeModels();
     void makeWidgets();
@@ -160,9 +161,8 @@ private:
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
     std::unique_ptr<StatusItem> statusItem_;
-    // Usage counts and crash reports, unavailable until a collector and a crash address exist.
-    std::unique_ptr<UsageCounts> usageCounts_;
-    std::unique_ptr<CrashReporter> crashReporter_;
+    // Usage counts and crash reports, inert until a collector and a crash address are configured.
+    std::unique_ptr<DiagnosticsServices> diagnostics_;
     // The island that shows the one-off cards; none until the island is made.
     OneOffCardHost* cardHost_ = nullptr;
     std::unique_ptr<ReduceMotion> reduceMotion_;

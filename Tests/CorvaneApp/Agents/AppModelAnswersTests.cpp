@@ -5,6 +5,7 @@
 #include <future>
 
 #include "AppModelTestSupport.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "Policy/PolicyStore.hpp"
 #include "Support/HookRunner.hpp"
 
@@ -343,4 +344,43 @@ TEST_F(AppModelAnswersTest, AlwaysAllowWritesTheRuleIntoTheProjectAndTheNextRequ
     ASSERT_TRUE(waitUntil([&] { return second.finished(); }, 5s));
     EXPECT_NE(second.output().find("Approved by Corvane policy rule"), std::string::npos) << second.output();
     EXPECT_FALSE(hasPendingGate("s1"));
+}
+
+namespace {
+
+class RecordingUsage final : public UsageCounts {
+public:
+    bool isAvailable() const override { return true; }
+    bool isEnabled() const override { return true; }
+    void choose(bool, UsageOrigin) override {}
+    void record(const UsageEvent& event) override { events.push_back(event); }
+    std::vector<UsageEvent> events;
+};
+
+}  // namespace
+
+TEST_F(AppModelAnswersTest, SessionsApprovalsAndAnswersAreCounted) {
+    RecordingUsage usage;
+    model->setUsageCounts(&usage);
+    auto reply = holdGate("u1", "rm -rf build");
+    model->resolve(session("u1"), PermissionDecision::deny);
+    ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
+    nlohmann::json input = {{"questions",
+                             {{{"question", "Which?"},
+                               {"header", "Q"},
+                               {"multiSelect", false},
+                               {"options", {{{"label", "A"}}, {{"label", "B"}}}}}}}};
+    auto asked = sendWaiting(payload(
+        "PreToolUse", {{"session_id", "u2"}, {"tool_name", "AskUserQuestion"}, {"tool_input", input}}, true, "/w"));
+    ASSERT_TRUE(waitUntil([&] { return hasPendingGate("u2"); }));
+    model->answer(session("u2"), "A", {{"Which?", "A"}});
+    ASSERT_TRUE(waitUntil([&] { return isReady(asked); }));
+    const std::vector<UsageEvent> expected{
+        UsageEvent::agentSession(AgentKind::claudeCode),
+        UsageEvent::approval(AgentKind::claudeCode, UsageEvent::Answer::deny, true),
+        UsageEvent::agentSession(AgentKind::claudeCode),
+        UsageEvent::questionAnswered(AgentKind::claudeCode),
+    };
+    EXPECT_EQ(usage.events, expected);
+    model->setUsageCounts(nullptr);
 }

@@ -13,6 +13,23 @@
 namespace corvane {
 namespace {
 
+// A counter and a reporter without an address: nothing can be sent, so nothing is asked and no
+// answer changes anything.
+class UnavailableUsageCounts final : public UsageCounts {
+public:
+    bool isAvailable() const override { return false; }
+    bool isEnabled() const override { return false; }
+    void choose(bool, UsageOrigin) override {}
+};
+
+class UnavailableCrashReporter final : public CrashReporter {
+public:
+    bool isAvailable() const override { return false; }
+    bool isEnabled() const override { return false; }
+    bool hasQuestionWaiting() const override { return false; }
+    void setEnabled(bool) override {}
+};
+
 class FakeUsageCounts final : public UsageCounts {
 public:
     bool available = true;
