@@ -152,6 +152,7 @@ IslandController::~IslandController() {
              env_.registry, env_.audioOutput, env_.sound, env_.callNotes})
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
+    if (env_.calendar) env_.calendar->onNavigateAway = nullptr;
     if (env_.agents) env_.agents->onGateHotkey = nullptr;
     unwireInputs();
     // The panel goes before the UI state its contents read.
@@ -236,6 +237,10 @@ void IslandController::wireModels() {
              env_.shelf, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
              env_.audioOutput, env_.registry, env_.sound, env_.callNotes})
         if (neighbour) neighbour->onChange = reapply;
+    if (env_.calendar)
+        env_.calendar->onNavigateAway = [self] {
+            if (self) self->collapseExplicitly();
+        };
     if (env_.agents)
         env_.agents->onGateHotkey = [self] {
             if (self) self->focusPendingGate();

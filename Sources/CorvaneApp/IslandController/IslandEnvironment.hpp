@@ -42,6 +42,9 @@ struct IslandCalendar : IslandNeighbour {
     virtual bool hasGlanceEvent() const = 0;
     // Forgets the day the person picked in the calendar widget.
     virtual void clearPickedDay() {}
+    // The widget sent the person elsewhere (a meeting, the calendar, the settings); the controller
+    // sets it to close the island.
+    std::function<void()> onNavigateAway;
 };
 
 struct IslandBattery : IslandNeighbour {
