@@ -14,6 +14,7 @@
 namespace corvane {
 
 class AgentsWidgets;
+class CalendarParts;
 class AppModel;
 class CrashReporter;
 class OneOffCardHost;
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;
     std::unique_ptr<WidgetRegistry> widgetRegistry_;
+    std::unique_ptr<CalendarParts> calendar_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

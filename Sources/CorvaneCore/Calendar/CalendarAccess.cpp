@@ -49,7 +49,7 @@ CalendarAccessOutcome CalendarAccessDiagnosis::outcome(CalendarAuthorization bef
     if (after == A::denied) {
         if (before == A::notDetermined)
             return !std::isnan(elapsed) && elapsed < dialogFloor ? CalendarAccessOutcome::promptSuppressed
-                                                                  : CalendarAccessOutcome::declined;
+                                                                 : CalendarAccessOutcome::declined;
         return CalendarAccessOutcome::standingDenial;
     }
     if (after == A::fullAccess) return CalendarAccessOutcome::granted;

@@ -30,8 +30,7 @@ CalendarSelection CalendarSelection::setting(const std::string& calendarID, bool
 
 std::string CalendarSelection::summary(const std::vector<std::string>& amongst) const {
     const auto total = static_cast<long long>(amongst.size());
-    if (!chosen)
-        return l10n::tr("Nobody has picked yet, so all %lld are read — including any you add later.", {total});
+    if (!chosen) return l10n::tr("Nobody has picked yet, so all %lld are read — including any you add later.", {total});
     long long reading = 0;
     for (const auto& id : amongst)
         if (chosen->count(id)) ++reading;

@@ -22,7 +22,8 @@ struct CalendarSelection {
     bool readsNothing() const { return chosen && chosen->empty(); }
     // The selection after ticking or unticking one calendar; the first pick starts from every
     // calendar the store offers now.
-    CalendarSelection setting(const std::string& calendarID, bool ticked, const std::vector<std::string>& amongst) const;
+    CalendarSelection setting(const std::string& calendarID, bool ticked,
+                              const std::vector<std::string>& amongst) const;
     // The localized summary that the settings show.
     std::string summary(const std::vector<std::string>& amongst) const;
 

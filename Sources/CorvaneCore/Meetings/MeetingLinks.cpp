@@ -35,9 +35,9 @@ const std::vector<ProviderHosts>& providerHosts() {
     return table;
 }
 
-constexpr std::array<std::string_view, 9> kRoomHostLabels{"meet", "meeting", "meetings", "video", "call",
-                                                          "conference", "vc", "webconf", "join"};
-constexpr std::array<std::string_view, 9> kRoomPathSegments{"j",    "join", "meet",  "meeting", "call",
+constexpr std::array<std::string_view, 9> kRoomHostLabels{"meet",       "meeting", "meetings", "video", "call",
+                                                          "conference", "vc",      "webconf",  "join"};
+constexpr std::array<std::string_view, 9> kRoomPathSegments{"j",          "join", "meet",  "meeting", "call",
                                                             "conference", "room", "video", "webconf"};
 
 std::string lower(std::string_view text) {
@@ -177,7 +177,8 @@ std::optional<WebAddress> WebAddress::parse(std::string_view text) {
     std::string_view authority = rest.substr(0, authorityEnd);
     rest = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
     address.authority = std::string(authority);
-    std::string_view hostPort = authority.substr(authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
+    std::string_view hostPort =
+        authority.substr(authority.rfind('@') == std::string_view::npos ? 0 : authority.rfind('@') + 1);
     size_t portAt = hostPort.rfind(':');
     if (portAt != std::string_view::npos && hostPort.find(']') == std::string_view::npos) {
         address.port = std::string(hostPort.substr(portAt + 1));

@@ -147,9 +147,9 @@ std::string shortTime(Date date, const DayCalendar& calendar) {
 }
 
 std::string completeDate(Date date, const DayCalendar& calendar) {
-    return formattedWith(
-        std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, localeOf(calendar))),
-        date, calendar);
+    return formattedWith(std::unique_ptr<icu::DateFormat>(
+                             icu::DateFormat::createDateInstance(icu::DateFormat::kFull, localeOf(calendar))),
+                         date, calendar);
 }
 
 }  // namespace corvane::days

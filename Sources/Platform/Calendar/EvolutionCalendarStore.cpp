@@ -161,7 +161,9 @@ struct EvolutionCalendarStore::State {
             Qt::QueuedConnection);
     }
 
-    static std::shared_ptr<State>* hold(const std::shared_ptr<State>& state) { return new std::shared_ptr<State>(state); }
+    static std::shared_ptr<State>* hold(const std::shared_ptr<State>& state) {
+        return new std::shared_ptr<State>(state);
+    }
 
     void startRegistry(const std::shared_ptr<State>& self) {
         if (registry || registryStarting) return;
@@ -193,8 +195,8 @@ struct EvolutionCalendarStore::State {
             return;
         } else {
             state.registry = registry;
-            for (const char* signal : {"source-added", "source-removed", "source-changed", "source-enabled",
-                                       "source-disabled"})
+            for (const char* signal :
+                 {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
                 g_signal_connect_swapped(registry, signal, G_CALLBACK(&State::registryChanged), &state);
             state.syncSources(*held);
             state.queueChange();
@@ -228,13 +230,15 @@ struct EvolutionCalendarStore::State {
             entry.uid = uid;
             const char* name = e_source_get_display_name(source);
             entry.title = name ? name : "";
-            auto* selectable = static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+            auto* selectable =
+                static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
             entry.color = parseColor(e_source_selectable_get_color(selectable));
             next.push_back(std::move(entry));
             if (!next.back().client && !next.back().connecting) {
                 next.back().connecting = true;
                 e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable,
-                                     &State::clientReady, new std::pair<std::shared_ptr<State>, std::string>(self, uid));
+                                     &State::clientReady,
+                                     new std::pair<std::shared_ptr<State>, std::string>(self, uid));
             }
         }
         g_list_free_full(list, g_object_unref);
@@ -256,8 +260,8 @@ struct EvolutionCalendarStore::State {
         Source* source = state.find(held->second);
         if (!client) {
             if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-                Log::widgets().error("calendar " + held->second + " did not connect: " +
-                                     std::string(error ? error->message : "no reason"));
+                Log::widgets().error("calendar " + held->second +
+                                     " did not connect: " + std::string(error ? error->message : "no reason"));
             g_clear_error(&error);
             if (source) source->connecting = false;
             return;
@@ -288,8 +292,8 @@ struct EvolutionCalendarStore::State {
         GError* error = nullptr;
         if (!e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, &error)) {
             if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-                Log::widgets().error("calendar " + held->second + " gave no live view: " +
-                                     std::string(error ? error->message : "no reason"));
+                Log::widgets().error("calendar " + held->second +
+                                     " gave no live view: " + std::string(error ? error->message : "no reason"));
             g_clear_error(&error);
             return;
         }
@@ -356,8 +360,7 @@ struct EvolutionCalendarStore::State {
         State* state = instances->state.get();
         if (!state->owner) return;
         QMetaObject::invokeMethod(
-            state->owner,
-            [query = instances->query, uid = instances->uid] { answer(*query, uid, false); },
+            state->owner, [query = instances->query, uid = instances->uid] { answer(*query, uid, false); },
             Qt::QueuedConnection);
     }
 
@@ -371,7 +374,8 @@ struct EvolutionCalendarStore::State {
             if (found == query.answered.end() || found->second) return;
             found->second = true;
             if (gaveUp) Log::widgets().error("calendar " + uid + " did not answer within 5 s; left out");
-            if (!std::all_of(query.answered.begin(), query.answered.end(), [](const auto& entry) { return entry.second; }))
+            if (!std::all_of(query.answered.begin(), query.answered.end(),
+                             [](const auto& entry) { return entry.second; }))
                 return;
             query.finished = true;
             events = std::move(query.events);

@@ -95,8 +95,7 @@ TEST_F(CalendarAccessTest, CardTable) {
         SCOPED_TRACE(testing::Message() << int(c.status) << " after " << (c.outcome ? int(*c.outcome) : -1));
         EXPECT_EQ(CalendarAccessCard::card(c.status, c.outcome), c.expected);
     }
-    EXPECT_EQ(invitation.sentence,
-              "See your next meetings here, with one-click join for Zoom, Meet and Teams links.");
+    EXPECT_EQ(invitation.sentence, "See your next meetings here, with one-click join for Zoom, Meet and Teams links.");
 }
 
 TEST_F(CalendarAccessTest, RemedyButtonsAndNotes) {
@@ -107,7 +106,8 @@ TEST_F(CalendarAccessTest, RemedyButtonsAndNotes) {
 
     EXPECT_EQ(calendarAccessNote(O::granted, true), std::nullopt);
     EXPECT_EQ(calendarAccessNote(O::inconclusive, false), std::nullopt);
-    EXPECT_EQ(calendarAccessNote(O::inconclusive, true), "Calendar access couldn't be asked for. Try again in a moment.");
+    EXPECT_EQ(calendarAccessNote(O::inconclusive, true),
+              "Calendar access couldn't be asked for. Try again in a moment.");
     EXPECT_EQ(calendarAccessNote(O::standingDenial, false),
               "Calendar access is turned off for Corvane. Turn it on in Settings.");
     EXPECT_EQ(calendarAccessNote(O::declined, false), "Calendar access is turned off. Turn it on in Settings.");

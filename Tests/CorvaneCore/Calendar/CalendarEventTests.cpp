@@ -43,7 +43,7 @@ protected:
 TEST_F(CalendarEventTest, TheDefaultListKeepsThreeTimedFirstAndDropsEnded) {
     const Date today = days::startOfDay(kWedTwoPM, kMadrid);
     std::vector<CalendarEvent> events{allDay("day2", today.addingSeconds(86400)), timed("ended", at(-1), kWedTwoPM),
-                                      timed("late", at(5), at(6)),   allDay("day1", today),
+                                      timed("late", at(5), at(6)), allDay("day1", today),
                                       timed("running", at(-3), at(1))};
     EXPECT_EQ(ids(CalendarRules::upcoming(events, kWedTwoPM)), (std::vector<std::string>{"running", "late", "day1"}));
 }
@@ -54,8 +54,8 @@ TEST_F(CalendarEventTest, TheGlanceWindowIsOpenAtBothEnds) {
         bool allDay;
         bool glances;
     };
-    const Case cases[] = {{599, false, true}, {600, false, false}, {-299, false, true},
-                          {-300, false, false}, {60, true, false}};
+    const Case cases[] = {
+        {599, false, true}, {600, false, false}, {-299, false, true}, {-300, false, false}, {60, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.startOffset);
         auto event = timed("e", kWedTwoPM.addingSeconds(c.startOffset), at(2));
@@ -97,7 +97,8 @@ TEST_F(CalendarEventTest, ScopeLabelsAndEmptyNotes) {
     EXPECT_EQ(CalendarRules::scopeLabel(*days::adding(2, today, kMadrid), kWedTwoPM, kMadrid), "6 Friday");
     EXPECT_EQ(CalendarRules::emptyNote(std::nullopt, kWedTwoPM, kMadrid), "No meetings in the next 24 hours.");
     EXPECT_EQ(CalendarRules::emptyNote(today, kWedTwoPM, kMadrid), "Nothing left today.");
-    EXPECT_EQ(CalendarRules::emptyNote(*days::adding(2, today, kMadrid), kWedTwoPM, kMadrid), "Nothing on Friday, Mar 6.");
+    EXPECT_EQ(CalendarRules::emptyNote(*days::adding(2, today, kMadrid), kWedTwoPM, kMadrid),
+              "Nothing on Friday, Mar 6.");
 }
 
 TEST_F(CalendarEventTest, TimeLines) {
@@ -113,14 +114,15 @@ TEST_F(CalendarEventTest, TimeLines) {
     };
     const Case cases[] = {
         {"in 30 s", timed("e", kWedTwoPM.addingSeconds(30), at(1)), std::nullopt, kWedTwoPM, "in 1m · 2:00\u202fPM"},
-        {"in 59:59", timed("e", kWedTwoPM.addingSeconds(3599), at(2)), std::nullopt, kWedTwoPM, "in 59m · 2:59\u202fPM"},
+        {"in 59:59", timed("e", kWedTwoPM.addingSeconds(3599), at(2)), std::nullopt, kWedTwoPM,
+         "in 59m · 2:59\u202fPM"},
         {"in an hour", timed("e", at(1), at(2)), std::nullopt, kWedTwoPM, "3:00\u202fPM"},
         {"starts now", timed("e", kWedTwoPM, at(1)), std::nullopt, kWedTwoPM, "now · until 3:00\u202fPM"},
         {"ended now", timed("e", at(-1), kWedTwoPM), std::nullopt, kWedTwoPM, "1:00\u202fPM \u2013 2:00\u202fPM"},
         {"another day", timed("e", tomorrow.addingSeconds(9 * 3600), tomorrow.addingSeconds(10 * 3600)), tomorrow,
          kWedTwoPM, "9:00\u202fAM \u2013 10:00\u202fAM"},
-        {"past midnight soon", timed("e", tomorrow.addingSeconds(20 * 60), tomorrow.addingSeconds(3600)),
-         std::nullopt, at2350, "in 30m · 12:20\u202fAM"},
+        {"past midnight soon", timed("e", tomorrow.addingSeconds(20 * 60), tomorrow.addingSeconds(3600)), std::nullopt,
+         at2350, "in 30m · 12:20\u202fAM"},
         {"tomorrow morning", timed("e", tomorrow.addingSeconds(9 * 3600), tomorrow.addingSeconds(10 * 3600)),
          std::nullopt, at2350, "Tomorrow · 9:00\u202fAM"},
     };
@@ -137,8 +139,8 @@ TEST_F(CalendarEventTest, AgendaPastFocusAndDayWords) {
     EXPECT_TRUE(CalendarDayAgenda::isPast({at(-1), kWedTwoPM, false}, std::nullopt, kWedTwoPM, kMadrid));
     EXPECT_FALSE(CalendarDayAgenda::isPast({at(-1), kWedTwoPM, false}, other, kWedTwoPM, kMadrid));
     EXPECT_FALSE(CalendarDayAgenda::isPast({at(-48), at(-24), true}, std::nullopt, kWedTwoPM, kMadrid));
-    const std::vector<Event> list{{at(-5), at(-4.5), false}, {at(-4), at(-3), false}, {at(-1), at(0.5), false},
-                                  {at(1), at(2), false}};
+    const std::vector<Event> list{
+        {at(-5), at(-4.5), false}, {at(-4), at(-3), false}, {at(-1), at(0.5), false}, {at(1), at(2), false}};
     EXPECT_EQ(CalendarDayAgenda::focusIndex(list, today, kWedTwoPM, kMadrid), 2u);
     EXPECT_EQ(CalendarDayAgenda::focusIndex({{today, at(20), true}, {at(-1), at(1), false}}, std::nullopt, kWedTwoPM,
                                             kMadrid),

@@ -75,8 +75,9 @@ TEST_F(MeetingLinkRulesTest, CallEventPick) {
     using CallEventMatch::Candidate;
     const Date call{1772629200};
     auto candidate = [&](std::string title, double offset, std::optional<P> link, int64_t invited = 0) {
-        return Candidate{std::move(title), call.addingSeconds(offset), call.addingSeconds(offset + 1800), false,
-                         link, invited, {"Ana"}};
+        return Candidate{
+            std::move(title), call.addingSeconds(offset), call.addingSeconds(offset + 1800), false, link, invited,
+            {"Ana"}};
     };
     EXPECT_EQ(CallEventMatch::pick({}, call, std::nullopt), std::nullopt);
     auto allDay = candidate("all", 0, P::zoom);

@@ -324,9 +324,9 @@ void CalendarWidgetModel::openPrivacySettings() {
 
 std::vector<std::string> CalendarWidgetModel::others(const StoreEvent& event) const {
     std::vector<StoreParticipant> people = event.attendees.value_or(std::vector<StoreParticipant>{});
-    if (event.organizer &&
-        std::none_of(people.begin(), people.end(),
-                     [&](const StoreParticipant& p) { return p.address == event.organizer->address; }))
+    if (event.organizer && std::none_of(people.begin(), people.end(), [&](const StoreParticipant& p) {
+            return p.address == event.organizer->address;
+        }))
         people.push_back(*event.organizer);
     std::vector<std::string> names;
     std::set<std::string> seen;
