@@ -623,6 +623,8 @@ void WeekStripView::setAnchorDay(Date day) {
     anchor_ = day;
     auto found = std::find(days_.begin(), days_.end(), day);
     if (found == days_.end()) return;
+    // The range follows the content at once, also before the strip is first shown.
+    scroller_->horizontalScrollBar()->setRange(0, std::max(0, cells_->width() - scroller_->viewport()->width()));
     scroller_->horizontalScrollBar()->setValue(
         int(std::round(double(found - days_.begin()) * (cellWidth() + kCellGap))));
 }
@@ -960,6 +962,8 @@ void CalendarSectionView::update() {
     updateGeometry();
 }
 
-int CalendarSectionView::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
+int CalendarSectionView::heightForWidth(int width) const {
+    return column_->hasHeightForWidth() ? column_->totalHeightForWidth(width) : column_->totalSizeHint().height();
+}
 
 }  // namespace corvane
