@@ -165,25 +165,62 @@ struct EvolutionCalendarStore::State {
         return new std::shared_ptr<State>(state);
     }
 
+    // The registry's bus name; asking the bus to start it is how a desktop without a running
+    // store gets one (five seconds at most), and a bus that cannot answers at once.
+    static constexpr const char* registryName = "org.gnome.evolution.dataserver.Sources5";
+
     void startRegistry(const std::shared_ptr<State>& self) {
         if (registry || registryStarting) return;
         registryStarting = true;
-        GCancellable* attempt = g_cancellable_new();
-        // Asking the bus for the registry starts it where the desktop can; it may take a while.
-        QTimer::singleShot(EvolutionCalendarStore::startMilliseconds, owner, [attempt] {
-            g_cancellable_cancel(attempt);
-            g_object_unref(attempt);
-        });
-        g_object_ref(attempt);
-        e_source_registry_new(attempt, &State::registryReady, hold(self));
-        g_object_unref(attempt);
+        g_bus_get(G_BUS_TYPE_SESSION, cancellable, &State::busReady, hold(self));
+    }
+
+    static void busReady(GObject*, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_finish(result, &error);
+        if (!bus) return finishStart(data, nullptr, error);
+        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "NameHasOwner", g_variant_new("(s)", registryName), G_VARIANT_TYPE("(b)"),
+                               G_DBUS_CALL_FLAGS_NONE, EvolutionCalendarStore::startMilliseconds,
+                               (*static_cast<std::shared_ptr<State>*>(data))->cancellable, &State::ownerKnown, data);
+        g_object_unref(bus);
+    }
+
+    // A running registry is used as it is; otherwise the bus is asked to start one.
+    static void ownerKnown(GObject* bus, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        if (!reply) return finishStart(data, nullptr, error);
+        gboolean owned = FALSE;
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+        State& state = **static_cast<std::shared_ptr<State>*>(data);
+        if (owned) return e_source_registry_new(state.cancellable, &State::registryReady, data);
+        g_dbus_connection_call(G_DBUS_CONNECTION(bus), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "StartServiceByName", g_variant_new("(su)", registryName, 0u),
+                               G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, EvolutionCalendarStore::startMilliseconds,
+                               state.cancellable, &State::serviceStarted, data);
+    }
+
+    static void serviceStarted(GObject* bus, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        if (!reply) return finishStart(data, nullptr, error);
+        g_variant_unref(reply);
+        State& state = **static_cast<std::shared_ptr<State>*>(data);
+        e_source_registry_new(state.cancellable, &State::registryReady, data);
     }
 
     static void registryReady(GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
-        State& state = **held;
         GError* error = nullptr;
         ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+        finishStart(data, registry, error);
+    }
+
+    // The start ended with a registry or with an error; every waiting request hears of it.
+    static void finishStart(gpointer data, ESourceRegistry* registry, GError* error) {
+        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+        State& state = **held;
         state.registryStarting = false;
         std::optional<std::string> failure;
         if (!registry) {
