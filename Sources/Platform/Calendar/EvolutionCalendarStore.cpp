@@ -179,6 +179,8 @@ struct EvolutionCalendarStore::State {
         GError* error = nullptr;
         GDBusConnection* bus = g_bus_get_finish(result, &error);
         if (!bus) return finishStart(data, nullptr, error);
+        // The shared session connection would end the whole program when the bus goes away.
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
         g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                "NameHasOwner", g_variant_new("(s)", registryName), G_VARIANT_TYPE("(b)"),
                                G_DBUS_CALL_FLAGS_NONE, EvolutionCalendarStore::startMilliseconds,

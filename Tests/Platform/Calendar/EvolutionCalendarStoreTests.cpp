@@ -53,6 +53,10 @@ protected:
         setenv("GSETTINGS_BACKEND", "memory", 1);
     }
 
+    void TearDown() override {
+        if (test::PrivateCalendarStore::isInstalled()) test::PrivateCalendarStore::closeOwnConnection();
+    }
+
     void seedWork() {
         now = Date{std::floor(Date::now().secondsSince1970)};
         const Date lastWeek = now.addingSeconds(-7 * 86400 + 3600);

@@ -1,5 +1,7 @@
 #include "Support/Services/PrivateCalendarStore.hpp"
 
+#include <gio/gio.h>
+
 #include <fstream>
 
 #include "Support/TestEnvironment.hpp"
@@ -74,6 +76,14 @@ bool PrivateCalendarStore::add(const std::string& busAddress, const std::filesys
     ChildRun run = ChildProcess::run(buildBin() / "corvane-test-calendar-add", {calendarUid, vevent},
                                      {.environment = environmentFor(busAddress, home)}, std::chrono::seconds(30));
     return run.exitStatus == 0;
+}
+
+void PrivateCalendarStore::closeOwnConnection() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return;
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
 }
 
 }  // namespace corvane::test

@@ -32,6 +32,10 @@ public:
     static bool add(const std::string& busAddress, const std::filesystem::path& home, const std::string& calendarUid,
                     const std::string& vevent);
 
+    // Closes this program's own connection to the session bus, so that stopping the bus later does
+    // not end the program (GLib ends a program whose shared session connection is dropped).
+    static void closeOwnConnection();
+
 private:
     ChildProcess registry_;
     ChildProcess factory_;
