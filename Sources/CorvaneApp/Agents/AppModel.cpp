@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "Foundation/Log.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -179,6 +180,7 @@ std::vector<std::string> AppModel::changeSession(
     auto after = state_.sessions.find(sessionID);
     const bool present = after != state_.sessions.end();
     if (before.has_value() != present || (present && *before != after->second)) ids.push_back(sessionID);
+    if (!before && present && usageCounts_) usageCounts_->record(UsageEvent::agentSession(after->second.agent));
     announceChanged(std::move(ids));
     return superseded;
 }

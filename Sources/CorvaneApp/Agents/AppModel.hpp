@@ -36,6 +36,7 @@ namespace corvane {
 class AgentRegistry;
 class DefaultsStore;
 class MainThreadHop;
+class UsageCounts;
 
 // What the agent model is made with; the defaults are the application's own. (A type of its own
 // rather than nested, so that it can be a defaulted argument of the model's constructor.)
@@ -143,6 +144,9 @@ public:
     void submitQuickPrompt(const std::string& text, std::function<void(bool)> done);
     void startClaudeSession();
 
+    // Where the model counts sessions, answers, terminal jumps and quick prompts; none by default.
+    void setUsageCounts(UsageCounts* usage) { usageCounts_ = usage; }
+
     // --- Demo mode.
     static int64_t demoGateTimeout();
     void seedDemo(double gateTimeoutSeconds);
@@ -226,6 +230,7 @@ private:
     std::optional<UsageSnapshot> usage_;
     std::unique_ptr<UsageAlertModel> usageAlerts_;
     std::optional<TerminalTrouble> terminalTrouble_;
+    UsageCounts* usageCounts_ = nullptr;
     PolicyStore policyStore_;
     GateLogStore gateLogStore_;
     GateLog gateLog_;

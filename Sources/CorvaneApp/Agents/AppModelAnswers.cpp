@@ -2,6 +2,7 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/GateLog.hpp"
@@ -44,6 +45,7 @@ void AppModel::answer(const AgentSession& clicked, const std::string& choice,
             bridge_->answer(sessionID, requestID, choice, answers, [](bool) {});
         },
         Qt::QueuedConnection);
+    if (usageCounts_) usageCounts_->record(UsageEvent::questionAnswered(gate->session.agent));
     Date now = Date::now();
     changeSession(sessionID, [&](SessionState& state) {
         return state.resolveGate(sessionID, requestID, PermissionDecision::allowOnce, now, std::nullopt);
@@ -63,6 +65,13 @@ void AppModel::resolve(const AgentSession& clicked, PermissionDecision decision,
     bool demo = demoIDs_.count(session.id) > 0;
     if (demo) demoGateExpiry_.stop();
 
+    if (usageCounts_ && !demo) {
+        const auto answer = decision == PermissionDecision::alwaysAllow ? UsageEvent::Answer::always
+                            : decision == PermissionDecision::deny      ? UsageEvent::Answer::deny
+                                                                        : UsageEvent::Answer::allow;
+        usageCounts_->record(
+            UsageEvent::approval(session.agent, answer, RiskAssessor::assess(gate->request).has_value()));
+    }
     Date now = Date::now();
     if (decision == PermissionDecision::allowOnce || decision == PermissionDecision::alwaysAllow)
         emit momentHappened("approved", std::string(toString(decision)), now);

@@ -2,6 +2,7 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "Foundation/Log.hpp"
 #include "Text/Localization.hpp"
@@ -31,6 +32,7 @@ void AppModel::jump(const AgentSession& session) {
                         setTerminalTrouble(trouble);
                         return;
                     }
+                    if (usageCounts_) usageCounts_->record(UsageEvent::used(UsageEvent::Feature::terminalJump));
                     emit navigatedAway();
                 });
             });
@@ -57,6 +59,7 @@ void AppModel::submitQuickPrompt(const std::string& text, std::function<void(boo
                 if (trouble) {
                     setTerminalTrouble(trouble);
                 } else {
+                    if (usageCounts_) usageCounts_->record(UsageEvent::used(UsageEvent::Feature::quickPrompt));
                     emit navigatedAway();
                 }
                 if (done) done(!trouble);

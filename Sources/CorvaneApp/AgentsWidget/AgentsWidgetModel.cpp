@@ -139,6 +139,7 @@ void AgentsWidgetModel::installHooks() {
             if (!installer->status().isNotInstalled()) continue;
             if (anyFound ? !isHere(*installer) : integration->kind() != AgentKind::claudeCode) continue;
             installer->install(staged.string());
+            if (onAgentConnected) onAgentConnected(integration->kind());
         }
     } catch (const std::exception& error) {
         log().error("connect failed: " + std::string(kPrivate));

@@ -93,6 +93,8 @@ public:
     std::function<bool()> wantsUsage = [] { return false; };
     std::function<void()> onChange;
     std::function<void()> onHooksInstalled;
+    // Each agent whose hooks a connect installed.
+    std::function<void(AgentKind)> onAgentConnected;
     std::function<void()> onGateHotkey;
     // Plays a sound by name; the desktop's sound server unless replaced.
     std::function<void(const std::string&)> playSound;

@@ -34,7 +34,7 @@ void IslandController::toggleClipboard() {
         return;
     }
     uiState_->setSelectedTab(IslandTab::clipboard);
-    if (env_.usageCounts) env_.usageCounts->used(UsageFeature::clipboardOpened);
+    if (env_.usageCounts) env_.usageCounts->record(UsageEvent::used(UsageEvent::Feature::clipboardOpened));
     hoverSuppressed_ = false;
     hotkeyExpand_ = true;
     hoveredSinceHotkey_ = false;

@@ -7,7 +7,10 @@
 #include <QUrl>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
@@ -30,6 +33,7 @@
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
+#include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
@@ -46,6 +50,7 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
@@ -78,13 +83,12 @@ AppDelegate::~AppDelegate() {
     statusItem_.reset();
     widgetRegistry_.reset();
     appWindow_.reset();
-    crashReporter_.reset();
-    usageCounts_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     settingsModel_.reset();
     updater_.reset();
     runtime_.reset();
+    diagnostics_.reset();
     moments_.reset();
     appearance_.reset();
     displayPolicy_.reset();
@@ -111,13 +115,16 @@ bool AppDelegate::start() {
     const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
     if (!claimOrHandOver(arguments, launchSocket)) return false;
     settleAsTheRunningInstance(launchSocket);
+    makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
     HoverTrace::note([backgroundCursor] {
         return std::string(backgroundCursor ? "background cursor enabled" : "background cursor unavailable");
     });
     // The hooks are current before the bridge listens.
     refreshHooks();
+    launchUsageCounts();
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
+    runtime_->model().setUsageCounts(&diagnostics_->usage());
     runtime_->start();
     makeModels();
     // The island reads the widgets on every render: they exist before it does.
@@ -157,6 +164,33 @@ void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launch
     handOver_->listen(launchSocket, [this](const LaunchRequest& request) { handleLaunchRequest(request); });
 }
 
+// Crash reports start early, so that the rest of the launch is covered; a demo run starts neither
+// diagnostic.
+void AppDelegate::makeDiagnostics() {
+    diagnostics_ = std::make_unique<DiagnosticsServices>(DefaultsStore::standard());
+    if (!isDemoMode()) diagnostics_->launchCrashReports();
+}
+
+// After the hook tool is staged. The day's summary reads the widgets and agents as they are then.
+void AppDelegate::launchUsageCounts() {
+    if (isDemoMode()) return;
+    QPointer<AppDelegate> self(this);
+    diagnostics_->launchUsageCounts([self]() -> std::optional<UsageEvent> {
+        if (!self) return std::nullopt;
+        std::int64_t widgetsOn = 0;
+        if (self->widgetRegistry_)
+            for (const auto& widget : self->widgetRegistry_->widgets())
+                if (widget->isEnabled()) ++widgetsOn;
+        const std::int64_t agentsConnected =
+            self->agentsWidgets_
+                ? static_cast<std::int64_t>(self->agentsWidgets_->agentsWidget().connection().connected.size())
+                : 0;
+        const bool callNotes = Defaults::boolValue("meetings.enabled", true);
+        return UsageEvent::dayActive(widgetsOn, agentsConnected, false, callNotes,
+                                     self->diagnostics_->crashes().isEnabled());
+    });
+}
+
 // The former identity, then the hook tool and the agents' hooks.
 void AppDelegate::refreshHooks() {
     const LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
@@ -181,6 +215,10 @@ void AppDelegate::makeModels() {
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
         agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, DefaultsStore::standard(), *appearance_);
+        UsageCounter* usage = &diagnostics_->usage();
+        agentsWidgets_->agentsWidget().onAgentConnected = [usage](AgentKind kind) {
+            usage->record(UsageEvent::agentConnection(kind, true, false));
+        };
     }
 
     // The settings place; its project folders are the working folders of the sessions, in the
@@ -255,9 +293,8 @@ void AppDelegate::makeWidgets() {
     calendar.openPermissions = [self] {
         if (self) self->openSettingsAt(SettingsPane::permissions, std::nullopt);
     };
-    calendar.meetingJoined = [self] {
-        if (self && self->firstSteps_) self->firstSteps_->note(FirstStep::joinMeeting);
-    };
+    calendar.usage = diagnostics_ ? &diagnostics_->usage() : nullptr;
+    calendar.firstSteps = firstSteps_.get();
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
@@ -296,6 +333,8 @@ void AppDelegate::makeIsland() {
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
+    services.environment.usageCounts = &diagnostics_->usage();
+    services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();
     IslandSelfCheck* selfCheck = nullptr;
     services.moveListener = IslandSelfCheck::factory(&selfCheck);
@@ -341,10 +380,8 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
 
 // Last: what's new, then the two consent questions, one card at a time on the island.
 void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
-    usageCounts_ = std::make_unique<UnavailableUsageCounts>();
-    crashReporter_ = std::make_unique<UnavailableCrashReporter>();
-    FirstRunChain chain({DefaultsStore::standard(), *usageCounts_, *crashReporter_, cardHost_}, arguments,
-                        isDemoMode());
+    FirstRunChain chain({DefaultsStore::standard(), diagnostics_->usage(), diagnostics_->crashes(), cardHost_},
+                        arguments, isDemoMode());
     chain.run(false);
 }
 
@@ -456,6 +493,8 @@ bool AppDelegate::confirmQuit() {
 void AppDelegate::saveBeforeQuit() {
     if (terminated_) return;
     terminated_ = true;
+    // The clean-exit marker ends first, then the usage counts keep what waits.
+    if (diagnostics_) diagnostics_->willQuit();
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
     // it was left.
     if (runtime_) runtime_->willTerminate();
@@ -468,9 +507,10 @@ void AppDelegate::showWindowOnRelaunch() {
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {
-    // Owner-mark links are the only ones the application acts on, through usage counts; without
-    // them every link is passed over, as links of any other form are.
+    // Owner-mark links are the only ones the application acts on, through usage counts: the first
+    // one asks the question and the rest are passed over, as links of any other form are.
     Log::app().info("received " + std::to_string(links.size()) + " link(s)");
+    if (diagnostics_) diagnostics_->takeOwnerMarkLink(links);
 }
 
 void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {

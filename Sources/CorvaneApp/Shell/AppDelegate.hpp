@@ -16,7 +16,7 @@ namespace corvane {
 class AgentsWidgets;
 class CalendarParts;
 class AppModel;
-class CrashReporter;
+class DiagnosticsServices;
 class OneOffCardHost;
 class PanelWindowLayer;
 class IslandController;
@@ -40,7 +40,6 @@ class StatusItem;
 struct StatusMenuState;
 class SystemControlsModel;
 class UpdaterModel;
-class UsageCounts;
 class WidgetRegistry;
 
 // The application's delegate: the one object that makes every long-lived model of the running
@@ -112,6 +111,8 @@ private:
     // The stages of start(), in their order.
     bool claimOrHandOver(const std::vector<std::string>& arguments, const std::filesystem::path& launchSocket);
     void settleAsTheRunningInstance(const std::filesystem::path& launchSocket);
+    void makeDiagnostics();
+    void launchUsageCounts();
     void refreshHooks();
     void makeModels();
     void makeWidgets();
@@ -144,9 +145,8 @@ private:
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<CorvaneWindowController> appWindow_;
     std::unique_ptr<StatusItem> statusItem_;
-    // Usage counts and crash reports, unavailable until a collector and a crash address exist.
-    std::unique_ptr<UsageCounts> usageCounts_;
-    std::unique_ptr<CrashReporter> crashReporter_;
+    // Usage counts and crash reports, inert until a collector and a crash address are configured.
+    std::unique_ptr<DiagnosticsServices> diagnostics_;
     // The island that shows the one-off cards; none until the island is made.
     OneOffCardHost* cardHost_ = nullptr;
     std::unique_ptr<ReduceMotion> reduceMotion_;

@@ -36,7 +36,8 @@ CalendarParts::CalendarParts(Hooks hooks) {
     store_ = CalendarStore::makeDefault();
     CalendarWidgetModel::Actions actions = desktopActions();
     actions.openPermissions = hooks.openPermissions;
-    actions.meetingJoined = hooks.meetingJoined;
+    actions.usage = hooks.usage;
+    actions.firstSteps = hooks.firstSteps;
     model_ = std::make_unique<CalendarWidgetModel>(*store_, *hooks.defaults, std::move(actions));
     CalendarViewServices services;
     services.reduceMotion = hooks.reduceMotion;

@@ -9,6 +9,8 @@ namespace corvane {
 
 class CalendarStore;
 class DefaultsStore;
+class FirstStepsModel;
+class UsageCounts;
 class IslandWidget;
 class Moments;
 
@@ -23,8 +25,9 @@ public:
         // Settings at the calendar choice, and at the permissions page.
         std::function<void()> chooseCalendars;
         std::function<void()> openPermissions;
-        // A meeting was joined from the widget.
-        std::function<void()> meetingJoined;
+        // Where a joined meeting is counted and noted.
+        UsageCounts* usage = nullptr;
+        FirstStepsModel* firstSteps = nullptr;
     };
 
     explicit CalendarParts(Hooks hooks);

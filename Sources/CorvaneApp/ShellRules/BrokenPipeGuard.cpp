@@ -84,6 +84,10 @@ void BrokenPipeGuard::install(const std::optional<std::filesystem::path>& log) {
     void* frame[1];
     ::backtrace(frame, 1);
 
+    reinstallHandler();
+}
+
+void BrokenPipeGuard::reinstallHandler() {
     struct sigaction action {};
     action.sa_handler = onBrokenPipe;
     sigemptyset(&action.sa_mask);

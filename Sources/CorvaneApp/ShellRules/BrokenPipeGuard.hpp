@@ -16,6 +16,8 @@ struct BrokenPipeGuard {
     // close-on-exec), replaces an earlier log, resets the report count and installs the handler
     // (interrupted calls restart). Without a log the signal is still caught and nothing written.
     static void install(const std::optional<std::filesystem::path>& log);
+    // Puts the same handler back, for after another component installed its own signal handlers.
+    static void reinstallHandler();
 
     // The standard log: "brokenpipe.log" in the Application Support folder.
     static std::filesystem::path standardLog();

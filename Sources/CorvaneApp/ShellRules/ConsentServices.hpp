@@ -2,13 +2,12 @@
 
 #include <string_view>
 
+#include "UsageCounts/UsageEvent.hpp"
+
 namespace corvane {
 
-// Where a person's yes or no to usage counts came from.
-enum class UsageOrigin { question, settings };
-
-// The features whose use is counted.
-enum class UsageFeature { clipboardOpened };
+// Where a person's yes or no to usage counts came from: setup, the island's question or settings.
+using UsageOrigin = UsageEvent::Origin;
 
 // The anonymous usage counts as the launch and the one-off question see them. The counter itself
 // lives elsewhere; without a configured collector it is unavailable and every answer is ignored.
@@ -23,8 +22,9 @@ public:
     virtual bool isEnabled() const = 0;
     // The person's answer. An unavailable counter ignores it and stores nothing.
     virtual void choose(bool on, UsageOrigin origin) = 0;
-    // Queues one anonymous feature-used event while counting is on; nothing otherwise.
-    virtual void used(UsageFeature) {}
+    // Queues one anonymous event while counting is on; nothing otherwise. Features build the
+    // event with one of UsageEvent's factories.
+    virtual void record(const UsageEvent&) {}
 };
 
 // The crash reporter as the launch and the one-off question see it.

@@ -80,8 +80,8 @@ bool endsAddress(char c) {
 }
 
 // Every "https://" address of one text, trimmed of sentence punctuation, that parses with a host.
-std::vector<WebAddress> addresses(std::string_view text) {
-    std::vector<WebAddress> found;
+std::vector<MeetingAddress> addresses(std::string_view text) {
+    std::vector<MeetingAddress> found;
     constexpr std::string_view prefix = "https://";
     size_t from = 0;
     while (true) {
@@ -98,13 +98,13 @@ std::vector<WebAddress> addresses(std::string_view text) {
         auto punctuation = [](char c) { return c == '.' || c == ',' || c == ';'; };
         while (!match.empty() && punctuation(match.front())) match.remove_prefix(1);
         while (!match.empty() && punctuation(match.back())) match.remove_suffix(1);
-        if (auto address = WebAddress::parse(match); address && !address->host.empty())
+        if (auto address = MeetingAddress::parse(match); address && !address->host.empty())
             found.push_back(std::move(*address));
     }
     return found;
 }
 
-bool looksLikeARoom(const std::string& host, const WebAddress& url) {
+bool looksLikeARoom(const std::string& host, const MeetingAddress& url) {
     size_t dot = host.find('.');
     std::string first = host.substr(0, dot);
     if (first.empty()) {
@@ -129,7 +129,7 @@ bool allNumeric(const std::string& text) {
     return true;
 }
 
-std::optional<std::string> zoomAppURL(const WebAddress& url) {
+std::optional<std::string> zoomAppURL(const MeetingAddress& url) {
     if (url.host.empty()) return std::nullopt;
     auto parts = url.pathComponents();
     if (parts.size() != 2 || lower(parts[0]) != "j" || !allNumeric(parts[1])) return std::nullopt;
@@ -151,24 +151,24 @@ std::optional<std::string> zoomAppURL(const WebAddress& url) {
     return out;
 }
 
-std::optional<std::string> teamsAppURL(const WebAddress& url) {
+std::optional<std::string> teamsAppURL(const MeetingAddress& url) {
     if (url.path.rfind("/l/", 0) != 0) return std::nullopt;
-    WebAddress app = url;
+    MeetingAddress app = url;
     app.scheme = "msteams";
     return app.text();
 }
 
 std::string hostOrAddress(const MeetingLink& link) {
-    auto address = WebAddress::parse(link.url);
+    auto address = MeetingAddress::parse(link.url);
     return address && !address->host.empty() ? address->host : link.url;
 }
 
 }  // namespace
 
-std::optional<WebAddress> WebAddress::parse(std::string_view text) {
+std::optional<MeetingAddress> MeetingAddress::parse(std::string_view text) {
     size_t colon = text.find("://");
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-    WebAddress address;
+    MeetingAddress address;
     address.scheme = std::string(text.substr(0, colon));
     for (char c : address.scheme)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
@@ -202,14 +202,14 @@ std::optional<WebAddress> WebAddress::parse(std::string_view text) {
     return address;
 }
 
-std::string WebAddress::text() const {
+std::string MeetingAddress::text() const {
     std::string out = scheme + "://" + authority + path;
     if (query) out += "?" + *query;
     if (fragment) out += "#" + *fragment;
     return out;
 }
 
-std::vector<std::string> WebAddress::pathComponents() const {
+std::vector<std::string> MeetingAddress::pathComponents() const {
     std::vector<std::string> parts;
     size_t from = 0;
     while (from <= path.size()) {
@@ -222,7 +222,7 @@ std::vector<std::string> WebAddress::pathComponents() const {
     return parts;
 }
 
-std::optional<std::string> WebAddress::queryItem(std::string_view name) const {
+std::optional<std::string> MeetingAddress::queryItem(std::string_view name) const {
     if (!query) return std::nullopt;
     std::string_view items = *query;
     while (true) {
@@ -264,7 +264,7 @@ std::optional<MeetingLink> detect(const std::optional<std::string>& url, const s
 }
 
 std::optional<std::string> appURL(const MeetingLink& link) {
-    auto address = WebAddress::parse(link.url);
+    auto address = MeetingAddress::parse(link.url);
     if (!address) return std::nullopt;
     if (link.provider == P::zoom) return zoomAppURL(*address);
     if (link.provider == P::teams) return teamsAppURL(*address);

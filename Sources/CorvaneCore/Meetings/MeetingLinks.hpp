@@ -11,7 +11,7 @@ namespace corvane {
 
 // An absolute address split into its parts, as far as the meeting rules read it. The path keeps
 // its percent-encoding.
-struct WebAddress {
+struct MeetingAddress {
     std::string scheme;
     std::string host;  // as written
     std::string port;
@@ -27,7 +27,7 @@ struct WebAddress {
     std::optional<std::string> queryItem(std::string_view name) const;
 
     // None when the text is not "scheme://authority…" or has no host.
-    static std::optional<WebAddress> parse(std::string_view text);
+    static std::optional<MeetingAddress> parse(std::string_view text);
 
     std::string authority;  // userinfo, host and port exactly as written
 };

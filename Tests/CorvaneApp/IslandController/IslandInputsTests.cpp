@@ -47,8 +47,8 @@ struct Usage final : UsageCounts {
     bool isAvailable() const override { return true; }
     bool isEnabled() const override { return true; }
     void choose(bool, UsageOrigin) override {}
-    void used(UsageFeature feature) override { features.push_back(feature); }
-    std::vector<UsageFeature> features;
+    void record(const UsageEvent& event) override { events.push_back(event); }
+    std::vector<UsageEvent> events;
 };
 
 class IslandInputsTest : public IslandTestBase {
@@ -121,7 +121,7 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     EXPECT_EQ(island->uiState().selectedTab(), IslandTab::clipboard);
     EXPECT_TRUE(island->hotkeyExpand());
     EXPECT_FALSE(island->hoverSuppressed());
-    EXPECT_EQ(usage.features, std::vector<UsageFeature>{UsageFeature::clipboardOpened});
+    EXPECT_EQ(usage.events, std::vector<UsageEvent>{UsageEvent::used(UsageEvent::Feature::clipboardOpened)});
     EXPECT_NE(lastApply().find("hotkey=true"), std::string::npos);
     ASSERT_TRUE(island->movesPending());
     EXPECT_TRUE(island->wantsKeyboard()) << "not taken while the panel still moves";
@@ -152,7 +152,7 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
     EXPECT_FALSE(island->movesPending());
     EXPECT_FALSE(island->wantsKeyboard());
-    EXPECT_EQ(usage.features.size(), 3u);
+    EXPECT_EQ(usage.events.size(), 3u);
 }
 
 TEST_F(IslandInputsTest, DictationKeepsTheIslandOpenWhileItListens) {

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cmath>
 
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Log.hpp"
 #include "Meetings/CallEventMatch.hpp"
 #include "Meetings/MeetingLinks.hpp"
 #include "Platform/Calendar/CalendarStore.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
+#include "UsageCounts/UsageEvent.hpp"
 
 namespace corvane {
 namespace {
@@ -373,7 +376,8 @@ bool CalendarWidgetModel::isJoinable(const CalendarEvent& event) {
 // program takes a scheme, so a fallback after it would never run).
 void CalendarWidgetModel::join(const CalendarEvent& event) {
     if (!isJoinable(event)) return;
-    if (actions_.meetingJoined) actions_.meetingJoined();
+    if (actions_.usage) actions_.usage->record(UsageEvent::used(UsageEvent::Feature::meetingJoined));
+    if (actions_.firstSteps) actions_.firstSteps->note(FirstStep::joinMeeting);
     std::string address = event.meeting->url;
     if (auto app = MeetingLinks::appURL(*event.meeting)) {
         const std::string scheme = app->substr(0, app->find(':'));

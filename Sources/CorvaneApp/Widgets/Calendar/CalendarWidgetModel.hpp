@@ -22,6 +22,8 @@ namespace corvane {
 
 class CalendarStore;
 class DefaultsStore;
+class FirstStepsModel;
+class UsageCounts;
 struct StoreEvent;
 struct StoreParticipant;
 
@@ -47,8 +49,9 @@ public:
         std::function<bool(const std::string& program)> hasProgram;
         // Opens Corvane's own permissions page.
         std::function<void()> openPermissions;
-        // A meeting was joined: the usage count and the first-steps note.
-        std::function<void()> meetingJoined;
+        // Where a joined meeting is counted and noted as a first step (either may be missing).
+        UsageCounts* usage = nullptr;
+        FirstStepsModel* firstSteps = nullptr;
         // The current time; the machine's clock when empty.
         std::function<Date()> now;
         // The calendar days are counted in; the machine's zone and locale by default.

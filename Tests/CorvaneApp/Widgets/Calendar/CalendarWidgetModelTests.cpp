@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -9,6 +10,7 @@
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
+#include "UsageCounts/UsageEvent.hpp"
 
 namespace corvane {
 namespace {
@@ -47,7 +49,7 @@ protected:
         actions.hasProgram = [this](const std::string& program) { return programs.count(program) > 0; };
         actions.handlesScheme = [this](const std::string& scheme) { return schemes.count(scheme) > 0; };
         actions.openPermissions = [this] { ++permissionsOpened; };
-        actions.meetingJoined = [this] { ++joined; };
+        actions.usage = &usage;
         model = std::make_unique<CalendarWidgetModel>(store, defaults, std::move(actions));
         model->onChange = [this] { ++changes; };
         model->onNavigateAway = [this] { ++navigated; };
@@ -61,7 +63,15 @@ protected:
     Runs runs;
     std::set<std::string> programs{"gnome-calendar"};
     std::set<std::string> schemes;
-    int permissionsOpened = 0, joined = 0, changes = 0, navigated = 0;
+    int permissionsOpened = 0, changes = 0, navigated = 0;
+    // Records what the widget counts.
+    struct RecordingUsage final : UsageCounts {
+        std::vector<UsageEvent> events;
+        bool isAvailable() const override { return true; }
+        bool isEnabled() const override { return true; }
+        void choose(bool, UsageOrigin) override {}
+        void record(const UsageEvent& event) override { events.push_back(event); }
+    } usage;
     std::unique_ptr<CalendarWidgetModel> model;
 };
 
@@ -223,7 +233,9 @@ TEST_F(CalendarModelTest, JoinOpensOnlySecureLinksAndHandledApplications) {
     EXPECT_EQ(runs.calls, (std::vector<Call>{{"xdg-open", {"https://meet.google.com/abc-defg-hij"}},
                                              {"xdg-open", {"https://zoom.us/j/123?pwd=x"}},
                                              {"xdg-open", {"zoommtg://zoom.us/join?confno=123&pwd=x"}}}));
-    EXPECT_EQ(joined, 3);
+    ASSERT_EQ(usage.events.size(), 3u);
+    EXPECT_EQ(usage.events[0], UsageEvent::used(UsageEvent::Feature::meetingJoined));
+    EXPECT_EQ(usage.events[0].name, "feature_used");
     EXPECT_EQ(navigated, 3);
 }
 
