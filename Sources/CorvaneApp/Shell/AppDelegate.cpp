@@ -124,8 +124,8 @@ bool AppDelegate::start() {
     refreshHooks();
     launchUsageCounts();
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
-    runtime_->model().setUsageCounts(&diagnostics_->usage());
     runtime_->start();
+    if (AppModel* agents = model()) agents->setUsageCounts(&diagnostics_->usage());
     makeModels();
     // The island reads the widgets on every render: they exist before it does.
     makeWidgets();

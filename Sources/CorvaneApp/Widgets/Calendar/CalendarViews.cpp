@@ -319,10 +319,15 @@ void TimedAgendaView::rebuild() {
                 Qt::QueuedConnection);
         });
         column_->addWidget(toggle);
+        toggle->show();
         toggle_ = toggle;
     }
     const size_t skip = (earlier_ > 0 && !showsEarlier_) ? size_t(earlier_) : 0;
-    for (size_t i = skip; i < events_.size(); ++i) column_->addWidget(new EventRowView(model_, events_[i], day_, this));
+    for (size_t i = skip; i < events_.size(); ++i) {
+        auto* row = new EventRowView(model_, events_[i], day_, this);
+        column_->addWidget(row);
+        row->show();
+    }
     updateGeometry();
 }
 
@@ -873,7 +878,7 @@ void CalendarSectionView::update() {
             (card->column()->count() == 2) == (!allDay.empty() && !timed.empty()) && !timed.empty() && allDay.empty();
         if (sameShape) {
             agenda_->show(std::move(timed), model_.selectedDay());
-            updateGeometry();
+            holdHeight();
             return;
         }
     }
@@ -913,12 +918,14 @@ void CalendarSectionView::update() {
             body_ = invitation;
         }
         column_->addWidget(body_);
-        updateGeometry();
+        body_->show();
+        holdHeight();
         return;
     }
     if (!strip_) {
         strip_ = new WeekStripView(model_, services_, this);
         column_->insertWidget(0, strip_);
+        strip_->show();
     }
     switch (next) {
         case State::nothingTicked: {
@@ -959,11 +966,38 @@ void CalendarSectionView::update() {
         }
     }
     column_->addWidget(body_);
+    body_->show();
+    holdHeight();
+}
+
+bool CalendarSectionView::event(QEvent* event) {
+    // A part grew or shrank (a fold opened, rows arrived): the height follows.
+    if (event->type() == QEvent::LayoutRequest) holdHeight();
+    return QWidget::event(event);
+}
+
+// Hosts that lay the section out by its minimum size still give it the height its parts need.
+void CalendarSectionView::holdHeight() {
+    const int wanted = heightForWidth(width() > 0 ? width() : sizeHint().width());
+    if (minimumHeight() != wanted) setMinimumHeight(wanted);
     updateGeometry();
 }
 
+void CalendarSectionView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    holdHeight();
+}
+
 int CalendarSectionView::heightForWidth(int width) const {
-    return column_->hasHeightForWidth() ? column_->totalHeightForWidth(width) : column_->totalSizeHint().height();
+    // Summed here, part by part at this width, so that the answer never waits for a layout pass.
+    int height = 0;
+    int parts = 0;
+    for (QWidget* part : {static_cast<QWidget*>(strip_), body_}) {
+        if (!part) continue;
+        height += part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height();
+        ++parts;
+    }
+    return height + std::max(0, parts - 1) * column_->spacing();
 }
 
 }  // namespace corvane

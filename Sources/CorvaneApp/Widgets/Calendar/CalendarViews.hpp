@@ -163,8 +163,13 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {320, heightForWidth(320)}; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     void update();
+    void holdHeight();
     State stateNow() const;
 
     CalendarWidgetModel& model_;
