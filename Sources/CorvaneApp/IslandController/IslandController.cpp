@@ -170,6 +170,10 @@ void IslandController::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
+        if (!self || !self->env_.calendar) return std::nullopt;
+        return self->env_.calendar->glanceStart();
+    };
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)

@@ -122,6 +122,10 @@ public:
 
     // IslandCalendar
     bool hasGlanceEvent() const override { return glanceEvent().has_value(); }
+    std::optional<Date> glanceStart() const override {
+        auto event = glanceEvent();
+        return event ? std::optional<Date>(event->start) : std::nullopt;
+    }
     void clearPickedDay() override { select(std::nullopt); }
 
 signals:
