@@ -152,6 +152,7 @@ IslandController::~IslandController() {
              env_.registry, env_.audioOutput, env_.sound, env_.callNotes})
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
+    if (env_.calendar) env_.calendar->onNavigateAway = nullptr;
     if (env_.agents) env_.agents->onGateHotkey = nullptr;
     unwireInputs();
     // The panel goes before the UI state its contents read.
@@ -169,6 +170,10 @@ void IslandController::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
+        if (!self || !self->env_.calendar) return std::nullopt;
+        return self->env_.calendar->glanceStart();
+    };
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)
@@ -238,6 +243,10 @@ void IslandController::wireModels() {
              env_.shelf, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
              env_.audioOutput, env_.registry, env_.sound, env_.callNotes})
         if (neighbour) neighbour->onChange = reapply;
+    if (env_.calendar)
+        env_.calendar->onNavigateAway = [self] {
+            if (self) self->collapseExplicitly();
+        };
     if (env_.agents)
         env_.agents->onGateHotkey = [self] {
             if (self) self->focusPendingGate();

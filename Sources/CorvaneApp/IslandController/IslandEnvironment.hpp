@@ -40,8 +40,13 @@ struct IslandMedia : IslandNeighbour {
 
 struct IslandCalendar : IslandNeighbour {
     virtual bool hasGlanceEvent() const = 0;
+    // When the meeting the compact island glances at starts; none without one.
+    virtual std::optional<Date> glanceStart() const { return std::nullopt; }
     // Forgets the day the person picked in the calendar widget.
     virtual void clearPickedDay() {}
+    // The widget sent the person elsewhere (a meeting, the calendar, the settings); the controller
+    // sets it to close the island.
+    std::function<void()> onNavigateAway;
 };
 
 struct IslandBattery : IslandNeighbour {

@@ -32,6 +32,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
+#include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
@@ -303,6 +304,22 @@ void AppDelegate::makeWidgets() {
     models.keyMapKeys.reduceMotion = [motion = QPointer<ReduceMotion>(reduceMotion_.get())] {
         return motion && motion->reduceMotion();
     };
+    // The calendar reads the desktop's calendar store from launch on.
+    CalendarParts::Hooks calendar;
+    calendar.defaults = &defaults;
+    calendar.moments = moments_.get();
+    calendar.reduceMotion = models.keyMapKeys.reduceMotion;
+    QPointer<AppDelegate> self(this);
+    calendar.chooseCalendars = [self] {
+        if (self) self->openSettingsAt(pane(SettingsAnchor::calendars), SettingsAnchor::calendars);
+    };
+    calendar.openPermissions = [self] {
+        if (self) self->openSettingsAt(SettingsPane::permissions, std::nullopt);
+    };
+    calendar.usage = diagnostics_ ? &diagnostics_->usage() : nullptr;
+    calendar.firstSteps = firstSteps_.get();
+    calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
+    models.calendar = calendar_->widget();
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 
@@ -339,6 +356,7 @@ void AppDelegate::makeIsland() {
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
     services.environment.media = media_.get();
+    services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();

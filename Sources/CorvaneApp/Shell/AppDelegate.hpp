@@ -16,6 +16,7 @@ namespace corvane {
 class AgentsWidgets;
 class CorvaneCopy;
 class DesktopClipboard;
+class CalendarParts;
 class AppModel;
 class DefaultsStore;
 class DiagnosticsServices;
@@ -179,6 +180,7 @@ private:
     // The desktop clipboard and the one way the program copies its own texts through it.
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
+    std::unique_ptr<CalendarParts> calendar_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

@@ -1,12 +1,6 @@
 #include "Meetings/CallsCard.hpp"
 
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -17,6 +11,7 @@
 #include "Meetings/CallPeople.hpp"
 #include "Meetings/MeetingFiles.hpp"
 #include "Meetings/MeetingPage.hpp"
+#include "Text/CalendarDays.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
@@ -27,93 +22,23 @@ namespace {
 constexpr std::string_view enDash = "\u2013";
 constexpr std::string_view dot = " \u00b7 ";
 
-icu::Locale localeOf(const Calendar& calendar) {
-    return calendar.locale.empty() ? icu::Locale::getDefault() : icu::Locale(calendar.locale.c_str());
-}
-
-// A fresh ICU calendar in the given zone and locale; ICU calendars are not shared between threads.
-std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar) {
-    auto zone = std::unique_ptr<icu::TimeZone>(
-        calendar.timeZone.empty() ? icu::TimeZone::createDefault()
-                                  : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> result(icu::Calendar::createInstance(zone.release(), localeOf(calendar), status));
-    if (U_FAILURE(status)) return nullptr;
-    return result;
-}
-
-UDate milliseconds(Date date) { return date.secondsSince1970 * 1000.0; }
-
-Date startOfDay(icu::Calendar& calendar, Date date) {
-    UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(milliseconds(date), status);
-    calendar.set(UCAL_HOUR_OF_DAY, 0);
-    calendar.set(UCAL_MINUTE, 0);
-    calendar.set(UCAL_SECOND, 0);
-    calendar.set(UCAL_MILLISECOND, 0);
-    UDate start = calendar.getTime(status);
-    return U_SUCCESS(status) ? Date{start / 1000.0} : date;
-}
-
-bool sameDay(icu::Calendar& calendar, Date a, Date b) { return startOfDay(calendar, a) == startOfDay(calendar, b); }
-
-bool sameYear(icu::Calendar& calendar, Date a, Date b) {
-    UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(milliseconds(a), status);
-    int32_t era = calendar.get(UCAL_ERA, status), year = calendar.get(UCAL_YEAR, status);
-    calendar.setTime(milliseconds(b), status);
-    bool same = era == calendar.get(UCAL_ERA, status) && year == calendar.get(UCAL_YEAR, status);
-    return U_SUCCESS(status) && same;
-}
-
 std::string utf8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
     return out;
 }
 
-// A date through the locale's pattern for a skeleton of fields, in the calendar's zone.
-std::string formatted(Date date, const icu::Calendar& calendar, const icu::Locale& locale, const char* skeleton) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return {};
-    auto pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status)) return {};
-    format.setCalendar(calendar);
-    icu::UnicodeString out;
-    format.format(milliseconds(date), out);
-    return utf8(out);
-}
-
 // Every caller shows the weekday abbreviated.
 std::string dayName(Date date, Date now, const Calendar& calendar) {
-    auto icuCalendar = makeCalendar(calendar);
-    if (!icuCalendar) return {};
-    if (sameDay(*icuCalendar, date, now)) return l10n::tr("Today");
-    UErrorCode status = U_ZERO_ERROR;
-    icuCalendar->setTime(milliseconds(now), status);
-    icuCalendar->add(UCAL_DATE, -1, status);
-    UDate yesterday = icuCalendar->getTime(status);
-    if (U_SUCCESS(status) && sameDay(*icuCalendar, date, Date{yesterday / 1000.0})) return l10n::tr("Yesterday");
-    auto locale = localeOf(calendar);
-    if (sameYear(*icuCalendar, date, now)) return formatted(date, *icuCalendar, locale, "EEEdMMM");
-    return formatted(date, *icuCalendar, locale, "dMMMy");
+    if (days::sameDay(date, now, calendar)) return l10n::tr("Today");
+    if (auto yesterday = days::adding(-1, now, calendar); yesterday && days::sameDay(date, *yesterday, calendar))
+        return l10n::tr("Yesterday");
+    if (days::sameYear(date, now, calendar)) return days::formatted(date, "EEEdMMM", calendar);
+    return days::formatted(date, "dMMMy", calendar);
 }
 
 // The locale's short clock time, no date.
-std::string timeStyle(Date date, const Calendar& calendar) {
-    auto icuCalendar = makeCalendar(calendar);
-    if (!icuCalendar) return {};
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeOf(calendar)));
-    if (!format) return {};
-    format->setCalendar(*icuCalendar);
-    icu::UnicodeString out;
-    format->format(milliseconds(date), out);
-    return utf8(out);
-}
+std::string timeStyle(Date date, const Calendar& calendar) { return days::shortTime(date, calendar); }
 
 // Case folded, decomposed, marks dropped: the form in which search words are compared.
 icu::UnicodeString searchForm(std::string_view text) {
@@ -195,11 +120,9 @@ std::vector<Row> rows(const std::vector<StoredCall>& calls, const PageReader& pa
 }
 
 std::vector<Day> days(const std::vector<Row>& rows, Date now, const Calendar& calendar) {
-    auto icuCalendar = makeCalendar(calendar);
     std::vector<Day> result;
-    if (!icuCalendar) return result;
     for (const auto& row : rows) {
-        Date start = startOfDay(*icuCalendar, row.startedAt);
+        Date start = days::startOfDay(row.startedAt, calendar);
         auto found = std::find_if(result.begin(), result.end(), [&](const Day& day) { return day.start == start; });
         if (found == result.end()) {
             result.push_back(Day{start, {}, {}});
@@ -213,19 +136,14 @@ std::vector<Day> days(const std::vector<Row>& rows, Date now, const Calendar& ca
 }
 
 int64_t thisWeek(const std::vector<StoredCall>& calls, Date now, const Calendar& calendar) {
-    auto icuCalendar = makeCalendar(calendar);
-    if (!icuCalendar) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    Date today = startOfDay(*icuCalendar, now);
-    icuCalendar->setTime(milliseconds(today), status);
-    int32_t weekday = icuCalendar->get(UCAL_DAY_OF_WEEK, status);
-    int32_t back = (weekday - static_cast<int32_t>(icuCalendar->getFirstDayOfWeek(status)) + 7) % 7;
-    icuCalendar->add(UCAL_DATE, -back, status);
-    Date first = startOfDay(*icuCalendar, Date{icuCalendar->getTime(status) / 1000.0});
-    icuCalendar->setTime(milliseconds(first), status);
-    icuCalendar->add(UCAL_DATE, 7, status);
-    Date next = startOfDay(*icuCalendar, Date{icuCalendar->getTime(status) / 1000.0});
-    if (U_FAILURE(status)) return 0;
+    Date today = days::startOfDay(now, calendar);
+    int back = (days::weekday(today, calendar) - days::firstWeekday(calendar) + 7) % 7;
+    auto firstMoment = days::adding(-back, today, calendar);
+    if (!firstMoment) return 0;
+    Date first = days::startOfDay(*firstMoment, calendar);
+    auto nextMoment = days::adding(7, first, calendar);
+    if (!nextMoment) return 0;
+    Date next = days::startOfDay(*nextMoment, calendar);
     return std::count_if(calls.begin(), calls.end(), [&](const StoredCall& call) {
         const auto& record = call.second;
         return record.endedAt && record.startedAt >= first && record.startedAt <= next;

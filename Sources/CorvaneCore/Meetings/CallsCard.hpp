@@ -13,18 +13,15 @@
 #include "Meetings/MeetingLink.hpp"
 #include "Meetings/MeetingNotesFlow.hpp"
 #include "Meetings/MeetingRecord.hpp"
+#include "Text/CalendarDays.hpp"
 
 // The recent-calls card: its rows, days and week count made from the stored calls, and the small
 // time, count and button texts every call view shares. Pure functions: the caller passes the time,
 // the calendar and the reader of a call's notes page. Safe on any thread.
 namespace corvane::CallsCard {
 
-// The calendar the day and time texts follow. Empty fields mean the machine's time zone and the
-// current locale. The locale decides the first weekday and the date and clock patterns.
-struct Calendar {
-    std::string timeZone;
-    std::string locale;
-};
+// The calendar the day and time texts follow (empty fields: the machine's zone, the current locale).
+using Calendar = DayCalendar;
 
 struct Row {
     std::string folder;  // the call folder's own name; the row's identity

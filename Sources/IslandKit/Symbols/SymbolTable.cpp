@@ -37,6 +37,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"bubble.left.fill", {0xe0ca}},                                   // chat_bubble
     {"cable.connector", {0xefe6}},                                    // cable
     {"calendar", {0xe935}},                                           // calendar_today
+    {"calendar.badge.checkmark", {0xe614}},                           // event_available
     {"camera.viewfinder", {0xe3b4}},                                  // center_focus_strong
     {"captions.bubble", {0xe01c}},                                    // closed_caption
     {"character.cursor.ibeam", {0xe262}},                             // text_fields

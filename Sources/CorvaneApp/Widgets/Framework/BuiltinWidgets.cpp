@@ -148,8 +148,11 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     WidgetRegistry::Widgets widgets;
     widgets.push_back(std::make_shared<AgentsWidget>(models.agents));
     widgets.push_back(std::make_shared<RepositoryWidget>(models.repository, defaults));
-    widgets.push_back(described({"calendar", "Calendar", IslandTab::dashboard, WidgetColumn::leading,
-                                 WidgetPlacement::panel, true, toggle("widget.calendar.enabled", true)}));
+    if (models.calendar)
+        widgets.push_back(models.calendar);
+    else
+        widgets.push_back(described({"calendar", "Calendar", IslandTab::dashboard, WidgetColumn::leading,
+                                     WidgetPlacement::panel, true, toggle("widget.calendar.enabled", true)}));
     widgets.push_back(described({"calls", "Calls", IslandTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
                                  toggle("meetings.enabled", true)}));
     widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));

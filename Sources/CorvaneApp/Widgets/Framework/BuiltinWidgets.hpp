@@ -55,6 +55,8 @@ struct BuiltinWidgetModels {
     SystemControlsModel* controls = nullptr;
     KeyMapTips* keyMapTips = nullptr;
     KeyMapSectionView::Keys keyMapKeys;
+    // The calendar widget over its model; without it the calendar keeps only its row and switch.
+    std::shared_ptr<const IslandWidget> calendar;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.

@@ -1,0 +1,55 @@
+#include "CorvaneApp/Shell/CalendarParts.hpp"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "CorvaneApp/Widgets/Calendar/CalendarWidget.hpp"
+#include "Platform/Calendar/CalendarStore.hpp"
+
+namespace corvane {
+
+CalendarWidgetModel::Actions CalendarParts::desktopActions() {
+    CalendarWidgetModel::Actions actions;
+    actions.run = [](const std::string& program, const std::vector<std::string>& arguments) {
+        QStringList list;
+        for (const auto& argument : arguments) list << QString::fromStdString(argument);
+        return QProcess::startDetached(QString::fromStdString(program), list);
+    };
+    actions.hasProgram = [](const std::string& program) {
+        return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+    };
+    actions.handlesScheme = [](const std::string& scheme) {
+        QProcess query;
+        query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                                 QStringLiteral("x-scheme-handler/") + QString::fromStdString(scheme)});
+        if (!query.waitForFinished(2000)) {
+            query.kill();
+            query.waitForFinished(500);
+            return false;
+        }
+        return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    };
+    return actions;
+}
+
+CalendarParts::CalendarParts(Hooks hooks) {
+    store_ = CalendarStore::makeDefault();
+    CalendarWidgetModel::Actions actions = desktopActions();
+    actions.openPermissions = hooks.openPermissions;
+    actions.usage = hooks.usage;
+    actions.firstSteps = hooks.firstSteps;
+    model_ = std::make_unique<CalendarWidgetModel>(*store_, *hooks.defaults, std::move(actions));
+    CalendarViewServices services;
+    services.reduceMotion = hooks.reduceMotion;
+    services.moments = hooks.moments;
+    services.chooseCalendars = hooks.chooseCalendars;
+    widget_ = std::make_shared<CalendarWidget>(*model_, services);
+    model_->start();
+}
+
+CalendarParts::~CalendarParts() {
+    model_.reset();
+    store_.reset();
+}
+
+}  // namespace corvane

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Calendar/CalendarAccess.hpp"
+#include "Calendar/CalendarEvent.hpp"
+#include "Calendar/CalendarSelection.hpp"
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
+#include "Meetings/MeetingLink.hpp"
+#include "Meetings/MeetingRecord.hpp"
+#include "Text/CalendarDays.hpp"
+
+namespace corvane {
+
+class CalendarStore;
+class DefaultsStore;
+class FirstStepsModel;
+class UsageCounts;
+struct StoreEvent;
+struct StoreParticipant;
+
+// The calendar widget's one model: the next meetings, a picked day with its events, the days that
+// carry a marker in the week strip, the glance of the compact island, calendar access with its
+// card, and the actions that send the person elsewhere. Reads the store given at construction;
+// every store answer arrives on the main thread, and a day load that finishes after another pick
+// changes nothing. Main thread only.
+class CalendarWidgetModel final : public QObject, public IslandCalendar {
+    Q_OBJECT
+public:
+    static constexpr const char* enabledKey = "widget.calendar.enabled";
+    static constexpr const char* selectedKey = "widget.calendar.selected";
+    static constexpr int refreshSeconds = 60;
+
+    // What the model does outside itself. Each may be empty (then that action does nothing).
+    struct Actions {
+        // Runs a program with an argument vector, detached; false when it could not start.
+        std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> run;
+        // Whether the desktop has a handler for an address scheme ("zoommtg").
+        std::function<bool(const std::string& scheme)> handlesScheme;
+        // Whether a program is on the PATH.
+        std::function<bool(const std::string& program)> hasProgram;
+        // Opens Corvane's own permissions page.
+        std::function<void()> openPermissions;
+        // Where a joined meeting is counted and noted as a first step (either may be missing).
+        UsageCounts* usage = nullptr;
+        FirstStepsModel* firstSteps = nullptr;
+        // The current time; the machine's clock when empty.
+        std::function<Date()> now;
+        // The calendar days are counted in; the machine's zone and locale by default.
+        DayCalendar calendar;
+    };
+
+    struct CalendarEntry {
+        std::string id;
+        std::string title;
+        std::optional<CalendarColor> color;
+        bool operator==(const CalendarEntry&) const = default;
+    };
+
+    CalendarWidgetModel(CalendarStore& store, DefaultsStore& defaults, Actions actions, QObject* parent = nullptr);
+    ~CalendarWidgetModel() override;
+
+    // Reads the status, follows the store's changes, starts the minute refresh and the first loads.
+    void start();
+    // Recomputes the next meetings; `done` runs when the answer is in.
+    void refresh(std::function<void()> done = {});
+    void refreshStripMarkers(std::function<void()> done = {});
+
+    const std::vector<CalendarEvent>& upcoming() const { return upcoming_; }
+    std::optional<CalendarEvent> glanceEvent() const;
+    std::optional<Date> selectedDay() const { return selectedDay_; }
+    const std::vector<CalendarEvent>& selectedDayEvents() const { return selectedDayEvents_; }
+    const std::set<Date>& daysWithEvents() const { return daysWithEvents_; }
+    bool isLoadingDay() const { return isLoadingDay_; }
+    void select(std::optional<Date> day);
+
+    bool isEnabled() const { return isEnabled_; }
+    void setEnabled(bool enabled);
+    const CalendarSelection& selection() const { return selection_; }
+    void setSelection(const CalendarSelection& selection);
+    std::vector<CalendarEntry> allCalendars() const;
+
+    // Access: the status last read, the last request's outcome, its note and the card due.
+    CalendarAuthorization authorization() const { return calendarAuthorization(authStatus_); }
+    long authStatus() const { return authStatus_; }
+    std::optional<CalendarAccessOutcome> lastOutcome() const { return lastOutcome_; }
+    const std::optional<std::string>& accessNote() const { return accessNote_; }
+    std::optional<CalendarAccessCard> accessCard() const;
+    void requestAccess(std::function<void()> done = {});
+    void recheckAuthorization();
+    void performRemedy(CalendarAccessCard::Remedy remedy);
+    void openPrivacySettings();
+
+    // The event of a call that started at `near`, answered later on the main thread.
+    void callEvent(Date near, std::optional<MeetingLink::Provider> site,
+                   std::function<void(std::optional<MeetingEvent>)> done);
+    // Whether `join` would open anything: an https link (or an application address the desktop
+    // handles) is needed.
+    static bool isJoinable(const CalendarEvent& event);
+    void join(const CalendarEvent& event);
+    void openInCalendar(const CalendarEvent& event);
+
+    static const std::string& nothingTicked();
+    static const std::string& chooseCalendars();
+
+    // The state gallery sets this and then canned state; nothing is written then.
+    bool isPreview = false;
+    void setPreviewState(std::vector<CalendarEvent> upcoming, std::optional<Date> selectedDay,
+                         std::vector<CalendarEvent> dayEvents, std::set<Date> marked, bool loading, long authStatus,
+                         std::optional<CalendarAccessOutcome> outcome);
+
+    Date now() const;
+    const DayCalendar& dayCalendar() const { return actions_.calendar; }
+
+    // IslandCalendar
+    bool hasGlanceEvent() const override { return glanceEvent().has_value(); }
+    std::optional<Date> glanceStart() const override {
+        auto event = glanceEvent();
+        return event ? std::optional<Date>(event->start) : std::nullopt;
+    }
+    void clearPickedDay() override { select(std::nullopt); }
+
+signals:
+    // Any value the views read changed.
+    void changed();
+
+private:
+    void fetch(Date from, Date to, std::function<void(std::vector<StoreEvent>)> done);
+    CalendarEvent map(const StoreEvent& event) const;
+    std::vector<std::string> others(const StoreEvent& event) const;
+    void loadSelectedDay(std::function<void()> done = {});
+    void storeChanged();
+    void readStatus();
+    void notifyChange();
+    void navigateAway();
+
+    CalendarStore& store_;
+    DefaultsStore& defaults_;
+    Actions actions_;
+    WidgetToggle toggle_{enabledKey, true};
+
+    std::vector<CalendarEvent> upcoming_;
+    long authStatus_ = 0;
+    std::optional<std::string> accessNote_;
+    std::optional<Date> selectedDay_;
+    std::vector<CalendarEvent> selectedDayEvents_;
+    std::set<Date> daysWithEvents_;
+    bool isEnabled_ = true;
+    CalendarSelection selection_;
+    bool lastGlance_ = false;
+    bool isLoadingDay_ = false;
+    std::optional<CalendarAccessOutcome> lastOutcome_;
+    QTimer tick_;
+};
+
+}  // namespace corvane

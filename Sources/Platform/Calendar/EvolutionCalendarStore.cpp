@@ -1,0 +1,496 @@
+#include "Platform/Calendar/EvolutionCalendarStore.hpp"
+
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "Foundation/Log.hpp"
+
+namespace corvane {
+namespace {
+
+std::optional<CalendarColor> parseColor(const char* text) {
+    if (!text || text[0] != '#' || std::strlen(text) != 7) return std::nullopt;
+    unsigned value = 0;
+    for (int i = 1; i < 7; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+        value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(text[i]))
+                                          ? text[i] - '0'
+                                          : std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10);
+    }
+    return CalendarColor{((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0};
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string withoutMailto(const char* address) {
+    std::string text = address ? address : "";
+    if (lower(text.substr(0, 7)) == "mailto:") text = text.substr(7);
+    return lower(text);
+}
+
+// An instant of an occurrence: a date at local midnight, a time in its own zone (floating times
+// in the machine's zone).
+Date instant(ICalTime* time) {
+    if (i_cal_time_is_date(time)) {
+        std::tm local{};
+        local.tm_year = i_cal_time_get_year(time) - 1900;
+        local.tm_mon = i_cal_time_get_month(time) - 1;
+        local.tm_mday = i_cal_time_get_day(time);
+        local.tm_isdst = -1;
+        return Date{double(std::mktime(&local))};
+    }
+    ICalTimezone* zone = i_cal_time_get_timezone(time);
+    if (!zone) zone = i_cal_time_is_utc(time) ? i_cal_timezone_get_utc_timezone() : e_cal_util_get_system_timezone();
+    return Date{double(i_cal_time_as_timet_with_zone(time, zone))};
+}
+
+StoreParticipant participant(ICalProperty* property, const char* address, const std::string& ownAddress) {
+    StoreParticipant person;
+    person.address = address ? address : "";
+    if (gchar* name = i_cal_property_get_parameter_as_string(property, "CN")) {
+        person.name = name;
+        g_free(name);
+    }
+    person.kind = StoreParticipant::Kind::person;
+    if (ICalParameter* type = i_cal_property_get_first_parameter(property, I_CAL_CUTYPE_PARAMETER)) {
+        switch (i_cal_parameter_get_cutype(type)) {
+            case I_CAL_CUTYPE_ROOM:
+                person.kind = StoreParticipant::Kind::room;
+                break;
+            case I_CAL_CUTYPE_RESOURCE:
+                person.kind = StoreParticipant::Kind::resource;
+                break;
+            case I_CAL_CUTYPE_GROUP:
+                person.kind = StoreParticipant::Kind::group;
+                break;
+            case I_CAL_CUTYPE_UNKNOWN:
+                person.kind = StoreParticipant::Kind::unknown;
+                break;
+            default:
+                break;
+        }
+        g_object_unref(type);
+    }
+    person.isCurrentUser = !ownAddress.empty() && withoutMailto(address) == ownAddress;
+    return person;
+}
+
+}  // namespace
+
+// Everything the GLib side touches. GLib callbacks hold it through a heap copy of a shared
+// pointer, so a store destroyed meanwhile leaves them nothing to reach but a closed state.
+struct EvolutionCalendarStore::State {
+    struct Source {
+        std::string uid;
+        std::string title;
+        std::optional<CalendarColor> color;
+        ECalClient* client = nullptr;
+        ECalClientView* view = nullptr;
+        std::string ownAddress;
+        bool connecting = false;
+    };
+    struct Query {
+        std::mutex mutex;
+        std::vector<StoreEvent> events;
+        std::map<std::string, bool> answered;
+        std::function<void(std::vector<StoreEvent>)> done;
+        GCancellable* cancellable = nullptr;
+        bool finished = false;
+        ~Query() {
+            if (cancellable) g_object_unref(cancellable);
+        }
+    };
+    struct Instances {
+        std::shared_ptr<State> state;
+        std::shared_ptr<Query> query;
+        std::string uid;
+        std::optional<CalendarColor> color;
+        std::string ownAddress;
+    };
+
+    EvolutionCalendarStore* owner = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
+    ESourceRegistry* registry = nullptr;
+    bool registryStarting = false;
+    std::vector<std::function<void(std::optional<std::string>)>> waiting;
+    std::vector<Source> sources;
+    bool changeQueued = false;
+
+    ~State() {
+        for (auto& source : sources) drop(source);
+        if (registry) {
+            g_signal_handlers_disconnect_matched(registry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+            g_object_unref(registry);
+        }
+        g_object_unref(cancellable);
+    }
+
+    static void drop(Source& source) {
+        if (source.view) {
+            g_signal_handlers_disconnect_matched(source.view, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                                 reinterpret_cast<gpointer>(&State::viewChanged), nullptr);
+            e_cal_client_view_stop(source.view, nullptr);
+            g_object_unref(source.view);
+            source.view = nullptr;
+        }
+        if (source.client) g_object_unref(source.client);
+        source.client = nullptr;
+    }
+
+    // One "store changed" per event-loop turn, however many signals arrived in it.
+    void queueChange() {
+        if (changeQueued || !owner) return;
+        changeQueued = true;
+        QMetaObject::invokeMethod(
+            owner,
+            [this] {
+                changeQueued = false;
+                if (owner && owner->onChanged) owner->onChanged();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static std::shared_ptr<State>* hold(const std::shared_ptr<State>& state) {
+        return new std::shared_ptr<State>(state);
+    }
+
+    // The registry's bus name; asking the bus to start it is how a desktop without a running
+    // store gets one (five seconds at most), and a bus that cannot answers at once.
+    static constexpr const char* registryName = "org.gnome.evolution.dataserver.Sources5";
+
+    void startRegistry(const std::shared_ptr<State>& self) {
+        if (registry || registryStarting) return;
+        registryStarting = true;
+        g_bus_get(G_BUS_TYPE_SESSION, cancellable, &State::busReady, hold(self));
+    }
+
+    static void busReady(GObject*, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_finish(result, &error);
+        if (!bus) return finishStart(data, nullptr, error);
+        // The shared session connection would end the whole program when the bus goes away.
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "NameHasOwner", g_variant_new("(s)", registryName), G_VARIANT_TYPE("(b)"),
+                               G_DBUS_CALL_FLAGS_NONE, EvolutionCalendarStore::startMilliseconds,
+                               (*static_cast<std::shared_ptr<State>*>(data))->cancellable, &State::ownerKnown, data);
+        g_object_unref(bus);
+    }
+
+    // A running registry is used as it is; otherwise the bus is asked to start one.
+    static void ownerKnown(GObject* bus, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        if (!reply) return finishStart(data, nullptr, error);
+        gboolean owned = FALSE;
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+        State& state = **static_cast<std::shared_ptr<State>*>(data);
+        if (owned) return e_source_registry_new(state.cancellable, &State::registryReady, data);
+        g_dbus_connection_call(G_DBUS_CONNECTION(bus), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "StartServiceByName", g_variant_new("(su)", registryName, 0u),
+                               G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, EvolutionCalendarStore::startMilliseconds,
+                               state.cancellable, &State::serviceStarted, data);
+    }
+
+    static void serviceStarted(GObject* bus, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        if (!reply) return finishStart(data, nullptr, error);
+        g_variant_unref(reply);
+        State& state = **static_cast<std::shared_ptr<State>*>(data);
+        e_source_registry_new(state.cancellable, &State::registryReady, data);
+    }
+
+    static void registryReady(GObject*, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        ESourceRegistry* registry = e_source_registry_new_finish(result, &error);
+        finishStart(data, registry, error);
+    }
+
+    // The start ended with a registry or with an error; every waiting request hears of it.
+    static void finishStart(gpointer data, ESourceRegistry* registry, GError* error) {
+        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+        State& state = **held;
+        state.registryStarting = false;
+        std::optional<std::string> failure;
+        if (!registry) {
+            failure = error ? error->message : "the source registry did not answer";
+            Log::widgets().info("calendar store not reachable: " + *failure);
+            g_clear_error(&error);
+        } else if (!state.owner) {
+            g_object_unref(registry);
+            return;
+        } else {
+            state.registry = registry;
+            for (const char* signal :
+                 {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
+                g_signal_connect_swapped(registry, signal, G_CALLBACK(&State::registryChanged), &state);
+            state.syncSources(*held);
+            state.queueChange();
+        }
+        auto waiting = std::move(state.waiting);
+        state.waiting.clear();
+        for (auto& done : waiting) done(failure);
+    }
+
+    static void registryChanged(State* state) {
+        if (!state->owner) return;
+        // The owner's shared pointer is the one that keeps the state; a fresh hold comes from it.
+        state->syncSources(state->owner->state_);
+        state->queueChange();
+    }
+
+    void syncSources(const std::shared_ptr<State>& self) {
+        if (!registry) return;
+        GList* list = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
+        std::vector<Source> next;
+        for (GList* item = list; item; item = item->next) {
+            ESource* source = E_SOURCE(item->data);
+            const std::string uid = e_source_get_uid(source);
+            auto existing = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.uid == uid; });
+            Source entry;
+            if (existing != sources.end()) {
+                entry = *existing;
+                existing->client = nullptr;
+                existing->view = nullptr;
+            }
+            entry.uid = uid;
+            const char* name = e_source_get_display_name(source);
+            entry.title = name ? name : "";
+            auto* selectable =
+                static_cast<ESourceSelectable*>(e_source_get_extension(source, E_SOURCE_EXTENSION_CALENDAR));
+            entry.color = parseColor(e_source_selectable_get_color(selectable));
+            next.push_back(std::move(entry));
+            if (!next.back().client && !next.back().connecting) {
+                next.back().connecting = true;
+                e_cal_client_connect(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), cancellable,
+                                     &State::clientReady,
+                                     new std::pair<std::shared_ptr<State>, std::string>(self, uid));
+            }
+        }
+        g_list_free_full(list, g_object_unref);
+        for (auto& old : sources) drop(old);
+        sources = std::move(next);
+    }
+
+    Source* find(const std::string& uid) {
+        auto found = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.uid == uid; });
+        return found == sources.end() ? nullptr : &*found;
+    }
+
+    static void clientReady(GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::pair<std::shared_ptr<State>, std::string>> held(
+            static_cast<std::pair<std::shared_ptr<State>, std::string>*>(data));
+        State& state = *held->first;
+        GError* error = nullptr;
+        EClient* client = e_cal_client_connect_finish(result, &error);
+        Source* source = state.find(held->second);
+        if (!client) {
+            if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                Log::widgets().error("calendar " + held->second +
+                                     " did not connect: " + std::string(error ? error->message : "no reason"));
+            g_clear_error(&error);
+            if (source) source->connecting = false;
+            return;
+        }
+        if (!source || !state.owner) {
+            g_object_unref(client);
+            return;
+        }
+        source->client = E_CAL_CLIENT(client);
+        source->connecting = false;
+        e_cal_client_set_default_timezone(source->client, e_cal_util_get_system_timezone());
+        gchar* address = nullptr;
+        if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address, nullptr,
+                                               nullptr) &&
+            address)
+            source->ownAddress = withoutMailto(address);
+        g_free(address);
+        e_cal_client_get_view(source->client, "#t", state.cancellable, &State::viewReady,
+                              new std::pair<std::shared_ptr<State>, std::string>(held->first, held->second));
+        state.queueChange();
+    }
+
+    static void viewReady(GObject* object, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::pair<std::shared_ptr<State>, std::string>> held(
+            static_cast<std::pair<std::shared_ptr<State>, std::string>*>(data));
+        State& state = *held->first;
+        ECalClientView* view = nullptr;
+        GError* error = nullptr;
+        if (!e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, &error)) {
+            if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                Log::widgets().error("calendar " + held->second +
+                                     " gave no live view: " + std::string(error ? error->message : "no reason"));
+            g_clear_error(&error);
+            return;
+        }
+        Source* source = state.find(held->second);
+        if (!source || !state.owner || source->client != E_CAL_CLIENT(object)) {
+            g_object_unref(view);
+            return;
+        }
+        source->view = view;
+        for (const char* signal : {"objects-added", "objects-modified", "objects-removed"})
+            g_signal_connect_swapped(view, signal, G_CALLBACK(&State::viewChanged), &state);
+        e_cal_client_view_start(view, nullptr);
+        state.queueChange();
+    }
+
+    static void viewChanged(State* state) { state->queueChange(); }
+
+    static gboolean instance(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
+                             GError**) {
+        auto* instances = static_cast<Instances*>(data);
+        StoreEvent event;
+        const char* uid = i_cal_component_get_uid(component);
+        event.id = instances->uid + ":" + (uid ? uid : "");
+        gchar* recurrence = e_cal_util_component_get_recurid_as_string(component);
+        if (recurrence && *recurrence) {
+            event.id += std::string(":") + recurrence;
+        } else if (e_cal_util_component_has_recurrences(component)) {
+            gchar* at = i_cal_time_as_ical_string(start);
+            if (at) event.id += std::string(":") + at;
+            g_free(at);
+        }
+        g_free(recurrence);
+        if (const char* summary = i_cal_component_get_summary(component)) event.title = summary;
+        event.isAllDay = i_cal_time_is_date(start);
+        event.start = instant(start);
+        event.end = end ? instant(end) : event.start.addingSeconds(event.isAllDay ? 86400 : 0);
+        event.calendarID = instances->uid;
+        event.color = instances->color;
+        if (const char* location = i_cal_component_get_location(component)) event.location = location;
+        if (const char* notes = i_cal_component_get_description(component)) event.notes = notes;
+        if (ICalProperty* url = i_cal_component_get_first_property(component, I_CAL_URL_PROPERTY)) {
+            if (const char* text = i_cal_property_get_url(url)) event.url = text;
+            g_object_unref(url);
+        }
+        for (ICalProperty* property = i_cal_component_get_first_property(component, I_CAL_ATTENDEE_PROPERTY); property;
+             property = i_cal_component_get_next_property(component, I_CAL_ATTENDEE_PROPERTY)) {
+            if (!event.attendees) event.attendees.emplace();
+            event.attendees->push_back(
+                participant(property, i_cal_property_get_attendee(property), instances->ownAddress));
+            g_object_unref(property);
+        }
+        if (ICalProperty* organizer = i_cal_component_get_first_property(component, I_CAL_ORGANIZER_PROPERTY)) {
+            event.organizer = participant(organizer, i_cal_property_get_organizer(organizer), instances->ownAddress);
+            g_object_unref(organizer);
+        }
+        std::lock_guard lock(instances->query->mutex);
+        if (!instances->query->finished) instances->query->events.push_back(std::move(event));
+        return TRUE;
+    }
+
+    // The generation of one calendar ended (on whichever thread the library chose).
+    static void instancesDone(gpointer data) {
+        std::unique_ptr<Instances> instances(static_cast<Instances*>(data));
+        State* state = instances->state.get();
+        if (!state->owner) return;
+        QMetaObject::invokeMethod(
+            state->owner, [query = instances->query, uid = instances->uid] { answer(*query, uid, false); },
+            Qt::QueuedConnection);
+    }
+
+    // One calendar answered, or was given up on; the last one finishes the query.
+    static void answer(Query& query, const std::string& uid, bool gaveUp) {
+        std::vector<StoreEvent> events;
+        {
+            std::lock_guard lock(query.mutex);
+            if (query.finished) return;
+            auto found = query.answered.find(uid);
+            if (found == query.answered.end() || found->second) return;
+            found->second = true;
+            if (gaveUp) Log::widgets().error("calendar " + uid + " did not answer within 5 s; left out");
+            if (!std::all_of(query.answered.begin(), query.answered.end(),
+                             [](const auto& entry) { return entry.second; }))
+                return;
+            query.finished = true;
+            events = std::move(query.events);
+        }
+        if (query.done) query.done(std::move(events));
+    }
+};
+
+EvolutionCalendarStore::EvolutionCalendarStore(QObject* parent) : QObject(parent), state_(std::make_shared<State>()) {
+    state_->owner = this;
+    state_->startRegistry(state_);
+}
+
+EvolutionCalendarStore::~EvolutionCalendarStore() {
+    state_->owner = nullptr;
+    g_cancellable_cancel(state_->cancellable);
+}
+
+long EvolutionCalendarStore::authorizationStatus() const { return state_->registry ? fullAccess : notDetermined; }
+
+void EvolutionCalendarStore::requestAccess(std::function<void(std::optional<std::string>)> done) {
+    if (state_->registry) {
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    state_->waiting.push_back(std::move(done));
+    state_->startRegistry(state_);
+}
+
+std::vector<StoreCalendar> EvolutionCalendarStore::calendars() const {
+    std::vector<StoreCalendar> list;
+    for (const auto& source : state_->sources) list.push_back({source.uid, source.title, source.color});
+    return list;
+}
+
+bool EvolutionCalendarStore::isSettled() const {
+    return state_->registry && std::all_of(state_->sources.begin(), state_->sources.end(),
+                                           [](const State::Source& source) { return source.view != nullptr; });
+}
+
+void EvolutionCalendarStore::events(Date from, Date to, std::optional<std::vector<std::string>> calendarIDs,
+                                    std::function<void(std::vector<StoreEvent>)> done) {
+    auto query = std::make_shared<State::Query>();
+    query->done = std::move(done);
+    query->cancellable = g_cancellable_new();
+    std::vector<State::Source*> chosen;
+    for (auto& source : state_->sources) {
+        if (!source.client) continue;
+        if (calendarIDs && std::find(calendarIDs->begin(), calendarIDs->end(), source.uid) == calendarIDs->end())
+            continue;
+        chosen.push_back(&source);
+        query->answered[source.uid] = false;
+    }
+    if (chosen.empty()) {
+        QMetaObject::invokeMethod(
+            this, [query] { query->done({}); }, Qt::QueuedConnection);
+        return;
+    }
+    for (State::Source* source : chosen)
+        e_cal_client_generate_instances(
+            source->client, time_t(from.secondsSince1970), time_t(to.secondsSince1970), query->cancellable,
+            &State::instance, new State::Instances{state_, query, source->uid, source->color, source->ownAddress},
+            &State::instancesDone);
+    QTimer::singleShot(answerMilliseconds, this, [query] {
+        std::vector<std::string> silent;
+        {
+            std::lock_guard lock(query->mutex);
+            for (const auto& [uid, answered] : query->answered)
+                if (!answered) silent.push_back(uid);
+        }
+        for (const auto& uid : silent) State::answer(*query, uid, true);
+        if (!silent.empty()) g_cancellable_cancel(query->cancellable);
+    });
+}
+
+std::unique_ptr<CalendarStore> CalendarStore::makeDefault() { return std::make_unique<EvolutionCalendarStore>(); }
+
+}  // namespace corvane

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Fakes/FakeCalendarStore.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Text/Localization.hpp"
+#include "UsageCounts/UsageEvent.hpp"
+
+namespace corvane {
+namespace {
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
+
+const DayCalendar kMadrid{"Europe/Madrid", "en_US"};
+const Date kNoon{1772622000};  // Wednesday 2026-03-04 12:00 in Madrid
+
+StoreEvent storeEvent(std::string id, Date start, double minutes, std::string calendar = "work") {
+    StoreEvent event;
+    event.id = std::move(id);
+    event.title = event.id;
+    event.start = start;
+    event.end = start.addingSeconds(minutes * 60);
+    event.calendarID = std::move(calendar);
+    return event;
+}
+
+struct Runs {
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+};
+
+class CalendarModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { l10n::setUp("en"); }
+
+    CalendarWidgetModel& make() {
+        CalendarWidgetModel::Actions actions;
+        actions.now = [this] { return now; };
+        actions.calendar = kMadrid;
+        actions.run = [this](const std::string& program, const std::vector<std::string>& arguments) {
+            runs.calls.push_back({program, arguments});
+            return true;
+        };
+        actions.hasProgram = [this](const std::string& program) { return programs.count(program) > 0; };
+        actions.handlesScheme = [this](const std::string& scheme) { return schemes.count(scheme) > 0; };
+        actions.openPermissions = [this] { ++permissionsOpened; };
+        actions.usage = &usage;
+        model = std::make_unique<CalendarWidgetModel>(store, defaults, std::move(actions));
+        model->onChange = [this] { ++changes; };
+        model->onNavigateAway = [this] { ++navigated; };
+        return *model;
+    }
+
+    test::TemporaryFolder folder;
+    DefaultsStore defaults{folder.path() / "defaults.json"};
+    test::FakeCalendarStore store;
+    Date now = kNoon;
+    Runs runs;
+    std::set<std::string> programs{"gnome-calendar"};
+    std::set<std::string> schemes;
+    int permissionsOpened = 0, changes = 0, navigated = 0;
+    // Records what the widget counts.
+    struct RecordingUsage final : UsageCounts {
+        std::vector<UsageEvent> events;
+        bool isAvailable() const override { return true; }
+        bool isEnabled() const override { return true; }
+        void choose(bool, UsageOrigin) override {}
+        void record(const UsageEvent& event) override { events.push_back(event); }
+    } usage;
+    std::unique_ptr<CalendarWidgetModel> model;
+};
+
+TEST_F(CalendarModelTest, StartLoadsTheNextMeetingsAndTheMarkedDays) {
+    store.calendarList = {{"work", "Work", CalendarColor{0.2, 0.4, 0.8}}};
+    store.stored = {
+        storeEvent("soon", kNoon.addingSeconds(240), 30), storeEvent("later", kNoon.addingSeconds(7200), 60),
+        storeEvent("over", kNoon.addingSeconds(-7200), 30), storeEvent("nextweek", kNoon.addingSeconds(6 * 86400), 30)};
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return calendar.upcoming().size() == 2 && calendar.daysWithEvents().size() == 2; }));
+    EXPECT_EQ(calendar.upcoming()[0].id, "soon");
+    EXPECT_TRUE(calendar.hasGlanceEvent());
+    EXPECT_EQ(calendar.glanceEvent()->id, "soon");
+    // Ten minutes on, the meeting is four minutes under way: still the glance; later it is not.
+    now = kNoon.addingSeconds(240 + 299);
+    EXPECT_TRUE(calendar.hasGlanceEvent());
+    now = kNoon.addingSeconds(240 + 300);
+    EXPECT_FALSE(calendar.hasGlanceEvent());
+}
+
+TEST_F(CalendarModelTest, AStoreChangeReachesTheListAndTheIsland) {
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(test::waitUntil([&] { return store.queryCount >= 2 && store.held.empty(); }));
+    EXPECT_TRUE(calendar.upcoming().empty());
+    const int before = changes;
+    store.stored.push_back(storeEvent("added", kNoon.addingSeconds(240), 30));
+    store.change();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 1; }));
+    EXPECT_GT(changes, before);
+}
+
+TEST_F(CalendarModelTest, ASlowDayLoadAfterAnotherPickChangesNothing) {
+    store.stored = {storeEvent("tue", kNoon.addingSeconds(-86400), 30),
+                    storeEvent("thu", kNoon.addingSeconds(86400), 30)};
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(test::waitUntil([&] { return store.held.empty() && store.queryCount >= 2; }));
+    store.holdQueries = true;
+    calendar.select(kNoon.addingSeconds(-86400 + 3.5 * 3600));  // Tuesday 15:30
+    EXPECT_EQ(calendar.selectedDay(), days::startOfDay(kNoon.addingSeconds(-86400), kMadrid));
+    EXPECT_TRUE(calendar.isLoadingDay());
+    ASSERT_TRUE(test::waitUntil([&] { return store.held.size() == 1; }));
+    calendar.select(kNoon.addingSeconds(86400));
+    ASSERT_TRUE(test::waitUntil([&] { return store.held.size() == 2; }));
+    store.releaseOne();  // Tuesday's answer arrives after Thursday was picked
+    EXPECT_TRUE(calendar.isLoadingDay());
+    EXPECT_TRUE(calendar.selectedDayEvents().empty());
+    store.releaseOne();
+    EXPECT_FALSE(calendar.isLoadingDay());
+    ASSERT_EQ(calendar.selectedDayEvents().size(), 1u);
+    EXPECT_EQ(calendar.selectedDayEvents()[0].id, "thu");
+    // The same day again does nothing; none goes back to the next 24 hours at once.
+    const int before = changes;
+    calendar.select(kNoon.addingSeconds(86400 + 600));
+    EXPECT_EQ(changes, before);
+    calendar.select(std::nullopt);
+    EXPECT_TRUE(calendar.selectedDayEvents().empty());
+    EXPECT_FALSE(calendar.isLoadingDay());
+}
+
+TEST_F(CalendarModelTest, TheSelectionIsStoredAndAnEmptyOneReadsNothing) {
+    store.calendarList = {{"work", "Work", std::nullopt}, {"home", "home", std::nullopt}};
+    store.stored = {storeEvent("w", kNoon.addingSeconds(600), 30, "work"),
+                    storeEvent("h", kNoon.addingSeconds(900), 30, "home")};
+    defaults.set(CalendarWidgetModel::selectedKey, nlohmann::json{"work"});
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 1; }));
+    EXPECT_EQ(calendar.upcoming()[0].id, "w");
+    EXPECT_EQ(calendar.allCalendars().front().title, "Work");  // capitals sort first
+    calendar.setSelection(CalendarSelection{std::set<std::string>{"gone-cal"}});
+    EXPECT_EQ(defaults.value(CalendarWidgetModel::selectedKey), (nlohmann::json{"gone-cal"}));
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().empty(); }));
+    calendar.setSelection(CalendarSelection::unchosen());
+    EXPECT_FALSE(defaults.contains(CalendarWidgetModel::selectedKey));
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 2; }));
+}
+
+TEST_F(CalendarModelTest, TheSwitchWritesOnlyOnAChangeAndPreviewWritesNothing) {
+    store.stored = {storeEvent("a", kNoon.addingSeconds(600), 30)};
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar.upcoming().size() == 1; }));
+    const int before = changes;
+    calendar.setEnabled(true);
+    EXPECT_EQ(changes, before);
+    EXPECT_FALSE(defaults.contains(CalendarWidgetModel::enabledKey));
+    calendar.setEnabled(false);
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_TRUE(calendar.upcoming().empty());
+    EXPECT_EQ(defaults.value(CalendarWidgetModel::enabledKey), nlohmann::json(false));
+
+    calendar.isPreview = true;
+    calendar.setEnabled(true);
+    calendar.setSelection(CalendarSelection{std::set<std::string>{}});
+    EXPECT_EQ(defaults.value(CalendarWidgetModel::enabledKey), nlohmann::json(false));
+    EXPECT_FALSE(defaults.contains(CalendarWidgetModel::selectedKey));
+}
+
+TEST_F(CalendarModelTest, AccessRequestIsDiagnosedLoggedAndRefreshes) {
+    test::LogCapture log;
+    store.status = CalendarStore::notDetermined;
+    store.statusAfterRequest = CalendarStore::fullAccess;
+    store.stored = {storeEvent("a", kNoon.addingSeconds(600), 30)};
+    auto& calendar = make();
+    calendar.start();
+    ASSERT_TRUE(calendar.accessCard().has_value());
+    EXPECT_FALSE(calendar.accessCard()->isProblem);
+    bool done = false;
+    calendar.performRemedy(CalendarAccessCard::Remedy::ask);
+    calendar.requestAccess([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(calendar.lastOutcome(), CalendarAccessOutcome::granted);
+    EXPECT_EQ(calendar.accessCard(), std::nullopt);
+    EXPECT_EQ(calendar.accessNote(), std::nullopt);
+    EXPECT_EQ(calendar.upcoming().size(), 1u);
+    EXPECT_TRUE(log.contains("widgets", "calendar access 0 → 3 in "));
+    EXPECT_TRUE(log.contains("widgets", "ms (granted)"));
+}
+
+TEST_F(CalendarModelTest, AFailedRequestIsInconclusiveWithItsNote) {
+    test::LogCapture log;
+    store.status = CalendarStore::notDetermined;
+    store.requestError = "The name is not activatable";
+    auto& calendar = make();
+    calendar.start();
+    bool done = false;
+    calendar.requestAccess([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(calendar.lastOutcome(), CalendarAccessOutcome::inconclusive);
+    EXPECT_EQ(calendar.accessNote(), "Calendar access couldn't be asked for. Try again in a moment.");
+    EXPECT_EQ(calendar.accessCard()->remedy, CalendarAccessCard::Remedy::tryAgain);
+    EXPECT_TRUE(log.contains("widgets", "calendar access request threw"));
+    EXPECT_TRUE(log.contains("widgets", "(inconclusive)"));
+    calendar.performRemedy(CalendarAccessCard::Remedy::openSystemSettings);
+    EXPECT_EQ(permissionsOpened, 1);
+    EXPECT_EQ(navigated, 1);
+}
+
+TEST_F(CalendarModelTest, JoinOpensOnlySecureLinksAndHandledApplications) {
+    auto& calendar = make();
+    auto withLink = [](MeetingLink::Provider provider, std::string url) {
+        CalendarEvent event;
+        event.id = "e";
+        event.meeting = MeetingLink{provider, std::move(url)};
+        return event;
+    };
+    calendar.join(withLink(MeetingLink::Provider::googleMeet, "https://meet.google.com/abc-defg-hij"));
+    calendar.join(withLink(MeetingLink::Provider::zoom, "https://zoom.us/j/123?pwd=x"));
+    schemes.insert("zoommtg");
+    calendar.join(withLink(MeetingLink::Provider::zoom, "https://zoom.us/j/123?pwd=x"));
+    for (const char* unsafe : {"http://zoom.us/j/1", "file:///etc/passwd", "javascript:alert(1)"})
+        calendar.join(withLink(MeetingLink::Provider::unknown, unsafe));
+    calendar.join(CalendarEvent{});
+    using Call = std::pair<std::string, std::vector<std::string>>;
+    EXPECT_EQ(runs.calls, (std::vector<Call>{{"xdg-open", {"https://meet.google.com/abc-defg-hij"}},
+                                             {"xdg-open", {"https://zoom.us/j/123?pwd=x"}},
+                                             {"xdg-open", {"zoommtg://zoom.us/join?confno=123&pwd=x"}}}));
+    ASSERT_EQ(usage.events.size(), 3u);
+    EXPECT_EQ(usage.events[0], UsageEvent::used(UsageEvent::Feature::meetingJoined));
+    EXPECT_EQ(usage.events[0].name, "feature_used");
+    EXPECT_EQ(navigated, 3);
+}
+
+TEST_F(CalendarModelTest, OpenInCalendarPassesTheIdentifierAsItsOwnArgument) {
+    auto& calendar = make();
+    CalendarEvent event;
+    event.id = "work cal:uid \"x\" $(touch /tmp/owned):20260304T120000";
+    calendar.openInCalendar(event);
+    using Call = std::pair<std::string, std::vector<std::string>>;
+    EXPECT_EQ(runs.calls, (std::vector<Call>{{"gnome-calendar", {"--uuid", event.id}}}));
+    EXPECT_EQ(navigated, 1);
+    programs.clear();
+    calendar.openInCalendar(event);
+    EXPECT_EQ(runs.calls.size(), 1u);
+    EXPECT_EQ(navigated, 1);
+}
+
+TEST_F(CalendarModelTest, CallLookupNamesTheOtherPeopleOnce) {
+    StoreEvent meeting = storeEvent("m", kNoon.addingSeconds(120), 30);
+    meeting.notes = "https://meet.google.com/abc-defg-hij";
+    StoreParticipant me{"Me Myself", "mailto:me@example.org", StoreParticipant::Kind::person, true};
+    StoreParticipant ana{"Ana", "mailto:ana@example.org", StoreParticipant::Kind::person, false};
+    StoreParticipant anaAgain{"ANA", "mailto:ana2@example.org", StoreParticipant::Kind::unknown, false};
+    StoreParticipant room{"Room 1", "mailto:room@example.org", StoreParticipant::Kind::room, false};
+    StoreParticipant boss{"Bea", "mailto:bea@example.org", StoreParticipant::Kind::person, false};
+    meeting.attendees = std::vector<StoreParticipant>{me, ana, anaAgain, room, boss};
+    meeting.organizer = boss;
+    StoreEvent far = storeEvent("far", kNoon.addingSeconds(-1300 - 1800), 30);
+    far.notes = meeting.notes;
+    store.stored = {meeting, far};
+    auto& calendar = make();
+    std::optional<std::optional<MeetingEvent>> answer;
+    calendar.callEvent(kNoon, MeetingLink::Provider::googleMeet, [&](auto found) { answer = found; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ((*answer)->title, "m");
+    EXPECT_EQ((*answer)->attendees, (std::vector<std::string>{"Ana", "Bea"}));
+    // No access, or every calendar unticked: no event.
+    store.status = CalendarStore::notDetermined;
+    answer.reset();
+    calendar.callEvent(kNoon, std::nullopt, [&](auto found) { answer = found; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
+}
+
+}  // namespace
+}  // namespace corvane

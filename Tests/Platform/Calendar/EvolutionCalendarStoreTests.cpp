@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
+#include "Platform/Calendar/EvolutionCalendarStore.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateBus.hpp"
+#include "Support/Services/PrivateCalendarStore.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Text/CalendarDays.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+std::string icalTime(Date date) {
+    std::time_t seconds = std::time_t(date.secondsSince1970);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+std::string icalDay(Date date) {
+    std::time_t seconds = std::time_t(date.secondsSince1970);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+std::string vevent(const std::string& uid, const std::string& summary, const std::string& lines) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + summary + "\r\n" + lines +
+           "END:VEVENT\r\n";
+}
+
+class EvolutionCalendarStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::PrivateCalendarStore::isInstalled())
+            GTEST_SKIP() << "evolution-data-server is not installed (scripts/bootstrap installs it)";
+        test::ensureApplication();
+        l10n::setUp("en");
+        ASSERT_TRUE(bus.start()) << bus.why();
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+    }
+
+    void TearDown() override {
+        if (test::PrivateCalendarStore::isInstalled()) test::PrivateCalendarStore::closeOwnConnection();
+    }
+
+    void seedWork() {
+        now = Date{std::floor(Date::now().secondsSince1970)};
+        const Date lastWeek = now.addingSeconds(-7 * 86400 + 3600);
+        const Date today = days::startOfDay(now);
+        std::string events;
+        events += vevent("weekly-1", "Weekly sync",
+                         "DTSTART:" + icalTime(lastWeek) + "\r\nDTEND:" + icalTime(lastWeek.addingSeconds(1800)) +
+                             "\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\n");
+        events += vevent("allday-1", "Offsite",
+                         "DTSTART;VALUE=DATE:" + icalDay(today) +
+                             "\r\nDTEND;VALUE=DATE:" + icalDay(*days::adding(1, today)) + "\r\n");
+        events += vevent("odd uid \"x\" $(true)", "People",
+                         "DTSTART:" + icalTime(now.addingSeconds(2 * 3600)) +
+                             "\r\nDTEND:" + icalTime(now.addingSeconds(3 * 3600)) +
+                             "\r\nORGANIZER;CN=Bea:mailto:bea@example.org\r\n"
+                             "ATTENDEE;CN=Ana:mailto:ana@example.org\r\n"
+                             "ATTENDEE;CUTYPE=ROOM;CN=Room 1:mailto:room@example.org\r\n");
+        test::PrivateCalendarStore::seed(home.root(), {{"work-cal", "Work", "#3465a4", events}});
+    }
+
+    // When the calendar was seeded, in whole seconds as the calendar file keeps it.
+    Date now;
+    test::TemporaryHome home;
+    test::PrivateBus bus;
+    test::PrivateCalendarStore eds;
+};
+
+TEST_F(EvolutionCalendarStoreTest, ReadsOccurrencesColoursAndLiveChanges) {
+    seedWork();
+    ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
+    EvolutionCalendarStore store;
+    int changes = 0;
+    store.onChanged = [&] { ++changes; };
+    ASSERT_TRUE(
+        test::waitUntil([&] { return store.isSettled() && !store.calendars().empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(store.authorizationStatus(), CalendarStore::fullAccess);
+    auto calendars = store.calendars();
+    auto work = std::find_if(calendars.begin(), calendars.end(), [](const auto& c) { return c.id == "work-cal"; });
+    ASSERT_NE(work, calendars.end());
+    EXPECT_EQ(work->title, "Work");
+    ASSERT_TRUE(work->color.has_value());
+    EXPECT_NEAR(work->color->red, 0x34 / 255.0, 1e-9);
+
+    const Date weekStart = days::startOfDay(now.addingSeconds(-86400 * 2));
+    std::optional<std::vector<StoreEvent>> found;
+    store.events(weekStart, now.addingSeconds(4 * 86400), std::vector<std::string>{"work-cal"},
+                 [&](std::vector<StoreEvent> events) { found = std::move(events); });
+    ASSERT_TRUE(test::waitUntil([&] { return found.has_value(); }));
+    auto byTitle = [&](const std::string& title) -> const StoreEvent* {
+        for (const auto& event : *found)
+            if (event.title == title) return &event;
+        return nullptr;
+    };
+    // The weekly event begun last week shows at this week's date, with an identifier of its own.
+    const StoreEvent* weekly = byTitle("Weekly sync");
+    ASSERT_NE(weekly, nullptr);
+    EXPECT_EQ(weekly->start, now.addingSeconds(3600));
+    EXPECT_EQ(weekly->id.rfind("work-cal:weekly-1:", 0), 0u) << weekly->id;
+    EXPECT_EQ(weekly->location, "https://meet.google.com/abc-defg-hij");
+    const StoreEvent* offsite = byTitle("Offsite");
+    ASSERT_NE(offsite, nullptr);
+    EXPECT_TRUE(offsite->isAllDay);
+    EXPECT_EQ(offsite->start, days::startOfDay(now));
+    const StoreEvent* people = byTitle("People");
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->id, "work-cal:odd uid \"x\" $(true)");
+    ASSERT_TRUE(people->attendees.has_value());
+    ASSERT_EQ(people->attendees->size(), 2u);
+    EXPECT_EQ((*people->attendees)[1].kind, StoreParticipant::Kind::room);
+    ASSERT_TRUE(people->organizer.has_value());
+    EXPECT_EQ(people->organizer->name, "Bea");
+
+    // Another program adds an event: the live view tells the store, which tells its owner.
+    const int before = changes;
+    const Date soon = now.addingSeconds(240);
+    ASSERT_TRUE(test::PrivateCalendarStore::add(
+        bus.address(), home.root(), "work-cal",
+        vevent("added-1", "Added",
+               "DTSTART:" + icalTime(soon) + "\r\nDTEND:" + icalTime(soon.addingSeconds(1800)) + "\r\n")));
+    ASSERT_TRUE(test::waitUntil([&] { return changes > before; }));
+    found.reset();
+    store.events(now, now.addingSeconds(3600), std::nullopt, [&](auto events) { found = std::move(events); });
+    ASSERT_TRUE(test::waitUntil([&] { return found.has_value(); }));
+    EXPECT_NE(byTitle("Added"), nullptr);
+}
+
+TEST_F(EvolutionCalendarStoreTest, NoStoreAtLaunchThenAccessOnceItRuns) {
+    seedWork();
+    test::LogCapture log;
+    EvolutionCalendarStore store;
+    test::TemporaryFolder folder;
+    DefaultsStore defaults(folder.path() / "defaults.json");
+    CalendarWidgetModel model(store, defaults, {});
+    model.start();
+    // Nothing answers on the bus yet: never asked, the invitation.
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains("widgets", "calendar store not reachable"); },
+                                std::chrono::seconds(10)));
+    EXPECT_EQ(model.authorization(), CalendarAuthorization::notDetermined);
+    ASSERT_TRUE(model.accessCard().has_value());
+    EXPECT_EQ(model.accessCard()->remedy, CalendarAccessCard::Remedy::ask);
+
+    ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
+    bool done = false;
+    model.requestAccess([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, std::chrono::seconds(10)));
+    EXPECT_EQ(model.lastOutcome(), CalendarAccessOutcome::granted);
+    EXPECT_EQ(model.accessCard(), std::nullopt);
+    EXPECT_TRUE(log.contains("widgets", "calendar access 0 → 3 in "));
+    EXPECT_TRUE(log.contains("widgets", "(granted)"));
+    ASSERT_TRUE(test::waitUntil([&] { return !model.upcoming().empty(); }, std::chrono::seconds(10)));
+}
+
+}  // namespace
+}  // namespace corvane
