@@ -1,9 +1,5 @@
 #include "Support/Services/PrivateDisplay.hpp"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <QImage>
 #include <QString>
 #include <cstdlib>
@@ -12,6 +8,11 @@
 #include <regex>
 
 #include "Support/Wait.hpp"
+
+// Xlib last: its macros (None, Bool, Status) would break the toolkit's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
