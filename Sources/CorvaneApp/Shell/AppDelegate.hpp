@@ -41,6 +41,11 @@ class SystemControlsModel;
 class UpdaterModel;
 class UsageCounts;
 class WidgetRegistry;
+class DesktopPointer;
+class WindowDragToIsland;
+class WindowLayoutModel;
+class WindowLayoutsMenu;
+class WindowMover;
 
 // The application's delegate: the one object that makes every long-lived model of the running
 // application in a fixed order, wires them to each other and holds them until the process ends.
@@ -103,6 +108,7 @@ public:
     FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
     KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
     IslandController* island() const { return island_.get(); }
+    WindowLayoutModel* windowLayouts() const { return windowLayouts_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -116,6 +122,7 @@ private:
     void makeWidgets();
     void settleFirstSteps(const std::vector<std::string>& arguments);
     void makeIsland();
+    void makeWindowLayouts();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -153,6 +160,14 @@ private:
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;
     std::unique_ptr<WidgetRegistry> widgetRegistry_;
+    // Window layouts: their own window connection and mover, the one model with its hot keys, the
+    // tray submenu, and the strip under the island with the desktop pointer it listens to.
+    std::unique_ptr<WindowSystem> layoutWindows_;
+    std::unique_ptr<WindowMover> windowMover_;
+    std::unique_ptr<WindowLayoutModel> windowLayouts_;
+    std::unique_ptr<WindowLayoutsMenu> windowLayoutsMenu_;
+    std::unique_ptr<DesktopPointer> layoutPointer_;
+    std::unique_ptr<WindowDragToIsland> windowDrag_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

@@ -1,0 +1,133 @@
+#include "CorvaneApp/WindowLayouts/WindowLayoutStrip.hpp"
+
+#include <QBitmap>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "CorvaneApp/WindowLayouts/WindowLayoutTile.hpp"
+#include "CorvaneApp/WindowLayouts/WindowMover.hpp"
+#include "Platform/PanelWindows/PanelWindowLayer.hpp"
+
+namespace corvane {
+
+void WindowLayoutStripState::setOpen(bool open) {
+    if (open == open_) return;
+    open_ = open;
+    emit changed();
+}
+
+void WindowLayoutStripState::setHovered(std::optional<WindowLayout> hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    emit changed();
+}
+
+WindowLayoutStrip::WindowLayoutStrip(const WindowLayoutPicker& picker, WindowLayoutStripState& state, QWidget* parent)
+    : QWidget(parent), picker_(picker), state_(state) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&state_, &WindowLayoutStripState::changed, this, qOverload<>(&QWidget::update));
+    resize(int(picker.panel.width), int(picker.panel.height));
+}
+
+void WindowLayoutStrip::setPicker(const WindowLayoutPicker& picker) {
+    picker_ = picker;
+    resize(int(picker.panel.width), int(picker.panel.height));
+    update();
+}
+
+void WindowLayoutStrip::setOpaque(bool opaque) {
+    opaque_ = opaque;
+    if (opaque) {
+        QBitmap mask(size());
+        mask.fill(Qt::color0);
+        QPainter painter(&mask);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 14, 14);
+        painter.fillPath(shape, Qt::color1);
+        painter.end();
+        setMask(mask);
+    } else {
+        clearMask();
+    }
+}
+
+void WindowLayoutStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 14, 14);
+    p.fillPath(shape, Qt::black);
+    QColor edge(Qt::white);
+    edge.setAlphaF(0.12f);
+    p.setPen(QPen(edge, 1));
+    QPainterPath border;
+    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    p.drawPath(border);
+    for (const auto& tile : picker_.tiles) {
+        const QRectF cell(tile.frame.x, tile.frame.y, tile.frame.width, tile.frame.height);
+        WindowLayoutTile::paint(p, cell, WindowLayouts::unitFrame(tile.layout), state_.hovered() == tile.layout);
+    }
+}
+
+WindowLayoutStripWindow::WindowLayoutStripWindow(PanelWindowLayer* layer, QObject* parent)
+    : QObject(parent), layer_(layer) {
+    closing_.setSingleShot(true);
+    closing_.setInterval(kCloseMilliseconds);
+    connect(&closing_, &QTimer::timeout, this, [this] {
+        if (view_) view_->hide();
+    });
+}
+
+WindowLayoutStripWindow::~WindowLayoutStripWindow() { delete view_.data(); }
+
+void WindowLayoutStripWindow::show(const WindowLayoutPicker& picker) {
+    closing_.stop();
+    if (!view_) {
+        auto* window = new WindowLayoutStrip(picker, state_);
+        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setWindowTitle(QStringLiteral("Corvane layout strip"));
+        window->setObjectName(QStringLiteral("layoutStrip"));
+        view_ = window;
+    }
+    view_->setPicker(picker);
+    view_->setGeometry(WindowMover::rootRect(picker.panel));
+    view_->setOpaque(layer_ && !layer_->compositorRuns());
+    state_.setHovered(std::nullopt);
+    state_.setOpen(true);
+    if (!view_->isVisible()) {
+        view_->setWindowOpacity(0);
+        view_->winId();
+        if (layer_) layer_->prepare(view_->winId());
+        view_->show();
+    }
+    view_->raise();
+    if (fade_) fade_->stop();
+    fade_ = new QPropertyAnimation(view_.data(), "windowOpacity", this);
+    fade_->setDuration(kOpenMilliseconds);
+    fade_->setStartValue(view_->windowOpacity());
+    fade_->setEndValue(1.0);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    fade_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void WindowLayoutStripWindow::hover(std::optional<WindowLayout> layout) { state_.setHovered(layout); }
+
+void WindowLayoutStripWindow::hide() {
+    if (!state_.isOpen()) return;
+    state_.setOpen(false);
+    state_.setHovered(std::nullopt);
+    if (view_) {
+        if (fade_) fade_->stop();
+        fade_ = new QPropertyAnimation(view_.data(), "windowOpacity", this);
+        fade_->setDuration(kCloseMilliseconds);
+        fade_->setStartValue(view_->windowOpacity());
+        fade_->setEndValue(0.0);
+        fade_->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    // Once faded out the panel leaves the screen, unless a new show came first.
+    closing_.start();
+}
+
+}  // namespace corvane

@@ -1,0 +1,239 @@
+// Window layouts against real windows: xlogo and xterm under openbox (its stock key bindings) with
+// tint2 as a 24 px top panel, on a private display. The hot keys are pressed with xdotool; the
+// frames are read back with xwininfo. Then the real Corvane's strip while xlogo is dragged up.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <regex>
+
+#include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutsMenu.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+using namespace corvane;
+using namespace std::chrono_literals;
+using Frame = WindowSystem::Frame;
+using L = WindowLayout;
+
+namespace {
+
+test::PrivateDisplay* gDisplay = nullptr;
+std::string gWhy;
+
+class Environment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        gDisplay = new test::PrivateDisplay;
+        if (!gDisplay->start({.topPanel = true, .rootColour = "#3a6ea5"})) {
+            gWhy = gDisplay->why();
+            delete gDisplay;
+            gDisplay = nullptr;
+            return;
+        }
+        test::ensureApplication(gDisplay->name());
+    }
+    void TearDown() override {
+        test::endApplication();
+        delete gDisplay;
+        gDisplay = nullptr;
+    }
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+std::string show(const Frame& f) {
+    return std::to_string(f.x) + "," + std::to_string(f.y) + " " + std::to_string(f.width) + "x" +
+           std::to_string(f.height);
+}
+
+class WindowLayoutsX11Test : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
+        environment = gDisplay->programEnvironment(home.root());
+    }
+    void TearDown() override {
+        for (auto& child : children) child.signal(SIGTERM);
+    }
+
+    // A program on the display, and its one managed window once it is shown.
+    unsigned long launch(const std::string& program, const std::vector<std::string>& arguments) {
+        children.push_back(test::ChildProcess::start(program, arguments,
+                                                     {.environment = environment,
+                                                      .emptyEnvironment = true,
+                                                      .output = test::ChildOutput::discard,
+                                                      .errors = test::ChildOutput::discard}));
+        const pid_t pid = children.back().pid();
+        unsigned long id = 0;
+        test::waitUntil(
+            [&] {
+                for (const auto& w : gDisplay->windowsOf(pid))
+                    if (w.viewable) id = w.id;
+                return id != 0;
+            },
+            10s);
+        return id;
+    }
+
+    bool xdotool(const std::vector<std::string>& arguments) {
+        auto run = test::ChildProcess::run("xdotool", arguments,
+                                           {.environment = {{"DISPLAY", gDisplay->name()}},
+                                            .output = test::ChildOutput::discard,
+                                            .errors = test::ChildOutput::discard});
+        return run.exitStatus == 0;
+    }
+
+    bool activate(unsigned long id) {
+        xdotool({"windowactivate", "--sync", std::to_string(id)});
+        return test::waitUntil(
+            [&] {
+                const std::string active = gDisplay->run("xdotool", {"getactivewindow"});
+                return std::strtoul(active.c_str(), nullptr, 10) == id;
+            },
+            5s);
+    }
+
+    // The window's outer frame as xwininfo reads it.
+    static std::optional<Frame> frameOf(unsigned long id) {
+        const std::string info = gDisplay->run("xwininfo", {"-frame", "-id", std::to_string(id)});
+        auto number = [&](const char* label) -> std::optional<int> {
+            std::smatch m;
+            if (!std::regex_search(info, m, std::regex(std::string(label) + R"(:\s+(-?\d+))"))) return std::nullopt;
+            return std::stoi(m[1].str());
+        };
+        auto x = number("Absolute upper-left X"), y = number("Absolute upper-left Y");
+        auto w = number("Width"), h = number("Height");
+        if (!x || !y || !w || !h) return std::nullopt;
+        return Frame{*x, *y, *w, *h};
+    }
+
+    bool frameBecomes(unsigned long id, const Frame& expected) {
+        return test::waitUntil([&] { return frameOf(id) == expected; }, 5s);
+    }
+
+    test::EnvironmentChanges environment;
+    std::vector<test::ChildProcess> children;
+};
+
+// The model and the mover in this test program, with its own key grabs on the display.
+class InProcessTest : public WindowLayoutsX11Test {
+protected:
+    void SetUp() override {
+        WindowLayoutsX11Test::SetUp();
+        if (HasFatalFailure()) return;
+        grabber = HotkeyGrabber::forDisplay(gDisplay->name());
+        GlobalHotkey::setGrabber(grabber.get());
+        windows = WindowSystem::forDisplay(gDisplay->name());
+        mover = WindowMover::desktop(*windows);
+        model = std::make_unique<WindowLayoutModel>(store, *mover);
+        model->applyShortcuts();
+    }
+    void TearDown() override {
+        model.reset();
+        GlobalHotkey::setGrabber(nullptr);
+        grabber.reset();
+        WindowLayoutsX11Test::TearDown();
+    }
+
+    DefaultsStore store{home.root() / "defaults.json"};
+    std::unique_ptr<HotkeyGrabber> grabber;
+    std::unique_ptr<WindowSystem> windows;
+    std::unique_ptr<WindowMover> mover;
+    std::unique_ptr<WindowLayoutModel> model;
+};
+
+}  // namespace
+
+TEST_F(InProcessTest, OpenboxHoldsTheHalvesAndTheOtherTwelveAct) {
+    ASSERT_EQ(model->shortcutErrors().size(), 4u);
+    const std::vector<std::pair<L, std::string>> halves{{L::leftHalf, "Ctrl+Alt+←"},
+                                                        {L::rightHalf, "Ctrl+Alt+→"},
+                                                        {L::topHalf, "Ctrl+Alt+↑"},
+                                                        {L::bottomHalf, "Ctrl+Alt+↓"}};
+    for (const auto& [layout, keys] : halves)
+        EXPECT_EQ(model->shortcutErrors().at(WindowLayoutAction::layout(layout)),
+                  keys + " is already used by another app. Pick a different shortcut.");
+    for (const WindowLayoutAction& action : WindowLayoutAction::allCases())
+        if (!model->shortcutErrors().contains(action)) {
+            EXPECT_TRUE(model->registration(action)->isRegistered());
+        }
+}
+
+TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
+    const unsigned long xlogo = launch("/usr/bin/xlogo", {"-geometry", "300x200+200+150"});
+    ASSERT_NE(xlogo, 0u);
+    ASSERT_TRUE(activate(xlogo));
+    ASSERT_TRUE(test::waitUntil([&] { return mover->frontWindow().has_value(); }, 5s));
+    const auto before = frameOf(xlogo);
+    ASSERT_TRUE(before);
+    // The work area under the 24 px panel is 0,24 1280x776.
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+u"}));
+    EXPECT_TRUE(frameBecomes(xlogo, {0, 24, 640, 388})) << show(*frameOf(xlogo));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+t"}));
+    EXPECT_TRUE(frameBecomes(xlogo, {427, 24, 853, 776})) << show(*frameOf(xlogo));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+c"}));
+    EXPECT_TRUE(frameBecomes(xlogo, {214, 24, 853, 776})) << show(*frameOf(xlogo));
+
+    WindowLayoutsMenu layouts(*model, {});
+    QMenu* menu = layouts.makeMenu();
+    layouts.rebuild(menu);
+    QAction* putBack = menu->actions().at(20);
+    ASSERT_TRUE(putBack->text().startsWith(QStringLiteral("Put it back")));
+    putBack->trigger();
+    EXPECT_TRUE(frameBecomes(xlogo, *before)) << show(*frameOf(xlogo));
+    EXPECT_TRUE(model->remembered().empty());
+    // Again: nothing moves.
+    putBack->trigger();
+    EXPECT_EQ(frameOf(xlogo), before);
+
+    // "Whole screen" from the menu fills the work area.
+    layouts.rebuild(menu);
+    menu->actions().at(17)->trigger();
+    EXPECT_TRUE(frameBecomes(xlogo, {0, 24, 1280, 776})) << show(*frameOf(xlogo));
+
+    // Switched off, the keys are given back: ctrl+alt+u reaches xlogo and nothing moves.
+    model->setEnabled(false);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+u"}));
+    test::keepRunningFor(600ms);
+    EXPECT_EQ(frameOf(xlogo), (Frame{0, 24, 1280, 776}));
+}
+
+TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
+    const unsigned long xterm = launch("/usr/bin/xterm", {"-geometry", "80x24+300+200"});
+    ASSERT_NE(xterm, 0u);
+    ASSERT_TRUE(activate(xterm));
+    ASSERT_TRUE(test::waitUntil([&] { return mover->frontWindow().has_value(); }, 5s));
+    gDisplay->run("wmctrl", {"-i", "-r", std::to_string(xterm), "-b", "add,fullscreen"});
+    ASSERT_TRUE(test::waitUntil([&] { return windows->isFullScreen(xterm); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return frameOf(xterm) == Frame{0, 0, 1280, 800}; }, 5s));
+    model->perform(WindowLayoutAction::layout(L::leftThird));
+    EXPECT_EQ(frameOf(xterm), (Frame{0, 0, 1280, 800}));
+    EXPECT_TRUE(model->remembered().empty());
+
+    gDisplay->run("wmctrl", {"-i", "-r", std::to_string(xterm), "-b", "remove,fullscreen"});
+    ASSERT_TRUE(test::waitUntil([&] { return !windows->isFullScreen(xterm) && frameOf(xterm) != Frame{0, 0, 1280, 800}; }, 5s));
+    const auto before = frameOf(xterm);
+    model->perform(WindowLayoutAction::layout(L::leftThird));
+    const auto placed = frameOf(xterm);
+    ASSERT_TRUE(placed);
+    // The left third is 0,24 427x776; xterm keeps whole character cells, so it is centred on it.
+    const double cellWidth = 12, cellHeight = 20;  // more than any xterm font cell here
+    EXPECT_NEAR(placed->x + placed->width / 2.0, 427 / 2.0, cellWidth) << show(*placed);
+    EXPECT_NEAR(placed->y + placed->height / 2.0, 24 + 776 / 2.0, cellHeight) << show(*placed);
+    EXPECT_NEAR(placed->width, 427, cellWidth);
+    ASSERT_EQ(model->remembered().size(), 1u);
+    // What is remembered is the real frame, in screen space (y upward from the screen's bottom).
+    const LayoutRect real = model->remembered().back().placed;
+    EXPECT_EQ(real, (LayoutRect{double(placed->x), double(800 - placed->y - placed->height), double(placed->width),
+                                double(placed->height)}));
+    model->perform(WindowLayoutAction::restore());
+    EXPECT_TRUE(frameBecomes(xterm, *before)) << show(*frameOf(xterm));
+}
