@@ -64,19 +64,21 @@ protected:
         for (auto& child : children) child.signal(SIGTERM);
     }
 
-    // A program on the display, and its one managed window once it is shown.
-    unsigned long launch(const std::string& program, const std::vector<std::string>& arguments) {
+    // A program on the display, and its window of that class once it is shown (xlogo does not
+    // name its process on its window).
+    unsigned long launch(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& windowClass) {
         children.push_back(test::ChildProcess::start(program, arguments,
                                                      {.environment = environment,
                                                       .emptyEnvironment = true,
                                                       .output = test::ChildOutput::discard,
                                                       .errors = test::ChildOutput::discard}));
-        const pid_t pid = children.back().pid();
         unsigned long id = 0;
         test::waitUntil(
             [&] {
-                for (const auto& w : gDisplay->windowsOf(pid))
-                    if (w.viewable) id = w.id;
+                const std::string found =
+                    gDisplay->run("xdotool", {"search", "--onlyvisible", "--classname", windowClass});
+                id = std::strtoul(found.c_str(), nullptr, 10);
                 return id != 0;
             },
             10s);
@@ -101,9 +103,10 @@ protected:
             5s);
     }
 
-    // The window's outer frame as xwininfo reads it.
+    // The window's outer frame: its area as xwininfo reads it, grown by the decoration the window
+    // manager announces in _NET_FRAME_EXTENTS (left, right, top, bottom).
     static std::optional<Frame> frameOf(unsigned long id) {
-        const std::string info = gDisplay->run("xwininfo", {"-frame", "-id", std::to_string(id)});
+        const std::string info = gDisplay->run("xwininfo", {"-id", std::to_string(id)});
         auto number = [&](const char* label) -> std::optional<int> {
             std::smatch m;
             if (!std::regex_search(info, m, std::regex(std::string(label) + R"(:\s+(-?\d+))"))) return std::nullopt;
@@ -112,7 +115,16 @@ protected:
         auto x = number("Absolute upper-left X"), y = number("Absolute upper-left Y");
         auto w = number("Width"), h = number("Height");
         if (!x || !y || !w || !h) return std::nullopt;
-        return Frame{*x, *y, *w, *h};
+        const std::string extents = gDisplay->xprop(id, "_NET_FRAME_EXTENTS");
+        std::smatch m;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (std::regex_search(extents, m, std::regex(R"(= (\d+), (\d+), (\d+), (\d+))"))) {
+            left = std::stoi(m[1].str());
+            right = std::stoi(m[2].str());
+            top = std::stoi(m[3].str());
+            bottom = std::stoi(m[4].str());
+        }
+        return Frame{*x - left, *y - top, *w + left + right, *h + top + bottom};
     }
 
     bool frameBecomes(unsigned long id, const Frame& expected) {
@@ -168,7 +180,7 @@ TEST_F(InProcessTest, OpenboxHoldsTheHalvesAndTheOtherTwelveAct) {
 }
 
 TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
-    const unsigned long xlogo = launch("/usr/bin/xlogo", {"-geometry", "300x200+200+150"});
+    const unsigned long xlogo = launch("/usr/bin/xlogo", {"-geometry", "300x200+200+150"}, "xlogo");
     ASSERT_NE(xlogo, 0u);
     ASSERT_TRUE(activate(xlogo));
     ASSERT_TRUE(test::waitUntil([&] { return mover->frontWindow().has_value(); }, 5s));
@@ -207,7 +219,7 @@ TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
 }
 
 TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
-    const unsigned long xterm = launch("/usr/bin/xterm", {"-geometry", "80x24+300+200"});
+    const unsigned long xterm = launch("/usr/bin/xterm", {"-geometry", "80x24+300+200"}, "xterm");
     ASSERT_NE(xterm, 0u);
     ASSERT_TRUE(activate(xterm));
     ASSERT_TRUE(test::waitUntil([&] { return mover->frontWindow().has_value(); }, 5s));
@@ -232,6 +244,7 @@ TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
     ASSERT_EQ(model->remembered().size(), 1u);
     // What is remembered is the real frame, in screen space (y upward from the screen's bottom).
     const LayoutRect real = model->remembered().back().placed;
+    EXPECT_EQ(real, *mover->frame(*mover->frontWindow()));
     EXPECT_EQ(real, (LayoutRect{double(placed->x), double(800 - placed->y - placed->height), double(placed->width),
                                 double(placed->height)}));
     model->perform(WindowLayoutAction::restore());
