@@ -80,6 +80,8 @@ void WindowDragToIsland::dragged() {
     }
     outline_.show(WindowLayouts::frame(*layout, island->screen.visible),
                   QString::fromStdString(WindowLayouts::name(*layout)));
+    // The strip stays above the preview that may reach under it.
+    if (strip_.view()) strip_.view()->raise();
 }
 
 void WindowDragToIsland::released() {

@@ -250,3 +250,109 @@ TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
     model->perform(WindowLayoutAction::restore());
     EXPECT_TRUE(frameBecomes(xterm, *before)) << show(*frameOf(xterm));
 }
+
+namespace {
+
+// The real Corvane on the display, with xlogo to place.
+class ProgramTest : public WindowLayoutsX11Test {
+protected:
+    void SetUp() override {
+        WindowLayoutsX11Test::SetUp();
+        if (HasFatalFailure()) return;
+        app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
+                                        {.environment = environment,
+                                         .emptyEnvironment = true,
+                                         .output = test::ChildOutput::discard,
+                                         .errors = test::ChildOutput::discard});
+        xlogo = launch("/usr/bin/xlogo", {"-geometry", "300x200+400+300"}, "xlogo");
+        ASSERT_NE(xlogo, 0u);
+        ASSERT_TRUE(activate(xlogo));
+        // Corvane is up once its hot key places xlogo in the top left quarter.
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                xdotool({"key", "ctrl+alt+u"});
+                return test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 388}; }, 200ms);
+            },
+            20s))
+            << show(*frameOf(xlogo));
+    }
+    void TearDown() override {
+        xdotool({"mouseup", "1"});
+        app.signal(SIGTERM);
+        app.wait(10s);
+        WindowLayoutsX11Test::TearDown();
+    }
+
+    std::optional<Frame> windowNamed(const std::string& name) {
+        const std::string info = gDisplay->run("xwininfo", {"-name", name});
+        if (info.find("IsViewable") == std::string::npos) return std::nullopt;
+        auto number = [&](const char* label) {
+            std::smatch m;
+            std::regex_search(info, m, std::regex(std::string(label) + R"(:\s+(-?\d+))"));
+            return m.empty() ? 0 : std::stoi(m[1].str());
+        };
+        return Frame{number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                     number("Height")};
+    }
+
+    void pointerTo(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+
+    // Carries the pointer from where it is to (x, y) in steps, as a hand does; at each step the
+    // dragged window has followed before the next.
+    void drag(int fromX, int fromY, int toX, int toY, int steps = 10) {
+        for (int i = 1; i <= steps; ++i) {
+            const auto before = frameOf(xlogo);
+            pointerTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+            test::waitUntil([&] { return frameOf(xlogo) != before; }, 300ms);
+        }
+    }
+
+    test::ChildProcess app;
+    unsigned long xlogo = 0;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, DraggingAWindowToTheIslandOpensTheStripAndADropPlacesIt) {
+    EXPECT_FALSE(windowNamed("Corvane layout strip"));
+    // Press on xlogo's title bar and carry it up to the island's band at the top centre.
+    pointerTo(320, 34);
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    drag(320, 34, 640, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return windowNamed("Corvane layout strip").has_value(); }, 5s))
+        << gDisplay->windowTree();
+    // Centred under the 24 px panel, 6 below it: 774 × 50.
+    EXPECT_EQ(windowNamed("Corvane layout strip"), (Frame{253, 30, 774, 50}));
+    const std::string tree = gDisplay->windowTree();
+    EXPECT_NE(tree.find("\"Corvane layout strip\""), std::string::npos);
+    // Over the first tile the outline covers the left half of the work area.
+    drag(640, 20, 283, 40, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return windowNamed("Corvane layout preview") == Frame{0, 24, 640, 776}; }, 5s))
+        << gDisplay->windowTree();
+    const char* pictures = std::getenv("CORVANE_PICTURES");
+    gDisplay->screenshot(std::filesystem::path(pictures && *pictures ? pictures : ::testing::TempDir()) /
+                         "window-layout-strip-and-outline.png");
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 776}; }, 5s))
+        << show(*frameOf(xlogo));
+    EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout strip"); }, 5s));
+    EXPECT_FALSE(windowNamed("Corvane layout preview"));
+}
+
+TEST_F(ProgramTest, ReleasedBelowTheStripTheWindowStaysWhereItWasDropped) {
+    pointerTo(320, 34);
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    drag(320, 34, 640, 20);
+    ASSERT_TRUE(test::waitUntil([&] { return windowNamed("Corvane layout strip").has_value(); }, 5s));
+    // Still within the hold area, but below the strip's bottom edge (80).
+    drag(640, 20, 640, 100, 4);
+    ASSERT_TRUE(windowNamed("Corvane layout strip").has_value());
+    EXPECT_FALSE(windowNamed("Corvane layout preview"));
+    const auto dropped = frameOf(xlogo);
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout strip"); }, 5s));
+    // Longer than the drop's delay: nothing moves.
+    test::keepRunningFor(400ms);
+    EXPECT_EQ(frameOf(xlogo), dropped);
+    EXPECT_NE(frameOf(xlogo), (Frame{0, 24, 640, 776}));
+}
