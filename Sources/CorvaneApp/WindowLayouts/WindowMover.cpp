@@ -122,8 +122,8 @@ LayoutRect WindowMover::screenRect(const IslandRect& r) {
 }
 
 QRect WindowMover::rootRect(const LayoutRect& r) {
-    return QRect(int(std::lround(r.x)), int(std::lround(firstScreenBottom() - r.y - r.height)), int(std::lround(r.width)),
-                 int(std::lround(r.height)));
+    return QRect(int(std::lround(r.x)), int(std::lround(firstScreenBottom() - r.y - r.height)),
+                 int(std::lround(r.width)), int(std::lround(r.height)));
 }
 
 std::unique_ptr<WindowMover> WindowMover::desktop(WindowSystem& windows) {

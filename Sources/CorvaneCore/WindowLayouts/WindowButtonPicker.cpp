@@ -31,8 +31,9 @@ WindowButtonPicker::WindowButtonPicker(const LayoutRect& buttonFrame, const Layo
         const auto n = static_cast<double>(all[r].size());
         const double w = (kWidth - 2 * kPadding - (n - 1) * kTileGap) / n;
         for (std::size_t j = 0; j < all[r].size(); ++j)
-            tiles.push_back({all[r][j], {kPadding + double(j) * (w + kTileGap),
-                                         kPadding + double(r) * (kTileHeight + kTileGap), w, kTileHeight}});
+            tiles.push_back({all[r][j],
+                             {kPadding + double(j) * (w + kTileGap), kPadding + double(r) * (kTileHeight + kTileGap), w,
+                              kTileHeight}});
     }
 }
 
@@ -44,7 +45,8 @@ LayoutRect WindowButtonPicker::place(LayoutSize size, const LayoutRect& button, 
     std::vector<LayoutRect> passed;
     for (std::size_t pass = 0; pass < avoiding.size(); ++pass) {
         const LayoutRect here{x, y, size.width, size.height};
-        auto hit = std::find_if(avoiding.begin(), avoiding.end(), [&](const LayoutRect& r) { return r.intersects(here); });
+        auto hit =
+            std::find_if(avoiding.begin(), avoiding.end(), [&](const LayoutRect& r) { return r.intersects(here); });
         if (hit == avoiding.end()) break;
         passed.push_back(*hit);
         x = hit->maxX() + kGap;

@@ -114,8 +114,8 @@ private:
     // model, layout, variant, options, each ending in a zero byte).
     bool serverTerminatesOnCtrlAltBackSpace() {
         const char name[] = "_XKB_RULES_NAMES";
-        auto* atomReply = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name),
-                                                nullptr);
+        auto* atomReply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name), nullptr);
         if (!atomReply) return false;
         const xcb_atom_t atom = atomReply->atom;
         std::free(atomReply);

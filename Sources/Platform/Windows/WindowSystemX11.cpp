@@ -1,7 +1,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
@@ -68,8 +67,7 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<Window> out;
         if (!open()) return out;
-        for (auto id : windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST")))
-            out.push_back(describe(id));
+        for (auto id : windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"))) out.push_back(describe(id));
         return out;
     }
 
@@ -291,8 +289,8 @@ private:
         while (true) {
             XEvent event;
             while (XCheckTypedWindowEvent(display_, id, ConfigureNotify, &event)) configured = true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return;
             if (configured) {
                 // The window manager may configure twice (move, then size): one more short look.

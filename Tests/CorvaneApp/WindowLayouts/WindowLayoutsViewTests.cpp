@@ -70,13 +70,29 @@ TEST_F(WindowLayoutsViewTest, MenuListsSixteenActionsInTheirGroupsThenSettings) 
     ASSERT_EQ(items.size(), 16u + 5u + 1u + 1u);
     std::vector<std::string> texts;
     for (QAction* item : items) texts.push_back(item->isSeparator() ? "-" : item->text().toStdString());
-    const std::vector<std::string> expected{
-        "Left half\tCtrl+Alt+←", "Right half\tCtrl+Alt+→", "Top half\tCtrl+Alt+↑", "Bottom half\tCtrl+Alt+↓", "-",
-        "Top left quarter\tCtrl+Alt+U", "Top right quarter\tCtrl+Alt+I", "Bottom left quarter\tCtrl+Alt+J",
-        "Bottom right quarter\tCtrl+Alt+K", "-", "Left third\tCtrl+Alt+D", "Middle third\tCtrl+Alt+F",
-        "Right third\tCtrl+Alt+G", "-", "Left two thirds\tCtrl+Alt+E", "Right two thirds\tCtrl+Alt+T", "-",
-        "Whole screen\tCtrl+Alt+↩", "-", "Centre\tCtrl+Alt+C", "Put it back\tCtrl+Alt+⌫", "-",
-        "Window Layout Settings…"};
+    const std::vector<std::string> expected{"Left half\tCtrl+Alt+←",
+                                            "Right half\tCtrl+Alt+→",
+                                            "Top half\tCtrl+Alt+↑",
+                                            "Bottom half\tCtrl+Alt+↓",
+                                            "-",
+                                            "Top left quarter\tCtrl+Alt+U",
+                                            "Top right quarter\tCtrl+Alt+I",
+                                            "Bottom left quarter\tCtrl+Alt+J",
+                                            "Bottom right quarter\tCtrl+Alt+K",
+                                            "-",
+                                            "Left third\tCtrl+Alt+D",
+                                            "Middle third\tCtrl+Alt+F",
+                                            "Right third\tCtrl+Alt+G",
+                                            "-",
+                                            "Left two thirds\tCtrl+Alt+E",
+                                            "Right two thirds\tCtrl+Alt+T",
+                                            "-",
+                                            "Whole screen\tCtrl+Alt+↩",
+                                            "-",
+                                            "Centre\tCtrl+Alt+C",
+                                            "Put it back\tCtrl+Alt+⌫",
+                                            "-",
+                                            "Window Layout Settings…"};
     EXPECT_EQ(texts, expected);
     for (QAction* item : items) {
         if (item->isSeparator()) continue;
@@ -101,7 +117,8 @@ TEST_F(WindowLayoutsViewTest, MenuFollowsSwitchesShortcutsAndTrustWhenReopened) 
     model.setShortcut({200, 0x1800}, WindowLayoutAction::layout(L::rightHalf));  // a key with no name
     model.setShortcutsEnabled(false);
     layouts.rebuild(menu);
-    for (QAction* item : menu->actions()) EXPECT_FALSE(item->text().contains(QLatin1Char('\t'))) << item->text().toStdString();
+    for (QAction* item : menu->actions())
+        EXPECT_FALSE(item->text().contains(QLatin1Char('\t'))) << item->text().toStdString();
     model.setShortcutsEnabled(true);
     layouts.rebuild(menu);
     EXPECT_EQ(menu->actions().at(1)->text().toStdString(), "Right half");
@@ -127,15 +144,18 @@ TEST_F(WindowLayoutsViewTest, ChoosingAnItemPerformsItsActionWhateverTheSwitches
 
 TEST_F(WindowLayoutsViewTest, MenuIconsDrawTheirPartInTheTextColour) {
     const QColor ink(20, 200, 90);
-    const QImage left = WindowLayoutsMenu::icon(WindowLayoutAction::layout(L::leftHalf), ink, 2).pixmap(QSize(18, 12), 2).toImage();
+    const QImage left =
+        WindowLayoutsMenu::icon(WindowLayoutAction::layout(L::leftHalf), ink, 2).pixmap(QSize(18, 12), 2).toImage();
     ASSERT_EQ(left.size(), QSize(36, 24));
-    EXPECT_EQ(pixel(left, 5, 6), ink);           // inside the left half
-    EXPECT_EQ(pixel(left, 12, 6).alpha(), 0);    // the empty right half
+    EXPECT_EQ(pixel(left, 5, 6), ink);            // inside the left half
+    EXPECT_EQ(pixel(left, 12, 6).alpha(), 0);     // the empty right half
     EXPECT_GT(pixel(left, 9, 0.7).alpha(), 100);  // the outline
-    const QImage centre = WindowLayoutsMenu::icon(WindowLayoutAction::centre(), ink, 2).pixmap(QSize(18, 12), 2).toImage();
+    const QImage centre =
+        WindowLayoutsMenu::icon(WindowLayoutAction::centre(), ink, 2).pixmap(QSize(18, 12), 2).toImage();
     EXPECT_EQ(pixel(centre, 9, 6), ink);
     EXPECT_EQ(pixel(centre, 4, 6).alpha(), 0);
-    const QImage back = WindowLayoutsMenu::icon(WindowLayoutAction::restore(), ink, 2).pixmap(QSize(18, 12), 2).toImage();
+    const QImage back =
+        WindowLayoutsMenu::icon(WindowLayoutAction::restore(), ink, 2).pixmap(QSize(18, 12), 2).toImage();
     int inked = 0;
     for (int y = 0; y < back.height(); ++y)
         for (int x = 0; x < back.width(); ++x) inked += back.pixelColor(x, y).alpha() > 128;
@@ -155,8 +175,8 @@ TEST_F(WindowLayoutsViewTest, StripWithALitTile) {
     EXPECT_EQ(pixel(image, 0.5, 0.5), QColor(58, 110, 165));
     EXPECT_EQ(pixel(image, 8, 25), QColor(Qt::black));
     // The lit tile's miniature is white; an unlit one is dimmer.
-    const auto& lit = picker.tiles[4].frame;     // top left quarter: its miniature at the top left
-    const auto& unlit = picker.tiles[0].frame;   // left half
+    const auto& lit = picker.tiles[4].frame;    // top left quarter: its miniature at the top left
+    const auto& unlit = picker.tiles[0].frame;  // left half
     const QColor bright = pixel(image, lit.x + 8, lit.y + 6);
     const QColor dim = pixel(image, unlit.x + 8, unlit.y + 15);
     EXPECT_GE(bright.red(), 250);

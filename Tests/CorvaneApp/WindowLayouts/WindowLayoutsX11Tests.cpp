@@ -231,7 +231,11 @@ TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
     EXPECT_TRUE(model->remembered().empty());
 
     gDisplay->run("wmctrl", {"-i", "-r", std::to_string(xterm), "-b", "remove,fullscreen"});
-    ASSERT_TRUE(test::waitUntil([&] { return !windows->isFullScreen(xterm) && frameOf(xterm) != Frame{0, 0, 1280, 800}; }, 5s));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return !windows->isFullScreen(xterm) && frameOf(xterm) != Frame{0, 0, 1280, 800};
+        },
+        5s));
     const auto before = frameOf(xterm);
     model->perform(WindowLayoutAction::layout(L::leftThird));
     const auto placed = frameOf(xterm);
@@ -327,14 +331,17 @@ TEST_F(ProgramTest, DraggingAWindowToTheIslandOpensTheStripAndADropPlacesIt) {
     EXPECT_NE(tree.find("\"Corvane layout strip\""), std::string::npos);
     // Over the first tile the outline covers the left half of the work area.
     drag(640, 20, 283, 40, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return windowNamed("Corvane layout preview") == Frame{0, 24, 640, 776}; }, 5s))
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return windowNamed("Corvane layout preview") == Frame{0, 24, 640, 776};
+        },
+        5s))
         << gDisplay->windowTree();
     const char* pictures = std::getenv("CORVANE_PICTURES");
     gDisplay->screenshot(std::filesystem::path(pictures && *pictures ? pictures : ::testing::TempDir()) /
                          "window-layout-strip-and-outline.png");
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    EXPECT_TRUE(test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 776}; }, 5s))
-        << show(*frameOf(xlogo));
+    EXPECT_TRUE(test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 776}; }, 5s)) << show(*frameOf(xlogo));
     EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout strip"); }, 5s));
     EXPECT_FALSE(windowNamed("Corvane layout preview"));
 }

@@ -8,7 +8,7 @@ using L = WindowLayout;
 
 TEST(WindowDrag, RecognisesATitleBarMoveOnce) {
     WindowDrag drag;
-    const LayoutRect w{100, 100, 400, 300};  // top edge at 400
+    const LayoutRect w{100, 100, 400, 300};    // top edge at 400
     EXPECT_FALSE(drag.sample({200, 390}, w));  // not pressed yet
     drag.pressed();
     EXPECT_FALSE(drag.sample({200, 390}, w));  // the baseline
@@ -30,10 +30,8 @@ TEST(WindowDrag, BaselineRules) {
     };
     const LayoutRect w{100, 100, 400, 300};
     const std::vector<Case> cases{
-        {"61 below the top edge", {200, 339}, false},
-        {"exactly 60 below", {200, 340}, true},
-        {"left of the window", {99, 390}, false},
-        {"on the right edge", {500, 390}, true},
+        {"61 below the top edge", {200, 339}, false}, {"exactly 60 below", {200, 340}, true},
+        {"left of the window", {99, 390}, false},     {"on the right edge", {500, 390}, true},
         {"above the window", {200, 401}, false},
     };
     for (const Case& c : cases) {

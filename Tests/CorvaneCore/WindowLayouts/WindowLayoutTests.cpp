@@ -43,7 +43,8 @@ TEST(WindowLayoutGeometry, FramesInAVisibleFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WindowLayouts::toString(c.layout) + " in " + show(c.visible));
-        EXPECT_EQ(WindowLayouts::frame(c.layout, c.visible), c.expected) << show(WindowLayouts::frame(c.layout, c.visible));
+        EXPECT_EQ(WindowLayouts::frame(c.layout, c.visible), c.expected)
+            << show(WindowLayouts::frame(c.layout, c.visible));
     }
 }
 
