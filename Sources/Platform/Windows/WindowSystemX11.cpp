@@ -185,6 +185,12 @@ public:
                     entry.type = name;
                     XFree(name);
                 }
+            } else {
+                // Without the property a managed window is a normal one, or a dialog when it is
+                // transient for another (EWMH).
+                ::Window owner = 0;
+                entry.type = XGetTransientForHint(display_, *it, &owner) ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                         : "_NET_WM_WINDOW_TYPE_NORMAL";
             }
             entry.frame = *f;
             out.push_back(std::move(entry));

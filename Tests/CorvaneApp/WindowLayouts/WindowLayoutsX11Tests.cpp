@@ -255,6 +255,33 @@ TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
     EXPECT_TRUE(frameBecomes(xterm, *before)) << show(*frameOf(xterm));
 }
 
+TEST_F(InProcessTest, StackingListsTheWindowsFrontToBackAndRaises) {
+    const unsigned long xlogo = launch("/usr/bin/xlogo", {"-geometry", "200x150+100+100"}, "xlogo");
+    const unsigned long xterm = launch("/usr/bin/xterm", {"-geometry", "40x10+150+150"}, "xterm");
+    ASSERT_NE(xlogo, 0u);
+    ASSERT_NE(xterm, 0u);
+    ASSERT_TRUE(activate(xterm));
+    auto order = [&] {
+        std::vector<unsigned long> ids;
+        for (const auto& entry : windows->stacking()) ids.push_back(entry.id);
+        return ids;
+    };
+    auto position = [&](unsigned long id) {
+        const auto ids = order();
+        return std::find(ids.begin(), ids.end(), id) - ids.begin();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return position(xterm) < position(xlogo); }, 5s));
+    const auto entries = windows->stacking();
+    const auto term = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == xterm; });
+    ASSERT_NE(term, entries.end());
+    EXPECT_TRUE(term->pid.has_value());  // xterm names its process
+    EXPECT_EQ(term->type, "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_EQ(term->frame, *frameOf(xterm));
+    EXPECT_TRUE(windows->raise(xlogo));
+    EXPECT_TRUE(test::waitUntil([&] { return position(xlogo) < position(xterm); }, 5s));
+    EXPECT_TRUE(windows->isTrusted());  // Xvfb has XTest
+}
+
 namespace {
 
 // The real Corvane on the display, with xlogo to place.
@@ -325,8 +352,15 @@ TEST_F(ProgramTest, DraggingAWindowToTheIslandOpensTheStripAndADropPlacesIt) {
     drag(320, 34, 640, 20);
     ASSERT_TRUE(test::waitUntil([&] { return windowNamed("Corvane layout strip").has_value(); }, 5s))
         << gDisplay->windowTree();
-    // Centred under the 24 px panel, 6 below it: 774 × 50.
+    // Centred under the 24 px panel, 6 below it: 774 × 50; above other windows on every desktop.
     EXPECT_EQ(windowNamed("Corvane layout strip"), (Frame{253, 30, 774, 50}));
+    const std::string info = gDisplay->run("xwininfo", {"-name", "Corvane layout strip"});
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(info, id, std::regex(R"(Window id: (0x[0-9a-f]+))")));
+    const std::string states = gDisplay->xprop(std::stoul(id[1].str(), nullptr, 16), "_NET_WM_STATE");
+    EXPECT_NE(states.find("_NET_WM_STATE_STICKY"), std::string::npos) << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_ABOVE"), std::string::npos) << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states;
     const std::string tree = gDisplay->windowTree();
     EXPECT_NE(tree.find("\"Corvane layout strip\""), std::string::npos);
     // Over the first tile the outline covers the left half of the work area.
