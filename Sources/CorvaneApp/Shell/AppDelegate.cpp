@@ -335,6 +335,7 @@ void AppDelegate::makeWindowLayouts() {
             {WindowMover::screenRect(facts.frame), WindowMover::screenRect(facts.visibleFrame)},
             facts.islandMetrics().notchHeight};
     };
+    services.reduceMotion = [self] { return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion(); };
     windowDrag_ = std::make_unique<WindowDragToIsland>(std::move(services));
     windowDrag_->start();
 }

@@ -11,7 +11,10 @@
 namespace corvane {
 
 WindowDragToIsland::WindowDragToIsland(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), strip_(services_.layer), outline_(services_.layer) {
+    : QObject(parent),
+      services_(std::move(services)),
+      strip_(services_.layer, services_.reduceMotion),
+      outline_(services_.layer) {
     if (!services_.now)
         services_.now = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -33,6 +33,8 @@ public:
         std::function<std::optional<IslandScreen>()> islandScreen;
         // Seconds on a steady clock.
         std::function<double()> now;
+        // The desktop asks for less motion.
+        std::function<bool()> reduceMotion;
     };
 
     static constexpr double kLookInterval = 0.08;

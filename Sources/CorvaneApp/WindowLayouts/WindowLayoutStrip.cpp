@@ -3,9 +3,11 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "CorvaneApp/WindowLayouts/WindowLayoutTile.hpp"
 #include "CorvaneApp/WindowLayouts/WindowMover.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 
 namespace corvane {
@@ -51,9 +53,21 @@ void WindowLayoutStrip::setOpaque(bool opaque) {
     }
 }
 
+void WindowLayoutStrip::setAppearance(double appearance, bool scaled) {
+    appearance_ = appearance;
+    scaled_ = scaled;
+    update();
+}
+
 void WindowLayoutStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    if (scaled_ && appearance_ < 1) {
+        const double scale = 0.92 + 0.08 * std::max(0.0, appearance_);
+        p.translate(width() / 2.0, 0);
+        p.scale(scale, scale);
+        p.translate(-width() / 2.0, 0);
+    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 14, 14);
     p.fillPath(shape, Qt::black);
@@ -69,16 +83,31 @@ void WindowLayoutStrip::paintEvent(QPaintEvent*) {
     }
 }
 
-WindowLayoutStripWindow::WindowLayoutStripWindow(PanelWindowLayer* layer, QObject* parent)
-    : QObject(parent), layer_(layer) {
+WindowLayoutStripWindow::WindowLayoutStripWindow(PanelWindowLayer* layer, std::function<bool()> reduceMotion,
+                                                 QObject* parent)
+    : QObject(parent), layer_(layer), reduceMotion_(std::move(reduceMotion)), appear_(new MotionAnimation(0, this)) {
     closing_.setSingleShot(true);
     closing_.setInterval(kCloseMilliseconds);
     connect(&closing_, &QTimer::timeout, this, [this] {
         if (view_) view_->hide();
     });
+    connect(appear_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!view_) return;
+        const double appearance = std::clamp(value.toDouble(), 0.0, 1.0);
+        view_->setWindowOpacity(appearance);
+        view_->setAppearance(appearance, !(reduceMotion_ && reduceMotion_()));
+    });
 }
 
 WindowLayoutStripWindow::~WindowLayoutStripWindow() { delete view_.data(); }
+
+void WindowLayoutStripWindow::animate(bool open) {
+    const bool reduce = reduceMotion_ && reduceMotion_();
+    MotionCurve curve = reduce
+                            ? MotionCurve(CubicInOut{open ? 0.3 : 0.25})
+                            : MotionCurve(Spring{open ? kOpenMilliseconds / 1000.0 : kCloseMilliseconds / 1000.0, 1});
+    appear_->animateTo(open ? 1 : 0, curve);
+}
 
 void WindowLayoutStripWindow::show(const WindowLayoutPicker& picker) {
     closing_.stop();
@@ -97,19 +126,14 @@ void WindowLayoutStripWindow::show(const WindowLayoutPicker& picker) {
     state_.setHovered(std::nullopt);
     state_.setOpen(true);
     if (!view_->isVisible()) {
+        appear_->jumpTo(0);
         view_->setWindowOpacity(0);
         view_->winId();
         if (layer_) layer_->prepare(view_->winId());
         view_->show();
     }
     view_->raise();
-    if (fade_) fade_->stop();
-    fade_ = new QPropertyAnimation(view_.data(), "windowOpacity", this);
-    fade_->setDuration(kOpenMilliseconds);
-    fade_->setStartValue(view_->windowOpacity());
-    fade_->setEndValue(1.0);
-    fade_->setEasingCurve(QEasingCurve::OutCubic);
-    fade_->start(QAbstractAnimation::DeleteWhenStopped);
+    animate(true);
 }
 
 void WindowLayoutStripWindow::hover(std::optional<WindowLayout> layout) { state_.setHovered(layout); }
@@ -118,14 +142,7 @@ void WindowLayoutStripWindow::hide() {
     if (!state_.isOpen()) return;
     state_.setOpen(false);
     state_.setHovered(std::nullopt);
-    if (view_) {
-        if (fade_) fade_->stop();
-        fade_ = new QPropertyAnimation(view_.data(), "windowOpacity", this);
-        fade_->setDuration(kCloseMilliseconds);
-        fade_->setStartValue(view_->windowOpacity());
-        fade_->setEndValue(0.0);
-        fade_->start(QAbstractAnimation::DeleteWhenStopped);
-    }
+    animate(false);
     // Once faded out the panel leaves the screen, unless a new show came first.
     closing_.start();
 }

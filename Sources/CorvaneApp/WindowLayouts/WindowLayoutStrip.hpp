@@ -2,15 +2,16 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "WindowLayouts/WindowLayoutPicker.hpp"
 
 namespace corvane {
 
+class MotionAnimation;
 class PanelWindowLayer;
 
 // What the strip shows: whether it is open and which tile the pointer is over. A setter given the
@@ -41,6 +42,9 @@ public:
     const WindowLayoutPicker& picker() const { return picker_; }
     // Without a compositor nothing outside the rounded panel may show.
     void setOpaque(bool opaque);
+    // How far the strip has come in, 0 to 1: it grows from 92 % about its top centre as it comes,
+    // unless `scaled` is off (reduce motion), when only its opacity follows.
+    void setAppearance(double appearance, bool scaled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +53,8 @@ private:
     WindowLayoutPicker picker_;
     WindowLayoutStripState& state_;
     bool opaque_ = false;
+    double appearance_ = 1;
+    bool scaled_ = true;
 };
 
 // The strip's window under the island: made at the first show, no focus, no input, above other
@@ -56,10 +62,12 @@ private:
 class WindowLayoutStripWindow final : public QObject {
     Q_OBJECT
 public:
+    // Springs of these responses (no bounce), or eases of 0.3 s and 0.25 s with reduce motion.
     static constexpr int kOpenMilliseconds = 400;
     static constexpr int kCloseMilliseconds = 320;
 
-    explicit WindowLayoutStripWindow(PanelWindowLayer* layer = nullptr, QObject* parent = nullptr);
+    explicit WindowLayoutStripWindow(PanelWindowLayer* layer = nullptr, std::function<bool()> reduceMotion = {},
+                                     QObject* parent = nullptr);
     ~WindowLayoutStripWindow() override;
 
     void show(const WindowLayoutPicker& picker);
@@ -70,10 +78,13 @@ public:
     WindowLayoutStrip* view() const { return view_.data(); }
 
 private:
+    void animate(bool open);
+
     PanelWindowLayer* layer_;
+    std::function<bool()> reduceMotion_;
     WindowLayoutStripState state_;
     QPointer<WindowLayoutStrip> view_;
-    QPointer<QPropertyAnimation> fade_;
+    MotionAnimation* appear_ = nullptr;
     QTimer closing_;
 };
 

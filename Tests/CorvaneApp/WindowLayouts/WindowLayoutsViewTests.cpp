@@ -17,10 +17,12 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "WindowLayouts/LayoutMiniature.hpp"
 
 using namespace corvane;
 using L = WindowLayout;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -249,4 +251,50 @@ TEST_F(WindowLayoutsViewTest, GridWithALitCell) {
     const QColor unlit = pixel(image, full.x + 23, full.y + 15);
     EXPECT_LT(unlit.red(), 160);
     EXPECT_GT(unlit.red(), 110);
+}
+
+TEST_F(WindowLayoutsViewTest, StripWindowComesInAndLeavesTheScreenOnceClosed) {
+    for (bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        WindowLayoutStripWindow strip(nullptr, [reduce] { return reduce; });
+        strip.hide();  // closing a strip that never opened does nothing
+        EXPECT_EQ(strip.view(), nullptr);
+        const WindowLayoutPicker picker({0, 0, 1920, 1080}, 24);
+        strip.show(picker);
+        ASSERT_NE(strip.view(), nullptr);
+        EXPECT_TRUE(strip.state().isOpen());
+        EXPECT_EQ(strip.view()->geometry(), WindowMover::rootRect(picker.panel));
+        EXPECT_EQ(strip.view()->size(), QSize(774, 50));
+        EXPECT_TRUE(strip.view()->testAttribute(Qt::WA_ShowWithoutActivating));
+        EXPECT_TRUE(strip.view()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        EXPECT_TRUE(strip.view()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(test::waitUntil([&] { return strip.view()->windowOpacity() >= 0.99; }, 2s));
+        strip.hover(L::rightHalf);
+        EXPECT_EQ(strip.state().hovered(), L::rightHalf);
+        strip.hide();
+        EXPECT_FALSE(strip.state().isOpen());
+        EXPECT_EQ(strip.state().hovered(), std::nullopt);
+        EXPECT_TRUE(test::waitUntil([&] { return !strip.view()->isVisible(); }, 2s));
+        // A new show before the panel left brings it back.
+        strip.show(picker);
+        strip.hide();
+        strip.show(picker);
+        test::keepRunningFor(std::chrono::milliseconds(WindowLayoutStripWindow::kCloseMilliseconds + 100));
+        EXPECT_TRUE(strip.view()->isVisible());
+    }
+}
+
+TEST_F(WindowLayoutsViewTest, OutlineFadesInThenGlidesAndHidesAtOnce) {
+    WindowLayoutOutlineWindow outline;
+    outline.hide();  // hiding one that never showed does nothing
+    EXPECT_FALSE(outline.isShowing());
+    outline.show({0, 0, 960, 1056}, QStringLiteral("Left half"));
+    ASSERT_TRUE(outline.isShowing());
+    EXPECT_TRUE(test::waitUntil([&] { return outline.view()->windowOpacity() >= 0.99; }, 2s));
+    outline.show({960, 0, 960, 1056}, QStringLiteral("Right half"));
+    EXPECT_EQ(outline.view()->name().toStdString(), "Right half");  // the name changes at once
+    EXPECT_TRUE(test::waitUntil([&] { return outline.view()->geometry().x() == 960; }, 2s));
+    outline.hide();
+    EXPECT_FALSE(outline.isShowing());
+    EXPECT_EQ(outline.view()->windowOpacity(), 0);
 }
