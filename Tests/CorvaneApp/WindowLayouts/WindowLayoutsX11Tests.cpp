@@ -255,6 +255,19 @@ TEST_F(InProcessTest, FullScreenXtermStaysAndAThirdIsCentredOnCells) {
     EXPECT_TRUE(frameBecomes(xterm, *before)) << show(*frameOf(xterm));
 }
 
+TEST_F(InProcessTest, AMaximisedWindowIsMadeNormalAndPlaced) {
+    const unsigned long xlogo = launch("/usr/bin/xlogo", {"-geometry", "300x200+200+150"}, "xlogo");
+    ASSERT_NE(xlogo, 0u);
+    ASSERT_TRUE(activate(xlogo));
+    gDisplay->run("wmctrl", {"-i", "-r", std::to_string(xlogo), "-b", "add,maximized_vert,maximized_horz"});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return gDisplay->xprop(xlogo, "_NET_WM_STATE").find("MAXIMIZED_HORZ") != std::string::npos; }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return mover->frontWindow().has_value(); }, 5s));
+    model->perform(WindowLayoutAction::layout(L::bottomRightQuarter));
+    EXPECT_TRUE(frameBecomes(xlogo, {640, 412, 640, 388})) << show(*frameOf(xlogo));
+    EXPECT_EQ(gDisplay->xprop(xlogo, "_NET_WM_STATE").find("MAXIMIZED"), std::string::npos);
+}
+
 TEST_F(InProcessTest, StackingListsTheWindowsFrontToBackAndRaises) {
     const unsigned long xlogo = launch("/usr/bin/xlogo", {"-geometry", "200x150+100+100"}, "xlogo");
     const unsigned long xterm = launch("/usr/bin/xterm", {"-geometry", "40x10+150+150"}, "xterm");
