@@ -140,14 +140,18 @@ public:
         if (!open() || id == 0) return std::nullopt;
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, id, &attributes)) return std::nullopt;
-        const Extents e = extents(id);
         XSelectInput(display_, id, StructureNotifyMask);
         auto states = atoms(id, atom("_NET_WM_STATE"));
         const Atom vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
         const Atom horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
         if (std::find(states.begin(), states.end(), vertical) != states.end() ||
-            std::find(states.begin(), states.end(), horizontal) != states.end())
+            std::find(states.begin(), states.end(), horizontal) != states.end()) {
             sendToRoot(id, atom("_NET_WM_STATE"), {0 /* remove */, long(vertical), long(horizontal), 2, 0});
+            XFlush(display_);
+            // A normal window wears its full decoration again: read it once it is back.
+            awaitConfigure(id, std::chrono::milliseconds(250));
+        }
+        const Extents e = extents(id);
         const long width = std::max(1, target.width - e.left - e.right);
         const long height = std::max(1, target.height - e.top - e.bottom);
         if (supports(atom("_NET_MOVERESIZE_WINDOW"))) {
