@@ -20,11 +20,23 @@ void WindowButtonGridState::setHovered(std::optional<WindowButtonPicker::Pick> h
 }
 
 WindowButtonGrid::WindowButtonGrid(const WindowButtonPicker& picker, WindowButtonGridState& state, QWidget* parent)
-    : QWidget(parent), picker_(picker), state_(state) {
+    : QWidget(parent),
+      picker_(picker),
+      state_(state),
+      lights_(new TileLights(
+          picker.tiles.size(), [this] { update(); }, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(int(picker.panel.width), int(picker.panel.height));
-    connect(&state_, &WindowButtonGridState::changed, this, qOverload<>(&QWidget::update));
+    connect(&state_, &WindowButtonGridState::changed, this, [this] {
+        std::optional<std::size_t> lit;
+        for (std::size_t i = 0; i < picker_.tiles.size(); ++i)
+            if (state_.hovered() == picker_.tiles[i].pick) lit = i;
+        lights_->light(lit);
+        update();
+    });
 }
+
+void WindowButtonGrid::settle() { lights_->settle(); }
 
 void WindowButtonGrid::paintEvent(QPaintEvent*) {
     if (!state_.isOpen()) return;
@@ -39,9 +51,10 @@ void WindowButtonGrid::paintEvent(QPaintEvent*) {
     QPainterPath border;
     border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
     p.drawPath(border);
-    for (const auto& tile : picker_.tiles) {
+    for (std::size_t i = 0; i < picker_.tiles.size(); ++i) {
+        const auto& tile = picker_.tiles[i];
         const QRectF cell(tile.frame.x, tile.frame.y, tile.frame.width, tile.frame.height);
-        WindowLayoutTile::paint(p, cell, tile.pick.unitFrame(), state_.hovered() == tile.pick);
+        WindowLayoutTile::paint(p, cell, tile.pick.unitFrame(), lights_->value(i));
     }
 }
 

@@ -8,6 +8,8 @@
 
 namespace corvane {
 
+class TileLights;
+
 // What the zoom-button grid shows: whether it is open and which cell the pointer is over. A setter
 // given the value already held signals nothing.
 class WindowButtonGridState final : public QObject {
@@ -34,6 +36,8 @@ class WindowButtonGrid final : public QWidget {
     Q_OBJECT
 public:
     WindowButtonGrid(const WindowButtonPicker& picker, WindowButtonGridState& state, QWidget* parent = nullptr);
+    // The hover's easing at its end (pictures).
+    void settle();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +45,7 @@ protected:
 private:
     WindowButtonPicker picker_;
     WindowButtonGridState& state_;
+    TileLights* lights_;
 };
 
 }  // namespace corvane

@@ -25,11 +25,23 @@ void WindowLayoutStripState::setHovered(std::optional<WindowLayout> hovered) {
 }
 
 WindowLayoutStrip::WindowLayoutStrip(const WindowLayoutPicker& picker, WindowLayoutStripState& state, QWidget* parent)
-    : QWidget(parent), picker_(picker), state_(state) {
+    : QWidget(parent),
+      picker_(picker),
+      state_(state),
+      lights_(new TileLights(
+          picker.tiles.size(), [this] { update(); }, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&state_, &WindowLayoutStripState::changed, this, qOverload<>(&QWidget::update));
+    connect(&state_, &WindowLayoutStripState::changed, this, [this] {
+        std::optional<std::size_t> lit;
+        for (std::size_t i = 0; i < picker_.tiles.size(); ++i)
+            if (state_.hovered() == picker_.tiles[i].layout) lit = i;
+        lights_->light(lit);
+        update();
+    });
     resize(int(picker.panel.width), int(picker.panel.height));
 }
+
+void WindowLayoutStrip::settle() { lights_->settle(); }
 
 void WindowLayoutStrip::setPicker(const WindowLayoutPicker& picker) {
     picker_ = picker;
@@ -77,9 +89,10 @@ void WindowLayoutStrip::paintEvent(QPaintEvent*) {
     QPainterPath border;
     border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
     p.drawPath(border);
-    for (const auto& tile : picker_.tiles) {
+    for (std::size_t i = 0; i < picker_.tiles.size(); ++i) {
+        const auto& tile = picker_.tiles[i];
         const QRectF cell(tile.frame.x, tile.frame.y, tile.frame.width, tile.frame.height);
-        WindowLayoutTile::paint(p, cell, WindowLayouts::unitFrame(tile.layout), state_.hovered() == tile.layout);
+        WindowLayoutTile::paint(p, cell, WindowLayouts::unitFrame(tile.layout), lights_->value(i));
     }
 }
 

@@ -11,6 +11,8 @@
 
 namespace corvane {
 
+class TileLights;
+
 class MotionAnimation;
 class PanelWindowLayer;
 
@@ -45,6 +47,8 @@ public:
     // How far the strip has come in, 0 to 1: it grows from 92 % about its top centre as it comes,
     // unless `scaled` is off (reduce motion), when only its opacity follows.
     void setAppearance(double appearance, bool scaled);
+    // The hover's easing at its end (pictures).
+    void settle();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +57,7 @@ private:
     WindowLayoutPicker picker_;
     WindowLayoutStripState& state_;
     bool opaque_ = false;
+    TileLights* lights_;
     double appearance_ = 1;
     bool scaled_ = true;
 };

@@ -170,6 +170,7 @@ TEST_F(WindowLayoutsViewTest, StripWithALitTile) {
     WindowLayoutStrip strip(picker, state);
     state.setOpen(true);
     state.setHovered(L::topLeftQuarter);
+    strip.settle();
     ASSERT_EQ(strip.size(), QSize(774, 50));
     const QImage image = draw(strip, QColor(58, 110, 165));
     save(image, "window-layout-strip");
@@ -188,6 +189,25 @@ TEST_F(WindowLayoutsViewTest, StripWithALitTile) {
     EXPECT_LT(pixel(image, lit.x + 8, lit.y + 24).red(), 60);
 }
 
+TEST_F(WindowLayoutsViewTest, TheHoverEasesInAndOut) {
+    const WindowLayoutPicker picker({0, 0, 1920, 1080}, 24);
+    WindowLayoutStripState state;
+    WindowLayoutStrip strip(picker, state);
+    state.setOpen(true);
+    auto miniature = [&](std::size_t tile) {
+        const QImage image = draw(strip);
+        const auto& f = picker.tiles[tile].frame;
+        const LayoutRect m = LayoutMiniature::inTile(WindowLayouts::unitFrame(picker.tiles[tile].layout), 46, 30);
+        return pixel(image, f.x + m.midX(), f.y + m.midY()).red();
+    };
+    const int dim = miniature(0);
+    state.setHovered(L::leftHalf);
+    EXPECT_LT(miniature(0), 250);  // not lit at once
+    EXPECT_TRUE(test::waitUntil([&] { return miniature(0) >= 250; }, 2s));
+    state.setHovered(L::rightHalf);
+    EXPECT_TRUE(test::waitUntil([&] { return miniature(0) == dim && miniature(1) >= 250; }, 2s));
+}
+
 TEST_F(WindowLayoutsViewTest, EveryMiniature) {
     // The fourteen layouts and the centre pick, each in a 46 × 30 cell, lit and not.
     QImage image(QSize(16 * 52, 2 * 36) * 2, QImage::Format_ARGB32_Premultiplied);
@@ -199,7 +219,7 @@ TEST_F(WindowLayoutsViewTest, EveryMiniature) {
     units.push_back(WindowButtonPicker::Pick::centre().unitFrame());
     for (std::size_t i = 0; i < units.size(); ++i)
         for (int lit = 0; lit < 2; ++lit)
-            WindowLayoutTile::paint(painter, QRectF(6 + 52.0 * i, 3 + 36.0 * lit, 46, 30), units[i], lit == 1);
+            WindowLayoutTile::paint(painter, QRectF(6 + 52.0 * i, 3 + 36.0 * lit, 46, 30), units[i], lit);
     painter.end();
     save(image, "window-layout-miniatures");
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -242,6 +262,7 @@ TEST_F(WindowLayoutsViewTest, GridWithALitCell) {
     }
     state.setOpen(true);
     state.setHovered(WindowButtonPicker::Pick::centre());
+    grid.settle();
     const QImage image = draw(grid, QColor(58, 110, 165));
     save(image, "window-button-grid");
     ASSERT_EQ(grid.size(), QSize(222, 158));
