@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <regex>
 
@@ -341,6 +342,30 @@ protected:
 
     void pointerTo(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
 
+    // A pixel of the screen as a screenshot shows it.
+    QColor screenPixel(int x, int y) {
+        const auto png = home.root() / "screen.png";
+        if (!gDisplay->screenshot(png)) return {};
+        return QImage(QString::fromStdString(png.string())).pixelColor(x, y);
+    }
+
+    // Carries xlogo by its title bar up to the island and over the strip's first tile, until the
+    // outline covers the left half of the work area.
+    void dragOverTheFirstTile() {
+        pointerTo(320, 34);
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        drag(320, 34, 640, 20);
+        ASSERT_TRUE(test::waitUntil([&] { return windowNamed("Corvane layout strip").has_value(); }, 5s))
+            << gDisplay->windowTree();
+        drag(640, 20, 283, 40, 4);
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                return windowNamed("Corvane layout preview") == Frame{0, 24, 640, 776};
+            },
+            5s))
+            << gDisplay->windowTree();
+    }
+
     // Carries the pointer from where it is to (x, y) in steps, as a hand does; at each step the
     // dragged window has followed before the next.
     void drag(int fromX, int fromY, int toX, int toY, int steps = 10) {
@@ -387,6 +412,9 @@ TEST_F(ProgramTest, DraggingAWindowToTheIslandOpensTheStripAndADropPlacesIt) {
     const char* pictures = std::getenv("CORVANE_PICTURES");
     gDisplay->screenshot(std::filesystem::path(pictures && *pictures ? pictures : ::testing::TempDir()) /
                          "window-layout-strip-and-outline.png");
+    // Without a compositor the outline's translucent white is drawn as it looks over black.
+    EXPECT_TRUE(test::waitUntil([&] { return screenPixel(100, 600) == QColor(36, 36, 36); }, 3s))
+        << screenPixel(100, 600).name().toStdString();
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     EXPECT_TRUE(test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 776}; }, 5s)) << show(*frameOf(xlogo));
     EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout strip"); }, 5s));
@@ -409,4 +437,30 @@ TEST_F(ProgramTest, ReleasedBelowTheStripTheWindowStaysWhereItWasDropped) {
     test::keepRunningFor(400ms);
     EXPECT_EQ(frameOf(xlogo), dropped);
     EXPECT_NE(frameOf(xlogo), (Frame{0, 24, 640, 776}));
+}
+
+TEST_F(ProgramTest, WithACompositorTheOutlineIsTranslucent) {
+    ASSERT_TRUE(gDisplay->startCompositor());
+    struct StopCompositor {
+        ~StopCompositor() { gDisplay->stopCompositor(); }
+    } stop;
+    dragOverTheFirstTile();
+    if (HasFatalFailure()) return;
+    // The desktop shows through, lightened by the outline's white: inside the outline a little
+    // brighter than the same desktop outside it, never the opaque fill.
+    QColor inside, outside;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            inside = screenPixel(100, 600);
+            outside = screenPixel(900, 600);
+            return inside != QColor(36, 36, 36) && inside.red() > outside.red() + 10 &&
+                   inside.red() < outside.red() + 60;
+        },
+        3s))
+        << inside.name().toStdString() << " over " << outside.name().toStdString();
+    const char* pictures = std::getenv("CORVANE_PICTURES");
+    gDisplay->screenshot(std::filesystem::path(pictures && *pictures ? pictures : ::testing::TempDir()) /
+                         "window-layout-outline-composited.png");
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 776}; }, 5s));
 }
