@@ -25,6 +25,7 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
@@ -54,6 +55,10 @@
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
+#include "CorvaneApp/WindowLayouts/WindowDragToIsland.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutsMenu.hpp"
+#include "CorvaneApp/WindowLayouts/WindowMover.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -88,6 +93,13 @@ AppDelegate::~AppDelegate() {
     // The views and menus go before the models they show; the bridge server stops last, with the
     // runtime, handing back every gate it still holds.
     statusItem_.reset();
+    // Window layouts after the tray menu that holds their submenu.
+    windowDrag_.reset();
+    layoutPointer_.reset();
+    windowLayoutsMenu_.reset();
+    windowLayouts_.reset();
+    windowMover_.reset();
+    layoutWindows_.reset();
     widgetRegistry_.reset();
     appWindow_.reset();
     delete mainMenu_.data();
@@ -137,6 +149,7 @@ bool AppDelegate::start() {
     // The island reads the widgets on every render: they exist before it does.
     makeWidgets();
     makeIsland();
+    makeWindowLayouts();
     wireNotifications();
     startInterface();
     settleFirstSteps(arguments);
@@ -385,6 +398,37 @@ void AppDelegate::makeIsland() {
         QTimer::singleShot(4000, island_.get(), [selfCheck, n = *cycles] { selfCheck->runFrameLoop(n); });
 }
 
+// The window-layout model registers its hot keys, then the strip under the island starts hearing
+// the desktop's drags. The tray submenu is made with the status item.
+void AppDelegate::makeWindowLayouts() {
+    layoutWindows_ = WindowSystem::makeDefault();
+    windowMover_ = WindowMover::desktop(*layoutWindows_);
+    windowLayouts_ = std::make_unique<WindowLayoutModel>(DefaultsStore::standard(), *windowMover_);
+    windowLayouts_->applyShortcuts();
+    QPointer<AppDelegate> self(this);
+    windowLayoutsMenu_ = std::make_unique<WindowLayoutsMenu>(*windowLayouts_, [self] {
+        if (self) self->openSettingsAt(SettingsPane::appearance, SettingsAnchor::windowLayouts);
+    });
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) layoutPointer_ = DesktopPointer::x11();
+    WindowDragToIsland::Services services;
+    services.model = windowLayouts_.get();
+    services.desktop = layoutPointer_.get();
+    services.layer = panelLayer_.get();
+    IslandDisplayPolicy* policy = displayPolicy_.get();
+    services.islandScreen = [policy]() -> std::optional<WindowDragToIsland::IslandScreen> {
+        const std::vector<ScreenFacts> screens = ScreenFacts::current();
+        const auto index = IslandScreenChoice::target(screens, policy->settings());
+        if (!index) return std::nullopt;
+        const ScreenFacts& facts = screens[*index];
+        return WindowDragToIsland::IslandScreen{
+            {WindowMover::screenRect(facts.frame), WindowMover::screenRect(facts.visibleFrame)},
+            facts.islandMetrics().notchHeight};
+    };
+    services.reduceMotion = [self] { return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion(); };
+    windowDrag_ = std::make_unique<WindowDragToIsland>(std::move(services));
+    windowDrag_->start();
+}
+
 // The update checks, then the icon, the tray item and the menu bar.
 void AppDelegate::startInterface() {
     updater_->start();
@@ -430,7 +474,8 @@ void AppDelegate::installStatusItem() {
     StatusMenuOptions options;
     options.offersUpdates = updater_ && updater_->isAvailable();
     options.demoMode = isDemoMode();
-    QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(), nullptr);
+    QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(),
+                                              windowLayoutsMenu_ ? windowLayoutsMenu_->makeMenu() : nullptr);
     QPointer<AppDelegate> self(this);
     statusItem_ =
         std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
@@ -467,9 +512,10 @@ MenuActions AppDelegate::menuActions() {
 }
 
 StatusMenuState AppDelegate::statusMenuState() const {
-    // Call notes and window layouts follow their models; while the application has neither, their
-    // items stay hidden.
-    return StatusMenuState{};
+    // Call notes follow their model; while the application has none, its items stay hidden.
+    StatusMenuState state;
+    state.windowLayoutsOn = windowLayouts_ && windowLayouts_->isEnabled();
+    return state;
 }
 
 void AppDelegate::openSettings() {

@@ -49,6 +49,11 @@ class SystemControlsModel;
 class TaskbarPresence;
 class UpdaterModel;
 class WidgetRegistry;
+class DesktopPointer;
+class WindowDragToIsland;
+class WindowLayoutModel;
+class WindowLayoutsMenu;
+class WindowMover;
 
 // The application's delegate: the one object that makes every long-lived model of the running
 // application in a fixed order, wires them to each other and holds them until the process ends.
@@ -118,6 +123,7 @@ public:
     IslandController* island() const { return island_.get(); }
     // What every part that copies a text of its own is handed.
     CorvaneCopy* corvaneCopy() const { return copy_.get(); }
+    WindowLayoutModel* windowLayouts() const { return windowLayouts_.get(); }
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -133,6 +139,7 @@ private:
     void makeWidgets();
     void settleFirstSteps(const std::vector<std::string>& arguments);
     void makeIsland();
+    void makeWindowLayouts();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -181,6 +188,14 @@ private:
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
     std::unique_ptr<CalendarParts> calendar_;
+    // Window layouts: their own window connection and mover, the one model with its hot keys, the
+    // tray submenu, and the strip under the island with the desktop pointer it listens to.
+    std::unique_ptr<WindowSystem> layoutWindows_;
+    std::unique_ptr<WindowMover> windowMover_;
+    std::unique_ptr<WindowLayoutModel> windowLayouts_;
+    std::unique_ptr<WindowLayoutsMenu> windowLayoutsMenu_;
+    std::unique_ptr<DesktopPointer> layoutPointer_;
+    std::unique_ptr<WindowDragToIsland> windowDrag_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

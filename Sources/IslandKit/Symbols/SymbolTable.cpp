@@ -26,6 +26,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward", {0xf1e1}},                                   // north_east
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
+    {"arrow.uturn.backward", {0xe166}},                               // undo
     {"battery.0", {0xebdc}},                                          // battery_0_bar
     {"battery.100", {0xe1a4}},                                        // battery_full
     {"battery.25", {0xebe0}},                                         // battery_2_bar

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Foundation/Log.hpp"
@@ -63,6 +64,11 @@ public:
         release(id);
         auto keysym = keysymFor(keyCode);
         if (!keysym) return kUnknownKey;
+        // The X server ends the session on Ctrl+Alt+BackSpace when the keyboard options say so,
+        // before any client sees the keys: a grab would succeed and never fire.
+        if (*keysym == 0xff08 && (carbonModifiers & (kControl | kOption | kShift | kCommand)) == (kControl | kOption) &&
+            serverTerminatesOnCtrlAltBackSpace())
+            return kTaken;
         readKeyboard();
         auto keycode = keycodeOf(*keysym);
         if (!keycode) return kNoKeyOnBoard;
@@ -104,6 +110,32 @@ public:
     }
 
 private:
+    // The keyboard's XKB options as the root window publishes them (_XKB_RULES_NAMES: rules,
+    // model, layout, variant, options, each ending in a zero byte).
+    bool serverTerminatesOnCtrlAltBackSpace() {
+        const char name[] = "_XKB_RULES_NAMES";
+        auto* atomReply =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 1, sizeof name - 1, name), nullptr);
+        if (!atomReply) return false;
+        const xcb_atom_t atom = atomReply->atom;
+        std::free(atomReply);
+        if (atom == XCB_ATOM_NONE) return false;
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, atom, XCB_ATOM_STRING, 0, 1024), nullptr);
+        if (!reply) return false;
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply));
+        const std::string fields(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        std::size_t start = 0;
+        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
+            start = fields.find('\0', start);
+            if (start != std::string::npos) ++start;
+        }
+        if (start == std::string::npos || start >= fields.size()) return false;
+        const std::string options = fields.substr(start, fields.find('\0', start) - start);
+        return options.find("terminate:ctrl_alt_bksp") != std::string::npos;
+    }
+
     struct Grab {
         xcb_keycode_t keycode;
         uint16_t mask;

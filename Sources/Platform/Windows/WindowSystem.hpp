@@ -25,6 +25,25 @@ public:
         bool operator==(const Window&) const = default;
     };
 
+    // A window's outer frame (the window manager's decoration included) in root coordinates: the
+    // origin at the top left of the root window, y downward.
+    struct Frame {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Frame&) const = default;
+    };
+
+    // One entry of the stacking list.
+    struct Stacked {
+        WindowId id = 0;
+        std::optional<pid_t> pid;
+        std::string type;  // the first _NET_WM_WINDOW_TYPE, such as "_NET_WM_WINDOW_TYPE_NORMAL"
+        Frame frame;
+        bool operator==(const Stacked&) const = default;
+    };
+
     WindowSystem() = default;
     virtual ~WindowSystem() = default;
     WindowSystem(const WindowSystem&) = delete;
@@ -39,6 +58,25 @@ public:
     // Asks the window manager to bring the window forward (restoring it when minimised) and give
     // it the focus. False when there is no display or no such window.
     virtual bool activate(WindowId window) = 0;
+
+    // --- Placing other applications' windows. The defaults answer as a desktop without windows.
+    // Whether synthetic input reaches other applications here (the XTest extension): what stands
+    // for being allowed to control them.
+    virtual bool isTrusted() { return false; }
+    // One window as clientWindows() describes it.
+    virtual std::optional<Window> window(WindowId) { return std::nullopt; }
+    // The outer frame, the decoration given by _NET_FRAME_EXTENTS included.
+    virtual std::optional<Frame> frame(WindowId) { return std::nullopt; }
+    virtual bool isFullScreen(WindowId) { return false; }
+    // Asks the window manager to give the window this outer frame: a maximised window is first
+    // made normal (window managers ignore moves of maximised windows), then moved and resized by
+    // _NET_MOVERESIZE_WINDOW. Waits up to a quarter of a second for the window to be configured and
+    // gives the frame it has then; none when it cannot be read.
+    virtual std::optional<Frame> moveResize(WindowId, const Frame&) { return std::nullopt; }
+    // The managed windows front to back.
+    virtual std::vector<Stacked> stacking() { return {}; }
+    // Puts the window above the others without giving it the focus.
+    virtual bool raise(WindowId) { return false; }
 
     // The display of this session ($DISPLAY), opened on first use.
     static std::unique_ptr<WindowSystem> makeDefault();

@@ -1,8 +1,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <mutex>
 #include <set>
 
@@ -63,20 +67,7 @@ public:
         std::lock_guard lock(mutex_);
         std::vector<Window> out;
         if (!open()) return out;
-        for (auto id : windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"))) {
-            Window window;
-            window.id = id;
-            if (auto pid = cardinal(id, atom("_NET_WM_PID")); pid && *pid > 0) window.pid = static_cast<pid_t>(*pid);
-            XClassHint hint{};
-            if (XGetClassHint(display_, id, &hint)) {
-                if (hint.res_name) window.instanceName = hint.res_name;
-                if (hint.res_class) window.className = hint.res_class;
-                if (hint.res_name) XFree(hint.res_name);
-                if (hint.res_class) XFree(hint.res_class);
-            }
-            window.title = text(id);
-            out.push_back(std::move(window));
-        }
+        for (auto id : windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"))) out.push_back(describe(id));
         return out;
     }
 
@@ -116,7 +107,213 @@ public:
         return true;
     }
 
+    bool isTrusted() override {
+        std::lock_guard lock(mutex_);
+        if (!open()) return false;
+        int event = 0, error = 0, major = 0, minor = 0;
+        return XTestQueryExtension(display_, &event, &error, &major, &minor);
+    }
+
+    std::optional<Window> window(WindowId id) override {
+        std::lock_guard lock(mutex_);
+        if (!open() || id == 0) return std::nullopt;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, id, &attributes)) return std::nullopt;
+        return describe(id);
+    }
+
+    std::optional<Frame> frame(WindowId id) override {
+        std::lock_guard lock(mutex_);
+        if (!open() || id == 0) return std::nullopt;
+        return outerFrame(id);
+    }
+
+    bool isFullScreen(WindowId id) override {
+        std::lock_guard lock(mutex_);
+        if (!open() || id == 0) return false;
+        auto states = atoms(id, atom("_NET_WM_STATE"));
+        return std::find(states.begin(), states.end(), atom("_NET_WM_STATE_FULLSCREEN")) != states.end();
+    }
+
+    std::optional<Frame> moveResize(WindowId id, const Frame& target) override {
+        std::lock_guard lock(mutex_);
+        if (!open() || id == 0) return std::nullopt;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, id, &attributes)) return std::nullopt;
+        XSelectInput(display_, id, StructureNotifyMask);
+        auto states = atoms(id, atom("_NET_WM_STATE"));
+        const Atom vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        const Atom horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        if (std::find(states.begin(), states.end(), vertical) != states.end() ||
+            std::find(states.begin(), states.end(), horizontal) != states.end()) {
+            sendToRoot(id, atom("_NET_WM_STATE"), {0 /* remove */, long(vertical), long(horizontal), 2, 0});
+            XFlush(display_);
+            // A normal window wears its full decoration again: read it once it is back.
+            awaitConfigure(id, std::chrono::milliseconds(250));
+        }
+        const Extents e = extents(id);
+        const long width = std::max(1, target.width - e.left - e.right);
+        const long height = std::max(1, target.height - e.top - e.bottom);
+        if (supports(atom("_NET_MOVERESIZE_WINDOW"))) {
+            // North-west gravity: x and y place the frame's outer top-left corner; the flags say x,
+            // y, width and height are given and that the request comes from a pager-like tool.
+            const long flags = NorthWestGravity | (0xf << 8) | (2 << 12);
+            sendToRoot(id, atom("_NET_MOVERESIZE_WINDOW"), {flags, target.x, target.y, width, height});
+        } else {
+            XMoveResizeWindow(display_, id, target.x, target.y, unsigned(width), unsigned(height));
+        }
+        XFlush(display_);
+        awaitConfigure(id, std::chrono::milliseconds(250));
+        XSelectInput(display_, id, NoEventMask);
+        XSync(display_, False);
+        XEvent dropped;
+        while (XCheckWindowEvent(display_, id, StructureNotifyMask, &dropped)) {
+        }
+        return outerFrame(id);
+    }
+
+    std::vector<Stacked> stacking() override {
+        std::lock_guard lock(mutex_);
+        std::vector<Stacked> out;
+        if (!open()) return out;
+        auto list = windowList(DefaultRootWindow(display_), atom("_NET_CLIENT_LIST_STACKING"));
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            auto f = outerFrame(*it);
+            if (!f) continue;
+            Stacked entry;
+            entry.id = *it;
+            if (auto pid = cardinal(*it, atom("_NET_WM_PID")); pid && *pid > 0) entry.pid = static_cast<pid_t>(*pid);
+            auto types = atoms(*it, atom("_NET_WM_WINDOW_TYPE"));
+            if (!types.empty()) {
+                if (char* name = XGetAtomName(display_, types.front())) {
+                    entry.type = name;
+                    XFree(name);
+                }
+            } else {
+                // Without the property a managed window is a normal one, or a dialog when it is
+                // transient for another (EWMH).
+                ::Window owner = 0;
+                entry.type = XGetTransientForHint(display_, *it, &owner) ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                         : "_NET_WM_WINDOW_TYPE_NORMAL";
+            }
+            entry.frame = *f;
+            out.push_back(std::move(entry));
+        }
+        return out;
+    }
+
+    bool raise(WindowId id) override {
+        std::lock_guard lock(mutex_);
+        if (!open() || id == 0) return false;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, id, &attributes)) return false;
+        if (supports(atom("_NET_RESTACK_WINDOW")))
+            sendToRoot(id, atom("_NET_RESTACK_WINDOW"), {2, 0 /* no sibling */, Above, 0, 0});
+        else
+            XRaiseWindow(display_, id);
+        XSync(display_, False);
+        return true;
+    }
+
 private:
+    struct Extents {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+
+    Window describe(WindowId id) {
+        Window window;
+        window.id = id;
+        if (auto pid = cardinal(id, atom("_NET_WM_PID")); pid && *pid > 0) window.pid = static_cast<pid_t>(*pid);
+        XClassHint hint{};
+        if (XGetClassHint(display_, id, &hint)) {
+            if (hint.res_name) window.instanceName = hint.res_name;
+            if (hint.res_class) window.className = hint.res_class;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+        }
+        window.title = text(id);
+        return window;
+    }
+
+    Extents extents(WindowId id) {
+        Extents out;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, id, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && type == XA_CARDINAL && format == 32 && count == 4) {
+            auto* v = reinterpret_cast<unsigned long*>(data);
+            out = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+        }
+        if (data) XFree(data);
+        return out;
+    }
+
+    std::optional<Frame> outerFrame(WindowId id) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, id, &attributes)) return std::nullopt;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(display_, id, DefaultRootWindow(display_), 0, 0, &x, &y, &child))
+            return std::nullopt;
+        const Extents e = extents(id);
+        return Frame{x - e.left, y - e.top, attributes.width + e.left + e.right, attributes.height + e.top + e.bottom};
+    }
+
+    std::vector<Atom> atoms(WindowId id, Atom property) {
+        std::vector<Atom> out;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, id, property, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && type == XA_ATOM && format == 32) {
+            auto* v = reinterpret_cast<Atom*>(data);
+            out.assign(v, v + count);
+        }
+        if (data) XFree(data);
+        return out;
+    }
+
+    void sendToRoot(WindowId id, Atom message, std::array<long, 5> values) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.send_event = True;
+        event.xclient.display = display_;
+        event.xclient.window = id;
+        event.xclient.message_type = message;
+        event.xclient.format = 32;
+        for (std::size_t i = 0; i < values.size(); ++i) event.xclient.data.l[i] = values[i];
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+
+    // Waits for the window manager's answer to a move: a ConfigureNotify of the window, then
+    // whatever else it sends right after; at most `limit` in all.
+    void awaitConfigure(WindowId id, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        bool configured = false;
+        while (true) {
+            XEvent event;
+            while (XCheckTypedWindowEvent(display_, id, ConfigureNotify, &event)) configured = true;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            if (configured) {
+                // The window manager may configure twice (move, then size): one more short look.
+                XSync(display_, False);
+                if (!XCheckTypedWindowEvent(display_, id, ConfigureNotify, &event)) return;
+                continue;
+            }
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&fd, 1, int(std::min<long>(left.count(), 20)));
+            XEventsQueued(display_, QueuedAfterReading);
+        }
+    }
+
     bool open() {
         if (display_) return true;
         if (triedAndFailed_) return false;

@@ -21,10 +21,12 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Locations.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
@@ -112,6 +114,8 @@ protected:
 
 TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     launch();
+    // Nothing opens at launch unless asked.
+    EXPECT_EQ(delegate->appWindow()->window(), nullptr);
     StatusItem* item = delegate->statusItem();
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
@@ -124,7 +128,7 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     item->menuNeedsUpdate();
     EXPECT_EQ(test::describe(*item->menu()), (std::vector<std::string>{
                                                  "Show / Hide Panel",
-                                                 "Window Layouts > #6 (hidden)",
+                                                 "Window Layouts > #6",
                                                  "Settings… [Ctrl+,]",
                                                  "Call Notes… #1 (hidden)",
                                                  "Take Notes #2 (hidden)",
@@ -134,13 +138,30 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
                                                  "---",
                                                  "Quit Corvane [Ctrl+Q]",
                                              }));
+    // The layouts' submenu fills when it opens; switched off, the item is hidden.
+    QMenu* layouts = item->menu()->actions().at(1)->menu();
+    ASSERT_NE(layouts, nullptr);
+    emit layouts->aboutToShow();
+    EXPECT_EQ(layouts->actions().size(), 16 + 5 + 1 + 1);
+    EXPECT_EQ(layouts->actions().first()->text().toStdString(), "Left half\tCtrl+Alt+←");
+    EXPECT_EQ(layouts->actions().last()->text().toStdString(), "Window Layout Settings…");
+    // Its settings item opens Settings on the appearance page, revealing the window layouts.
+    layouts->actions().last()->trigger();
+    EXPECT_EQ(delegate->settingsModel()->pane(), SettingsPane::appearance);
+    ASSERT_TRUE(delegate->settingsModel()->revealRequest());
+    EXPECT_EQ(delegate->settingsModel()->revealRequest()->anchor, SettingsAnchor::windowLayouts);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return delegate->appWindow()->window() && delegate->appWindow()->window()->isVisible(); }, 5s));
+    delegate->windowLayouts()->setEnabled(false);
+    item->menuNeedsUpdate();
+    EXPECT_EQ(test::describe(*item->menu()).at(1), "Window Layouts > #6 (hidden)");
+
     ASSERT_NE(delegate->mainMenu(), nullptr);
     std::vector<std::string> top;
     for (QAction* action : delegate->mainMenu()->actions()) top.push_back(action->text().toStdString());
     EXPECT_EQ(top, (std::vector<std::string>{"Corvane", "Edit", "Window", "Help"}));
 
-    // Nothing opens at launch unless asked, and the bridge listens.
-    EXPECT_EQ(delegate->appWindow()->window(), nullptr);
+    // The bridge listens.
     EXPECT_TRUE(std::filesystem::exists(SocketPath::listening(false)));
     EXPECT_TRUE(delegate->handOver()->isListening());
 }

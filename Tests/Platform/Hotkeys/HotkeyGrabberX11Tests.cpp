@@ -74,6 +74,29 @@ TEST_F(HotkeyX11Test, GrabPressAndRefuseRoundTrip) {
     EXPECT_EQ(ours->grab(10, 300, 0), HotkeyGrabber::kUnknownKey);
 }
 
+// Where the keyboard's options let the server end the session on Ctrl+Alt+BackSpace, that chord is
+// refused; without the option it is granted.
+TEST_F(HotkeyX11Test, CtrlAltBackSpaceIsRefusedWhereTheServerTerminatesOnIt) {
+    auto setOptions = [&](const std::vector<std::string>& arguments) {
+        return ChildProcess::run("setxkbmap", arguments,
+                                 {.environment = {{"DISPLAY", display->name()}},
+                                  .output = ChildOutput::discard,
+                                  .errors = ChildOutput::discard})
+                   .exitStatus == 0;
+    };
+    auto ours = HotkeyGrabber::forDisplay(display->name());
+    ASSERT_TRUE(setOptions({"-option", "", "-option", "terminate:ctrl_alt_bksp"}));
+    EXPECT_EQ(ours->grab(1, 51, 0x1800), HotkeyGrabber::kTaken);
+    EXPECT_EQ(ours->grab(2, 51, 0x1800 | 0x200), HotkeyGrabber::kGrabbed);  // with Shift it is another chord
+    GlobalHotkey::setGrabber(ours.get());
+    GlobalHotkey restore;
+    EXPECT_FALSE(restore.registerHotkey({51, 0x1800}, [] {}));
+    EXPECT_EQ(restore.lastError(), "Ctrl+Alt+⌫ is already used by another app. Pick a different shortcut.");
+    GlobalHotkey::setGrabber(nullptr);
+    ASSERT_TRUE(setOptions({"-option", ""}));
+    EXPECT_EQ(ours->grab(3, 51, 0x1800), HotkeyGrabber::kGrabbed);
+}
+
 TEST_F(HotkeyX11Test, NoDisplayRefusesEveryGrab) {
     auto none = HotkeyGrabber::forDisplay(":9999");
     EXPECT_EQ(none->grab(1, 0, 768), HotkeyGrabber::kNoDisplay);

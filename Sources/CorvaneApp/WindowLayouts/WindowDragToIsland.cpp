@@ -1,0 +1,112 @@
+#include "CorvaneApp/WindowLayouts/WindowDragToIsland.hpp"
+
+#include <QPointer>
+#include <QTimer>
+#include <chrono>
+
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
+#include "WindowLayouts/WindowLayout.hpp"
+
+namespace corvane {
+
+WindowDragToIsland::WindowDragToIsland(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      strip_(services_.layer, services_.reduceMotion),
+      outline_(services_.layer) {
+    if (!services_.now)
+        services_.now = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+}
+
+void WindowDragToIsland::start() {
+    if (started_ || !services_.desktop) return;
+    started_ = true;
+    connect(services_.desktop, &DesktopPointer::leftPressed, this, &WindowDragToIsland::pressed);
+    connect(services_.desktop, &DesktopPointer::leftDragged, this, &WindowDragToIsland::dragged);
+    connect(services_.desktop, &DesktopPointer::leftReleased, this, &WindowDragToIsland::released);
+}
+
+LayoutPoint WindowDragToIsland::pointer() const { return WindowMover::screenPoint(services_.desktop->position()); }
+
+void WindowDragToIsland::pressed() {
+    reset();
+    if (services_.model->isEnabled() && services_.model->mover().isTrusted()) drag_.pressed();
+}
+
+void WindowDragToIsland::reset() {
+    closeStrip();
+    drag_ = WindowDrag{};
+    lastLook_.reset();
+    window_.reset();
+}
+
+void WindowDragToIsland::closeStrip() {
+    picker_.reset();
+    strip_.hide();
+    outline_.hide();
+}
+
+void WindowDragToIsland::dragged() {
+    const LayoutPoint p = pointer();
+    WindowMover& mover = services_.model->mover();
+    if (!drag_.isMovingWindow) {
+        const double now = services_.now();
+        if (lastLook_ && now - *lastLook_ < kLookInterval) return;
+        lastLook_ = now;
+        auto front = mover.frontWindow();
+        if (!front) return;
+        if (drag_.sample(p, mover.frame(*front)) && !mover.isFullScreen(*front)) window_ = front;
+        return;
+    }
+    if (!window_) return;
+    auto island = services_.islandScreen ? services_.islandScreen() : std::nullopt;
+    if (!island) return;
+    WindowLayoutPicker picker = picker_ ? *picker_ : WindowLayoutPicker(island->screen.frame, island->notchHeight);
+    if (picker_) {
+        if (!picker.holds(p)) {
+            closeStrip();
+            return;
+        }
+    } else {
+        if (!picker.reaches(p)) return;
+        picker_ = picker;
+        strip_.show(picker);
+    }
+    const auto layout = picker.layout(p);
+    strip_.hover(layout);
+    if (!layout) {
+        outline_.hide();
+        return;
+    }
+    outline_.show(WindowLayouts::frame(*layout, island->screen.visible),
+                  QString::fromStdString(WindowLayouts::name(*layout)));
+    // The strip stays above the preview that may reach under it.
+    if (strip_.view()) strip_.view()->raise();
+}
+
+void WindowDragToIsland::released() {
+    auto island = services_.islandScreen ? services_.islandScreen() : std::nullopt;
+    if (window_ && picker_ && island) {
+        if (auto layout = picker_->layout(pointer())) {
+            // The window manager ends its move on the same release: place the window once it has.
+            QPointer<WindowLayoutModel> model(services_.model);
+            QTimer::singleShot(kDropDelayMilliseconds, services_.model,
+                               [model, window = *window_, layout = *layout, screen = island->screen] {
+                                   if (!model) return;
+                                   WindowMover& mover = model->mover();
+                                   if (mover.isFullScreen(window)) return;
+                                   auto was = mover.frame(window);
+                                   if (!was) return;
+                                   const LayoutRect target = WindowLayouts::frame(layout, screen.visible);
+                                   if (auto now = mover.move(window, target, screen.visible))
+                                       model->remember(window, *was, *now);
+                               });
+        }
+    }
+    reset();
+}
+
+}  // namespace corvane
