@@ -40,15 +40,16 @@ private:
     RepositoryWidgetModel& model_;
 };
 
-AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAppearance& appearance, QObject* parent)
+AgentsWidgets::AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAppearance& appearance,
+                             HotkeyCenter* hotkeys, QObject* parent)
     : QObject(parent),
       agents_(agents),
       appearance_(appearance),
-      grabber_(HotkeyGrabber::forDisplay()),
-      hotkeys_(std::make_unique<HotkeyCenter>(grabber_.get())),
+      grabber_(hotkeys ? nullptr : HotkeyGrabber::forDisplay()),
+      hotkeys_(hotkeys ? nullptr : std::make_unique<HotkeyCenter>(grabber_.get())),
       usage_(std::make_unique<UsageConnectionModel>()),
       agentsWidget_(std::make_unique<AgentsWidgetModel>(defaults, AgentRegistry::builtIn(), AgentsWidgetModel::Places{},
-                                                        hotkeys_.get())),
+                                                        hotkeys ? hotkeys : hotkeys_.get())),
       repositories_(std::make_unique<RepositoryWidgetModel>(defaults)),
       islandAgents_(std::make_unique<IslandAgents>(*agentsWidget_)),
       islandRepository_(std::make_unique<IslandRepositories>(*repositories_)) {

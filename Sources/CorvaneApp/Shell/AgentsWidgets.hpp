@@ -25,7 +25,9 @@ class AgentsWidgets final : public QObject {
     Q_OBJECT
 public:
     // `appearance` is the application's one island look, shared with the island and the settings.
-    AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAppearance& appearance, QObject* parent = nullptr);
+    // `hotkeys` is the shell's one hot-key center; without one (tests) the widgets grab through their own.
+    AgentsWidgets(AppModel& agents, DefaultsStore& defaults, IslandAppearance& appearance,
+                  HotkeyCenter* hotkeys = nullptr, QObject* parent = nullptr);
     ~AgentsWidgets() override;
 
     AgentsWidgetModel& agentsWidget() { return *agentsWidget_; }

@@ -48,6 +48,7 @@
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
+#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
@@ -60,6 +61,7 @@
 #include "CorvaneApp/WindowLayouts/WindowLayoutsMenu.hpp"
 #include "CorvaneApp/WindowLayouts/WindowMover.hpp"
 #include "Foundation/Locations.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Foundation/Log.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
@@ -145,6 +147,9 @@ bool AppDelegate::start() {
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
     runtime_->start(defaults_);
     if (AppModel* agents = model()) agents->setUsageCounts(&diagnostics_->usage());
+    // One hot-key center for every feature that offers a system-wide shortcut.
+    hotkeyGrabber_ = HotkeyGrabber::forDisplay();
+    hotkeys_ = std::make_unique<HotkeyCenter>(hotkeyGrabber_.get());
     makeModels();
     // The island reads the widgets on every render: they exist before it does.
     makeWidgets();
@@ -238,7 +243,7 @@ void AppDelegate::makeModels() {
         };
         connect(agents, &AppModel::momentHappened, this, tell);
         connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
-        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, defaults_, *appearance_);
+        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, defaults_, *appearance_, hotkeys_.get());
         UsageCounter* usage = &diagnostics_->usage();
         agentsWidgets_->agentsWidget().onAgentConnected = [usage](AgentKind kind) {
             usage->record(UsageEvent::agentConnection(kind, true, false));
@@ -403,7 +408,7 @@ void AppDelegate::makeIsland() {
 void AppDelegate::makeWindowLayouts() {
     layoutWindows_ = WindowSystem::makeDefault();
     windowMover_ = WindowMover::desktop(*layoutWindows_);
-    windowLayouts_ = std::make_unique<WindowLayoutModel>(DefaultsStore::standard(), *windowMover_);
+    windowLayouts_ = std::make_unique<WindowLayoutModel>(defaults_, *windowMover_, hotkeys_.get());
     windowLayouts_->applyShortcuts();
     QPointer<AppDelegate> self(this);
     windowLayoutsMenu_ = std::make_unique<WindowLayoutsMenu>(*windowLayouts_, [self] {

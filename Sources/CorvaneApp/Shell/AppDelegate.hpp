@@ -14,6 +14,8 @@
 namespace corvane {
 
 class AgentsWidgets;
+class HotkeyCenter;
+class HotkeyGrabber;
 class CorvaneCopy;
 class DesktopClipboard;
 class CalendarParts;
@@ -157,6 +159,10 @@ private:
     std::unique_ptr<LinkHandOver> handOver_;
     std::unique_ptr<Moments> moments_;
     std::unique_ptr<Sounds> sounds_;
+    // The desktop's key grabs and the one hot-key center every shortcut registers with; they
+    // outlive every model that registers.
+    std::unique_ptr<HotkeyGrabber> hotkeyGrabber_;
+    std::unique_ptr<HotkeyCenter> hotkeys_;
     std::unique_ptr<ScreenHub> screenHub_;
     std::unique_ptr<IslandDisplayPolicy> displayPolicy_;
     std::unique_ptr<IslandAppearance> appearance_;

@@ -19,8 +19,9 @@ bool sameFrame(const LayoutRect& a, const LayoutRect& b) {
 
 }  // namespace
 
-WindowLayoutModel::WindowLayoutModel(DefaultsStore& defaults, WindowMover& mover, QObject* parent)
-    : QObject(parent), defaults_(defaults), mover_(mover) {
+WindowLayoutModel::WindowLayoutModel(DefaultsStore& defaults, WindowMover& mover, HotkeyCenter* hotkeys,
+                                     QObject* parent)
+    : QObject(parent), defaults_(defaults), mover_(mover), hotkeys_(hotkeys) {
     enabled_ = Defaults::boolValue(defaults_, kEnabledKey, true);
     shortcutsEnabled_ = Defaults::boolValue(defaults_, kShortcutsKey, true);
     greenButtonEnabled_ = Defaults::boolValue(defaults_, kGreenButtonKey, true);
@@ -71,7 +72,7 @@ void WindowLayoutModel::applyShortcuts() {
             auto binding = shortcuts_.find(action);
             if (binding == shortcuts_.end()) continue;
             auto& hotkey = registrations_[action];
-            if (!hotkey) hotkey = std::make_unique<GlobalHotkey>();
+            if (!hotkey) hotkey = std::make_unique<GlobalHotkey>(hotkeys_);
             hotkey->registerHotkey(binding->second, [self, action] {
                 if (self) self->perform(action);
             });

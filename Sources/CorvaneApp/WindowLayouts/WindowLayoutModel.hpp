@@ -33,7 +33,8 @@ public:
         LayoutRect placed;  // where it was put
     };
 
-    WindowLayoutModel(DefaultsStore& defaults, WindowMover& mover, QObject* parent = nullptr);
+    // `hotkeys` grabs the shortcuts; without one every shortcut is refused.
+    WindowLayoutModel(DefaultsStore& defaults, WindowMover& mover, HotkeyCenter* hotkeys, QObject* parent = nullptr);
     ~WindowLayoutModel() override;
 
     bool isEnabled() const { return enabled_; }
@@ -68,6 +69,7 @@ signals:
 private:
     DefaultsStore& defaults_;
     WindowMover& mover_;
+    HotkeyCenter* hotkeys_;
     bool enabled_ = true;
     bool shortcutsEnabled_ = true;
     bool greenButtonEnabled_ = true;

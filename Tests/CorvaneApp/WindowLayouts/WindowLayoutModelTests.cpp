@@ -36,12 +36,11 @@ class WindowLayoutModelTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         test::ensureApplication();
-        GlobalHotkey::setGrabber(&grabber);
     }
-    void TearDown() override { GlobalHotkey::setGrabber(nullptr); }
 
     DefaultsStore store{home.root() / "defaults.json"};
     FakeGrabber grabber;
+    HotkeyCenter hotkeys{&grabber};
     test::FakeWindowMover mover;
 };
 
@@ -50,7 +49,7 @@ const Binding kCtrlAltLeft{123, 0x1800};
 }  // namespace
 
 TEST_F(WindowLayoutModelTest, FreshDefaultsRegisterSixteenShortcuts) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     EXPECT_TRUE(grabber.held.empty());  // nothing before applyShortcuts()
     model.applyShortcuts();
     EXPECT_EQ(grabber.held.size(), 16u);
@@ -66,7 +65,7 @@ TEST_F(WindowLayoutModelTest, FreshDefaultsRegisterSixteenShortcuts) {
 TEST_F(WindowLayoutModelTest, RefusedShortcutsLandInTheErrorsAndTheRestAct) {
     // As under openbox's stock bindings: Ctrl+Alt with the four arrows belong to the window manager.
     for (uint32_t arrow : {123u, 124u, 125u, 126u}) grabber.taken.insert({arrow, 0x1800});
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     model.applyShortcuts();
     ASSERT_EQ(model.shortcutErrors().size(), 4u);
     EXPECT_EQ(model.shortcutErrors().at(WindowLayoutAction::layout(L::leftHalf)),
@@ -79,7 +78,7 @@ TEST_F(WindowLayoutModelTest, RefusedShortcutsLandInTheErrorsAndTheRestAct) {
 }
 
 TEST_F(WindowLayoutModelTest, SwitchesUnregisterAndRegisterAgain) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     model.applyShortcuts();
     const auto action = WindowLayoutAction::layout(L::topLeftQuarter);
     const GlobalHotkey* hotkey = model.registration(action);
@@ -96,7 +95,7 @@ TEST_F(WindowLayoutModelTest, SwitchesUnregisterAndRegisterAgain) {
     EXPECT_TRUE(grabber.held.empty());
     EXPECT_EQ(store.value("windowLayouts.enabled"), nlohmann::json(false));
     // A second model reads the stored switches.
-    WindowLayoutModel again(store, mover);
+    WindowLayoutModel again(store, mover, &hotkeys);
     EXPECT_FALSE(again.isEnabled());
     EXPECT_TRUE(again.shortcutsEnabled());
     model.setGreenButtonEnabled(false);
@@ -105,7 +104,7 @@ TEST_F(WindowLayoutModelTest, SwitchesUnregisterAndRegisterAgain) {
 }
 
 TEST_F(WindowLayoutModelTest, ShortcutsAreStoredAndConflictsNamed) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     model.applyShortcuts();
     const auto right = WindowLayoutAction::layout(L::rightHalf);
     EXPECT_EQ(model.conflict(kCtrlAltLeft, right), "Ctrl+Alt+← is already used for Left half.");
@@ -118,12 +117,12 @@ TEST_F(WindowLayoutModelTest, ShortcutsAreStoredAndConflictsNamed) {
     model.setShortcut(nine, right);
     EXPECT_EQ(Defaults::binding(store, right.defaultsKey(), {}), nine);
     EXPECT_GT(*model.registration(right)->id(), before);
-    WindowLayoutModel again(store, mover);
+    WindowLayoutModel again(store, mover, &hotkeys);
     EXPECT_EQ(again.shortcuts().at(right), nine);
 }
 
 TEST_F(WindowLayoutModelTest, ChainedPlacementsReturnToTheFirstFrame) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     const LayoutRect start{120, 200, 400, 300};
     const LayoutWindow w = mover.add(7, start);
     model.perform(WindowLayoutAction::layout(L::leftHalf));
@@ -142,7 +141,7 @@ TEST_F(WindowLayoutModelTest, ChainedPlacementsReturnToTheFirstFrame) {
 }
 
 TEST_F(WindowLayoutModelTest, ADragBetweenPlacementsIsWhatComesBack) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     mover.add(7, {120, 200, 400, 300});
     model.perform(WindowLayoutAction::layout(L::leftHalf));
     mover.windows[7].frame = {40, 30, 500, 700};  // the person moved it by 40 and 30
@@ -152,14 +151,14 @@ TEST_F(WindowLayoutModelTest, ADragBetweenPlacementsIsWhatComesBack) {
 }
 
 TEST_F(WindowLayoutModelTest, CentreKeepsAnOversizeWindowAtTheTopLeft) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     mover.add(3, {50, 50, 1200, 900});
     model.perform(WindowLayoutAction::centre());
     EXPECT_EQ(mover.windows[3].frame, (LayoutRect{0, -200, 1200, 900}));
 }
 
 TEST_F(WindowLayoutModelTest, WhatIsNeverMoved) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     {
         SCOPED_TRACE("a full-screen window");
         mover.add(4, {0, 0, 1000, 724});
@@ -195,7 +194,7 @@ TEST_F(WindowLayoutModelTest, WhatIsNeverMoved) {
 }
 
 TEST_F(WindowLayoutModelTest, TwentyEntriesAtMost) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     std::vector<LayoutWindow> windows;
     for (unsigned long id = 1; id <= 21; ++id) {
         windows.push_back(mover.add(id, {double(id), 10, 300, 200}));
@@ -210,7 +209,7 @@ TEST_F(WindowLayoutModelTest, TwentyEntriesAtMost) {
 }
 
 TEST_F(WindowLayoutModelTest, AWindowThatKeepsItsWidthIsRememberedWhereItReallyIs) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     mover.add(8, {100, 100, 700, 500});
     mover.windows[8].minimumWidth = 600;
     model.perform(WindowLayoutAction::layout(L::leftThird));  // 333 wide asked
@@ -219,9 +218,9 @@ TEST_F(WindowLayoutModelTest, AWindowThatKeepsItsWidthIsRememberedWhereItReallyI
 }
 
 TEST_F(WindowLayoutModelTest, AHotKeyPressPerformsItsAction) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, &hotkeys);
     model.applyShortcuts();
     mover.add(9, {100, 100, 300, 300});
-    GlobalHotkey::fire(*model.registration(WindowLayoutAction::layout(L::bottomRightQuarter))->id());
+    hotkeys.fire(*model.registration(WindowLayoutAction::layout(L::bottomRightQuarter))->id());
     EXPECT_EQ(mover.windows[9].frame, (LayoutRect{500, 0, 500, 350}));
 }

@@ -61,7 +61,7 @@ std::vector<QAction*> itemsOf(QMenu& menu) {
 }  // namespace
 
 TEST_F(WindowLayoutsViewTest, MenuListsSixteenActionsInTheirGroupsThenSettings) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, nullptr);
     int settingsOpened = 0;
     WindowLayoutsMenu layouts(model, [&] { ++settingsOpened; });
     QMenu* menu = layouts.makeMenu();
@@ -110,7 +110,7 @@ TEST_F(WindowLayoutsViewTest, MenuListsSixteenActionsInTheirGroupsThenSettings) 
 }
 
 TEST_F(WindowLayoutsViewTest, MenuFollowsSwitchesShortcutsAndTrustWhenReopened) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, nullptr);
     WindowLayoutsMenu layouts(model, {});
     QMenu* menu = layouts.makeMenu();
     model.setShortcut({25, 0x100 | 0x200}, WindowLayoutAction::layout(L::rightHalf));  // Shift+Super+9
@@ -131,7 +131,7 @@ TEST_F(WindowLayoutsViewTest, MenuFollowsSwitchesShortcutsAndTrustWhenReopened) 
 }
 
 TEST_F(WindowLayoutsViewTest, ChoosingAnItemPerformsItsActionWhateverTheSwitches) {
-    WindowLayoutModel model(store, mover);
+    WindowLayoutModel model(store, mover, nullptr);
     model.setEnabled(false);
     WindowLayoutsMenu layouts(model, {});
     QMenu* menu = layouts.makeMenu();

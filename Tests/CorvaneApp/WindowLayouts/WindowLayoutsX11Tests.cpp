@@ -143,21 +143,22 @@ protected:
         WindowLayoutsX11Test::SetUp();
         if (HasFatalFailure()) return;
         grabber = HotkeyGrabber::forDisplay(gDisplay->name());
-        GlobalHotkey::setGrabber(grabber.get());
+        hotkeys = std::make_unique<HotkeyCenter>(grabber.get());
         windows = WindowSystem::forDisplay(gDisplay->name());
         mover = WindowMover::desktop(*windows);
-        model = std::make_unique<WindowLayoutModel>(store, *mover);
+        model = std::make_unique<WindowLayoutModel>(store, *mover, hotkeys.get());
         model->applyShortcuts();
     }
     void TearDown() override {
         model.reset();
-        GlobalHotkey::setGrabber(nullptr);
+        hotkeys.reset();
         grabber.reset();
         WindowLayoutsX11Test::TearDown();
     }
 
     DefaultsStore store{home.root() / "defaults.json"};
     std::unique_ptr<HotkeyGrabber> grabber;
+    std::unique_ptr<HotkeyCenter> hotkeys;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<WindowMover> mover;
     std::unique_ptr<WindowLayoutModel> model;

@@ -88,11 +88,12 @@ TEST_F(HotkeyX11Test, CtrlAltBackSpaceIsRefusedWhereTheServerTerminatesOnIt) {
     ASSERT_TRUE(setOptions({"-option", "", "-option", "terminate:ctrl_alt_bksp"}));
     EXPECT_EQ(ours->grab(1, 51, 0x1800), HotkeyGrabber::kTaken);
     EXPECT_EQ(ours->grab(2, 51, 0x1800 | 0x200), HotkeyGrabber::kGrabbed);  // with Shift it is another chord
-    GlobalHotkey::setGrabber(ours.get());
-    GlobalHotkey restore;
-    EXPECT_FALSE(restore.registerHotkey({51, 0x1800}, [] {}));
-    EXPECT_EQ(restore.lastError(), "Ctrl+Alt+⌫ is already used by another app. Pick a different shortcut.");
-    GlobalHotkey::setGrabber(nullptr);
+    {
+        HotkeyCenter center(ours.get());
+        GlobalHotkey restore(&center);
+        EXPECT_FALSE(restore.registerHotkey({51, 0x1800}, [] {}));
+        EXPECT_EQ(restore.lastError(), "Ctrl+Alt+⌫ is already used by another app. Pick a different shortcut.");
+    }
     ASSERT_TRUE(setOptions({"-option", ""}));
     EXPECT_EQ(ours->grab(3, 51, 0x1800), HotkeyGrabber::kGrabbed);
 }
