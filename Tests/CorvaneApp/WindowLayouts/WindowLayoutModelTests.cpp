@@ -34,9 +34,7 @@ public:
 
 class WindowLayoutModelTest : public test::IsolatedTest {
 protected:
-    void SetUp() override {
-        test::ensureApplication();
-    }
+    void SetUp() override { test::ensureApplication(); }
 
     DefaultsStore store{home.root() / "defaults.json"};
     FakeGrabber grabber;
