@@ -468,6 +468,9 @@ TEST_F(CompletionTickTest, OfSessionsFinishingTogetherTheFirstInDisplayOrderTick
     finishTurn(early);
     finishTurn(late);
     model->blockSignals(false);
+    // The notice of what changed, held back above with the model's signals, reaches the island
+    // before its recompute, as both changes do when they land in one batch.
+    emit model->sessionsChanged({early, late});
     const std::string front = model->state().ordered().front().id;
     ASSERT_EQ(front, late) << "the later turn comes first in display order";
     island->apply();
