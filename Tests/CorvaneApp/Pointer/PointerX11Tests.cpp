@@ -361,12 +361,15 @@ TEST_F(PointerProgramTest, AStoppedMainThreadIsNotedWithItsLength) {
     // The length of the stop is what is measured, so it is a length of time, not an event.
     std::this_thread::sleep_for(500ms);
     app->signal(SIGCONT);
-    std::vector<std::string> busy;
-    ASSERT_TRUE(test::waitUntil([&] { return !(busy = lines("main thread busy ")).empty(); }, 3s))
-        << test::readFile(trace());
-    int longest = 0;
-    for (const std::string& line : busy) longest = std::max(longest, std::atoi(line.c_str() + 17));
-    EXPECT_GE(longest, 400) << busy.back();
+    // A busy start on a loaded machine can note a shorter stall first, so wait for the stop's own
+    // line rather than taking the first one written.
+    const auto longest = [&] {
+        int most = 0;
+        for (const std::string& line : lines("main thread busy ")) most = std::max(most, std::atoi(line.c_str() + 17));
+        return most;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return longest() >= 400; }, 3s)) << "longest noted stall " << longest() << " ms\n"
+                                                                       << test::readFile(trace());
 }
 
 }  // namespace
