@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Foundation/PercentEncoding.hpp"
 #include "Island/DropKinds.hpp"
 
 namespace corvane::DropReader {
@@ -22,29 +23,6 @@ std::string extensionOf(const std::string& path) {
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return "";
     return name.substr(dot + 1);
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(char(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
 }
 
 const std::set<std::string>& videoExtensions() {
