@@ -170,6 +170,9 @@ void IslandController::buildPanel() {
         return self->compactInput();
     };
     sources.glyphs.now = [self]() { return self ? self->services_.clock->now() : Date::now(); };
+    sources.glyphs.artwork = [self]() {
+        return self && self->services_.artwork ? self->services_.artwork() : QImage();
+    };
     sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
         if (!self || !self->env_.calendar) return std::nullopt;
         return self->env_.calendar->glanceStart();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -85,6 +86,8 @@ public:
         // The pointer, drags and the front window anywhere on the desktop; none watches nothing.
         std::shared_ptr<DesktopPointer> desktop;
         ScreenHub* screenHub = nullptr;
+        // The loaded picture of the shown track, for the compact island; none draws no picture.
+        std::function<QImage()> artwork;
         // Makes what hears the panel's moves (the window self-checks); none makes nothing.
         std::function<std::unique_ptr<IslandMoveListener>(IslandMoveSource&)> moveListener;
     };

@@ -53,6 +53,8 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Widgets/MediaViews/ArtworkPictures.hpp"
+#include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -316,6 +318,17 @@ void AppDelegate::makeWidgets() {
     if (agentsWidgets_) models.repository = agentsWidgets_->repositorySource();
     models.media.isEnabled = [media = media_.get()] { return media->isEnabled(); };
     models.media.hasSomethingToShow = [media = media_.get()] { return media->hasSomethingToShow(); };
+    artworkPictures_ = std::make_unique<ArtworkPictures>();
+    models.media.section = [self = QPointer<AppDelegate>(this)](QWidget* parent) -> QWidget* {
+        if (!self || !self->media_ || !self->artworkPictures_) return nullptr;
+        MediaSectionView::Services views;
+        views.now = [clock = self->mediaClock_.get()] { return clock->now(); };
+        views.reduceMotion = [self] { return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion(); };
+        return new MediaSectionView(*self->media_, *self->artworkPictures_, std::move(views), parent);
+    };
+    models.media.update = [](QWidget* view) {
+        if (auto* section = qobject_cast<MediaSectionView*>(view)) section->sync();
+    };
     models.firstSteps = firstSteps_.get();
     models.controls = systemControls_.get();
     models.keyMapTips = keyMapTips_.get();
@@ -374,6 +387,14 @@ void AppDelegate::makeIsland() {
     services.motion = reduceMotion_.get();
     services.environment.firstSteps = firstSteps_.get();
     services.environment.media = media_.get();
+    // The compact island shows the same loaded picture of the shown track as the media card.
+    services.artwork = [media = QPointer<MediaWidgetModel>(media_.get()),
+                        pictures = QPointer<ArtworkPictures>(artworkPictures_.get())]() -> QImage {
+        if (!media || !pictures || !media->state() || !media->state()->artworkURL) return {};
+        const QString url = QString::fromStdString(*media->state()->artworkURL);
+        pictures->request(url);
+        return pictures->picture(url);
+    };
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
@@ -398,6 +419,9 @@ void AppDelegate::makeIsland() {
     });
     connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &IslandController::apply);
     cardHost_ = island_.get();
+    // A picture that arrives after the island drew its compact side is drawn at the next apply.
+    connect(artworkPictures_.get(), &ArtworkPictures::finished, island_.get(),
+            [island = island_.get()] { island->apply(); });
     // The frame-loop diagnostic starts once the island has settled.
     if (const auto cycles = IslandSelfCheck::frameLoopCycles(QCoreApplication::arguments()))
         QTimer::singleShot(4000, island_.get(), [selfCheck, n = *cycles] { selfCheck->runFrameLoop(n); });

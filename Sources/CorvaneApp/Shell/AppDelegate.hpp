@@ -33,6 +33,7 @@ class KeyMapTips;
 class IslandClock;
 class InstalledApplications;
 class MediaWidgetModel;
+class ArtworkPictures;
 class MprisPlayers;
 class LinkHandOver;
 class Moments;
@@ -189,6 +190,8 @@ private:
     std::unique_ptr<MprisPlayers> mediaPlayers_;
     std::unique_ptr<IslandClock> mediaClock_;
     std::unique_ptr<MediaWidgetModel> media_;
+    // The tracks' pictures, shared by the media cards and the compact island.
+    std::unique_ptr<ArtworkPictures> artworkPictures_;
     std::unique_ptr<WidgetRegistry> widgetRegistry_;
     // The desktop clipboard and the one way the program copies its own texts through it.
     std::unique_ptr<DesktopClipboard> clipboard_;

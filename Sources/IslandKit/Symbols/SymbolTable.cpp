@@ -27,6 +27,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
     {"arrow.uturn.backward", {0xe166}},                               // undo
+    {"backward.fill", {0xe020}},                                      // fast_rewind
     {"battery.0", {0xebdc}},                                          // battery_0_bar
     {"battery.100", {0xe1a4}},                                        // battery_full
     {"battery.25", {0xebe0}},                                         // battery_2_bar
@@ -67,6 +68,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"exclamationmark.triangle", {0xf083}},                           // warning_amber
     {"exclamationmark.triangle.fill", {0xe002}},                      // warning
     {"fn", {0xe894}},                                                 // language
+    {"forward.fill", {0xe01f}},                                       // fast_forward
     {"gauge.with.dots.needle.33percent", {0xe9e4}},                   // speed
     {"gauge.with.dots.needle.67percent", {0xe9e4}},                   // speed
     {"gear", {0xe8b8}},                                               // settings
@@ -98,7 +100,9 @@ constexpr SymbolEntry kSymbols[] = {
     {"moon", {0xe51c}},                                               // dark_mode
     {"moon.zzz", {0xef44}},                                           // bedtime
     {"moon.zzz.fill", {0xef44}},                                      // bedtime
+    {"music.note", {0xe405}},                                         // music_note
     {"note.text", {0xf1fc}},                                          // sticky_note_2
+    {"pause.fill", {0xe034}},                                         // pause
     {"pencil.line", {0xe3c9}},                                        // edit
     {"person.2.fill", {0xe7fb}},                                      // people
     {"person.and.background.dotted", {0xe416}},                       // portrait
@@ -106,6 +110,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"phone", {0xe0cd}},                                              // phone
     {"phone.bubble", {0xe61d}},                                       // phone_in_talk
     {"phone.fill", {0xe0cd}},                                         // phone
+    {"play.fill", {0xe037}},                                          // play_arrow
     {"plus", {0xe145}},                                               // add
     {"point.3.connected.trianglepath.dotted", {0xe9f4}},              // hub
     {"point.topleft.down.to.point.bottomright.curvepath", {0xeacd}},  // route

@@ -99,6 +99,7 @@ public:
         if (!isEnabled() || !source_.hasSomethingToShow || !source_.hasSomethingToShow()) return {};
         return source_.section;
     }
+    SectionUpdate sectionUpdate() const override { return source_.update; }
     IslandTab tab() const override { return IslandTab::home; }
     WidgetColumn column() const override { return WidgetColumn::full; }
 

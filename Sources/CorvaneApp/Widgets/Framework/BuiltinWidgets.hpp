@@ -35,11 +35,12 @@ struct RepositoryWidgetSource {
 };
 
 // What the media widget reads of the now-playing model: its switch, whether it has a track, a
-// refusal or a remembered track to show, and its section.
+// refusal or a remembered track to show, its section and how a section that stays catches up.
 struct MediaWidgetSource {
     std::function<bool()> isEnabled;
     std::function<bool()> hasSomethingToShow;
     SectionView section;
+    SectionUpdate update;
 };
 
 // The models the thirteen built-in widgets read. A model that is missing gives its widget no

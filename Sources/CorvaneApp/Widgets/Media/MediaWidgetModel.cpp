@@ -20,6 +20,7 @@ MediaWidgetModel::MediaWidgetModel(Canned canned, IslandClock& clock, QObject* p
     refusedPlayer_ = canned.refusedPlayer;
     runningPlayers_ = std::move(canned.runningPlayers);
     cannedNames_ = std::move(canned.playerNames);
+    iconNames_ = std::move(canned.playerIconNames);
 }
 
 MediaWidgetModel::~MediaWidgetModel() {
@@ -237,6 +238,15 @@ std::string MediaWidgetModel::playerName(MediaPlayerKind player) const {
     if (auto known = applications_.find(player); known != applications_.end() && known->second.name)
         return *known->second.name;
     return player == MediaPlayerKind::spotify ? std::string("Spotify") : l10n::tr("Music");
+}
+
+std::optional<std::string> MediaWidgetModel::playerIconName(MediaPlayerKind player) const {
+    if (auto known = iconNames_.find(player); known != iconNames_.end()) return known->second;
+    if (!players_ || !players_->isRunning(player)) return std::nullopt;
+    auto application = players_->application(player);
+    if (!application || !application->iconName || application->iconName->empty()) return std::nullopt;
+    iconNames_[player] = *application->iconName;
+    return application->iconName;
 }
 
 // --- Seeking and scrubbing ----------------------------------------------------------------------

@@ -48,6 +48,7 @@ public:
         std::optional<MediaPlayerKind> refusedPlayer;
         std::set<MediaPlayerKind> runningPlayers;
         std::map<MediaPlayerKind, std::string> playerNames;
+        std::map<MediaPlayerKind, std::string> playerIconNames;
     };
     MediaWidgetModel(Canned canned, IslandClock& clock, QObject* parent = nullptr);
     ~MediaWidgetModel() override;
@@ -77,6 +78,9 @@ public:
     // The player's name as shown: its desktop entry's Name, else the name it gives itself, else
     // "Spotify" or "Music".
     std::string playerName(MediaPlayerKind player) const;
+    // The icon name (or file) of the player's application: read while the player runs and kept for
+    // the rest of the run, so that a player that quit keeps its icon; none when it never ran.
+    std::optional<std::string> playerIconName(MediaPlayerKind player) const;
 
     // The island's media neighbour.
     bool hasPlayer() const override { return state_.has_value(); }
@@ -154,6 +158,7 @@ private:
     // What the shown player's application was while it ran: the remembered track keeps its entry.
     std::map<MediaPlayerKind, MediaPlayers::Application> applications_;
     std::map<MediaPlayerKind, std::string> cannedNames_;
+    mutable std::map<MediaPlayerKind, std::string> iconNames_;
     // The application id last told through onNowPlayingChanged.
     std::optional<std::string> nowPlaying_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
