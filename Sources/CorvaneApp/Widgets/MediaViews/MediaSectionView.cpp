@@ -260,9 +260,17 @@ void MediaSectionView::showEvent(QShowEvent* event) {
 
 void MediaSectionView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    // The seekable timeline left the screen (island closed, tab changed): a drag is abandoned.
-    if (media_ && timeline_) media_->cancelScrub();
     updateTicking();
+    // The seekable timeline left the screen (island closed, tab changed): a drag is abandoned. The
+    // open island also hides its sections for a moment while it lays them out again; a section
+    // shown again in the same turn of the event loop keeps its drag.
+    QPointer<MediaSectionView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && !self->isVisible() && self->media_ && self->timeline_) self->media_->cancelScrub();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace corvane

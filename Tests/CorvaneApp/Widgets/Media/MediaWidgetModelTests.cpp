@@ -371,5 +371,27 @@ TEST_F(MediaWidgetModelTest, BringingToFrontAndCannedValues) {
     EXPECT_EQ(MediaWidgetModel::dormantButton("mpv", false), "Open mpv");
 }
 
+TEST_F(MediaWidgetModelTest, PlayerIconIsReadWhileRunningAndKeptForTheRun) {
+    MediaWidgetModel& media = started();
+    // Never seen running: no icon, and nothing is kept.
+    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::nullopt);
+    players.players[Kind::appleMusic].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
+    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::nullopt);
+    gives(Kind::appleMusic, true);
+    refresh();
+    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::optional<std::string>("mpv"));
+    // Gone, the player keeps the icon it had.
+    players.quits(Kind::appleMusic);
+    players.players[Kind::appleMusic].application.reset();
+    refresh();
+    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::optional<std::string>("mpv"));
+    // Canned models give what they were handed.
+    MediaWidgetModel::Canned canned;
+    canned.playerIconNames = {{Kind::spotify, "spotify-client"}};
+    MediaWidgetModel gallery(canned, clock);
+    EXPECT_EQ(gallery.playerIconName(Kind::spotify), std::optional<std::string>("spotify-client"));
+    EXPECT_EQ(gallery.playerIconName(Kind::appleMusic), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvane
