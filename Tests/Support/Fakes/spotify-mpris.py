@@ -1,7 +1,7 @@
 """A stand-in for Spotify's Linux client on the session bus: its MPRIS name and object, paused on
 one track. Loaded with `python3 -m dbusmock --session --template <this file>`; the parameters
-(`--parameters '{"CanSeek": false}'`) may turn seeking off, leave the track id out or let it raise
-itself.
+(`--parameters '{"CanSeek": false}'`) may turn seeking off, give another artwork address, leave the
+track id out or let it raise itself.
 Calls made to it are written to the log given with `-l`."""
 
 import dbus
@@ -21,7 +21,7 @@ def load(mock, parameters):
         'xesam:title': 'Never Heard',
         'xesam:artist': dbus.Array(['The Stand-ins'], signature='s'),
         'mpris:length': dbus.Int64(215000000),
-        'mpris:artUrl': 'https://i.scdn.co/image/ab67616d0000b273',
+        'mpris:artUrl': parameters.get('ArtUrl', 'https://i.scdn.co/image/ab67616d0000b273'),
     }
     if parameters.get('NoTrackId', False):
         del metadata['mpris:trackid']

@@ -155,19 +155,29 @@ TEST_F(MediaCardsTest, EveryPartCallsItsAction) {
 }
 
 TEST_F(MediaCardsTest, TextScaleGrowsTheTextsButNotTheButtons) {
-    Theme::setTextScale(1.4);
-    Pressed pressed;
-    NowPlayingCard* c = card(true, std::nullopt, pressed);
-    test::PictureHost host(c, 420);
-    test::picture(c, "media-now-playing-text-scale-1.4");
-    // 14 × 1.4 and 12 × 1.4, in whole pixels as fonts take them.
-    const QFontMetricsF title(Theme::scaledFont(14, QFont::DemiBold));
-    const QFontMetricsF artist(Theme::scaledFont(12));
-    EXPECT_EQ(Theme::scaledFont(14, QFont::DemiBold).pixelSize(), 20);
-    EXPECT_EQ(Theme::scaledFont(12).pixelSize(), 17);
-    EXPECT_EQ(c->textBlock()->height(), int(std::ceil(title.height())) + 2 + int(std::ceil(artist.height())));
-    EXPECT_EQ(c->previousButton()->size(), QSize(28, 28));
-    EXPECT_EQ(c->playButton()->size(), QSize(34, 34));
+    // 14 and 12 times the scale, in whole pixels as fonts take them.
+    const struct {
+        double scale;
+        int title;
+        int artist;
+    } cases[] = {{1.0, 14, 12}, {1.2, 17, 14}, {1.4, 20, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Theme::setTextScale(c.scale);
+        Pressed pressed;
+        NowPlayingCard* card = this->card(true, std::nullopt, pressed);
+        test::PictureHost host(card, 420);
+        test::picture(card, "media-now-playing-text-scale-" + std::to_string(int(std::lround(c.scale * 10))));
+        const QFont title = Theme::scaledFont(14, QFont::DemiBold);
+        const QFont artist = Theme::scaledFont(12);
+        EXPECT_EQ(title.pixelSize(), c.title);
+        EXPECT_EQ(artist.pixelSize(), c.artist);
+        EXPECT_EQ(card->textBlock()->height(),
+                  int(std::ceil(QFontMetricsF(title).height())) + 2 + int(std::ceil(QFontMetricsF(artist).height())));
+        EXPECT_EQ(card->previousButton()->size(), QSize(28, 28));
+        EXPECT_EQ(card->playButton()->size(), QSize(34, 34));
+        EXPECT_EQ(card->nextButton()->size(), QSize(28, 28));
+    }
 }
 
 TEST_F(MediaCardsTest, DormantCardIsGreyDimmerAndItsCapsuleReopens) {
