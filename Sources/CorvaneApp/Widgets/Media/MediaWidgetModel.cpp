@@ -75,6 +75,10 @@ void MediaWidgetModel::refresh(std::function<void()> done) {
     auto finish = [this, gathered, done, alive = std::weak_ptr<bool>(alive_)] {
         const auto stillAlive = alive.lock();
         if (!stillAlive || !*stillAlive) return;
+        // A player that quit while it was asked (its answer is the failed call) is no longer
+        // running: a slow answer must not bring it back after a later refresh saw it gone.
+        std::erase_if(gathered->readings,
+                      [this](const MediaReading& reading) { return !players_->isRunning(reading.player); });
         apply(gathered->readings);
         if (done) done();
     };

@@ -393,5 +393,27 @@ TEST_F(MediaWidgetModelTest, PlayerIconIsReadWhileRunningAndKeptForTheRun) {
     EXPECT_EQ(gallery.playerIconName(Kind::appleMusic), std::nullopt);
 }
 
+TEST_F(MediaWidgetModelTest, AnAnswerThatArrivesAfterThePlayerQuitDoesNotBringItBack) {
+    gives(Kind::appleMusic, true);
+    MediaWidgetModel& media = started();
+    ASSERT_EQ(media.runningPlayers(), std::set<Kind>{Kind::appleMusic});
+    // The player stops and a refresh asks it; it quits before answering, and the refresh its quit
+    // starts finds nothing.
+    players.holdAnswers = true;
+    media.refresh();
+    ASSERT_EQ(players.heldCount(), 1u);
+    players.quits(Kind::appleMusic);
+    media.refresh();
+    EXPECT_TRUE(media.runningPlayers().empty());
+    // The failed call of the first refresh comes back last.
+    players.answerHeld();
+    EXPECT_TRUE(media.runningPlayers().empty());
+    EXPECT_FALSE(media.state().has_value());
+    ASSERT_TRUE(media.dormant().has_value());
+    EXPECT_EQ(MediaWidgetModel::dormantButton(media.playerName(Kind::appleMusic),
+                                              media.runningPlayers().count(Kind::appleMusic) > 0),
+              "Open Music");
+}
+
 }  // namespace
 }  // namespace corvane
