@@ -312,8 +312,7 @@ void MediaWidgetModel::abandonSeekIfUnanswered(const MediaSeek& seek) {
     const Date now = clock_.now();
     // A timer that woke a hair early waits out the rest of the patience.
     if (seek.verdictWithoutReport(now) != MediaSeek::Verdict::abandoned) return armSeekPatience(seek, now);
-    // This runs inside the patience task itself: let it go without cancelling it.
-    (void)seekPatience_.release();
+    // Dropping the running task's handle only marks it cancelled; its callback is not freed.
     clearPendingSeek();
     refresh();
 }
