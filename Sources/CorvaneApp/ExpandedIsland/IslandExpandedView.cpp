@@ -191,7 +191,8 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
 
 void IslandExpandedView::setScreen(ExpandedIslandScreen screen) {
     screen_ = screen;
-    rebuild();
+    // New measures wait out of sight like any other change: the island rebuilds once it opens.
+    refresh();
 }
 
 void IslandExpandedView::refresh() {

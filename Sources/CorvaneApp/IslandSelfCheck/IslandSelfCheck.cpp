@@ -145,13 +145,23 @@ void IslandSelfCheck::watchFrame(const std::string& label, IslandPresentation pr
 void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
                                    const std::string& label, bool timingElsewhere) {
     lastShapeHeight_ = samples.empty() ? std::nullopt : std::optional<double>(samples.back().height);
+    // The window's own paints since the sampling began.
+    std::optional<PanelWindow::PaintTimes> paint;
+    if (IslandPanel* panel = island_.panel())
+        if (PanelWindow* window = panel->window()) paint = window->takePaintTimes();
     HoverTrace::note([&] {
         double widest = 0;
         for (std::size_t i = 1; i < samples.size(); ++i)
             widest = std::max(widest, samples[i].time - samples[i - 1].time);
-        char head[64];
+        char head[160];
         std::snprintf(head, sizeof head, "frames, widest gap %.0fms, ", widest * 1000);
-        std::string line = head + label + ": ";
+        std::string line = head;
+        if (paint) {
+            std::snprintf(head, sizeof head, "painted %d, paint %.1fms each, widest %.1fms, ", paint->frames,
+                          paint->frames ? paint->totalMilliseconds / paint->frames : 0.0, paint->widestMilliseconds);
+            line += head;
+        }
+        line += label + ": ";
         for (std::size_t i = 0; i < samples.size(); ++i) {
             char sample[64];
             std::snprintf(sample, sizeof sample, "%.0f%s@%.0f", samples[i].height,
@@ -169,7 +179,16 @@ void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& sample
     FrameWatch::report(found, label + " (frames)", std::nullopt);
 }
 
+void IslandSelfCheck::startPaintTimes() {
+    IslandPanel* panel = island_.panel();
+    PanelWindow* window = panel ? panel->window() : nullptr;
+    if (!window) return;
+    window->setTimesPaints(true);
+    window->takePaintTimes();
+}
+
 std::shared_ptr<FrameSampling> IslandSelfCheck::startFrameSampler() {
+    startPaintTimes();
     auto sampling = std::make_shared<FrameSampling>();
     const auto screen = island_.measuredScreen();
     const double notchHeight = screen ? screen->islandMetrics().notchHeight : 0;
@@ -232,6 +251,7 @@ void IslandSelfCheck::watchTab() {
             if (done) reportFrames(done->samples, IslandPresentation::expanded, label, true);
         });
         const auto screen = island_.measuredScreen();
+        startPaintTimes();
         sampleFrames(sampling, island_.clock().now(), screen ? screen->islandMetrics().notchHeight : 0);
         return;
     }

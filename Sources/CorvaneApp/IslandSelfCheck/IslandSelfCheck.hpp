@@ -53,6 +53,8 @@ private:
 
     // Runs `callback` after `seconds` unless the check goes first.
     void later(double seconds, std::function<void()> callback);
+    // Counts the panel window's paints from now on, for the next frame report.
+    void startPaintTimes();
     std::shared_ptr<FrameSampling> startFrameSampler();
     void sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight);
     void probeGeometry(IslandPresentation presentation);

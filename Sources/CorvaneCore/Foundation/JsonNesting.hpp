@@ -11,7 +11,8 @@ namespace corvane {
 inline constexpr size_t kJsonNestingLimit = 512;
 
 // Whether the text's arrays and objects nest no deeper than `limit` (brackets inside strings do
-// not count). A cheap scan meant to run before a value is built; parseJson runs it.
+// not count). A cheap scan for text that is handed on without being parsed; parseJson and
+// parseOutsideJson check the depth while they read.
 bool jsonNestingWithin(std::string_view text, size_t limit = kJsonNestingLimit);
 
 }  // namespace corvane

@@ -154,12 +154,78 @@ std::string writeJson(const nlohmann::ordered_json& value, const JsonWriteOption
     return out;
 }
 
-std::optional<nlohmann::json> parseJson(std::string_view text) {
-    // Outside JSON nested deeper than the limit counts as unreadable, before a value is built.
-    if (!jsonNestingWithin(text)) return std::nullopt;
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) return std::nullopt;
-    return parsed;
+namespace {
+
+// nlohmann's own value builder, which gives up at the first array or object nested deeper than the
+// limit: outside JSON nested that deep would overflow a thread's stack when the value is copied.
+class LimitedBuilder {
+public:
+    using Json = nlohmann::json;
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit LimitedBuilder(Json& result) : builder_(result, false) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool value) { return builder_.boolean(value); }
+    bool number_integer(number_integer_t value) { return builder_.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) { return builder_.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) { return builder_.number_float(value, text); }
+    bool string(string_t& value) { return builder_.string(value); }
+    bool binary(binary_t& value) { return builder_.binary(value); }
+    bool key(string_t& value) { return builder_.key(value); }
+    bool start_object(std::size_t size) { return deeper() && builder_.start_object(size); }
+    bool end_object() {
+        --depth_;
+        return builder_.end_object();
+    }
+    bool start_array(std::size_t size) { return deeper() && builder_.start_array(size); }
+    bool end_array() {
+        --depth_;
+        return builder_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        message_ = error.what();
+        return false;
+    }
+
+    // Why the text was refused.
+    std::string message() const { return tooDeep_ ? "nested too deeply" : message_; }
+
+private:
+    bool deeper() {
+        if (++depth_ <= kJsonNestingLimit) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> builder_;
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+    std::string message_ = "not JSON";
+};
+
+std::optional<nlohmann::json> build(std::string_view text, std::string* why) {
+    nlohmann::json value;
+    LimitedBuilder builder(value);
+    if (nlohmann::json::sax_parse(text, &builder)) return value;
+    if (why) *why = builder.message();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> parseJson(std::string_view text) { return build(text, nullptr); }
+
+nlohmann::json parseOutsideJson(std::string_view text) {
+    std::string why;
+    auto value = build(text, &why);
+    if (!value) throw JsonParseError(why);
+    return std::move(*value);
 }
 
 namespace json {

@@ -28,8 +28,17 @@ inline constexpr JsonWriteOptions kPrettySorted{true, true, true};
 std::string writeJson(const nlohmann::json& value, const JsonWriteOptions& options = {});
 std::string writeJson(const nlohmann::ordered_json& value, const JsonWriteOptions& options = {});
 
-// Parses text; nullopt for anything that is not one complete JSON document.
+// Parses text; nullopt for anything that is not one complete JSON document or that nests deeper
+// than kJsonNestingLimit.
 std::optional<nlohmann::json> parseJson(std::string_view text);
+
+// The same for outside input that must say why it was refused: throws JsonParseError with the
+// parser's message, or "nested too deeply". The depth is checked while the value is built, so the
+// text is read once.
+struct JsonParseError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+nlohmann::json parseOutsideJson(std::string_view text);
 
 // Reading helpers that follow the record rules: a missing key and null both mean absent; a present
 // value of the wrong type throws JsonTypeError, which fails the whole record.

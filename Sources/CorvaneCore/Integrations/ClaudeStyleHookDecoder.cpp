@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Foundation/JsonNesting.hpp"
+#include "Foundation/JsonWriter.hpp"
 #include "Foundation/RandomIdentifier.hpp"
 #include "Phrases/ToolPhrase.hpp"
 #include "Phrases/WorkingLine.hpp"
@@ -202,13 +202,12 @@ PermissionRequest ClaudeStyleHookDecoder::permissionRequest(std::string_view too
 
 std::vector<AgentEvent> ClaudeStyleHookDecoder::decode(std::string_view payload, const HookContext& context,
                                                        AgentKind agent, bool gatesPermissions) {
-    // Refused before a value is built: a deeply nested tool input would overflow the bridge
+    // A deeply nested tool input is refused while it is read: it would overflow the bridge
     // thread's stack the first time it is copied.
-    if (!jsonNestingWithin(payload)) throw DecodingError("nested too deeply");
-    json call;
+    nlohmann::json call;
     try {
-        call = json::parse(payload);
-    } catch (const json::exception& error) {
+        call = parseOutsideJson(payload);
+    } catch (const JsonParseError& error) {
         throw DecodingError(error.what());
     }
     if (!call.is_object()) return {};

@@ -71,8 +71,28 @@ bool isWhiteSpace(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
+namespace {
+
+// Whether the text is ASCII with no white space but single spaces between words, which tidy
+// returns unchanged: the usual case for an agent's descriptions and commands.
+bool isTidyAscii(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    char previous = 0;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || (byte >= '\t' && byte <= '\r') || (c == ' ' && previous == ' ')) return false;
+        previous = c;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string tidy(std::string_view text) {
+    if (isTidyAscii(text)) return std::string(text);
     std::string out;
+    out.reserve(text.size());
     size_t at = 0;
     size_t wordStart = std::string_view::npos;
     auto flush = [&](size_t end) {
@@ -83,6 +103,17 @@ std::string tidy(std::string_view text) {
     };
     while (at < text.size()) {
         size_t start = at;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        // An ASCII byte is its own code point: no decoding, and white space is TAB to CR and the space.
+        if (byte < 0x80) {
+            ++at;
+            if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+                flush(start);
+            } else if (wordStart == std::string_view::npos) {
+                wordStart = start;
+            }
+            continue;
+        }
         char32_t c = next(text, at);
         if (isWhiteSpace(c)) {
             flush(start);

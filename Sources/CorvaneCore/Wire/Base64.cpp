@@ -52,30 +52,42 @@ std::string Base64::encode(std::string_view bytes) {
 
 std::optional<std::string> Base64::decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        bool last = i + 4 == text.size();
+    std::string out(text.size() / 4 * 3, '\0');
+    char* to = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t groups = text.size() / 4;
+    // Every group but the last is four characters of the alphabet.
+    for (size_t group = 0; group + 1 < groups; ++group, in += 4) {
+        const int a = kReverse[in[0]], b = kReverse[in[1]], c = kReverse[in[2]], d = kReverse[in[3]];
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const uint32_t n = (static_cast<uint32_t>(a) << 18) | (static_cast<uint32_t>(b) << 12) |
+                           (static_cast<uint32_t>(c) << 6) | static_cast<uint32_t>(d);
+        *to++ = static_cast<char>((n >> 16) & 0xFF);
+        *to++ = static_cast<char>((n >> 8) & 0xFF);
+        *to++ = static_cast<char>(n & 0xFF);
+    }
+    if (groups > 0) {
         int padding = 0;
         uint32_t n = 0;
         for (size_t j = 0; j < 4; ++j) {
-            char c = text[i + j];
+            const unsigned char c = in[j];
             if (c == '=') {
                 // Padding only at the end of the last group, and at most two characters of it.
-                if (!last || j < 2) return std::nullopt;
+                if (j < 2) return std::nullopt;
                 ++padding;
                 n <<= 6;
                 continue;
             }
             if (padding > 0) return std::nullopt;  // a character after padding
-            int8_t value = kReverse[static_cast<unsigned char>(c)];
+            const int8_t value = kReverse[c];
             if (value < 0) return std::nullopt;
             n = (n << 6) | static_cast<uint32_t>(value);
         }
-        out.push_back(static_cast<char>((n >> 16) & 0xFF));
-        if (padding < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-        if (padding < 1) out.push_back(static_cast<char>(n & 0xFF));
+        *to++ = static_cast<char>((n >> 16) & 0xFF);
+        if (padding < 2) *to++ = static_cast<char>((n >> 8) & 0xFF);
+        if (padding < 1) *to++ = static_cast<char>(n & 0xFF);
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 

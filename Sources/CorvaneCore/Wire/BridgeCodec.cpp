@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Foundation/JsonNesting.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Wire/UTF8.hpp"
 
@@ -46,10 +45,9 @@ std::string BridgeCodec::encodeJsonLine(const nlohmann::json& value) {
 }
 
 nlohmann::json BridgeCodec::parse(std::string_view bytes) {
-    if (!jsonNestingWithin(bytes)) throw DecodingError("nested too deeply");
     try {
-        return nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& error) {
+        return parseOutsideJson(bytes);
+    } catch (const JsonParseError& error) {
         throw DecodingError(error.what());
     }
 }

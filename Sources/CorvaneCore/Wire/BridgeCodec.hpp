@@ -43,11 +43,20 @@ public:
     // One value read from bytes. Throws DecodingError.
     template <class T>
     static T decode(std::string_view bytes) {
-        auto parsed = parse(bytes);
-        try {
-            return T::fromJson(parsed);
-        } catch (const std::exception& error) {
-            throw DecodingError(error.what());
+        if constexpr (requires { T::fromLine(bytes); }) {
+            // A type that reads its own line does it in one pass.
+            try {
+                return T::fromLine(bytes);
+            } catch (const std::exception& error) {
+                throw DecodingError(error.what());
+            }
+        } else {
+            auto parsed = parse(bytes);
+            try {
+                return T::fromJson(parsed);
+            } catch (const std::exception& error) {
+                throw DecodingError(error.what());
+            }
         }
     }
 

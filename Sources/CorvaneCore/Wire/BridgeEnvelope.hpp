@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <variant>
 
 #include "Wire/HookDirective.hpp"
@@ -60,6 +61,10 @@ struct BridgeEnvelope {
     // "protocolVersion" (hello) or "_0" (hookPayload, directive) is required; ack's content is
     // ignored. Throws JsonTypeError otherwise.
     static BridgeEnvelope fromJson(const nlohmann::json& value);
+    // The same read straight from one wire line, as fromJson(parsed line) gives it and failing
+    // alike. A hook call's payload (most of the line, in Base64) is decoded from the line itself
+    // instead of being lexed into a JSON value first. Throws JsonParseError or JsonTypeError.
+    static BridgeEnvelope fromLine(std::string_view line);
 };
 
 }  // namespace corvane

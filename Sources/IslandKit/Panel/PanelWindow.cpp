@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 
 namespace corvane {
 
@@ -44,6 +45,18 @@ void PanelWindow::setOutline(const QRect& outline, double radius) {
     outline_ = outline;
     radius_ = radius;
     update();
+}
+
+// An update request is where Qt repaints the window's dirty widgets and flushes them to the display.
+bool PanelWindow::event(QEvent* event) {
+    if (!timesPaints_ || event->type() != QEvent::UpdateRequest) return QWidget::event(event);
+    const auto started = std::chrono::steady_clock::now();
+    const bool handled = QWidget::event(event);
+    const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    ++paintTimes_.frames;
+    paintTimes_.totalMilliseconds += spent;
+    paintTimes_.widestMilliseconds = std::max(paintTimes_.widestMilliseconds, spent);
+    return handled;
 }
 
 void PanelWindow::paintEvent(QPaintEvent*) {

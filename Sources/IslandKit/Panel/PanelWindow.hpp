@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "IslandKit/Panel/PanelValues.hpp"
 
@@ -59,7 +60,20 @@ public:
     void setOutline(const QRect& outline, double radius);
     QRect outline() const { return outline_; }
 
+    // What the window spent painting and flushing its frames (each repaint of the dirty region
+    // and its hand-over to the display), counted only while asked for: the island's frame checks
+    // turn it on behind the debug switch.
+    struct PaintTimes {
+        int frames = 0;
+        double totalMilliseconds = 0;
+        double widestMilliseconds = 0;
+    };
+    void setTimesPaints(bool times) { timesPaints_ = times; }
+    // The frames counted since the last call, and a fresh count from now.
+    PaintTimes takePaintTimes() { return std::exchange(paintTimes_, PaintTimes{}); }
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -67,6 +81,8 @@ private:
     int level_ = screenSaverLevel;
     QRect outline_;
     double radius_ = 0;
+    bool timesPaints_ = false;
+    PaintTimes paintTimes_;
 };
 
 }  // namespace corvane

@@ -60,6 +60,7 @@ public:
                                        XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                            XFixesSelectionClientCloseNotifyMask);
         }
+        compositor_ = compositorRuns();
         const char* forced = std::getenv(modeVariable);
         mode_ = modeFor(windowManagerName(), forced ? std::optional<std::string>(forced) : std::nullopt);
         if (mode_ == Mode::overrideRedirect) XSelectInput(display_, root_, SubstructureNotifyMask);
@@ -279,15 +280,23 @@ private:
                 {short(r.x), short(r.y), static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
         XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
                                 Unsorted);
-        if (compositorRuns()) {
-            // With a compositor the translucent surface shows what is drawn: the whole window stays.
-            XShapeCombineMask(display_, window, ShapeBounding, 0, 0, None, ShapeSet);
+        if (compositorKnownToRun()) {
+            // With a compositor the translucent surface shows what is drawn: the whole window
+            // stays. Its shape is reset only when it was cut: every change of a window's shape
+            // makes a compositor repaint all of the window, and the outline changes on every frame
+            // of a move.
+            if (boundingCut_.erase(window)) XShapeCombineMask(display_, window, ShapeBounding, 0, 0, None, ShapeSet);
         } else {
             XShapeCombineRectangles(display_, window, ShapeBounding, 0, 0, rectangles.data(), int(rectangles.size()),
                                     ShapeSet, Unsorted);
+            boundingCut_.insert(window);
         }
         XFlush(display_);
     }
+
+    // Whether a compositor runs, as the selection's owner changes told us, without asking the
+    // server on every frame; asked when the server cannot tell us.
+    bool compositorKnownToRun() { return hasFixes_ ? compositor_ : compositorRuns(); }
 
     void drainEvents() {
         bool compositorChanged = false;
@@ -301,6 +310,7 @@ private:
             } else if (event.type == DestroyNotify && prepared_.count(event.xdestroywindow.window)) {
                 prepared_.erase(event.xdestroywindow.window);
                 outlines_.erase(event.xdestroywindow.window);
+                boundingCut_.erase(event.xdestroywindow.window);
                 kept_.erase(event.xdestroywindow.window);
             } else if (hasFixes_ && event.type == fixesEventBase_ + XFixesSelectionNotify) {
                 compositorChanged = true;
@@ -310,6 +320,7 @@ private:
             }
         }
         if (compositorChanged) {
+            compositor_ = compositorRuns();
             for (const auto& [window, outline] : outlines_) applyOutline(window);
             if (compositorChanged_) compositorChanged_();
         }
@@ -327,6 +338,8 @@ private:
     int fixesEventBase_ = 0;
     Mode mode_ = Mode::managed;
     std::map<WindowId, std::vector<Rect>> outlines_;
+    std::set<WindowId> boundingCut_;  // windows whose visible shape is cut to their outline
+    bool compositor_ = false;
     std::set<WindowId> kept_;
     std::set<WindowId> prepared_;
     std::optional<WindowId> previous_;

@@ -395,6 +395,14 @@ TEST_F(ExpandedIslandViews, OutOfSightRefreshesWaitUntilTheIslandOpens) {
     QWidget* const shown = view.tabContent();
     view.setOutOfSight(false);
     EXPECT_EQ(view.tabContent(), shown) << "in sight and current: no second rebuild";
+
+    // New screen measures wait out of sight too.
+    view.setOutOfSight(true);
+    view.setScreen({.height = 900, .panelWidth = 700});
+    EXPECT_EQ(view.tabContent(), shown);
+    view.setOutOfSight(false);
+    EXPECT_NE(view.tabContent(), shown);
+    EXPECT_EQ(view.width(), 700);
 }
 
 TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOverflow) {

@@ -100,9 +100,10 @@ TEST_F(SelfChecksProgramTest, TwoFrameLoopCyclesSampleTheMovesAndCountTheProblem
     EXPECT_LT(*frames, end);
     const QRegularExpression summary(QStringLiteral("^frame loop done: 2 cycles, 4 changes, [0-9]+ problems$"));
     EXPECT_TRUE(summary.match(QString::fromStdString(all[end])).hasMatch()) << all[end];
-    // Every sampled move lists its samples as height@milliseconds.
-    const QRegularExpression sampled(QStringLiteral(
-        "^frames, widest gap [0-9]+ms, (compact|expanded|tab \\w+): [0-9]+·?@[0-9]+( [0-9]+·?@-?[0-9]+)*$"));
+    // Every sampled move tells the window's own paints and lists its samples as height@milliseconds.
+    const QRegularExpression sampled(
+        QStringLiteral("^frames, widest gap [0-9]+ms, painted [1-9][0-9]*, paint [0-9.]+ms each, widest [0-9.]+ms, "
+                       "(compact|expanded|tab \\w+): [0-9]+·?@[0-9]+( [0-9]+·?@-?[0-9]+)*$"));
     EXPECT_TRUE(sampled.match(QString::fromStdString(all[*frames])).hasMatch()) << all[*frames];
 }
 

@@ -177,3 +177,30 @@ TEST(JsonNesting, DeepDocumentsAreRefusedBeforeParsing) {
     }
     EXPECT_TRUE(parseJson(nested(kJsonNestingLimit)).has_value());
 }
+
+TEST(JsonNesting, OutsideJsonIsReadInOnePassAndSaysWhyItWasRefused) {
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_EQ(corvane::parseOutsideJson(nested(kJsonNestingLimit)), parseJson(nested(kJsonNestingLimit)));
+    EXPECT_EQ(corvane::parseOutsideJson(R"({"a":[1,"[[[",{"b":null}]})"),
+              (nlohmann::json{{"a", {1, "[[[", {{"b", nullptr}}}}}));
+    struct Case {
+        std::string text;
+        const char* why;  // part of the message
+    } refused[] = {
+        {nested(kJsonNestingLimit + 1), "nested too deeply"},
+        {"{\"a\":" + std::string(160000, '['), "nested too deeply"},
+        {"{\"a\":1", "parse error"},
+        {"{\"a\":1} x", "parse error"},
+        {"", "parse error"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_FALSE(parseJson(c.text).has_value());
+        try {
+            corvane::parseOutsideJson(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const corvane::JsonParseError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.why), std::string::npos) << error.what();
+        }
+    }
+}

@@ -108,3 +108,32 @@ TEST(Text, LinesSplitAtLineFeedsOnly) {
         EXPECT_EQ(text::lines(c.input), c.lines);
     }
 }
+
+TEST(Text, TidyReturnsATidyTextAsItIsAndMendsEveryOther) {
+    const std::string description(600, 'x');
+    struct Case {
+        std::string input;
+        std::string tidy;
+    } cases[] = {
+        {"Show the status, then stage", "Show the status, then stage"},
+        {description + " " + description, description + " " + description},
+        {"a  b", "a b"},
+        {" a", "a"},
+        {"a ", "a"},
+        {"a\tb", "a b"},
+        {"a\x0b"
+         "b",
+         "a b"},
+        {"a\x1f"
+         "b",
+         "a\x1f"
+         "b"},  // not white space
+        {"caf\u00e9 ok", "caf\u00e9 ok"},
+        {"a\u00a0b", "a b"},
+        {" ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.substr(0, 40));
+        EXPECT_EQ(text::tidy(c.input), c.tidy);
+    }
+}

@@ -29,6 +29,23 @@ TEST(Base64Tests, RejectsAnythingButStandardBase64) {
     }
 }
 
+TEST(Base64Tests, EveryLengthAndEveryByteRoundTrips) {
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Base64::decode(Base64::encode(bytes)), bytes);
+        bytes.push_back(static_cast<char>(i * 7 + 3));
+    }
+    // A bad character anywhere, in the first group, a middle one or the last, fails the whole text.
+    const std::string good = Base64::encode(std::string(30, 'a'));
+    for (size_t at : {size_t{0}, size_t{13}, good.size() - 1}) {
+        std::string bad = good;
+        bad[at] = '*';
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Base64::decode(bad));
+    }
+}
+
 TEST(Base64Tests, UTF8Validation) {
     EXPECT_TRUE(isValidUTF8("plain ascii"));
     EXPECT_TRUE(isValidUTF8("caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Wire/Base64.hpp"
 #include "Wire/BridgeCodec.hpp"
 #include "Wire/BridgeEnvelope.hpp"
 
@@ -232,4 +234,66 @@ TEST(BridgeCodecTests, MalformedLineFailsTheWholeBatch) {
 }
 
 }  // namespace
+TEST(BridgeCodecTests, ReadingALineAgreesWithReadingItsParsedValue) {
+    // fromLine decodes a call's payload from the line itself; whatever it is given, it must give
+    // what fromJson gives for the parsed line, or fail where that fails.
+    const std::string ours = withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(fullPayload())));
+    const std::string bytes = Base64::encode(std::string("{\"a\":\"/x/y\"}\xff\x01", 14));
+    const std::string slashed = [&] {
+        std::string text;
+        for (char c : bytes) text += c == '/' ? std::string("\\/") : std::string(1, c);
+        return text;
+    }();
+    const std::string rest = R"("receivedAt":1700000000250,"source":"claude-code","wantsDirective":true)";
+    const std::string lines[] = {
+        ours,
+        withoutNewline(BridgeCodec::encodeLine(BridgeEnvelope::hookPayload(minimalPayload()))),
+        R"({"hookPayload":{"_0":{"payload":")" + bytes + R"(",)" + rest + "}}}",
+        R"({"hookPayload":{"_0":{"payload":")" + slashed + R"(",)" + rest + "}}}",
+        // Another layout: spaces, keys in another order, an extra key holding a look-alike.
+        R"( { "extra" : {"hookPayload":{"_0":{"payload":"QUFB"}}}, "hookPayload" : { "_0" : { )" + rest +
+            R"( , "payload" : ")" + bytes + R"(" } } } )",
+        // The payload key twice (the last one counts), or written with an escape.
+        R"({"hookPayload":{"_0":{"payload":"QUFB",)" + rest + R"(,"payload":"QkJC"}}})",
+        R"({"hookPayload":{"_0":{"p\u0061yload":"QUFB",)" + rest + "}}}",
+        // A payload text with an escape other than "\/", or outside the alphabet.
+        R"({"hookPayload":{"_0":{"payload":"QU\u0046B",)" + rest + "}}}",
+        R"({"hookPayload":{"_0":{"payload":"QU*B",)" + rest + "}}}",
+        R"({"hookPayload":{"_0":{"payload":"QUF",)" + rest + "}}}",
+        // "payload" elsewhere: in an array, one level deeper, as a value.
+        R"({"hookPayload":{"_0":[{"payload":"QUFB"}]}})",
+        R"({"hookPayload":{"_0":{"terminal":{"app":"x","payload":"QUFB"},"payload":"QkJC",)" + rest + "}}}",
+        R"({"hookPayload":{"_0":{"source":"payload","payload":"QkJC","receivedAt":1,"wantsDirective":false}}})",
+        // Two messages, other cases, broken lines.
+        R"({"hookPayload":{"_0":{"payload":"QUFB",)" + rest + R"(}},"ack":{}})",
+        R"({"hello":{"protocolVersion":1}})",
+        R"({"ack":{}})",
+        R"({"hookPayload":{"_0":{"payload":"QUFB",)" + rest + "}}",
+        R"({"hookPayload":{"_0":{"payload":"QUFB",)" + rest + "}}}}",
+        R"({"hookPayload":{"_0":{"payload":"QUFB)",
+        R"({"hookPayload":{"_0":{"payload":"QUFB",)" + rest + "}}} x",
+        "[]",
+        "",
+    };
+    int read = 0;
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        std::optional<BridgeEnvelope> expected;
+        try {
+            expected = BridgeEnvelope::fromJson(nlohmann::json::parse(line));
+        } catch (const std::exception&) {
+        }
+        std::optional<BridgeEnvelope> got;
+        try {
+            got = BridgeEnvelope::fromLine(line);
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(got, expected);
+        if (got) ++read;
+    }
+    EXPECT_EQ(read, 12);  // the table holds lines of both kinds
+    EXPECT_EQ(BridgeEnvelope::fromLine(lines[3]).asHookPayload()->payload, std::string("{\"a\":\"/x/y\"}\xff\x01", 14));
+    EXPECT_EQ(BridgeCodec::decode<BridgeEnvelope>(ours).asHookPayload()->payload, fullPayload().payload);
+}
+
 }  // namespace corvane

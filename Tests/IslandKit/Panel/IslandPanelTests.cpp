@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QWindow>
 #include <map>
 
@@ -136,14 +137,15 @@ TEST_F(IslandPanelTests, StateTable) {
         if (c.start == Start::compactHere) presenter->compact(kPrimary);
         if (c.start == Start::expandedHere) presenter->expand(kPrimary);
         advance(1);
-        const PanelWindow* before = presenter->window();
+        // Watched, not compared by address: a new window may take the freed memory of the old one.
+        const QPointer<PanelWindow> before = presenter->window();
         int done = 0;
         if (c.op == Op::expand) presenter->expand(*c.screen, counter(done));
         if (c.op == Op::compact) presenter->compact(*c.screen, counter(done));
         if (c.op == Op::hide) presenter->hide(counter(done));
         EXPECT_EQ(presenter->state(), c.right);
         if (c.start != Start::hidden && c.op != Op::hide) {
-            EXPECT_EQ(presenter->window() != before, c.newWindow);
+            EXPECT_EQ(before.isNull() || presenter->window() != before.data(), c.newWindow);
         }
         if (c.completesAfter < 0) {
             EXPECT_EQ(done, 1);
@@ -209,7 +211,7 @@ TEST_F(IslandPanelTests, CompactConversionYieldsToAnOperationThatOvertakesIt) {
 TEST_F(IslandPanelTests, ExpandSoonAfterHideCancelsTheCloseAndCompletesTheHideAtOnce) {
     presenter->expand(kPrimary);
     advance(1);
-    const PanelWindow* first = presenter->window();
+    const QPointer<PanelWindow> first = presenter->window();  // a new window may take the old one's memory
     int hidden = 0;
     presenter->hide(counter(hidden));
     EXPECT_EQ(presenter->state(), PanelState::hidden);
@@ -220,7 +222,7 @@ TEST_F(IslandPanelTests, ExpandSoonAfterHideCancelsTheCloseAndCompletesTheHideAt
     EXPECT_EQ(hidden, 1);  // the cancelled close completes for its caller, with no teardown
     EXPECT_EQ(presenter->state(), PanelState::expanded);
     EXPECT_NE(presenter->window(), nullptr);
-    EXPECT_NE(presenter->window(), first);
+    EXPECT_TRUE(first.isNull() || presenter->window() != first.data());
     advance(2);
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(expanded, 1);

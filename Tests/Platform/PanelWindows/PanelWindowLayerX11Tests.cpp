@@ -96,6 +96,63 @@ TEST_F(PanelWindowLayerX11Test, InputRegionFollowsTheOutline) {
     EXPECT_EQ(inputRectangles(display->name(), panel.winId()), (std::vector<std::array<int, 4>>{{387, 0, 185, 24}}));
 }
 
+TEST_F(PanelWindowLayerX11Test, UnderACompositorAMovingOutlineLeavesTheVisibleShapeAlone) {
+    // Every change of a window's visible shape makes a compositor repaint all of the window; the
+    // outline changes on every frame of a move, so only the input region may follow it.
+    QWidget panel(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    panel.setGeometry(480, 0, 960, 300);
+    layer->prepare(panel.winId());
+    panel.show();
+    layer->setOutline(panel.winId(), {{387, 0, 185, 24}});
+
+    // The test's own connection hears the window's shape changes and plays the compositor.
+    Display* watcher = XOpenDisplay(display->name().c_str());
+    ASSERT_NE(watcher, nullptr);
+    int shapeEvents = 0, shapeErrors = 0;
+    ASSERT_TRUE(XShapeQueryExtension(watcher, &shapeEvents, &shapeErrors));
+    const Window window = panel.winId();
+    XShapeSelectInput(watcher, window, ShapeNotifyMask);
+    XSync(watcher, False);
+    int boundingChanges = 0, inputChanges = 0;
+    bool unshaped = false;
+    auto take = [&] {
+        while (XPending(watcher)) {
+            XEvent event;
+            XNextEvent(watcher, &event);
+            if (event.type != shapeEvents + ShapeNotify) continue;
+            const auto& shape = reinterpret_cast<const XShapeEvent&>(event);
+            if (shape.kind == ShapeBounding) {
+                ++boundingChanges;
+                unshaped = !shape.shaped;
+            } else if (shape.kind == ShapeInput) {
+                ++inputChanges;
+            }
+        }
+    };
+    const Window owner = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(watcher, XInternAtom(watcher, "_NET_WM_CM_S0", False), owner, CurrentTime);
+    XSync(watcher, False);
+    // The layer hears of the compositor and shows the whole window once.
+    ASSERT_TRUE(waitUntil([&] {
+        take();
+        return unshaped;
+    }));
+    boundingChanges = 0;
+    inputChanges = 0;
+    for (int step = 1; step <= 5; ++step)
+        layer->setOutline(panel.winId(), {{387 - step, 0, 185 + 2 * step, 24 + step}});
+    ASSERT_TRUE(waitUntil([&] {
+        take();
+        return inputChanges >= 5;
+    }));
+    XSync(watcher, False);
+    take();
+    EXPECT_EQ(boundingChanges, 0);
+    EXPECT_EQ(inputRectangles(display->name(), panel.winId()), (std::vector<std::array<int, 4>>{{382, 0, 195, 29}}));
+    XCloseDisplay(watcher);  // the compositor goes
+}
+
 TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
     if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
     auto xterm = ChildProcess::start("xterm", {"-T", "under", "-e", "sleep", "60"},
