@@ -186,11 +186,14 @@ TEST_F(LookKitTest, PicturesOfTheKit) {
         auto* line = new QHBoxLayout(buttons);
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new LookStatus(true, QStringLiteral("Connected")));
-        line->addWidget(new LookStatus(false, QStringLiteral("Needs a look")));
-        line->addStretch(1);
-        line->addWidget(new LookButton(QStringLiteral("Check again")));
         line->addWidget(new LookButton(QStringLiteral("Connect"), {true, false, false}));
         page.addRow(new LookRow(QStringLiteral("Claude Code"), QStringLiteral("~/.claude/settings.json"), buttons));
+        auto* again = new QWidget();
+        auto* againLine = new QHBoxLayout(again);
+        againLine->setContentsMargins(0, 0, 0, 0);
+        againLine->addWidget(new LookStatus(false, QStringLiteral("Needs a look")));
+        againLine->addWidget(new LookButton(QStringLiteral("Check again")));
+        page.addRow(new LookRow(QStringLiteral("Codex"), std::nullopt, again));
         auto* disabled = new LookToggleRow(QStringLiteral("Disabled row"), std::nullopt, true);
         disabled->setEnabled(false);
         page.addRow(disabled);
@@ -199,6 +202,12 @@ TEST_F(LookKitTest, PicturesOfTheKit) {
         page.resize(640, 760);
         page.show();
         ASSERT_TRUE(waitUntil([&] { return page.isVisible(); }));
+        // The open more-options part shows its rows below the button.
+        ASSERT_EQ(page.moreRows().size(), 1u);
+        QWidget* more = page.moreRows().front();
+        ASSERT_TRUE(more->isVisible());
+        EXPECT_GT(more->height(), 20);
+        EXPECT_GT(more->y(), page.moreButton()->y());
         QPixmap pixmap(page.size() * 2);
         pixmap.setDevicePixelRatio(2);
         page.render(&pixmap);

@@ -176,12 +176,12 @@ LookPage::LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen,
     rows_->addWidget(header_);
     if (hasMoreOptions) {
         moreButton_ = new LookMoreButton(moreOptionsOpen, column_);
+        // The more-options part: a marker in the rows, its own rows following it in the column.
         more_ = new QWidget(column_);
-        moreRows_ = new QVBoxLayout(more_);
-        moreRows_->setContentsMargins(0, 0, 0, 0);
-        moreRows_->setSpacing(6);
-        more_->setVisible(moreOptionsOpen);
-        connect(moreButton_, &QAbstractButton::toggled, more_, &QWidget::setVisible);
+        more_->setFixedHeight(0);
+        connect(moreButton_, &QAbstractButton::toggled, this, [this](bool open) {
+            for (QWidget* row : moreRowList_) row->setVisible(open);
+        });
     }
     rows_->addStretch(1);
     if (moreButton_) {
@@ -198,15 +198,23 @@ LookPage::LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen,
             [this] { verticalScrollBar()->setValue(int(std::lround(scroll_->value()))); });
 }
 
+LookPage::~LookPage() {
+    scroll_->stop();
+    delete takeWidget();
+}
+
 void LookPage::addRow(QWidget* row) {
     // Rows go before the more-options button (or the closing stretch).
     int before = rows_->count() - 1;
-    if (moreButton_) before -= 3;
+    if (moreButton_) before -= 3 + int(moreRowList_.size());
     rows_->insertWidget(before, row);
 }
 
 void LookPage::addMore(QWidget* row) {
-    if (moreRows_) moreRows_->addWidget(row);
+    if (!more_) return;
+    rows_->insertWidget(rows_->count() - 1, row);
+    row->setVisible(moreOptionsOpen());
+    moreRowList_.push_back(row);
 }
 
 bool LookPage::moreOptionsOpen() const { return moreButton_ && moreButton_->isOpen(); }

@@ -93,6 +93,9 @@ public:
     LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen, std::set<SettingsAnchor> anchorsInMoreOptions,
              QWidget* parent = nullptr);
 
+    // The rows go first, while the page's own record of them still stands.
+    ~LookPage() override;
+
     void addRow(QWidget* row);
     void addMore(QWidget* row);
 
@@ -100,7 +103,8 @@ public:
     LookMoreButton* moreButton() const { return moreButton_; }
     bool moreOptionsOpen() const;
     void setMoreOptionsOpen(bool open);
-    QWidget* moreSection() const { return more_; }
+    // The rows of the more-options part, in order.
+    const std::vector<QWidget*>& moreRows() const { return moreRowList_; }
 
     // A reveal request names `anchor`: opens the more-options part when the setting lives there.
     void openForReveal(SettingsAnchor anchor);
@@ -118,7 +122,7 @@ private:
     LookPageHeader* header_;
     LookMoreButton* moreButton_ = nullptr;
     QWidget* more_ = nullptr;
-    QVBoxLayout* moreRows_ = nullptr;
+    std::vector<QWidget*> moreRowList_;
     std::set<SettingsAnchor> anchorsInMoreOptions_;
     std::map<SettingsAnchor, QWidget*> anchors_;
     MotionAnimation* scroll_;
