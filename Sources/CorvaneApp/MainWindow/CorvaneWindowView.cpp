@@ -41,7 +41,8 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
         available.callNotesOn = Defaults::boolValue(defaults_, kCallNotesOnKey, true);
         return available;
     };
-    settingsColumn_ = new SettingsColumn(model_, pageViews_, landedSerial_, [this] { return availability_(); }, detail_);
+    settingsColumn_ = new SettingsColumn(
+        model_, pageViews_, landedSerial_, [this] { return availability_(); }, detail_);
     connect(settingsColumn_, &SettingsColumn::chose, this, [this] { setQuery(QString()); });
     detail_->addWidget(settingsColumn_);
     if (calls_ && calls_->makeView) {

@@ -18,9 +18,7 @@ ChipFlow::~ChipFlow() {
 
 void ChipFlow::addItem(QLayoutItem* item) { items_.append(item); }
 
-QLayoutItem* ChipFlow::itemAt(int index) const {
-    return index >= 0 && index < items_.size() ? items_[index] : nullptr;
-}
+QLayoutItem* ChipFlow::itemAt(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
 
 QLayoutItem* ChipFlow::takeAt(int index) {
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;

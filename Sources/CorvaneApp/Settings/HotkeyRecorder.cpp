@@ -191,8 +191,9 @@ void HotkeyRecorder::refresh() {
     chip_->setText(chipText());
     chip_->setRecording(recording_);
     chip_->updateGeometry();
-    chip_->setAccessibleName(recording_ ? qs(l10n::tr("Recording. Press the keys you want."))
-                                        : qs(l10n::tr("Shortcut, %@. Activate to change it.", {binding_.spokenName()})));
+    chip_->setAccessibleName(recording_
+                                 ? qs(l10n::tr("Recording. Press the keys you want."))
+                                 : qs(l10n::tr("Shortcut, %@. Activate to change it.", {binding_.spokenName()})));
     std::optional<std::string> sentence = problem();
     std::string shown = card_ ? card_->fields().sentence : std::string();
     if (sentence && card_ && shown == *sentence) return;

@@ -81,7 +81,8 @@ SettingsSearchResults::SettingsSearchResults(const QString& query, const Setting
     rows->setSpacing(6);
     hits_ = searchSettings(toStd(query), available);
     for (SettingsAnchor anchor : hits_) {
-        auto* row = new HitRow(anchor, [this, anchor] { choose(anchor); }, column);
+        auto* row = new HitRow(
+            anchor, [this, anchor] { choose(anchor); }, column);
         rows->addWidget(row);
         rows_.push_back(row);
     }

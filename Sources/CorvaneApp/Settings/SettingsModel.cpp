@@ -6,9 +6,9 @@
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "CorvaneApp/ShellRules/InstallLayout.hpp"
 #include "Foundation/Version.hpp"
-#include "Text/Localization.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 

@@ -9,13 +9,22 @@ namespace corvane {
 
 // The help pages of the product's web site, one per feature area. The text value is the page's
 // path segment under "features/".
-enum class FeaturePage { callNotes, clipboardHistory, mediaAndSound, dictation, today, thisMac, dropShelf, keepAwake, codingAgents };
+enum class FeaturePage {
+    callNotes,
+    clipboardHistory,
+    mediaAndSound,
+    dictation,
+    today,
+    thisMac,
+    dropShelf,
+    keepAwake,
+    codingAgents
+};
 
-inline constexpr std::array kAllFeaturePages{FeaturePage::callNotes,     FeaturePage::clipboardHistory,
-                                             FeaturePage::mediaAndSound, FeaturePage::dictation,
-                                             FeaturePage::today,         FeaturePage::thisMac,
-                                             FeaturePage::dropShelf,     FeaturePage::keepAwake,
-                                             FeaturePage::codingAgents};
+inline constexpr std::array kAllFeaturePages{
+    FeaturePage::callNotes,   FeaturePage::clipboardHistory, FeaturePage::mediaAndSound, FeaturePage::dictation,
+    FeaturePage::today,       FeaturePage::thisMac,          FeaturePage::dropShelf,     FeaturePage::keepAwake,
+    FeaturePage::codingAgents};
 
 std::string_view toString(FeaturePage page);
 std::optional<FeaturePage> parseFeaturePage(std::string_view text);

@@ -165,23 +165,26 @@ TEST_F(LookKitTest, MoreOptionsShowOnlyOnPagesBuiltWithThem) {
 TEST_F(LookKitTest, PicturesOfTheKit) {
     for (double scale : {1.0, 1.4}) {
         Theme::setTextScale(scale);
-        LookPage page({QStringLiteral("General"), QStringLiteral("Startup, sounds, updates and diagnostics."),
+        LookPage page({QStringLiteral("General"),
+                       QStringLiteral("Startup, sounds, updates and diagnostics."),
                        {FeaturePage::mediaAndSound, FeaturePage::today}},
                       true, true, {});
         page.addRow(new LookGroupLabel(QStringLiteral("Startup")));
         page.addRow(new LookToggleRow(QStringLiteral("Launch at login"), std::nullopt, true));
-        page.addRow(new LookToggleRow(QStringLiteral("Show on the main display"),
-                                      QStringLiteral("The notch follows the display with the top panel; a subtitle long "
-                                                     "enough to wrap onto a second line."),
-                                      false));
+        page.addRow(
+            new LookToggleRow(QStringLiteral("Show on the main display"),
+                              QStringLiteral("The notch follows the display with the top panel; a subtitle long "
+                                             "enough to wrap onto a second line."),
+                              false));
         auto* menu = new LookMenu(QStringLiteral("Important"));
         menu->addChoice(QStringLiteral("Off"), false);
         menu->addChoice(QStringLiteral("Important"), true);
         page.addRow(new LookRow(QStringLiteral("Sounds"), std::nullopt, menu));
-        page.addRow(new LookNote(QStringLiteral("Corvane makes no sound. The notch still opens when a request needs you.")));
+        page.addRow(
+            new LookNote(QStringLiteral("Corvane makes no sound. The notch still opens when a request needs you.")));
         page.addRow(new LookRow(QStringLiteral("Version"), std::nullopt, new LookValue(QStringLiteral("v1.0 (7)"))));
-        page.addRow(new LookRow(QStringLiteral("Width"), std::nullopt,
-                                new LookSlider(0.5, 0, 1, 0.1, QStringLiteral("50%"))));
+        page.addRow(
+            new LookRow(QStringLiteral("Width"), std::nullopt, new LookSlider(0.5, 0, 1, 0.1, QStringLiteral("50%"))));
         auto* buttons = new QWidget();
         auto* line = new QHBoxLayout(buttons);
         line->setContentsMargins(0, 0, 0, 0);

@@ -26,9 +26,9 @@ LookPage* generalWithRows(SettingsModel& model, QWidget* parent) {
     auto* page = new LookPage({QStringLiteral("General"), QStringLiteral("Rows"), {}}, true, false,
                               {SettingsAnchor::diagnostics}, parent);
     for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("Filler %1").arg(i), std::nullopt));
-    page->addRow(new SettingsAnchorHighlight(SettingsAnchor::displays,
-                                             new LookToggleRow(QStringLiteral("Show on the main display"), std::nullopt, true),
-                                             &model));
+    page->addRow(new SettingsAnchorHighlight(
+        SettingsAnchor::displays, new LookToggleRow(QStringLiteral("Show on the main display"), std::nullopt, true),
+        &model));
     page->addRow(new SettingsAnchorHighlight(SettingsAnchor::sounds,
                                              new LookRow(QStringLiteral("Sounds"), std::nullopt), &model));
     for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("More filler %1").arg(i), std::nullopt));
@@ -44,11 +44,13 @@ protected:
         pages.registerView(SettingsPageView::general, generalWithRows);
         window = std::make_unique<QWidget>();
         window->resize(600, 360);
-        column = new SettingsColumn(model, pages, landed, [this] { return available; }, window.get());
+        column = new SettingsColumn(
+            model, pages, landed, [this] { return available; }, window.get());
         column->resize(600, 360);
         window->show();
         ASSERT_TRUE(waitUntil([&] { return column->isVisible(); }));
-        QObject::connect(&model, &SettingsModel::highlightedChanged, [this] { flashes.push_back(model.highlighted()); });
+        QObject::connect(&model, &SettingsModel::highlightedChanged,
+                         [this] { flashes.push_back(model.highlighted()); });
     }
 
     SettingsAnchorHighlight* highlightOf(SettingsAnchor anchor) const {
@@ -176,14 +178,14 @@ TEST_F(SettingsColumnTest, ARevealOfASettingInMoreOptionsOpensThem) {
 }
 
 TEST_F(SettingsColumnTest, FoldedPagesShowTheirHoldersView) {
-    for (auto [pane, title] : std::vector<std::pair<SettingsPane, std::string>>{
-             {SettingsPane::policy, "Agents"},
-             {SettingsPane::widgets, "The notch"},
-             {SettingsPane::shelf, "The notch"},
-             {SettingsPane::privacy, "General"},
-             {SettingsPane::voice, "Voice"},
-             {SettingsPane::permissions, "Permissions"},
-             {SettingsPane::clipboard, "Clipboard"}}) {
+    for (auto [pane, title] :
+         std::vector<std::pair<SettingsPane, std::string>>{{SettingsPane::policy, "Agents"},
+                                                           {SettingsPane::widgets, "The notch"},
+                                                           {SettingsPane::shelf, "The notch"},
+                                                           {SettingsPane::privacy, "General"},
+                                                           {SettingsPane::voice, "Voice"},
+                                                           {SettingsPane::permissions, "Permissions"},
+                                                           {SettingsPane::clipboard, "Clipboard"}}) {
         SCOPED_TRACE(title);
         model.setPane(pane);
         EXPECT_EQ(column->page()->header()->title().toStdString(), title);

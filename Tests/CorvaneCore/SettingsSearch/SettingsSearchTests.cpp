@@ -39,16 +39,16 @@ TEST(SettingsSearchScore, EachQueryWordTakesTheFirstTierItBegins) {
         std::optional<int> score;
     };
     const std::vector<Case> cases{
-        {"play", 9},             // the first title word, equal
-        {"pla", 8},              // the first title word, begun
-        {"sounds", 7},           // a later title word, equal
-        {"soun", 6},             // a later title word, begun
-        {"aud", 4},              // a keyword, begun
-        {"audio", 5},            // a keyword, equal
-        {"bar", 5},              // a word of a phrase keyword
-        {"gen", 2},              // the page title, begun
-        {"general", 3},          // the page title, equal
-        {"PLAY Sounds", 16},     // words add up, folded
+        {"play", 9},          // the first title word, equal
+        {"pla", 8},           // the first title word, begun
+        {"sounds", 7},        // a later title word, equal
+        {"soun", 6},          // a later title word, begun
+        {"aud", 4},           // a keyword, begun
+        {"audio", 5},         // a keyword, equal
+        {"bar", 5},           // a word of a phrase keyword
+        {"gen", 2},           // the page title, begun
+        {"general", 3},       // the page title, equal
+        {"PLAY Sounds", 16},  // words add up, folded
         {"xyz sounds", std::nullopt},
         {"sounds xyz", std::nullopt},
         {"", std::nullopt},

@@ -161,9 +161,7 @@ void LookValue::setText(const QString& text) {
     update();
 }
 
-QFont LookValue::valueFont() const {
-    return monospaced_ ? Theme::scaledMonospacedFont(11.5) : Theme::scaledFont(11.5);
-}
+QFont LookValue::valueFont() const { return monospaced_ ? Theme::scaledMonospacedFont(11.5) : Theme::scaledFont(11.5); }
 
 QStringList LookValue::shownLines() const { return linesFor(width()); }
 
@@ -211,8 +209,7 @@ void LookValue::paintEvent(QPaintEvent*) {
     }
 }
 
-LookSlider::LookSlider(double value, double minimum, double maximum, double step, const QString& label,
-                       QWidget* parent)
+LookSlider::LookSlider(double value, double minimum, double maximum, double step, const QString& label, QWidget* parent)
     : QWidget(parent), minimum_(minimum), step_(step > 0 ? step : 1) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -155,7 +155,9 @@ void LookMoreButton::paintEvent(QPaintEvent*) {
 
 LookPage::LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen,
                    std::set<SettingsAnchor> anchorsInMoreOptions, QWidget* parent)
-    : QScrollArea(parent), anchorsInMoreOptions_(std::move(anchorsInMoreOptions)), scroll_(new MotionAnimation(0, this)) {
+    : QScrollArea(parent),
+      anchorsInMoreOptions_(std::move(anchorsInMoreOptions)),
+      scroll_(new MotionAnimation(0, this)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

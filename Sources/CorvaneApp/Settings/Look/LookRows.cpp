@@ -109,10 +109,9 @@ void LookSwitch::paintEvent(QPaintEvent*) {
     double t = knob_->value();
     QColor off = QColor::fromRgbF(1, 1, 1, 0.14f);
     QColor on = Theme::on();
-    QColor track = QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * t,
-                                    off.greenF() + (on.greenF() - off.greenF()) * t,
-                                    off.blueF() + (on.blueF() - off.blueF()) * t,
-                                    off.alphaF() + (on.alphaF() - off.alphaF()) * t);
+    QColor track =
+        QColor::fromRgbF(off.redF() + (on.redF() - off.redF()) * t, off.greenF() + (on.greenF() - off.greenF()) * t,
+                         off.blueF() + (on.blueF() - off.blueF()) * t, off.alphaF() + (on.alphaF() - off.alphaF()) * t);
     painter.setPen(Qt::NoPen);
     painter.setBrush(track);
     painter.drawRoundedRect(QRectF(0, 0, 30, 18), 9, 9);
