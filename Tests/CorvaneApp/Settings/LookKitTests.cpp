@@ -11,6 +11,7 @@
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -219,6 +220,32 @@ TEST_F(LookKitTest, PicturesOfTheKit) {
         image.save(QString::fromStdString((test::screensFolder() / name).string()));
         // The page ground fills the picture's corner.
         EXPECT_EQ(QColor(image.pixel(4, image.height() - 4)).rgb() & 0xffffff, Theme::ground().rgb() & 0xffffff);
+    }
+}
+
+TEST_F(LookKitTest, PicturesOfTheSidebar) {
+    for (double scale : {1.0, 1.4}) {
+        Theme::setTextScale(scale);
+        QWidget root;
+        root.setAutoFillBackground(true);
+        QPalette palette = root.palette();
+        palette.setColor(QPalette::Window, Theme::ground());
+        root.setPalette(palette);
+        root.resize(LookSidebar::kWidth, 380);
+        auto* sidebar = new LookSidebar(
+            std::vector<SettingsPane>(kSidebarSettingsPanes.begin(), kSidebarSettingsPanes.end()), &root);
+        sidebar->resize(LookSidebar::kWidth, 380);
+        sidebar->setCalls(false);
+        sidebar->setSelection(SettingsPane::agents);
+        sidebar->setQuery(QStringLiteral("pantalla"));
+        root.show();
+        ASSERT_TRUE(waitUntil([&] { return sidebar->isVisible() && !sidebar->isSliding(); }));
+        EXPECT_EQ(sidebar->width(), LookSidebar::kWidth);
+        QPixmap pixmap(root.size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        root.render(&pixmap);
+        auto name = scale == 1.0 ? "settings-sidebar-1.0.png" : "settings-sidebar-1.4.png";
+        pixmap.toImage().save(QString::fromStdString((test::screensFolder() / name).string()));
     }
 }
 
