@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/HookInstallStatus.hpp"
+#include "Integrations/AgentRegistry.hpp"
 
 namespace corvane {
 
@@ -28,6 +32,24 @@ public:
         SettingsAnchor anchor;
         std::string serial;  // fresh for every request, so that two requests are never equal
         bool operator==(const RevealRequest&) const = default;
+    };
+
+    // One integrated coding agent and the state of its managed hooks.
+    struct AgentRow {
+        AgentKind kind = AgentKind::unknown;
+        std::string name;
+        std::string configPath;
+        HookInstallStatus status;
+        std::optional<std::string> actionError;  // why the last connect or disconnect failed
+        bool operator==(const AgentRow&) const = default;
+    };
+
+    // Where connecting finds and puts the hook tool: beside the running executable, staged into
+    // one fixed place in the home folder.
+    struct HookTool {
+        std::optional<std::filesystem::path> executable;
+        std::filesystem::path stagedPath;
+        static HookTool running();
     };
 
     static constexpr std::string_view kPaneKey = "window.pane";
@@ -74,8 +96,33 @@ public:
     // Reads the remembered place from `defaults` and keeps the store for later writes.
     void restorePlace(DefaultsStore& defaults);
 
-    // Reads the model's state afresh (the window asks for it each time it comes forward).
+    // Reads the agents' hooks and the login item afresh (the window asks for it each time it
+    // comes forward). A preview model reads nothing.
     void refresh();
+
+    // A model that shows the given rows and changes nothing: canned states must not touch the
+    // person's agents, login item or rules.
+    void setPreview(std::vector<AgentRow> agents);
+    bool isPreview() const { return isPreview_; }
+
+    // The agents, sorted by name; each refresh tells its observers, changed or not.
+    const std::vector<AgentRow>& agents() const { return agents_; }
+    // Connects the agent's hooks when they are not installed and disconnects them when they are;
+    // a configuration in conflict is left alone. `inSetup` only marks the usage event.
+    void toggle(const AgentRow& row, bool inSetup);
+    void setRegistry(AgentRegistry registry) { registry_ = std::move(registry); }
+    void setHookTool(HookTool tool) { hookTool_ = std::move(tool); }
+
+    // Opening at login, through the desktop's autostart entry.
+    bool launchAtLogin() const { return launchAtLogin_; }
+    const std::optional<std::string>& launchAtLoginNote() const { return launchAtLoginNote_; }
+    void setLaunchAtLogin(bool on);
+
+    // Called within refresh, after the agents are read (the shell reloads the agents widget and
+    // re-syncs the usage connection).
+    std::function<void()> onHookStatusChange;
+    // Where agent_connection goes: the kind, connected or not, and whether setup asked.
+    std::function<void(AgentKind kind, bool connected, bool inSetup)> onAgentConnection;
 
     std::vector<std::string> projectRoots() const {
         return projectRoots_ ? projectRoots_() : std::vector<std::string>{};
@@ -88,6 +135,8 @@ signals:
     void highlightedChanged();
     void displaySwitchesChanged();
     void refreshed();
+    void agentsChanged();
+    void launchAtLoginChanged();
 
 private:
     void writePlace();
@@ -102,6 +151,12 @@ private:
     bool followsMainDisplay_ = true;
     bool hidesIdleStandIn_ = false;
     bool showsOnExternalWhenClosed_ = false;
+    bool isPreview_ = false;
+    std::vector<AgentRow> agents_;
+    AgentRegistry registry_ = AgentRegistry::builtIn();
+    HookTool hookTool_ = HookTool::running();
+    bool launchAtLogin_ = false;
+    std::optional<std::string> launchAtLoginNote_;
 };
 
 }  // namespace corvane

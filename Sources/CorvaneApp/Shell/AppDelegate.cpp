@@ -300,6 +300,13 @@ void AppDelegate::makeModels() {
         available.usageCountsAvailable = diagnostics->usage().isAvailable();
         return available;
     };
+    settingsModel_->onAgentConnection = [pages](AgentKind kind, bool connected, bool inSetup) {
+        pages->record(UsageEvent::agentConnection(kind, connected, inSetup));
+    };
+    if (agentsWidgets_) {
+        AgentsWidgetModel* agentsWidget = &agentsWidgets_->agentsWidget();
+        settingsModel_->onHookStatusChange = [agentsWidget] { agentsWidget->reload(); };
+    }
     if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
     models.reduceMotion = reduceMotion_.get();
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
