@@ -73,7 +73,9 @@ HotkeyRecorder::HotkeyRecorder(const QString& title, Binding binding, Conflict c
 }
 
 HotkeyRecorder::~HotkeyRecorder() {
-    if (recording_) qApp->removeEventFilter(this);
+    if (!recording_) return;
+    qApp->removeEventFilter(this);
+    if (center_) center_->resumeGrabs();
 }
 
 void HotkeyRecorder::setBinding(const Binding& binding) {
@@ -96,6 +98,7 @@ void HotkeyRecorder::start() {
     lastRejection_.reset();
     recording_ = true;
     qApp->installEventFilter(this);
+    if (center_) center_->suspendGrabs();
     if (onRecordingChanged) onRecordingChanged(true);
     refresh();
 }
@@ -104,6 +107,7 @@ void HotkeyRecorder::stop() {
     if (!recording_) return;
     qApp->removeEventFilter(this);
     recording_ = false;
+    if (center_) center_->resumeGrabs();
     if (onRecordingChanged) onRecordingChanged(false);
     refresh();
 }

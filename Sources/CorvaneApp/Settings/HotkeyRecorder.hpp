@@ -50,9 +50,11 @@ public:
     static std::optional<uint32_t> keyCode(int qtKey);
     static uint32_t modifierMask(Qt::KeyboardModifiers modifiers);
 
-    // Told when recording starts and stops, so that the owner withdraws Corvane's own grabs
-    // meanwhile (a grabbed press would go to the grabber, not to this window).
+    // Told when recording starts and stops.
     std::function<void(bool recording)> onRecordingChanged;
+    // Corvane's own system-wide shortcuts are given back while recording and taken again at the
+    // stop: a grabbed press would go to the grabber, not to this window.
+    void setHotkeyCenter(HotkeyCenter* center) { center_ = center; }
 
 signals:
     void bindingChanged(const corvane::GlobalHotkey::Binding& binding);
@@ -72,6 +74,7 @@ private:
     LookButton* cancel_;
     class ShortcutChip* chip_;
     QPointer<ProblemCard> card_;
+    HotkeyCenter* center_ = nullptr;
 };
 
 }  // namespace corvane

@@ -4,8 +4,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+#include <set>
 
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
 
@@ -99,6 +101,30 @@ TEST_F(HotkeyRecorderTest, AltAloneStoresAndHidingStopsRecording) {
     recorder->start();
     window->hide();
     EXPECT_FALSE(recorder->isRecording());
+}
+
+// A desktop that grabs whatever it is asked.
+class HoldingGrabber final : public HotkeyGrabber {
+public:
+    std::set<uint32_t> held;
+    int32_t grab(uint32_t id, uint32_t, uint32_t) override {
+        held.insert(id);
+        return kGrabbed;
+    }
+    void release(uint32_t id) override { held.erase(id); }
+};
+
+TEST_F(HotkeyRecorderTest, CorvanesOwnGrabsAreWithdrawnWhileRecording) {
+    HoldingGrabber grabber;
+    HotkeyCenter center(&grabber);
+    GlobalHotkey own(&center);
+    ASSERT_TRUE(own.registerHotkey(kStart, [] {}));
+    recorder->setHotkeyCenter(&center);
+    recorder->start();
+    EXPECT_TRUE(grabber.held.empty());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(grabber.held, std::set<uint32_t>{*own.id()});
+    recorder->setHotkeyCenter(nullptr);
 }
 
 TEST(HotkeyRecorderRules, QtKeysBecomeTheTablesCodes) {
