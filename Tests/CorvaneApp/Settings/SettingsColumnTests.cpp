@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "CorvaneApp/Settings/SettingsColumn.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsPages.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -119,9 +121,22 @@ TEST_F(SettingsColumnTest, ChoosingAHitOpensItsPageScrollsAndFlashesItThenClears
     EXPECT_GT(column->page()->verticalScrollBar()->value(), 0);
     QPoint middle = row->mapTo(column->page()->viewport(), QPoint(0, row->height() / 2));
     EXPECT_NEAR(middle.y(), column->page()->viewport()->height() / 2, 2);
+    auto save = [&](const char* name) {
+        QPixmap pixmap(column->size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        column->render(&pixmap);
+        pixmap.save(QString::fromStdString((test::screensFolder() / name).string()));
+        return pixmap.toImage();
+    };
+    // The accent shows just outside the row's left edge while it flashes, and not afterwards.
+    QPoint outside = row->mapTo(column, QPoint(-3, row->height() / 2)) * 2;
+    QColor flashing = save("settings-flash-on.png").pixelColor(outside);
 
     ASSERT_TRUE(waitUntil([&] { return model.highlighted() == std::nullopt; }));
     ASSERT_TRUE(waitUntil([&] { return row->fillOpacity() < 0.001; }));
+    QColor after = save("settings-flash-off.png").pixelColor(outside);
+    EXPECT_NE(flashing, after);
+    EXPECT_EQ(after.rgb() & 0xffffff, Theme::ground().rgb() & 0xffffff);
     EXPECT_EQ(flashes, (std::vector<std::optional<SettingsAnchor>>{SettingsAnchor::displays, std::nullopt}));
 }
 
