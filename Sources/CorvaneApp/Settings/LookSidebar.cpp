@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -61,11 +62,8 @@ LookSidebar::LookSidebar(std::vector<SettingsPane> pages, QWidget* parent) : QWi
     callsTab_->setDrawsSelectionFill(false);
     connect(callsTab_, &QAbstractButton::clicked, this, &LookSidebar::callsChosen);
     tabs->addWidget(callsTab_);
-    settingsLabel_ = new QLabel(qs(l10n::tr("Settings")).toUpper(), this);
-    settingsLabel_->setFont(Theme::font(10, QFont::DemiBold));
-    QPalette labelPalette = settingsLabel_->palette();
-    labelPalette.setColor(QPalette::WindowText, Theme::textTertiary());
-    settingsLabel_->setPalette(labelPalette);
+    // The group label of the look, 6 below the Calls tab and 4 above the first page.
+    settingsLabel_ = new LookGroupLabel(qs(l10n::tr("Settings")), this);
     settingsLabel_->setContentsMargins(10, 6, 0, 4);
     tabs->addWidget(settingsLabel_);
     for (SettingsPane page : pages_) {
