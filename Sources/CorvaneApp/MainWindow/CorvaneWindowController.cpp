@@ -13,12 +13,15 @@
 #include <QTimer>
 #include <string>
 
+#include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 #include "CorvaneApp/MainWindow/MainWindowRules.hpp"
 #include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
+#include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Foundation/Log.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
 namespace corvane {
@@ -90,6 +93,11 @@ void CorvaneWindowController::build() {
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
     view_ = new CorvaneWindowView(model_, calls_, defaults_, window);
+    view_->setSearchAvailability(models_.searchAvailability);
+    if (ReduceMotion* reduce = models_.reduceMotion) {
+        setLookReduceMotion(window, reduce->reduceMotion());
+        connect(reduce, &ReduceMotion::changed, window, [window](bool on) { setLookReduceMotion(window, on); });
+    }
     window->setCentralWidget(view_);
     if (mainMenu_) window->setMenuBar(mainMenu_);
 

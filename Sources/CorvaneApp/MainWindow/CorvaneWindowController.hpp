@@ -9,12 +9,14 @@
 #include <string_view>
 
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
+#include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 class QMenuBar;
 
 namespace corvane {
 
 class DefaultsStore;
+class ReduceMotion;
 class SettingsModel;
 class TaskbarPresence;
 class UpdaterModel;
@@ -37,6 +39,10 @@ public:
         std::function<std::optional<QPoint>(QSize)> firstPlacement;
         // Keeps the application's taskbar presence while the window shows; none leaves it alone.
         TaskbarPresence* taskbar = nullptr;
+        // Which settings the search can find now; none reads only the call-notes switch.
+        std::function<SettingsAvailability()> searchAvailability;
+        // The desktop's wish for less motion, for the settings' animations; none means full motion.
+        ReduceMotion* reduceMotion = nullptr;
     };
 
     static constexpr QSize kContentSize{940, 620};

@@ -6,7 +6,9 @@
 #include <QStackedWidget>
 #include <vector>
 
+#include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "CorvaneApp/Settings/LookSidebar.hpp"
+#include "CorvaneApp/Settings/SettingsColumn.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -34,8 +36,14 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
         new LookSidebar(std::vector<SettingsPane>(kSidebarSettingsPanes.begin(), kSidebarSettingsPanes.end()), this);
     row->addWidget(sidebar_);
     detail_ = new QStackedWidget(this);
-    // The settings column shows each page as its page is built; until then the column is empty.
-    settingsColumn_ = new QWidget(detail_);
+    availability_ = [this] {
+        SettingsAvailability available;
+        available.callNotesOn = Defaults::boolValue(defaults_, kCallNotesOnKey, true);
+        return available;
+    };
+    settingsColumn_ = new SettingsColumn(
+        model_, pageViews_, landedSerial_, [this] { return availability_(); }, detail_);
+    connect(settingsColumn_, &SettingsColumn::chose, this, [this] { setQuery(QString()); });
     detail_->addWidget(settingsColumn_);
     if (calls_ && calls_->makeView) {
         callsPage_ = calls_->makeView(detail_);
@@ -69,6 +77,10 @@ CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPa
     sync();
 }
 
+void CorvaneWindowView::setSearchAvailability(std::function<SettingsAvailability()> availability) {
+    if (availability) availability_ = std::move(availability);
+}
+
 bool CorvaneWindowView::callsAvailable() const {
     return MainWindowRules::callsAvailable(Defaults::boolValue(defaults_, kCallNotesOnKey, true),
                                            callsPage_ != nullptr);
@@ -96,6 +108,7 @@ void CorvaneWindowView::sync() {
     sidebar_->setSelection(MainWindowRules::highlightedEntry(model_.pane()));
     sidebar_->setCalls(available ? std::optional<bool>(callsIsPlace()) : std::nullopt);
     sidebar_->setQuery(query_);
+    settingsColumn_->setQuery(query_);
     bool showCalls = detail() == MainWindowRules::Detail::callsPage && callsPage_;
     detail_->setCurrentWidget(showCalls ? callsPage_ : settingsColumn_);
 }

@@ -3,8 +3,10 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "CorvaneApp/MainWindow/MainWindowRules.hpp"
+#include "CorvaneApp/Settings/SettingsPages.hpp"
 
 class QStackedWidget;
 
@@ -12,6 +14,7 @@ namespace corvane {
 
 class DefaultsStore;
 class LookSidebar;
+class SettingsColumn;
 class SettingsModel;
 
 // What the main window needs of the call notes library to show the Calls page. Absent while the
@@ -34,6 +37,14 @@ public:
                       QWidget* parent = nullptr);
 
     LookSidebar* sidebar() const { return sidebar_; }
+    SettingsColumn* settingsColumn() const { return settingsColumn_; }
+    // The page views the column makes; pages register theirs here.
+    SettingsPageViews& pageViews() { return pageViews_; }
+    // Which settings the search can find now (call notes on, online notes, the diagnostics
+    // addresses); by default only call notes are read, from "meetings.enabled".
+    void setSearchAvailability(std::function<SettingsAvailability()> availability);
+    // The serial of the last reveal request whose landing began in this window.
+    const std::optional<std::string>& landedSerial() const { return landedSerial_; }
     const QString& query() const { return query_; }
     int searchRequest() const { return searchRequest_; }
     MainWindowRules::Detail detail() const;
@@ -57,7 +68,10 @@ private:
     const DefaultsStore& defaults_;
     LookSidebar* sidebar_;
     QStackedWidget* detail_;
-    QWidget* settingsColumn_;
+    SettingsPageViews pageViews_;
+    std::optional<std::string> landedSerial_;
+    std::function<SettingsAvailability()> availability_;
+    SettingsColumn* settingsColumn_;
     QWidget* callsPage_ = nullptr;
     QString query_;
     int searchRequest_ = 0;

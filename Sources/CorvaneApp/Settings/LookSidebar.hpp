@@ -10,6 +10,7 @@ class QLabel;
 
 namespace corvane {
 
+class MotionAnimation;
 class SearchField;
 class SideTab;
 
@@ -35,6 +36,9 @@ public:
     std::vector<QString> tabTitles() const;
     std::optional<QString> selectedTabTitle() const;
     SearchField* searchField() const { return search_; }
+    // The selection fill behind the tabs: it slides from the old tab to the new one.
+    QRectF selectionRect() const;
+    bool isSliding() const;
 
 signals:
     void pageChosen(SettingsPane pane);
@@ -43,9 +47,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshTabs();
+    SideTab* selectedTab() const;
+    void placeHighlight(bool animated);
 
     std::vector<SettingsPane> pages_;
     SettingsPane selection_ = SettingsPane::general;
@@ -54,6 +61,9 @@ private:
     SideTab* callsTab_;
     QLabel* settingsLabel_;
     std::vector<SideTab*> pageTabs_;
+    QWidget* highlight_;
+    MotionAnimation* slide_;
+    QRect from_, to_;
 };
 
 }  // namespace corvane

@@ -1,21 +1,28 @@
 #pragma once
 
 #include <QObject>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "Foundation/AgentKind.hpp"
+#include "Foundation/HookInstallStatus.hpp"
+#include "Integrations/AgentRegistry.hpp"
 
 namespace corvane {
 
 class DefaultsStore;
+class IslandDisplayPolicy;
 
-// The settings window's place: the selected page, whether the main window shows the Calls page
-// instead, and a pending request to reveal one setting. The place is remembered in "window.pane"
+// The one model behind the settings window: the selected page, whether the main window shows the
+// Calls page instead, a pending request to reveal one setting and the setting being flashed, the
+// island's three display switches and the version label. The place is remembered in "window.pane"
 // and "window.showsCalls" once restorePlace() has named the store; before that nothing is written.
-// Main thread only.
+// A property signals only when its value really changes; assigning a page always runs the page
+// change steps. Main thread only.
 class SettingsModel final : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +32,24 @@ public:
         SettingsAnchor anchor;
         std::string serial;  // fresh for every request, so that two requests are never equal
         bool operator==(const RevealRequest&) const = default;
+    };
+
+    // One integrated coding agent and the state of its managed hooks.
+    struct AgentRow {
+        AgentKind kind = AgentKind::unknown;
+        std::string name;
+        std::string configPath;
+        HookInstallStatus status;
+        std::optional<std::string> actionError;  // why the last connect or disconnect failed
+        bool operator==(const AgentRow&) const = default;
+    };
+
+    // Where connecting finds and puts the hook tool: beside the running executable, staged into
+    // one fixed place in the home folder.
+    struct HookTool {
+        std::optional<std::filesystem::path> executable;
+        std::filesystem::path stagedPath;
+        static HookTool running();
     };
 
     static constexpr std::string_view kPaneKey = "window.pane";
@@ -45,11 +70,59 @@ public:
     // Opens the page of the setting and asks for the setting to be shown.
     void reveal(SettingsAnchor anchor);
 
+    // The setting whose row flashes; set and cleared only by the page column.
+    const std::optional<SettingsAnchor>& highlighted() const { return highlighted_; }
+    void setHighlighted(std::optional<SettingsAnchor> anchor);
+
+    // The island's display switches, read from `policy` when it is attached (the shell attaches
+    // the one policy at launch). A changed value is written through the policy, which announces
+    // it so that the island re-places itself; an equal value writes and announces nothing.
+    void attachDisplayPolicy(IslandDisplayPolicy* policy);
+    bool followsMainDisplay() const { return followsMainDisplay_; }
+    bool hidesIdleStandIn() const { return hidesIdleStandIn_; }
+    bool showsOnExternalWhenClosed() const { return showsOnExternalWhenClosed_; }
+    void setFollowsMainDisplay(bool on);
+    void setHidesIdleStandIn(bool on);
+    void setShowsOnExternalWhenClosed(bool on);
+
+    // "v" and the version when installed (with " (build)" when the install names a build), else
+    // the development label.
+    static std::string versionLabel();
+    static std::string versionLabel(bool installed, std::string_view version, std::optional<std::string> build);
+
+    // Where settings_opened goes: called with the page's text for every counted page change.
+    std::function<void(std::string_view page)> onPageCounted;
+
     // Reads the remembered place from `defaults` and keeps the store for later writes.
     void restorePlace(DefaultsStore& defaults);
 
-    // Reads the model's state afresh (the window asks for it each time it comes forward).
+    // Reads the agents' hooks and the login item afresh (the window asks for it each time it
+    // comes forward). A preview model reads nothing.
     void refresh();
+
+    // A model that shows the given rows and changes nothing: canned states must not touch the
+    // person's agents, login item or rules.
+    void setPreview(std::vector<AgentRow> agents);
+    bool isPreview() const { return isPreview_; }
+
+    // The agents, sorted by name; each refresh tells its observers, changed or not.
+    const std::vector<AgentRow>& agents() const { return agents_; }
+    // Connects the agent's hooks when they are not installed and disconnects them when they are;
+    // a configuration in conflict is left alone. `inSetup` only marks the usage event.
+    void toggle(const AgentRow& row, bool inSetup);
+    void setRegistry(AgentRegistry registry) { registry_ = std::move(registry); }
+    void setHookTool(HookTool tool) { hookTool_ = std::move(tool); }
+
+    // Opening at login, through the desktop's autostart entry.
+    bool launchAtLogin() const { return launchAtLogin_; }
+    const std::optional<std::string>& launchAtLoginNote() const { return launchAtLoginNote_; }
+    void setLaunchAtLogin(bool on);
+
+    // Called within refresh, after the agents are read (the shell reloads the agents widget and
+    // re-syncs the usage connection).
+    std::function<void()> onHookStatusChange;
+    // Where agent_connection goes: the kind, connected or not, and whether setup asked.
+    std::function<void(AgentKind kind, bool connected, bool inSetup)> onAgentConnection;
 
     std::vector<std::string> projectRoots() const {
         return projectRoots_ ? projectRoots_() : std::vector<std::string>{};
@@ -59,7 +132,11 @@ signals:
     void paneChanged();
     void showsCallsChanged();
     void revealRequestChanged();
+    void highlightedChanged();
+    void displaySwitchesChanged();
     void refreshed();
+    void agentsChanged();
+    void launchAtLoginChanged();
 
 private:
     void writePlace();
@@ -69,6 +146,17 @@ private:
     bool showsCalls_ = false;
     DefaultsStore* remembers_ = nullptr;
     std::optional<RevealRequest> revealRequest_;
+    std::optional<SettingsAnchor> highlighted_;
+    IslandDisplayPolicy* displayPolicy_ = nullptr;
+    bool followsMainDisplay_ = true;
+    bool hidesIdleStandIn_ = false;
+    bool showsOnExternalWhenClosed_ = false;
+    bool isPreview_ = false;
+    std::vector<AgentRow> agents_;
+    AgentRegistry registry_ = AgentRegistry::builtIn();
+    HookTool hookTool_ = HookTool::running();
+    bool launchAtLogin_ = false;
+    std::optional<std::string> launchAtLoginNote_;
 };
 
 }  // namespace corvane

@@ -289,6 +289,28 @@ void AppDelegate::makeModels() {
         const IslandPoint origin = centredOrigin(screens[*island].visibleFrame, size.width(), size.height());
         return QPoint(int(origin.x), int(origin.y));
     };
+    // The settings: the island's display switches, the counted page changes, what the search can
+    // find and the desktop's wish for less motion.
+    settingsModel_->attachDisplayPolicy(displayPolicy_.get());
+    UsageCounter* pages = &diagnostics_->usage();
+    settingsModel_->onPageCounted = [pages](std::string_view page) { pages->record(UsageEvent::settingsOpened(page)); };
+    DiagnosticsServices* diagnostics = diagnostics_.get();
+    models.searchAvailability = [diagnostics, &defaults] {
+        SettingsAvailability available;
+        available.callNotesOn = Defaults::boolValue(defaults, "meetings.enabled", true);
+        available.crashReportsAvailable = diagnostics->crashes().isAvailable();
+        available.usageCountsAvailable = diagnostics->usage().isAvailable();
+        return available;
+    };
+    settingsModel_->onAgentConnection = [pages](AgentKind kind, bool connected, bool inSetup) {
+        pages->record(UsageEvent::agentConnection(kind, connected, inSetup));
+    };
+    if (agentsWidgets_) {
+        AgentsWidgetModel* agentsWidget = &agentsWidgets_->agentsWidget();
+        settingsModel_->onHookStatusChange = [agentsWidget] { agentsWidget->reload(); };
+    }
+    if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
+    models.reduceMotion = reduceMotion_.get();
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
 }
@@ -297,7 +319,7 @@ void AppDelegate::makeModels() {
 // order, which the island reads on every render.
 void AppDelegate::makeWidgets() {
     DefaultsStore& defaults = defaults_;
-    reduceMotion_ = std::make_unique<ReduceMotion>();
+    if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
     firstSteps_ = std::make_unique<FirstStepsModel>(defaults);
     keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
     systemControls_ = std::make_unique<SystemControlsModel>(defaults);

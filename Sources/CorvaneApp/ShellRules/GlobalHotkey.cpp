@@ -54,15 +54,35 @@ HotkeyCenter::~HotkeyCenter() {
 
 std::pair<uint32_t, int32_t> HotkeyCenter::grab(const GlobalHotkey::Binding& binding, std::function<void()> action) {
     const uint32_t id = nextID_++;
-    const int32_t status =
+    int32_t status =
         grabber_ ? grabber_->grab(id, binding.keyCode, binding.carbonModifiers) : HotkeyGrabber::kNoDisplay;
-    if (status == HotkeyGrabber::kGrabbed) actions_[id] = std::move(action);
+    // While suspended the combination is given back at once and taken again at resume.
+    if (status == HotkeyGrabber::kGrabbed && suspended_) grabber_->release(id);
+    if (status == HotkeyGrabber::kGrabbed) {
+        actions_[id] = std::move(action);
+        bindings_[id] = binding;
+    }
     return {id, status};
 }
 
 void HotkeyCenter::release(uint32_t id) {
-    if (grabber_) grabber_->release(id);
+    if (grabber_ && !suspended_) grabber_->release(id);
     actions_.erase(id);
+    bindings_.erase(id);
+}
+
+void HotkeyCenter::suspendGrabs() {
+    if (suspended_) return;
+    suspended_ = true;
+    if (grabber_)
+        for (const auto& [id, binding] : bindings_) grabber_->release(id);
+}
+
+void HotkeyCenter::resumeGrabs() {
+    if (!suspended_) return;
+    suspended_ = false;
+    if (!grabber_) return;
+    for (const auto& [id, binding] : bindings_) grabber_->grab(id, binding.keyCode, binding.carbonModifiers);
 }
 
 void HotkeyCenter::fire(uint32_t id) {

@@ -89,10 +89,19 @@ public:
     // Runs the action registered under `id`; nothing when it was withdrawn meanwhile.
     void fire(uint32_t id);
 
+    // Gives every grabbed combination back for a while and takes them again, under the same
+    // numbers, at resume: while a shortcut is being recorded a grabbed press would go to the
+    // grabber, not to the window that records. Registrations made meanwhile are grabbed at resume.
+    void suspendGrabs();
+    void resumeGrabs();
+    bool grabsSuspended() const { return suspended_; }
+
 private:
     HotkeyGrabber* grabber_;
     uint32_t nextID_ = 1;
     std::map<uint32_t, std::function<void()>> actions_;
+    std::map<uint32_t, GlobalHotkey::Binding> bindings_;
+    bool suspended_ = false;
 };
 
 }  // namespace corvane

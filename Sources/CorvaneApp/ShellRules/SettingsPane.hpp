@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -47,20 +48,86 @@ std::string title(SettingsPane pane);
 std::string blurb(SettingsPane pane);
 std::string_view symbol(SettingsPane pane);
 
-// The searchable settings that other parts of the application open by name, each on its page.
+// The searchable settings: each has a title, English and Spanish search words and the page it lives
+// on. The text value (the case's name) names a setting in a notification. Declaration order is the
+// order of kAllSettingsAnchors and the tie-break of search results.
 enum class SettingsAnchor {
+    launchAtLogin,
+    appLanguage,
+    displays,
+    sounds,
+    updates,
+    crashReports,
+    usageCounts,
+    diagnostics,
+    surface,
+    panelWidth,
+    textSize,
+    usageLimits,
+    batteryPercentage,
     widgets,
+    reactiveWave,
+    perAppVolume,
+    keepAwakeAgents,
+    keepAwakeCutoff,
+    keepAwakeScreen,
+    keepAwakeShortcut,
     windowLayouts,
+    windowLayoutShortcuts,
+    agentsSwitch,
     calendars,
+    shelf,
+    holdToDictate,
     microphoneInput,
     language,
+    callNotes,
+    callLanguages,
+    pastCalls,
+    notesOnline,
+    tellVoicesApart,
+    knownWords,
+    cleanup,
+    pauseMusic,
+    clipboardHistory,
+    neverRecorded,
+    clipboardShortcut,
+    autoPaste,
+    gateHotkey,
+    promptSound,
+    usageWarning,
+    givingUp,
+    rules,
+    permissionCalendar,
+    permissionMicrophone,
     permissionInputMonitoring,
     permissionAccessibility,
+    permissionScreenAudio,
+    permissionAutomation
 };
+
+extern const std::array<SettingsAnchor, 51> kAllSettingsAnchors;
 
 std::string_view toString(SettingsAnchor anchor);
 std::optional<SettingsAnchor> parseSettingsAnchor(std::string_view text);
 // The page the setting lives on (always a page the sidebar lists).
 SettingsPane pane(SettingsAnchor anchor);
+// The localized name of the setting.
+std::string title(SettingsAnchor anchor);
+// Lower-case search words and phrases, in English and in Spanish (searched whatever the language).
+const std::vector<std::string_view>& keywords(SettingsAnchor anchor);
+const std::vector<std::string_view>& spanishKeywords(SettingsAnchor anchor);
+
+// Which settings can be found now: the crash-report and usage-count switches exist only with
+// their addresses, and the call-notes settings only while call notes (and online notes) are on.
+struct SettingsAvailability {
+    bool callNotesOn = true;
+    bool notesOnlineOn = false;
+    bool crashReportsAvailable = false;
+    bool usageCountsAvailable = false;
+};
+
+// The settings that answer `query`, best first; equal scores keep declaration order. Titles and
+// page titles are matched as shown, the keywords of both languages always.
+std::vector<SettingsAnchor> searchSettings(std::string_view query, const SettingsAvailability& available);
 
 }  // namespace corvane

@@ -50,7 +50,9 @@ constexpr SymbolEntry kSymbols[] = {
     {"checkmark.square.fill", {0xe834}},                              // check_box
     {"chevron.down", {0xe5cf}},                                       // expand_more
     {"chevron.left", {0xe5cb}},                                       // chevron_left
+    {"chevron.right", {0xe5cc}},                                      // chevron_right
     {"chevron.up", {0xe5ce}},                                         // expand_less
+    {"chevron.up.chevron.down", {0xe5d7}},                            // unfold_more
     {"circle", {0xe836}},                                             // radio_button_unchecked
     {"circle.dotted", {0xe57b}},                                      // trip_origin
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast

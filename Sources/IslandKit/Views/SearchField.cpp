@@ -52,7 +52,7 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     row->addWidget(new SearchGlyph(this), 0, Qt::AlignVCenter);
     editor_ = new QLineEdit(this);
     editor_->setFrame(false);
-    editor_->setFont(Theme::font(12, QFont::Normal));
+    editor_->setFont(Theme::scaledFont(12, QFont::Normal));
     QPalette palette = editor_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, Theme::textPrimary());

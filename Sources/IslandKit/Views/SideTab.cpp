@@ -31,11 +31,16 @@ void SideTab::setSelected(bool selected) {
     update();
 }
 
+void SideTab::setDrawsSelectionFill(bool draws) {
+    drawsSelectionFill_ = draws;
+    update();
+}
+
 // The selected title is the heavier one, so the hint measures that.
-QFont SideTab::titleFont() const { return Theme::font(13, selected_ ? QFont::DemiBold : QFont::Medium); }
+QFont SideTab::titleFont() const { return Theme::scaledFont(13, selected_ ? QFont::DemiBold : QFont::Medium); }
 
 QSize SideTab::sizeHint() const {
-    QFontMetrics metrics(Theme::font(13, QFont::DemiBold));
+    QFontMetrics metrics(Theme::scaledFont(13, QFont::DemiBold));
     const int height = std::max(kSymbolSize, metrics.height()) + 2 * kVerticalPadding;
     return {kTitleLeft + metrics.horizontalAdvance(text()) + kRightPadding, height};
 }
@@ -47,7 +52,7 @@ void SideTab::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (selected_) {
+    if (selected_ && drawsSelectionFill_) {
         painter.setPen(QPen(Theme::selectedStroke(), 1));
         painter.setBrush(Theme::selectedFill());
         painter.drawRoundedRect(box, kCornerRadius, kCornerRadius);

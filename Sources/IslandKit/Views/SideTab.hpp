@@ -19,6 +19,8 @@ public:
 
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
+    // Off when the owner draws one sliding selection fill behind all its tabs.
+    void setDrawsSelectionFill(bool draws);
     const std::string& symbol() const { return symbol_; }
 
     QSize sizeHint() const override;
@@ -32,6 +34,7 @@ private:
 
     std::string symbol_;
     bool selected_ = false;
+    bool drawsSelectionFill_ = true;
 };
 
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include "IslandKit/Views/SideTab.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -118,6 +119,26 @@ TEST_F(LookSidebarTest, SearchFieldShowsItsGlassAndClearButtonDimmed) {
     EXPECT_GE(pixelsIn(picture, clear, Theme::textTertiary()), 20);
     // The cross is cut out of the clear button's disc: its middle is not the disc's colour.
     EXPECT_FALSE(near(picture.pixel(clear.center()), Theme::textTertiary(), 8));
+}
+
+TEST_F(LookSidebarTest, TheSelectionFillSlidesFromTheOldTabToTheNewOne) {
+    auto all = tabs();
+    const SideTab* zeruv = all[2];
+    const SideTab* agents = all[5];
+    ASSERT_TRUE(zeruv->isSelected());
+    EXPECT_EQ(sidebar->selectionRect(), QRectF(zeruv->geometry()));
+    sidebar->setSelection(SettingsPane::agents);
+    EXPECT_TRUE(sidebar->isSliding());
+    ASSERT_TRUE(test::waitUntil([&] {
+        QRectF now = sidebar->selectionRect();
+        return now.top() > zeruv->geometry().top() && now.top() < agents->geometry().top();
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->isSliding(); }));
+    EXPECT_EQ(sidebar->selectionRect(), QRectF(agents->geometry()));
+    // The Calls page shown: no page tab keeps the fill, the Calls tab takes it.
+    sidebar->setCalls(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !sidebar->isSliding(); }));
+    EXPECT_EQ(sidebar->selectionRect(), QRectF(all[0]->geometry()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -175,6 +176,70 @@ TEST_F(SettingsModelTest, ProjectRootsComeFromTheProvider) {
     EXPECT_TRUE(none.projectRoots().empty());
     SettingsModel some([] { return std::vector<std::string>{"/a", "/b"}; });
     EXPECT_EQ(some.projectRoots(), (std::vector<std::string>{"/a", "/b"}));
+}
+
+TEST_F(SettingsModelTest, CountsEveryPageChoiceOnlyAfterThePlaceIsRestored) {
+    SettingsModel model;
+    std::vector<std::string> counted;
+    model.onPageCounted = [&](std::string_view page) { counted.emplace_back(page); };
+    model.setPane(SettingsPane::clipboard);
+    store.set(SettingsModel::kPaneKey, "about");
+    model.restorePlace(store);
+    EXPECT_TRUE(counted.empty());
+
+    model.setPane(SettingsPane::policy);
+    model.setPane(SettingsPane::agents);
+    model.reveal(SettingsAnchor::microphoneInput);
+    EXPECT_EQ(counted, (std::vector<std::string>{"agents", "agents", "dictation"}));
+}
+
+TEST_F(SettingsModelTest, HighlightSignalsOnlyRealChanges) {
+    SettingsModel model;
+    int changes = 0;
+    QObject::connect(&model, &SettingsModel::highlightedChanged, [&] { ++changes; });
+    model.setHighlighted(std::nullopt);
+    model.setHighlighted(SettingsAnchor::sounds);
+    model.setHighlighted(SettingsAnchor::sounds);
+    model.setHighlighted(SettingsAnchor::displays);
+    model.setHighlighted(std::nullopt);
+    EXPECT_EQ(changes, 3);
+    // A reveal never touches the flash itself.
+    model.reveal(SettingsAnchor::sounds);
+    EXPECT_EQ(model.highlighted(), std::nullopt);
+}
+
+TEST_F(SettingsModelTest, DisplaySwitchesWriteThroughThePolicyOnlyWhenChanged) {
+    store.set(IslandDisplayPolicy::hidesIdleStandInKey, true);
+    IslandDisplayPolicy policy(store, nullptr);
+    SettingsModel model;
+    model.attachDisplayPolicy(&policy);
+    EXPECT_TRUE(model.followsMainDisplay());  // on while nothing is stored
+    EXPECT_TRUE(model.hidesIdleStandIn());
+    EXPECT_FALSE(model.showsOnExternalWhenClosed());
+
+    int changes = 0;
+    QObject::connect(&model, &SettingsModel::displaySwitchesChanged, [&] { ++changes; });
+    model.setHidesIdleStandIn(true);
+    model.setFollowsMainDisplay(true);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(store.contains(IslandDisplayPolicy::followsMainDisplayKey));
+
+    model.setFollowsMainDisplay(false);
+    model.setShowsOnExternalWhenClosed(true);
+    model.setHidesIdleStandIn(false);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(store.value(IslandDisplayPolicy::followsMainDisplayKey), nlohmann::json(false));
+    EXPECT_EQ(store.value(IslandDisplayPolicy::showsOnExternalWhenClosedKey), nlohmann::json(true));
+    EXPECT_EQ(store.value(IslandDisplayPolicy::hidesIdleStandInKey), nlohmann::json(false));
+}
+
+TEST(SettingsVersionLabel, InstalledShowsTheVersionAndBuildElseTheDevelopmentLabel) {
+    EXPECT_EQ(SettingsModel::versionLabel(true, "2.0", std::nullopt), "v2.0");
+    EXPECT_EQ(SettingsModel::versionLabel(true, "2.0", std::string("7")), "v2.0 (7)");
+    EXPECT_EQ(SettingsModel::versionLabel(true, "2.0", std::string()), "v2.0");
+    EXPECT_EQ(SettingsModel::versionLabel(false, "2.0", std::string("7")), "dev (built from source)");
+    // A test program runs from the build folder, not installed.
+    EXPECT_EQ(SettingsModel::versionLabel(), "dev (built from source)");
 }
 
 }  // namespace

@@ -104,5 +104,28 @@ TEST(GlobalHotkey, RegistrationNumbersErrorsAndPresses) {
     EXPECT_EQ(orphan.lastError(), "Shift+Super+A is already used by another app. Pick a different shortcut.");
 }
 
+TEST(GlobalHotkey, GrabsAreGivenBackWhileSuspendedAndTakenAgainUnderTheirNumbers) {
+    FakeGrabber grabber;
+    HotkeyCenter center(&grabber);
+    GlobalHotkey first(&center), second(&center);
+    int presses = 0;
+    ASSERT_TRUE(first.registerHotkey({0, 0x1000}, [&] { ++presses; }));
+    center.suspendGrabs();
+    EXPECT_TRUE(grabber.held.empty());
+    // Registered while suspended: accepted, held only after the resume.
+    ASSERT_TRUE(second.registerHotkey({1, 0x800}, [&] { ++presses; }));
+    EXPECT_TRUE(grabber.held.empty());
+    center.resumeGrabs();
+    EXPECT_EQ(grabber.held.at(*first.id()), std::make_pair(0u, 0x1000u));
+    EXPECT_EQ(grabber.held.at(*second.id()), std::make_pair(1u, 0x800u));
+    grabber.onPress(*first.id());
+    EXPECT_EQ(presses, 1);
+    // Withdrawn while suspended: not taken again.
+    center.suspendGrabs();
+    second.unregister();
+    center.resumeGrabs();
+    EXPECT_EQ(grabber.held.size(), 1u);
+}
+
 }  // namespace
 }  // namespace corvane

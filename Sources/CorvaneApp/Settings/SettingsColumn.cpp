@@ -1,0 +1,224 @@
+#include "CorvaneApp/Settings/SettingsColumn.hpp"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "CorvaneApp/Settings/Look/LookLabels.hpp"
+#include "CorvaneApp/Settings/Look/LookPage.hpp"
+#include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Settings/SettingsPages.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+#include "Text/Text.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A search hit: the setting's title, its page's title at the trailing end; the whole row clicks.
+class HitRow final : public LookRow {
+public:
+    HitRow(SettingsAnchor anchor, std::function<void()> choose, QWidget* parent)
+        : LookRow(qs(corvane::title(anchor)), std::nullopt,
+                  new LookText(qs(corvane::title(pane(anchor))), 11, QFont::Normal, Theme::textTertiary()), parent),
+          choose_(std::move(choose)) {
+        Clickable::attach(this);
+        setAccessibleName(qs(corvane::title(anchor)));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && choose_) choose_();
+    }
+
+private:
+    std::function<void()> choose_;
+};
+
+class Ground final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::ground());
+    }
+};
+
+// Spaces and tabs only count as no search.
+bool isBlank(const QString& query) {
+    for (QChar c : query)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) return false;
+    return true;
+}
+
+}  // namespace
+
+SettingsSearchResults::SettingsSearchResults(const QString& query, const SettingsAvailability& available,
+                                             SettingsModel& model, std::function<void()> onChoose, QWidget* parent)
+    : QScrollArea(parent), model_(model), onChoose_(std::move(onChoose)) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* ground = new Ground();
+    auto* centre = new QHBoxLayout(ground);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(ground);
+    column->setMaximumWidth(LookPage::kMaxWidth);
+    centre->addWidget(column, 1);
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(24, 12, 24, 12);
+    rows->setSpacing(6);
+    hits_ = searchSettings(toStd(query), available);
+    for (SettingsAnchor anchor : hits_) {
+        auto* row = new HitRow(
+            anchor, [this, anchor] { choose(anchor); }, column);
+        rows->addWidget(row);
+        rows_.push_back(row);
+    }
+    if (hits_.empty()) {
+        emptyLine_ = qs(l10n::tr("Nothing called “%@”", {toStd(query)}));
+        rows->addSpacing(40);
+        auto* line = new LookText(emptyLine_, 12, QFont::Normal, Theme::textSecondary(), column);
+        line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        line->setObjectName(QStringLiteral("emptyResults"));
+        rows->addWidget(line);
+    }
+    rows->addStretch(1);
+    setWidget(ground);
+}
+
+void SettingsSearchResults::choose(SettingsAnchor anchor) {
+    model_.reveal(anchor);
+    if (onChoose_) onChoose_();
+}
+
+SettingsColumn::SettingsColumn(SettingsModel& model, const SettingsPageViews& pages,
+                               std::optional<std::string>& landedSerial,
+                               std::function<SettingsAvailability()> availability, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      pages_(pages),
+      landedSerial_(landedSerial),
+      availability_(std::move(availability)),
+      stack_(new QStackedWidget(this)),
+      landTimer_(new QTimer(this)),
+      flashTimer_(new QTimer(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->addWidget(stack_);
+    landTimer_->setSingleShot(true);
+    landTimer_->setInterval(kLandDelayMs);
+    flashTimer_->setSingleShot(true);
+    flashTimer_->setInterval(kFlashMs);
+    connect(landTimer_, &QTimer::timeout, this, &SettingsColumn::scrollAndFlash);
+    connect(flashTimer_, &QTimer::timeout, this, &SettingsColumn::endFlash);
+    connect(&model_, &SettingsModel::paneChanged, this, &SettingsColumn::rebuildPage);
+    connect(&model_, &SettingsModel::revealRequestChanged, this, [this] {
+        if (page_ && model_.revealRequest()) page_->openForReveal(model_.revealRequest()->anchor);
+        land();
+    });
+    rebuildPage();
+}
+
+void SettingsColumn::setQuery(const QString& query) {
+    if (query == query_ && (results_ || isBlank(query))) return;
+    query_ = query;
+    if (!isBlank(query_)) rebuildResults();
+    showCurrent();
+}
+
+bool SettingsColumn::showsResults() const { return !isBlank(query_); }
+
+void SettingsColumn::rebuildPage() {
+    QPointer<LookPage> old = page_;
+    page_ = pages_.make(pageView(model_.pane()), model_, stack_);
+    stack_->addWidget(page_);
+    if (old) {
+        stack_->removeWidget(old);
+        old->deleteLater();
+    }
+    if (model_.revealRequest()) page_->openForReveal(model_.revealRequest()->anchor);
+    showCurrent();
+}
+
+void SettingsColumn::rebuildResults() {
+    QPointer<SettingsSearchResults> old = results_;
+    SettingsAvailability available = availability_ ? availability_() : SettingsAvailability{};
+    results_ = new SettingsSearchResults(query_, available, model_, [this] {
+        query_.clear();
+        showCurrent();
+        emit chose();
+    });
+    stack_->addWidget(results_);
+    if (old) {
+        stack_->removeWidget(old);
+        old->deleteLater();
+    }
+}
+
+void SettingsColumn::showCurrent() {
+    if (showsResults() && results_)
+        stack_->setCurrentWidget(results_);
+    else if (page_)
+        stack_->setCurrentWidget(page_);
+}
+
+bool SettingsColumn::isLandingPending() const { return landTimer_->isActive(); }
+bool SettingsColumn::isFlashing() const { return flashTimer_->isActive(); }
+
+void SettingsColumn::land() {
+    const auto& request = model_.revealRequest();
+    if (!request || !isVisible()) return;
+    if (landedSerial_ == request->serial) return;
+    cancelLanding();
+    landedSerial_ = request->serial;
+    landing_ = request->anchor;
+    landTimer_->start();
+}
+
+void SettingsColumn::cancelLanding() {
+    landTimer_->stop();
+    landing_.reset();
+    if (flashTimer_->isActive()) {
+        flashTimer_->stop();
+        endFlash();
+    }
+}
+
+void SettingsColumn::scrollAndFlash() {
+    if (!landing_) return;
+    SettingsAnchor anchor = *landing_;
+    landing_.reset();
+    if (page_) page_->scrollToAnchor(anchor, true);
+    flashing_ = anchor;
+    model_.setHighlighted(anchor);
+    flashTimer_->start();
+}
+
+void SettingsColumn::endFlash() {
+    if (flashing_ && model_.highlighted() == flashing_) model_.setHighlighted(std::nullopt);
+    flashing_.reset();
+}
+
+void SettingsColumn::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    land();
+}
+
+void SettingsColumn::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    cancelLanding();
+}
+
+}  // namespace corvane

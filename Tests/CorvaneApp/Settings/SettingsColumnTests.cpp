@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <memory>
+
+#include "CorvaneApp/Settings/Look/LookPage.hpp"
+#include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/SettingsAnchorHighlight.hpp"
+#include "CorvaneApp/Settings/SettingsColumn.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Settings/SettingsPages.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using test::waitUntil;
+
+// A General page with many rows, so that a revealed setting far down has to be scrolled to, and a
+// Zeruv page with one row.
+LookPage* generalWithRows(SettingsModel& model, QWidget* parent) {
+    auto* page = new LookPage({QStringLiteral("General"), QStringLiteral("Rows"), {}}, true, false,
+                              {SettingsAnchor::diagnostics}, parent);
+    for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("Filler %1").arg(i), std::nullopt));
+    page->addRow(new SettingsAnchorHighlight(
+        SettingsAnchor::displays, new LookToggleRow(QStringLiteral("Show on the main display"), std::nullopt, true),
+        &model));
+    page->addRow(new SettingsAnchorHighlight(SettingsAnchor::sounds,
+                                             new LookRow(QStringLiteral("Sounds"), std::nullopt), &model));
+    for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("More filler %1").arg(i), std::nullopt));
+    page->addMore(new SettingsAnchorHighlight(SettingsAnchor::diagnostics,
+                                              new LookRow(QStringLiteral("Health"), std::nullopt), &model));
+    return page;
+}
+
+class SettingsColumnTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        pages.registerView(SettingsPageView::general, generalWithRows);
+        window = std::make_unique<QWidget>();
+        window->resize(600, 360);
+        column = new SettingsColumn(
+            model, pages, landed, [this] { return available; }, window.get());
+        column->resize(600, 360);
+        window->show();
+        ASSERT_TRUE(waitUntil([&] { return column->isVisible(); }));
+        QObject::connect(&model, &SettingsModel::highlightedChanged,
+                         [this] { flashes.push_back(model.highlighted()); });
+    }
+
+    SettingsAnchorHighlight* highlightOf(SettingsAnchor anchor) const {
+        return column->page() ? qobject_cast<SettingsAnchorHighlight*>(column->page()->anchorRow(anchor)) : nullptr;
+    }
+
+    SettingsModel model;
+    SettingsPageViews pages;
+    std::optional<std::string> landed;
+    SettingsAvailability available;
+    std::unique_ptr<QWidget> window;
+    SettingsColumn* column = nullptr;
+    std::vector<std::optional<SettingsAnchor>> flashes;
+};
+
+TEST_F(SettingsColumnTest, ShowsTheResultsOnlyForMoreThanBlanks) {
+    column->setQuery(QStringLiteral("  \t "));
+    EXPECT_FALSE(column->showsResults());
+    EXPECT_EQ(column->findChild<QStackedWidget*>()->currentWidget(), column->page());
+
+    column->setQuery(QStringLiteral(" clip "));
+    ASSERT_TRUE(column->showsResults());
+    ASSERT_TRUE(column->results());
+    EXPECT_EQ(column->findChild<QStackedWidget*>()->currentWidget(), column->results());
+    std::vector<std::string> titles;
+    for (LookRow* row : column->results()->rows()) titles.push_back(row->title().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Clipboard history", "Clipboard shortcut", "What it never remembers",
+                                                "Paste automatically"}));
+
+    column->setQuery(QStringLiteral(" qqq "));
+    EXPECT_TRUE(column->results()->hits().empty());
+    EXPECT_EQ(column->results()->emptyLine(), QStringLiteral("Nothing called “ qqq ”"));
+
+    column->setQuery(QStringLiteral("?!"));
+    EXPECT_TRUE(column->showsResults());
+    EXPECT_EQ(column->results()->emptyLine(), QStringLiteral("Nothing called “?!”"));
+
+    column->setQuery(QString());
+    EXPECT_EQ(column->findChild<QStackedWidget*>()->currentWidget(), column->page());
+}
+
+TEST_F(SettingsColumnTest, ChoosingAHitOpensItsPageScrollsAndFlashesItThenClears) {
+    model.setPane(SettingsPane::permissions);
+    int chosen = 0;
+    QObject::connect(column, &SettingsColumn::chose, [&] { ++chosen; });
+    column->setQuery(QStringLiteral("pantalla"));
+    ASSERT_FALSE(column->results()->hits().empty());
+    ASSERT_EQ(column->results()->hits().front(), SettingsAnchor::displays);
+    column->results()->choose(SettingsAnchor::displays);
+
+    EXPECT_EQ(chosen, 1);
+    EXPECT_FALSE(column->showsResults());
+    EXPECT_EQ(model.pane(), SettingsPane::general);
+    ASSERT_TRUE(model.revealRequest());
+    EXPECT_EQ(landed, model.revealRequest()->serial);
+    EXPECT_TRUE(column->isLandingPending());
+    EXPECT_EQ(model.highlighted(), std::nullopt);
+
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::displays; }));
+    SettingsAnchorHighlight* row = highlightOf(SettingsAnchor::displays);
+    ASSERT_TRUE(row);
+    EXPECT_DOUBLE_EQ(row->targetOpacity(), SettingsAnchorHighlight::kFillOpacity);
+    ASSERT_TRUE(waitUntil([&] { return row->fillOpacity() > 0.2; }));
+    // The row stands in the middle of the page now.
+    ASSERT_TRUE(waitUntil([&] { return !column->page()->isScrolling(); }));
+    EXPECT_GT(column->page()->verticalScrollBar()->value(), 0);
+    QPoint middle = row->mapTo(column->page()->viewport(), QPoint(0, row->height() / 2));
+    EXPECT_NEAR(middle.y(), column->page()->viewport()->height() / 2, 2);
+    auto save = [&](const char* name) {
+        QPixmap pixmap(column->size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        column->render(&pixmap);
+        pixmap.save(QString::fromStdString((test::screensFolder() / name).string()));
+        return pixmap.toImage();
+    };
+    // The accent shows just outside the row's left edge while it flashes, and not afterwards.
+    QPoint outside = row->mapTo(column, QPoint(-3, row->height() / 2)) * 2;
+    QColor flashing = save("settings-flash-on.png").pixelColor(outside);
+
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == std::nullopt; }));
+    ASSERT_TRUE(waitUntil([&] { return row->fillOpacity() < 0.001; }));
+    QColor after = save("settings-flash-off.png").pixelColor(outside);
+    EXPECT_NE(flashing, after);
+    EXPECT_EQ(after.rgb() & 0xffffff, Theme::ground().rgb() & 0xffffff);
+    EXPECT_EQ(flashes, (std::vector<std::optional<SettingsAnchor>>{SettingsAnchor::displays, std::nullopt}));
+}
+
+TEST_F(SettingsColumnTest, ANewerRequestCancelsALandingBeforeItsScroll) {
+    model.reveal(SettingsAnchor::displays);
+    model.reveal(SettingsAnchor::sounds);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::sounds; }));
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == std::nullopt; }));
+    // displays was never flashed.
+    EXPECT_EQ(flashes, (std::vector<std::optional<SettingsAnchor>>{SettingsAnchor::sounds, std::nullopt}));
+}
+
+TEST_F(SettingsColumnTest, ASecondRevealDuringAFlashClearsItAtOnceAndFlashesAgain) {
+    model.reveal(SettingsAnchor::sounds);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::sounds; }));
+    model.reveal(SettingsAnchor::sounds);
+    EXPECT_EQ(model.highlighted(), std::nullopt);
+    EXPECT_TRUE(column->isLandingPending());
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::sounds; }));
+    ASSERT_TRUE(waitUntil([&] { return !column->isFlashing(); }));
+    EXPECT_EQ(flashes, (std::vector<std::optional<SettingsAnchor>>{SettingsAnchor::sounds, std::nullopt,
+                                                                   SettingsAnchor::sounds, std::nullopt}));
+}
+
+TEST_F(SettingsColumnTest, ARequestIsLandedOncePerWindowAndAMissingRowStillFlashes) {
+    // A request raised while the column is hidden is landed when it shows; showing again does not
+    // land it twice.
+    window->hide();
+    model.reveal(SettingsAnchor::permissionAutomation);
+    EXPECT_FALSE(landed);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return landed == model.revealRequest()->serial; }));
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::permissionAutomation; }));
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == std::nullopt; }));
+    window->hide();
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return column->isVisible(); }));
+    EXPECT_FALSE(column->isLandingPending());
+    EXPECT_EQ(flashes.size(), 2u);
+}
+
+TEST_F(SettingsColumnTest, ARevealOfASettingInMoreOptionsOpensThem) {
+    ASSERT_TRUE(column->page()->moreButton());
+    EXPECT_FALSE(column->page()->moreOptionsOpen());
+    model.reveal(SettingsAnchor::sounds);
+    EXPECT_FALSE(column->page()->moreOptionsOpen());
+    model.reveal(SettingsAnchor::diagnostics);
+    EXPECT_TRUE(column->page()->moreOptionsOpen());
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::diagnostics; }));
+    // Closed by the person, opened again by the next reveal.
+    column->page()->setMoreOptionsOpen(false);
+    model.reveal(SettingsAnchor::diagnostics);
+    EXPECT_TRUE(column->page()->moreOptionsOpen());
+}
+
+TEST_F(SettingsColumnTest, FoldedPagesShowTheirHoldersView) {
+    for (auto [pane, title] :
+         std::vector<std::pair<SettingsPane, std::string>>{{SettingsPane::policy, "Agents"},
+                                                           {SettingsPane::widgets, "The notch"},
+                                                           {SettingsPane::shelf, "The notch"},
+                                                           {SettingsPane::privacy, "General"},
+                                                           {SettingsPane::voice, "Voice"},
+                                                           {SettingsPane::permissions, "Permissions"},
+                                                           {SettingsPane::clipboard, "Clipboard"}}) {
+        SCOPED_TRACE(title);
+        model.setPane(pane);
+        EXPECT_EQ(column->page()->header()->title().toStdString(), title);
+    }
+    // A page not built yet shows only its header.
+    model.setPane(SettingsPane::agents);
+    EXPECT_FALSE(column->page()->moreButton());
+    EXPECT_EQ(column->page()->header()->learnMore()->pages(), std::vector<FeaturePage>{FeaturePage::codingAgents});
+}
+
+}  // namespace
+}  // namespace corvane
