@@ -73,6 +73,7 @@ public:
 
     void setText(const QString& text);
     QString text() const { return text_; }
+    const QFont& textFont() const { return font_; }
     void setTint(const QColor& tint);
     void setMinimumLineHeight(int height);
     // One line centred in the label's width instead of at its leading edge.
