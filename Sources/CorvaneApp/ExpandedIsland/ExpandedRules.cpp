@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Foundation/AgentKind.hpp"
+#include "Island/CompactIsland.hpp"
 #include "SessionTexts/AgentsConnection.hpp"
 #include "Text/Localization.hpp"
 

@@ -34,6 +34,10 @@
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
+#include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
+#include "Platform/Applications/ProcessApplication.hpp"
+#include "Platform/PowerSources/PowerSources.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
@@ -338,6 +342,26 @@ void AppDelegate::makeWidgets() {
     calendar.firstSteps = firstSteps_.get();
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
+    // The battery reads the power sources from launch on; the stats card samples while it is on.
+    powerSources_ = PowerSources::system();
+    systemClock_ = IslandClock::eventLoop(this);
+    battery_ = std::make_unique<BatteryWidgetModel>(*powerSources_, defaults, *systemClock_);
+    battery_->start();
+    models.batteryEnabled = [battery = battery_.get()] { return battery->isEnabled(); };
+    InstalledApplications* installed = installedApplications_.get();
+    systemStats_ = std::make_unique<SystemStatsWidgetModel>(defaults, *systemClock_, [installed] {
+        SystemReader::Sources sources;
+        sources.application = [installed](int32_t pid, const std::string&) -> std::optional<ProcessApp> {
+            if (!installed) return std::nullopt;
+            const auto app = applicationOfProcess(pid, *installed);
+            if (!app || app->kind == ProcessApplicationKind::executable) return std::nullopt;
+            return ProcessApp{app->id, app->name(), app->installed ? app->installed->icon : std::string()};
+        };
+        return std::make_unique<SystemReader>(std::move(sources));
+    });
+    systemStats_->sample();
+    systemStats_->reschedule();
+    models.system = std::make_shared<SystemStatsWidget>(*systemStats_);
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 
@@ -375,6 +399,8 @@ void AppDelegate::makeIsland() {
     services.environment.firstSteps = firstSteps_.get();
     services.environment.media = media_.get();
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
+    services.environment.battery = battery_.get();
+    services.environment.systemStats = systemStats_.get();
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();
