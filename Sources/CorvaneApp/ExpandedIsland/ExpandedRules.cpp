@@ -124,9 +124,12 @@ bool BatteryLook::isLow(const BatteryState& state) { return state.percentage <= 
 
 std::optional<std::string_view> BatteryLook::mark(const BatteryState& state) {
     switch (BatteryReading::mark(state.isCharging, state.isPluggedIn, state.isCharged)) {
-        case BatteryReading::Mark::charging: return "bolt.fill";
-        case BatteryReading::Mark::holding: return "powerplug.fill";
-        case BatteryReading::Mark::none: break;
+        case BatteryReading::Mark::charging:
+            return "bolt.fill";
+        case BatteryReading::Mark::holding:
+            return "powerplug.fill";
+        case BatteryReading::Mark::none:
+            break;
     }
     return std::nullopt;
 }

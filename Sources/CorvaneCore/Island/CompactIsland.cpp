@@ -232,7 +232,8 @@ std::string BatteryReading::status(int64_t percentage, bool isCharging, bool isP
     const long long p = percentage;
     if (isCharged) return l10n::tr("Battery %lld%%, fully charged", {p});
     if (isCharging) {
-        if (auto left = duration(minutesRemaining)) return l10n::tr("Battery %lld%%, charging, %@ until full", {p, *left});
+        if (auto left = duration(minutesRemaining))
+            return l10n::tr("Battery %lld%%, charging, %@ until full", {p, *left});
         return l10n::tr("Battery %lld%%, charging, calculating time until full", {p});
     }
     if (isPluggedIn) return l10n::tr("Battery %lld%%, %@", {p, holding()});

@@ -27,17 +27,16 @@ constexpr uint32_t kFullyCharged = 4;
 int64_t minutes(qlonglong seconds) { return seconds > 0 ? int64_t(seconds / 60) : -1; }
 
 class UPowerSources final : public PowerSources {
-    Q_OBJECT
 public:
     explicit UPowerSources(const QDBusConnection& bus) : bus_(bus) {
         const auto notify = [this] { emit changed(); };
         for (const QString& path : {kDisplayDevice, kPath})
             bus_.connect(kService, path, kProperties, QStringLiteral("PropertiesChanged"), this,
-                         SLOT(propertiesChanged()));
+                         SLOT(announceChange()));
         bus_.connect(kService, kPath, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("DeviceAdded"), this,
-                     SLOT(propertiesChanged()));
+                     SLOT(announceChange()));
         bus_.connect(kService, kPath, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("DeviceRemoved"), this,
-                     SLOT(propertiesChanged()));
+                     SLOT(announceChange()));
         auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, notify);
     }
@@ -61,9 +60,6 @@ public:
         description["Time to Empty"] = minutes(device->value(QStringLiteral("TimeToEmpty")).toLongLong());
         return description;
     }
-
-private slots:
-    void propertiesChanged() { emit changed(); }
 
 private:
     std::optional<QVariantMap> properties(const QString& path, const QString& interface) const {
@@ -147,8 +143,7 @@ std::unique_ptr<PowerSources> PowerSources::system() {
     if (bus.isConnected() && bus.interface()) {
         const auto running = bus.interface()->isServiceRegistered(kService);
         const auto activatable = bus.interface()->activatableServiceNames();
-        if ((running.isValid() && running.value()) ||
-            (activatable.isValid() && activatable.value().contains(kService)))
+        if ((running.isValid() && running.value()) || (activatable.isValid() && activatable.value().contains(kService)))
             return upower(bus);
     }
     return powerSupplyFolder();
@@ -156,4 +151,3 @@ std::unique_ptr<PowerSources> PowerSources::system() {
 
 }  // namespace corvane
 
-#include "PowerSources.moc"

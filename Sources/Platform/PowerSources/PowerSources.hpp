@@ -37,6 +37,10 @@ public:
 
 signals:
     void changed();
+
+protected slots:
+    // For backends that hear of changes through a string-named connection (D-Bus signals).
+    void announceChange() { emit changed(); }
 };
 
 }  // namespace corvane

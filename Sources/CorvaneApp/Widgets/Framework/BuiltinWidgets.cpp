@@ -181,14 +181,14 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     if (models.batteryEnabled)
         widgets.push_back(std::make_shared<BatteryWidget>(models.batteryEnabled));
     else
-        widgets.push_back(described({"battery", "Battery", IslandTab::home, WidgetColumn::full,
-                                     WidgetPlacement::topBar, true, toggle("widget.battery.enabled", true)}));
+        widgets.push_back(described({"battery", "Battery", IslandTab::home, WidgetColumn::full, WidgetPlacement::topBar,
+                                     true, toggle("widget.battery.enabled", true)}));
     if (models.system)
         widgets.push_back(models.system);
     else
-        widgets.push_back(described({"system", "System (CPU, GPU & Memory)", IslandTab::dashboard,
-                                     WidgetColumn::trailing, WidgetPlacement::panel, true,
-                                     toggle("widget.system.enabled", false)}));
+        widgets.push_back(
+            described({"system", "System (CPU, GPU & Memory)", IslandTab::dashboard, WidgetColumn::trailing,
+                       WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
     widgets.push_back(described(
         {"tray", "Shelf", IslandTab::shelf, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
     widgets.push_back(described({"clipboard", "Clipboard history", IslandTab::clipboard, WidgetColumn::full,

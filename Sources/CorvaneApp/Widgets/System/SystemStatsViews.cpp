@@ -80,7 +80,8 @@ void LoadRing::describe() {
         return;
     }
     setToolTip(qs(l10n::tr("%@: %@ · %@", {label_.toStdString(), centreText().toStdString(), detail_.toStdString()})));
-    setAccessibleDescription(qs(l10n::tr("%lld percent, %@", {(long long)std::round(target()), detail_.toStdString()})));
+    setAccessibleDescription(
+        qs(l10n::tr("%lld percent, %@", {(long long)std::round(target()), detail_.toStdString()})));
 }
 
 QColor LoadRing::cpuTint(double percent) {
@@ -168,8 +169,7 @@ CPUByAppView::CPUByAppView(CPUByApp apps, double room, QWidget* parent) : QWidge
     }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QStringList spoken;
-    for (const Row& row : rows_)
-        spoken << qs(l10n::tr("%@, %lld% of CPU", {row.name, (long long)row.percent}));
+    for (const Row& row : rows_) spoken << qs(l10n::tr("%@, %lld%% of CPU", {row.name, (long long)row.percent}));
     setAccessibleName(qs(l10n::tr("Busiest apps")));
     setAccessibleDescription(note_ ? *note_ : spoken.join(QStringLiteral("; ")));
     setVisible(shows_);
@@ -207,9 +207,9 @@ void CPUByAppView::paintEvent(QPaintEvent*) {
             const QImage image = ProcessGroupIcon::image(*group);
             if (!image.isNull()) {
                 QSizeF size = QSizeF(image.size()).scaled(icon, icon, Qt::KeepAspectRatio);
-                painter.drawImage(QRectF(0 + (icon - size.width()) / 2, y + (rowH - size.height()) / 2, size.width(),
-                                         size.height()),
-                                  image);
+                painter.drawImage(
+                    QRectF(0 + (icon - size.width()) / 2, y + (rowH - size.height()) / 2, size.width(), size.height()),
+                    image);
             }
         }
         const QFont percentFont = Theme::scaledFont(10, QFont::Medium);
@@ -309,8 +309,8 @@ std::vector<RingValues> ringValues(const std::optional<SystemStats>& stats) {
 }
 }  // namespace
 
-SystemStatsContent::SystemStatsContent(std::optional<SystemStats> stats, CPUByApp apps, double room,
-                                       bool reduceMotion, QWidget* parent)
+SystemStatsContent::SystemStatsContent(std::optional<SystemStats> stats, CPUByApp apps, double room, bool reduceMotion,
+                                       QWidget* parent)
     : QWidget(parent) {
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);

@@ -70,8 +70,7 @@ void SystemStatsWidgetModel::apply(const SystemReader::Reading& reading) {
     const auto oldStats = stats_;
     const CPUByApp oldApps = cpuByApp_;
     if (reading.cpu && reading.memory) {
-        SystemStats next{reading.cpu->percent, reading.memory->percent, reading.memory->usedGB,
-                         reading.memory->totalGB,
+        SystemStats next{reading.cpu->percent, reading.memory->percent, reading.memory->usedGB, reading.memory->totalGB,
                          reading.gpu ? std::optional<double>(reading.gpu->percent) : std::nullopt};
         if (stats_ != next) stats_ = next;
         if (panelVisible_) {

@@ -25,8 +25,11 @@ using namespace std::chrono_literals;
 using Description = PowerSources::Description;
 
 Description onBattery(int64_t percent, int64_t minutes) {
-    return {{"Current Capacity", percent}, {"Max Capacity", int64_t(100)}, {"Is Charging", false},
-            {"Is Charged", false},         {"Power Source State", std::string("Battery Power")},
+    return {{"Current Capacity", percent},
+            {"Max Capacity", int64_t(100)},
+            {"Is Charging", false},
+            {"Is Charged", false},
+            {"Power Source State", std::string("Battery Power")},
             {"Time to Empty", minutes}};
 }
 
@@ -71,7 +74,8 @@ TEST(BatteryReadingTests, StatusLinesMarksAndLevels) {
         {{40, false, false, false, 121}, "Battery 40%, 2 hours 1 minute left", Mark::none},
         {{40, false, false, false, 60}, "Battery 40%, 1 hour left", Mark::none},
         {{40, false, false, false, 1}, "Battery 40%, 1 minute left", Mark::none},
-        {{80, false, false, true, {}}, "Battery 80%, plugged in, holding the charge to protect the battery",
+        {{80, false, false, true, {}},
+         "Battery 80%, plugged in, holding the charge to protect the battery",
          Mark::holding},
         {{100, true, true, true, {}}, "Battery 100%, fully charged", Mark::charging},
         {{100, false, true, true, {}}, "Battery 100%, fully charged", Mark::none},
@@ -226,9 +230,9 @@ TEST_F(BatteryUPowerTest, FollowsTheDisplayDevice) {
     EXPECT_EQ(BatteryLook::mark(*model->state()), "bolt.fill");
 
     ASSERT_TRUE(display({{QStringLiteral("State"), QVariant::fromValue(uint(5))}}));
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return status() == "Battery 46%, plugged in, holding the charge to protect the battery"; }))
-        << status();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return status() == "Battery 46%, plugged in, holding the charge to protect the battery";
+    })) << status();
     EXPECT_EQ(BatteryLook::mark(*model->state()), "powerplug.fill");
 
     ASSERT_TRUE(onBatteryPower(true));

@@ -38,8 +38,8 @@ protected:
     // Reading n: the host did 10 n busy ticks of 100, yes used n seconds.
     void setCounters(int n) {
         write(root() / "proc/stat", "cpu  " + std::to_string(10 * n) + " 0 0 " + std::to_string(90 * n) + "\n");
-        write(root() / "proc/100/stat", "100 (yes) R 1 100 100 0 -1 0 0 0 0 0 " + std::to_string(100 * n) +
-                                            " 0 0 0 20 0 1 0 10 1000 10 0\n");
+        write(root() / "proc/100/stat",
+              "100 (yes) R 1 100 100 0 -1 0 0 0 0 0 " + std::to_string(100 * n) + " 0 0 0 20 0 1 0 10 1000 10 0\n");
     }
     std::unique_ptr<SystemStatsWidgetModel> makeModel() {
         auto model = std::make_unique<SystemStatsWidgetModel>(*defaults, clock, [this] {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Wait.hpp"
-#include "CorvaneApp/Widgets/WidgetPictures.hpp"
 
 namespace corvane {
 namespace {
@@ -15,10 +15,10 @@ constexpr double kEverywhere = std::numeric_limits<double>::infinity();
 ProcessGroup app(const char* name) { return {ProcessGroup::Kind::app, name, std::nullopt, std::nullopt}; }
 
 CPUBreakdown busy() {
-    return CPUBreakdownRanker().rank(
-        {{app("Editor"), 14.2}, {ProcessGroup{ProcessGroup::Kind::program, "node", {}, {}}, 4.1},
-         {ProcessGroup::spotlight(), 2.3}},
-        23.6);
+    return CPUBreakdownRanker().rank({{app("Editor"), 14.2},
+                                      {ProcessGroup{ProcessGroup::Kind::program, "node", {}, {}}, 4.1},
+                                      {ProcessGroup::spotlight(), 2.3}},
+                                     23.6);
 }
 
 void settle(const SystemStatsContent& card) {
@@ -75,8 +75,8 @@ TEST(SystemStatsViewsTests, TintsAtTheirLimits) {
 }
 
 TEST(SystemStatsViewsTests, NoGraphicsFigureLeavesTwoRings) {
-    auto* view = new SystemStatsContent(SystemStats{0, 100, 16, 16, std::nullopt}, CPUByApp{CPUBreakdown{0.5, {}}}, kEverywhere,
-                            true);
+    auto* view = new SystemStatsContent(SystemStats{0, 100, 16, 16, std::nullopt}, CPUByApp{CPUBreakdown{0.5, {}}},
+                                        kEverywhere, true);
     test::PictureHost host(view, 300);
     SystemStatsContent& card = *view;
     settle(card);
@@ -125,7 +125,8 @@ TEST(SystemStatsViewsTests, RowsFitTheRoom) {
 
 TEST(SystemStatsViewsTests, IconCacheHoldsSixtyFour) {
     int filled = 0;
-    while (ProcessGroupIcon::cachedCount() < 64) ProcessGroupIcon::image(app(("Icon" + std::to_string(filled++)).c_str()));
+    while (ProcessGroupIcon::cachedCount() < 64)
+        ProcessGroupIcon::image(app(("Icon" + std::to_string(filled++)).c_str()));
     ASSERT_GT(filled, 0);
     const std::string last = "Icon" + std::to_string(filled - 1);
     EXPECT_FALSE(ProcessGroupIcon::image(app(last.c_str())).isNull());
