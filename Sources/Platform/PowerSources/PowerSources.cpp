@@ -150,4 +150,3 @@ std::unique_ptr<PowerSources> PowerSources::system() {
 }
 
 }  // namespace corvane
-
