@@ -172,7 +172,6 @@ CPUByAppView::CPUByAppView(CPUByApp apps, double room, QWidget* parent) : QWidge
     for (const Row& row : rows_) spoken << qs(l10n::tr("%@, %lld%% of CPU", {row.name, (long long)row.percent}));
     setAccessibleName(qs(l10n::tr("Busiest apps")));
     setAccessibleDescription(note_ ? *note_ : spoken.join(QStringLiteral("; ")));
-    setVisible(shows_);
 }
 
 QSize CPUByAppView::sizeHint() const {
@@ -326,11 +325,20 @@ SystemStatsContent::SystemStatsContent(std::optional<SystemStats> stats, CPUByAp
         row->addWidget(ring, 1, Qt::AlignTop);
     }
     column->addLayout(row);
-    apps_ = new CPUByAppView(std::move(apps), room);
+    apps_ = new CPUByAppView(std::move(apps), room, inner);
     column->addWidget(apps_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(CardSurroundings::homeCard(inner));
+}
+
+// The busy list grew or shrank: every layout up to the island measures the card again.
+void SystemStatsContent::refit() {
+    for (QWidget* widget = apps_; widget; widget = widget->parentWidget()) {
+        if (widget->layout()) widget->layout()->invalidate();
+        widget->updateGeometry();
+        if (widget->isWindow()) break;
+    }
 }
 
 SystemStatsSectionView::SystemStatsSectionView(SystemStatsWidgetModel& model, QWidget* parent)
@@ -357,11 +365,13 @@ void SystemStatsSectionView::rebuild() {
             for (size_t i = 0; i < values.size(); ++i)
                 content_->rings()[i]->setReading(values[i].percent, values[i].tint, values[i].detail);
             auto* old = content_->apps();
-            auto* fresh = new CPUByAppView(shownApps_, room);
+            auto* fresh = new CPUByAppView(shownApps_, room, old->parentWidget());
             old->parentWidget()->layout()->replaceWidget(old, fresh);
+            old->hide();
             old->deleteLater();
+            fresh->show();
             content_->replaceApps(fresh);
-            updateGeometry();
+            content_->refit();
             return;
         }
         layout_->removeWidget(content_);

@@ -100,6 +100,7 @@ public:
     const std::vector<LoadRing*>& rings() const { return rings_; }
     CPUByAppView* apps() const { return apps_; }
     void replaceApps(CPUByAppView* apps) { apps_ = apps; }
+    void refit();
 
 private:
     std::vector<LoadRing*> rings_;
