@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Foundation/AgentKind.hpp"
+#include "Island/CompactIsland.hpp"
 #include "SessionTexts/AgentsConnection.hpp"
 #include "Text/Localization.hpp"
 
@@ -117,20 +118,25 @@ std::string_view tabSymbol(IslandTab tab) {
     return {};
 }
 
-std::string_view BatteryLook::levelSymbol(int percentage) {
-    if (percentage < 13) return "battery.0";
-    if (percentage <= 37) return "battery.25";
-    if (percentage <= 62) return "battery.50";
-    if (percentage <= 87) return "battery.75";
-    return "battery.100";
-}
+std::string_view BatteryLook::levelSymbol(int percentage) { return BatteryReading::levelSymbol(percentage); }
 
 bool BatteryLook::isLow(const BatteryState& state) { return state.percentage <= lowMark && !state.isPluggedIn; }
 
 std::optional<std::string_view> BatteryLook::mark(const BatteryState& state) {
-    if (state.isCharging) return "bolt.fill";
-    if (state.isPluggedIn && !state.isCharged) return "powerplug.fill";
+    switch (BatteryReading::mark(state.isCharging, state.isPluggedIn, state.isCharged)) {
+        case BatteryReading::Mark::charging:
+            return "bolt.fill";
+        case BatteryReading::Mark::holding:
+            return "powerplug.fill";
+        case BatteryReading::Mark::none:
+            break;
+    }
     return std::nullopt;
+}
+
+std::string BatteryLook::status(const BatteryState& state) {
+    return BatteryReading::status(state.percentage, state.isCharging, state.isPluggedIn, state.isCharged,
+                                  state.minutesRemaining);
 }
 
 std::string recordingWord(bool isListening) { return isListening ? l10n::tr("Recording") : l10n::tr("Tidying"); }

@@ -107,6 +107,8 @@ struct BatteryLook {
     // Low on battery power only: on the charger a small charge is no warning.
     static bool isLow(const BatteryState& state);
     static std::optional<std::string_view> mark(const BatteryState& state);
+    // The spoken status line, also the gutter's tooltip.
+    static std::string status(const BatteryState& state);
 };
 
 // The recording badge's word: recording while listening, tidying while the transcript is cleaned.

@@ -334,6 +334,8 @@ void IslandExpandedView::rebuild() {
     inputs.onOpenSettings = sources_.onOpenSettings;
     topBar_->setFixedSize(int(std::lround(screen_.panelWidth)), int(PanelHeights::topBar(screen_.notchHeight)));
     topBar_->setReduceMotion(reduceMotion());
+    topBar_->setBattery(sources_.battery ? sources_.battery() : std::nullopt,
+                        !sources_.showsBatteryPercentage || sources_.showsBatteryPercentage());
     IslandEnvironment::setReducesMotion(this, reduceMotion());
     topBar_->setSessionCount(sessions);
     topBar_->setInputs(std::move(inputs));

@@ -48,6 +48,9 @@ struct ExpandedIslandSources {
     // The buttons of the system rail, for the arrange mode's rail editor; when absent the editor
     // takes them from the widget that carries the rail.
     SystemControlsModel* controls = nullptr;
+    // The battery beside the notch, and whether its percentage shows; without a reading no gutter.
+    std::function<std::optional<BatteryState>()> battery;
+    std::function<bool()> showsBatteryPercentage;
     // Builds the quick prompt bar drawn at the foot of the agents tab; without it none is drawn.
     std::function<QWidget*(QWidget* parent)> promptBar;
 };

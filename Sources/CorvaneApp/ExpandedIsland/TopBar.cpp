@@ -198,7 +198,7 @@ void RecordingBadge::paintEvent(QPaintEvent*) {
 
 BatteryGutterView::BatteryGutterView(BatteryState state, bool showsPercentage, QWidget* parent)
     : QWidget(parent), state_(state), showsPercentage_(showsPercentage) {
-    setAccessibleName(QString::number(state.percentage) + QStringLiteral("%"));
+    setAccessibleName(QString::fromStdString(BatteryLook::status(state)));
     setToolTip(accessibleName());
     resize(sizeHint());
 }
@@ -300,6 +300,7 @@ void IslandTopBar::setDictation(DictationActivity dictation) {
 }
 
 void IslandTopBar::setBattery(std::optional<BatteryState> state, bool showsPercentage) {
+    if (state == batteryState_ && showsPercentage == showsPercentage_) return;
     batteryState_ = state;
     showsPercentage_ = showsPercentage;
     rebuild();

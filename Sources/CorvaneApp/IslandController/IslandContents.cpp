@@ -118,6 +118,13 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
         if (self && self->env_.model) self->env_.model->clearAllSessions();
     };
     open.moments = services_.moments;
+    open.battery = [self]() -> std::optional<BatteryState> {
+        if (!self || !self->env_.battery) return std::nullopt;
+        return self->env_.battery->gutter();
+    };
+    open.showsBatteryPercentage = [self] {
+        return !self || !self->env_.appearance || self->env_.appearance->showsBatteryPercentage();
+    };
     if (env_.model)
         open.promptBar = [self](QWidget* parent) -> QWidget* {
             if (!self || !self->env_.model) return nullptr;

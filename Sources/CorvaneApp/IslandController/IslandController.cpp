@@ -149,7 +149,7 @@ IslandController::~IslandController() {
     // The models outlive the controller: no callback of theirs may reach it any more.
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.media, env_.calendar, env_.battery, env_.systemControls, env_.shelf, env_.agents, env_.repository,
-             env_.registry, env_.audioOutput, env_.sound, env_.callNotes})
+             env_.registry, env_.audioOutput, env_.sound, env_.callNotes, env_.systemStats})
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
     if (env_.calendar) env_.calendar->onNavigateAway = nullptr;
@@ -244,7 +244,7 @@ void IslandController::wireModels() {
     };
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.shelf, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
-             env_.audioOutput, env_.registry, env_.sound, env_.callNotes})
+             env_.audioOutput, env_.registry, env_.sound, env_.callNotes, env_.systemStats})
         if (neighbour) neighbour->onChange = reapply;
     if (env_.calendar)
         env_.calendar->onNavigateAway = [self] {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/DropPocketValues.hpp"
 #include "Island/IslandNeighbours.hpp"
@@ -56,6 +57,8 @@ struct IslandBattery : IslandNeighbour {
         std::optional<int64_t> minutesRemaining;
     };
     virtual std::optional<Reading> reading() const = 0;
+    // The reading as the top bar's battery gutter draws it; none hides the gutter.
+    virtual std::optional<BatteryState> gutter() const { return std::nullopt; }
 };
 
 struct IslandSystemControls : IslandNeighbour {

@@ -69,6 +69,8 @@ bool FullScreenFront::playsVideo() {
     std::vector<VideoInFront::ScreenLock> locks;
     for (const Inhibitor& inhibitor : *list) {
         pid_t holder = inhibitor.pid;
+        // Corvane's own locks keep the machine awake for the person, not for a video.
+        if (holder > 0 && holder == ownProcess_) continue;
         if (holder <= 0) {
             // The session manager names no process: its lock counts only when it names the
             // front application, and then as held by the front process.

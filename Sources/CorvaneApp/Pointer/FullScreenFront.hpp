@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <QRect>
 #include <functional>
@@ -38,6 +39,8 @@ public:
     bool trusted() const { return trusted_; }
     void setInhibitors(InhibitorSource source) { inhibitors_ = std::move(source); }
     void setParentOf(ParentOf parentOf) { parentOf_ = std::move(parentOf); }
+    // The process whose own idle locks never count (keep awake holds one): this program's.
+    void setOwnProcess(pid_t pid) { ownProcess_ = pid; }
     void setTrusted(bool trusted) { trusted_ = trusted; }
 
     bool frontIsUs();
@@ -74,6 +77,7 @@ private:
     DesktopPointer* desktop_;
     InhibitorSource inhibitors_;
     ParentOf parentOf_;
+    pid_t ownProcess_ = ::getpid();
     bool trusted_ = true;
 };
 

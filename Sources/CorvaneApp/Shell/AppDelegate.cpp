@@ -47,6 +47,7 @@
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
+#include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
@@ -55,6 +56,7 @@
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/MediaViews/ArtworkPictures.hpp"
 #include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
+#include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -68,10 +70,12 @@
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
+#include "Platform/Applications/ProcessApplication.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
+#include "Platform/PowerSources/PowerSources.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Socket/SocketPath.hpp"
@@ -373,6 +377,26 @@ void AppDelegate::makeWidgets() {
     calendar.firstSteps = firstSteps_.get();
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
+    // The battery reads the power sources from launch on; the stats card samples while it is on.
+    powerSources_ = PowerSources::system();
+    systemClock_ = IslandClock::eventLoop(this);
+    battery_ = std::make_unique<BatteryWidgetModel>(*powerSources_, defaults, *systemClock_);
+    battery_->start();
+    models.batteryEnabled = [battery = battery_.get()] { return battery->isEnabled(); };
+    InstalledApplications* installed = installedApplications_.get();
+    systemStats_ = std::make_unique<SystemStatsWidgetModel>(defaults, *systemClock_, [installed] {
+        SystemReader::Sources sources;
+        sources.application = [installed](int32_t pid, const std::string&) -> std::optional<ProcessApp> {
+            if (!installed) return std::nullopt;
+            const auto app = applicationOfProcess(pid, *installed);
+            if (!app || app->kind == ProcessApplicationKind::executable) return std::nullopt;
+            return ProcessApp{app->id, app->name(), app->installed ? app->installed->icon : std::string()};
+        };
+        return std::make_unique<SystemReader>(std::move(sources));
+    });
+    systemStats_->sample();
+    systemStats_->reschedule();
+    models.system = std::make_shared<SystemStatsWidget>(*systemStats_);
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 
@@ -418,6 +442,8 @@ void AppDelegate::makeIsland() {
         return pictures->picture(url);
     };
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
+    services.environment.battery = battery_.get();
+    services.environment.systemStats = systemStats_.get();
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();

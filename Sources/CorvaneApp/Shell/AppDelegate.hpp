@@ -63,6 +63,10 @@ class WindowMover;
 // It also answers a later launch (come forward, or take its links), a quit, and the last moment
 // before the process ends. Main thread only; made once by the process entry after the
 // QApplication.
+class PowerSources;
+class BatteryWidgetModel;
+class SystemStatsWidgetModel;
+
 class AppDelegate final : public QObject {
 public:
     // Every part keeps its settings in `defaults`.
@@ -197,6 +201,11 @@ private:
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
     std::unique_ptr<CalendarParts> calendar_;
+    // The battery beside the notch and the system stats card, from launch on.
+    std::unique_ptr<PowerSources> powerSources_;
+    std::unique_ptr<IslandClock> systemClock_;
+    std::unique_ptr<BatteryWidgetModel> battery_;
+    std::unique_ptr<SystemStatsWidgetModel> systemStats_;
     // Window layouts: their own window connection and mover, the one model with its hot keys, the
     // tray submenu, and the strip under the island with the desktop pointer it listens to.
     std::unique_ptr<WindowSystem> layoutWindows_;

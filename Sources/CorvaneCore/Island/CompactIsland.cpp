@@ -227,4 +227,37 @@ std::optional<std::string> BatteryReading::remaining(std::optional<int64_t> minu
     return l10n::tr("%@ left", {*text});
 }
 
+std::string BatteryReading::status(int64_t percentage, bool isCharging, bool isPluggedIn, bool isCharged,
+                                   std::optional<int64_t> minutesRemaining) {
+    const long long p = percentage;
+    if (isCharged) return l10n::tr("Battery %lld%%, fully charged", {p});
+    if (isCharging) {
+        if (auto left = duration(minutesRemaining))
+            return l10n::tr("Battery %lld%%, charging, %@ until full", {p, *left});
+        return l10n::tr("Battery %lld%%, charging, calculating time until full", {p});
+    }
+    if (isPluggedIn) return l10n::tr("Battery %lld%%, %@", {p, holding()});
+    if (auto left = remaining(minutesRemaining)) return l10n::tr("Battery %lld%%, %@", {p, *left});
+    return l10n::tr("Battery %lld%%, calculating time left", {p});
+}
+
+BatteryReading::Mark BatteryReading::mark(bool isCharging, bool isPluggedIn, bool isCharged) {
+    if (isCharging) return Mark::charging;
+    if (isPluggedIn && !isCharged) return Mark::holding;
+    return Mark::none;
+}
+
+std::string_view BatteryReading::levelSymbol(int64_t percentage) {
+    if (percentage < 13) return "battery.0";
+    if (percentage <= 37) return "battery.25";
+    if (percentage <= 62) return "battery.50";
+    if (percentage <= 87) return "battery.75";
+    return "battery.100";
+}
+
+const std::string& BatteryReading::holding() {
+    static const std::string text = l10n::tr("plugged in, holding the charge to protect the battery");
+    return text;
+}
+
 }  // namespace corvane

@@ -164,11 +164,23 @@ struct CompactIsland {
     static bool showsMeeting(const CompactIslandInput& input);
 };
 
-// The battery's time-left texts the compact island speaks ("2 hours 5 minutes left").
+// One battery reading in words and symbols: the spoken status line of the top bar's battery, the
+// time-left texts the compact island speaks ("2 hours 5 minutes left"), the charge mark and the
+// level symbol.
 struct BatteryReading {
     BatteryReading() = delete;
+    // Charging; or plugged in and holding the charge below full instead of charging.
+    enum class Mark { none, charging, holding };
+
+    static std::string status(int64_t percentage, bool isCharging, bool isPluggedIn, bool isCharged,
+                              std::optional<int64_t> minutesRemaining);
     static std::optional<std::string> duration(std::optional<int64_t> minutes);
     static std::optional<std::string> remaining(std::optional<int64_t> minutes);
+    static Mark mark(bool isCharging, bool isPluggedIn, bool isCharged);
+    // "battery.0" … "battery.100".
+    static std::string_view levelSymbol(int64_t percentage);
+    // "plugged in, holding the charge to protect the battery".
+    static const std::string& holding();
 };
 
 }  // namespace corvane

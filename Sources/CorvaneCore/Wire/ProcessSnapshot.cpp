@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -43,7 +44,7 @@ std::optional<ProcessSnapshot::StatFields> ProcessSnapshot::parseStat(std::strin
     std::vector<std::string_view> fields;
     std::string_view rest = stat.substr(close + 1);
     size_t at = 0;
-    while (fields.size() < 5 && at < rest.size()) {
+    while (fields.size() < 20 && at < rest.size()) {
         while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\n')) ++at;
         size_t end = at;
         while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
@@ -53,8 +54,20 @@ std::optional<ProcessSnapshot::StatFields> ProcessSnapshot::parseStat(std::strin
     if (fields.size() < 5) return std::nullopt;  // state ppid pgrp session tty_nr
     auto ppid = parseInteger<int32_t>(fields[1]);
     auto tty = parseInteger<int64_t>(fields[4]);
-    if (!ppid || !tty) return std::nullopt;
-    return StatFields{*pid, *ppid, *tty};
+    if (!ppid || !tty || fields[0].size() != 1) return std::nullopt;
+    StatFields parsed{*pid, *ppid, *tty, std::string(stat.substr(open + 2, close - open - 2)), fields[0][0], {}};
+    // utime stime cutime cstime are fields 14 to 17 of the line, starttime field 22.
+    if (fields.size() >= 20) {
+        auto utime = parseInteger<uint64_t>(fields[11]);
+        auto stime = parseInteger<uint64_t>(fields[12]);
+        auto cutime = parseInteger<int64_t>(fields[13]);
+        auto cstime = parseInteger<int64_t>(fields[14]);
+        auto start = parseInteger<uint64_t>(fields[19]);
+        if (utime && stime && cutime && cstime && start)
+            parsed.times = StatFields::Times{*utime, *stime, uint64_t(std::max<int64_t>(*cutime, 0)),
+                                             uint64_t(std::max<int64_t>(*cstime, 0)), *start};
+    }
+    return parsed;
 }
 
 std::optional<std::string> ProcessSnapshot::terminalPath(int64_t ttyNumber) {

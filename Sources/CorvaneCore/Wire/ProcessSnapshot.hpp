@@ -44,11 +44,23 @@ struct ProcessSnapshot {
     // One process read from `proc`; nullopt when it is gone, unreadable or a kernel thread.
     static std::optional<Entry> read(int32_t pid, const std::filesystem::path& proc = "/proc");
 
-    // The parent pid and terminal number of a /proc/<pid>/stat line; nullopt when it is malformed.
+    // The fields of a /proc/<pid>/stat line; nullopt when it is malformed. The processor times
+    // (clock ticks) and the start (clock ticks after boot) are there when the line reaches them.
     struct StatFields {
+        struct Times {
+            uint64_t utime = 0;
+            uint64_t stime = 0;
+            uint64_t cutime = 0;
+            uint64_t cstime = 0;
+            uint64_t starttime = 0;
+            bool operator==(const Times&) const = default;
+        };
         int32_t pid = 0;
         int32_t ppid = 0;
         int64_t ttyNumber = 0;
+        std::string name;  // the short command name between the parentheses
+        char state = '?';
+        std::optional<Times> times;
     };
     static std::optional<StatFields> parseStat(std::string_view stat);
     // The device path of a stat line's terminal number: pseudo-terminals (majors 136–143) give

@@ -76,8 +76,21 @@ TEST(FullScreenFront, TheSessionManagersLocksCountOnlyForTheFrontApplication) {
         FullScreenFront front(&desktop,
                               FullScreenFront::together([&c] { return c.logind; }, [&c] { return c.session; }),
                               [](pid_t) { return std::optional<pid_t>(); });
+        // The front process here is this test program, which stands for another application.
+        front.setOwnProcess(0);
         EXPECT_EQ(front.playsVideo(), c.video) << c.why;
     }
+}
+
+TEST(FullScreenFront, OwnIdleLocksNeverCount) {
+    FrontOnly desktop;
+    desktop.front = DesktopPointer::Window{7, ::getpid(), QRect(0, 0, 1920, 1080), true, "org.example.Player"};
+    FullScreenFront front(
+        &desktop, [] { return Inhibitors({processLock("idle", ::getpid())}); },
+        [](pid_t) { return std::optional<pid_t>(); });
+    EXPECT_FALSE(front.playsVideo());
+    front.setOwnProcess(0);
+    EXPECT_TRUE(front.playsVideo());
 }
 
 TEST(FullScreenFront, TwoListsTogetherAreNoneOnlyWhenNeitherAnswers) {

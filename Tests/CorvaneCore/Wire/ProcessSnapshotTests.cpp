@@ -58,6 +58,14 @@ TEST(ProcessSnapshotTests, StatLines) {
     EXPECT_EQ(fields->pid, 42);
     EXPECT_EQ(fields->ppid, 7);
     EXPECT_EQ(fields->ttyNumber, 34816);
+    EXPECT_EQ(fields->name, "my (odd) name");
+    EXPECT_EQ(fields->state, 'S');
+    EXPECT_FALSE(fields->times);  // the line ends before the processor times
+    auto full = ProcessSnapshot::parseStat(
+        "7 (yes) R 1 7 7 0 -1 4194304 90 0 0 0 1234 56 -3 8 20 0 1 0 998877 8000 100 18446744073709551615\n");
+    ASSERT_TRUE(full && full->times);
+    EXPECT_EQ(*full->times, (ProcessSnapshot::StatFields::Times{1234, 56, 0, 8, 998877}));
+    EXPECT_EQ(full->state, 'R');
     for (const char* bad : {"", "42 (name) S", "x (name) S 1 2 3 4", "42 (name) S one 2 3 4", "42 name S 1 2 3 4",
                             "42 (name) S 99999999999 2 3 4"}) {
         SCOPED_TRACE(bad);

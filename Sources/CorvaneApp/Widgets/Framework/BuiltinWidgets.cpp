@@ -129,6 +129,23 @@ private:
     DefaultsStore& defaults_;
 };
 
+// The battery beside the notch: drawn by the top bar, its switch the battery model's.
+class BatteryWidget final : public IslandWidget {
+public:
+    explicit BatteryWidget(std::function<bool()> isEnabled) : isEnabled_(std::move(isEnabled)) {}
+    std::string id() const override { return "battery"; }
+    std::string displayName() const override { return l10n::tr("Battery"); }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return isEnabled_(); }
+    SectionView panelSection() const override { return {}; }
+    WidgetPlacement placement() const override { return WidgetPlacement::topBar; }
+    IslandTab tab() const override { return IslandTab::home; }
+    WidgetColumn column() const override { return WidgetColumn::full; }
+
+private:
+    std::function<bool()> isEnabled_;
+};
+
 }  // namespace
 
 const std::vector<std::string>& builtinWidgetIDs() {
@@ -162,10 +179,17 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
     widgets.push_back(described({"sound", "Sound (output & per-app volume)", IslandTab::home, WidgetColumn::trailing,
                                  WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));
-    widgets.push_back(described({"battery", "Battery", IslandTab::home, WidgetColumn::full, WidgetPlacement::topBar,
-                                 true, toggle("widget.battery.enabled", true)}));
-    widgets.push_back(described({"system", "System (CPU, GPU & Memory)", IslandTab::dashboard, WidgetColumn::trailing,
-                                 WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
+    if (models.batteryEnabled)
+        widgets.push_back(std::make_shared<BatteryWidget>(models.batteryEnabled));
+    else
+        widgets.push_back(described({"battery", "Battery", IslandTab::home, WidgetColumn::full, WidgetPlacement::topBar,
+                                     true, toggle("widget.battery.enabled", true)}));
+    if (models.system)
+        widgets.push_back(models.system);
+    else
+        widgets.push_back(
+            described({"system", "System (CPU, GPU & Memory)", IslandTab::dashboard, WidgetColumn::trailing,
+                       WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
     widgets.push_back(described(
         {"tray", "Shelf", IslandTab::shelf, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
     widgets.push_back(described({"clipboard", "Clipboard history", IslandTab::clipboard, WidgetColumn::full,

@@ -58,6 +58,10 @@ struct BuiltinWidgetModels {
     KeyMapSectionView::Keys keyMapKeys;
     // The calendar widget over its model; without it the calendar keeps only its row and switch.
     std::shared_ptr<const IslandWidget> calendar;
+    // The system stats card over its model; without it the widget keeps only its row and switch.
+    std::shared_ptr<const IslandWidget> system;
+    // The battery model's switch; without it the battery reads its stored switch.
+    std::function<bool()> batteryEnabled;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.
