@@ -52,7 +52,7 @@ ClipboardRowView::ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem it
       selected_(isSelected),
       flashing_(isFlashing),
       shortcut_(shortcut) {
-    setFixedHeight(height);
+    setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(qs(item_.preview()));
     if (item_.pinned || selected_) {
@@ -114,10 +114,10 @@ void ClipboardRowView::resizeEvent(QResizeEvent*) { placeButtons(); }
 void ClipboardRowView::placeButtons() {
     double right = width() - kPaddingX;
     if (delete_) {
-        delete_->setGeometry(int(right - kButton), int((height - kButton) / 2), int(kButton), int(kButton));
+        delete_->setGeometry(int(right - kButton), int((rowHeight - kButton) / 2), int(kButton), int(kButton));
         right -= kButton + kSpacing;
     }
-    if (pin_) pin_->setGeometry(int(right - kButton), int((height - kButton) / 2), int(kButton), int(kButton));
+    if (pin_) pin_->setGeometry(int(right - kButton), int((rowHeight - kButton) / 2), int(kButton), int(kButton));
 }
 
 void ClipboardRowView::paintEvent(QPaintEvent*) {
@@ -137,7 +137,7 @@ void ClipboardRowView::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6.5, 6.5);
 
     // Thumbnail.
-    const QRectF thumb(kPaddingX, (height - kThumbHeight) / 2, kThumbWidth, kThumbHeight);
+    const QRectF thumb(kPaddingX, (rowHeight - kThumbHeight) / 2, kThumbWidth, kThumbHeight);
     const bool missing = isMissingPicture();
     const QRectF symbolBox(thumb.center().x() - 6.5, thumb.center().y() - 6.5, 13, 13);
     if (missing) {
@@ -168,7 +168,7 @@ void ClipboardRowView::paintEvent(QPaintEvent*) {
         const QFontMetricsF metrics(font);
         const double w = std::ceil(metrics.horizontalAdvance(label)) + 8;
         const double h = std::ceil(metrics.height()) + 2;
-        const QRectF badge(right - w, (height - h) / 2, w, h);
+        const QRectF badge(right - w, (rowHeight - h) / 2, w, h);
         painter.setPen(Qt::NoPen);
         painter.setBrush(flashing_ ? running : withOpacity(Theme::rowStroke(this), 0.6));
         painter.drawRoundedRect(badge, 3, 3);
@@ -183,7 +183,7 @@ void ClipboardRowView::paintEvent(QPaintEvent*) {
         const double w = std::ceil(QFontMetricsF(font).horizontalAdvance(name));
         painter.setFont(font);
         painter.setPen(Theme::textTertiary(this));
-        painter.drawText(QRectF(right - w, 0, w, height), Qt::AlignVCenter | Qt::AlignLeft, name);
+        painter.drawText(QRectF(right - w, 0, w, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, name);
         right -= w + kSpacing;
     }
 
@@ -205,7 +205,7 @@ void ClipboardRowView::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QRectF(left, 0, width, height), Qt::AlignVCenter | Qt::AlignLeft, elided(font, line, width));
+    painter.drawText(QRectF(left, 0, width, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, elided(font, line, width));
 }
 
 }  // namespace corvane

@@ -20,7 +20,7 @@ class PlainButton;
 class ClipboardRowView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 32;
+    static constexpr int rowHeight = 32;
 
     ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem item, bool isSelected, bool isFlashing,
                      std::optional<ClipboardShortcut> shortcut, QWidget* parent = nullptr);
@@ -32,8 +32,8 @@ public:
     PlainButton* pinButton() const { return pin_; }
     PlainButton* deleteButton() const { return delete_; }
 
-    QSize sizeHint() const override { return {300, height}; }
-    QSize minimumSizeHint() const override { return {120, height}; }
+    QSize sizeHint() const override { return {300, rowHeight}; }
+    QSize minimumSizeHint() const override { return {120, rowHeight}; }
 
 signals:
     // The picture file was read (or could not be).

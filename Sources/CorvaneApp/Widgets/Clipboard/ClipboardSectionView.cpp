@@ -151,7 +151,7 @@ void ClipboardSectionView::buildHeader() {
 
 void ClipboardSectionView::rebuildChips(bool compact) {
     chipsCompact_ = compact;
-    for (PlainButton* chip : chips_) chip->deleteLater();
+    for (PlainButton* chip : chips_) delete chip;
     chips_.clear();
     delete chipRow_->layout();
     auto* row = new QHBoxLayout(chipRow_);
@@ -186,6 +186,8 @@ void ClipboardSectionView::rebuildChips(bool compact) {
             if (model_ && model_->filter() != filter) model_->setFilter(filter);
         });
         row->addWidget(chip);
+        // Shown now, not on the next turn, so that the row's size counts it at once.
+        chip->show();
         chips_.push_back(chip);
     }
 }
@@ -288,7 +290,12 @@ void ClipboardSectionView::rebuildBody() {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll_->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(1, 4, 1, 4);
@@ -332,7 +339,7 @@ void ClipboardSectionView::rebuildBody() {
         }
         listColumn->addWidget(row);
         rows_.push_back(row);
-        contentHeight += ClipboardRowView::height + 4;
+        contentHeight += ClipboardRowView::rowHeight + 4;
     }
     listColumn->addStretch(1);
     scroll_->setWidget(list);

@@ -337,9 +337,13 @@ void ClipboardWidgetModel::captureFiles(const std::optional<FrontApplication>& s
     if (files.size() > maximumFiles) files.resize(maximumFiles);
     if (files.empty()) return setLastSkip(ClipboardSkipReason{ClipboardSkipReason::Empty{}});
     setLastSkip(std::nullopt);
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        const std::string path = it->string();
-        insert(newItem(ClipboardItem::File{path}, ClipboardItem::fileFingerprint(path), source));
+    // From the last to the first, each a microsecond older than the one before it, so that the
+    // first file heads the list whatever the clock's resolution.
+    for (size_t i = files.size(); i-- > 0;) {
+        const std::string path = files[i].string();
+        ClipboardItem item = newItem(ClipboardItem::File{path}, ClipboardItem::fileFingerprint(path), source);
+        item.copiedAt = item.copiedAt.addingSeconds(-1e-6 * double(i));
+        insert(std::move(item));
     }
 }
 

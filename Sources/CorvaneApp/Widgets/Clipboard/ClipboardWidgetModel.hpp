@@ -190,11 +190,6 @@ public:
     // One look at the clipboard, as the poll makes it.
     void poll();
 
-    // The island gives the keyboard to the panel on a press in the tab; the controller sets it.
-    std::function<void()> onTakeKeyboard;
-    // The island closes (an item was chosen, or Escape with no search); the controller sets it.
-    std::function<void()> onNavigateAway;
-
 signals:
     // Any value the views read changed.
     void changed();

@@ -57,6 +57,8 @@ struct BuiltinWidgetModels {
     KeyMapSectionView::Keys keyMapKeys;
     // The calendar widget over its model; without it the calendar keeps only its row and switch.
     std::shared_ptr<const IslandWidget> calendar;
+    // The clipboard widget over its model; without it the clipboard keeps only its row and switch.
+    std::shared_ptr<const IslandWidget> clipboard;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.
