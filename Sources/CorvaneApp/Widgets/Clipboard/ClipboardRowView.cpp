@@ -4,10 +4,9 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRunnable>
-#include <QThreadPool>
 #include <filesystem>
 
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -91,22 +90,20 @@ void ClipboardRowView::loadPicture() {
     if (!model_ || !item_.isImage()) return;
     const auto path = model_->imagePath(item_);
     if (!path) return;
-    QPointer<ClipboardRowView> self(this);
     const QString file = qs(path->string());
-    QThreadPool::globalInstance()->start([self, file] {
-        QImageReader reader(file);
-        QImage image = reader.read();
-        if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, image] {
-                if (!self) return;
-                self->decoded_ = image;
-                self->update();
-                emit self->pictureLoaded();
-            },
-            Qt::QueuedConnection);
-    });
+    BlockingWork::run(
+        this,
+        [file] {
+            // Decoded here, once, so that drawing on the main thread never decodes.
+            QImage image = QImageReader(file).read();
+            if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            return image;
+        },
+        [this](QImage image) {
+            decoded_ = std::move(image);
+            update();
+            emit pictureLoaded();
+        });
 }
 
 void ClipboardRowView::resizeEvent(QResizeEvent*) { placeButtons(); }

@@ -10,6 +10,7 @@
 #include "Clipboard/ClipboardStore.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
@@ -19,6 +20,7 @@
 #include "Support/Fakes/FakePasteService.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -312,6 +314,14 @@ TEST_F(ClipboardModelTest, ThePasteWaitsForAnotherWindowInFrontAndGivesUpAfterHa
             EXPECT_LE(paste.frontChecks, 27);
         }
     }
+}
+
+TEST_F(ClipboardModelTest, APictureRowLoadsItsFileOffTheMainThread) {
+    auto model = make();
+    copied({{"public.png"}, std::nullopt, {{"image/png", pngOf(40, 20)}}, {}});
+    ClipboardRowView row(*model, model->history().items.front(), false, false, std::nullopt);
+    EXPECT_FALSE(row.isMissingPicture());
+    ASSERT_TRUE(test::waitUntil([&] { return row.hasDecodedPicture(); }));
 }
 
 TEST_F(ClipboardModelTest, APictureWhoseFileIsGoneLeavesTheClipboardAndCanBeRemoved) {
