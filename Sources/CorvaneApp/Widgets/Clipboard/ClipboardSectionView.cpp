@@ -127,7 +127,8 @@ void ClipboardSectionView::buildHeader() {
     palette.setColor(QPalette::Text, Theme::textPrimary(this));
     palette.setColor(QPalette::PlaceholderText, Theme::textTertiary(this));
     search_->setPalette(palette);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                               .arg(Theme::textPrimary(this).name(QColor::HexArgb)));
     search_->installEventFilter(this);
     row->addWidget(search_, 1);
     PlainButton::Look look;
@@ -245,6 +246,13 @@ void ClipboardSectionView::rebuild() {
     updateGeometry();
 }
 
+// Shown at once rather than on the next turn, so that the section's height counts it when the
+// island measures it.
+void ClipboardSectionView::addToBody(QWidget* part) {
+    bodyColumn_->addWidget(part);
+    part->show();
+}
+
 void ClipboardSectionView::rebuildBody() {
     ClipboardWidgetModel& model = *model_;
     const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
@@ -263,7 +271,7 @@ void ClipboardSectionView::rebuildBody() {
                                           if (target) target->removeGonePicture();
                                       }},
                                      body_);
-        bodyColumn_->addWidget(card);
+        addToBody(card);
         notices_.push_back(card);
     }
     if (!model.skipNoticeDismissed() && model.lastSkip())
@@ -275,14 +283,14 @@ void ClipboardSectionView::rebuildBody() {
                                               if (target) target->setSkipNoticeDismissed(true);
                                           }},
                                          body_);
-            bodyColumn_->addWidget(card);
+            addToBody(card);
             notices_.push_back(card);
         }
 
     const std::vector<ClipboardItem>& items = model.items();
     if (items.empty()) {
         empty_ = makeEmptyState();
-        bodyColumn_->addWidget(empty_);
+        addToBody(empty_);
         return;
     }
 
@@ -344,9 +352,9 @@ void ClipboardSectionView::rebuildBody() {
     listColumn->addStretch(1);
     scroll_->setWidget(list);
     scroll_->setFixedHeight(std::min(listMaxHeight, contentHeight));
-    bodyColumn_->addWidget(scroll_);
+    addToBody(scroll_);
     footer_ = makeFooter();
-    bodyColumn_->addWidget(footer_);
+    addToBody(footer_);
 
     // The list keeps its place across a rebuild; the keyboard's choice is then scrolled into view.
     if (scrolled > 0) {

@@ -72,6 +72,7 @@ private:
     void placeHeader();
     void rebuildChips(bool compact);
     void rebuildBody();
+    void addToBody(QWidget* part);
     void setConfirmingClear(bool on);
     QWidget* makeFooter();
     QWidget* makeEmptyState();

@@ -154,6 +154,19 @@ TEST_F(ClipboardViewsTest, TheListWithItsDividerFooterAndCount) {
     EXPECT_FALSE(section->divider());
 }
 
+TEST_F(ClipboardViewsTest, TheHeightCountsTheListBeforeTheSectionIsShown) {
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    state.lastSkip = ClipboardSkipReason{ClipboardSkipReason::TooLarge{300000}};
+    auto model = preview(state);
+    QWidget parent;
+    auto* section = new ClipboardSectionView(*model, &parent);
+    const int before = section->heightForWidth(620);
+    EXPECT_GT(before, ClipboardSectionView::listMaxHeight) << before;
+    test::PictureHost host(section, 620);
+    EXPECT_EQ(section->height(), before);
+}
+
 TEST_F(ClipboardViewsTest, EmptyAndSearchMissStates) {
     struct Case {
         const char* name;
