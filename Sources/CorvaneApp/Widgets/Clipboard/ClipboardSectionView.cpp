@@ -243,7 +243,7 @@ void ClipboardSectionView::rebuild() {
     rebuildChips(chipsCompact_);
     placeHeader();
     rebuildBody();
-    updateGeometry();
+    holdHeight();
 }
 
 // Shown at once rather than on the next turn, so that the section's height counts it when the
@@ -540,13 +540,28 @@ int ClipboardSectionView::heightForWidth(int width) const {
 
 void ClipboardSectionView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const HeaderForm before = headerForm_;
     placeHeader();
-    if (before != headerForm_) updateGeometry();
+    holdHeight();
+}
+
+bool ClipboardSectionView::event(QEvent* event) {
+    // A part came or went (a notice, rows, the footer): the height follows.
+    if (event->type() == QEvent::LayoutRequest) holdHeight();
+    return QWidget::event(event);
+}
+
+// Hosts that lay the section out by its minimum size still give it the height its parts need.
+void ClipboardSectionView::holdHeight() {
+    const int wanted = heightForWidth(width() > 0 ? width() : sizeHint().width());
+    if (minimumHeight() != wanted) setMinimumHeight(wanted);
+    updateGeometry();
 }
 
 void ClipboardSectionView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The text takes the scheme of the window the section is shown in.
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                               .arg(Theme::textPrimary(this).name(QColor::HexArgb)));
     search_->setFocus(Qt::OtherFocusReason);
     if (model_) model_->beginKeyboardSession();
 }

@@ -64,10 +64,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRebuild();
+    void holdHeight();
     void buildHeader();
     void placeHeader();
     void rebuildChips(bool compact);

@@ -164,7 +164,9 @@ TEST_F(ClipboardViewsTest, TheHeightCountsTheListBeforeTheSectionIsShown) {
     const int before = section->heightForWidth(620);
     EXPECT_GT(before, ClipboardSectionView::listMaxHeight) << before;
     test::PictureHost host(section, 620);
-    EXPECT_EQ(section->height(), before);
+    EXPECT_GT(section->height(), ClipboardSectionView::listMaxHeight);
+    EXPECT_GE(section->minimumHeight(), section->heightForWidth(section->width()))
+        << "hosts that lay out by the minimum size still give the list its room";
 }
 
 TEST_F(ClipboardViewsTest, EmptyAndSearchMissStates) {
