@@ -122,13 +122,8 @@ void ClipboardSectionView::buildHeader() {
     search_->setPlaceholderText(qs(l10n::tr("Search clipboard")));
     search_->setFont(Theme::scaledFont(12, QFont::Normal));
     search_->setAccessibleName(qs(l10n::tr("Search clipboard")));
-    QPalette palette = search_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, Theme::textPrimary(this));
-    palette.setColor(QPalette::PlaceholderText, Theme::textTertiary(this));
-    search_->setPalette(palette);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                               .arg(Theme::textPrimary(this).name(QColor::HexArgb)));
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    tintSearchText();
     search_->installEventFilter(this);
     row->addWidget(search_, 1);
     PlainButton::Look look;
@@ -193,6 +188,18 @@ void ClipboardSectionView::rebuildChips(bool compact) {
     }
 }
 
+// The typed text in the primary colour of the scheme the section draws in now, which is known only
+// once it stands in its window; looked at before each paint of the field.
+void ClipboardSectionView::tintSearchText() {
+    const QColor text = Theme::textPrimary(this);
+    const QColor placeholder = Theme::textTertiary(this);
+    QPalette palette = search_->palette();
+    if (palette.color(QPalette::Text) == text && palette.color(QPalette::PlaceholderText) == placeholder) return;
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    search_->setPalette(palette);
+}
+
 PlainButton* ClipboardSectionView::chip(ClipboardFilter filter) const {
     for (size_t i = 0; i < kAllClipboardFilters.size() && i < chips_.size(); ++i)
         if (kAllClipboardFilters[i] == filter) return chips_[i];
@@ -240,6 +247,7 @@ void ClipboardSectionView::rebuild() {
     ClipboardWidgetModel& model = *model_;
     if (search_->text().toStdString() != model.query()) search_->setText(qs(model.query()));
     clearSearch_->setVisible(!model.query().empty());
+    tintSearchText();
     rebuildChips(chipsCompact_);
     placeHeader();
     rebuildBody();
@@ -559,9 +567,7 @@ void ClipboardSectionView::holdHeight() {
 
 void ClipboardSectionView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The text takes the scheme of the window the section is shown in.
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                               .arg(Theme::textPrimary(this).name(QColor::HexArgb)));
+    tintSearchText();
     search_->setFocus(Qt::OtherFocusReason);
     if (model_) model_->beginKeyboardSession();
 }
@@ -573,6 +579,7 @@ void ClipboardSectionView::hideEvent(QHideEvent* event) {
 }
 
 bool ClipboardSectionView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::Paint) tintSearchText();
     if (!model_) return false;
     // A press anywhere in the tab gives the island the keyboard, so typing reaches the search.
     if (event->type() == QEvent::MouseButtonPress && model_->onTakeKeyboard) model_->onTakeKeyboard();

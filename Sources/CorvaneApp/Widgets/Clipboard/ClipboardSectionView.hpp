@@ -70,6 +70,7 @@ protected:
 private:
     void scheduleRebuild();
     void holdHeight();
+    void tintSearchText();
     void buildHeader();
     void placeHeader();
     void rebuildChips(bool compact);
@@ -103,6 +104,7 @@ private:
     bool confirmingClear_ = false;
     QTimer clearTimer_;
     bool rebuildPending_ = false;
+    QString searchTint_;
     std::optional<std::string> scrolledTo_;
 };
 
