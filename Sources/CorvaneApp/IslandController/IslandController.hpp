@@ -110,6 +110,7 @@ public:
     void focusPendingGate();
     // IslandHotkeys.cpp: the clipboard hot key, dictation listening, the media widget's scrubbing.
     void toggleClipboard();
+    void takeKeyboardForClipboard();
     void showDictation(bool listening);
     void scrubbingChanged(bool scrubbing);
     // Speaks the waiting request of `sessionID`, or of the focused gate, to a screen-reader user.

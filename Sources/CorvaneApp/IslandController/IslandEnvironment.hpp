@@ -100,6 +100,11 @@ struct IslandClipboard {
     virtual ~IslandClipboard() = default;
     // The clipboard hot key was pressed; the controller sets it.
     std::function<void()> onHotkey;
+    // An item was chosen (or Escape pressed on an empty search): the island closes. The controller
+    // sets it.
+    std::function<void()> onNavigateAway;
+    // A press in the Clipboard tab: the open island takes the keyboard. The controller sets it.
+    std::function<void()> onTakeKeyboard;
 };
 
 // Dictation: while it listens the island stays open.

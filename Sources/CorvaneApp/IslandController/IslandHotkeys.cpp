@@ -10,10 +10,17 @@ namespace corvane {
 
 void IslandController::wireInputs() {
     QPointer<IslandController> self(this);
-    if (env_.clipboard)
+    if (env_.clipboard) {
         env_.clipboard->onHotkey = [self] {
             if (self) self->toggleClipboard();
         };
+        env_.clipboard->onNavigateAway = [self] {
+            if (self) self->collapseExplicitly();
+        };
+        env_.clipboard->onTakeKeyboard = [self] {
+            if (self) self->takeKeyboardForClipboard();
+        };
+    }
     if (env_.dictation)
         env_.dictation->onListeningChanged = [self](bool listening) {
             if (self) self->showDictation(listening);
@@ -22,7 +29,11 @@ void IslandController::wireInputs() {
 }
 
 void IslandController::unwireInputs() {
-    if (env_.clipboard) env_.clipboard->onHotkey = nullptr;
+    if (env_.clipboard) {
+        env_.clipboard->onHotkey = nullptr;
+        env_.clipboard->onNavigateAway = nullptr;
+        env_.clipboard->onTakeKeyboard = nullptr;
+    }
     if (env_.dictation) env_.dictation->onListeningChanged = nullptr;
 }
 
@@ -41,6 +52,18 @@ void IslandController::toggleClipboard() {
     wantsKeyboard_ = true;
     apply();
     takeKeyboardWhenSettled();
+}
+
+// A press in the open Clipboard tab: the panel takes the keyboard, as a gate card does, so typing
+// reaches the search field; closing hands it back to the window active before.
+void IslandController::takeKeyboardForClipboard() {
+    if (applied_ != IslandPresentation::expanded || uiState_->tab().selectedTab() != IslandTab::clipboard || !notch_)
+        return;
+    PanelWindow* window = notch_->window();
+    if (window && window->isActiveWindow()) return;
+    if (window) window->setRefusesKeyStatus(false);
+    notch_->takeKeyboard();
+    syncKeyboardHeld();
 }
 
 // Listening keeps the island open; when it stops, the dictation view stays drawn while the island

@@ -1,5 +1,7 @@
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -48,6 +50,8 @@
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidget.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
@@ -77,6 +81,8 @@
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
+#include "Platform/SyntheticKeys/PasteService.hpp"
+#include "Platform/Windows/FrontApplication.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Socket/SocketPath.hpp"
 
@@ -109,6 +115,10 @@ AppDelegate::~AppDelegate() {
     windowMover_.reset();
     layoutWindows_.reset();
     widgetRegistry_.reset();
+    clipboardModel_.reset();
+    pasteService_.reset();
+    clipboardClock_.reset();
+    clipboardWindows_.reset();
     appWindow_.reset();
     delete mainMenu_.data();
     handOver_.reset();
@@ -336,6 +346,7 @@ void AppDelegate::makeWidgets() {
     mediaClock_ = IslandClock::eventLoop(this);
     media_ = std::make_unique<MediaWidgetModel>(*mediaPlayers_, defaults, *mediaClock_);
     media_->start();
+    makeClipboardHistory();
 
     BuiltinWidgetModels models;
     models.defaults = &defaults;
@@ -397,7 +408,42 @@ void AppDelegate::makeWidgets() {
     systemStats_->sample();
     systemStats_->reschedule();
     models.system = std::make_shared<SystemStatsWidget>(*systemStats_);
+    models.clipboard = std::make_shared<ClipboardWidget>(*clipboardModel_);
+    models.keyMapKeys.clipboard =
+        [model = QPointer<ClipboardWidgetModel>(clipboardModel_.get())]() -> std::optional<QString> {
+        if (!model) return std::nullopt;
+        const auto name = model->hotkeyName();
+        return name ? std::optional<QString>(QString::fromStdString(*name)) : std::nullopt;
+    };
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
+}
+
+// The clipboard history: it looks at the desktop clipboard from launch on, names the source of a copy
+// by the window in front, pastes through XTest and keeps the program's own copies.
+void AppDelegate::makeClipboardHistory() {
+    clipboardWindows_ = WindowSystem::makeDefault();
+    clipboardClock_ = IslandClock::eventLoop(this);
+    pasteService_ = PasteService::forDisplay();
+    QPointer<AppDelegate> self(this);
+    pasteService_->onOpenAccessibilitySettings = [self] {
+        if (self)
+            self->openSettingsAt(pane(SettingsAnchor::permissionAccessibility),
+                                 SettingsAnchor::permissionAccessibility);
+    };
+    ClipboardWidgetModel::Services services;
+    services.clipboard = clipboard_.get();
+    services.clock = clipboardClock_.get();
+    services.frontApplication = [windows = clipboardWindows_.get(), installed = installedApplications_.get()] {
+        return frontApplication(*windows, *installed, getpid());
+    };
+    services.paste = pasteService_.get();
+    services.hotkeys = hotkeys_.get();
+    services.moments = moments_.get();
+    services.usage = diagnostics_ ? &diagnostics_->usage() : nullptr;
+    services.firstSteps = firstSteps_.get();
+    clipboardModel_ = std::make_shared<ClipboardWidgetModel>(defaults_, ClipboardHistory{}, std::move(services));
+    clipboardModel_->start();
+    copy_->setHistory(clipboardModel_);
 }
 
 // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps list
@@ -444,6 +490,7 @@ void AppDelegate::makeIsland() {
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
     services.environment.battery = battery_.get();
     services.environment.systemStats = systemStats_.get();
+    services.environment.clipboard = clipboardModel_.get();
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();
@@ -651,6 +698,8 @@ void AppDelegate::saveBeforeQuit() {
     terminated_ = true;
     // The clean-exit marker ends first, then the usage counts keep what waits.
     if (diagnostics_) diagnostics_->willQuit();
+    // A copy whose save still waits for its second is written now.
+    if (clipboardModel_) clipboardModel_->persistNow();
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
     // it was left.
     if (runtime_) runtime_->willTerminate();

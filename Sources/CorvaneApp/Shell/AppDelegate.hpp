@@ -17,6 +17,8 @@ class AgentsWidgets;
 class HotkeyCenter;
 class HotkeyGrabber;
 class CorvaneCopy;
+class ClipboardWidgetModel;
+class PasteService;
 class DesktopClipboard;
 class CalendarParts;
 class AppModel;
@@ -144,6 +146,7 @@ private:
     void refreshHooks();
     void makeModels();
     void makeWidgets();
+    void makeClipboardHistory();
     void settleFirstSteps(const std::vector<std::string>& arguments);
     void makeIsland();
     void makeWindowLayouts();
@@ -200,6 +203,12 @@ private:
     // The desktop clipboard and the one way the program copies its own texts through it.
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
+    // The clipboard history: its window connection, clock and paste service, and the model, held
+    // shared because the copier keeps it weakly.
+    std::unique_ptr<WindowSystem> clipboardWindows_;
+    std::unique_ptr<IslandClock> clipboardClock_;
+    std::unique_ptr<PasteService> pasteService_;
+    std::shared_ptr<ClipboardWidgetModel> clipboardModel_;
     std::unique_ptr<CalendarParts> calendar_;
     // The battery beside the notch and the system stats card, from launch on.
     std::unique_ptr<PowerSources> powerSources_;

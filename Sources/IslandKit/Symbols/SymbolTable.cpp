@@ -59,6 +59,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"clock", {0xe8b5}},                                              // schedule
     {"cup.and.saucer.fill", {0xefef}},                                // coffee
     {"cursorarrow.rays", {0xe762}},                                   // ads_click
+    {"doc", {0xe24d}},                                                // insert_drive_file
     {"doc.fill", {0xe873}},                                           // description
     {"doc.on.clipboard", {0xe14f}},                                   // content_paste
     {"doc.on.doc", {0xe14d}},                                         // content_copy
@@ -88,6 +89,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"largecircle.fill.circle", {0xe837}},                            // radio_button_checked
     {"leaf", {0xea35}},                                               // eco
     {"line.3.horizontal", {0xe5d2}},                                  // menu
+    {"link", {0xe157}},                                               // link
     {"list.clipboard", {0xe85d}},                                     // assignment
     {"list.clipboard.fill", {0xe85d}},                                // assignment
     {"list.number", {0xe242}},                                        // format_list_numbered
@@ -112,6 +114,10 @@ constexpr SymbolEntry kSymbols[] = {
     {"phone", {0xe0cd}},                                              // phone
     {"phone.bubble", {0xe61d}},                                       // phone_in_talk
     {"phone.fill", {0xe0cd}},                                         // phone
+    {"photo", {0xe410}},                                              // photo
+    {"photo.badge.exclamationmark", {0xe3ad}},                        // broken_image
+    {"pin", {0xf10d}},                                                // push_pin
+    {"pin.fill", {0xf10d}},                                           // push_pin
     {"play.fill", {0xe037}},                                          // play_arrow
     {"plus", {0xe145}},                                               // add
     {"point.3.connected.trianglepath.dotted", {0xe9f4}},              // hub
@@ -133,6 +139,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"square.stack", {0xe53b}},                                       // layers
     {"tag", {0xe54e}},                                                // local_offer
     {"terminal", {0xeb8e}},                                           // terminal
+    {"text.alignleft", {0xe236}},                                     // format_align_left
     {"text.badge.checkmark", {0xe065}},                               // playlist_add_check
     {"text.badge.xmark", {0xeb80}},                                   // playlist_remove
     {"text.bubble", {0xe0b7}},                                        // chat

@@ -232,6 +232,7 @@ private:
             if (hint.res_class) XFree(hint.res_class);
         }
         window.title = text(id);
+        window.applicationId = utf8(id, atom("_GTK_APPLICATION_ID"));
         return window;
     }
 
@@ -355,6 +356,20 @@ private:
                                &data) != Success)
             return out;
         if (data && type == XA_CARDINAL && format == 32 && count == 1) out = *reinterpret_cast<unsigned long*>(data);
+        if (data) XFree(data);
+        return out;
+    }
+
+    std::string utf8(::Window owner, Atom property) {
+        std::string out;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, owner, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && format == 8)
+            out.assign(reinterpret_cast<char*>(data), count);
         if (data) XFree(data);
         return out;
     }

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
+
 namespace corvane {
 
 namespace {
@@ -371,7 +373,14 @@ std::vector<GalleryState> GalleryWidgets::states() {
 }
 
 std::vector<GalleryState> GalleryClipboard::states() {
-    return placeholders("Clipboard", kClipboard, "Drawn by the clipboard history views once they are in place.");
+    // The tab's states are drawn; the ones that live on the settings page wait for it.
+    std::vector<GalleryState> states =
+        placeholders("Clipboard", kClipboard, "Drawn by the Clipboard settings page once it is in place.");
+    const auto drawings = clipboardDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
+    return states;
 }
 
 std::vector<GalleryState> GalleryShelf::states() {

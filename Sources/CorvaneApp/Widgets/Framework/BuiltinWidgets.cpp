@@ -192,8 +192,11 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
                        WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
     widgets.push_back(described(
         {"tray", "Shelf", IslandTab::shelf, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
-    widgets.push_back(described({"clipboard", "Clipboard history", IslandTab::clipboard, WidgetColumn::full,
-                                 WidgetPlacement::panel, true, toggle("widget.clipboard.enabled", true)}));
+    if (models.clipboard)
+        widgets.push_back(models.clipboard);
+    else
+        widgets.push_back(described({"clipboard", "Clipboard history", IslandTab::clipboard, WidgetColumn::full,
+                                     WidgetPlacement::panel, true, toggle("widget.clipboard.enabled", true)}));
     return widgets;
 }
 

@@ -62,6 +62,8 @@ struct BuiltinWidgetModels {
     std::shared_ptr<const IslandWidget> system;
     // The battery model's switch; without it the battery reads its stored switch.
     std::function<bool()> batteryEnabled;
+    // The clipboard widget over its model; without it the clipboard keeps only its row and switch.
+    std::shared_ptr<const IslandWidget> clipboard;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.

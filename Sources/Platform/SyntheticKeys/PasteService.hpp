@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace corvane {
+
+// Makes the application that has the keyboard paste, with a synthetic Ctrl+V. On X11 nothing asks
+// for permission: synthetic keys are possible exactly when the display offers the XTEST
+// extension, and that is what "trusted" means here. Main thread only.
+class PasteService {
+public:
+    virtual ~PasteService() = default;
+
+    // Whether synthetic keys reach other applications on this display.
+    virtual bool canPaste() = 0;
+    // Whether the desktop's active window belongs to this process.
+    virtual bool frontIsOwnWindow() = 0;
+    // Sends Ctrl+V: every modifier held now is released first and pressed again afterwards, so only
+    // Ctrl travels with V. False when nothing was sent; never half a key pair.
+    virtual bool paste() = 0;
+
+    // Shows where the person reads whether synthetic keys work; the owner says where that is.
+    void openAccessibilitySettings() const {
+        if (onOpenAccessibilitySettings) onOpenAccessibilitySettings();
+    }
+    std::function<void()> onOpenAccessibilitySettings;
+
+    // XTest on `displayName` (empty: $DISPLAY), over a connection of its own; one that can never
+    // paste when there is no display.
+    static std::unique_ptr<PasteService> forDisplay(const std::string& displayName = {});
+};
+
+}  // namespace corvane

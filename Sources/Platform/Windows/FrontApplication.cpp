@@ -1,0 +1,44 @@
+#include "Platform/Windows/FrontApplication.hpp"
+
+#include "Platform/Applications/InstalledApplications.hpp"
+#include "Platform/Applications/ProcessApplication.hpp"
+
+namespace corvane {
+
+std::optional<FrontApplication> applicationOfWindow(const WindowSystem::Window& window,
+                                                    const InstalledApplications& installed, pid_t ownPid,
+                                                    const std::filesystem::path& procRoot) {
+    if (window.pid && *window.pid == ownPid) return FrontApplication::corvane();
+    const auto named = [&](const InstalledApplication& entry) {
+        return FrontApplication{entry.id, entry.name.empty() ? window.className : entry.name};
+    };
+    if (!window.applicationId.empty()) {
+        if (auto entry = installed.withId(window.applicationId))
+            return FrontApplication{window.applicationId, entry->name};
+        return FrontApplication{window.applicationId,
+                                window.className.empty() ? window.applicationId : window.className};
+    }
+    if (!window.className.empty())
+        if (auto entry = installed.withWindowClass(window.className)) return named(*entry);
+    if (window.pid)
+        if (auto process = applicationOfProcess(*window.pid, installed, procRoot)) {
+            if (process->installed) return named(*process->installed);
+            return FrontApplication{process->id, window.className.empty() ? process->id : window.className};
+        }
+    if (window.className.empty()) return std::nullopt;
+    return FrontApplication{window.className, window.className};
+}
+
+std::optional<FrontApplication> frontApplication(WindowSystem& windows, const InstalledApplications& installed,
+                                                 pid_t ownPid, const std::filesystem::path& procRoot) {
+    const auto active = windows.activeWindow();
+    if (!active) return std::nullopt;
+    std::optional<WindowSystem::Window> window = windows.window(*active);
+    if (!window)
+        for (const auto& listed : windows.clientWindows())
+            if (listed.id == *active) window = listed;
+    if (!window) return std::nullopt;
+    return applicationOfWindow(*window, installed, ownPid, procRoot);
+}
+
+}  // namespace corvane

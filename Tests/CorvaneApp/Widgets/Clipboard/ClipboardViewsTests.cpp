@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardSectionView.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Fakes/FakeDesktopClipboard.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+ClipboardItem textItem(std::string id, std::string text, double age, bool pinned = false,
+                       std::optional<std::string> app = std::string("XTerm")) {
+    ClipboardItem item;
+    item.id = std::move(id);
+    item.payload = ClipboardItem::Text{text};
+    item.fingerprint = ClipboardItem::textFingerprint(text);
+    item.copiedAt = Date{1'800'000'000 - age};
+    item.pinned = pinned;
+    item.sourceAppName = std::move(app);
+    return item;
+}
+
+ClipboardItem pictureItem(std::string id, std::string file, double age) {
+    ClipboardItem item;
+    item.id = std::move(id);
+    item.payload = ClipboardItem::Image{std::move(file), 640, 480};
+    item.fingerprint = "i:" + item.id;
+    item.copiedAt = Date{1'800'000'000 - age};
+    item.sourceAppName = "Image Viewer";
+    return item;
+}
+
+ClipboardItem fileItem(std::string id, std::string path, double age) {
+    ClipboardItem item;
+    item.id = std::move(id);
+    item.payload = ClipboardItem::File{path};
+    item.fingerprint = "f:" + item.id;
+    item.copiedAt = Date{1'800'000'000 - age};
+    item.sourceAppName = "Files";
+    return item;
+}
+
+ClipboardHistory sampleHistory() {
+    return ClipboardHistory({textItem("P1", "Shipping checklist for Friday", 50, true),
+                             textItem("P2", "https://corvane.example/docs", 60, true, std::nullopt),
+                             textItem("R1", "git rebase -i HEAD~3", 1), pictureItem("R2", "gone.png", 2),
+                             pictureItem("R3", "loading.png", 3), fileItem("R4", "/home/ana/Reports/q3.pdf", 4),
+                             textItem("R5", "Thanks, see you tomorrow at the standup.", 5)});
+}
+
+class ClipboardViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override { l10n::setUp("en"); }
+
+    std::unique_ptr<ClipboardWidgetModel> preview(ClipboardWidgetModel::Preview state) {
+        return ClipboardWidgetModel::previewing(state, defaults, clipboard, clock);
+    }
+
+    test::TemporaryHome home;
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    test::FakeDesktopClipboard clipboard;
+    test::HandClock clock;
+};
+
+TEST_F(ClipboardViewsTest, RowsInTheirLooks) {
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    state.missingPictures = {"gone.png"};
+    auto model = preview(state);
+    struct Case {
+        const char* name;
+        std::string id;
+        bool selected;
+        bool flashing;
+        std::optional<ClipboardShortcut> shortcut;
+        bool pin;
+        bool remove;
+    };
+    const std::vector<Case> cases{
+        {"pinned", "P1", false, false, ClipboardShortcut::pinned(1), true, false},
+        {"link-no-app", "P2", false, false, ClipboardShortcut::pinned(2), true, false},
+        {"code-selected", "R1", true, false, ClipboardShortcut::recent(1), true, true},
+        {"missing-picture", "R2", false, false, ClipboardShortcut::recent(2), false, false},
+        {"picture", "R3", false, false, std::nullopt, false, false},
+        {"file", "R4", false, false, std::nullopt, false, false},
+        {"prose-flashing", "R5", false, true, ClipboardShortcut::recent(5), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* row = new ClipboardRowView(*model, *model->history().item(c.id), c.selected, c.flashing, c.shortcut);
+        test::PictureHost host(row, 360);
+        EXPECT_EQ(row->height(), ClipboardRowView::rowHeight);
+        EXPECT_EQ(row->pinButton() != nullptr, c.pin);
+        EXPECT_EQ(row->deleteButton() != nullptr, c.remove);
+        EXPECT_EQ(row->isMissingPicture(), c.id == "R2");
+        const QImage image = test::picture(row, std::string("clipboard-row-") + c.name);
+        // The ground: running at 45 % while flashing, 16 % when selected, else the row fill.
+        const QColor ground = test::at(image, 40, 3);
+        if (c.flashing)
+            EXPECT_TRUE(test::near(ground, test::overBlack(Theme::running(), 0.45), 12)) << ground.name().toStdString();
+        else if (c.selected)
+            EXPECT_TRUE(test::near(ground, test::overBlack(Theme::running(), 0.16), 12)) << ground.name().toStdString();
+        else
+            EXPECT_LT(ground.lightness(), 30);
+    }
+}
+
+TEST_F(ClipboardViewsTest, TheListWithItsDividerFooterAndCount) {
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    state.missingPictures = {"gone.png"};
+    auto model = preview(state);
+    auto* section = new ClipboardSectionView(*model);
+    test::PictureHost host(section, 420);
+    EXPECT_EQ(section->headerForm(), ClipboardSectionView::HeaderForm::textChips);
+    ASSERT_EQ(section->rows().size(), 7u);
+    ASSERT_TRUE(section->divider());
+    EXPECT_GT(section->divider()->geometry().top(), section->rows()[1]->geometry().top());
+    EXPECT_LT(section->divider()->geometry().top(), section->rows()[2]->geometry().top());
+    EXPECT_EQ(section->countText().toStdString(), "7 items · 2 pinned");
+    ASSERT_TRUE(section->footer());
+    EXPECT_TRUE(section->notices().empty());
+    test::picture(section, "clipboard-section-list");
+
+    // Searching hides the pinned entries and with them the divider; the count reads "n of m".
+    model->setQuery("see you");
+    section->rebuild();
+    EXPECT_EQ(section->rows().size(), 1u);
+    EXPECT_FALSE(section->divider());
+    EXPECT_EQ(section->countText().toStdString(), "1 of 7");
+
+    // The two-step Clear: armed, then unpinned entries go.
+    model->setQuery("");
+    section->rebuild();
+    section->clearButton()->click();
+    section->rebuild();
+    EXPECT_TRUE(section->confirmingClear());
+    EXPECT_EQ(section->clearButton()->text().toStdString(), "Sure?");
+    test::picture(section, "clipboard-section-clear-armed");
+    section->clearButton()->click();
+    section->rebuild();
+    EXPECT_EQ(model->history().items.size(), 2u);
+    EXPECT_FALSE(section->divider());
+}
+
+TEST_F(ClipboardViewsTest, TheHeightCountsTheListBeforeTheSectionIsShown) {
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    state.lastSkip = ClipboardSkipReason{ClipboardSkipReason::TooLarge{300000}};
+    auto model = preview(state);
+    QWidget parent;
+    auto* section = new ClipboardSectionView(*model, &parent);
+    const int before = section->heightForWidth(620);
+    EXPECT_GT(before, ClipboardSectionView::listMaxHeight) << before;
+    test::PictureHost host(section, 620);
+    EXPECT_GT(section->height(), ClipboardSectionView::listMaxHeight);
+    EXPECT_GE(section->minimumHeight(), section->heightForWidth(section->width()))
+        << "hosts that lay out by the minimum size still give the list its room";
+}
+
+TEST_F(ClipboardViewsTest, EmptyAndSearchMissStates) {
+    struct Case {
+        const char* name;
+        ClipboardFilter filter;
+        std::string query;
+        bool withHistory;
+        std::string message;
+        bool searchEverything;
+    };
+    const std::vector<Case> cases{
+        {"empty-all", ClipboardFilter::all, "", false, "Copy something and it lands here.", false},
+        {"empty-images", ClipboardFilter::images, "", true, "No images copied yet.", false},
+        {"miss-links", ClipboardFilter::links, " foo ", true, "Nothing in Links matches \u201cfoo\u201d", true},
+        {"miss-all", ClipboardFilter::all, " foo ", true, "Nothing matches \u201cfoo\u201d", false},
+        {"spaces-only", ClipboardFilter::images, "   ", true, "No images copied yet.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardWidgetModel::Preview state;
+        if (c.withHistory) state.history = ClipboardHistory({textItem("A", "hello", 1)});
+        state.filter = c.filter;
+        state.query = c.query;
+        auto model = preview(state);
+        auto* section = new ClipboardSectionView(*model);
+        test::PictureHost host(section, 420);
+        ASSERT_TRUE(section->emptyState());
+        EXPECT_FALSE(section->footer());
+        EXPECT_EQ(section->emptyMessage().toStdString(), c.message);
+        EXPECT_EQ(section->searchEverythingButton() != nullptr, c.searchEverything);
+        test::picture(section, std::string("clipboard-section-") + c.name);
+        if (c.searchEverything) {
+            section->searchEverythingButton()->click();
+            EXPECT_EQ(model->filter(), ClipboardFilter::all);
+        }
+    }
+}
+
+TEST_F(ClipboardViewsTest, NoticesAndTheAutoPasteCard) {
+    ClipboardWidgetModel::Preview state;
+    state.history = sampleHistory();
+    state.missingPictures = {"gone.png"};
+    state.pictureGoneNotice = true;
+    state.lastSkip = ClipboardSkipReason{ClipboardSkipReason::TooLarge{300000}};
+    state.pastesAutomatically = true;
+    state.pasteTrusted = false;
+    auto model = preview(state);
+    auto* section = new ClipboardSectionView(*model);
+    test::PictureHost host(section, 420);
+    ASSERT_EQ(section->notices().size(), 3u);
+    EXPECT_EQ(section->notices()[0]->fields().sentence,
+              "That picture is no longer saved, so the clipboard wasn't changed.");
+    EXPECT_EQ(section->notices()[1]->fields().sentence,
+              "The last thing you copied was too large to keep (300 KB). It's still on the clipboard, just not in "
+              "the history.");
+    EXPECT_EQ(section->notices()[2]->fields().sentence, "Auto-paste needs the Accessibility permission.");
+    EXPECT_EQ(section->activationHint().toStdString(),
+              "Puts this item on the clipboard. Auto-paste is on but needs Accessibility permission");
+    test::picture(section, "clipboard-section-notices");
+    model->setSkipNoticeDismissed(true);
+    section->rebuild();
+    EXPECT_EQ(section->notices().size(), 2u);
+}
+
+TEST_F(ClipboardViewsTest, TheHeaderTakesTheFirstArrangementThatFits) {
+    struct Case {
+        const char* name;
+        int width;
+        ClipboardSectionView::HeaderForm form;
+    };
+    const std::vector<Case> cases{
+        {"wide", 460, ClipboardSectionView::HeaderForm::textChips},
+        {"middle", 330, ClipboardSectionView::HeaderForm::iconChips},
+        {"narrow", 220, ClipboardSectionView::HeaderForm::stacked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardWidgetModel::Preview state;
+        state.history = ClipboardHistory({textItem("A", "hello", 1)});
+        state.filter = ClipboardFilter::links;
+        auto model = preview(state);
+        auto* section = new ClipboardSectionView(*model);
+        test::PictureHost host(section, c.width);
+        EXPECT_EQ(section->headerForm(), c.form);
+        test::picture(section, std::string("clipboard-header-") + c.name);
+    }
+}
+
+}  // namespace
+}  // namespace corvane
