@@ -1,7 +1,5 @@
-#include <QThreadPool>
-
 #include "CorvaneApp/Agents/AppModel.hpp"
-#include "CorvaneApp/Services/MainThreadHop.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "Foundation/Log.hpp"
 #include "Integrations/AgentIntegration.hpp"
 #include "Integrations/AgentRegistry.hpp"
@@ -11,16 +9,6 @@
 namespace corvane {
 
 namespace {
-
-// Runs blocking work on the shared thread pool and hands its result to the main thread.
-template <class Result>
-void offMainThread(const std::shared_ptr<MainThreadHop>& hop, std::function<Result()> work,
-                   std::function<void(Result)> then) {
-    QThreadPool::globalInstance()->start([hop, work = std::move(work), then = std::move(then)]() mutable {
-        Result result = work();
-        hop->post([then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); });
-    });
-}
 
 struct Watched {
     std::string id;
@@ -54,8 +42,8 @@ void AppModel::reconcileLiveness(std::function<void()> done) {
         finishLivenessPass({}, false, std::move(done));
         return;
     }
-    offMainThread<std::optional<ProcessSnapshot>>(
-        hop_, environment_.captureProcesses,
+    BlockingWork::run(
+        this, environment_.captureProcesses,
         [this, watched = std::move(watched), done = std::move(done)](std::optional<ProcessSnapshot> snapshot) mutable {
             std::vector<std::string> ended;
             bool tableChanged = false;
@@ -141,8 +129,8 @@ void AppModel::resolveTitles() {
         if (scanned != lastTranscriptScan_.end() && now.secondsSince(scanned->second) < kTranscriptRescan) continue;
         lastTranscriptScan_[id] = now;
         std::filesystem::path path = *session.transcriptPath;
-        offMainThread<std::optional<std::string>>(
-            hop_, [path] { return TranscriptTitles::latestSummary(path, TranscriptTitles::kDefaultByteBudget); },
+        BlockingWork::run(
+            this, [path] { return TranscriptTitles::latestSummary(path, TranscriptTitles::kDefaultByteBudget); },
             [this, id](std::optional<std::string> title) {
                 if (!title) return;
                 auto record = state_.sessions.find(id);

@@ -1,9 +1,8 @@
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 #include <algorithm>
 
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Git/GitRunner.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -18,24 +17,6 @@ struct RepositoryWidgetModel::Pass {
     std::vector<std::filesystem::path> seen;
     bool cancelled = false;
 };
-
-namespace {
-
-// Runs `work` on the shared pool and hands its result to `done` on the main thread. `done` runs
-// on the application object, which outlives every model; the pass it belongs to says whether the
-// model still wants it.
-template <typename Result>
-void offMainThread(std::function<Result()> work, std::function<void(Result)> done) {
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
-        auto result = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-            Qt::QueuedConnection);
-    });
-}
-
-}  // namespace
 
 RepositoryWidgetModel::GitQueries RepositoryWidgetModel::realGit() {
     return GitQueries{
@@ -104,8 +85,8 @@ void RepositoryWidgetModel::step(const std::shared_ptr<Pass>& pass) {
         auto cached = rootsByDirectory_.find(directory);
         if (cached == rootsByDirectory_.end()) {
             // Ask git; the pass goes on when the answer is back on the main thread.
-            offMainThread<std::optional<std::filesystem::path>>(
-                [topLevel = git_.topLevel, directory] { return topLevel(directory); },
+            BlockingWork::run(
+                this, [topLevel = git_.topLevel, directory] { return topLevel(directory); },
                 [this, pass, directory](std::optional<std::filesystem::path> root) {
                     if (pass->cancelled) return;
                     if (root && root->empty()) root.reset();
@@ -125,12 +106,13 @@ void RepositoryWidgetModel::step(const std::shared_ptr<Pass>& pass) {
 }
 
 void RepositoryWidgetModel::askStatus(const std::shared_ptr<Pass>& pass, const std::filesystem::path& root) {
-    offMainThread<std::optional<GitStatus>>([status = git_.status, root] { return status(root); },
-                                            [this, pass, root](std::optional<GitStatus> status) {
-                                                if (pass->cancelled) return;
-                                                if (status) pass->result.push_back({root, std::move(*status)});
-                                                step(pass);
-                                            });
+    BlockingWork::run(
+        this, [status = git_.status, root] { return status(root); },
+        [this, pass, root](std::optional<GitStatus> status) {
+            if (pass->cancelled) return;
+            if (status) pass->result.push_back({root, std::move(*status)});
+            step(pass);
+        });
 }
 
 void RepositoryWidgetModel::finishPass(const std::shared_ptr<Pass>& pass) {
