@@ -217,10 +217,14 @@ DropWorkResult gathered(const DropChoice& choice, const std::vector<DropWorkInpu
 std::string wordsOf(const DropWorkInput& input, const DropWorkers& workers) {
     if (!input.file) return entry(workers.picture.text)(input);
     switch (kindOf(input, workers).kind) {
-        case DropSource::Kind::document: return entry(workers.document.text)(*input.file);
-        case DropSource::Kind::pdf: return entry(workers.pdf.text)(*input.file);
-        case DropSource::Kind::picture: return entry(workers.picture.text)(input);
-        default: fail(Failure::Case::unreadable);
+        case DropSource::Kind::document:
+            return entry(workers.document.text)(*input.file);
+        case DropSource::Kind::pdf:
+            return entry(workers.pdf.text)(*input.file);
+        case DropSource::Kind::picture:
+            return entry(workers.picture.text)(input);
+        default:
+            fail(Failure::Case::unreadable);
     }
 }
 
@@ -260,8 +264,7 @@ DropWorkResult writeOut(const std::vector<DropWorkInput>& inputs, const DropWork
 DropWorkResult run(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
                    const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers) {
     if (startsWith(choice.name, "picture.")) {
-        if (const auto format = choice.pictureFormat())
-            return pictures(inputs, choice, *format, names, shelf, workers);
+        if (const auto format = choice.pictureFormat()) return pictures(inputs, choice, *format, names, shelf, workers);
     }
     if (choice.name == "onePDF" || choice.name == "zip") return joined(inputs, choice, names, shelf, workers);
     if (choice.name == "copyText") return copyText(inputs, workers);

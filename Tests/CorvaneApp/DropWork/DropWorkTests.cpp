@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "CorvaneApp/DropWork/DropWork.hpp"
-#include "Text/PlainProblem.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Text/PlainProblem.hpp"
 
 using namespace corvane;
 namespace fs = std::filesystem;
@@ -17,8 +17,8 @@ namespace {
 // Files are told apart by their extension here; the real table asks the MIME database.
 DropReader::ContentType typeByExtension(const std::string& path) {
     static const std::map<std::string, std::string> types{
-        {".txt", "text/plain"}, {".md", "text/markdown"}, {".pdf", "application/pdf"}, {".png", "image/png"},
-        {".mov", "video/quicktime"}, {".wav", "audio/x-wav"}, {".bin", "application/x-thing"}};
+        {".txt", "text/plain"},      {".md", "text/markdown"}, {".pdf", "application/pdf"},    {".png", "image/png"},
+        {".mov", "video/quicktime"}, {".wav", "audio/x-wav"},  {".bin", "application/x-thing"}};
     const auto it = types.find(fs::path(path).extension().string());
     if (it == types.end()) return {};
     std::set<std::string> counts{it->second};
@@ -49,8 +49,7 @@ protected:
     // Nothing of the runner's temporary folders stays behind.
     void expectNoLeftovers() const {
         for (const auto& entry : fs::directory_iterator(shelf))
-            EXPECT_EQ(entry.path().filename().string().rfind(".corvane-work-", 0), std::string::npos)
-                << entry.path();
+            EXPECT_EQ(entry.path().filename().string().rfind(".corvane-work-", 0), std::string::npos) << entry.path();
     }
 
     test::TemporaryFolder folder;
@@ -118,8 +117,7 @@ TEST_F(DropWorkTest, ChoicesThatDoNotFitFailAsUnreadable) {
         SCOPED_TRACE(row.choice.name);
         const DropWorkResult result = DropWork::run({row.input}, row.choice, {"out"}, shelf, workers);
         EXPECT_EQ(result.made, 0);
-        EXPECT_EQ(result.failures,
-                  (std::vector<DropFailure>{{row.input.displayName(), DropWorkResult::unreadable()}}));
+        EXPECT_EQ(result.failures, (std::vector<DropFailure>{{row.input.displayName(), DropWorkResult::unreadable()}}));
     }
     EXPECT_EQ(called, 0);
     EXPECT_TRUE(shelfNames().empty());
@@ -227,9 +225,8 @@ TEST_F(DropWorkTest, NameInOrderCopiesFilesAndFoldersAndKeepsLinks) {
     fs::create_directories(dropped / "Stuff" / "inner");
     test::writeFile(dropped / "Stuff" / "inner" / "x.txt", "x");
     fs::create_symlink("/", dropped / "Stuff" / "root");
-    const DropWorkResult result =
-        DropWork::run({notes, DropWorkInput::ofFile(dropped / "Stuff")}, DropChoice{"nameInOrder"},
-                      {"notes 1.txt", "notes 2"}, shelf, workers);
+    const DropWorkResult result = DropWork::run({notes, DropWorkInput::ofFile(dropped / "Stuff")},
+                                                DropChoice{"nameInOrder"}, {"notes 1.txt", "notes 2"}, shelf, workers);
     EXPECT_EQ(result.made, 2);
     EXPECT_EQ(test::readFile(shelf / "notes 1.txt"), "words");
     EXPECT_EQ(test::readFile(shelf / "notes 2" / "inner" / "x.txt"), "x");
@@ -241,9 +238,8 @@ TEST_F(DropWorkTest, NameInOrderCopiesFilesAndFoldersAndKeepsLinks) {
 
 TEST_F(DropWorkTest, TextFileWritesTheTrimmedWordsAndOneLineFeed) {
     workers.document.text = [](const fs::path& path) { return test::readFile(path); };
-    const DropWorkResult result =
-        DropWork::run({file("a.txt", "\n  the words \n\n"), file("blank.md", " \n\t\n")}, DropChoice{"textFile"},
-                      {"a.txt", "blank.txt"}, shelf, workers);
+    const DropWorkResult result = DropWork::run({file("a.txt", "\n  the words \n\n"), file("blank.md", " \n\t\n")},
+                                                DropChoice{"textFile"}, {"a.txt", "blank.txt"}, shelf, workers);
     EXPECT_EQ(result.made, 1);
     EXPECT_EQ(result.failures, (std::vector<DropFailure>{{"blank.md", DropWorkResult::noWords()}}));
     EXPECT_EQ(test::readFile(shelf / "a.txt"), "the words\n");
