@@ -31,6 +31,8 @@ class DropCatcherView final : public QWidget {
     Q_OBJECT
 public:
     struct Callbacks {
+        // The drag's own data, told just before `onEnter` once this window holds the drag.
+        std::function<void(const QMimeData&)> onContent;
         std::function<void(const ShelfDropKind&)> onEnter;
         std::function<bool(const QMimeData&, QPoint, ShelfIngestGesture)> onDrop;
         std::function<bool(QPoint)> onDragMoved;

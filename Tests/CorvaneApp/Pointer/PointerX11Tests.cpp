@@ -280,6 +280,58 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
     EXPECT_EQ(test::readFile(file), "mine");
 }
 
+// Most sources give their files only to the window that holds the drag: the box reads them there,
+// by their content, and offers what suits them.
+TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
+    const auto desk = home.root() / "desk";
+    std::filesystem::create_directories(desk);
+    test::writeFile(desk / "minutes.md", "# Minutes\n");
+    test::writeFile(desk / "todo.md", "- call back\n");
+    test::writeFile(desk / "plan.txt", "the plan\n");
+    test::writeFile(desk / "scan", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+    struct Row {
+        std::vector<std::string> files;
+        std::string offer;
+    };
+    const Row rows[] = {
+        {{"minutes.md", "todo.md", "plan.txt"}, "drop box offer: documentPDF rtf onePDF | copyText nameInOrder"},
+        // The page pictures follow Qt's writable formats on this machine; the rest is fixed.
+        {{"scan"}, "textFile | smaller copyText splitPages"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.offer);
+        std::vector<std::string> arguments{"file"};
+        for (const auto& name : row.files) arguments.push_back((desk / name).string());
+        const auto before = lineCount();
+        startSource(arguments);
+        pickUp();
+        glide(1300, 600, 960, 100);
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
+        glide(960, 100, 965, 110, 4);
+        const auto offered = [&] {
+            const auto offers = lines("drop box offer: ");
+            return std::any_of(offers.begin(), offers.end(), [&](const std::string& line) {
+                return line.ends_with(row.offer) &&
+                       (row.files.size() == 3 || line.starts_with("drop box offer: pages."));
+            });
+        };
+        ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 2s)) << test::readFile(trace());
+        if (row.files.size() == 3) {
+            // The island grows for the chips on a spring that reports no end: the picture waits.
+            std::this_thread::sleep_for(1500ms);
+            gDisplay->screenshot(test::screensFolder() / "drop-box-documents.png");
+        }
+        move(500, 900);
+        gDisplay->run("xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: none"); }, 3s))
+            << test::readFile(trace());
+        source->signal(SIGTERM);
+        source->wait(5s);
+        source.reset();
+    }
+}
+
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();
