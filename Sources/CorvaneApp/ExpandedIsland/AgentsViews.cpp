@@ -1,14 +1,10 @@
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +25,7 @@
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ContentTransition.hpp"
+#include "Platform/FileReveal/FileReveal.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 #include "Text/Localization.hpp"
 #include "Usage/UsageReadout.hpp"
@@ -202,19 +199,6 @@ QWidget* plainSessionRow(const AgentSession& session, QWidget* parent) {
     layout->addWidget(status);
     row->setAccessibleName(qs(shownAgentText(SessionCardText::title(session))));
     return row;
-}
-
-void revealFile(const std::string& path) {
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url.toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ErrorMessage) return;
-    Log::app().info("no file manager shows items; opening the settings file's folder");
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QString::fromStdString(std::filesystem::path(path).parent_path().string())));
 }
 
 // --- Links
@@ -600,7 +584,7 @@ AgentsEmptyState::AgentsEmptyState(const AgentsConnection& connection, AgentsWid
                                            .sentence = AgentsConnection::blockedSentence(link),
                                            .tone = ProblemCard::Tone::needs,
                                            .button = l10n::tr("Show the file"),
-                                           .action = [path] { revealFile(path); }},
+                                           .action = [path] { FileReveal::reveal(path); }},
                                           this));
     }
     if (connection.isNothingConnected())

@@ -43,9 +43,6 @@ using FinishedCardBuilder = std::function<QWidget*(const std::vector<AgentSessio
 QWidget* plainSessionRow(const AgentSession& session, QWidget* parent);
 QColor statusColour(SessionStatus status);
 
-// Shows an agent's settings file selected in the file manager, or at least opens its folder.
-void revealFile(const std::string& path);
-
 // The text link under the agents list: a label and a chevron in the secondary tone.
 class ListLink final : public QAbstractButton {
     Q_OBJECT

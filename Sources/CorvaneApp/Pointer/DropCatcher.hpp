@@ -11,20 +11,13 @@
 
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "Island/DropKinds.hpp"
+#include "Shelf/ShelfIngest.hpp"
 
 class QMimeData;
 
 namespace corvane {
 
 class PanelWindowLayer;
-
-// How a drop was made: a drag whose source lets it move the items unless Ctrl (the desktop's copy
-// modifier) is held.
-struct ShelfIngestGesture {
-    bool isDrag = true;
-    bool allowsMove = false;
-    bool operator==(const ShelfIngestGesture&) const = default;
-};
 
 // The drop catcher's content: the window's drag destination and hover source.
 class DropCatcherView final : public QWidget {

@@ -53,6 +53,7 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -377,6 +378,13 @@ void AppDelegate::makeIsland() {
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
+    // The shelf over the workspace resolved once; its folders are made as it starts.
+    ShelfModel::Services shelfServices = ShelfModel::desktopServices();
+    shelfServices.usageCounts = &diagnostics_->usage();
+    shelfServices.firstSteps = firstSteps_.get();
+    shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
+    shelf_->start();
+    services.environment.shelf = shelf_.get();
     services.screenHub = screenHub_.get();
     IslandSelfCheck* selfCheck = nullptr;
     services.moveListener = IslandSelfCheck::factory(&selfCheck);

@@ -33,6 +33,7 @@ class KeyMapTips;
 class IslandClock;
 class InstalledApplications;
 class MediaWidgetModel;
+class ShelfModel;
 class MprisPlayers;
 class LinkHandOver;
 class Moments;
@@ -194,6 +195,8 @@ private:
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
     std::unique_ptr<CalendarParts> calendar_;
+    // The shelf over the workspace's tray folder.
+    std::unique_ptr<ShelfModel> shelf_;
     // Window layouts: their own window connection and mover, the one model with its hot keys, the
     // tray submenu, and the strip under the island with the desktop pointer it listens to.
     std::unique_ptr<WindowSystem> layoutWindows_;

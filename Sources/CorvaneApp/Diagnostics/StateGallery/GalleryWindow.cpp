@@ -3,9 +3,6 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -15,11 +12,11 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Platform/FileReveal/FileReveal.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -29,17 +26,6 @@ namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-// Shows the folder in the desktop's file manager, or opens it when no file manager answers.
-void reveal(const std::filesystem::path& folder) {
-    const QString url = QUrl::fromLocalFile(qt(folder.string())).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage) QDesktopServices::openUrl(QUrl::fromLocalFile(qt(folder.string())));
-}
 
 }  // namespace
 
@@ -231,7 +217,7 @@ void GalleryWindow::exportAll() {
     browser_->exportNote =
         l10n::tr("Wrote %lld pictures to %@", {static_cast<long long>(result.written), folder.filename().string()});
     showSelection();
-    reveal(folder);
+    FileReveal::reveal(folder);
 }
 
 void GalleryWindow::closeEvent(QCloseEvent* event) {
