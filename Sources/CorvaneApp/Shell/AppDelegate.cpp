@@ -35,6 +35,7 @@
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
+#include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
@@ -383,6 +384,7 @@ void AppDelegate::makeIsland() {
     shelfServices.usageCounts = &diagnostics_->usage();
     shelfServices.firstSteps = firstSteps_.get();
     shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
+    shelf_->setDropBoxWork(shelfDropWork());
     shelf_->start();
     services.environment.shelf = shelf_.get();
     services.screenHub = screenHub_.get();

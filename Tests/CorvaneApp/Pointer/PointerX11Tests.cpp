@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -330,6 +332,45 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
         source->wait(5s);
         source.reset();
     }
+}
+
+// A drop on a choice runs it into the shelf folder: copies named in order, the originals kept, and
+// nothing of the work's temporary folders left behind.
+TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    const std::map<std::string, std::string> documents{
+        {"minutes.md", "# Minutes\n\nWe met.\n"}, {"todo.md", "- call back\n"}, {"plan.txt", "  the plan\n"}};
+    for (const auto& [name, words] : documents) test::writeFile(desk / name, words);
+    startSource({"file", (desk / "minutes.md").string(), (desk / "todo.md").string(), (desk / "plan.txt").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The action row's second box, "Name in order", once the box has grown for its chips.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 1097, 275, 8);
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    const std::map<std::string, std::string> copies{
+        {"minutes 1.md", "minutes.md"}, {"minutes 2.md", "todo.md"}, {"minutes 3.txt", "plan.txt"}};
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return std::all_of(copies.begin(), copies.end(),
+                               [&](const auto& copy) { return std::filesystem::exists(tray / copy.first); });
+        },
+        5s));
+    std::this_thread::sleep_for(300ms);
+    gDisplay->screenshot(test::screensFolder() / "drop-box-named-in-order.png");
+    for (const auto& [copy, original] : copies) {
+        EXPECT_EQ(test::readFile(tray / copy), documents.at(original)) << copy;
+        EXPECT_EQ(test::readFile(desk / original), documents.at(original)) << original;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
 }
 
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {

@@ -30,13 +30,16 @@ protected:
         test::writeFile(desk / name, words);
         return DropWorkInput::ofFile(desk / name);
     }
+    // As the shelf model runs a drop: the files, the choice, the names already taken.
     DropWorkResult runOnThePool(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
-                                const std::vector<std::string>& names) {
+                                const std::set<std::string>& taken = {}) {
+        std::vector<fs::path> files;
+        for (const auto& input : inputs) files.push_back(*input.file);
         std::optional<DropWorkResult> result;
         int deliveries = 0;
         BlockingWork::run(
             nullptr,
-            [run = appDropWork(), inputs, choice, names, tray = shelf] { return run(inputs, choice, names, tray); },
+            [work = shelfDropWork(), files, choice, tray = shelf, taken] { return work(files, choice, tray, taken); },
             [&](DropWorkResult value) {
                 ++deliveries;
                 result = std::move(value);
@@ -69,24 +72,27 @@ TEST_F(DropWorkPartsTest, ThreeDocumentsAreOfferedTheirChoicesAndCopiedInOrder) 
     for (const DropChoice& choice : offer.all()) labels.push_back(choice.label(offer.count));
     EXPECT_EQ(labels, (std::vector<std::string>{"PDF", "RTF", "One PDF", "Copy text", "Name in order"}));
 
-    const DropWorkResult named =
-        runOnThePool(inputs, DropChoice{"nameInOrder"}, {"minutes 1.md", "minutes 2.md", "minutes 3.txt"});
+    const DropWorkResult named = runOnThePool(inputs, DropChoice{"nameInOrder"});
     EXPECT_EQ(named, (DropWorkResult{DropChoice{"nameInOrder"}, 3, {}, std::nullopt}));
     EXPECT_EQ(shelfNames(), (std::vector<std::string>{"minutes 1.md", "minutes 2.md", "minutes 3.txt"}));
     EXPECT_EQ(test::readFile(shelf / "minutes 3.txt"), "  the plan\n");
     EXPECT_TRUE(fs::exists(desk / "plan.txt"));
 
-    EXPECT_EQ(runOnThePool(inputs, DropChoice{"copyText"}, {}),
+    EXPECT_EQ(runOnThePool(inputs, DropChoice{"copyText"}),
               (DropWorkResult{DropChoice{"copyText"}, 0, {}, "# Minutes\n\nWe met.\n\n- call back\n\nthe plan"}));
     EXPECT_EQ(shelfNames().size(), 3u);
+
+    // Names taken meanwhile by the folder or by runs in progress are not used again.
+    EXPECT_EQ(runOnThePool({inputs[2]}, DropChoice{"nameInOrder"}, {"plan 1.txt"}).made, 1);
+    EXPECT_TRUE(fs::exists(shelf / "plan 1 2.txt"));
 }
 
 TEST_F(DropWorkPartsTest, ADocumentWithoutWordsCopiesNothing) {
-    EXPECT_EQ(runOnThePool({document("blank.txt", "  \n\n \n")}, DropChoice{"copyText"}, {}),
+    EXPECT_EQ(runOnThePool({document("blank.txt", "  \n\n \n")}, DropChoice{"copyText"}),
               (DropWorkResult{DropChoice{"copyText"}, 0, {{"blank.txt", DropWorkResult::noWords()}}, std::nullopt}));
     // Work this build does not have fails its input and leaves nothing behind.
     EXPECT_EQ(
-        runOnThePool({document("notes.txt", "words")}, DropChoice{"documentPDF"}, {"notes.pdf"}),
+        runOnThePool({document("notes.txt", "words")}, DropChoice{"documentPDF"}),
         (DropWorkResult{DropChoice{"documentPDF"}, 0, {{"notes.txt", DropWorkResult::unreadable()}}, std::nullopt}));
     EXPECT_TRUE(shelfNames().empty());
 }
