@@ -273,6 +273,16 @@ bool ShelfModel::acceptFiles(const std::vector<std::filesystem::path>& files, Sh
     return true;
 }
 
+void ShelfModel::addFileManagerSelection() {
+    const auto files = services_.copiedFiles ? services_.copiedFiles() : std::vector<std::filesystem::path>{};
+    if (files.empty()) {
+        setLastError(l10n::tr("Nothing is selected in the file manager."));
+        return;
+    }
+    // Files already on the shelf are passed over without a word.
+    acceptFiles(files, ShelfIngestGesture::handoff());
+}
+
 bool ShelfModel::writePicture(const QByteArray& data, const std::string& extension,
                               const std::optional<std::string>& hint) {
     const std::string lead = l10n::tr("The picture couldn't go on the Shelf.");

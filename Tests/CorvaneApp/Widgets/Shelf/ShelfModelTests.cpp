@@ -264,3 +264,19 @@ TEST_F(ShelfModelTest, ItemsLeaveForDownloadsAndTheTrash) {
     ASSERT_EQ(listed.exitStatus, 0) << listed.err;
     EXPECT_NE(listed.out.find((layout.tray() / "old.txt").string()), std::string::npos) << listed.out;
 }
+
+TEST_F(ShelfModelTest, TheFileManagersCopiedFilesAreCopiedIn) {
+    std::vector<fs::path> copied;
+    ShelfModel::Services services = ShelfModel::desktopServices();
+    services.copiedFiles = [&] { return copied; };
+    auto model = makeModel(std::move(services));
+    model->addFileManagerSelection();
+    EXPECT_EQ(model->lastError(), "Nothing is selected in the file manager.");
+
+    writeFile(outside / "a.txt", "a");
+    copied = {outside / "a.txt"};
+    model->addFileManagerSelection();
+    ASSERT_TRUE(hasItems(*model, {"a.txt"}));
+    EXPECT_TRUE(fs::exists(outside / "a.txt"));
+    EXPECT_FALSE(model->lastError());
+}
