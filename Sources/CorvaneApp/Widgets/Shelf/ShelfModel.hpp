@@ -81,6 +81,9 @@ public:
 
     // Files offered in order; false when nothing was planned.
     bool acceptFiles(const std::vector<std::filesystem::path>& files, ShelfIngestGesture gesture);
+    // A drag of shelf files out of the island ended with `operation`: after a plain move or delete
+    // the files leave the shelf, into the Trash when the receiver only copied them.
+    void finishedDragOut(const std::vector<std::filesystem::path>& files, ShelfDragOperation operation);
     // Copies in the files last copied in the file manager; says so when there are none.
     void addFileManagerSelection();
     // Picture data that came without a file; written at once under a new name.

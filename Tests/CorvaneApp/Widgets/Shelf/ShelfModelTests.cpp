@@ -280,3 +280,29 @@ TEST_F(ShelfModelTest, TheFileManagersCopiedFilesAreCopiedIn) {
     EXPECT_TRUE(fs::exists(outside / "a.txt"));
     EXPECT_FALSE(model->lastError());
 }
+
+TEST_F(ShelfModelTest, DragOutOutcomes) {
+    auto model = makeModel();
+    writeFile(layout.tray() / "kept.txt", "k");
+    writeFile(layout.tray() / "copied.txt", "c");
+    writeFile(layout.tray() / "moved.txt", "m");
+    ASSERT_TRUE(hasItems(*model, {"copied.txt", "kept.txt", "moved.txt"}));
+
+    // A copy leaves the shelf as it was.
+    model->finishedDragOut({layout.tray() / "kept.txt"}, {ShelfDragOperation::copy});
+    EXPECT_TRUE(model->departing().empty());
+
+    // A move the receiver really made: the file is gone, nothing goes to the Trash.
+    fs::rename(layout.tray() / "moved.txt", outside / "moved.txt");
+    model->finishedDragOut({layout.tray() / "moved.txt"}, {ShelfDragOperation::move});
+    // A move that only copied: the shelf takes its own file away, into the Trash.
+    model->finishedDragOut({layout.tray() / "copied.txt"}, {ShelfDragOperation::move});
+    EXPECT_EQ(model->departing(), (std::vector<std::string>{"moved.txt", "copied.txt"}));
+    ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    EXPECT_FALSE(fs::exists(layout.tray() / "copied.txt"));
+    const ChildRun listed = ChildProcess::run("trash-list", {});
+    EXPECT_NE(listed.out.find((layout.tray() / "copied.txt").string()), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("moved.txt"), std::string::npos) << listed.out;
+}
