@@ -383,6 +383,7 @@ void AppDelegate::makeIsland() {
     ShelfModel::Services shelfServices = ShelfModel::desktopServices();
     shelfServices.usageCounts = &diagnostics_->usage();
     shelfServices.firstSteps = firstSteps_.get();
+    shelfServices.copiedFiles = [clipboard = clipboard_.get()] { return clipboard->files(); };
     shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
     shelf_->setDropBoxWork(shelfDropWork());
     shelf_->start();

@@ -82,4 +82,10 @@ ShelfMoveRecovery::Case ShelfMoveRecovery::after(bool sourceExists, bool destina
     return Case::giveUp;
 }
 
+ShelfDragOutcome decideDragOutcome(ShelfDragOperation operation, bool sourceExists) {
+    if (operation.rawValue != ShelfDragOperation::move && operation.rawValue != ShelfDragOperation::remove)
+        return ShelfDragOutcome::keep;
+    return sourceExists ? ShelfDragOutcome::trash : ShelfDragOutcome::vanished;
+}
+
 }  // namespace corvane

@@ -79,4 +79,17 @@ struct ShelfMoveRecovery {
     static Case after(bool sourceExists, bool destinationExists, bool destinationPredated);
 };
 
+// The operation a drop target reports at the end of a drag out of the shelf, as the drag
+// operation bits (copy 1, link 2, generic 4, private 8, move 16, delete 32; 0 = declined).
+struct ShelfDragOperation {
+    static constexpr unsigned declined = 0, copy = 1, link = 2, generic = 4, unspecified = 8, move = 16, remove = 32;
+    unsigned rawValue = declined;
+    bool operator==(const ShelfDragOperation&) const = default;
+};
+
+// What becomes of a shelf file after a drag out: only a plain move or delete takes it off the
+// shelf; when the file is still there the shelf puts it in the Trash itself, so the move holds.
+enum class ShelfDragOutcome { keep, trash, vanished };
+ShelfDragOutcome decideDragOutcome(ShelfDragOperation operation, bool sourceExists);
+
 }  // namespace corvane

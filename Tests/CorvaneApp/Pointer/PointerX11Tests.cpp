@@ -262,7 +262,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
+TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsOnTheShelf) {
     const auto file = home.root() / "keep.png";
     test::writeFile(file, "mine");
     startSource({"file", file.string()});
@@ -278,8 +278,10 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
     const auto landed = lineCount();
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", landed); }, 4s));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - landedAt).count();
-    EXPECT_NEAR(seconds, 2.5, 0.4);
-    EXPECT_EQ(test::readFile(file), "mine");
+    // The shelf took it: the landed note holds for its 1.2 s, and the file moved to the shelf.
+    EXPECT_NEAR(seconds, 1.2, 0.4);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(test::readFile(home.root() / "Corvane" / "tray" / "keep.png"), "mine");
 }
 
 // Most sources give their files only to the window that holds the drag: the box reads them there,

@@ -129,3 +129,21 @@ TEST_F(WorkspaceFolders, EnsureExistsMakesPrivateFoldersButNotMeetings) {
     EXPECT_THROW(blocked.ensureExists(), FileError);
     EXPECT_FALSE(fs::exists(blocked.tray()));
 }
+
+TEST(ShelfDragOutcomeRules, OnlyAPlainMoveOrDeleteTakesTheFile) {
+    using O = ShelfDragOperation;
+    struct Case {
+        unsigned operation;
+        bool exists;
+        ShelfDragOutcome expected;
+    } cases[] = {
+        {O::move, true, ShelfDragOutcome::trash},          {O::move, false, ShelfDragOutcome::vanished},
+        {O::remove, true, ShelfDragOutcome::trash},        {O::copy, false, ShelfDragOutcome::keep},
+        {O::generic, true, ShelfDragOutcome::keep},        {O::declined, false, ShelfDragOutcome::keep},
+        {O::move | O::copy, true, ShelfDragOutcome::keep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(decideDragOutcome({c.operation}, c.exists), c.expected);
+    }
+}

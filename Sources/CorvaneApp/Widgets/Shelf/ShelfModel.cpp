@@ -2,6 +2,7 @@
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +35,7 @@ const Logger& shelfLog() { return Log::category("shelf"); }
 
 // When a date cannot be read: long before anything on the shelf.
 constexpr Date kDistantPast{-62135769600.0};
+constexpr int kReleaseWaitMilliseconds = 500;
 
 std::error_code errorOf(const FileError& error) { return {error.errorNumber, std::system_category()}; }
 
@@ -271,6 +274,46 @@ bool ShelfModel::acceptFiles(const std::vector<std::filesystem::path>& files, Sh
             reload();
         });
     return true;
+}
+
+void ShelfModel::finishedDragOut(const std::vector<std::filesystem::path>& files, ShelfDragOperation operation) {
+    if (files.empty() || decideDragOutcome(operation, true) == ShelfDragOutcome::keep) return;
+    const auto names = namesOf(files);
+    departing_.insert(departing_.end(), names.begin(), names.end());
+    emit departingChanged();
+    reload();
+    // The receiver gets half a second to let go of the files; with no file coordination here,
+    // what is still there after it was only copied.
+    QTimer::singleShot(kReleaseWaitMilliseconds, this, [this, files, names] {
+        BlockingWork::run(
+            this,
+            [files] {
+                std::vector<std::string> remaining;
+                for (const auto& file : files)
+                    if (decideDragOutcome({ShelfDragOperation::move}, ::access(file.c_str(), F_OK) == 0) ==
+                        ShelfDragOutcome::trash)
+                        remaining.push_back(file.string());
+                return remaining;
+            },
+            [this, names](const std::vector<std::string>& remaining) {
+                release(departing_, names);
+                emit departingChanged();
+                if (!remaining.empty())
+                    recycle(remaining);
+                else
+                    reload();
+            });
+    });
+}
+
+void ShelfModel::addFileManagerSelection() {
+    const auto files = services_.copiedFiles ? services_.copiedFiles() : std::vector<std::filesystem::path>{};
+    if (files.empty()) {
+        setLastError(l10n::tr("Nothing is selected in the file manager."));
+        return;
+    }
+    // Files already on the shelf are passed over without a word.
+    acceptFiles(files, ShelfIngestGesture::handoff());
 }
 
 bool ShelfModel::writePicture(const QByteArray& data, const std::string& extension,

@@ -60,6 +60,9 @@ public:
         // Moves files to the desktop's trash; answers whether each went.
         std::function<bool(const std::filesystem::path&)> trash;
         ShelfFileLayer files = ShelfFileLayer::real();
+        // The files last copied in the file manager: no file manager tells its selection, so
+        // "add the selection" takes those.
+        std::function<std::vector<std::filesystem::path>()> copiedFiles;
     };
     static Services desktopServices();
 
@@ -78,6 +81,11 @@ public:
 
     // Files offered in order; false when nothing was planned.
     bool acceptFiles(const std::vector<std::filesystem::path>& files, ShelfIngestGesture gesture);
+    // A drag of shelf files out of the island ended with `operation`: after a plain move or delete
+    // the files leave the shelf, into the Trash when the receiver only copied them.
+    void finishedDragOut(const std::vector<std::filesystem::path>& files, ShelfDragOperation operation);
+    // Copies in the files last copied in the file manager; says so when there are none.
+    void addFileManagerSelection();
     // Picture data that came without a file; written at once under a new name.
     bool writePicture(const QByteArray& data, const std::string& extension, const std::optional<std::string>& hint);
 

@@ -264,3 +264,45 @@ TEST_F(ShelfModelTest, ItemsLeaveForDownloadsAndTheTrash) {
     ASSERT_EQ(listed.exitStatus, 0) << listed.err;
     EXPECT_NE(listed.out.find((layout.tray() / "old.txt").string()), std::string::npos) << listed.out;
 }
+
+TEST_F(ShelfModelTest, TheFileManagersCopiedFilesAreCopiedIn) {
+    std::vector<fs::path> copied;
+    ShelfModel::Services services = ShelfModel::desktopServices();
+    services.copiedFiles = [&] { return copied; };
+    auto model = makeModel(std::move(services));
+    model->addFileManagerSelection();
+    EXPECT_EQ(model->lastError(), "Nothing is selected in the file manager.");
+
+    writeFile(outside / "a.txt", "a");
+    copied = {outside / "a.txt"};
+    model->addFileManagerSelection();
+    ASSERT_TRUE(hasItems(*model, {"a.txt"}));
+    EXPECT_TRUE(fs::exists(outside / "a.txt"));
+    EXPECT_FALSE(model->lastError());
+}
+
+TEST_F(ShelfModelTest, DragOutOutcomes) {
+    auto model = makeModel();
+    writeFile(layout.tray() / "kept.txt", "k");
+    writeFile(layout.tray() / "copied.txt", "c");
+    writeFile(layout.tray() / "moved.txt", "m");
+    ASSERT_TRUE(hasItems(*model, {"copied.txt", "kept.txt", "moved.txt"}));
+
+    // A copy leaves the shelf as it was.
+    model->finishedDragOut({layout.tray() / "kept.txt"}, {ShelfDragOperation::copy});
+    EXPECT_TRUE(model->departing().empty());
+
+    // A move the receiver really made: the file is gone, nothing goes to the Trash.
+    fs::rename(layout.tray() / "moved.txt", outside / "moved.txt");
+    model->finishedDragOut({layout.tray() / "moved.txt"}, {ShelfDragOperation::move});
+    // A move that only copied: the shelf takes its own file away, into the Trash.
+    model->finishedDragOut({layout.tray() / "copied.txt"}, {ShelfDragOperation::move});
+    EXPECT_EQ(model->departing(), (std::vector<std::string>{"moved.txt", "copied.txt"}));
+    ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    EXPECT_FALSE(fs::exists(layout.tray() / "copied.txt"));
+    const ChildRun listed = ChildProcess::run("trash-list", {});
+    EXPECT_NE(listed.out.find((layout.tray() / "copied.txt").string()), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("moved.txt"), std::string::npos) << listed.out;
+}
