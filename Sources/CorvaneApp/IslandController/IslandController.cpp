@@ -153,6 +153,7 @@ IslandController::~IslandController() {
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
     if (env_.calendar) env_.calendar->onNavigateAway = nullptr;
+    if (env_.shelf) env_.shelf->onNavigateAway = nullptr;
     if (env_.agents) env_.agents->onGateHotkey = nullptr;
     unwireInputs();
     // The panel goes before the UI state its contents read.
@@ -248,6 +249,10 @@ void IslandController::wireModels() {
         if (neighbour) neighbour->onChange = reapply;
     if (env_.calendar)
         env_.calendar->onNavigateAway = [self] {
+            if (self) self->collapseExplicitly();
+        };
+    if (env_.shelf)
+        env_.shelf->onNavigateAway = [self] {
             if (self) self->collapseExplicitly();
         };
     if (env_.agents)

@@ -93,6 +93,9 @@ struct IslandShelf : IslandNeighbour {
     virtual void clearLastError() = 0;
     // A shelf item began to be dragged out of the island; the controller sets it.
     std::function<void()> onDragOut;
+    // The shelf sent the person to another application or window (opening or showing an item);
+    // the controller sets it to get the island out of the way.
+    std::function<void()> onNavigateAway;
 };
 
 // The clipboard history widget: its hot key opens or closes the island on its tab.

@@ -17,6 +17,7 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
+#include "CorvaneApp/Pointer/DropFileTypes.hpp"
 #include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Island/DropPocketLayout.hpp"
@@ -90,6 +91,9 @@ IslandPointer::IslandPointer(IslandPointerHost& controller, DesktopPointer* desk
 void IslandPointer::installCatcher() {
     QPointer<IslandPointer> self(this);
     DropCatcherView::Callbacks callbacks;
+    callbacks.onContent = [self](const QMimeData& data) {
+        if (self) self->dragContent(data);
+    };
     callbacks.onEnter = [self](const ShelfDropKind& kind) {
         if (self) self->dragArrived(kind);
     };
@@ -345,20 +349,40 @@ void IslandPointer::followPointer() {
     const IslandRect column = toIslandRect(PanelOverlay::windowFrame(toQRect(screen)));
     if (!pocket_.follow(IslandPoint{double(p.x()), double(p.y())}, screen, column, mayOpen)) return;
     if (wasClosed && pocket_.phase == DropPocket::Phase::open) {
-        // What this machine can make: Qt's writable pictures and WebP through our own encoder;
-        // nothing that needs a model that does not exist here.
-        DropAbilities abilities;
-        abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
-        abilities.writablePictures.insert("org.webmproject.webp");
         std::vector<DropSource> sources;
         if (desktop_) {
             const auto types = dragIdentifiers();
             sources = DropReader::sources(types, DropReader::filePaths(desktop_->dragUriList()),
                                           PictureConverter::readable());
         }
-        c_.uiState().drop().setPocketOffer(DropOffer::make(sources, abilities));
+        c_.uiState().drop().setPocketOffer(DropOffer::make(sources, pocketAbilities()));
     }
     pocketChanged();
+}
+
+// What this machine can make: Qt's writable pictures and WebP through our own encoder; nothing
+// that needs transcription, a subject model or the recordings importer, none of which exist here.
+DropAbilities IslandPointer::pocketAbilities() {
+    DropAbilities abilities;
+    abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
+    abilities.writablePictures.insert("org.webmproject.webp");
+    return abilities;
+}
+
+// Most drag sources give their URI list only to the window that holds the drag, so the offer made
+// from the desktop's reading is made again from the drag's own data once the catcher holds it.
+void IslandPointer::dragContent(const QMimeData& data) {
+    if (pocket_.phase != DropPocket::Phase::open) return;
+    const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
+    if (offer == c_.uiState().drop().pocketOffer()) return;
+    c_.uiState().drop().setPocketOffer(offer);
+    HoverTrace::note([&offer] {
+        std::string line = "drop box offer:";
+        for (const DropChoice& choice : offer.formats) line += " " + choice.name;
+        line += " |";
+        for (const DropChoice& choice : offer.actions) line += " " + choice.name;
+        return line;
+    });
 }
 
 void IslandPointer::pocketChanged() {

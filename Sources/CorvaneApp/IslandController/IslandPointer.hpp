@@ -58,7 +58,8 @@ public:
     const DropPocket& pocket() const { return pocket_; }
     const FileInHand& fileInHand() const { return fileInHand_; }
 
-    // The catcher's five callbacks.
+    // The catcher's callbacks.
+    void dragContent(const QMimeData& data);
     void dragArrived(const ShelfDropKind& kind);
     bool dragMoved(QPoint point);
     void dragSettled();
@@ -110,6 +111,7 @@ private:
     QPoint pointer() const;
     // The drag's type identifiers, its URL list consulted where a link type hides files.
     std::vector<std::string> dragIdentifiers() const;
+    static DropAbilities pocketAbilities();
     void peek(int tick);
     void fileTickLater();
     void holdPocketNote(double seconds);

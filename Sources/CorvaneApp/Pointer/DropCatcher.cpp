@@ -102,6 +102,7 @@ ShelfDropKind DropCatcherView::kindOf(const QMimeData& data) {
 
 void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
     const ShelfDropKind kind = kindOf(*event->mimeData());
+    if (callbacks_.onContent) callbacks_.onContent(*event->mimeData());
     if (callbacks_.onEnter) callbacks_.onEnter(kind);
     // Every drag is let in, so its moves and its leaving still arrive; the operation refuses the
     // kinds the shelf cannot hold.

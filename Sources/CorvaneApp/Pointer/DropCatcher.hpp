@@ -11,6 +11,7 @@
 
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "Island/DropKinds.hpp"
+#include "Shelf/ShelfIngest.hpp"
 
 class QMimeData;
 
@@ -18,19 +19,13 @@ namespace corvane {
 
 class PanelWindowLayer;
 
-// How a drop was made: a drag whose source lets it move the items unless Ctrl (the desktop's copy
-// modifier) is held.
-struct ShelfIngestGesture {
-    bool isDrag = true;
-    bool allowsMove = false;
-    bool operator==(const ShelfIngestGesture&) const = default;
-};
-
 // The drop catcher's content: the window's drag destination and hover source.
 class DropCatcherView final : public QWidget {
     Q_OBJECT
 public:
     struct Callbacks {
+        // The drag's own data, told just before `onEnter` once this window holds the drag.
+        std::function<void(const QMimeData&)> onContent;
         std::function<void(const ShelfDropKind&)> onEnter;
         std::function<bool(const QMimeData&, QPoint, ShelfIngestGesture)> onDrop;
         std::function<bool(QPoint)> onDragMoved;

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "CorvaneApp/Pointer/DropFileTypes.hpp"
 #include "Island/DropKinds.hpp"
 
 namespace corvane {
@@ -37,12 +38,7 @@ const std::set<std::string>& PictureConverter::readableTypeIdentifiers() {
     return readable;
 }
 
-DropReader::Readable PictureConverter::readable() {
-    // Sound and video are opened by the desktop's players; every common kind counts as playable.
-    return {readableTypeIdentifiers(),
-            {"mp4",  "mov", "m4v",  "mkv",  "webm", "avi",  "mpg", "mpeg", "ogv",  "m4a", "wav",
-             "wave", "aif", "aiff", "aifc", "mp3",  "flac", "ogg", "oga",  "opus", "aac"}};
-}
+DropReader::Readable PictureConverter::readable() { return DropFileTypes::readable(); }
 
 std::vector<PictureSource> PictureConverter::sources(const QMimeData& data) {
     const std::vector<std::string> types = dragTypeIdentifiers(formatsOf(data));

@@ -37,6 +37,7 @@
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
+#include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
@@ -61,6 +62,7 @@
 #include "CorvaneApp/Widgets/MediaViews/ArtworkPictures.hpp"
 #include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -493,6 +495,15 @@ void AppDelegate::makeIsland() {
     services.environment.clipboard = clipboardModel_.get();
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
+    // The shelf over the workspace resolved once; its folders are made as it starts.
+    ShelfModel::Services shelfServices = ShelfModel::desktopServices();
+    shelfServices.usageCounts = &diagnostics_->usage();
+    shelfServices.firstSteps = firstSteps_.get();
+    shelfServices.copiedFiles = [clipboard = clipboard_.get()] { return clipboard->files(); };
+    shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
+    shelf_->setDropBoxWork(shelfDropWork());
+    shelf_->start();
+    services.environment.shelf = shelf_.get();
     services.screenHub = screenHub_.get();
     IslandSelfCheck* selfCheck = nullptr;
     services.moveListener = IslandSelfCheck::factory(&selfCheck);

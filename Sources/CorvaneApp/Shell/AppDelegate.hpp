@@ -36,6 +36,7 @@ class IslandClock;
 class InstalledApplications;
 class MediaWidgetModel;
 class ArtworkPictures;
+class ShelfModel;
 class MprisPlayers;
 class LinkHandOver;
 class Moments;
@@ -215,6 +216,8 @@ private:
     std::unique_ptr<IslandClock> systemClock_;
     std::unique_ptr<BatteryWidgetModel> battery_;
     std::unique_ptr<SystemStatsWidgetModel> systemStats_;
+    // The shelf over the workspace's tray folder.
+    std::unique_ptr<ShelfModel> shelf_;
     // Window layouts: their own window connection and mover, the one model with its hot keys, the
     // tray submenu, and the strip under the island with the desktop pointer it listens to.
     std::unique_ptr<WindowSystem> layoutWindows_;

@@ -198,7 +198,7 @@ std::error_code moveNoReplace(const std::filesystem::path& from, const std::file
 std::int64_t byteCountNoFollow(const std::filesystem::path& path) noexcept {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return 0;
-    if (!S_ISDIR(status.st_mode)) return static_cast<std::int64_t>(status.st_size);
+    if (!S_ISDIR(status.st_mode)) return S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
     std::int64_t total = 0;
     std::error_code error;
     std::filesystem::recursive_directory_iterator walk(path, std::filesystem::directory_options::skip_permission_denied,
@@ -208,7 +208,7 @@ std::int64_t byteCountNoFollow(const std::filesystem::path& path) noexcept {
         if (error) break;
         struct stat entry {};
         if (::lstat(walk->path().c_str(), &entry) != 0) continue;
-        if (!S_ISDIR(entry.st_mode)) total += static_cast<std::int64_t>(entry.st_size);
+        if (S_ISREG(entry.st_mode)) total += static_cast<std::int64_t>(entry.st_size);
     }
     return total;
 }

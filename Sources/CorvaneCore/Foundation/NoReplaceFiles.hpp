@@ -25,8 +25,8 @@ std::error_code moveNoReplace(const std::filesystem::path& from, const std::file
 // On failure whatever this call created is removed again.
 std::error_code copyNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
 
-// The bytes of the files below `path` (the file itself when it is one), counted without following
-// links (a link counts its own length). Unreadable entries are skipped. 0 when nothing is there.
+// The bytes of the regular files below `path` (the file itself when it is one), without following
+// links: links, folders and anything else add nothing, nor do unreadable entries.
 std::int64_t byteCountNoFollow(const std::filesystem::path& path) noexcept;
 
 }  // namespace corvane

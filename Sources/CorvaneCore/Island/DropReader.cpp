@@ -25,22 +25,6 @@ std::string extensionOf(const std::string& path) {
     return name.substr(dot + 1);
 }
 
-const std::set<std::string>& videoExtensions() {
-    static const std::set<std::string> video{"mp4", "mov", "m4v", "mkv", "webm", "avi", "mpg", "mpeg", "ogv"};
-    return video;
-}
-
-const std::set<std::string>& audioExtensions() {
-    static const std::set<std::string> audio{"m4a", "wav",  "wave", "aif", "aiff", "aifc",
-                                             "mp3", "flac", "ogg",  "oga", "opus", "aac"};
-    return audio;
-}
-
-const std::set<std::string>& plainTextExtensions() {
-    static const std::set<std::string> text{"csv", "log", "json", "xml", "yaml", "yml", "ini", "conf", "tsv"};
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::string> filePaths(const std::string& uriList) {
@@ -61,23 +45,35 @@ std::vector<std::string> filePaths(const std::string& uriList) {
     return out;
 }
 
+bool ContentType::isOfFamily(std::string_view family) const {
+    const std::string prefix = std::string(family) + "/";
+    for (const std::string& type : counts)
+        if (type.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 DropSource source(const std::string& path, const Readable& readable) {
     const std::string ext = lower(extensionOf(path));
     struct stat info {};
+    // A folder is a package when its extension names a document bundle; a package is a file.
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ext != "rtfd") return DropSource::folder();
-    if (ext.empty()) return DropSource::other();
-    if (ext == "pdf") return DropSource::pdf();
-    if (const auto format = pictureFormatOfExtension(ext)) {
-        if (!readable.pictures.count(std::string(pictureTypeIdentifier(*format)))) return DropSource::other();
-        return DropSource::pictureOf(format);
+    const ContentType type = readable.contentType ? readable.contentType(path) : ContentType{};
+    if (type.name.empty()) return DropSource::other();
+    if (type.conformsTo("application/pdf")) return DropSource::pdf();
+    if (type.isOfFamily("image")) {
+        for (const std::string& t : type.counts)
+            if (readable.pictures.count(t)) return DropSource::pictureOf(pictureFormatOfExtension(ext));
+        return DropSource::other();
     }
-    if (videoExtensions().count(ext)) {
+    if (type.isOfFamily("video")) {
         if (!readable.playable.count(ext)) return DropSource::other();
-        return DropSource::video(ext == "mp4");
+        return DropSource::video(type.conformsTo("video/mp4") && ext == "mp4");
     }
-    if (!audioExtensions().count(ext)) {
+    if (!type.isOfFamily("audio")) {
         if (const auto document = documentFormatOfExtension(ext)) return DropSource::documentOf(document);
-        if (plainTextExtensions().count(ext)) return DropSource::documentOf(DocumentFormat::text);
+        if (type.conformsTo("text/rtf") || type.conformsTo("application/rtf"))
+            return DropSource::documentOf(DocumentFormat::rtf);
+        if (type.conformsTo("text/plain")) return DropSource::documentOf(DocumentFormat::text);
         return DropSource::other();
     }
     if (!readable.playable.count(ext)) return DropSource::other();

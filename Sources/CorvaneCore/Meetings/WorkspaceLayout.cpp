@@ -3,6 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "Foundation/AtomicFile.hpp"
 #include "Foundation/Locations.hpp"
 
 namespace corvane {
@@ -51,6 +52,20 @@ std::string WorkspaceLayout::uniqueName(std::string_view name, const std::set<st
         if (!extension.empty()) candidate += "." + std::string(extension);
         if (!taken.count(nfc(candidate))) return candidate;
     }
+}
+
+void WorkspaceLayout::ensureExists() const {
+    createFolders(workspace(), kPrivateFolderMode);
+    createFolders(tray(), kPrivateFolderMode);
+}
+
+std::string WorkspaceLayout::droppedImageName(const std::optional<std::string>& hint, std::string_view extension) {
+    if (hint) {
+        std::string_view base = *hint;
+        if (auto dot = base.rfind('.'); dot != std::string_view::npos && dot != 0) base = base.substr(0, dot);
+        if (!base.empty() && base != "/" && base != ".") return std::string(base) + "." + std::string(extension);
+    }
+    return "Dropped image." + std::string(extension);
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,15 @@ struct WorkspaceLayout {
     // `name` when free; else the name with " 2", " 3", … before its extension (the text after the
     // last dot, unless that dot is the first character). Names compare in Unicode NFC.
     static std::string uniqueName(std::string_view name, const std::set<std::string>& existing);
+
+    // Creates `workspace`, then `tray`, with missing parents, each new folder 0700. "Meetings" is
+    // left to the meeting store. Throws FileError on the first failure (`tray` is then not tried).
+    void ensureExists() const;
+
+    // The file name for picture data that came without a file: the hint's base (without its
+    // extension) with `extension`, or "Dropped image.<extension>" when there is no usable hint.
+    // Not yet unique.
+    static std::string droppedImageName(const std::optional<std::string>& hint, std::string_view extension);
 
     bool operator==(const WorkspaceLayout&) const = default;
 };

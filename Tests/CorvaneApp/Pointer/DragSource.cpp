@@ -1,5 +1,5 @@
 // A window that starts a drag as soon as it is pressed, for the island's drag tests:
-//   drag-source file <path> | text | png
+//   drag-source file <path> [<path> …] | text | png
 // It stands at (1500, 700), 200 × 200, and prints the drag's result ("move", "copy", "none").
 #include <QApplication>
 #include <QDrag>
@@ -14,10 +14,10 @@ namespace {
 
 class Source final : public QWidget {
 public:
-    Source(QString kind, QString path)
+    Source(QString kind, QStringList paths)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
           kind_(std::move(kind)),
-          path_(std::move(path)) {
+          paths_(std::move(paths)) {
         setWindowTitle(QStringLiteral("drag source"));
         setStyleSheet(QStringLiteral("background: #ffaa00"));
         setGeometry(1500, 700, 200, 200);
@@ -27,7 +27,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override {
         auto* data = new QMimeData;
         if (kind_ == QLatin1String("file")) {
-            data->setUrls({QUrl::fromLocalFile(path_)});
+            QList<QUrl> urls;
+            for (const QString& path : paths_) urls.append(QUrl::fromLocalFile(path));
+            data->setUrls(urls);
         } else if (kind_ == QLatin1String("png")) {
             QImage image(16, 16, QImage::Format_ARGB32);
             image.fill(Qt::red);
@@ -48,7 +50,8 @@ protected:
     }
 
 private:
-    QString kind_, path_;
+    QString kind_;
+    QStringList paths_;
 };
 
 }  // namespace
@@ -56,7 +59,7 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    Source source(args.value(1, QStringLiteral("text")), args.value(2));
+    Source source(args.value(1, QStringLiteral("text")), args.mid(2));
     source.show();
     std::printf("ready\n");
     std::fflush(stdout);

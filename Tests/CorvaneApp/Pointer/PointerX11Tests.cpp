@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -260,7 +262,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
+TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsOnTheShelf) {
     const auto file = home.root() / "keep.png";
     test::writeFile(file, "mine");
     startSource({"file", file.string()});
@@ -276,8 +278,101 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsAndTheSourceKeepsIt) {
     const auto landed = lineCount();
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: none", landed); }, 4s));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - landedAt).count();
-    EXPECT_NEAR(seconds, 2.5, 0.4);
-    EXPECT_EQ(test::readFile(file), "mine");
+    // The shelf took it: the landed note holds for its 1.2 s, and the file moved to the shelf.
+    EXPECT_NEAR(seconds, 1.2, 0.4);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(test::readFile(home.root() / "Corvane" / "tray" / "keep.png"), "mine");
+}
+
+// Most sources give their files only to the window that holds the drag: the box reads them there,
+// by their content, and offers what suits them.
+TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
+    const auto desk = home.root() / "desk";
+    std::filesystem::create_directories(desk);
+    test::writeFile(desk / "minutes.md", "# Minutes\n");
+    test::writeFile(desk / "todo.md", "- call back\n");
+    test::writeFile(desk / "plan.txt", "the plan\n");
+    test::writeFile(desk / "scan", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+    struct Row {
+        std::vector<std::string> files;
+        std::string offer;
+    };
+    const Row rows[] = {
+        {{"minutes.md", "todo.md", "plan.txt"}, "drop box offer: documentPDF rtf onePDF | copyText nameInOrder"},
+        // The page pictures follow Qt's writable formats on this machine; the rest is fixed.
+        {{"scan"}, "textFile | smaller copyText splitPages"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.offer);
+        std::vector<std::string> arguments{"file"};
+        for (const auto& name : row.files) arguments.push_back((desk / name).string());
+        const auto before = lineCount();
+        startSource(arguments);
+        pickUp();
+        glide(1300, 600, 960, 100);
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
+        glide(960, 100, 965, 110, 4);
+        const auto offered = [&] {
+            const auto offers = lines("drop box offer: ");
+            return std::any_of(offers.begin(), offers.end(), [&](const std::string& line) {
+                return line.ends_with(row.offer) &&
+                       (row.files.size() == 3 || line.starts_with("drop box offer: pages."));
+            });
+        };
+        ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 2s)) << test::readFile(trace());
+        if (row.files.size() == 3) {
+            // The island grows for the chips on a spring that reports no end: the picture waits.
+            std::this_thread::sleep_for(1500ms);
+            gDisplay->screenshot(test::screensFolder() / "drop-box-documents.png");
+        }
+        move(500, 900);
+        gDisplay->run("xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: none"); }, 3s))
+            << test::readFile(trace());
+        source->signal(SIGTERM);
+        source->wait(5s);
+        source.reset();
+    }
+}
+
+// A drop on a choice runs it into the shelf folder: copies named in order, the originals kept, and
+// nothing of the work's temporary folders left behind.
+TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    const std::map<std::string, std::string> documents{
+        {"minutes.md", "# Minutes\n\nWe met.\n"}, {"todo.md", "- call back\n"}, {"plan.txt", "  the plan\n"}};
+    for (const auto& [name, words] : documents) test::writeFile(desk / name, words);
+    startSource({"file", (desk / "minutes.md").string(), (desk / "todo.md").string(), (desk / "plan.txt").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The action row's second box, "Name in order", once the box has grown for its chips.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 1097, 275, 8);
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    const std::map<std::string, std::string> copies{
+        {"minutes 1.md", "minutes.md"}, {"minutes 2.md", "todo.md"}, {"minutes 3.txt", "plan.txt"}};
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return std::all_of(copies.begin(), copies.end(),
+                               [&](const auto& copy) { return std::filesystem::exists(tray / copy.first); });
+        },
+        5s));
+    std::this_thread::sleep_for(300ms);
+    gDisplay->screenshot(test::screensFolder() / "drop-box-named-in-order.png");
+    for (const auto& [copy, original] : copies) {
+        EXPECT_EQ(test::readFile(tray / copy), documents.at(original)) << copy;
+        EXPECT_EQ(test::readFile(desk / original), documents.at(original)) << original;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
 }
 
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {

@@ -205,8 +205,7 @@ TEST_F(NoReplaceFilesTest, ByteCountDoesNotFollowLinks) {
     writeFile(home.root() / "big", std::string(100000, 'c'));
     fs::create_symlink(home.root() / "big", home.root() / "folder" / "link");
     fs::create_directory_symlink("/", home.root() / "folder" / "root");
-    const auto linkLength = static_cast<std::int64_t>((home.root() / "big").native().size());
-    EXPECT_EQ(byteCountNoFollow(home.root() / "folder"), 1000 + 24 + linkLength + 1);
+    EXPECT_EQ(byteCountNoFollow(home.root() / "folder"), 1000 + 24);
     EXPECT_EQ(byteCountNoFollow(home.root() / "big"), 100000);
     EXPECT_EQ(byteCountNoFollow(home.root() / "nothing"), 0);
 }

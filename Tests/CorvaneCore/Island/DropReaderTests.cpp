@@ -1,16 +1,49 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "Island/DropReader.hpp"
 
 namespace corvane {
 namespace {
 
+// A small type table standing in for the system's: by name, and a PDF known by its content.
+DropReader::ContentType typeOf(const std::string& path) {
+    const std::map<std::string, std::vector<std::string>> byExtension{
+        {"pdf", {"application/pdf", "application/octet-stream"}},
+        {"jpeg", {"image/jpeg", "application/octet-stream"}},
+        {"png", {"image/png", "application/octet-stream"}},
+        {"heic", {"image/heif", "image/heic", "application/octet-stream"}},
+        {"mp4", {"video/mp4", "application/octet-stream"}},
+        {"m4v", {"video/mp4", "video/x-m4v", "application/octet-stream"}},
+        {"mov", {"video/quicktime", "application/octet-stream"}},
+        {"wav", {"audio/x-wav", "application/octet-stream"}},
+        {"mp3", {"audio/mpeg", "application/octet-stream"}},
+        {"docx", {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "application/zip"}},
+        {"csv", {"text/csv", "text/plain", "application/octet-stream"}},
+        {"rtf", {"application/rtf", "text/rtf", "text/plain"}},
+        {"note", {"text/x-note", "text/plain"}},
+        {"tar", {"application/x-tar", "application/octet-stream"}},
+        {"rtfd", {"inode/directory"}},
+    };
+    const std::string name = std::filesystem::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto it = byExtension.find(ext); it != byExtension.end())
+        return {it->second.front(), {it->second.begin(), it->second.end()}};
+    if (name == "scan") return {"application/pdf", {"application/pdf"}};
+    if (name == "story") return {"text/rtf", {"text/rtf", "text/plain"}};
+    if (name == "blob") return {"application/octet-stream", {"application/octet-stream"}};
+    return {};
+}
+
 DropReader::Readable everything() {
     DropReader::Readable r;
-    for (PictureFormat f : kAllPictureFormats) r.pictures.insert(std::string(pictureTypeIdentifier(f)));
+    r.pictures = {"image/jpeg", "image/png", "image/gif", "image/bmp"};
     r.playable = {"mp4", "mov", "m4v", "wav", "m4a", "mp3"};
+    r.contentType = typeOf;
     return r;
 }
 
@@ -27,6 +60,9 @@ TEST(DropReader, SortsEachFile) {
     std::filesystem::create_directories(dir / "Notes.rtfd");
     const DropReader::Readable all = everything();
     DropReader::Readable none;
+    none.contentType = typeOf;
+    DropReader::Readable blind = everything();
+    blind.contentType = nullptr;
     struct Row {
         std::string path;
         const DropReader::Readable* readable;
@@ -37,6 +73,10 @@ TEST(DropReader, SortsEachFile) {
         {(dir / "Stuff").string(), &all, DropSource::folder()},
         {(dir / "Notes.rtfd").string(), &all, DropSource::documentOf(DocumentFormat::rtf)},
         {"/nowhere/README", &all, DropSource::other()},
+        {"/x/scan", &all, DropSource::pdf()},
+        {"/x/blob", &all, DropSource::other()},
+        {"/x/report.pdf", &blind, DropSource::other()},
+        {"/x/photo.heic", &all, DropSource::other()},
         {"/x/photo.JPEG", &all, DropSource::pictureOf(PictureFormat::jpeg)},
         {"/x/photo.png", &none, DropSource::other()},
         {"/x/clip.MP4", &all, DropSource::video(true)},
@@ -48,6 +88,9 @@ TEST(DropReader, SortsEachFile) {
         {"/x/song.wav", &none, DropSource::other()},
         {"/x/letter.docx", &all, DropSource::documentOf(DocumentFormat::word)},
         {"/x/data.csv", &all, DropSource::documentOf(DocumentFormat::text)},
+        {"/x/memo.note", &all, DropSource::documentOf(DocumentFormat::text)},
+        {"/x/story", &all, DropSource::documentOf(DocumentFormat::rtf)},
+        {"/x/letter.RTF", &all, DropSource::documentOf(DocumentFormat::rtf)},
         {"/x/archive.tar", &all, DropSource::other()},
     };
     for (const Row& row : rows) EXPECT_EQ(DropReader::source(row.path, *row.readable), row.expected) << row.path;

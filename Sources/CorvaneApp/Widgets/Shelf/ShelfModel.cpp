@@ -1,0 +1,477 @@
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+#include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Log.hpp"
+#include "Foundation/NoReplaceFiles.hpp"
+#include "Island/DropKinds.hpp"
+#include "Platform/FileReveal/FileReveal.hpp"
+#include "Text/Localization.hpp"
+#include "Text/PlainProblem.hpp"
+#include "UsageCounts/UsageEvent.hpp"
+
+namespace corvane {
+
+namespace {
+
+const Logger& shelfLog() { return Log::category("shelf"); }
+
+// When a date cannot be read: long before anything on the shelf.
+constexpr Date kDistantPast{-62135769600.0};
+constexpr int kReleaseWaitMilliseconds = 500;
+
+std::error_code errorOf(const FileError& error) { return {error.errorNumber, std::system_category()}; }
+
+std::string folderKey(const std::filesystem::path& path, Date modified) {
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, "%.9f", modified.secondsSince1970);
+    return path.string() + "|" + seconds;
+}
+
+std::vector<std::string> namesOf(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::string> names;
+    for (const auto& path : paths) names.push_back(path.filename().string());
+    return names;
+}
+
+// The first URL's last component, of any kind: a browser's picture carries its web address.
+std::optional<std::string> nameHint(const QMimeData& data) {
+    const auto urls = data.urls();
+    if (urls.isEmpty()) return std::nullopt;
+    const std::string name = safeComponent(urls.front().fileName().toStdString());
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+// The picture the data carries, in the order PNG, JPEG, TIFF; a TIFF is stored as PNG when it
+// converts.
+std::optional<std::pair<QByteArray, std::string>> picturePayload(const QMimeData& data) {
+    static const std::pair<const char*, const char*> types[] = {
+        {"image/png", "png"}, {"image/jpeg", "jpg"}, {"image/tiff", "tiff"}};
+    for (const auto& [type, extension] : types) {
+        const QByteArray bytes = data.data(QString::fromLatin1(type));
+        if (bytes.isEmpty()) continue;
+        if (std::string_view(extension) == "tiff") {
+            QImage image;
+            if (image.loadFromData(bytes, "TIFF")) {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                if (image.save(&buffer, "PNG")) return std::make_pair(png, std::string("png"));
+            }
+        }
+        return std::make_pair(bytes, std::string(extension));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ShelfModel::Services ShelfModel::desktopServices() {
+    Services services;
+    services.downloads = []() -> std::optional<std::filesystem::path> {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty()) return std::nullopt;
+        return std::filesystem::path(folder.toStdString());
+    };
+    services.trash = [](const std::filesystem::path& path) {
+        return QFile::moveToTrash(QString::fromStdString(path.string()));
+    };
+    return services;
+}
+
+ShelfModel::ShelfModel(WorkspaceLayout layout, Services services, QObject* parent)
+    : QObject(parent), layout_(std::move(layout)), services_(std::move(services)) {}
+
+ShelfModel::~ShelfModel() = default;
+
+std::string ShelfModel::problem(const std::string& clause, const std::error_code& error) {
+    shelfLog().error(clause + " " + error.message());
+    return clause + " " + PlainProblem::file(error);
+}
+
+void ShelfModel::setLastError(std::optional<std::string> error) {
+    if (error == lastError_) return;
+    lastError_ = std::move(error);
+    emit lastErrorChanged();
+    if (onChange) onChange();
+}
+
+void ShelfModel::start() {
+    try {
+        layout_.ensureExists();
+    } catch (const FileError& error) {
+        setLastError(
+            problem(l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."), errorOf(error)));
+    }
+    reload();
+    startWatching();
+}
+
+void ShelfModel::reload() {
+    const std::set<std::string> ingesting(ingesting_.begin(), ingesting_.end());
+    const std::set<std::string> departing(departing_.begin(), departing_.end());
+    std::vector<ShelfItem> scanned;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(layout_.tray(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || name.front() == '.' || ingesting.count(name) || departing.count(name)) continue;
+        ShelfItem item;
+        item.path = entry->path();
+        item.modified = kDistantPast;
+        struct stat status {};
+        if (::lstat(item.path.c_str(), &status) == 0) {
+            item.modified = Date{static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9};
+            item.isDirectory = S_ISDIR(status.st_mode);
+            if (item.isDirectory) {
+                auto known = directorySizes_.find(folderKey(item.path, item.modified));
+                item.sizeIsKnown = known != directorySizes_.end();
+                item.size = item.sizeIsKnown ? known->second : 0;
+            } else {
+                item.size = static_cast<int64_t>(status.st_size);
+            }
+        }
+        scanned.push_back(std::move(item));
+    }
+    std::stable_sort(scanned.begin(), scanned.end(), [](const ShelfItem& a, const ShelfItem& b) {
+        return a.modified.secondsSince1970 > b.modified.secondsSince1970;
+    });
+    if (scanned == items_) return;
+    items_ = std::move(scanned);
+    emit itemsChanged();
+    if (onChange) onChange();
+    measureDirectories();
+}
+
+int64_t ShelfModel::totalSize() const {
+    int64_t total = 0;
+    for (const ShelfItem& item : items_) total += item.size;
+    return total;
+}
+
+void ShelfModel::startWatching() {
+    UniqueFd fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd) return;
+    // Entries added, removed or renamed, and the folder itself going; writing into a file is no
+    // event of the shelf's.
+    const uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (::inotify_add_watch(fd.get(), layout_.tray().c_str(), events) < 0) return;
+    watchFd_ = std::move(fd);
+    watch_ = std::make_unique<QSocketNotifier>(watchFd_.get(), QSocketNotifier::Read);
+    connect(watch_.get(), &QSocketNotifier::activated, this, [this] { watchFired(); });
+}
+
+void ShelfModel::watchFired() {
+    // Drain the batch; it becomes one rescan. The watch stays on the folder it was made for.
+    alignas(inotify_event) char buffer[4096];
+    while (::read(watchFd_.get(), buffer, sizeof buffer) > 0) {
+    }
+    if (rescanQueued_) return;
+    rescanQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rescanQueued_ = false;
+            reload();
+        },
+        Qt::QueuedConnection);
+}
+
+void ShelfModel::measureDirectories() {
+    for (const ShelfItem& item : items_) {
+        if (!item.isDirectory) continue;
+        const std::string key = folderKey(item.path, item.modified);
+        if (directorySizes_.count(key) || measuring_.count(key)) continue;
+        measuring_.insert(key);
+        BlockingWork::run(
+            this, [path = item.path] { return byteCountNoFollow(path); },
+            [this, key](int64_t bytes) {
+                measuring_.erase(key);
+                directorySizes_[key] = bytes;
+                reload();
+            });
+    }
+}
+
+std::set<std::string> ShelfModel::takenNames() const {
+    std::set<std::string> taken(ingesting_.begin(), ingesting_.end());
+    for (const ShelfItem& item : items_) taken.insert(item.path.filename().string());
+    return taken;
+}
+
+void ShelfModel::release(std::vector<std::string>& list, const std::vector<std::string>& names) {
+    list.erase(std::remove_if(
+                   list.begin(), list.end(),
+                   [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); }),
+               list.end());
+}
+
+std::vector<std::filesystem::path> ShelfModel::localFiles(const QMimeData& data) const {
+    std::vector<std::filesystem::path> files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+bool ShelfModel::accept(const QMimeData& data, ShelfIngestGesture gesture) {
+    std::vector<std::string> formats, urls;
+    for (const QString& format : data.formats()) formats.push_back(format.toStdString());
+    for (const QUrl& url : data.urls()) urls.push_back(url.toString().toStdString());
+    const auto kind =
+        ShelfDropKind::classify(dragTypeIdentifiers(formats, data.hasUrls() ? std::optional(urls) : std::nullopt));
+    if (kind.kind == ShelfDropKind::Case::files) return acceptFiles(localFiles(data), gesture);
+    if (kind.kind != ShelfDropKind::Case::imageData) return false;
+    auto payload = picturePayload(data);
+    if (!payload) {
+        setLastError(l10n::tr("That picture couldn't be read. Save it first, then drag the file."));
+        return false;
+    }
+    return writePicture(payload->first, payload->second, nameHint(data));
+}
+
+bool ShelfModel::acceptFiles(const std::vector<std::filesystem::path>& files, ShelfIngestGesture gesture) {
+    if (files.empty()) return false;
+    try {
+        layout_.ensureExists();
+    } catch (const FileError& error) {
+        setLastError(problem(l10n::tr("That couldn't go on the Shelf."), errorOf(error)));
+        return false;
+    }
+    const ShelfIngestPlan plan = ShelfIngestPlan::plan(files, layout_.tray(), takenNames(), gesture);
+    if (plan.isEmpty()) return false;
+    const std::vector<std::string> names = plan.names();
+    ingesting_.insert(ingesting_.end(), names.begin(), names.end());
+    emit ingestingChanged();
+    BlockingWork::run(
+        this, [plan, layer = services_.files] { return runIngestPlan(plan, layer); },
+        [this, names](const ShelfIngestResult& result) {
+            release(ingesting_, names);
+            emit ingestingChanged();
+            setLastError(result.message());
+            if (result.added > 0) {
+                if (services_.usageCounts)
+                    services_.usageCounts->record(UsageEvent::used(UsageEvent::Feature::shelfDropped));
+                if (services_.firstSteps) services_.firstSteps->note(FirstStep::dropFile);
+            }
+            reload();
+        });
+    return true;
+}
+
+void ShelfModel::finishedDragOut(const std::vector<std::filesystem::path>& files, ShelfDragOperation operation) {
+    if (files.empty() || decideDragOutcome(operation, true) == ShelfDragOutcome::keep) return;
+    const auto names = namesOf(files);
+    departing_.insert(departing_.end(), names.begin(), names.end());
+    emit departingChanged();
+    reload();
+    // The receiver gets half a second to let go of the files; with no file coordination here,
+    // what is still there after it was only copied.
+    QTimer::singleShot(kReleaseWaitMilliseconds, this, [this, files, names] {
+        BlockingWork::run(
+            this,
+            [files] {
+                std::vector<std::string> remaining;
+                for (const auto& file : files)
+                    if (decideDragOutcome({ShelfDragOperation::move}, ::access(file.c_str(), F_OK) == 0) ==
+                        ShelfDragOutcome::trash)
+                        remaining.push_back(file.string());
+                return remaining;
+            },
+            [this, names](const std::vector<std::string>& remaining) {
+                release(departing_, names);
+                emit departingChanged();
+                if (!remaining.empty())
+                    recycle(remaining);
+                else
+                    reload();
+            });
+    });
+}
+
+void ShelfModel::addFileManagerSelection() {
+    const auto files = services_.copiedFiles ? services_.copiedFiles() : std::vector<std::filesystem::path>{};
+    if (files.empty()) {
+        setLastError(l10n::tr("Nothing is selected in the file manager."));
+        return;
+    }
+    // Files already on the shelf are passed over without a word.
+    acceptFiles(files, ShelfIngestGesture::handoff());
+}
+
+bool ShelfModel::writePicture(const QByteArray& data, const std::string& extension,
+                              const std::optional<std::string>& hint) {
+    const std::string lead = l10n::tr("The picture couldn't go on the Shelf.");
+    try {
+        layout_.ensureExists();
+    } catch (const FileError& error) {
+        setLastError(problem(lead, errorOf(error)));
+        return false;
+    }
+    // A file on its way out keeps its name until it has gone: it is never written over.
+    std::set<std::string> taken = takenNames();
+    taken.insert(departing_.begin(), departing_.end());
+    for (const std::string& name : namesIn(layout_.tray())) taken.insert(name);
+    const std::string name = WorkspaceLayout::uniqueName(WorkspaceLayout::droppedImageName(hint, extension), taken);
+    try {
+        writeNewFile(layout_.tray() / name, std::string_view(data.constData(), static_cast<size_t>(data.size())), 0666);
+    } catch (const FileError& error) {
+        setLastError(problem(lead, errorOf(error)));
+        return false;
+    }
+    setLastError(std::nullopt);
+    reload();
+    return true;
+}
+
+void ShelfModel::open(const ShelfItem& item) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(item.path.string())));
+    if (onNavigateAway) onNavigateAway();
+}
+
+void ShelfModel::reveal(const ShelfItem& item) {
+    FileReveal::reveal(item.path);
+    if (onNavigateAway) onNavigateAway();
+}
+
+bool ShelfModel::airDrop(const QMimeData& data) {
+    // No AirDrop on this desktop: the person is told, for the first item, and nothing is staged.
+    std::string name;
+    if (auto files = localFiles(data); !files.empty())
+        name = files.front().filename().string();
+    else if (auto payload = picturePayload(data))
+        name = WorkspaceLayout::droppedImageName(nameHint(data), payload->second);
+    else
+        name = l10n::tr("that");
+    setLastError(l10n::tr("AirDrop isn't available for %@.", {name}));
+    return false;
+}
+
+bool ShelfModel::runWork(const QMimeData& data, std::function<DropWorkResult(const std::set<std::string>&)> work,
+                         std::function<void(const DropWorkResult&)> onDone) {
+    try {
+        layout_.ensureExists();
+    } catch (const FileError& error) {
+        setLastError(problem(l10n::tr("That couldn't go on the Shelf."), errorOf(error)));
+        return false;
+    }
+    (void)data;
+    BlockingWork::run(
+        this, [work = std::move(work), taken = takenNames()] { return work(taken); },
+        [this, onDone = std::move(onDone)](const DropWorkResult& result) {
+            setLastError(result.message());
+            reload();
+            if (onDone) onDone(result);
+        });
+    return true;
+}
+
+bool ShelfModel::convert(const QMimeData& data, const PictureTarget& target) {
+    if (!pictureConversion_) return false;
+    const auto inputs = localFiles(data);
+    if (inputs.empty()) return false;
+    return runWork(data,
+                   [work = pictureConversion_, inputs, target, tray = layout_.tray()](
+                       const std::set<std::string>& taken) { return work(inputs, target, tray, taken); },
+                   {});
+}
+
+bool ShelfModel::perform(const QMimeData& data, const DropChoice& choice,
+                         std::function<void(const DropWorkResult&)> onDone) {
+    if (!dropBoxWork_) return false;
+    const auto inputs = localFiles(data);
+    if (inputs.empty()) return false;
+    return runWork(
+        data,
+        [work = dropBoxWork_, inputs, choice, tray = layout_.tray()](const std::set<std::string>& taken) {
+            return work(inputs, choice, tray, taken);
+        },
+        std::move(onDone));
+}
+
+std::vector<std::string> ShelfModel::shelfURLs(const QMimeData& data) const {
+    std::error_code error;
+    const auto tray = std::filesystem::canonical(layout_.tray(), error);
+    if (error) return {};
+    std::vector<std::string> owned;
+    for (const auto& file : localFiles(data)) {
+        std::error_code unresolved;
+        const auto resolved = std::filesystem::canonical(file, unresolved);
+        if (!unresolved && ShelfOwnership::owns(resolved, tray)) owned.push_back(resolved.string());
+    }
+    return owned;
+}
+
+bool ShelfModel::recycle(const std::vector<std::string>& files) {
+    if (files.empty()) return false;
+    std::vector<std::filesystem::path> paths(files.begin(), files.end());
+    const auto names = namesOf(paths);
+    departing_.insert(departing_.end(), names.begin(), names.end());
+    emit departingChanged();
+    reload();
+    BlockingWork::run(
+        this,
+        [paths, trash = services_.trash] {
+            ShelfRelocationResult result;
+            result.destination = l10n::tr("the Trash");
+            for (const auto& path : paths) {
+                if (trash && trash(path))
+                    result.moved.push_back(path.filename().string());
+                else
+                    result.failures.push_back({path.filename().string(), PlainProblem::fallback()});
+            }
+            return result;
+        },
+        [this, names](const ShelfRelocationResult& result) {
+            release(departing_, names);
+            emit departingChanged();
+            if (result.message()) setLastError(result.message());
+            reload();
+        });
+    return true;
+}
+
+bool ShelfModel::moveOut(const std::vector<std::string>& files) {
+    if (files.empty()) return false;
+    const auto downloads = services_.downloads ? services_.downloads() : std::nullopt;
+    if (!downloads) {
+        setLastError(l10n::tr("Your Downloads folder couldn't be found."));
+        return false;
+    }
+    std::vector<std::filesystem::path> paths(files.begin(), files.end());
+    const auto names = namesOf(paths);
+    departing_.insert(departing_.end(), names.begin(), names.end());
+    emit departingChanged();
+    reload();
+    BlockingWork::run(
+        this,
+        [paths, folder = *downloads, layer = services_.files] {
+            return relocate(paths, folder, l10n::tr("Downloads"), layer);
+        },
+        [this, names](const ShelfRelocationResult& result) {
+            release(departing_, names);
+            emit departingChanged();
+            setLastError(result.message());
+            reload();
+        });
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "Foundation/Date.hpp"
+#include "Foundation/UniqueFd.hpp"
+#include "Meetings/WorkspaceLayout.hpp"
+#include "Shelf/ShelfFiles.hpp"
+#include "Shelf/ShelfIngest.hpp"
+
+class QMimeData;
+
+namespace corvane {
+
+class FirstStepsModel;
+class UsageCounts;
+
+// One item on the shelf, as last scanned: a file or folder directly inside the shelf folder.
+struct ShelfItem {
+    std::filesystem::path path;
+    int64_t size = 0;  // a folder's measured total; 0 until measured or when unreadable
+    Date modified;
+    bool isDirectory = false;
+    bool sizeIsKnown = true;
+    bool operator==(const ShelfItem&) const = default;
+};
+
+// The shelf: what lies in the workspace's `tray` folder, and every way things come onto it and
+// leave it. The folder is the store: the list is rebuilt from it after every change, whoever made
+// it, and a watch on the folder rescans it when something else changes it. Main thread only; all
+// file work runs as BlockingWork.
+class ShelfModel final : public QObject, public IslandShelf {
+    Q_OBJECT
+public:
+    // The work the drop box runs for the shelf, given by the application once it has it. Each runs
+    // off the main thread over the dropped files and answers what it made and what failed.
+    using PictureConversion =
+        std::function<DropWorkResult(const std::vector<std::filesystem::path>& inputs, const PictureTarget& target,
+                                     const std::filesystem::path& tray, const std::set<std::string>& taken)>;
+    using DropBoxWork =
+        std::function<DropWorkResult(const std::vector<std::filesystem::path>& inputs, const DropChoice& choice,
+                                     const std::filesystem::path& tray, const std::set<std::string>& taken)>;
+
+    struct Services {
+        UsageCounts* usageCounts = nullptr;
+        FirstStepsModel* firstSteps = nullptr;
+        // Where items moved out go; none when the desktop names no Downloads folder.
+        std::function<std::optional<std::filesystem::path>()> downloads;
+        // Moves files to the desktop's trash; answers whether each went.
+        std::function<bool(const std::filesystem::path&)> trash;
+        ShelfFileLayer files = ShelfFileLayer::real();
+        // The files last copied in the file manager: no file manager tells its selection, so
+        // "add the selection" takes those.
+        std::function<std::vector<std::filesystem::path>()> copiedFiles;
+    };
+    static Services desktopServices();
+
+    ShelfModel(WorkspaceLayout layout, Services services, QObject* parent = nullptr);
+    ~ShelfModel() override;
+
+    // Makes the folders, scans and starts watching. Once.
+    void start();
+    void reload();
+
+    const WorkspaceLayout& layout() const { return layout_; }
+    const std::vector<ShelfItem>& items() const { return items_; }
+    const std::vector<std::string>& ingesting() const { return ingesting_; }
+    const std::vector<std::string>& departing() const { return departing_; }
+    int64_t totalSize() const;
+
+    // Files offered in order; false when nothing was planned.
+    bool acceptFiles(const std::vector<std::filesystem::path>& files, ShelfIngestGesture gesture);
+    // A drag of shelf files out of the island ended with `operation`: after a plain move or delete
+    // the files leave the shelf, into the Trash when the receiver only copied them.
+    void finishedDragOut(const std::vector<std::filesystem::path>& files, ShelfDragOperation operation);
+    // Copies in the files last copied in the file manager; says so when there are none.
+    void addFileManagerSelection();
+    // Picture data that came without a file; written at once under a new name.
+    bool writePicture(const QByteArray& data, const std::string& extension, const std::optional<std::string>& hint);
+
+    void setPictureConversion(PictureConversion work) { pictureConversion_ = std::move(work); }
+    void setDropBoxWork(DropBoxWork work) { dropBoxWork_ = std::move(work); }
+
+    // Opens an item with its default application, or shows it in the file manager; either hands
+    // the person elsewhere, so the island steps aside.
+    void open(const ShelfItem& item);
+    void reveal(const ShelfItem& item);
+
+    // IslandShelf
+    int64_t itemCount() const override { return static_cast<int64_t>(items_.size()); }
+    bool isIngesting() const override { return !ingesting_.empty(); }
+    bool accept(const QMimeData& data, ShelfIngestGesture gesture) override;
+    bool airDrop(const QMimeData& data) override;
+    bool convert(const QMimeData& data, const PictureTarget& target) override;
+    bool perform(const QMimeData& data, const DropChoice& choice,
+                 std::function<void(const DropWorkResult&)> onDone) override;
+    std::vector<std::string> shelfURLs(const QMimeData& data) const override;
+    bool recycle(const std::vector<std::string>& files) override;
+    bool moveOut(const std::vector<std::string>& files) override;
+    std::optional<std::string> lastError() const override { return lastError_; }
+    void clearLastError() override { setLastError(std::nullopt); }
+
+    // The sentence of a file problem: `clause`, a space and the plain reason; logged.
+    static std::string problem(const std::string& clause, const std::error_code& error);
+
+signals:
+    void itemsChanged();
+    void lastErrorChanged();
+    void ingestingChanged();
+    void departingChanged();
+
+private:
+    void setLastError(std::optional<std::string> error);
+    void startWatching();
+    void watchFired();
+    void measureDirectories();
+    std::set<std::string> takenNames() const;
+    void release(std::vector<std::string>& list, const std::vector<std::string>& names);
+    std::vector<std::filesystem::path> localFiles(const QMimeData& data) const;
+    bool runWork(const QMimeData& data, std::function<DropWorkResult(const std::set<std::string>&)> work,
+                 std::function<void(const DropWorkResult&)> onDone);
+
+    WorkspaceLayout layout_;
+    Services services_;
+    std::vector<ShelfItem> items_;
+    std::optional<std::string> lastError_;
+    std::vector<std::string> ingesting_;
+    std::vector<std::string> departing_;
+    std::map<std::string, int64_t> directorySizes_;
+    std::set<std::string> measuring_;
+    UniqueFd watchFd_;
+    std::unique_ptr<QSocketNotifier> watch_;
+    bool rescanQueued_ = false;
+    PictureConversion pictureConversion_;
+    DropBoxWork dropBoxWork_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,123 @@
+#include "Shelf/ShelfFiles.hpp"
+
+#include <sys/stat.h>
+
+#include "Foundation/Log.hpp"
+#include "Foundation/NoReplaceFiles.hpp"
+#include "Meetings/WorkspaceLayout.hpp"
+#include "Text/Localization.hpp"
+#include "Text/PlainProblem.hpp"
+
+namespace corvane {
+
+namespace {
+
+const Logger& shelfLog() { return Log::category("shelf"); }
+
+bool existsNoFollow(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::error_code place(const ShelfIngestPlan::Item& item, const ShelfFileLayer& files) {
+    if (item.disposition != ShelfIngestDisposition::move) return files.copy(item.source, item.destination);
+    const bool predated = files.exists(item.destination);
+    const std::error_code moveError = files.move(item.source, item.destination);
+    if (!moveError) return {};
+    switch (ShelfMoveRecovery::after(files.exists(item.source), files.exists(item.destination), predated)) {
+        case ShelfMoveRecovery::Case::copy:
+            return files.copy(item.source, item.destination);
+        case ShelfMoveRecovery::Case::copyClearingDestination:
+            files.remove(item.destination);
+            return files.copy(item.source, item.destination);
+        case ShelfMoveRecovery::Case::succeeded:
+            return {};
+        case ShelfMoveRecovery::Case::giveUp:
+            break;
+    }
+    return moveError;
+}
+
+}  // namespace
+
+ShelfFileLayer ShelfFileLayer::real() {
+    return {
+        [](const std::filesystem::path& from, const std::filesystem::path& to) { return moveNoReplace(from, to); },
+        [](const std::filesystem::path& from, const std::filesystem::path& to) { return copyNoReplace(from, to); },
+        existsNoFollow,
+        [](const std::filesystem::path& path) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        },
+    };
+}
+
+ShelfIngestResult runIngestPlan(const ShelfIngestPlan& plan, const ShelfFileLayer& files) {
+    ShelfIngestResult result;
+    for (const auto& item : plan.items) {
+        if (auto error = place(item, files)) {
+            shelfLog().error("shelf add: " + error.message());
+            result.failures.push_back({item.source.filename().string(), PlainProblem::file(error)});
+        } else {
+            ++result.added;
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> ShelfRelocationResult::message() const {
+    if (failures.empty()) return std::nullopt;
+    if (failures.size() == 1)
+        return l10n::tr("%@ couldn't be moved to %@. %@",
+                        {failures.front().name, destination, failures.front().reason});
+    const auto count = static_cast<long long>(failures.size());
+    return l10n::trPlural("%lld item couldn't be moved to %@. %@", "%lld items couldn't be moved to %@. %@", count,
+                          {count, destination, failures.front().reason});
+}
+
+ShelfRelocationResult relocate(const std::vector<std::filesystem::path>& items, const std::filesystem::path& folder,
+                               const std::string& destinationLabel, const ShelfFileLayer& files) {
+    ShelfRelocationResult result;
+    result.destination = destinationLabel;
+    for (const auto& item : items) {
+        const std::string name = item.filename().string();
+        std::error_code error;
+        std::filesystem::path destination;
+        for (int attempt = 0;; ++attempt) {
+            destination = folder / WorkspaceLayout::uniqueName(name, namesIn(folder));
+            error = files.move(item, destination);
+            if (error != std::errc::file_exists || attempt > 3) break;
+        }
+        if (!error) {
+            result.moved.push_back(name);
+            continue;
+        }
+        if (PlainProblem::isPermission(error)) {
+            result.failures.push_back({name, PlainProblem::notAllowed()});
+            continue;
+        }
+        if (!files.exists(item)) {
+            // Gone from the shelf: moved only when it is at its destination, else lost.
+            if (files.exists(destination)) {
+                result.moved.push_back(name);
+            } else {
+                shelfLog().error("shelf move: " + error.message());
+                result.failures.push_back({name, l10n::tr("It's no longer where it was.")});
+            }
+            continue;
+        }
+        shelfLog().error("shelf move: " + error.message());
+        result.failures.push_back({name, PlainProblem::file(error)});
+    }
+    return result;
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        names.insert(entry->path().filename().string());
+    return names;
+}
+
+}  // namespace corvane

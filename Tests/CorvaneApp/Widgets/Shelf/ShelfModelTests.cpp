@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Text/PlainProblem.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<QMimeData> filesDrop(const std::vector<fs::path>& files) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const auto& file : files) urls.append(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    data->setUrls(urls);
+    return data;
+}
+
+std::unique_ptr<QMimeData> pictureDrop() {
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QStringLiteral("image/png"), png);
+    return data;
+}
+
+std::vector<std::string> namesOf(const std::vector<ShelfItem>& items) {
+    std::vector<std::string> names;
+    for (const auto& item : items) names.push_back(item.path.filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ShelfModelTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        ensureApplication();
+        layout = WorkspaceLayout{home.root() / "w"};
+        outside = home.root() / "outside";
+        downloads = home.root() / "Downloads";
+        fs::create_directories(outside);
+        fs::create_directories(downloads);
+        // The desktop's trash lives in the data folder, which a desktop always has.
+        fs::create_directories(home.root() / "data");
+        home.setEnv("XDG_DATA_HOME", (home.root() / "data").string());
+    }
+
+    std::unique_ptr<ShelfModel> makeModel(ShelfModel::Services services = ShelfModel::desktopServices()) {
+        services.downloads = [this] { return std::optional(downloads); };
+        auto model = std::make_unique<ShelfModel>(layout, std::move(services));
+        model->start();
+        return model;
+    }
+
+    bool hasItems(const ShelfModel& model, std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return waitUntil([&] { return namesOf(model.items()) == names; });
+    }
+
+    WorkspaceLayout layout;
+    fs::path outside, downloads;
+};
+
+}  // namespace
+
+TEST_F(ShelfModelTest, StartMakesTheFoldersAndTheWatchSeesChanges) {
+    auto model = makeModel();
+    EXPECT_EQ(modeOf(layout.workspace()), 0700u);
+    EXPECT_EQ(modeOf(layout.tray()), 0700u);
+    EXPECT_FALSE(fs::exists(layout.meetings()));
+    EXPECT_TRUE(model->items().empty());
+    EXPECT_FALSE(model->lastError());
+
+    int changes = 0;
+    model->onChange = [&] { ++changes; };
+    writeFile(layout.tray() / "a.txt", "12345");
+    writeFile(layout.tray() / ".hidden", "x");
+    ASSERT_TRUE(hasItems(*model, {"a.txt"}));
+    EXPECT_EQ(model->items()[0].size, 5);
+    EXPECT_GE(changes, 1);
+
+    fs::rename(layout.tray() / "a.txt", layout.tray() / "b.txt");
+    ASSERT_TRUE(hasItems(*model, {"b.txt"}));
+    fs::remove(layout.tray() / "b.txt");
+    ASSERT_TRUE(hasItems(*model, {}));
+}
+
+TEST_F(ShelfModelTest, FoldersAreMeasuredWithoutFollowingLinks) {
+    fs::create_directories(layout.tray() / "photos" / "inner");
+    writeFile(layout.tray() / "photos" / "a.jpg", std::string(3000, 'a'));
+    writeFile(layout.tray() / "photos" / "inner" / "b.jpg", std::string(500, 'b'));
+    fs::create_directory_symlink("/", layout.tray() / "photos" / "root");
+    writeFile(layout.tray() / "note.txt", "12");
+    auto model = makeModel();
+    ASSERT_TRUE(waitUntil([&] {
+        return model->items().size() == 2 && std::all_of(model->items().begin(), model->items().end(),
+                                                         [](const ShelfItem& item) { return item.sizeIsKnown; });
+    }));
+    EXPECT_EQ(model->totalSize(), 3502);
+}
+
+TEST_F(ShelfModelTest, DroppedFilesMoveOrCopyAndReserveTheirNamesWhileInFlight) {
+    // The first move is held until the test has looked at the shelf in flight.
+    std::atomic<bool> release{false};
+    ShelfModel::Services services = ShelfModel::desktopServices();
+    auto realMove = services.files.move;
+    services.files.move = [&](const fs::path& from, const fs::path& to) {
+        const auto deadline = std::chrono::steady_clock::now() + patience(std::chrono::seconds(5));
+        while (!release && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        return realMove(from, to);
+    };
+    auto model = makeModel(std::move(services));
+    writeFile(outside / "invoice.pdf", "first");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "invoice.pdf"}), ShelfIngestGesture{true, true}));
+    EXPECT_EQ(model->ingesting(), std::vector<std::string>{"invoice.pdf"});
+    EXPECT_TRUE(model->isIngesting());
+
+    // A second drop of the same name while the first is on its way gets the next name.
+    fs::create_directories(home.root() / "other");
+    writeFile(home.root() / "other" / "invoice.pdf", "second");
+    ASSERT_TRUE(model->accept(*filesDrop({home.root() / "other" / "invoice.pdf"}), ShelfIngestGesture{true, false}));
+    ASSERT_TRUE(hasItems(*model, {"invoice 2.pdf"}));
+    EXPECT_EQ(model->ingesting(), std::vector<std::string>{"invoice.pdf"});
+    release = true;
+    ASSERT_TRUE(hasItems(*model, {"invoice.pdf", "invoice 2.pdf"}));
+    EXPECT_TRUE(model->ingesting().empty());
+    EXPECT_FALSE(fs::exists(outside / "invoice.pdf"));
+    EXPECT_TRUE(fs::exists(home.root() / "other" / "invoice.pdf"));
+    EXPECT_EQ(readFile(layout.tray() / "invoice 2.pdf"), "second");
+
+    // Files already on the shelf are passed over without a word.
+    EXPECT_FALSE(model->accept(*filesDrop({layout.tray() / "invoice.pdf"}), ShelfIngestGesture{true, true}));
+    EXPECT_FALSE(model->lastError());
+}
+
+TEST_F(ShelfModelTest, AFailingFileIsNamedAndTheRestArrive) {
+    auto model = makeModel();
+    writeFile(outside / "good.txt", "good");
+    ASSERT_TRUE(model->accept(*filesDrop({outside / "missing.txt", outside / "good.txt"}), ShelfIngestGesture{}));
+    ASSERT_TRUE(hasItems(*model, {"good.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->lastError().has_value(); }));
+    EXPECT_EQ(*model->lastError(), "missing.txt couldn't go on the Shelf. " +
+                                       PlainProblem::file(std::make_error_code(std::errc::no_such_file_or_directory)));
+}
+
+TEST_F(ShelfModelTest, PictureDataBecomesNewFilesUnderUniqueNames) {
+    auto model = makeModel();
+    ASSERT_TRUE(model->accept(*pictureDrop(), ShelfIngestGesture{}));
+    ASSERT_TRUE(model->accept(*pictureDrop(), ShelfIngestGesture{}));
+    ASSERT_TRUE(hasItems(*model, {"Dropped image.png", "Dropped image 2.png"}));
+    EXPECT_EQ(readFile(layout.tray() / "Dropped image 2.png").substr(1, 3), "PNG");
+
+    // A hint from the picture's address names it, made safe.
+    auto hinted = pictureDrop();
+    hinted->setUrls({QUrl(QStringLiteral("https://example.com/a/..%2F.photo.jpeg"))});
+    ASSERT_TRUE(model->accept(*hinted, ShelfIngestGesture{}));
+    EXPECT_TRUE(fs::exists(layout.tray() / "photo.png")) << namesOf(model->items()).size();
+
+    auto unreadable = std::make_unique<QMimeData>();
+    unreadable->setData(QStringLiteral("image/webp"), QByteArray("RIFF"));
+    EXPECT_FALSE(model->accept(*unreadable, ShelfIngestGesture{}));
+}
+
+TEST_F(ShelfModelTest, AWorkspaceThatIsAFileRefusesDropsWithAPlainSentence) {
+    fs::create_directories(layout.root);
+    writeFile(layout.workspace(), "in the way");
+    auto model = makeModel();
+    ASSERT_TRUE(model->lastError());
+    EXPECT_EQ(model->lastError()->rfind("The Shelf's folder couldn't be made, so nothing can go on it yet. ", 0), 0u);
+    writeFile(outside / "a.txt", "a");
+    EXPECT_FALSE(model->accept(*filesDrop({outside / "a.txt"}), ShelfIngestGesture{}));
+    EXPECT_EQ(model->lastError()->rfind("That couldn't go on the Shelf. ", 0), 0u);
+    EXPECT_FALSE(model->accept(*pictureDrop(), ShelfIngestGesture{}));
+    EXPECT_EQ(model->lastError()->rfind("The picture couldn't go on the Shelf. ", 0), 0u);
+}
+
+TEST_F(ShelfModelTest, AirDropIsNotAvailable) {
+    auto model = makeModel();
+    writeFile(outside / "invoice.pdf", "x");
+    EXPECT_FALSE(model->airDrop(*filesDrop({outside / "invoice.pdf"})));
+    EXPECT_EQ(model->lastError(), "AirDrop isn't available for invoice.pdf.");
+    EXPECT_FALSE(model->airDrop(*pictureDrop()));
+    EXPECT_EQ(model->lastError(), "AirDrop isn't available for Dropped image.png.");
+}
+
+TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
+    auto model = makeModel();
+    writeFile(outside / "photo.png", "x");
+    auto drop = filesDrop({outside / "photo.png"});
+    const PictureTarget target = PictureTarget::onePDF();
+    const DropChoice choice{};
+    EXPECT_FALSE(model->convert(*drop, target));
+    bool called = false;
+    EXPECT_FALSE(model->perform(*drop, choice, [&](const DropWorkResult&) { called = true; }));
+
+    model->setDropBoxWork(
+        [](const std::vector<fs::path>& inputs, const DropChoice&, const fs::path& tray, const std::set<std::string>&) {
+            DropWorkResult result;
+            writeFile(tray / ("made from " + inputs.front().filename().string()), "made");
+            result.made = 1;
+            result.failures.push_back({"other.png", "It couldn't be read."});
+            return result;
+        });
+    std::optional<DropWorkResult> done;
+    ASSERT_TRUE(model->perform(*drop, choice, [&](const DropWorkResult& result) { done = result; }));
+    ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
+    EXPECT_EQ(done->made, 1);
+    EXPECT_TRUE(model->lastError().has_value());
+    ASSERT_TRUE(hasItems(*model, {"made from photo.png"}));
+    EXPECT_FALSE(called);
+
+    model->setPictureConversion(
+        [](const std::vector<fs::path>&, const PictureTarget&, const fs::path& tray, const std::set<std::string>&) {
+            writeFile(tray / "photo.webp", "webp");
+            return DropWorkResult{};
+        });
+    ASSERT_TRUE(model->convert(*drop, target));
+    ASSERT_TRUE(hasItems(*model, {"made from photo.png", "photo.webp"}));
+}
+
+TEST_F(ShelfModelTest, ItemsLeaveForDownloadsAndTheTrash) {
+    auto model = makeModel();
+    writeFile(layout.tray() / "report.pdf", "newer");
+    writeFile(layout.tray() / "old.txt", "old");
+    writeFile(downloads / "report.pdf", "older");
+    writeFile(outside / "elsewhere.txt", "not ours");
+    ASSERT_TRUE(hasItems(*model, {"old.txt", "report.pdf"}));
+
+    // Only the shelf's own files go out, links resolved.
+    fs::create_symlink(outside / "elsewhere.txt", home.root() / "link.txt");
+    auto drop = filesDrop({layout.tray() / "report.pdf", outside / "elsewhere.txt", home.root() / "link.txt"});
+    const auto owned = model->shelfURLs(*drop);
+    ASSERT_EQ(owned, std::vector<std::string>{(layout.tray() / "report.pdf").string()});
+
+    ASSERT_TRUE(model->moveOut(owned));
+    ASSERT_TRUE(hasItems(*model, {"old.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    EXPECT_EQ(readFile(downloads / "report 2.pdf"), "newer");
+    EXPECT_EQ(readFile(downloads / "report.pdf"), "older");
+
+    ASSERT_TRUE(model->recycle({(layout.tray() / "old.txt").string()}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    ASSERT_TRUE(hasItems(*model, {}));
+    EXPECT_FALSE(model->lastError());
+    // The desktop's trash, as trash-cli reads it from the same XDG data folder.
+    const ChildRun listed = ChildProcess::run("trash-list", {});
+    ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+    EXPECT_NE(listed.out.find((layout.tray() / "old.txt").string()), std::string::npos) << listed.out;
+}
+
+TEST_F(ShelfModelTest, TheFileManagersCopiedFilesAreCopiedIn) {
+    std::vector<fs::path> copied;
+    ShelfModel::Services services = ShelfModel::desktopServices();
+    services.copiedFiles = [&] { return copied; };
+    auto model = makeModel(std::move(services));
+    model->addFileManagerSelection();
+    EXPECT_EQ(model->lastError(), "Nothing is selected in the file manager.");
+
+    writeFile(outside / "a.txt", "a");
+    copied = {outside / "a.txt"};
+    model->addFileManagerSelection();
+    ASSERT_TRUE(hasItems(*model, {"a.txt"}));
+    EXPECT_TRUE(fs::exists(outside / "a.txt"));
+    EXPECT_FALSE(model->lastError());
+}
+
+TEST_F(ShelfModelTest, DragOutOutcomes) {
+    auto model = makeModel();
+    writeFile(layout.tray() / "kept.txt", "k");
+    writeFile(layout.tray() / "copied.txt", "c");
+    writeFile(layout.tray() / "moved.txt", "m");
+    ASSERT_TRUE(hasItems(*model, {"copied.txt", "kept.txt", "moved.txt"}));
+
+    // A copy leaves the shelf as it was.
+    model->finishedDragOut({layout.tray() / "kept.txt"}, {ShelfDragOperation::copy});
+    EXPECT_TRUE(model->departing().empty());
+
+    // A move the receiver really made: the file is gone, nothing goes to the Trash.
+    fs::rename(layout.tray() / "moved.txt", outside / "moved.txt");
+    model->finishedDragOut({layout.tray() / "moved.txt"}, {ShelfDragOperation::move});
+    // A move that only copied: the shelf takes its own file away, into the Trash.
+    model->finishedDragOut({layout.tray() / "copied.txt"}, {ShelfDragOperation::move});
+    EXPECT_EQ(model->departing(), (std::vector<std::string>{"moved.txt", "copied.txt"}));
+    ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
+    ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    EXPECT_FALSE(fs::exists(layout.tray() / "copied.txt"));
+    const ChildRun listed = ChildProcess::run("trash-list", {});
+    EXPECT_NE(listed.out.find((layout.tray() / "copied.txt").string()), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("moved.txt"), std::string::npos) << listed.out;
+}

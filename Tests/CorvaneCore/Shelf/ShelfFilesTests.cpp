@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Shelf/ShelfFiles.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/PlainProblem.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real layer, with moves that fail on cue after doing what the case says.
+struct ScriptedLayer {
+    enum class Move { real, failUntouched, failAfterArriving, failLeavingHalf, vanishSource };
+    Move move = Move::real;
+    std::errc error = std::errc::io_error;
+
+    ShelfFileLayer layer() {
+        ShelfFileLayer files = ShelfFileLayer::real();
+        auto real = files.move;
+        files.move = [this, real](const fs::path& from, const fs::path& to) -> std::error_code {
+            switch (move) {
+                case Move::real:
+                    return real(from, to);
+                case Move::failUntouched:
+                    break;
+                case Move::failAfterArriving:
+                    real(from, to);
+                    break;
+                case Move::failLeavingHalf:
+                    writeFile(to, "half");
+                    break;
+                case Move::vanishSource:
+                    fs::remove(from);
+                    break;
+            }
+            return std::make_error_code(error);
+        };
+        return files;
+    }
+};
+
+}  // namespace
+
+class ShelfFilesTest : public IsolatedTest {
+protected:
+    void SetUp() override {
+        tray = home.root() / "tray";
+        outside = home.root() / "outside";
+        fs::create_directories(tray);
+        fs::create_directories(outside);
+    }
+    fs::path tray, outside;
+};
+
+TEST_F(ShelfFilesTest, RunsAPlanWithRealMovesAndCopies) {
+    writeFile(outside / "invoice.pdf", "first");
+    fs::create_directories(home.root() / "other");
+    writeFile(home.root() / "other" / "invoice.pdf", "second");
+    fs::create_directories(outside / "folder");
+    fs::create_symlink("/", outside / "folder" / "root");
+
+    auto plan = ShelfIngestPlan::plan({outside / "invoice.pdf", outside / "folder"}, tray, {}, {true, true});
+    auto result = runIngestPlan(plan, ShelfFileLayer::real());
+    EXPECT_EQ(result, (ShelfIngestResult{2, {}}));
+    EXPECT_EQ(readFile(tray / "invoice.pdf"), "first");
+    EXPECT_FALSE(fs::exists(outside / "invoice.pdf"));
+    EXPECT_TRUE(fs::is_symlink(tray / "folder" / "root"));
+
+    auto copyPlan = ShelfIngestPlan::plan({home.root() / "other" / "invoice.pdf", outside / "missing.txt"}, tray,
+                                          namesIn(tray), {true, false});
+    result = runIngestPlan(copyPlan, ShelfFileLayer::real());
+    EXPECT_EQ(result.added, 1);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].name, "missing.txt");
+    EXPECT_EQ(readFile(tray / "invoice 2.pdf"), "second");
+    EXPECT_TRUE(fs::exists(home.root() / "other" / "invoice.pdf"));
+}
+
+TEST_F(ShelfFilesTest, FailedMovesRecoverByWhatLiesWhere) {
+    struct Case {
+        const char* name;
+        ScriptedLayer::Move move;
+        bool destinationBefore;
+        int added;
+        std::string atDestination;
+        bool sourceStays;
+    } cases[] = {
+        {"nothing happened: copied instead", ScriptedLayer::Move::failUntouched, false, 1, "data", true},
+        {"arrived in spite of the error", ScriptedLayer::Move::failAfterArriving, false, 1, "data", false},
+        {"half a file left: cleared and copied", ScriptedLayer::Move::failLeavingHalf, false, 1, "data", true},
+        {"source vanished, nothing arrived", ScriptedLayer::Move::vanishSource, false, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tray);
+        fs::create_directories(tray);
+        writeFile(outside / "a.txt", "data");
+        ScriptedLayer scripted{c.move};
+        ShelfIngestPlan plan{{{outside / "a.txt", tray / "a.txt", ShelfIngestDisposition::move}}};
+        auto result = runIngestPlan(plan, scripted.layer());
+        EXPECT_EQ(result.added, c.added);
+        EXPECT_EQ(result.failures.size(), c.added == 1 ? 0u : 1u);
+        if (c.atDestination.empty())
+            EXPECT_FALSE(fs::exists(tray / "a.txt"));
+        else
+            EXPECT_EQ(readFile(tray / "a.txt"), c.atDestination);
+        EXPECT_EQ(fs::exists(outside / "a.txt"), c.sourceStays);
+        fs::remove(outside / "a.txt");
+    }
+}
+
+TEST_F(ShelfFilesTest, RelocateMovesUnderFreeNamesAndReportsLosses) {
+    auto downloads = home.root() / "Downloads";
+    fs::create_directories(downloads);
+    writeFile(downloads / "report.pdf", "older");
+    writeFile(tray / "report.pdf", "newer");
+    writeFile(tray / "notes.txt", "notes");
+    auto result = relocate({tray / "report.pdf", tray / "notes.txt", tray / "gone.txt"}, downloads, "Downloads",
+                           ShelfFileLayer::real());
+    EXPECT_EQ(result.moved, (std::vector<std::string>{"report.pdf", "notes.txt"}));
+    EXPECT_EQ(readFile(downloads / "report.pdf"), "older");
+    EXPECT_EQ(readFile(downloads / "report 2.pdf"), "newer");
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.message(), "gone.txt couldn't be moved to Downloads. It's no longer where it was.");
+
+    // A refusal names no code; it reads as not allowed.
+    ScriptedLayer refusing{ScriptedLayer::Move::failUntouched, std::errc::permission_denied};
+    writeFile(tray / "a.txt", "a");
+    writeFile(tray / "b.txt", "b");
+    result = relocate({tray / "a.txt", tray / "b.txt"}, downloads, "Downloads", refusing.layer());
+    EXPECT_TRUE(result.moved.empty());
+    EXPECT_EQ(result.message(), "2 items couldn't be moved to Downloads. " + PlainProblem::notAllowed());
+}
