@@ -53,6 +53,9 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Shell/SoundParts.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -92,6 +95,9 @@ AppDelegate::~AppDelegate() {
     island_.reset();
     panelLayer_.reset();
     islandWindows_.reset();
+    // The mixer's holds are put back while the sound server still hears us.
+    if (media_) media_->onNowPlayingChanged = nullptr;
+    sound_.reset();
     // The views and menus go before the models they show; the bridge server stops last, with the
     // runtime, handing back every gate it still holds.
     statusItem_.reset();
@@ -338,6 +344,12 @@ void AppDelegate::makeWidgets() {
     calendar.firstSteps = firstSteps_.get();
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
+    // The sound output and the per-application mixer, which keeps the media player's row.
+    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{&defaults, moments_.get(),
+                                                            diagnostics_ ? &diagnostics_->usage() : nullptr,
+                                                            installedApplications_.get()});
+    sound_->nowPlaying(media_->nowPlaying());
+    media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) { sound->nowPlaying(id); };
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 
@@ -375,6 +387,8 @@ void AppDelegate::makeIsland() {
     services.environment.firstSteps = firstSteps_.get();
     services.environment.media = media_.get();
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
+    services.environment.audioOutput = sound_ ? &sound_->output() : nullptr;
+    services.environment.appVolume = sound_ ? &sound_->appVolume() : nullptr;
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     services.screenHub = screenHub_.get();

@@ -33,6 +33,7 @@ class KeyMapTips;
 class IslandClock;
 class InstalledApplications;
 class MediaWidgetModel;
+class SoundParts;
 class MprisPlayers;
 class LinkHandOver;
 class Moments;
@@ -194,6 +195,8 @@ private:
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
     std::unique_ptr<CalendarParts> calendar_;
+    // The sound output and the per-application mixer over the sound server.
+    std::unique_ptr<SoundParts> sound_;
     // Window layouts: their own window connection and mover, the one model with its hot keys, the
     // tray submenu, and the strip under the island with the desktop pointer it listens to.
     std::unique_ptr<WindowSystem> layoutWindows_;
