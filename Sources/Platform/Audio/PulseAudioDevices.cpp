@@ -210,6 +210,7 @@ public:
         return query.monitor;
     }
 
+    pa_threaded_mainloop* loop() const { return loop_; }
     void lock() { pa_threaded_mainloop_lock(loop_); }
     void unlock() { pa_threaded_mainloop_unlock(loop_); }
     pa_context* context() const { return context_; }
@@ -237,18 +238,27 @@ public:
         if (!stream_) return false;
         if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0) return false;
         pa_stream_set_read_callback(stream_, &StreamMonitor::read, state_.get());
+        pa_stream_set_state_callback(
+            stream_, [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+            connection_->loop());
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = 8000 * 4 / 25;  // a read every 40 ms
-        return pa_stream_connect_record(stream_, source->c_str(), &attributes,
-                                        static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) ==
-               0;
+        attributes.fragsize = 8000 * 4 / 50;  // a read every 20 ms, so that the first comes soon
+        if (pa_stream_connect_record(stream_, source->c_str(), &attributes,
+                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) < 0)
+            return false;
+        // Ready before the caller goes on: a volume change of the stream made after this makes the
+        // output play it again at once, so the first read does not wait for the output's next
+        // (possibly seconds-long) round.
+        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(connection_->loop());
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
     }
 
     ~StreamMonitor() override {
         std::lock_guard guard(*connection_);
         if (!stream_) return;
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
         if (pa_stream_get_state(stream_) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
     }
@@ -340,7 +350,18 @@ public:
     void setDefaultOutput(const std::string& uid, Done done) override {
         const bool known = std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.second.name == uid; });
         if (!known || !usable()) return failLater(std::move(done));
-        track(pa_context_set_default_sink(context_, uid.c_str(), &PulseAudioDevices::succeeded, answer(std::move(done))));
+        // Taken into the copy as soon as the server agrees, ahead of its change event, so that a
+        // reading right after the answer sees the new default.
+        std::weak_ptr<bool> alive = alive_;
+        Done adopt = [this, alive, uid, done = std::move(done)](bool ok) {
+            if (ok && !alive.expired() && defaultSinkName_ != uid) {
+                defaultSinkName_ = uid;
+                tell(changeListeners_);
+                tell(volumeListeners_);
+            }
+            if (done) done(ok);
+        };
+        track(pa_context_set_default_sink(context_, uid.c_str(), &PulseAudioDevices::succeeded, answer(std::move(adopt))));
     }
 
     std::vector<std::string> realOutputs(const std::string& uid) const override { return realOutputs(uid, 0); }
@@ -359,8 +380,18 @@ public:
         if (!usable() || channelVolumes.empty()) return failLater(std::move(done));
         const pa_cvolume volume = cvolumeOf(channelVolumes);
         if (!pa_cvolume_valid(&volume)) return failLater(std::move(done));
+        // The copy takes the new volume at once: a hold that is put back and made again in one go
+        // reads the stream's volume as it will be, not as the server last reported it. The
+        // server's change event follows; a refused write is corrected by reading the stream again.
+        if (auto input = inputs_.find(index); input != inputs_.end()) input->second.stream.channelVolumes = channelVolumes;
+        std::weak_ptr<bool> alive = alive_;
+        Done check = [this, alive, index, done = std::move(done)](bool ok) {
+            if (!ok && !alive.expired() && usable())
+                track(pa_context_get_sink_input_info(context_, index, &PulseAudioDevices::inputInfo, this));
+            if (done) done(ok);
+        };
         track(pa_context_set_sink_input_volume(context_, index, &volume, &PulseAudioDevices::succeeded,
-                                               answer(std::move(done))));
+                                               answer(std::move(check))));
     }
 
     void settle(std::chrono::milliseconds limit) override {
@@ -559,6 +590,9 @@ private:
         if (ready_ || pendingLists_ <= 0) return;
         if (--pendingLists_ > 0) return;
         ready_ = true;
+        // The listening connection is made now rather than at the first hold, whose first read
+        // would otherwise wait for it.
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
         tell(changeListeners_);
         tell(volumeListeners_);
         tell(streamListeners_);

@@ -366,13 +366,21 @@ void AppVolumeModel::sync(const AudibleApp& app) {
     }
 }
 
-void AppVolumeModel::watchdog(const std::string& bundleID) {
-    later(kWatchdogDelay, [this, bundleID] {
+void AppVolumeModel::watchdog(const std::string& bundleID) { check(bundleID, kWatchdogDelay); }
+
+// The hold is looked at 0.4 s after it began. The sound server plays a stream's sound in rounds
+// that can last up to two seconds when nothing asks it for less, so a hold that has read nothing
+// yet is looked at again every 0.4 s until its first round is surely over, and only then given up.
+void AppVolumeModel::check(const std::string& bundleID, double waited) {
+    const AppVolumeTap* current = tap(bundleID);
+    later(kWatchdogDelay, [this, bundleID, waited, current] {
         auto found = taps_.find(bundleID);
-        if (found == taps_.end()) return;
+        if (found == taps_.end() || found->second.get() != current) return;
         RenderState& state = found->second->state();
         if (state.callbacks.load(std::memory_order_relaxed) == 0) {
-            services_.diagnostics->log(fmt::format("{}: no buffers after 400ms — backing out", bundleID));
+            if (waited + kWatchdogDelay / 2 < kFirstReadPatience) return check(bundleID, waited + kWatchdogDelay);
+            services_.diagnostics->log(
+                fmt::format("{}: no buffers after {}ms — backing out", bundleID, std::lround(waited * 1000)));
             removeTap(bundleID);
             setFailure(bundleID, levelNotApplied());
             return;
@@ -403,6 +411,8 @@ void AppVolumeModel::supervise() {
         AppVolumeTap& tap = *found->second;
         const uint64_t calls = tap.state().callbacks.load(std::memory_order_relaxed);
         auto previous = lastCallbacks_.find(id);
+        // A hold still waiting for its first read is the watchdog's to judge.
+        if (calls == 0 && previous == lastCallbacks_.end()) continue;
         const bool advancing = previous == lastCallbacks_.end() || previous->second < calls;
         lastCallbacks_[id] = calls;
         const bool outputChanged = tap.outputUID() != output;

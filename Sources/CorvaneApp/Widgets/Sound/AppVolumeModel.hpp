@@ -37,6 +37,8 @@ public:
     static constexpr const char* kOlderMutedKey = "widget.media.appVolume.muted";
     static constexpr double kPollInterval = 2;
     static constexpr double kWatchdogDelay = 0.4;
+    // How long a new hold may wait for its first read before it is given up.
+    static constexpr double kFirstReadPatience = 2.8;
     static constexpr double kQuietKeep = 30;
 
     struct Services {
@@ -109,6 +111,7 @@ private:
     void rebuild(const std::string& bundleID);
     void sync(const AudibleApp& app);
     void watchdog(const std::string& bundleID);
+    void check(const std::string& bundleID, double waited);
     void removeTap(const std::string& bundleID);
     void setFailure(const std::string& bundleID, std::optional<std::string> sentence);
     void persist();

@@ -184,8 +184,10 @@ TEST_F(AppVolumeModelTest, TheWatchdogBacksOutOrSeesDelivery) {
     auto model = makeModel();
     model->start();
     model->setGain(0.5f, alpha());
+    clock.advance(2.4);
+    EXPECT_NE(model->tap("org.alpha"), nullptr) << "the first round of the output may take its time";
     clock.advance(0.4);
-    EXPECT_TRUE(logged("org.alpha: no buffers after 400ms — backing out"));
+    EXPECT_TRUE(logged("org.alpha: no buffers after 2800ms — backing out"));
     EXPECT_EQ(model->tap("org.alpha"), nullptr);
     EXPECT_EQ(model->failures().at("org.alpha"), AppVolumeModel::levelNotApplied());
     EXPECT_EQ(volumeOf(1), kFull);
@@ -194,9 +196,9 @@ TEST_F(AppVolumeModelTest, TheWatchdogBacksOutOrSeesDelivery) {
 
     model->setGain(0.4f, alpha());
     EXPECT_TRUE(model->failures().empty());
-    audio.readAll();
+    audio.readAll(0.032f);  // a tone at half scale, heard through 0.4 of the volume
     clock.advance(0.4);
-    EXPECT_TRUE(loggedStart("org.alpha: delivering in=0.5000 out=0.2000 src=1×256B dst=1×256B calls=1"))
+    EXPECT_TRUE(loggedStart("org.alpha: delivering in=0.5000 out=0.0320 src=1×256B dst=1×256B calls=1"))
         << lines().back();
     audio.readAll();
     clock.advance(1.6);  // the poll at 2 s keeps the hold: its count advances

@@ -15,6 +15,9 @@ using T = AudioOutputDevice::Transport;
 
 struct CountingUsage final : UsageCounts {
     std::vector<UsageEvent> events;
+    bool isAvailable() const override { return true; }
+    bool isEnabled() const override { return true; }
+    void choose(bool, UsageOrigin) override {}
     void record(const UsageEvent& event) override { events.push_back(event); }
 };
 
