@@ -37,6 +37,7 @@
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
@@ -53,7 +54,6 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
-#include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
@@ -345,11 +345,12 @@ void AppDelegate::makeWidgets() {
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
     // The sound output and the per-application mixer, which keeps the media player's row.
-    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{&defaults, moments_.get(),
-                                                            diagnostics_ ? &diagnostics_->usage() : nullptr,
-                                                            installedApplications_.get()});
+    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{
+        &defaults, moments_.get(), diagnostics_ ? &diagnostics_->usage() : nullptr, installedApplications_.get()});
     sound_->nowPlaying(media_->nowPlaying());
-    media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) { sound->nowPlaying(id); };
+    media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) {
+        sound->nowPlaying(id);
+    };
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 

@@ -37,7 +37,7 @@ AppMix::Rows AppMix::rows(std::vector<AudibleApp> apps, const std::optional<std:
 }
 
 AppMix::Slots AppMix::mixSlots(const std::vector<AudibleApp>& live, const std::vector<AudibleApp>& idle,
-                            const std::optional<std::string>& playing, int64_t limit) {
+                               const std::optional<std::string>& playing, int64_t limit) {
     std::set<std::string> liveIds;
     for (const auto& app : live) liveIds.insert(app.bundleID);
     std::vector<AudibleApp> joined = live;
@@ -150,9 +150,7 @@ std::optional<AppMix::Form> parseMixForm(std::string_view text) {
 
 RenderState::RenderState(float multiplier) { setMultiplier(multiplier); }
 
-float RenderState::multiplier() const {
-    return std::bit_cast<float>(multiplierBits.load(std::memory_order_relaxed));
-}
+float RenderState::multiplier() const { return std::bit_cast<float>(multiplierBits.load(std::memory_order_relaxed)); }
 
 void RenderState::setMultiplier(float multiplier) {
     multiplierBits.store(std::bit_cast<uint32_t>(multiplier), std::memory_order_relaxed);

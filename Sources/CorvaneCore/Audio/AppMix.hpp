@@ -56,7 +56,7 @@ struct AppMix {
     static Rows rows(std::vector<AudibleApp> apps, const std::optional<std::string>& playing, int64_t limit);
     // The live applications and the recently quiet ones not live again, ordered and cut as rows.
     static Slots mixSlots(const std::vector<AudibleApp>& live, const std::vector<AudibleApp>& idle,
-                       const std::optional<std::string>& playing, int64_t limit);
+                          const std::optional<std::string>& playing, int64_t limit);
 
     static float clamp(float gain);
     static float multiplier(float gain, bool isMuted);

@@ -18,13 +18,13 @@ class RenderState;
 
 // A stream that plays into an output: one application's sound as the sound server sees it.
 struct AudioStream {
-    uint32_t index = 0;                     // the server's id of the stream
-    std::optional<pid_t> pid;               // the process that plays it, when it says
-    std::optional<std::string> appId;       // the application id it gives itself, when it does
-    std::string appName;                    // the name it gives itself
-    bool runningOutput = false;             // playing now, not paused (corked)
-    std::optional<std::string> outputUID;   // the output it plays into
-    std::vector<uint32_t> channelVolumes;   // its volume per channel, in the server's units
+    uint32_t index = 0;                    // the server's id of the stream
+    std::optional<pid_t> pid;              // the process that plays it, when it says
+    std::optional<std::string> appId;      // the application id it gives itself, when it does
+    std::string appName;                   // the name it gives itself
+    bool runningOutput = false;            // playing now, not paused (corked)
+    std::optional<std::string> outputUID;  // the output it plays into
+    std::vector<uint32_t> channelVolumes;  // its volume per channel, in the server's units
     bool operator==(const AudioStream&) const = default;
 };
 

@@ -144,7 +144,10 @@ public:
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane levels");
         if (!context_) return;
         pa_context_set_state_callback(
-            context_, [](pa_context*, void* self) { pa_threaded_mainloop_signal(static_cast<ListeningConnection*>(self)->loop_, 0); },
+            context_,
+            [](pa_context*, void* self) {
+                pa_threaded_mainloop_signal(static_cast<ListeningConnection*>(self)->loop_, 0);
+            },
             this);
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
         if (pa_threaded_mainloop_start(loop_) < 0) return;
@@ -239,13 +242,15 @@ public:
         if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0) return false;
         pa_stream_set_read_callback(stream_, &StreamMonitor::read, state_.get());
         pa_stream_set_state_callback(
-            stream_, [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+            stream_,
+            [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
             connection_->loop());
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.fragsize = 8000 * 4 / 50;  // a read every 20 ms, so that the first comes soon
         if (pa_stream_connect_record(stream_, source->c_str(), &attributes,
-                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) < 0)
+                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
+            0)
             return false;
         // Ready before the caller goes on: a volume change of the stream made after this makes the
         // output play it again at once, so the first read does not wait for the output's next
@@ -348,7 +353,8 @@ public:
     }
 
     void setDefaultOutput(const std::string& uid, Done done) override {
-        const bool known = std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.second.name == uid; });
+        const bool known =
+            std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.second.name == uid; });
         if (!known || !usable()) return failLater(std::move(done));
         // Taken into the copy as soon as the server agrees, ahead of its change event, so that a
         // reading right after the answer sees the new default.
@@ -361,7 +367,8 @@ public:
             }
             if (done) done(ok);
         };
-        track(pa_context_set_default_sink(context_, uid.c_str(), &PulseAudioDevices::succeeded, answer(std::move(adopt))));
+        track(pa_context_set_default_sink(context_, uid.c_str(), &PulseAudioDevices::succeeded,
+                                          answer(std::move(adopt))));
     }
 
     std::vector<std::string> realOutputs(const std::string& uid) const override { return realOutputs(uid, 0); }
@@ -383,7 +390,8 @@ public:
         // The copy takes the new volume at once: a hold that is put back and made again in one go
         // reads the stream's volume as it will be, not as the server last reported it. The
         // server's change event follows; a refused write is corrected by reading the stream again.
-        if (auto input = inputs_.find(index); input != inputs_.end()) input->second.stream.channelVolumes = channelVolumes;
+        if (auto input = inputs_.find(index); input != inputs_.end())
+            input->second.stream.channelVolumes = channelVolumes;
         std::weak_ptr<bool> alive = alive_;
         Done check = [this, alive, index, done = std::move(done)](bool ok) {
             if (!ok && !alive.expired() && usable())
@@ -400,9 +408,15 @@ public:
             if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
     }
 
-    ListenerId observeChanges(std::function<void()> handler) override { return add(changeListeners_, std::move(handler)); }
-    ListenerId observeVolumes(std::function<void()> handler) override { return add(volumeListeners_, std::move(handler)); }
-    ListenerId observeStreams(std::function<void()> handler) override { return add(streamListeners_, std::move(handler)); }
+    ListenerId observeChanges(std::function<void()> handler) override {
+        return add(changeListeners_, std::move(handler));
+    }
+    ListenerId observeVolumes(std::function<void()> handler) override {
+        return add(volumeListeners_, std::move(handler));
+    }
+    ListenerId observeStreams(std::function<void()> handler) override {
+        return add(streamListeners_, std::move(handler));
+    }
     void removeListener(ListenerId id) override {
         changeListeners_.erase(id);
         volumeListeners_.erase(id);
@@ -566,9 +580,9 @@ private:
         auto* self = static_cast<PulseAudioDevices*>(userdata);
         const pa_context_state_t state = pa_context_get_state(context);
         if (state == PA_CONTEXT_READY) {
-            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                                                  PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                                  PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
+            const auto mask = static_cast<pa_subscription_mask_t>(
+                PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK_INPUT |
+                PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
             self->track(pa_context_subscribe(context, mask, nullptr, nullptr));
             self->fillAll();
         } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
@@ -695,7 +709,8 @@ private:
                 break;
             case PA_SUBSCRIPTION_EVENT_SOURCE:
                 if (!removed)
-                    self->track(pa_context_get_source_info_by_index(context, index, &PulseAudioDevices::sourceInfo, self));
+                    self->track(
+                        pa_context_get_source_info_by_index(context, index, &PulseAudioDevices::sourceInfo, self));
                 else if (self->sources_.erase(index))
                     self->tell(self->changeListeners_);
                 break;

@@ -16,11 +16,13 @@ std::vector<std::string> ids(const std::vector<AudibleApp>& apps) {
     return out;
 }
 
-TEST(AppMix, AudibleAppSortsItsProcesses) { EXPECT_EQ(AudibleApp("x", {640, 612, 700}, "X").pids, (std::vector<pid_t>{612, 640, 700})); }
+TEST(AppMix, AudibleAppSortsItsProcesses) {
+    EXPECT_EQ(AudibleApp("x", {640, 612, 700}, "X").pids, (std::vector<pid_t>{612, 640, 700}));
+}
 
 TEST(AppMix, RowsPutThePlayingAppFirstThenNamesWithoutCase) {
-    std::vector<AudibleApp> six{app("f", "Fiddle"), app("b", "banjo"), app("a", "Accordion"), app("e", "Euphonium"),
-                                app("d", "Drum"),   app("z", "Zither")};
+    std::vector<AudibleApp> six{app("f", "Fiddle"),    app("b", "banjo"), app("a", "Accordion"),
+                                app("e", "Euphonium"), app("d", "Drum"),  app("z", "Zither")};
     auto rows = AppMix::rows(six, "z", 4);
     EXPECT_EQ(ids(rows.shown), (std::vector<std::string>{"z", "a", "b", "d"}));
     EXPECT_EQ(rows.hidden, 2);
@@ -33,8 +35,8 @@ TEST(AppMix, RowsPutThePlayingAppFirstThenNamesWithoutCase) {
 }
 
 TEST(AppMix, SlotsListAnAppOnceAndMarkTheIdle) {
-    auto slots = AppMix::mixSlots({app("a", "A"), app("b", "B")}, {app("b", "B"), app("c", "C"), app("d", "D"), app("e", "E")},
-                               std::nullopt, 4);
+    auto slots = AppMix::mixSlots({app("a", "A"), app("b", "B")},
+                                  {app("b", "B"), app("c", "C"), app("d", "D"), app("e", "E")}, std::nullopt, 4);
     ASSERT_EQ(slots.shown.size(), 4u);
     EXPECT_EQ(slots.shown[1].app.bundleID, "b");
     EXPECT_FALSE(slots.shown[1].isIdle);

@@ -18,9 +18,9 @@ TEST(AudioOutputDevice, TransportsFromCodesAndRawValues) {
         uint32_t code;
         T expected;
     } cases[] = {
-        {code("bltn"), T::builtIn},  {code("pci "), T::pci},          {0, T::unknown},
-        {0x626C741F, T::unknown},    {0x7F6C746E, T::unknown},        {code("zzzz"), T::unknown},
-        {code("airp"), T::airPlay},  {code("dprt"), T::displayPort},  {code("grup"), T::aggregate},
+        {code("bltn"), T::builtIn}, {code("pci "), T::pci},         {0, T::unknown},
+        {0x626C741F, T::unknown},   {0x7F6C746E, T::unknown},       {code("zzzz"), T::unknown},
+        {code("airp"), T::airPlay}, {code("dprt"), T::displayPort}, {code("grup"), T::aggregate},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -33,12 +33,18 @@ TEST(AudioOutputDevice, TransportsFromCodesAndRawValues) {
 
 TEST(AudioOutputDevice, SymbolsOfEveryTransport) {
     const std::pair<T, std::string> table[] = {
-        {T::builtIn, "laptopcomputer"},     {T::aggregate, "hifispeaker.2.fill"},
-        {T::virtual_, "waveform"},          {T::usb, "cable.connector"},
-        {T::bluetooth, "wave.3.right"},     {T::bluetoothLE, "wave.3.right"},
-        {T::hdmi, "tv"},                    {T::displayPort, "display"},
-        {T::airPlay, "airplayaudio"},       {T::continuity, "iphone"},
-        {T::unknown, "speaker.wave.2.fill"}, {T::thunderbolt, "cable.connector"},
+        {T::builtIn, "laptopcomputer"},
+        {T::aggregate, "hifispeaker.2.fill"},
+        {T::virtual_, "waveform"},
+        {T::usb, "cable.connector"},
+        {T::bluetooth, "wave.3.right"},
+        {T::bluetoothLE, "wave.3.right"},
+        {T::hdmi, "tv"},
+        {T::displayPort, "display"},
+        {T::airPlay, "airplayaudio"},
+        {T::continuity, "iphone"},
+        {T::unknown, "speaker.wave.2.fill"},
+        {T::thunderbolt, "cable.connector"},
     };
     for (const auto& [transport, symbol] : table) {
         AudioOutputDevice device{"uid", "Name", transport};
@@ -84,11 +90,8 @@ TEST(OutputMute, SilenceSpokenLevelAndRestore) {
         bool muted;
         std::string words;
     } spoken[] = {
-        {0.125f, false, "13 percent"},
-        {0.004f, true, "muted"},
-        {0.006f, true, "muted, 1 percent"},
-        {0.0f, false, "0 percent"},
-        {1.0f, false, "100 percent"},
+        {0.125f, false, "13 percent"}, {0.004f, true, "muted"},      {0.006f, true, "muted, 1 percent"},
+        {0.0f, false, "0 percent"},    {1.0f, false, "100 percent"},
     };
     for (const auto& s : spoken) EXPECT_EQ(OutputMute::spokenLevel(s.volume, s.muted), s.words) << s.volume;
 

@@ -98,14 +98,17 @@ TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {
     ASSERT_TRUE(test::waitUntil([&] { return devices->outputVolume() == 1.0f; })) << "a level above 1 is 1";
 
     ask({"set-sink-volume", "null", "30%"});
-    ASSERT_TRUE(test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.3f) < 0.01f; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.3f) < 0.01f; }));
     EXPECT_GT(heard, 0);
 
     // Keeping the balance: the louder channel becomes the level.
     ask({"set-sink-volume", "null", "40%", "20%"});
-    ASSERT_TRUE(test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.4f) < 0.01f; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.4f) < 0.01f; }));
     devices->setOutputVolume(0.8f);
-    ASSERT_TRUE(test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.8f) < 0.01f; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.8f) < 0.01f; }));
     EXPECT_NE(ask({"get-sink-volume", "null"}).find("/  80% /"), std::string::npos) << ask({"get-sink-volume", "null"});
     EXPECT_NE(ask({"get-sink-volume", "null"}).find("/  40% /"), std::string::npos);
 
@@ -140,7 +143,8 @@ TEST_F(AudioDevicesPulseTest, PlayingStreamsTheirVolumeAndTheirSound) {
     EXPECT_EQ(state->destinationBuffers.load(), 1u);
 
     std::optional<bool> answer;
-    devices->setStreamVolume(stream->index, channelsAtLevel(stream->channelVolumes, 0.4f), [&](bool ok) { answer = ok; });
+    devices->setStreamVolume(stream->index, channelsAtLevel(stream->channelVolumes, 0.4f),
+                             [&](bool ok) { answer = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(*answer);
     auto listing = server.pactl({"list", "sink-inputs"});

@@ -84,7 +84,8 @@ void FakeAudioDevices::removeListener(ListenerId id) {
     streams_.erase(id);
 }
 
-std::unique_ptr<AudioDevices::Monitor> FakeAudioDevices::monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) {
+std::unique_ptr<AudioDevices::Monitor> FakeAudioDevices::monitor(uint32_t streamIndex,
+                                                                 std::shared_ptr<RenderState> state) {
     if (failMonitors || !stream(streamIndex)) return nullptr;
     listened[streamIndex] = std::move(state);
     return std::make_unique<FakeMonitor>(listened, streamIndex);

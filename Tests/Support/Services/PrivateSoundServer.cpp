@@ -62,10 +62,9 @@ ChildRun PrivateSoundServer::pactl(const std::vector<std::string>& arguments) co
 }
 
 ChildProcess PrivateSoundServer::play(const std::filesystem::path& file) const {
-    return ChildProcess::start("paplay", {file.string()},
-                               {.environment = {{"PULSE_SERVER", address()}},
-                                .output = ChildOutput::discard,
-                                .errors = ChildOutput::discard});
+    return ChildProcess::start(
+        "paplay", {file.string()},
+        {.environment = {{"PULSE_SERVER", address()}}, .output = ChildOutput::discard, .errors = ChildOutput::discard});
 }
 
 void PrivateSoundServer::writeTone(const std::filesystem::path& file, double seconds, double amplitude) {

@@ -168,8 +168,9 @@ std::vector<AudibleApp> AppVolumeModel::audibleApps() {
         auto entry = grouped.find(owner->id);
         if (entry == grouped.end()) {
             order.push_back(owner->id);
-            entry = grouped.emplace(owner->id, std::make_pair(owner->name.empty() ? owner->id : owner->name,
-                                                              std::vector<pid_t>{}))
+            entry = grouped
+                        .emplace(owner->id,
+                                 std::make_pair(owner->name.empty() ? owner->id : owner->name, std::vector<pid_t>{}))
                         .first;
             if (!iconCache_.contains(owner->id))
                 iconCache_[owner->id] = owner->icon.empty() ? std::nullopt : std::optional(owner->icon);
@@ -188,7 +189,8 @@ void AppVolumeModel::refresh() {
     const std::vector<AudibleApp> found = audibleApps();
     if (found != apps_) {
         std::vector<std::string> entries;
-        for (const auto& app : found) entries.push_back(fmt::format("{}[{}] pids={}", app.name, app.bundleID, pidList(app.pids)));
+        for (const auto& app : found)
+            entries.push_back(fmt::format("{}[{}] pids={}", app.name, app.bundleID, pidList(app.pids)));
         std::sort(entries.begin(), entries.end());
         services_.diagnostics->log(entries.empty() ? "audible: (nothing)"
                                                    : fmt::format("audible: {}", fmt::join(entries, ", ")));
@@ -232,7 +234,8 @@ void AppVolumeModel::rememberQuiet(const std::vector<AudibleApp>& previous, cons
         if (now.secondsSince(since->second) < kQuietKeep) quiet.push_back(app);
     }
     for (auto it = quietSince_.begin(); it != quietSince_.end();) {
-        const bool kept = std::any_of(quiet.begin(), quiet.end(), [&](const AudibleApp& a) { return a.bundleID == it->first; });
+        const bool kept =
+            std::any_of(quiet.begin(), quiet.end(), [&](const AudibleApp& a) { return a.bundleID == it->first; });
         it = kept ? std::next(it) : quietSince_.erase(it);
     }
     if (quiet != recentlyQuiet_) {

@@ -42,7 +42,8 @@ void HeldVolumes::release(uint32_t stream) {
 void HeldVolumes::save() const {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [stream, hold] : holds_)
-        list.push_back({{"stream", hold.stream}, {"pid", hold.pid}, {"former", hold.former}, {"applied", hold.applied}});
+        list.push_back(
+            {{"stream", hold.stream}, {"pid", hold.pid}, {"former", hold.former}, {"applied", hold.applied}});
     tryWriteFileAtomically(file_, writeJson(nlohmann::json{{"holds", list}}));
 }
 
@@ -107,8 +108,7 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
     failureReason_.reset();
     std::vector<AudioStream> streams;
     for (const auto& stream : devices_.streams())
-        if (stream.pid && std::find(pids.begin(), pids.end(), *stream.pid) != pids.end())
-            streams.push_back(stream);
+        if (stream.pid && std::find(pids.begin(), pids.end(), *stream.pid) != pids.end()) streams.push_back(stream);
     if (streams.empty()) {
         diagnostics_.log(fmt::format("{}: no sound-server stream for pids {}", bundleID_, pidList(pids)));
         return false;
@@ -123,16 +123,17 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
     outputUID_ = output;
     std::vector<uint32_t> indices;
     for (const auto& stream : streams) indices.push_back(stream.index);
-    diagnostics_.log(fmt::format("{}: pids {} → {} stream(s) {}", bundleID_, pidList(pids), streams.size(),
-                                 indexList(indices)));
+    diagnostics_.log(
+        fmt::format("{}: pids {} → {} stream(s) {}", bundleID_, pidList(pids), streams.size(), indexList(indices)));
 
     const auto real = devices_.realOutputs(*output);
     if (real != std::vector<std::string>{*output})
-        diagnostics_.log(fmt::format("{}: {} is combined → flattened to [{}]", bundleID_, *output, fmt::join(real, ", ")));
+        diagnostics_.log(
+            fmt::format("{}: {} is combined → flattened to [{}]", bundleID_, *output, fmt::join(real, ", ")));
     if (real.size() > 1) {
         failureReason_ = multiOutputRefusal();
-        diagnostics_.log(fmt::format("{}: {} real outputs behind {} — refusing, fail open", bundleID_, real.size(),
-                                     *output));
+        diagnostics_.log(
+            fmt::format("{}: {} real outputs behind {} — refusing, fail open", bundleID_, real.size(), *output));
         diagnostics_.log(fmt::format("{}: set-sink-input-volume skipped, nothing held", bundleID_));
         stop();
         return false;

@@ -25,7 +25,8 @@ namespace {
 
 class ProcessSnapshot final : public RunningApplications {
 public:
-    ProcessSnapshot(const InstalledApplications& installed, std::set<pid_t> windowOwners, std::filesystem::path procRoot)
+    ProcessSnapshot(const InstalledApplications& installed, std::set<pid_t> windowOwners,
+                    std::filesystem::path procRoot)
         : installed_(installed), windowOwners_(std::move(windowOwners)), procRoot_(std::move(procRoot)) {}
 
     std::optional<RunningApp> ofProcess(pid_t pid) override {

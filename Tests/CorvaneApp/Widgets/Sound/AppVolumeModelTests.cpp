@@ -108,10 +108,10 @@ protected:
 TEST_F(AppVolumeModelTest, AudibleApplicationsAndTheRecentlyQuiet) {
     play(1, 10);
     play(2, 20);
-    play(3, 40);                 // not a regular application
-    play(4, 50);                 // this program
-    play(5, 60);                 // a system service
-    play(6, 30, false);          // paused
+    play(3, 40);         // not a regular application
+    play(4, 50);         // this program
+    play(5, 60);         // a system service
+    play(6, 30, false);  // paused
     auto model = makeModel();
     model->start();
     ASSERT_EQ(model->apps().size(), 2u);
@@ -303,9 +303,10 @@ TEST_F(AppVolumeModelTest, HoldsNeverOutliveTheProgram) {
     EXPECT_EQ(volumeOf(2), kFull);
 
     // A crash leaves the journal behind: the next start puts back what still has our volume.
-    nlohmann::json journal = {{"holds",
-                               {{{"stream", 1}, {"pid", 10}, {"former", {kFull, kFull}}, {"applied", {kFull / 2, kFull / 2}}},
-                                {{"stream", 2}, {"pid", 20}, {"former", {kFull, kFull}}, {"applied", {kFull / 4, kFull / 4}}}}}};
+    nlohmann::json journal = {
+        {"holds",
+         {{{"stream", 1}, {"pid", 10}, {"former", {kFull, kFull}}, {"applied", {kFull / 2, kFull / 2}}},
+          {{"stream", 2}, {"pid", 20}, {"former", {kFull, kFull}}, {"applied", {kFull / 4, kFull / 4}}}}}};
     std::ofstream(home.root() / "left.json") << journal.dump();
     audio.stream(1)->channelVolumes = {kFull / 2, kFull / 2};
     audio.stream(2)->channelVolumes = {kFull / 5, kFull / 5};  // changed by the person since

@@ -24,7 +24,8 @@ struct CountingUsage final : UsageCounts {
 class AudioOutputModelTest : public ::testing::Test {
 protected:
     AudioOutputModelTest() : clock(Date{1'800'000'000}) {
-        audio.outputList = {{"speakers", "Speakers", T::builtIn}, {"phones", "Headphones", T::bluetooth},
+        audio.outputList = {{"speakers", "Speakers", T::builtIn},
+                            {"phones", "Headphones", T::bluetooth},
                             {"hdmi", "Television", T::hdmi}};
         audio.current = "speakers";
         audio.level = 0.6f;

@@ -26,8 +26,9 @@ protected:
         OwnerLogs::gate.store(true);
         if (!server.start()) FAIL() << server.why();
         home.setEnv("PULSE_SERVER", server.address());
-        ASSERT_EQ(server.pactl({"load-module", "module-null-sink", "sink_name=second",
-                                "sink_properties=device.description=Second"})
+        ASSERT_EQ(server
+                      .pactl({"load-module", "module-null-sink", "sink_name=second",
+                              "sink_properties=device.description=Second"})
                       .exitStatus,
                   0);
         devices = AudioDevices::pulseAudio();
@@ -140,9 +141,9 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     EXPECT_NE(readLog().find("tone-player: tap running"), std::string::npos);
 
     server.pactl({"set-default-sink", "second"});
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return readLog().find("tone-player: output moved null → second, rebuilding") != std::string::npos; }))
-        << readLog();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return readLog().find("tone-player: output moved null → second, rebuilding") != std::string::npos;
+    })) << readLog();
     ASSERT_TRUE(test::waitUntil([&] { return model->tap("tone-player") && model->tap("tone-player")->isRunning(); }));
     EXPECT_EQ(streamVolume(player.pid()), "40%");
 
