@@ -687,6 +687,9 @@ private:
         input.stream.appName = property(info->proplist, PA_PROP_APPLICATION_NAME);
         input.stream.runningOutput = info->corked == 0;
         input.stream.channelVolumes = channelsOf(info->volume);
+        if (self->pendingVolumes_.contains(info->index))
+            if (auto known = self->inputs_.find(info->index); known != self->inputs_.end())
+                input.stream.channelVolumes = known->second.stream.channelVolumes;
         self->inputs_[info->index] = std::move(input);
         if (self->ready_) self->tell(self->streamListeners_);
     }
@@ -743,6 +746,7 @@ private:
     std::map<uint32_t, Source> sources_;
     std::map<uint32_t, Input> inputs_;
     std::map<uint32_t, Module> modules_;
+    std::map<uint32_t, int> pendingVolumes_;  // volume writes per stream not yet answered
     Listeners changeListeners_;
     Listeners volumeListeners_;
     Listeners streamListeners_;
