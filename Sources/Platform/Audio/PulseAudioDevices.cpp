@@ -91,7 +91,9 @@ struct Input {
 // How a sink is attached, from what the server tells of it.
 AudioOutputDevice::Transport transportOf(const Sink& sink) {
     using T = AudioOutputDevice::Transport;
-    const auto has = [](const std::string& value, const char* piece) { return value.find(piece) != std::string::npos; };
+    const auto has = [](const std::string& value, const char* fragment) {
+        return value.find(fragment) != std::string::npos;
+    };
     if (sink.api == "bluez" || sink.bus == "bluetooth") return T::bluetooth;
     std::string port = sink.activePort;
     std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
