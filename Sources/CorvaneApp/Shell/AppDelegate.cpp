@@ -40,6 +40,7 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
@@ -63,6 +64,8 @@
 #include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -106,6 +109,9 @@ AppDelegate::~AppDelegate() {
     island_.reset();
     panelLayer_.reset();
     islandWindows_.reset();
+    // The mixer's holds are put back while the sound server still hears us.
+    if (media_) media_->onNowPlayingChanged = nullptr;
+    sound_.reset();
     // The views and menus go before the models they show; the bridge server stops last, with the
     // runtime, handing back every gate it still holds.
     statusItem_.reset();
@@ -417,6 +423,13 @@ void AppDelegate::makeWidgets() {
         const auto name = model->hotkeyName();
         return name ? std::optional<QString>(QString::fromStdString(*name)) : std::nullopt;
     };
+    // The sound output and the per-application mixer, which keeps the media player's row.
+    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{
+        &defaults, moments_.get(), diagnostics_ ? &diagnostics_->usage() : nullptr, installedApplications_.get()});
+    sound_->nowPlaying(media_->nowPlaying());
+    media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) {
+        sound->nowPlaying(id);
+    };
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 
@@ -493,6 +506,8 @@ void AppDelegate::makeIsland() {
     services.environment.battery = battery_.get();
     services.environment.systemStats = systemStats_.get();
     services.environment.clipboard = clipboardModel_.get();
+    services.environment.audioOutput = sound_ ? &sound_->output() : nullptr;
+    services.environment.appVolume = sound_ ? &sound_->appVolume() : nullptr;
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     // The shelf over the workspace resolved once; its folders are made as it starts.

@@ -37,6 +37,7 @@ class InstalledApplications;
 class MediaWidgetModel;
 class ArtworkPictures;
 class ShelfModel;
+class SoundParts;
 class MprisPlayers;
 class LinkHandOver;
 class Moments;
@@ -218,6 +219,8 @@ private:
     std::unique_ptr<SystemStatsWidgetModel> systemStats_;
     // The shelf over the workspace's tray folder.
     std::unique_ptr<ShelfModel> shelf_;
+    // The sound output and the per-application mixer over the sound server.
+    std::unique_ptr<SoundParts> sound_;
     // Window layouts: their own window connection and mover, the one model with its hot keys, the
     // tray submenu, and the strip under the island with the desktop pointer it listens to.
     std::unique_ptr<WindowSystem> layoutWindows_;

@@ -7,33 +7,12 @@
 #include <string_view>
 #include <variant>
 
+#include "Audio/AudioOutputDevice.hpp"
 #include "Foundation/Date.hpp"
 
 // Values of the island's neighbours (calls, call notes, sound output, the drop box) as the island
 // reads them: fields only. The areas that own them add their rules beside these.
 namespace corvane {
-
-struct AudioOutputDevice {
-    enum class Transport {
-        builtIn,
-        aggregate,
-        virtual_,
-        pci,
-        usb,
-        fireWire,
-        bluetooth,
-        bluetoothLE,
-        hdmi,
-        displayPort,
-        airPlay,
-        avb,
-        thunderbolt,
-        continuityWired,
-        continuityWireless,
-        continuity,
-        unknown,
-    };
-};
 
 // A call in progress, or a meeting in the room being noted ("com.corvane.in-person").
 struct OngoingCall {

@@ -17,6 +17,7 @@ struct InstalledApplication {
     std::string executable;             // the program of Exec, as written there (a name or a path)
     std::string windowClass;            // StartupWMClass; empty when none
     std::filesystem::path desktopFile;  // the file the entry was read from
+    bool shownInMenus = true;           // not NoDisplay, and meant for this desktop
 
     bool operator==(const InstalledApplication&) const = default;
 };

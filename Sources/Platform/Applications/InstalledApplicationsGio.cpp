@@ -76,6 +76,7 @@ std::optional<InstalledApplication> readEntry(const fs::path& file, std::string 
         if (const char* program = g_app_info_get_executable(G_APP_INFO(info))) app->executable = program;
         if (const char* windowClass = g_desktop_app_info_get_startup_wm_class(info)) app->windowClass = windowClass;
         app->desktopFile = file;
+        app->shownInMenus = g_app_info_should_show(G_APP_INFO(info));
     }
     g_object_unref(info);
     return app;

@@ -4,7 +4,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
 
 #include "Support/Wait.hpp"
 
@@ -52,6 +55,42 @@ bool PrivateSoundServer::start(Options options) {
         return false;
     }
     return true;
+}
+
+ChildRun PrivateSoundServer::pactl(const std::vector<std::string>& arguments) const {
+    return ChildProcess::run("pactl", arguments, {.environment = {{"PULSE_SERVER", address()}}});
+}
+
+ChildProcess PrivateSoundServer::play(const std::filesystem::path& file) const {
+    return ChildProcess::start(
+        "paplay", {file.string()},
+        {.environment = {{"PULSE_SERVER", address()}}, .output = ChildOutput::discard, .errors = ChildOutput::discard});
+}
+
+void PrivateSoundServer::writeTone(const std::filesystem::path& file, double seconds, double amplitude) {
+    constexpr uint32_t rate = 44100;
+    constexpr uint16_t channels = 2;
+    const auto frames = static_cast<uint32_t>(seconds * rate);
+    const uint32_t dataBytes = frames * channels * 2;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(channels * 2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * 440 * i / rate)));
+        for (int c = 0; c < channels; ++c) out.write(reinterpret_cast<const char*>(&sample), 2);
+    }
 }
 
 }  // namespace corvane::test

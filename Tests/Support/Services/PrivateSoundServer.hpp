@@ -25,6 +25,14 @@ public:
     std::filesystem::path socket() const { return folder_.path() / "sound.sock"; }
     std::string address() const { return "unix:" + socket().string(); }  // as PULSE_SERVER takes it
 
+    // pactl with these arguments against this server, waited for.
+    ChildRun pactl(const std::vector<std::string>& arguments) const;
+    // paplay of `file` against this server, left running.
+    ChildProcess play(const std::filesystem::path& file) const;
+    // A WAV file of a 440 Hz tone: 16-bit stereo at 44100 Hz, `seconds` long, peak `amplitude` of
+    // full scale.
+    static void writeTone(const std::filesystem::path& file, double seconds, double amplitude = 0.5);
+
 private:
     TemporaryFolder folder_;
     ChildProcess server_;

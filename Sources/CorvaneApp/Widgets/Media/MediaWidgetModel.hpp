@@ -99,6 +99,8 @@ public:
     static std::string dormantCaption(const std::string& player, const std::string& ago, bool isRunning);
     static std::string dormantButton(const std::string& player, bool isRunning);
 
+    // The application id (desktop entry) of the shown player, or none.
+    const std::optional<std::string>& nowPlaying() const { return nowPlaying_; }
     // The application id (desktop entry) of the newly shown player, or none, when it changes.
     std::function<void(const std::optional<std::string>&)> onNowPlayingChanged;
     // After the model brought a player to the front.

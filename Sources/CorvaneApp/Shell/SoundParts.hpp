@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QObject;
+
+namespace corvane {
+
+class AppVolumeDiagnostics;
+class AppVolumeModel;
+class AudioDevices;
+class AudioOutputModel;
+class DefaultsStore;
+class HeldVolumes;
+class InstalledApplications;
+class IslandClock;
+class Moments;
+class UsageCounts;
+class WindowSystem;
+
+// The sound widget's models as the application runs them: one connection to the sound server, the
+// output model and the per-application mixer, both started at once. The mixer's holds end with
+// this object, also when the program is asked to quit.
+class SoundParts {
+public:
+    struct Hooks {
+        DefaultsStore* defaults = nullptr;
+        Moments* moments = nullptr;
+        UsageCounts* usage = nullptr;
+        // Names the applications of processes; outlives this object.
+        const InstalledApplications* installed = nullptr;
+    };
+
+    explicit SoundParts(Hooks hooks);
+    ~SoundParts();
+
+    AudioOutputModel& output() { return *output_; }
+    AppVolumeModel& appVolume() { return *appVolume_; }
+    // The media widget's player: its row stays while it is paused.
+    void nowPlaying(const std::optional<std::string>& applicationId);
+
+private:
+    std::unique_ptr<AudioDevices> devices_;
+    std::unique_ptr<QObject> timers_;  // owns the clock's timers
+    std::unique_ptr<IslandClock> clock_;
+    std::unique_ptr<WindowSystem> windows_;
+    std::unique_ptr<AppVolumeDiagnostics> diagnostics_;
+    std::unique_ptr<HeldVolumes> held_;
+    std::unique_ptr<AudioOutputModel> output_;
+    std::unique_ptr<AppVolumeModel> appVolume_;
+};
+
+}  // namespace corvane

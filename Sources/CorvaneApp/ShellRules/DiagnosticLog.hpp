@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// One component's diagnostic file (appvolume.log, wave.log, controls.log, meetings.log): each line
+// is the time of day in the locale's medium form, two spaces and the text. The file is owner-only
+// from its creation and never written through a link; nothing is written while the gate of the
+// diagnostic logs is closed, and every file error is ignored.
+class DiagnosticLog {
+public:
+    // How the file is kept small, looked at before each line.
+    struct SizeRule {
+        enum class Kind { restart, trim };
+        Kind kind = Kind::restart;
+        // restart: past this many bytes the file starts again empty. trim: past this many bytes
+        // only the newest whole lines of at most `keep` bytes stay.
+        uint64_t limit = 65536;
+        uint64_t keep = 32768;
+
+        static SizeRule restartPast(uint64_t limit) { return {Kind::restart, limit, 0}; }
+        static SizeRule trimTo(uint64_t limit, uint64_t keep) { return {Kind::trim, limit, keep}; }
+    };
+
+    // The time of day a line starts with; the real one reads the clock.
+    using Now = std::function<std::time_t()>;
+
+    explicit DiagnosticLog(std::filesystem::path file, SizeRule rule = SizeRule::restartPast(65536), Now now = {});
+
+    // Appends one line, when the gate is open. Safe from any thread.
+    void write(std::string_view text);
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // "10:04:05 PM" or "22:04:05", as the locale writes a time of day.
+    static std::string timeOfDay(std::time_t at);
+
+private:
+    void keepSmall();
+
+    const std::filesystem::path file_;
+    const SizeRule rule_;
+    const Now now_;
+    std::mutex mutex_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,484 @@
+#include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+// A dictionary of numbers, taken only when every value is a number.
+std::optional<std::map<std::string, float>> numbers(const std::optional<nlohmann::json>& value) {
+    if (!value || !value->is_object()) return std::nullopt;
+    std::map<std::string, float> result;
+    for (const auto& [key, number] : value->items()) {
+        if (!number.is_number()) return std::map<std::string, float>{};
+        result[key] = number.get<float>();
+    }
+    return result;
+}
+
+std::optional<std::set<std::string>> texts(const std::optional<nlohmann::json>& value) {
+    if (!value || !value->is_array()) return std::nullopt;
+    std::set<std::string> result;
+    for (const auto& item : *value) {
+        if (!item.is_string()) return std::nullopt;
+        result.insert(item.get<std::string>());
+    }
+    return result;
+}
+
+}  // namespace
+
+AppVolumeModel::AppVolumeModel(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      devices_(*services_.devices),
+      defaults_(*services_.defaults),
+      clock_(*services_.clock) {
+    isEnabled_ = toggle_.value(defaults_);
+    load();
+}
+
+AppVolumeModel::~AppVolumeModel() {
+    *alive_ = false;
+    if (deviceListener_) devices_.removeListener(*deviceListener_);
+    if (recoveryListener_) devices_.removeListener(*recoveryListener_);
+    taps_.clear();
+}
+
+std::string AppVolumeModel::levelNotApplied() {
+    return l10n::tr("Playing at its normal volume. Move the slider to try again.");
+}
+
+std::string AppVolumeModel::permissionHint() {
+    return l10n::tr("Levels not sticking? Corvane may need to record system audio.");
+}
+
+void AppVolumeModel::load() {
+    if (auto stored = numbers(defaults_.value(kGainsKey)))
+        gains_ = *stored;
+    else if (auto older = numbers(defaults_.value(kOlderGainsKey)))
+        gains_ = *older;
+    if (auto stored = texts(defaults_.value(kMutedKey)))
+        muted_ = *stored;
+    else if (auto older = texts(defaults_.value(kOlderMutedKey)))
+        muted_ = *older;
+    if (auto stored = numbers(defaults_.value(kBeforeMuteKey))) levelBeforeMute_ = *stored;
+    if (auto stored = texts(defaults_.value(kPlayersCarriedOverKey))) seenPlayers_ = *stored;
+}
+
+void AppVolumeModel::persist() {
+    nlohmann::json gains = nlohmann::json::object();
+    for (const auto& [id, gain] : gains_) gains[id] = static_cast<double>(gain);
+    nlohmann::json before = nlohmann::json::object();
+    for (const auto& [id, level] : levelBeforeMute_) before[id] = static_cast<double>(level);
+    defaults_.set(kGainsKey, gains);
+    defaults_.set(kMutedKey, nlohmann::json(std::vector<std::string>(muted_.begin(), muted_.end())));
+    defaults_.set(kBeforeMuteKey, before);
+    defaults_.set(kPlayersCarriedOverKey,
+                  nlohmann::json(std::vector<std::string>(seenPlayers_.begin(), seenPlayers_.end())));
+}
+
+void AppVolumeModel::recoverLeftoverHolds(const std::filesystem::path& journal) {
+    if (devices_.isReady()) {
+        HeldVolumes::restoreLeftovers(journal, devices_);
+        return;
+    }
+    if (recoveryListener_) return;
+    recoveryListener_ = devices_.observeChanges([this, journal] {
+        if (!devices_.isReady() || !recoveryListener_) return;
+        const auto id = *recoveryListener_;
+        recoveryListener_.reset();
+        HeldVolumes::restoreLeftovers(journal, devices_);
+        // Removed once the handler has returned, not from inside the call that runs it.
+        later(0, [this, id] { devices_.removeListener(id); });
+    });
+}
+
+void AppVolumeModel::setEnabled(bool enabled) {
+    if (enabled == isEnabled_) return;
+    isEnabled_ = enabled;
+    defaults_.set(kEnabledKey, enabled);
+    emit isEnabledChanged();
+    changed();
+    if (enabled)
+        start();
+    else
+        stop();
+}
+
+void AppVolumeModel::start() {
+    if (!isEnabled_) return;
+    refresh();
+    schedulePoll();
+    knownOutputUID_ = devices_.currentOutputUID();
+    if (!deviceListener_) deviceListener_ = devices_.observeChanges([this] { outputDeviceChanged(); });
+}
+
+void AppVolumeModel::stop() {
+    poll_.reset();
+    if (deviceListener_) {
+        const auto id = *deviceListener_;
+        deviceListener_.reset();
+        later(0, [this, id] { devices_.removeListener(id); });
+    }
+    stopAll();
+}
+
+void AppVolumeModel::schedulePoll() {
+    poll_ = clock_.after(kPollInterval, [this] {
+        if (!isEnabled_) return;
+        supervise();
+        refresh();
+        schedulePoll();
+    });
+}
+
+void AppVolumeModel::later(double seconds, std::function<void()> work) {
+    const int id = nextWait_++;
+    waits_[id] = clock_.after(seconds, [this, id, work = std::move(work)] {
+        auto keep = std::move(waits_[id]);
+        waits_.erase(id);
+        work();
+    });
+}
+
+void AppVolumeModel::changed() {
+    if (onChange) onChange();
+}
+
+std::vector<AudibleApp> AppVolumeModel::audibleApps() {
+    const auto streams = devices_.streams();
+    if (streams.empty() || !services_.running) return {};
+    auto running = services_.running();
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<std::string, std::vector<pid_t>>> grouped;
+    for (const auto& stream : streams) {
+        if (!stream.runningOutput || !stream.pid || *stream.pid <= 0) continue;
+        const auto owner = ownerOfProcess(*stream.pid, stream.appId, *running);
+        if (!owner || !owner->regular || owner->id.empty() || AppMix::isSystemProcess(owner->id)) continue;
+        if (services_.isSelf && services_.isSelf(*owner)) continue;
+        auto entry = grouped.find(owner->id);
+        if (entry == grouped.end()) {
+            order.push_back(owner->id);
+            entry = grouped
+                        .emplace(owner->id,
+                                 std::make_pair(owner->name.empty() ? owner->id : owner->name, std::vector<pid_t>{}))
+                        .first;
+            if (!iconCache_.contains(owner->id))
+                iconCache_[owner->id] = owner->icon.empty() ? std::nullopt : std::optional(owner->icon);
+            names_[owner->id] = entry->second.first;
+        }
+        auto& pids = entry->second.second;
+        if (std::find(pids.begin(), pids.end(), *stream.pid) == pids.end()) pids.push_back(*stream.pid);
+    }
+    std::vector<AudibleApp> found;
+    for (const auto& id : order) found.emplace_back(id, grouped[id].second, grouped[id].first);
+    return found;
+}
+
+void AppVolumeModel::refresh() {
+    if (!isEnabled_) return;
+    const std::vector<AudibleApp> found = audibleApps();
+    if (found != apps_) {
+        std::vector<std::string> entries;
+        for (const auto& app : found)
+            entries.push_back(fmt::format("{}[{}] pids={}", app.name, app.bundleID, pidList(app.pids)));
+        std::sort(entries.begin(), entries.end());
+        services_.diagnostics->log(entries.empty() ? "audible: (nothing)"
+                                                   : fmt::format("audible: {}", fmt::join(entries, ", ")));
+        const std::vector<AudibleApp> previous = apps_;
+        rememberQuiet(previous, found, clock_.now());
+        apps_ = found;
+        emit appsChanged();
+        changed();
+    }
+    std::vector<std::string> gone;
+    for (const auto& [id, tap] : taps_)
+        if (!audible(id)) gone.push_back(id);
+    for (const auto& id : gone) removeTap(id);
+    std::vector<std::string> stale;
+    for (const auto& [id, sentence] : failures_)
+        if (!audible(id)) stale.push_back(id);
+    for (const auto& id : stale) setFailure(id, std::nullopt);
+    for (auto it = lastCallbacks_.begin(); it != lastCallbacks_.end();)
+        it = audible(it->first) ? std::next(it) : lastCallbacks_.erase(it);
+    const std::vector<AudibleApp> apps = apps_;
+    for (const auto& app : apps) sync(app);
+}
+
+void AppVolumeModel::rememberQuiet(const std::vector<AudibleApp>& previous, const std::vector<AudibleApp>& found,
+                                   Date now) {
+    auto inFound = [&](const std::string& id) {
+        return std::any_of(found.begin(), found.end(), [&](const AudibleApp& a) { return a.bundleID == id; });
+    };
+    for (const auto& app : previous)
+        if (!inFound(app.bundleID) && !quietSince_.contains(app.bundleID)) quietSince_[app.bundleID] = now;
+    for (const auto& app : found) quietSince_.erase(app.bundleID);
+    std::vector<AudibleApp> candidates = recentlyQuiet_;
+    candidates.insert(candidates.end(), previous.begin(), previous.end());
+    std::vector<AudibleApp> quiet;
+    std::set<std::string> seen;
+    for (const auto& app : candidates) {
+        if (!seen.insert(app.bundleID).second) continue;
+        if (inFound(app.bundleID)) continue;
+        auto since = quietSince_.find(app.bundleID);
+        if (since == quietSince_.end()) continue;
+        if (now.secondsSince(since->second) < kQuietKeep) quiet.push_back(app);
+    }
+    for (auto it = quietSince_.begin(); it != quietSince_.end();) {
+        const bool kept =
+            std::any_of(quiet.begin(), quiet.end(), [&](const AudibleApp& a) { return a.bundleID == it->first; });
+        it = kept ? std::next(it) : quietSince_.erase(it);
+    }
+    if (quiet != recentlyQuiet_) {
+        recentlyQuiet_ = std::move(quiet);
+        emit recentlyQuietChanged();
+        changed();
+    }
+}
+
+const AudibleApp* AppVolumeModel::audible(const std::string& bundleID) const {
+    for (const auto& app : apps_)
+        if (app.bundleID == bundleID) return &app;
+    return nullptr;
+}
+
+bool AppVolumeModel::isAudible(const std::string& bundleID) const { return audible(bundleID) != nullptr; }
+
+AppMix::Rows AppVolumeModel::rows() const {
+    std::vector<AudibleApp> list = apps_;
+    if (playingBundleID_ && !isAudible(*playingBundleID_)) {
+        auto name = names_.find(*playingBundleID_);
+        if (name != names_.end()) list.emplace_back(*playingBundleID_, std::vector<pid_t>{}, name->second);
+    }
+    return AppMix::rows(std::move(list), playingBundleID_, 4);
+}
+
+int64_t AppVolumeModel::shownSlots(int64_t limit) const {
+    auto shown = AppMix::mixSlots(rows().shown, recentlyQuiet_, playingBundleID_, limit);
+    return static_cast<int64_t>(shown.shown.size());
+}
+
+void AppVolumeModel::setPlayingBundleID(const std::optional<std::string>& id) {
+    if (id == playingBundleID_) return;
+    playingBundleID_ = id;
+    emit playingBundleIDChanged();
+    changed();
+}
+
+float AppVolumeModel::gain(const std::string& bundleID) const {
+    auto stored = gains_.find(bundleID);
+    if (stored == gains_.end()) return 1.0f;
+    return AppMix::clamp(stored->second);
+}
+
+std::optional<std::string> AppVolumeModel::icon(const std::string& bundleID) const {
+    auto cached = iconCache_.find(bundleID);
+    if (cached != iconCache_.end()) return cached->second;
+    iconCache_[bundleID] = std::nullopt;
+    return std::nullopt;
+}
+
+const AppVolumeTap* AppVolumeModel::tap(const std::string& bundleID) const {
+    auto found = taps_.find(bundleID);
+    return found == taps_.end() ? nullptr : found->second.get();
+}
+
+void AppVolumeModel::setGain(float level, const AudibleApp& app) {
+    level = AppMix::clamp(level);
+    gains_[app.bundleID] = level;
+    emit gainsChanged();
+    changed();
+    setFailure(app.bundleID, std::nullopt);
+    persist();
+    sync(app);
+}
+
+void AppVolumeModel::toggleMute(const AudibleApp& app) {
+    if (!muted_.erase(app.bundleID)) muted_.insert(app.bundleID);
+    emit mutedChanged();
+    changed();
+    setFailure(app.bundleID, std::nullopt);
+    persist();
+    sync(app);
+}
+
+void AppVolumeModel::setFailure(const std::string& bundleID, std::optional<std::string> sentence) {
+    auto existing = failures_.find(bundleID);
+    if (!sentence) {
+        if (existing == failures_.end()) return;
+        failures_.erase(existing);
+    } else {
+        if (existing != failures_.end() && existing->second == *sentence) return;
+        failures_[bundleID] = *sentence;
+    }
+    emit failuresChanged();
+    changed();
+}
+
+void AppVolumeModel::removeTap(const std::string& bundleID) {
+    auto found = taps_.find(bundleID);
+    if (found != taps_.end()) {
+        auto tap = std::move(found->second);
+        taps_.erase(found);
+        tap->stop();
+    }
+    lastCallbacks_.erase(bundleID);
+}
+
+void AppVolumeModel::sync(const AudibleApp& app) {
+    const std::string& id = app.bundleID;
+    const bool isMuted = muted_.contains(id);
+    const float g = gain(id);
+    const float multiplier = AppMix::multiplier(g, isMuted);
+    if (!AppMix::needsTap(g, isMuted)) {
+        removeTap(id);
+        setFailure(id, std::nullopt);
+        return;
+    }
+    const AudibleApp* current = audible(id);
+    if (!current) {
+        removeTap(id);
+        return;
+    }
+    if (failures_.contains(id)) return;
+    if (auto found = taps_.find(id); found != taps_.end() && found->second->isRunning()) {
+        if (found->second->tappedPIDs() == current->pids) {
+            found->second->setMultiplier(multiplier);
+            return;
+        }
+        services_.diagnostics->log(fmt::format("{}: processes changed {} → {}, rebuilding", id,
+                                               pidList(found->second->tappedPIDs()), pidList(current->pids)));
+        removeTap(id);
+    }
+    auto tap = std::make_unique<AppVolumeTap>(id, multiplier, devices_, *services_.diagnostics, *services_.held);
+    if (tap->start(current->pids)) {
+        taps_[id] = std::move(tap);
+        setFailure(id, std::nullopt);
+        watchdog(id);
+    } else {
+        setFailure(id, tap->failureReason().value_or(levelNotApplied()));
+    }
+}
+
+void AppVolumeModel::watchdog(const std::string& bundleID) { check(bundleID, kWatchdogDelay); }
+
+// The hold is looked at 0.4 s after it began. The sound server plays a stream's sound in rounds
+// that can last up to two seconds when nothing asks it for less, so a hold that has read nothing
+// yet is looked at again every 0.4 s until its first round is surely over, and only then given up.
+void AppVolumeModel::check(const std::string& bundleID, double waited) {
+    const AppVolumeTap* current = tap(bundleID);
+    later(kWatchdogDelay, [this, bundleID, waited, current] {
+        auto found = taps_.find(bundleID);
+        if (found == taps_.end() || found->second.get() != current) return;
+        RenderState& state = found->second->state();
+        if (state.callbacks.load(std::memory_order_relaxed) == 0) {
+            if (waited + kWatchdogDelay / 2 < kFirstReadPatience) return check(bundleID, waited + kWatchdogDelay);
+            services_.diagnostics->log(
+                fmt::format("{}: no buffers after {}ms — backing out", bundleID, std::lround(waited * 1000)));
+            removeTap(bundleID);
+            setFailure(bundleID, levelNotApplied());
+            return;
+        }
+        if (state.destinationBuffers.load(std::memory_order_relaxed) == 0) {
+            services_.diagnostics->log(
+                fmt::format("{}: callbacks but NO output buffer — backing out {}", bundleID, state.shape()));
+            removeTap(bundleID);
+            setFailure(bundleID, levelNotApplied());
+            return;
+        }
+        services_.diagnostics->log(fmt::format("{}: delivering {}", bundleID, state.shape()));
+        later(2, [this, bundleID] {
+            auto still = taps_.find(bundleID);
+            if (still == taps_.end()) return;
+            services_.diagnostics->log(fmt::format("{}: +2s {}", bundleID, still->second->state().shape()));
+        });
+    });
+}
+
+void AppVolumeModel::supervise() {
+    const auto output = devices_.currentOutputUID();
+    std::vector<std::string> ids;
+    for (const auto& [id, tap] : taps_) ids.push_back(id);
+    for (const auto& id : ids) {
+        auto found = taps_.find(id);
+        if (found == taps_.end() || !found->second->isRunning()) continue;
+        AppVolumeTap& tap = *found->second;
+        const uint64_t calls = tap.state().callbacks.load(std::memory_order_relaxed);
+        auto previous = lastCallbacks_.find(id);
+        // A hold still waiting for its first read is the watchdog's to judge.
+        if (calls == 0 && previous == lastCallbacks_.end()) continue;
+        const bool advancing = previous == lastCallbacks_.end() || previous->second < calls;
+        lastCallbacks_[id] = calls;
+        const bool outputChanged = tap.outputUID() != output;
+        const AudibleApp* app = audible(id);
+        const bool processesChanged = app && app->pids != tap.tappedPIDs();
+        const bool somewhere = tap.state().destinationBuffers.load(std::memory_order_relaxed) != 0;
+        switch (AppMix::supervise(outputChanged, processesChanged, advancing, somewhere)) {
+            case TapAction::rebuild:
+                services_.diagnostics->log(fmt::format("{}: supervise → rebuild", id));
+                rebuild(id);
+                break;
+            case TapAction::keep:
+                break;
+            case TapAction::abandon:
+                services_.diagnostics->log(fmt::format("{}: supervise → abandon (calls={} advancing={} output={})", id,
+                                                       calls, advancing, somewhere));
+                removeTap(id);
+                setFailure(id, levelNotApplied());
+                break;
+        }
+    }
+}
+
+void AppVolumeModel::rebuild(const std::string& bundleID) {
+    removeTap(bundleID);
+    if (const AudibleApp* app = audible(bundleID)) {
+        const AudibleApp copy = *app;
+        sync(copy);
+    }
+}
+
+void AppVolumeModel::outputDeviceChanged() {
+    if (!isEnabled_) return;
+    const auto output = devices_.currentOutputUID();
+    if (output == knownOutputUID_) return;
+    knownOutputUID_ = output;
+    if (!failures_.empty()) {
+        failures_.clear();
+        emit failuresChanged();
+        changed();
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> moved;
+    for (const auto& [id, tap] : taps_)
+        if (tap->isRunning() && tap->outputUID() != output) moved.emplace_back(id, tap->outputUID());
+    for (const auto& [id, old] : moved) {
+        services_.diagnostics->log(
+            fmt::format("{}: output moved {} → {}, rebuilding", id, old.value_or("?"), output.value_or("none")));
+        rebuild(id);
+    }
+    const std::vector<AudibleApp> apps = apps_;
+    for (const auto& app : apps)
+        if (!taps_.contains(app.bundleID)) sync(app);
+}
+
+void AppVolumeModel::stopAll() {
+    std::vector<std::string> ids;
+    for (const auto& [id, tap] : taps_) ids.push_back(id);
+    for (const auto& id : ids) removeTap(id);
+    if (!failures_.empty()) {
+        failures_.clear();
+        emit failuresChanged();
+        changed();
+    }
+}
+
+}  // namespace corvane

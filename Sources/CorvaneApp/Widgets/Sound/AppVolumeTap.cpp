@@ -1,0 +1,186 @@
+#include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/JsonWriter.hpp"
+#include "Foundation/Locations.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+std::string pidList(const std::vector<pid_t>& pids) { return fmt::format("[{}]", fmt::join(pids, ", ")); }
+
+namespace {
+
+std::string indexList(const std::vector<uint32_t>& indices) { return fmt::format("[{}]", fmt::join(indices, ", ")); }
+
+}  // namespace
+
+AppVolumeDiagnostics::AppVolumeDiagnostics(std::filesystem::path file)
+    : log_(std::move(file), DiagnosticLog::SizeRule::restartPast(65536)) {}
+
+std::filesystem::path AppVolumeDiagnostics::standardFile() { return locations::applicationSupport() / "appvolume.log"; }
+
+HeldVolumes::HeldVolumes(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::filesystem::path HeldVolumes::standardFile() { return locations::stateFolder() / "held-volumes.json"; }
+
+void HeldVolumes::hold(const Hold& hold) {
+    holds_[hold.stream] = hold;
+    save();
+}
+
+void HeldVolumes::release(uint32_t stream) {
+    if (holds_.erase(stream)) save();
+}
+
+void HeldVolumes::save() const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [stream, hold] : holds_)
+        list.push_back(
+            {{"stream", hold.stream}, {"pid", hold.pid}, {"former", hold.former}, {"applied", hold.applied}});
+    tryWriteFileAtomically(file_, writeJson(nlohmann::json{{"holds", list}}));
+}
+
+bool HeldVolumes::sameVolume(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::llabs(static_cast<long long>(a[i]) - static_cast<long long>(b[i])) > AudioDevices::kNormalVolume / 100)
+            return false;
+    return true;
+}
+
+int HeldVolumes::restoreLeftovers(const std::filesystem::path& file, AudioDevices& devices) {
+    const auto text = readWholeFile(file);
+    if (!text) return 0;
+    int restored = 0;
+    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (json.is_object() && json.contains("holds") && json["holds"].is_array()) {
+        const auto streams = devices.streams();
+        for (const auto& entry : json["holds"]) {
+            try {
+                const auto stream = entry.at("stream").get<uint32_t>();
+                const auto pid = entry.at("pid").get<pid_t>();
+                const auto former = entry.at("former").get<std::vector<uint32_t>>();
+                const auto applied = entry.at("applied").get<std::vector<uint32_t>>();
+                for (const auto& s : streams)
+                    if (s.index == stream && s.pid == pid && sameVolume(s.channelVolumes, applied)) {
+                        devices.setStreamVolume(stream, former);
+                        ++restored;
+                    }
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    return restored;
+}
+
+AppVolumeTap::AppVolumeTap(std::string bundleID, float multiplier, AudioDevices& devices,
+                           AppVolumeDiagnostics& diagnostics, HeldVolumes& held)
+    : bundleID_(std::move(bundleID)),
+      devices_(devices),
+      diagnostics_(diagnostics),
+      held_(held),
+      state_(std::make_shared<RenderState>(multiplier)) {}
+
+AppVolumeTap::~AppVolumeTap() { stop(); }
+
+std::string AppVolumeTap::multiOutputRefusal() {
+    return l10n::tr("Per-app volume doesn't work with a combined output yet.");
+}
+
+std::vector<uint32_t> AppVolumeTap::scaled(const std::vector<uint32_t>& former) const {
+    const double gain = std::clamp(static_cast<double>(state_->multiplier()), 0.0, 1.0);
+    std::vector<uint32_t> volumes;
+    for (uint32_t v : former) volumes.push_back(static_cast<uint32_t>(std::lround(v * gain)));
+    return volumes;
+}
+
+bool AppVolumeTap::start(std::vector<pid_t> pids) {
+    stop();
+    failureReason_.reset();
+    std::vector<AudioStream> streams;
+    for (const auto& stream : devices_.streams())
+        if (stream.pid && std::find(pids.begin(), pids.end(), *stream.pid) != pids.end()) streams.push_back(stream);
+    if (streams.empty()) {
+        diagnostics_.log(fmt::format("{}: no sound-server stream for pids {}", bundleID_, pidList(pids)));
+        return false;
+    }
+    tappedPIDs_ = pids;
+    std::sort(tappedPIDs_.begin(), tappedPIDs_.end());
+    const auto output = devices_.currentOutputUID();
+    if (!output) {
+        diagnostics_.log(fmt::format("{}: no default output device", bundleID_));
+        return false;
+    }
+    outputUID_ = output;
+    std::vector<uint32_t> indices;
+    for (const auto& stream : streams) indices.push_back(stream.index);
+    diagnostics_.log(
+        fmt::format("{}: pids {} → {} stream(s) {}", bundleID_, pidList(pids), streams.size(), indexList(indices)));
+
+    const auto real = devices_.realOutputs(*output);
+    if (real != std::vector<std::string>{*output})
+        diagnostics_.log(
+            fmt::format("{}: {} is combined → flattened to [{}]", bundleID_, *output, fmt::join(real, ", ")));
+    if (real.size() > 1) {
+        failureReason_ = multiOutputRefusal();
+        diagnostics_.log(
+            fmt::format("{}: {} real outputs behind {} — refusing, fail open", bundleID_, real.size(), *output));
+        diagnostics_.log(fmt::format("{}: set-sink-input-volume skipped, nothing held", bundleID_));
+        stop();
+        return false;
+    }
+
+    for (const auto& stream : streams) {
+        auto monitor = devices_.monitor(stream.index, state_);
+        if (!monitor) {
+            diagnostics_.log(fmt::format("{}: monitor stream for sink input {} failed", bundleID_, stream.index));
+            stop();
+            return false;
+        }
+        monitors_.push_back(std::move(monitor));
+        HeldVolumes::Hold hold{stream.index, *stream.pid, stream.channelVolumes, scaled(stream.channelVolumes)};
+        holds_[stream.index] = hold;
+        held_.hold(hold);
+        devices_.setStreamVolume(stream.index, hold.applied);
+    }
+    state_->callbacks.store(0, std::memory_order_relaxed);
+    diagnostics_.log(
+        fmt::format("{}: tap running (sink inputs={}, out={})", bundleID_, indexList(indices), *outputUID_));
+    return true;
+}
+
+void AppVolumeTap::setMultiplier(float multiplier) {
+    state_->setMultiplier(multiplier);
+    for (auto& [index, hold] : holds_) {
+        hold.applied = scaled(hold.former);
+        held_.hold(hold);
+        devices_.setStreamVolume(index, hold.applied);
+    }
+}
+
+void AppVolumeTap::stop() {
+    monitors_.clear();
+    if (!holds_.empty()) {
+        const auto streams = devices_.streams();
+        for (const auto& [index, hold] : holds_) {
+            for (const auto& stream : streams)
+                if (stream.index == index && (HeldVolumes::sameVolume(stream.channelVolumes, hold.applied) ||
+                                              HeldVolumes::sameVolume(stream.channelVolumes, hold.former)))
+                    devices_.setStreamVolume(index, hold.former);
+            held_.release(index);
+        }
+        holds_.clear();
+    }
+    outputUID_.reset();
+}
+
+}  // namespace corvane

@@ -1,0 +1,117 @@
+#include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Audio/AppMix.hpp"
+#include "Platform/Applications/ProcessApplication.hpp"
+
+namespace corvane {
+
+std::optional<pid_t> parentInStat(const std::string& stat) {
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    if (!(fields >> state >> parent) || parent < 1) return std::nullopt;
+    return static_cast<pid_t>(parent);
+}
+
+namespace {
+
+class ProcessSnapshot final : public RunningApplications {
+public:
+    ProcessSnapshot(const InstalledApplications& installed, std::set<pid_t> windowOwners,
+                    std::filesystem::path procRoot)
+        : installed_(installed), windowOwners_(std::move(windowOwners)), procRoot_(std::move(procRoot)) {}
+
+    std::optional<RunningApp> ofProcess(pid_t pid) override {
+        if (auto known = apps_.find(pid); known != apps_.end()) return known->second;
+        std::optional<RunningApp> app = read(pid);
+        apps_.emplace(pid, app);
+        return app;
+    }
+
+    std::vector<RunningApp> all() override {
+        std::vector<RunningApp> list;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(procRoot_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (auto app = ofProcess(static_cast<pid_t>(std::stol(name)))) list.push_back(std::move(*app));
+        }
+        return list;
+    }
+
+    std::optional<pid_t> parentOf(pid_t pid) override {
+        std::ifstream file(procRoot_ / std::to_string(pid) / "stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), {});
+        return parentInStat(stat);
+    }
+
+private:
+    std::optional<RunningApp> read(pid_t pid) {
+        struct stat info {};
+        if (::stat((procRoot_ / std::to_string(pid)).c_str(), &info) != 0 || info.st_uid != ::getuid())
+            return std::nullopt;
+        const auto application = applicationOfProcess(pid, installed_, procRoot_);
+        if (!application) return std::nullopt;
+        RunningApp app;
+        app.pid = pid;
+        app.id = application->id;
+        app.name = application->name();
+        if (application->installed) app.icon = application->installed->icon;
+        app.regular = windowOwners_.contains(pid) || (application->installed && application->installed->shownInMenus);
+        return app;
+    }
+
+    const InstalledApplications& installed_;
+    const std::set<pid_t> windowOwners_;
+    const std::filesystem::path procRoot_;
+    std::map<pid_t, std::optional<RunningApp>> apps_;
+};
+
+}  // namespace
+
+std::unique_ptr<RunningApplications> RunningApplications::snapshot(const InstalledApplications& installed,
+                                                                   std::set<pid_t> windowOwners,
+                                                                   std::filesystem::path procRoot) {
+    return std::make_unique<ProcessSnapshot>(installed, std::move(windowOwners), std::move(procRoot));
+}
+
+std::optional<RunningApp> ownerOfProcess(pid_t pid, const std::optional<std::string>& appId,
+                                         RunningApplications& running) {
+    const std::optional<RunningApp> own = running.ofProcess(pid);
+    if (own && own->regular) return own;
+    std::vector<RunningApp> ancestors;
+    pid_t current = pid;
+    for (int generation = 0; generation < 6; ++generation) {
+        const auto parent = running.parentOf(current);
+        if (!parent || *parent < 2) break;
+        current = *parent;
+        if (auto app = running.ofProcess(current)) {
+            ancestors.push_back(*app);
+            if (app->regular) break;
+        }
+    }
+    std::vector<RunningApp> named;
+    if (appId && !appId->empty()) {
+        const std::vector<RunningApp> everyone = running.all();
+        std::vector<std::string> ids;
+        for (const auto& app : everyone) ids.push_back(app.id);
+        for (const auto& id : AppMix::owningBundleIDs(*appId, ids))
+            for (const auto& app : everyone)
+                if (app.id == id) {
+                    named.push_back(app);
+                    break;
+                }
+    }
+    const std::function<bool(const RunningApp&)> regular = [](const RunningApp& app) { return app.regular; };
+    return AppMix::pickOwner(own, ancestors, named, regular);
+}
+
+}  // namespace corvane

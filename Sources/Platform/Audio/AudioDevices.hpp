@@ -1,0 +1,99 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Audio/AudioOutputDevice.hpp"
+
+namespace corvane {
+
+class RenderState;
+
+// A stream that plays into an output: one application's sound as the sound server sees it.
+struct AudioStream {
+    uint32_t index = 0;                    // the server's id of the stream
+    std::optional<pid_t> pid;              // the process that plays it, when it says
+    std::optional<std::string> appId;      // the application id it gives itself, when it does
+    std::string appName;                   // the name it gives itself
+    bool runningOutput = false;            // playing now, not paused (corked)
+    std::optional<std::string> outputUID;  // the output it plays into
+    std::vector<uint32_t> channelVolumes;  // its volume per channel, in the server's units
+    bool operator==(const AudioStream&) const = default;
+};
+
+// The desktop's sound outputs and inputs, the default output with its volume and mute, and the
+// streams playing into them. Reads answer from a copy kept current by the server's change events,
+// so they never wait; writes go out at once and answer later on the main thread. Change handlers
+// run on the main thread. Without a sound server everything reads empty and every write fails.
+class AudioDevices {
+public:
+    // The server's unit of a stream's or output's full volume.
+    static constexpr uint32_t kNormalVolume = 0x10000U;
+
+    using Done = std::function<void(bool)>;
+    using ListenerId = int64_t;
+
+    virtual ~AudioDevices() = default;
+
+    // Whether the first copy of the server's state has arrived.
+    virtual bool isReady() const = 0;
+
+    virtual std::vector<AudioOutputDevice> outputs() const = 0;
+    virtual std::vector<AudioInputDevice> inputs() const = 0;
+    virtual std::optional<std::string> currentOutputUID() const = 0;
+    virtual bool canMuteOutput() const = 0;
+    // The default output's loudest channel over its full volume, at most 1.
+    virtual std::optional<float> outputVolume() const = 0;
+    virtual bool isOutputMuted() const = 0;
+    // Sets the default output's volume, keeping its balance; the level is clamped to 0…1.
+    virtual void setOutputVolume(float level, Done done = {}) = 0;
+    virtual void setOutputMuted(bool muted, Done done = {}) = 0;
+    // Makes the output with this UID the default one; false when there is none or it failed.
+    virtual void setDefaultOutput(const std::string& uid, Done done = {}) = 0;
+    // The outputs that play what goes into `uid`: a combined output's own outputs (followed at
+    // most three levels down), else `uid` itself.
+    virtual std::vector<std::string> realOutputs(const std::string& uid) const = 0;
+
+    virtual std::vector<AudioStream> streams() const = 0;
+    virtual void setStreamVolume(uint32_t index, const std::vector<uint32_t>& channelVolumes, Done done = {}) = 0;
+
+    // Waits, at most `limit`, until the server has answered every write sent so far: for the last
+    // writes before the program ends, when the event loop no longer runs. Main thread only.
+    virtual void settle(std::chrono::milliseconds limit) { (void)limit; }
+
+    // Called whenever the output list or the default output changes.
+    virtual ListenerId observeChanges(std::function<void()> handler) = 0;
+    // Called whenever an output's volume or mute changes.
+    virtual ListenerId observeVolumes(std::function<void()> handler) = 0;
+    // Called whenever the streams change.
+    virtual ListenerId observeStreams(std::function<void()> handler) = 0;
+    virtual void removeListener(ListenerId id) = 0;
+
+    // Listens to one stream's sound on a connection and thread of their own, noting each read in
+    // `state`; dropping the handle stops it. None when the stream is gone or the server cannot give
+    // its sound.
+    class Monitor {
+    public:
+        virtual ~Monitor() = default;
+    };
+    virtual std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) = 0;
+
+    // The sound server named by the environment (PULSE_SERVER, else the user's own), on the Qt
+    // event loop of the main thread.
+    static std::unique_ptr<AudioDevices> pulseAudio();
+};
+
+// The loudest of a set of channel volumes over the full volume, at most 1; none for no channels.
+std::optional<float> levelOfChannels(const std::vector<uint32_t>& channelVolumes);
+// The channel volumes scaled so that the loudest becomes `level` of the full volume, keeping the
+// balance; silent channels come up evenly.
+std::vector<uint32_t> channelsAtLevel(const std::vector<uint32_t>& channelVolumes, float level);
+
+}  // namespace corvane

@@ -1,0 +1,763 @@
+#include <glib.h>
+#include <pulse/glib-mainloop.h>
+#include <pulse/introspect.h>
+#include <pulse/stream.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+#include <pulse/volume.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "Audio/AppMix.hpp"
+#include "Platform/Audio/AudioDevices.hpp"
+
+namespace corvane {
+
+std::optional<float> levelOfChannels(const std::vector<uint32_t>& channelVolumes) {
+    if (channelVolumes.empty()) return std::nullopt;
+    const uint32_t loudest = *std::max_element(channelVolumes.begin(), channelVolumes.end());
+    return std::min(1.0f, static_cast<float>(loudest) / static_cast<float>(AudioDevices::kNormalVolume));
+}
+
+std::vector<uint32_t> channelsAtLevel(const std::vector<uint32_t>& channelVolumes, float level) {
+    if (!std::isfinite(level)) level = 1;
+    level = std::clamp(level, 0.0f, 1.0f);
+    const auto target = static_cast<uint32_t>(std::lround(static_cast<double>(level) * AudioDevices::kNormalVolume));
+    const uint32_t loudest =
+        channelVolumes.empty() ? 0 : *std::max_element(channelVolumes.begin(), channelVolumes.end());
+    std::vector<uint32_t> scaled;
+    scaled.reserve(channelVolumes.size());
+    for (uint32_t volume : channelVolumes)
+        scaled.push_back(loudest == 0 ? target
+                                      : static_cast<uint32_t>(std::lround(static_cast<double>(volume) * target /
+                                                                          static_cast<double>(loudest))));
+    return scaled;
+}
+
+namespace {
+
+std::string text(const char* value) { return value ? value : ""; }
+
+std::string property(pa_proplist* list, const char* key) { return list ? text(pa_proplist_gets(list, key)) : ""; }
+
+std::vector<uint32_t> channelsOf(const pa_cvolume& volume) {
+    return std::vector<uint32_t>(volume.values, volume.values + volume.channels);
+}
+
+pa_cvolume cvolumeOf(const std::vector<uint32_t>& channels) {
+    pa_cvolume volume;
+    pa_cvolume_init(&volume);
+    volume.channels = static_cast<uint8_t>(std::min<size_t>(channels.size(), PA_CHANNELS_MAX));
+    for (size_t i = 0; i < volume.channels; ++i) volume.values[i] = channels[i];
+    return volume;
+}
+
+struct Sink {
+    uint32_t index = 0;
+    std::string name;
+    std::string description;
+    std::string driver;
+    std::string api;
+    std::string bus;
+    std::string formFactor;
+    std::string activePort;
+    uint32_t ownerModule = PA_INVALID_INDEX;
+    std::vector<uint32_t> volume;
+    bool mute = false;
+};
+
+struct Source {
+    uint32_t index = 0;
+    std::string name;
+    std::string description;
+    bool isMonitor = false;
+    int channels = 0;
+};
+
+struct Module {
+    std::string name;
+    std::string argument;
+};
+
+struct Input {
+    AudioStream stream;
+    uint32_t sink = PA_INVALID_INDEX;
+};
+
+// How a sink is attached, from what the server tells of it.
+AudioOutputDevice::Transport transportOf(const Sink& sink) {
+    using T = AudioOutputDevice::Transport;
+    const auto has = [](const std::string& value, const char* fragment) {
+        return value.find(fragment) != std::string::npos;
+    };
+    if (sink.api == "bluez" || sink.bus == "bluetooth") return T::bluetooth;
+    std::string port = sink.activePort;
+    std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (has(port, "hdmi")) return T::hdmi;
+    if (has(port, "displayport") || has(port, "-dp")) return T::displayPort;
+    if (sink.formFactor == "internal") return T::builtIn;
+    if (sink.bus == "usb") return T::usb;
+    if (sink.bus == "pci") return T::pci;
+    if (sink.bus == "firewire") return T::fireWire;
+    if (sink.bus == "thunderbolt") return T::thunderbolt;
+    if (has(sink.driver, "null-sink")) return T::virtual_;
+    if (has(sink.driver, "combine-sink")) return T::aggregate;
+    if (has(sink.driver, "raop")) return T::airPlay;
+    return T::unknown;
+}
+
+// The value of `key=` in a module's argument text.
+std::optional<std::string> argument(const std::string& arguments, const std::string& key) {
+    size_t at = 0;
+    while (at < arguments.size()) {
+        while (at < arguments.size() && arguments[at] == ' ') ++at;
+        const size_t equals = arguments.find('=', at);
+        if (equals == std::string::npos) return std::nullopt;
+        const std::string name = arguments.substr(at, equals - at);
+        size_t end = equals + 1;
+        std::string value;
+        if (end < arguments.size() && (arguments[end] == '"' || arguments[end] == '\'')) {
+            const char quote = arguments[end];
+            const size_t close = arguments.find(quote, end + 1);
+            value = arguments.substr(end + 1, close == std::string::npos ? std::string::npos : close - end - 1);
+            end = close == std::string::npos ? arguments.size() : close + 1;
+        } else {
+            const size_t space = arguments.find(' ', end);
+            value = arguments.substr(end, space == std::string::npos ? std::string::npos : space - end);
+            end = space == std::string::npos ? arguments.size() : space;
+        }
+        if (name == key) return value;
+        at = end;
+    }
+    return std::nullopt;
+}
+
+// The second connection, for listening to streams: its own thread runs the server's events, so a
+// busy main thread never makes a stream overflow.
+class ListeningConnection {
+public:
+    ListeningConnection() {
+        loop_ = pa_threaded_mainloop_new();
+        if (!loop_) return;
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane levels");
+        if (!context_) return;
+        pa_context_set_state_callback(
+            context_,
+            [](pa_context*, void* self) {
+                pa_threaded_mainloop_signal(static_cast<ListeningConnection*>(self)->loop_, 0);
+            },
+            this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
+        if (pa_threaded_mainloop_start(loop_) < 0) return;
+        started_ = true;
+        pa_threaded_mainloop_lock(loop_);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY) {
+                ready_ = true;
+                break;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state)) break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+        pa_threaded_mainloop_unlock(loop_);
+    }
+
+    ~ListeningConnection() {
+        if (started_) pa_threaded_mainloop_stop(loop_);
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+        if (loop_) pa_threaded_mainloop_free(loop_);
+    }
+
+    bool usable() {
+        if (!ready_) return false;
+        std::lock_guard guard(*this);
+        return pa_context_get_state(context_) == PA_CONTEXT_READY;
+    }
+    // The monitor of the output a stream plays into now, asked of the server itself (the main
+    // connection's copy may not have heard of a move yet). Called with the lock held.
+    std::optional<std::string> monitorOf(uint32_t streamIndex) {
+        struct Query {
+            pa_threaded_mainloop* loop;
+            uint32_t sink = PA_INVALID_INDEX;
+            std::string monitor;
+        } query{loop_, PA_INVALID_INDEX, {}};
+        auto wait = [&](pa_operation* operation) {
+            if (!operation) return;
+            while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+            pa_operation_unref(operation);
+        };
+        wait(pa_context_get_sink_input_info(
+            context_, streamIndex,
+            [](pa_context*, const pa_sink_input_info* info, int, void* userdata) {
+                auto* q = static_cast<Query*>(userdata);
+                if (info) q->sink = info->sink;
+                pa_threaded_mainloop_signal(q->loop, 0);
+            },
+            &query));
+        if (query.sink == PA_INVALID_INDEX) return std::nullopt;
+        wait(pa_context_get_sink_info_by_index(
+            context_, query.sink,
+            [](pa_context*, const pa_sink_info* info, int, void* userdata) {
+                auto* q = static_cast<Query*>(userdata);
+                if (info && info->monitor_source_name) q->monitor = info->monitor_source_name;
+                pa_threaded_mainloop_signal(q->loop, 0);
+            },
+            &query));
+        if (query.monitor.empty()) return std::nullopt;
+        return query.monitor;
+    }
+
+    pa_threaded_mainloop* loop() const { return loop_; }
+    void lock() { pa_threaded_mainloop_lock(loop_); }
+    void unlock() { pa_threaded_mainloop_unlock(loop_); }
+    pa_context* context() const { return context_; }
+
+private:
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    bool started_ = false;
+    bool ready_ = false;
+};
+
+class StreamMonitor final : public AudioDevices::Monitor {
+public:
+    StreamMonitor(std::shared_ptr<ListeningConnection> connection, std::shared_ptr<RenderState> state)
+        : connection_(std::move(connection)), state_(std::move(state)) {}
+
+    // Listens on the monitor of the output the stream plays into; the server ends the listening
+    // when the stream moves to another output.
+    bool start(uint32_t streamIndex) {
+        std::lock_guard guard(*connection_);
+        const auto source = connection_->monitorOf(streamIndex);
+        if (!source) return false;
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 8000, 1};
+        stream_ = pa_stream_new(connection_->context(), "Corvane level", &spec, nullptr);
+        if (!stream_) return false;
+        if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0) return false;
+        pa_stream_set_read_callback(stream_, &StreamMonitor::read, state_.get());
+        pa_stream_set_state_callback(
+            stream_,
+            [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+            connection_->loop());
+        pa_buffer_attr attributes{};
+        attributes.maxlength = static_cast<uint32_t>(-1);
+        attributes.fragsize = 8000 * 4 / 50;  // a read every 20 ms, so that the first comes soon
+        if (pa_stream_connect_record(stream_, source->c_str(), &attributes,
+                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
+            0)
+            return false;
+        // Ready before the caller goes on: a volume change of the stream made after this makes the
+        // output play it again at once, so the first read does not wait for the output's next
+        // (possibly seconds-long) round.
+        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(connection_->loop());
+        return pa_stream_get_state(stream_) == PA_STREAM_READY;
+    }
+
+    ~StreamMonitor() override {
+        std::lock_guard guard(*connection_);
+        if (!stream_) return;
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        if (pa_stream_get_state(stream_) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+
+private:
+    // On the listening thread: one read is one noted cycle; a hole counts as nothing heard.
+    static void read(pa_stream* stream, size_t, void* userdata) {
+        auto* state = static_cast<RenderState*>(userdata);
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+            state->noteRead(static_cast<const float*>(data), data ? bytes / sizeof(float) : 0, true);
+            pa_stream_drop(stream);
+        }
+    }
+
+    std::shared_ptr<ListeningConnection> connection_;
+    std::shared_ptr<RenderState> state_;
+    pa_stream* stream_ = nullptr;
+};
+
+class PulseAudioDevices final : public AudioDevices {
+public:
+    PulseAudioDevices() {
+        loop_ = pa_glib_mainloop_new(nullptr);
+        connect();
+    }
+
+    ~PulseAudioDevices() override {
+        if (retry_) pa_glib_mainloop_get_api(loop_)->time_free(retry_);
+        *alive_ = false;
+        dropContext();
+        monitors_.reset();
+        pa_glib_mainloop_free(loop_);
+    }
+
+    bool isReady() const override { return ready_; }
+
+    std::vector<AudioOutputDevice> outputs() const override {
+        std::vector<AudioOutputDevice> list;
+        for (const auto& [index, sink] : sinks_) {
+            if (sink.name.empty() || AudioOutputDevice::isInternalUID(sink.name)) continue;
+            list.push_back({sink.name, sink.description, transportOf(sink)});
+        }
+        return list;
+    }
+
+    std::vector<AudioInputDevice> inputs() const override {
+        std::vector<AudioInputDevice> list;
+        for (const auto& [index, source] : sources_)
+            if (!source.isMonitor && !source.name.empty() && source.channels > 0)
+                list.push_back({source.name, source.description, source.channels});
+        return list;
+    }
+
+    std::optional<std::string> currentOutputUID() const override {
+        if (const Sink* sink = defaultSink()) return sink->name;
+        return std::nullopt;
+    }
+
+    bool canMuteOutput() const override { return defaultSink() != nullptr; }
+
+    std::optional<float> outputVolume() const override {
+        const Sink* sink = defaultSink();
+        return sink ? levelOfChannels(sink->volume) : std::nullopt;
+    }
+
+    bool isOutputMuted() const override {
+        const Sink* sink = defaultSink();
+        return sink && sink->mute;
+    }
+
+    void setOutputVolume(float level, Done done) override {
+        const Sink* sink = defaultSink();
+        if (!sink || !usable()) return failLater(std::move(done));
+        const pa_cvolume volume = cvolumeOf(channelsAtLevel(sink->volume, level));
+        track(pa_context_set_sink_volume_by_index(context_, sink->index, &volume, &PulseAudioDevices::succeeded,
+                                                  answer(std::move(done))));
+    }
+
+    void setOutputMuted(bool muted, Done done) override {
+        const Sink* sink = defaultSink();
+        if (!sink || !usable()) return failLater(std::move(done));
+        track(pa_context_set_sink_mute_by_index(context_, sink->index, muted ? 1 : 0, &PulseAudioDevices::succeeded,
+                                                answer(std::move(done))));
+    }
+
+    void setDefaultOutput(const std::string& uid, Done done) override {
+        const bool known =
+            std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.second.name == uid; });
+        if (!known || !usable()) return failLater(std::move(done));
+        // Taken into the copy as soon as the server agrees, ahead of its change event, so that a
+        // reading right after the answer sees the new default.
+        std::weak_ptr<bool> alive = alive_;
+        Done adopt = [this, alive, uid, done = std::move(done)](bool ok) {
+            if (ok && !alive.expired() && defaultSinkName_ != uid) {
+                defaultSinkName_ = uid;
+                tell(changeListeners_);
+                tell(volumeListeners_);
+            }
+            if (done) done(ok);
+        };
+        track(pa_context_set_default_sink(context_, uid.c_str(), &PulseAudioDevices::succeeded,
+                                          answer(std::move(adopt))));
+    }
+
+    std::vector<std::string> realOutputs(const std::string& uid) const override { return realOutputs(uid, 0); }
+
+    std::vector<AudioStream> streams() const override {
+        std::vector<AudioStream> list;
+        for (const auto& [index, input] : inputs_) {
+            AudioStream stream = input.stream;
+            if (auto sink = sinks_.find(input.sink); sink != sinks_.end()) stream.outputUID = sink->second.name;
+            list.push_back(std::move(stream));
+        }
+        return list;
+    }
+
+    void setStreamVolume(uint32_t index, const std::vector<uint32_t>& channelVolumes, Done done) override {
+        if (!usable() || channelVolumes.empty()) return failLater(std::move(done));
+        const pa_cvolume volume = cvolumeOf(channelVolumes);
+        if (!pa_cvolume_valid(&volume)) return failLater(std::move(done));
+        // The copy takes the new volume at once: a hold that is put back and made again in one go
+        // reads the stream's volume as it will be, not as the server last reported it. The
+        // server's change event follows; a refused write is corrected by reading the stream again.
+        if (auto input = inputs_.find(index); input != inputs_.end())
+            input->second.stream.channelVolumes = channelVolumes;
+        std::weak_ptr<bool> alive = alive_;
+        Done check = [this, alive, index, done = std::move(done)](bool ok) {
+            if (!ok && !alive.expired() && usable())
+                track(pa_context_get_sink_input_info(context_, index, &PulseAudioDevices::inputInfo, this));
+            if (done) done(ok);
+        };
+        track(pa_context_set_sink_input_volume(context_, index, &volume, &PulseAudioDevices::succeeded,
+                                               answer(std::move(check))));
+    }
+
+    void settle(std::chrono::milliseconds limit) override {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (*outstanding_ > 0 && usable() && std::chrono::steady_clock::now() < end)
+            if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+
+    ListenerId observeChanges(std::function<void()> handler) override {
+        return add(changeListeners_, std::move(handler));
+    }
+    ListenerId observeVolumes(std::function<void()> handler) override {
+        return add(volumeListeners_, std::move(handler));
+    }
+    ListenerId observeStreams(std::function<void()> handler) override {
+        return add(streamListeners_, std::move(handler));
+    }
+    void removeListener(ListenerId id) override {
+        changeListeners_.erase(id);
+        volumeListeners_.erase(id);
+        streamListeners_.erase(id);
+    }
+
+    std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override {
+        if (!inputs_.contains(streamIndex)) return nullptr;
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        if (!monitors_->usable()) return nullptr;
+        auto monitor = std::make_unique<StreamMonitor>(monitors_, std::move(state));
+        if (!monitor->start(streamIndex)) return nullptr;
+        return monitor;
+    }
+
+private:
+    using Listeners = std::map<ListenerId, std::function<void()>>;
+
+    struct Answer {
+        std::shared_ptr<bool> alive;
+        Done done;
+        std::shared_ptr<int> outstanding;
+    };
+
+    const Sink* defaultSink() const {
+        for (const auto& [index, sink] : sinks_)
+            if (sink.name == defaultSinkName_) return &sink;
+        return nullptr;
+    }
+
+    std::vector<std::string> realOutputs(const std::string& uid, int depth) const {
+        const Sink* found = nullptr;
+        for (const auto& [index, sink] : sinks_)
+            if (sink.name == uid) found = &sink;
+        if (depth > 3 || !found || found->driver.find("combine-sink") == std::string::npos) return {uid};
+        std::vector<std::string> slaves;
+        if (auto module = modules_.find(found->ownerModule); module != modules_.end()) {
+            if (auto list = argument(module->second.argument, "slaves"); list && !list->empty()) {
+                size_t at = 0;
+                while (at <= list->size()) {
+                    const size_t comma = list->find(',', at);
+                    std::string name = list->substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                    if (!name.empty()) slaves.push_back(name);
+                    if (comma == std::string::npos) break;
+                    at = comma + 1;
+                }
+            } else {
+                // A combined output without a list plays into every other output.
+                for (const auto& [index, sink] : sinks_)
+                    if (sink.name != uid && sink.driver.find("combine-sink") == std::string::npos &&
+                        !AudioOutputDevice::isInternalUID(sink.name))
+                        slaves.push_back(sink.name);
+            }
+        }
+        if (slaves.empty()) return {uid};
+        std::vector<std::string> outputs;
+        for (const auto& slave : slaves)
+            for (auto& output : realOutputs(slave, depth + 1)) outputs.push_back(std::move(output));
+        return outputs;
+    }
+
+    bool usable() const { return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY; }
+
+    // Answers a write that could not go out, later on the main thread as a real answer would.
+    void failLater(Done done) {
+        if (!done) return;
+        pa_mainloop_api* api = pa_glib_mainloop_get_api(loop_);
+        api->defer_enable(api->defer_new(
+                              api,
+                              [](pa_mainloop_api* a, pa_defer_event* event, void* userdata) {
+                                  a->defer_free(event);
+                                  std::unique_ptr<Answer> answer(static_cast<Answer*>(userdata));
+                                  if (*answer->alive) answer->done(false);
+                              },
+                              new Answer{alive_, std::move(done), nullptr}),
+                          1);
+    }
+
+    // Every write carries its answer; the count of those not yet answered is what settle() waits for.
+    Answer* answer(Done done) {
+        ++*outstanding_;
+        return new Answer{alive_, std::move(done), outstanding_};
+    }
+
+    static void succeeded(pa_context*, int success, void* userdata) {
+        std::unique_ptr<Answer> answer(static_cast<Answer*>(userdata));
+        --*answer->outstanding;
+        if (answer->done && *answer->alive) answer->done(success != 0);
+    }
+
+    void track(pa_operation* operation) {
+        if (operation) pa_operation_unref(operation);
+    }
+
+    ListenerId add(Listeners& listeners, std::function<void()> handler) {
+        const ListenerId id = ++nextListener_;
+        listeners.emplace(id, std::move(handler));
+        return id;
+    }
+
+    void tell(const Listeners& listeners) {
+        if (!ready_) return;
+        const std::shared_ptr<bool> alive = alive_;
+        const Listeners copy = listeners;
+        for (const auto& [id, handler] : copy) {
+            if (!*alive) return;
+            handler();
+        }
+    }
+
+    void connect() {
+        pa_mainloop_api* api = pa_glib_mainloop_get_api(loop_);
+        context_ = pa_context_new(api, "Corvane");
+        if (!context_) return;
+        pa_context_set_state_callback(context_, &PulseAudioDevices::stateChanged, this);
+        pa_context_set_subscribe_callback(context_, &PulseAudioDevices::event, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) retryLater();
+    }
+
+    void dropContext() {
+        if (!context_) return;
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+
+    // The server went away or never answered: forget its state and try again in a few seconds.
+    void retryLater() {
+        const bool hadState = ready_;
+        dropContext();
+        sinks_.clear();
+        sources_.clear();
+        inputs_.clear();
+        modules_.clear();
+        defaultSinkName_.clear();
+        if (hadState) {
+            tell(changeListeners_);
+            tell(volumeListeners_);
+            tell(streamListeners_);
+        }
+        ready_ = false;
+        if (retry_) return;
+        pa_mainloop_api* api = pa_glib_mainloop_get_api(loop_);
+        timeval when{};
+        gettimeofday(&when, nullptr);
+        when.tv_sec += 5;
+        retry_ = api->time_new(
+            api, &when,
+            [](pa_mainloop_api* a, pa_time_event* event, const timeval*, void* userdata) {
+                auto* self = static_cast<PulseAudioDevices*>(userdata);
+                a->time_free(event);
+                self->retry_ = nullptr;
+                self->connect();
+            },
+            this);
+    }
+
+    static void stateChanged(pa_context* context, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        const pa_context_state_t state = pa_context_get_state(context);
+        if (state == PA_CONTEXT_READY) {
+            const auto mask = static_cast<pa_subscription_mask_t>(
+                PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK_INPUT |
+                PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
+            self->track(pa_context_subscribe(context, mask, nullptr, nullptr));
+            self->fillAll();
+        } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+            self->retryLater();
+        }
+    }
+
+    // The first copy: every list once; ready when all five have answered.
+    void fillAll() {
+        pendingLists_ = 5;
+        track(pa_context_get_server_info(context_, &PulseAudioDevices::serverInfo, this));
+        track(pa_context_get_module_info_list(context_, &PulseAudioDevices::moduleInfo, this));
+        track(pa_context_get_sink_info_list(context_, &PulseAudioDevices::sinkInfo, this));
+        track(pa_context_get_source_info_list(context_, &PulseAudioDevices::sourceInfo, this));
+        track(pa_context_get_sink_input_info_list(context_, &PulseAudioDevices::inputInfo, this));
+    }
+
+    void listDone() {
+        if (ready_ || pendingLists_ <= 0) return;
+        if (--pendingLists_ > 0) return;
+        ready_ = true;
+        // The listening connection is made now rather than at the first hold, whose first read
+        // would otherwise wait for it.
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        tell(changeListeners_);
+        tell(volumeListeners_);
+        tell(streamListeners_);
+    }
+
+    static void serverInfo(pa_context*, const pa_server_info* info, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        const std::string name = info ? text(info->default_sink_name) : "";
+        const bool changed = name != self->defaultSinkName_;
+        self->defaultSinkName_ = name;
+        if (!self->ready_) return self->listDone();
+        if (changed) {
+            self->tell(self->changeListeners_);
+            self->tell(self->volumeListeners_);
+        }
+    }
+
+    static void moduleInfo(pa_context*, const pa_module_info* info, int eol, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        if (eol) return self->listDone();
+        if (!info) return;
+        self->modules_[info->index] = Module{text(info->name), text(info->argument)};
+        if (self->ready_) self->tell(self->changeListeners_);
+    }
+
+    static void sinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        if (eol) return self->listDone();
+        if (!info) return;
+        Sink sink;
+        sink.index = info->index;
+        sink.name = text(info->name);
+        sink.description = text(info->description);
+        sink.driver = text(info->driver);
+        sink.api = property(info->proplist, "device.api");
+        sink.bus = property(info->proplist, "device.bus");
+        sink.formFactor = property(info->proplist, "device.form_factor");
+        if (info->active_port) sink.activePort = text(info->active_port->name);
+        sink.ownerModule = info->owner_module;
+        sink.volume = channelsOf(info->volume);
+        sink.mute = info->mute != 0;
+        auto previous = self->sinks_.find(sink.index);
+        const bool isNew = previous == self->sinks_.end();
+        const bool listChanged = isNew || previous->second.name != sink.name ||
+                                 previous->second.description != sink.description ||
+                                 transportOf(previous->second) != transportOf(sink);
+        const bool levelChanged = isNew || previous->second.volume != sink.volume || previous->second.mute != sink.mute;
+        self->sinks_[sink.index] = std::move(sink);
+        if (!self->ready_) return;
+        if (listChanged) self->tell(self->changeListeners_);
+        if (levelChanged) self->tell(self->volumeListeners_);
+    }
+
+    static void sourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        if (eol) return self->listDone();
+        if (!info) return;
+        self->sources_[info->index] = Source{info->index, text(info->name), text(info->description),
+                                             info->monitor_of_sink != PA_INVALID_INDEX, info->channel_map.channels};
+        if (self->ready_) self->tell(self->changeListeners_);
+    }
+
+    static void inputInfo(pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        if (eol) return self->listDone();
+        if (!info) return;
+        Input input;
+        input.sink = info->sink;
+        input.stream.index = info->index;
+        const std::string pid = property(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+        if (!pid.empty()) {
+            char* end = nullptr;
+            const long value = std::strtol(pid.c_str(), &end, 10);
+            if (end && *end == '\0' && value > 0) input.stream.pid = static_cast<pid_t>(value);
+        }
+        const std::string id = property(info->proplist, PA_PROP_APPLICATION_ID);
+        if (!id.empty()) input.stream.appId = id;
+        input.stream.appName = property(info->proplist, PA_PROP_APPLICATION_NAME);
+        input.stream.runningOutput = info->corked == 0;
+        input.stream.channelVolumes = channelsOf(info->volume);
+        if (self->pendingVolumes_.contains(info->index))
+            if (auto known = self->inputs_.find(info->index); known != self->inputs_.end())
+                input.stream.channelVolumes = known->second.stream.channelVolumes;
+        self->inputs_[info->index] = std::move(input);
+        if (self->ready_) self->tell(self->streamListeners_);
+    }
+
+    static void event(pa_context* context, pa_subscription_event_type_t type, uint32_t index, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const bool removed = (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE;
+        switch (facility) {
+            case PA_SUBSCRIPTION_EVENT_SERVER:
+                self->track(pa_context_get_server_info(context, &PulseAudioDevices::serverInfo, self));
+                break;
+            case PA_SUBSCRIPTION_EVENT_SINK:
+                if (!removed) {
+                    self->track(pa_context_get_sink_info_by_index(context, index, &PulseAudioDevices::sinkInfo, self));
+                } else if (self->sinks_.erase(index)) {
+                    self->tell(self->changeListeners_);
+                    self->tell(self->volumeListeners_);
+                }
+                break;
+            case PA_SUBSCRIPTION_EVENT_SOURCE:
+                if (!removed)
+                    self->track(
+                        pa_context_get_source_info_by_index(context, index, &PulseAudioDevices::sourceInfo, self));
+                else if (self->sources_.erase(index))
+                    self->tell(self->changeListeners_);
+                break;
+            case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
+                if (!removed)
+                    self->track(pa_context_get_sink_input_info(context, index, &PulseAudioDevices::inputInfo, self));
+                else if (self->inputs_.erase(index))
+                    self->tell(self->streamListeners_);
+                break;
+            case PA_SUBSCRIPTION_EVENT_MODULE:
+                if (!removed)
+                    self->track(pa_context_get_module_info(context, index, &PulseAudioDevices::moduleInfo, self));
+                else
+                    self->modules_.erase(index);
+                break;
+            default:
+                break;
+        }
+    }
+
+    pa_glib_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_time_event* retry_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<int> outstanding_ = std::make_shared<int>(0);
+    bool ready_ = false;
+    int pendingLists_ = 0;
+    std::string defaultSinkName_;
+    std::map<uint32_t, Sink> sinks_;
+    std::map<uint32_t, Source> sources_;
+    std::map<uint32_t, Input> inputs_;
+    std::map<uint32_t, Module> modules_;
+    std::map<uint32_t, int> pendingVolumes_;  // volume writes per stream not yet answered
+    Listeners changeListeners_;
+    Listeners volumeListeners_;
+    Listeners streamListeners_;
+    ListenerId nextListener_ = 0;
+    std::shared_ptr<ListeningConnection> monitors_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevices> AudioDevices::pulseAudio() { return std::make_unique<PulseAudioDevices>(); }
+
+}  // namespace corvane

@@ -1,0 +1,159 @@
+// The sound models against a private PulseAudio server, with real streams playing into it.
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <fstream>
+
+#include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SoundPulseTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        OwnerLogs::gate.store(true);
+        if (!server.start()) FAIL() << server.why();
+        home.setEnv("PULSE_SERVER", server.address());
+        ASSERT_EQ(server
+                      .pactl({"load-module", "module-null-sink", "sink_name=second",
+                              "sink_properties=device.description=Second"})
+                      .exitStatus,
+                  0);
+        devices = AudioDevices::pulseAudio();
+        ASSERT_TRUE(test::waitUntil([&] { return devices->isReady() && devices->outputs().size() == 2; }, 10s));
+        clock = IslandClock::eventLoop(&context);
+    }
+    void TearDown() override { OwnerLogs::gate.store(false); }
+
+    std::string firstLine(const std::vector<std::string>& arguments) {
+        auto run = server.pactl(arguments);
+        return run.out.substr(0, run.out.find('\n'));
+    }
+    // The volume pactl lists for the stream of this process, as "40%".
+    std::string streamVolume(pid_t pid) {
+        const std::string listing = server.pactl({"list", "sink-inputs"}).out;
+        const size_t at = listing.find("application.process.id = \"" + std::to_string(pid) + "\"");
+        if (at == std::string::npos) return "none";
+        const size_t block = listing.rfind("Sink Input #", at);
+        const size_t volume = listing.find("Volume:", block);
+        const size_t percent = listing.find('%', volume);
+        const size_t start = listing.rfind(' ', percent) + 1;
+        return listing.substr(start, percent - start + 1);
+    }
+
+    QObject context;
+    test::PrivateSoundServer server;
+    std::unique_ptr<AudioDevices> devices;
+    std::unique_ptr<IslandClock> clock;
+};
+
+TEST_F(SoundPulseTest, SelectingSwitchesTheServersDefaultAndTheLevelFollowsIt) {
+    Moments moments;
+    AudioOutputModel model(*devices, *clock, &moments, nullptr);
+    int routeChanges = 0;
+    model.onRouteChange = [&] { ++routeChanges; };
+    model.start();
+    EXPECT_EQ(model.currentUID(), "null");
+    ASSERT_EQ(model.devices().size(), 2u);
+
+    test::LogCapture log;
+    model.select(model.devices()[1]);
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains("moment", "picked"); }));
+    EXPECT_EQ(firstLine({"get-default-sink"}), "second");
+    EXPECT_EQ(model.currentDeviceName(), "Second");
+    EXPECT_EQ(routeChanges, 1);
+
+    // The level and mute are the new default's: a change on the old output is not.
+    server.pactl({"set-sink-volume", "second", "35%"});
+    ASSERT_TRUE(test::waitUntil([&] { return model.volume() && std::fabs(*model.volume() - 0.35f) < 0.01f; }));
+    server.pactl({"set-sink-volume", "null", "70%"});
+    server.pactl({"set-sink-mute", "second", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return model.isMuted(); }));
+    EXPECT_LT(std::fabs(*model.volume() - 0.35f), 0.01f);
+
+    model.toggleMute();
+    ASSERT_TRUE(test::waitUntil([&] { return !model.isMuted(); }));
+    EXPECT_EQ(firstLine({"get-sink-mute", "second"}), "Mute: no");
+
+    // Switched from outside.
+    server.pactl({"set-default-sink", "null"});
+    ASSERT_TRUE(test::waitUntil([&] { return model.currentUID() == "null"; }));
+    EXPECT_EQ(routeChanges, 2);
+    EXPECT_LT(std::fabs(*model.volume() - 0.7f), 0.01f);
+}
+
+class ToneOwner final : public RunningApplications {
+public:
+    explicit ToneOwner(pid_t pid) : pid_(pid) {}
+    std::optional<RunningApp> ofProcess(pid_t pid) override {
+        if (pid != pid_) return std::nullopt;
+        return RunningApp{pid, "tone-player", "Tone", "", true};
+    }
+    std::vector<RunningApp> all() override { return {*ofProcess(pid_)}; }
+    std::optional<pid_t> parentOf(pid_t) override { return std::nullopt; }
+
+private:
+    pid_t pid_;
+};
+
+TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack) {
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 120);
+    auto player = server.play(tone);
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "100%"; }));
+
+    DefaultsStore defaults(home.root() / "defaults.json");
+    defaults.set(AppVolumeModel::kEnabledKey, true);
+    defaults.set(AppVolumeModel::kGainsKey, {{"tone-player", 0.4}});
+    AppVolumeDiagnostics diagnostics(home.root() / "appvolume.log");
+    HeldVolumes held(home.root() / "held-volumes.json");
+    auto readLog = [&] {
+        std::ifstream in(diagnostics.file());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    AppVolumeModel::Services services;
+    services.devices = devices.get();
+    services.defaults = &defaults;
+    services.clock = clock.get();
+    services.running = [pid = player.pid()] { return std::make_unique<ToneOwner>(pid); };
+    services.diagnostics = &diagnostics;
+    services.held = &held;
+    auto model = std::make_unique<AppVolumeModel>(std::move(services));
+    model->start();
+
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "40%"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return readLog().find("tone-player: delivering") != std::string::npos; }, 10s))
+        << readLog();
+    EXPECT_NE(readLog().find("audible: Tone[tone-player] pids=[" + std::to_string(player.pid()) + "]"),
+              std::string::npos);
+    EXPECT_NE(readLog().find("tone-player: tap running"), std::string::npos);
+
+    server.pactl({"set-default-sink", "second"});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return readLog().find("tone-player: output moved null → second, rebuilding") != std::string::npos;
+    })) << readLog();
+    ASSERT_TRUE(test::waitUntil([&] { return model->tap("tone-player") && model->tap("tone-player")->isRunning(); }));
+    EXPECT_EQ(streamVolume(player.pid()), "40%");
+
+    model->toggleMute(AudibleApp("tone-player", {player.pid()}, "Tone"));
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "0%"; }));
+
+    model.reset();
+    devices->settle(5s);
+    EXPECT_EQ(streamVolume(player.pid()), "100%") << "the hold ends with the model";
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,168 @@
+// The sound server's layer against a private PulseAudio server with its null sink.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Audio/AppMix.hpp"
+#include "Platform/Audio/AudioDevices.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using T = AudioOutputDevice::Transport;
+
+class AudioDevicesPulseTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        if (!server.start({.microphone = true})) FAIL() << server.why();
+        home.setEnv("PULSE_SERVER", server.address());
+        devices = AudioDevices::pulseAudio();
+        ASSERT_TRUE(test::waitUntil([&] { return devices->isReady(); }, 10s));
+    }
+
+    std::optional<AudioOutputDevice> output(const std::string& uid) const {
+        for (const auto& device : devices->outputs())
+            if (device.uid == uid) return device;
+        return std::nullopt;
+    }
+
+    // The first line of pactl's answer.
+    std::string ask(const std::vector<std::string>& arguments) {
+        auto run = server.pactl(arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        return run.out.substr(0, run.out.find('\n'));
+    }
+
+    test::PrivateSoundServer server;
+    std::unique_ptr<AudioDevices> devices;
+};
+
+TEST_F(AudioDevicesPulseTest, OutputsInputsAndTheirChangesFollowTheServer) {
+    auto null = output("null");
+    ASSERT_TRUE(null);
+    EXPECT_EQ(null->transport, T::virtual_);
+    EXPECT_EQ(devices->currentOutputUID(), "null");
+    const auto inputs = devices->inputs();
+    ASSERT_EQ(inputs.size(), 1u) << "the null sink's monitor is no input";
+    EXPECT_EQ(inputs[0].uid, "source.null");
+
+    int changes = 0;
+    devices->observeChanges([&] { ++changes; });
+    ask({"load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second"});
+    ASSERT_TRUE(test::waitUntil([&] { return output("second").has_value(); }));
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(output("second")->name, "Second");
+
+    // A combined output plays into its own outputs, which are its real ones.
+    ask({"load-module", "module-combine-sink", "sink_name=both", "slaves=null,second"});
+    ASSERT_TRUE(test::waitUntil([&] { return devices->realOutputs("both").size() == 2; }));
+    EXPECT_EQ(output("both")->transport, T::aggregate);
+    EXPECT_EQ(devices->realOutputs("both"), (std::vector<std::string>{"null", "second"}));
+    EXPECT_EQ(devices->realOutputs("second"), (std::vector<std::string>{"second"}));
+}
+
+TEST_F(AudioDevicesPulseTest, TheDefaultOutputSwitchesAndUnknownOnesFail) {
+    ask({"load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second"});
+    ASSERT_TRUE(test::waitUntil([&] { return output("second").has_value(); }));
+    std::optional<bool> answer;
+    devices->setDefaultOutput("second", [&](bool ok) { answer = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    EXPECT_EQ(ask({"get-default-sink"}), "second");
+    ASSERT_TRUE(test::waitUntil([&] { return devices->currentOutputUID() == "second"; }));
+
+    // Switched from outside, the copy follows.
+    ask({"set-default-sink", "null"});
+    ASSERT_TRUE(test::waitUntil([&] { return devices->currentOutputUID() == "null"; }));
+
+    answer.reset();
+    devices->setDefaultOutput("gone", [&](bool ok) { answer = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+    EXPECT_EQ(ask({"get-default-sink"}), "null");
+}
+
+TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {
+    int heard = 0;
+    devices->observeVolumes([&] { ++heard; });
+    std::optional<bool> answer;
+    devices->setOutputVolume(1.7f, [&](bool ok) { answer = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    ASSERT_TRUE(test::waitUntil([&] { return devices->outputVolume() == 1.0f; })) << "a level above 1 is 1";
+
+    ask({"set-sink-volume", "null", "30%"});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.3f) < 0.01f; }));
+    EXPECT_GT(heard, 0);
+
+    // Keeping the balance: the louder channel becomes the level.
+    ask({"set-sink-volume", "null", "40%", "20%"});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.4f) < 0.01f; }));
+    devices->setOutputVolume(0.8f);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return devices->outputVolume() && std::fabs(*devices->outputVolume() - 0.8f) < 0.01f; }));
+    EXPECT_NE(ask({"get-sink-volume", "null"}).find("/  80% /"), std::string::npos) << ask({"get-sink-volume", "null"});
+    EXPECT_NE(ask({"get-sink-volume", "null"}).find("/  40% /"), std::string::npos);
+
+    EXPECT_TRUE(devices->canMuteOutput());
+    devices->setOutputMuted(true);
+    ASSERT_TRUE(test::waitUntil([&] { return devices->isOutputMuted(); }));
+    EXPECT_EQ(ask({"get-sink-mute", "null"}), "Mute: yes");
+    ask({"set-sink-mute", "null", "0"});
+    ASSERT_TRUE(test::waitUntil([&] { return !devices->isOutputMuted(); }));
+}
+
+TEST_F(AudioDevicesPulseTest, PlayingStreamsTheirVolumeAndTheirSound) {
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 60, 0.5);
+    auto player = server.play(tone);
+    std::optional<AudioStream> stream;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& s : devices->streams())
+            if (s.pid == player.pid() && s.runningOutput) stream = s;
+        return stream.has_value();
+    }));
+    EXPECT_EQ(stream->outputUID, "null");
+    EXPECT_EQ(levelOfChannels(stream->channelVolumes), 1.0f);
+
+    // Its sound, heard on the second connection as it plays: the tone's level at full volume, and
+    // far less once the stream's volume is lowered.
+    auto state = std::make_shared<RenderState>(1.0f);
+    auto monitor = devices->monitor(stream->index, state);
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(test::waitUntil([&] { return state->callbacks.load() > 3 && state->peak() > 0.3f; }, 10s))
+        << state->shape();
+    EXPECT_EQ(state->destinationBuffers.load(), 1u);
+
+    std::optional<bool> answer;
+    devices->setStreamVolume(stream->index, channelsAtLevel(stream->channelVolumes, 0.4f),
+                             [&](bool ok) { answer = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
+    auto listing = server.pactl({"list", "sink-inputs"});
+    EXPECT_NE(listing.out.find("/  40% /"), std::string::npos) << listing.out;
+    const uint64_t before = state->callbacks.load();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return state->callbacks.load() > before + 3 && state->peak() > 0.001f && state->peak() < 0.1f;
+    })) << state->shape();
+    monitor.reset();
+
+    player.stop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto streams = devices->streams();
+        return std::none_of(streams.begin(), streams.end(),
+                            [&](const AudioStream& s) { return s.index == stream->index; });
+    }));
+    EXPECT_FALSE(devices->monitor(stream->index, state)) << "a gone stream cannot be heard";
+}
+
+}  // namespace
+}  // namespace corvane
