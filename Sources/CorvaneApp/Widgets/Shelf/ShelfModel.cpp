@@ -156,9 +156,56 @@ void ShelfModel::reload() {
     });
     if (scanned == items_) return;
     items_ = std::move(scanned);
+    ShelfSelection trimmed = selection_;
+    trimmed.keep(order());
+    if (trimmed != selection_) {
+        selection_ = std::move(trimmed);
+        emit selectionChanged();
+    }
     emit itemsChanged();
     if (onChange) onChange();
     measureDirectories();
+}
+
+std::vector<std::string> ShelfModel::order() const {
+    std::vector<std::string> paths;
+    for (const ShelfItem& item : items_) paths.push_back(item.path.string());
+    return paths;
+}
+
+void ShelfModel::press(const ShelfItem& item, ShelfSelection::Modifier modifier) {
+    selection_.press(item.path.string(), order(), modifier);
+    emit selectionChanged();
+}
+
+void ShelfModel::released(const ShelfItem& item, ShelfSelection::Modifier modifier) {
+    selection_.released(item.path.string(), modifier);
+    emit selectionChanged();
+}
+
+void ShelfModel::clearSelection() {
+    if (selection_.selected.empty()) return;
+    selection_.clear();
+    emit selectionChanged();
+}
+
+void ShelfModel::boxed(const std::set<std::string>& box, const std::set<std::string>& startingFrom,
+                       ShelfSelection::Modifier modifier) {
+    ShelfSelection changed = selection_;
+    changed.boxed(box, startingFrom, order(), modifier);
+    if (changed == selection_) return;
+    selection_ = std::move(changed);
+    emit selectionChanged();
+}
+
+std::vector<ShelfItem> ShelfModel::itemsFor(const std::vector<std::string>& paths) const {
+    std::vector<ShelfItem> found;
+    for (const auto& path : paths) {
+        auto item = std::find_if(items_.begin(), items_.end(),
+                                 [&](const ShelfItem& each) { return each.path.string() == path; });
+        if (item != items_.end()) found.push_back(*item);
+    }
+    return found;
 }
 
 int64_t ShelfModel::totalSize() const {

@@ -18,6 +18,7 @@
 #include "Meetings/WorkspaceLayout.hpp"
 #include "Shelf/ShelfFiles.hpp"
 #include "Shelf/ShelfIngest.hpp"
+#include "Shelf/ShelfSelection.hpp"
 
 class QMimeData;
 
@@ -79,6 +80,16 @@ public:
     const std::vector<std::string>& departing() const { return departing_; }
     int64_t totalSize() const;
 
+    // The selection over the items' paths; trimmed to the items at every rescan.
+    const ShelfSelection& selection() const { return selection_; }
+    void press(const ShelfItem& item, ShelfSelection::Modifier modifier);
+    void released(const ShelfItem& item, ShelfSelection::Modifier modifier);
+    void clearSelection();
+    void boxed(const std::set<std::string>& box, const std::set<std::string>& startingFrom,
+               ShelfSelection::Modifier modifier);
+    // The items with these paths, in that order; unknown paths are skipped.
+    std::vector<ShelfItem> itemsFor(const std::vector<std::string>& paths) const;
+
     // Files offered in order; false when nothing was planned.
     bool acceptFiles(const std::vector<std::filesystem::path>& files, ShelfIngestGesture gesture);
     // A drag of shelf files out of the island ended with `operation`: after a plain move or delete
@@ -119,9 +130,11 @@ signals:
     void lastErrorChanged();
     void ingestingChanged();
     void departingChanged();
+    void selectionChanged();
 
 private:
     void setLastError(std::optional<std::string> error);
+    std::vector<std::string> order() const;
     void startWatching();
     void watchFired();
     void measureDirectories();
@@ -137,6 +150,7 @@ private:
     std::optional<std::string> lastError_;
     std::vector<std::string> ingesting_;
     std::vector<std::string> departing_;
+    ShelfSelection selection_;
     std::map<std::string, int64_t> directorySizes_;
     std::set<std::string> measuring_;
     UniqueFd watchFd_;

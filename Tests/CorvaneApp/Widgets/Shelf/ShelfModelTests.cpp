@@ -306,3 +306,29 @@ TEST_F(ShelfModelTest, DragOutOutcomes) {
     EXPECT_NE(listed.out.find((layout.tray() / "copied.txt").string()), std::string::npos) << listed.out;
     EXPECT_EQ(listed.out.find("moved.txt"), std::string::npos) << listed.out;
 }
+
+TEST_F(ShelfModelTest, SelectionFollowsTheItems) {
+    writeFile(layout.tray() / "a.txt", "a");
+    writeFile(layout.tray() / "b.txt", "b");
+    auto model = makeModel();
+    ASSERT_EQ(model->items().size(), 2u);
+    int notices = 0;
+    QObject::connect(model.get(), &ShelfModel::selectionChanged, [&] { ++notices; });
+    const ShelfItem first = model->items()[0], second = model->items()[1];
+    model->press(first, ShelfSelection::Modifier::none);
+    model->press(second, ShelfSelection::Modifier::extend);
+    EXPECT_EQ(model->selection().selected.size(), 2u);
+    const auto targets =
+        model->itemsFor(model->selection().targets(first.path.string(), {first.path.string(), second.path.string()}));
+    EXPECT_EQ(targets.size(), 2u);
+
+    // An item that leaves the folder leaves the selection.
+    fs::remove(second.path);
+    ASSERT_TRUE(waitUntil([&] { return model->selection().selected.size() == 1; }));
+    EXPECT_TRUE(model->selection().contains(first.path.string()));
+    const int before = notices;
+    model->clearSelection();
+    model->clearSelection();
+    EXPECT_EQ(notices, before + 1);
+    EXPECT_FALSE(model->selection().anchor);
+}
