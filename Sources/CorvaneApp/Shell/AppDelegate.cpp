@@ -515,6 +515,7 @@ void AppDelegate::makeIsland() {
     shelfServices.usageCounts = &diagnostics_->usage();
     shelfServices.firstSteps = firstSteps_.get();
     shelfServices.copiedFiles = [clipboard = clipboard_.get()] { return clipboard->files(); };
+    shelfServices.copyText = [copy = copy_.get()](const std::string& text) { copy->put(text); };
     shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
     shelf_->setDropBoxWork(shelfDropWork());
     shelf_->start();

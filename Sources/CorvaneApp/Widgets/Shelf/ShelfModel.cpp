@@ -423,6 +423,7 @@ bool ShelfModel::runWork(const QMimeData& data, std::function<DropWorkResult(con
     BlockingWork::run(
         this, [work = std::move(work), taken = takenNames()] { return work(taken); },
         [this, onDone = std::move(onDone)](const DropWorkResult& result) {
+            if (result.text && services_.copyText) services_.copyText(*result.text);
             setLastError(result.message());
             reload();
             if (onDone) onDone(result);

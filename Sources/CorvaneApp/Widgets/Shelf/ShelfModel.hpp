@@ -64,6 +64,8 @@ public:
         // The files last copied in the file manager: no file manager tells its selection, so
         // "add the selection" takes those.
         std::function<std::vector<std::filesystem::path>()> copiedFiles;
+        // Puts words a drop-box run gathered ("Copy text") on the clipboard.
+        std::function<void(const std::string&)> copyText;
     };
     static Services desktopServices();
 

@@ -235,6 +235,35 @@ TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
     ASSERT_TRUE(hasItems(*model, {"made from photo.png", "photo.webp"}));
 }
 
+TEST_F(ShelfModelTest, WordsARunGatheredGoOnTheClipboardOnceItEnds) {
+    ShelfModel::Services services = ShelfModel::desktopServices();
+    std::vector<std::string> copied;
+    services.copyText = [&](const std::string& text) { copied.push_back(text); };
+    auto model = makeModel(std::move(services));
+    writeFile(outside / "minutes.md", "x");
+    auto drop = filesDrop({outside / "minutes.md"});
+    bool withWords = true;
+    model->setDropBoxWork([&withWords](const std::vector<fs::path>&, const DropChoice&, const fs::path&,
+                                       const std::set<std::string>&) {
+        DropWorkResult result;
+        if (withWords) result.text = "Agenda\n\nNotes";
+        else result.failures.push_back({"minutes.md", DropWorkResult::noWords()});
+        return result;
+    });
+    std::optional<DropWorkResult> done;
+    ASSERT_TRUE(model->perform(*drop, DropChoice{}, [&](const DropWorkResult& result) { done = result; }));
+    ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
+    EXPECT_EQ(copied, std::vector<std::string>{"Agenda\n\nNotes"});
+
+    // A run that found no words leaves the clipboard alone.
+    withWords = false;
+    done.reset();
+    ASSERT_TRUE(model->perform(*drop, DropChoice{}, [&](const DropWorkResult& result) { done = result; }));
+    ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
+    EXPECT_EQ(copied.size(), 1u);
+    EXPECT_TRUE(model->lastError().has_value());
+}
+
 TEST_F(ShelfModelTest, ItemsLeaveForDownloadsAndTheTrash) {
     auto model = makeModel();
     writeFile(layout.tray() / "report.pdf", "newer");
