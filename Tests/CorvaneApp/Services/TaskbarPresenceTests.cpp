@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         corvane::test::ensureApplication();
         windows = std::make_shared<test::FakeWindowSystem>();
-        windows->windows = {{0x100, 4242, "gedit", "Gedit", "notes.txt"}};
+        windows->windows = {{0x100, 4242, "gedit", "Gedit", "notes.txt", ""}};
         windows->active = 0x100;
         controller = std::make_unique<TaskbarPresence>(windows);
         controller->setActivityReader([this] { return active; });
@@ -110,7 +110,7 @@ TEST_F(TaskbarPresenceTest, FirstWindowRemembersTheFrontApplicationAndLastCloseH
 }
 
 TEST_F(TaskbarPresenceTest, OwnWindowsAreNeverRememberedAndGoneOnesNotActivated) {
-    windows->windows.push_back({0x200, ::getpid(), "corvane", "Corvane", "Corvane"});
+    windows->windows.push_back({0x200, ::getpid(), "corvane", "Corvane", "Corvane", ""});
     windows->active = 0x200;
     QWidget window;
     show(window);

@@ -236,9 +236,9 @@ TEST_F(TerminalJumpTest, AgentProcessLeadsToItsTerminalWindow) {
         agent = static_cast<pid_t>(std::stol(*children));
         return true;
     }));
-    windows->windows = {{0x10, terminal.pid(), "xterm", "XTerm", "one"},
-                        {0x20, 99999999, "xterm", "XTerm", "other"},
-                        {0x30, ::getpid(), "corvane", "Corvane", "ours"}};
+    windows->windows = {{0x10, terminal.pid(), "xterm", "XTerm", "one", ""},
+                        {0x20, 99999999, "xterm", "XTerm", "other", ""},
+                        {0x30, ::getpid(), "corvane", "Corvane", "ours", ""}};
     EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"xterm", std::nullopt, std::nullopt, std::nullopt},
                                           JumpTarget{std::nullopt, std::nullopt, std::nullopt, std::nullopt, agent})),
               std::nullopt);
@@ -250,8 +250,8 @@ TEST_F(TerminalJumpTest, AgentProcessLeadsToItsTerminalWindow) {
     EXPECT_EQ(windows->activated, std::vector<WindowSystem::WindowId>{0x10});
 
     // One process serving several windows: the one titled as the agent's terminal wins.
-    windows->windows = {{0x40, terminal.pid(), "gnome-terminal-server", "Gnome-terminal", "agent here"},
-                        {0x50, terminal.pid(), "gnome-terminal-server", "Gnome-terminal", "elsewhere"}};
+    windows->windows = {{0x40, terminal.pid(), "gnome-terminal-server", "Gnome-terminal", "agent here", ""},
+                        {0x50, terminal.pid(), "gnome-terminal-server", "Gnome-terminal", "elsewhere", ""}};
     windows->activated.clear();
     service.jumpNow(sessionWith(TerminalInfo{"gnome-terminal", std::nullopt, std::nullopt, "agent here"},
                                 JumpTarget{{}, {}, {}, {}, agent}));
@@ -267,7 +267,7 @@ TEST_F(TerminalJumpTest, ProgramNameFindsARunningTerminalAndNeverStartsOne) {
     writeScript(bin / "open", "#!/bin/sh\ntouch '" + started.string() + "'\n");
     home.setEnv("PATH", bin.string() + ":/usr/bin:/bin");
 
-    windows->windows = {{0x60, 4242, "code", "Code", "project"}, {0x61, ::getpid(), "code", "Code", "ours"}};
+    windows->windows = {{0x60, 4242, "code", "Code", "project", ""}, {0x61, ::getpid(), "code", "Code", "ours", ""}};
     EXPECT_EQ(service.jumpNow(sessionWith(TerminalInfo{"vscode", std::nullopt, std::nullopt, std::nullopt}, {})),
               std::nullopt);
     EXPECT_EQ(windows->activated, std::vector<WindowSystem::WindowId>{0x60});

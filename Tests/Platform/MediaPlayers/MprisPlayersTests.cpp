@@ -178,8 +178,8 @@ TEST_F(MprisPlayersTest, BringsAPlayerForwardByRaiseElseByTheWindowOfItsProcess)
         std::filesystem::remove(callLog());
         windows.activated.clear();
         auto spotify = startSpotify(canRaise ? "{\"CanRaise\": true}" : "{}");
-        windows.windows = {{11, std::nullopt, "other", "Other", "Other"},
-                           {42, spotify.pid(), "spotify", "Spotify", "Spotify"}};
+        windows.windows = {{11, std::nullopt, "other", "Other", "Other", ""},
+                           {42, spotify.pid(), "spotify", "Spotify", "Spotify", ""}};
         ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::spotify); }));
         ASSERT_TRUE(fetch(Kind::spotify)->state());
         // What the player can do is read beside its first reading.
