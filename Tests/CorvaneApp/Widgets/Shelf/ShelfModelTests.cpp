@@ -243,13 +243,15 @@ TEST_F(ShelfModelTest, WordsARunGatheredGoOnTheClipboardOnceItEnds) {
     writeFile(outside / "minutes.md", "x");
     auto drop = filesDrop({outside / "minutes.md"});
     bool withWords = true;
-    model->setDropBoxWork([&withWords](const std::vector<fs::path>&, const DropChoice&, const fs::path&,
-                                       const std::set<std::string>&) {
-        DropWorkResult result;
-        if (withWords) result.text = "Agenda\n\nNotes";
-        else result.failures.push_back({"minutes.md", DropWorkResult::noWords()});
-        return result;
-    });
+    model->setDropBoxWork(
+        [&withWords](const std::vector<fs::path>&, const DropChoice&, const fs::path&, const std::set<std::string>&) {
+            DropWorkResult result;
+            if (withWords)
+                result.text = "Agenda\n\nNotes";
+            else
+                result.failures.push_back({"minutes.md", DropWorkResult::noWords()});
+            return result;
+        });
     std::optional<DropWorkResult> done;
     ASSERT_TRUE(model->perform(*drop, DropChoice{}, [&](const DropWorkResult& result) { done = result; }));
     ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
