@@ -91,8 +91,9 @@ endfunction()
 # another that adds GoogleTest. A header precompiled for one target is only valid in another when
 # the flags and macros that the headers look at are the same, so a target whose dependencies add
 # -pthread or _REENTRANT (pkg-config's glib, speech-dispatcher, libcanberra …) is left without it.
-# The core, which has no Qt, compiles faster without a precompiled header.
-option(CORVANE_PRECOMPILED_HEADERS "Precompile the Qt and GoogleTest headers of the Qt targets" ON)
+# The core's test programs share a third with GoogleTest and the JSON library, which cost a test
+# file more than its own code; the core's libraries compile faster without one.
+option(CORVANE_PRECOMPILED_HEADERS "Precompile the Qt, GoogleTest and JSON headers" ON)
 
 set(CORVANE_PCH_STANDARD <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <filesystem>
   <functional> <map> <memory> <optional> <set> <string> <string_view> <utility> <variant> <vector>)
@@ -121,14 +122,12 @@ function(corvane_compile_closure name out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Whether `name` compiles with Qt Widgets and with nothing that would make a shared header invalid.
-# Run at the end of the target's folder, where the pkg-config targets it links are visible.
+# Whether `name` compiles with nothing that would make a shared header invalid: no dependency
+# adds -pthread or _REENTRANT. Run at the end of the target's folder, where the pkg-config targets
+# it links are visible.
 function(corvane_pch_fits name out)
   corvane_compile_closure(${name} closure)
-  set(fits FALSE)
-  if(Qt6::Widgets IN_LIST closure)
-    set(fits TRUE)
-  endif()
+  set(fits TRUE)
   foreach(item IN LISTS closure)
     get_target_property(options ${item} INTERFACE_COMPILE_OPTIONS)
     get_target_property(definitions ${item} INTERFACE_COMPILE_DEFINITIONS)
@@ -139,21 +138,26 @@ function(corvane_pch_fits name out)
   set(${out} ${fits} PARENT_SCOPE)
 endfunction()
 
-# Gives `name` the shared header that fits it, if one does: test programs and test libraries (they
-# link GoogleTest) the one with GoogleTest, the others the Qt one.
+# Gives `name` the shared header that fits it, if one does: Qt Widgets targets the Qt one (test
+# programs and test libraries, which link GoogleTest, the one that adds it), the core's test
+# programs the one with GoogleTest and the JSON library. The core's libraries get none.
 function(corvane_use_precompiled_headers name)
-  if(NOT TARGET corvane_pch_qt)
-    return()
-  endif()
   corvane_pch_fits(${name} fits)
   if(NOT fits)
     return()
   endif()
   corvane_compile_closure(${name} closure)
-  if(GTest::gtest IN_LIST closure)
-    target_precompile_headers(${name} REUSE_FROM corvane_pch_qt_test)
-  else()
-    target_precompile_headers(${name} REUSE_FROM corvane_pch_qt)
+  if(Qt6::Widgets IN_LIST closure AND TARGET corvane_pch_qt)
+    if(GTest::gtest IN_LIST closure)
+      target_precompile_headers(${name} REUSE_FROM corvane_pch_qt_test)
+    else()
+      target_precompile_headers(${name} REUSE_FROM corvane_pch_qt)
+    endif()
+  elseif(GTest::gtest IN_LIST closure AND NOT Qt6::Core IN_LIST closure AND TARGET corvane_pch_core_test)
+    target_precompile_headers(${name} REUSE_FROM corvane_pch_core_test)
+    # GCC 12 reports out-of-bounds copies in std::string's operator+ when it inlines it through
+    # the precompiled header (sound code, clean without the header); the tests build with -Werror.
+    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
   endif()
 endfunction()
 
@@ -170,6 +174,14 @@ function(corvane_add_precompiled_headers)
   endif()
   set(stub ${PROJECT_BINARY_DIR}/generated/corvane_pch_stub.cpp)
   file(WRITE ${stub} "// The one source of the targets that hold the shared precompiled headers.\n")
+  if(TARGET GTest::gtest)
+    add_library(corvane_pch_core_test OBJECT ${stub})
+    target_link_libraries(corvane_pch_core_test PRIVATE GTest::gtest nlohmann_json::nlohmann_json corvane_config)
+    target_precompile_headers(corvane_pch_core_test PRIVATE ${CORVANE_PCH_STANDARD} <nlohmann/json.hpp> <gtest/gtest.h>)
+  endif()
+  if(NOT CORVANE_BUILD_APP)
+    return()
+  endif()
   add_library(corvane_pch_qt OBJECT ${stub})
   target_link_libraries(corvane_pch_qt PRIVATE Qt6::Widgets corvane_config)
   target_precompile_headers(corvane_pch_qt PRIVATE ${CORVANE_PCH_STANDARD} ${CORVANE_PCH_QT})
