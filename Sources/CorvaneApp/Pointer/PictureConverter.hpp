@@ -6,6 +6,7 @@
 
 #include "Island/DropPocketValues.hpp"
 #include "Island/DropReader.hpp"
+#include "Shelf/PictureCopies.hpp"
 
 class QMimeData;
 
@@ -20,6 +21,11 @@ const std::set<std::string>& writableTypeIdentifiers();
 const std::set<std::string>& readableTypeIdentifiers();
 // The drag's pictures: one per file of a files drag (not a picture: `other`), one for picture data.
 std::vector<PictureSource> sources(const QMimeData& data);
+// What a drop hands the converter: every local file of a files drag (pictures or not; a file that
+// is not one fails when converted), or the bytes of the first picture flavour of picture data
+// (PNG, then JPEG, then TIFF) under a name made from the drag's first URL of any kind, or
+// "Dropped image". Nothing for links, text and anything else.
+std::vector<PictureInput> inputs(const QMimeData& data);
 // What the drop reader may assume this machine opens.
 DropReader::Readable readable();
 }  // namespace PictureConverter
