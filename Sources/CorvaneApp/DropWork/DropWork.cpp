@@ -36,13 +36,13 @@ std::string describe(const std::exception_ptr& error) {
     }
 }
 
-const Path& fileOf(const DropWorkInput& input) {
+const Path& fileOf(const PictureInput& input) {
     if (!input.file) fail(Failure::Case::unreadable);
     return *input.file;
 }
 
 // A data input always counts as a picture.
-DropSource kindOf(const DropWorkInput& input, const DropWorkers& workers) {
+DropSource kindOf(const PictureInput& input, const DropWorkers& workers) {
     if (!input.file) return DropSource::pictureOf(std::nullopt);
     return DropReader::source(input.file->string(), workers.readable);
 }
@@ -73,7 +73,7 @@ void writeBytes(const Path& at, const std::string& bytes) {
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The words of a document or a PDF, trimmed, followed by one line feed.
-void writeTextFile(const DropWorkInput& input, DropSource::Kind kind, const Path& at, const DropWorkers& workers) {
+void writeTextFile(const PictureInput& input, DropSource::Kind kind, const Path& at, const DropWorkers& workers) {
     const Path& file = fileOf(input);
     std::string words;
     if (kind == DropSource::Kind::document) {
@@ -89,7 +89,7 @@ void writeTextFile(const DropWorkInput& input, DropSource::Kind kind, const Path
 }
 
 // One output of one input at `at`, by the pair of choice and kind of input.
-void make(const DropChoice& choice, const DropWorkInput& input, const Path& at, const DropWorkers& workers) {
+void make(const DropChoice& choice, const PictureInput& input, const Path& at, const DropWorkers& workers) {
     using Kind = DropSource::Kind;
     const DropSource source = kindOf(input, workers);
     const Kind kind = source.kind;
@@ -146,7 +146,7 @@ void make(const DropChoice& choice, const DropWorkInput& input, const Path& at, 
     }
 }
 
-DropWorkResult each(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+DropWorkResult each(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                     const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers) {
     DropWorkResult result;
     result.choice = choice;
@@ -164,7 +164,7 @@ DropWorkResult each(const std::vector<DropWorkInput>& inputs, const DropChoice& 
 }
 
 // The picture copies, all inputs in this one job.
-DropWorkResult pictures(const std::vector<DropWorkInput>& inputs, const DropChoice& choice, PictureFormat format,
+DropWorkResult pictures(const std::vector<PictureInput>& inputs, const DropChoice& choice, PictureFormat format,
                         const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers) {
     DropWorkResult result;
     result.choice = choice;
@@ -181,7 +181,7 @@ DropWorkResult pictures(const std::vector<DropWorkInput>& inputs, const DropChoi
 }
 
 // A PDF or a zip of every input, named after the first name; a failure is named after the output.
-DropWorkResult joined(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+DropWorkResult joined(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                       const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers) {
     DropWorkResult result;
     result.choice = choice;
@@ -198,7 +198,7 @@ DropWorkResult joined(const std::vector<DropWorkInput>& inputs, const DropChoice
 
 // What is left once every input is read: the texts joined with a blank line; with no text and no
 // failure, one failure for the first input with `nothing`.
-DropWorkResult gathered(const DropChoice& choice, const std::vector<DropWorkInput>& inputs,
+DropWorkResult gathered(const DropChoice& choice, const std::vector<PictureInput>& inputs,
                         const std::vector<std::string>& texts, std::vector<DropFailure> failures,
                         const std::string& nothing) {
     DropWorkResult result;
@@ -214,7 +214,7 @@ DropWorkResult gathered(const DropChoice& choice, const std::vector<DropWorkInpu
     return result;
 }
 
-std::string wordsOf(const DropWorkInput& input, const DropWorkers& workers) {
+std::string wordsOf(const PictureInput& input, const DropWorkers& workers) {
     if (!input.file) return entry(workers.picture.text)(input);
     switch (kindOf(input, workers).kind) {
         case DropSource::Kind::document:
@@ -228,10 +228,10 @@ std::string wordsOf(const DropWorkInput& input, const DropWorkers& workers) {
     }
 }
 
-DropWorkResult copyText(const std::vector<DropWorkInput>& inputs, const DropWorkers& workers) {
+DropWorkResult copyText(const std::vector<PictureInput>& inputs, const DropWorkers& workers) {
     std::vector<std::string> texts;
     std::vector<DropFailure> failures;
-    for (const DropWorkInput& input : inputs) {
+    for (const PictureInput& input : inputs) {
         try {
             std::string words = text::trimmed(wordsOf(input, workers));
             if (!words.empty()) texts.push_back(std::move(words));
@@ -242,10 +242,10 @@ DropWorkResult copyText(const std::vector<DropWorkInput>& inputs, const DropWork
     return gathered(DropChoice{"copyText"}, inputs, texts, std::move(failures), DropWorkResult::noWords());
 }
 
-DropWorkResult writeOut(const std::vector<DropWorkInput>& inputs, const DropWorkers& workers) {
+DropWorkResult writeOut(const std::vector<PictureInput>& inputs, const DropWorkers& workers) {
     std::vector<std::string> texts;
     std::vector<DropFailure> failures;
-    for (const DropWorkInput& input : inputs) {
+    for (const PictureInput& input : inputs) {
         try {
             if (kindOf(input, workers).kind != DropSource::Kind::audio) fail(Failure::Case::unreadable);
             std::string words = text::trimmed(entry(workers.media.writtenOut)(*input.file));
@@ -261,7 +261,7 @@ DropWorkResult writeOut(const std::vector<DropWorkInput>& inputs, const DropWork
 
 }  // namespace
 
-DropWorkResult run(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+DropWorkResult run(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                    const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers) {
     if (startsWith(choice.name, "picture.")) {
         if (const auto format = choice.pictureFormat()) return pictures(inputs, choice, *format, names, shelf, workers);

@@ -20,7 +20,7 @@ using Path = std::filesystem::path;
 
 // `names` pair with the inputs by position (a choice that joins all inputs uses the first only);
 // they are unique in `shelf` already and are used unchanged. The text actions use neither.
-DropWorkResult run(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+DropWorkResult run(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                    const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers);
 
 // The one way an output reaches the shelf folder: `body` writes at a path under the final name

@@ -8,24 +8,9 @@
 
 #include "Island/DropPocketValues.hpp"
 #include "Island/DropReader.hpp"
+#include "Shelf/PictureCopies.hpp"
 
 namespace corvane {
-
-// One dropped item as the drop box's work sees it: a file, or picture bytes with the name that
-// stands for them.
-struct DropWorkInput {
-    std::optional<std::filesystem::path> file;
-    std::string bytes;
-    std::string name;
-
-    static DropWorkInput ofFile(std::filesystem::path path) { return {std::move(path), {}, {}}; }
-    static DropWorkInput ofData(std::string bytes, std::string name) {
-        return {std::nullopt, std::move(bytes), std::move(name)};
-    }
-    // The data's name, or the file's last path component; failures are labelled with it.
-    std::string displayName() const { return file ? file->filename().string() : name; }
-    bool operator==(const DropWorkInput&) const = default;
-};
 
 // The entry points the drop box's work reaches, one table for the whole application: each writes
 // exactly at the path it is given (a file, or for the page splitters a folder it makes there) and
@@ -33,7 +18,7 @@ struct DropWorkInput {
 // build cannot do: the runner fails that input as unreadable.
 struct DropWorkers {
     using Path = std::filesystem::path;
-    using Inputs = std::vector<DropWorkInput>;
+    using Inputs = std::vector<PictureInput>;
 
     // What each dropped file is.
     DropReader::Readable readable;
@@ -70,13 +55,13 @@ struct DropWorkers {
     } bundle;
 
     struct Picture {
-        std::function<void(const DropWorkInput& input, const Path& at)> smaller;
-        std::function<void(const DropWorkInput& input, const Path& at)> cutOut;
-        std::function<void(const DropWorkInput& input, const Path& at)> withoutLocation;
+        std::function<void(const PictureInput& input, const Path& at)> smaller;
+        std::function<void(const PictureInput& input, const Path& at)> cutOut;
+        std::function<void(const PictureInput& input, const Path& at)> withoutLocation;
         // The words recognised in the picture.
-        std::function<std::string(const DropWorkInput& input)> text;
+        std::function<std::string(const PictureInput& input)> text;
         // A copy in another picture format.
-        std::function<void(const DropWorkInput& input, PictureFormat format, const Path& at)> convert;
+        std::function<void(const PictureInput& input, PictureFormat format, const Path& at)> convert;
     } picture;
 };
 

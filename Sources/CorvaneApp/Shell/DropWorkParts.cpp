@@ -16,7 +16,7 @@ DropWorkers appDropWorkers() {
 }
 
 DropWorkRun appDropWork() {
-    return [workers = appDropWorkers()](const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+    return [workers = appDropWorkers()](const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                         const std::vector<std::string>& names, const std::filesystem::path& shelf) {
         return DropWork::run(inputs, choice, names, shelf, workers);
     };
@@ -27,10 +27,10 @@ ShelfDropWork shelfDropWork() {
             keptPictures = DropReader::keptPictureExtensions(PictureConverter::writableTypeIdentifiers())](
                const std::vector<std::filesystem::path>& files, const DropChoice& choice,
                const std::filesystem::path& shelf, const std::set<std::string>& taken) {
-        std::vector<DropWorkInput> inputs;
+        std::vector<PictureInput> inputs;
         std::vector<std::string> shown;
         for (const auto& file : files) {
-            inputs.push_back(DropWorkInput::ofFile(file));
+            inputs.push_back(PictureInput::ofFile(file));
             shown.push_back(inputs.back().displayName());
         }
         std::optional<std::set<std::string>> keeps;

@@ -17,7 +17,7 @@ DropWorkers appDropWorkers();
 // `DropWork::run` over the app's workers, as the shelf model takes it: a blocking call that the
 // model runs as one job on the blocking pool.
 using DropWorkRun =
-    std::function<DropWorkResult(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+    std::function<DropWorkResult(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                  const std::vector<std::string>& names, const std::filesystem::path& shelf)>;
 DropWorkRun appDropWork();
 

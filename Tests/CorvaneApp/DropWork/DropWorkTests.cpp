@@ -36,9 +36,9 @@ protected:
         workers.readable.contentType = typeByExtension;
     }
 
-    DropWorkInput file(const std::string& name, std::string_view contents = "bytes") {
+    PictureInput file(const std::string& name, std::string_view contents = "bytes") {
         test::writeFile(dropped / name, contents);
-        return DropWorkInput::ofFile(dropped / name);
+        return PictureInput::ofFile(dropped / name);
     }
     std::vector<std::string> shelfNames() const {
         std::vector<std::string> out;
@@ -59,10 +59,10 @@ protected:
 };
 
 TEST_F(DropWorkTest, PairsInputsWithNamesAndStopsAtTheShorterList) {
-    workers.picture.smaller = [](const DropWorkInput& input, const fs::path& at) {
+    workers.picture.smaller = [](const PictureInput& input, const fs::path& at) {
         test::writeFile(at, "small " + input.displayName());
     };
-    const std::vector<DropWorkInput> three{file("a.png"), file("b.png"), file("c.png")};
+    const std::vector<PictureInput> three{file("a.png"), file("b.png"), file("c.png")};
     const DropWorkResult fewer = DropWork::run(three, DropChoice{"smaller"}, {"a s.png", "b s.png"}, shelf, workers);
     EXPECT_EQ(fewer.made, 2);
     EXPECT_TRUE(fewer.failures.empty());
@@ -81,7 +81,7 @@ TEST_F(DropWorkTest, PairsInputsWithNamesAndStopsAtTheShorterList) {
 
 TEST_F(DropWorkTest, AFailureNeverStopsTheRestAndIsLogged) {
     test::LogCapture log;
-    workers.picture.smaller = [](const DropWorkInput& input, const fs::path& at) {
+    workers.picture.smaller = [](const PictureInput& input, const fs::path& at) {
         test::writeFile(at, "half");  // written, then given up: nothing of it may reach the shelf
         if (input.displayName() == "b.png") throw DropWork::Failure(DropWork::Failure::Case::alreadySmall);
     };
@@ -101,17 +101,17 @@ TEST_F(DropWorkTest, ChoicesThatDoNotFitFailAsUnreadable) {
     workers.pdf.pages = [&called](const fs::path&, PictureFormat, const fs::path&) { ++called; };
     struct Row {
         DropChoice choice;
-        DropWorkInput input;
+        PictureInput input;
     };
     const Row rows[] = {
-        {DropChoice{"mp4"}, DropWorkInput::ofData("png bytes", "Dropped image.png")},
+        {DropChoice{"mp4"}, PictureInput::ofData("png bytes", "Dropped image.png")},
         {DropChoice{"mp4"}, file("still.png")},
         {DropChoice::pages(PictureFormat::png), file("photo.png")},
         {DropChoice{"splitPages"}, file("photo.png")},
         {DropChoice::audio(AudioFormat::wav), file("clip.mov")},
         {DropChoice{"gif"}, file("clip.mov")},  // no worker for it in this table
         {DropChoice{"notesFromIt"}, file("song.wav")},
-        {DropChoice{"nameInOrder"}, DropWorkInput::ofData("png bytes", "Dropped image.png")},
+        {DropChoice{"nameInOrder"}, PictureInput::ofData("png bytes", "Dropped image.png")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.choice.name);
@@ -125,15 +125,15 @@ TEST_F(DropWorkTest, ChoicesThatDoNotFitFailAsUnreadable) {
 
 TEST_F(DropWorkTest, JoinsAreNamedAfterTheirOutput) {
     std::vector<std::string> joinedNames;
-    workers.bundle.zip = [&joinedNames](const std::vector<DropWorkInput>& inputs, const fs::path& at) {
+    workers.bundle.zip = [&joinedNames](const std::vector<PictureInput>& inputs, const fs::path& at) {
         for (const auto& input : inputs) joinedNames.push_back(input.displayName());
         test::writeFile(at, "zip");
     };
-    workers.pdf.join = [](const std::vector<DropWorkInput>&, const fs::path& at) {
+    workers.pdf.join = [](const std::vector<PictureInput>&, const fs::path& at) {
         test::writeFile(at, "%PDF");
         throw DropWork::Failure(DropWork::Failure::Case::unwritable);
     };
-    const std::vector<DropWorkInput> inputs{file("a.png"), file("b.txt")};
+    const std::vector<PictureInput> inputs{file("a.png"), file("b.txt")};
 
     EXPECT_EQ(DropWork::run(inputs, DropChoice{"onePDF"}, {}, shelf, workers),
               (DropWorkResult{DropChoice{"onePDF"}, 0, {}, std::nullopt}));
@@ -147,12 +147,12 @@ TEST_F(DropWorkTest, JoinsAreNamedAfterTheirOutput) {
 }
 
 TEST_F(DropWorkTest, PictureCopiesGoThroughTheConverter) {
-    workers.picture.convert = [](const DropWorkInput& input, PictureFormat format, const fs::path& at) {
+    workers.picture.convert = [](const PictureInput& input, PictureFormat format, const fs::path& at) {
         if (input.displayName() == "bad.png") throw DropWork::Failure(DropWork::Failure::Case::unreadable);
         test::writeFile(at, std::string(pictureLabel(format)));
     };
     const DropWorkResult result =
-        DropWork::run({file("bad.png"), DropWorkInput::ofData("bytes", "Dropped image.png")},
+        DropWork::run({file("bad.png"), PictureInput::ofData("bytes", "Dropped image.png")},
                       DropChoice::picture(PictureFormat::jpeg), {"bad.jpg", "Dropped image.jpg"}, shelf, workers);
     EXPECT_EQ(result.made, 1);
     EXPECT_EQ(result.failures, (std::vector<DropFailure>{{"bad.png", DropWorkResult::unreadable()}}));
@@ -192,7 +192,7 @@ TEST_F(DropWorkTest, WriteMovesOneFinishedFileThroughAPrivateFolder) {
 
 TEST_F(DropWorkTest, WriteNeverReplacesANameTakenMeanwhile) {
     test::LogCapture log;
-    workers.picture.smaller = [this](const DropWorkInput&, const fs::path& at) {
+    workers.picture.smaller = [this](const PictureInput&, const fs::path& at) {
         test::writeFile(at, "ours");
         test::writeFile(shelf / "a 1.png", "theirs");  // another program takes the name meanwhile
     };
@@ -221,11 +221,11 @@ TEST_F(DropWorkTest, WriteLeavesNothingWhenTheWorkerThrows) {
 }
 
 TEST_F(DropWorkTest, NameInOrderCopiesFilesAndFoldersAndKeepsLinks) {
-    const DropWorkInput notes = file("notes.txt", "words");
+    const PictureInput notes = file("notes.txt", "words");
     fs::create_directories(dropped / "Stuff" / "inner");
     test::writeFile(dropped / "Stuff" / "inner" / "x.txt", "x");
     fs::create_symlink("/", dropped / "Stuff" / "root");
-    const DropWorkResult result = DropWork::run({notes, DropWorkInput::ofFile(dropped / "Stuff")},
+    const DropWorkResult result = DropWork::run({notes, PictureInput::ofFile(dropped / "Stuff")},
                                                 DropChoice{"nameInOrder"}, {"notes 1.txt", "notes 2"}, shelf, workers);
     EXPECT_EQ(result.made, 2);
     EXPECT_EQ(test::readFile(shelf / "notes 1.txt"), "words");
@@ -247,16 +247,16 @@ TEST_F(DropWorkTest, TextFileWritesTheTrimmedWordsAndOneLineFeed) {
 
 TEST_F(DropWorkTest, CopyTextGathersTheWordsOfEveryInput) {
     workers.document.text = [](const fs::path& path) { return test::readFile(path); };
-    workers.picture.text = [](const DropWorkInput&) { return std::string("  \n"); };
+    workers.picture.text = [](const PictureInput&) { return std::string("  \n"); };
     struct Row {
         std::string label;
-        std::vector<DropWorkInput> inputs;
+        std::vector<PictureInput> inputs;
         std::optional<std::string> text;
         std::vector<DropFailure> failures;
     };
     const Row rows[] = {
         {"words joined by a blank line",
-         {file("minutes.md", "\n# Minutes \n"), DropWorkInput::ofData("png", "shot.png"), file("plan.txt", "plan\n")},
+         {file("minutes.md", "\n# Minutes \n"), PictureInput::ofData("png", "shot.png"), file("plan.txt", "plan\n")},
          "# Minutes\n\nplan",
          {}},
         {"a video among documents fails alone",
@@ -264,7 +264,7 @@ TEST_F(DropWorkTest, CopyTextGathersTheWordsOfEveryInput) {
          "todo",
          {{"clip.mov", DropWorkResult::unreadable()}}},
         {"no words anywhere: one failure for the first",
-         {file("blank.txt", " \n "), DropWorkInput::ofData("png", "shot.png")},
+         {file("blank.txt", " \n "), PictureInput::ofData("png", "shot.png")},
          std::nullopt,
          {{"blank.txt", DropWorkResult::noWords()}}},
         {"a PDF with no reader here", {file("scan.pdf")}, std::nullopt, {{"scan.pdf", DropWorkResult::unreadable()}}},
@@ -283,7 +283,7 @@ TEST_F(DropWorkTest, WriteOutHearsOnlyRecordings) {
     workers.media.writtenOut = [](const fs::path& path) {
         return path.filename() == "talk.wav" ? std::string(" hello there \n") : std::string();
     };
-    EXPECT_EQ(DropWork::run({file("clip.mov"), file("talk.wav"), DropWorkInput::ofData("png", "shot.png")},
+    EXPECT_EQ(DropWork::run({file("clip.mov"), file("talk.wav"), PictureInput::ofData("png", "shot.png")},
                             DropChoice{"writeItOut"}, {}, shelf, workers),
               (DropWorkResult{DropChoice{"writeItOut"},
                               0,

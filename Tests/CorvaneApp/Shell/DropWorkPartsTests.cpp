@@ -26,12 +26,12 @@ protected:
         fs::create_directories(shelf);
         fs::create_directories(desk);
     }
-    DropWorkInput document(const std::string& name, std::string_view words) {
+    PictureInput document(const std::string& name, std::string_view words) {
         test::writeFile(desk / name, words);
-        return DropWorkInput::ofFile(desk / name);
+        return PictureInput::ofFile(desk / name);
     }
     // As the shelf model runs a drop: the files, the choice, the names already taken.
-    DropWorkResult runOnThePool(const std::vector<DropWorkInput>& inputs, const DropChoice& choice,
+    DropWorkResult runOnThePool(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                 const std::set<std::string>& taken = {}) {
         std::vector<fs::path> files;
         for (const auto& input : inputs) files.push_back(*input.file);
@@ -61,8 +61,8 @@ protected:
 };
 
 TEST_F(DropWorkPartsTest, ThreeDocumentsAreOfferedTheirChoicesAndCopiedInOrder) {
-    const std::vector<DropWorkInput> inputs{document("minutes.md", "# Minutes\n\nWe met.\n"),
-                                            document("todo.md", "- call back\n"), document("plan.txt", "  the plan\n")};
+    const std::vector<PictureInput> inputs{document("minutes.md", "# Minutes\n\nWe met.\n"),
+                                           document("todo.md", "- call back\n"), document("plan.txt", "  the plan\n")};
     QMimeData drag;
     for (const auto& input : inputs)
         drag.setUrls(drag.urls() << QUrl::fromLocalFile(QString::fromStdString(*input.file)));
