@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Shelf/PictureCopies.hpp"
+#include "Text/Localization.hpp"
 
 using namespace corvane;
 
@@ -43,6 +44,7 @@ TEST(PictureCopyNamesRules, NamesFollowTheTargetAndStayUnique) {
 }
 
 TEST(PictureConversionResultRules, MessageOnlyWhenSomethingFailed) {
+    l10n::setUp("en");
     const std::string unreadable = PictureConversionResult::unreadable();
     const std::string unwritable = PictureConversionResult::unwritable();
     EXPECT_EQ(unreadable, "It isn't a picture this computer can open.");
@@ -79,4 +81,24 @@ TEST(PictureInputRules, NameIsTheDataNameOrTheFileName) {
         EXPECT_EQ(c.input.displayName(), c.name);
     }
     EXPECT_NE(PictureInput::ofData("a", "x.png"), PictureInput::ofData("b", "x.png"));
+}
+
+TEST(PictureConversionResultRules, MessagesInSpanish) {
+    l10n::setUp("es");
+    const std::string unreadable = PictureConversionResult::unreadable();
+    EXPECT_EQ(unreadable, "No es una imagen que este equipo pueda abrir.");
+    EXPECT_EQ(PictureConversionResult::unwritable(), "Este equipo no pudo escribir ese formato.");
+    struct Case {
+        PictureConversionResult result;
+        std::string expected;
+    } cases[] = {
+        {{PictureTarget::format(PictureFormat::png), 0, {{"b.txt", unreadable}}},
+         "No se pudo copiar b.txt como PNG. No es una imagen que este equipo pueda abrir."},
+        {{PictureTarget::format(PictureFormat::gif), 0, {{"a", unreadable}, {"b", unreadable}, {"c", unreadable}}},
+         "No se pudieron copiar 3 imágenes como GIF. No es una imagen que este equipo pueda abrir."},
+        {{PictureTarget::onePDF(), 0, {{"a.pdf", unreadable}}},
+         "No se pudo crear el PDF. No es una imagen que este equipo pueda abrir."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result.message(), c.expected);
+    l10n::setUp("en");
 }
