@@ -424,8 +424,9 @@ void AppDelegate::makeWidgets() {
         return name ? std::optional<QString>(QString::fromStdString(*name)) : std::nullopt;
     };
     // The sound output and the per-application mixer, which keeps the media player's row.
-    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{
-        &defaults, moments_.get(), diagnostics_ ? &diagnostics_->usage() : nullptr, installedApplications_.get()});
+    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{&defaults, moments_.get(),
+                                                            diagnostics_ ? &diagnostics_->usage() : nullptr,
+                                                            installedApplications_.get(), mediaPlayers_.get()});
     sound_->nowPlaying(media_->nowPlaying());
     media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) {
         sound->nowPlaying(id);

@@ -39,6 +39,7 @@ SoundParts::SoundParts(Hooks hooks)
     services.diagnostics = diagnostics_.get();
     services.held = held_.get();
     services.isSelf = [](const RunningApp& app) { return isCorvane(RunningApplication{app.pid, app.id}); };
+    services.players = hooks.players;
     appVolume_ = std::make_unique<AppVolumeModel>(std::move(services));
     // What a run that ended without putting its holds back left behind, before any new hold.
     appVolume_->recoverLeftoverHolds(HeldVolumes::standardFile());

@@ -15,6 +15,7 @@ class AudioOutputModel;
 class DefaultsStore;
 class HeldVolumes;
 class InstalledApplications;
+class MediaPlayers;
 class IslandClock;
 class Moments;
 class UsageCounts;
@@ -31,6 +32,8 @@ public:
         UsageCounts* usage = nullptr;
         // Names the applications of processes; outlives this object.
         const InstalledApplications* installed = nullptr;
+        // The music players, held at their own volume; outlives this object (may be null).
+        MediaPlayers* players = nullptr;
     };
 
     explicit SoundParts(Hooks hooks);

@@ -21,6 +21,16 @@ public:
         bool operator==(const Application&) const = default;
     };
 
+    // What a player said to a volume read or write. A refusal means the player will not let
+    // this program control it (not allowed, read-only, or it says it cannot be controlled); a
+    // failure is anything else, a time-out included.
+    struct VolumeAnswer {
+        enum class Status { ok, refused, failed };
+        Status status = Status::failed;
+        std::optional<double> volume;  // a read's answer, 0…1 as the player gives it
+        bool operator==(const VolumeAnswer&) const = default;
+    };
+
     MediaPlayers() = default;
     virtual ~MediaPlayers() = default;
     MediaPlayers(const MediaPlayers&) = delete;
@@ -37,6 +47,10 @@ public:
     virtual bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) = 0;
     // The application of the player followed now; none while it does not run.
     virtual std::optional<Application> application(MediaPlayerKind player) const = 0;
+    // The player's own volume, 0…1; `failed` when it does not run.
+    virtual void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) = 0;
+    // Sets the player's own volume (0…1); `failed` when it does not run. Never launches a player.
+    virtual void setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) = 0;
 
     // A player's playback changed.
     std::function<void()> onPlaybackChanged;

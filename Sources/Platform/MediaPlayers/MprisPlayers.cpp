@@ -64,6 +64,13 @@ double seconds(const QVariant& micros) {
     return ok && std::isfinite(value) ? value / 1e6 : 0;
 }
 
+MediaPlayers::VolumeAnswer refusalOr(const QDBusError& error) {
+    using Status = MediaPlayers::VolumeAnswer::Status;
+    const bool refused = error.name() == QLatin1String(MprisPlayers::kAccessDenied) ||
+                         error.name() == QLatin1String(MprisPlayers::kPropertyReadOnly);
+    return {refused ? Status::refused : Status::failed, std::nullopt};
+}
+
 std::optional<std::string> text(const QVariant& value) {
     const QString string = plain(value).toString();
     if (string.isEmpty()) return std::nullopt;
@@ -94,6 +101,7 @@ MprisPlayers::MprisPlayers(QDBusConnection connection, WindowSystem* windows, co
             for (const QString& name : reply.value())
                 if (isPlayerName(name) && !players_.count(name)) {
                     players_[name];
+                    readAbout(name);
                     found = true;
                 }
         if (found && onLaunchedOrQuit) onLaunchedOrQuit();
@@ -110,6 +118,8 @@ void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const Q
         Player fresh;
         fresh.owner = newOwner;
         players_[name] = std::move(fresh);
+        // Known at once, so that the player's application is named before anyone asks.
+        readAbout(name);
     }
     if (onLaunchedOrQuit) onLaunchedOrQuit();
 }
@@ -337,6 +347,52 @@ std::optional<MediaPlayers::Application> MprisPlayers::application(MediaPlayerKi
             if (!entry->icon.empty()) application.iconName = entry->icon;
         }
     return application;
+}
+
+void MprisPlayers::volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) {
+    const auto name = nameOf(player);
+    if (!name) return done({});
+    QDBusMessage message = QDBusMessage::createMethodCall(*name, kPath, kProperties, QStringLiteral("GetAll"));
+    message << kPlayer;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, kTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* self) {
+        self->deleteLater();
+        const QDBusPendingReply<QVariantMap> reply = *self;
+        if (reply.isError()) return done(refusalOr(reply.error()));
+        const QVariantMap properties = reply.value();
+        const QVariant canControl = plain(properties.value(QStringLiteral("CanControl")));
+        if (canControl.isValid() && !canControl.toBool()) return done({VolumeAnswer::Status::refused, std::nullopt});
+        VolumeAnswer answer{VolumeAnswer::Status::ok, std::nullopt};
+        bool ok = false;
+        const QVariant level = plain(properties.value(QStringLiteral("Volume")));
+        const double value = level.toDouble(&ok);
+        if (level.isValid() && ok && std::isfinite(value)) answer.volume = value;
+        done(answer);
+    });
+}
+
+void MprisPlayers::setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) {
+    const auto name = nameOf(player);
+    if (!name || !std::isfinite(volume)) return done({});
+    // A player that says it cannot be controlled ignores what it is sent: asked first.
+    QDBusMessage ask = QDBusMessage::createMethodCall(*name, kPath, kProperties, QStringLiteral("Get"));
+    ask << kPlayer << QStringLiteral("CanControl");
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(ask, kTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, name = *name, volume, done = std::move(done)](QDBusPendingCallWatcher* self) {
+                self->deleteLater();
+                const QDBusPendingReply<QVariant> reply = *self;
+                if (reply.isError()) return done(refusalOr(reply.error()));
+                if (!plain(reply.value()).toBool()) return done({VolumeAnswer::Status::refused, std::nullopt});
+                QDBusMessage set = QDBusMessage::createMethodCall(name, kPath, kProperties, QStringLiteral("Set"));
+                set << kPlayer << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(volume));
+                auto* setting = new QDBusPendingCallWatcher(connection_.asyncCall(set, kTimeoutMs), this);
+                connect(setting, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* answer) {
+                    answer->deleteLater();
+                    if (answer->isError()) return done(refusalOr(answer->error()));
+                    done({VolumeAnswer::Status::ok, std::nullopt});
+                });
+            });
 }
 
 }  // namespace corvane

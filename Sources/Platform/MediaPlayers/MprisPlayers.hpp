@@ -36,6 +36,8 @@ public:
     void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) override;
     bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) override;
     std::optional<Application> application(MediaPlayerKind player) const override;
+    void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) override;
+    void setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) override;
 
     // The player names on the bus now, by name.
     std::vector<std::string> playerNames() const;
@@ -44,6 +46,8 @@ public:
 
     // The bus reply that means "not allowed": the only refusal there is.
     static constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+    // A property the player will not let anyone set.
+    static constexpr const char* kPropertyReadOnly = "org.freedesktop.DBus.Error.PropertyReadOnly";
 
 private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);

@@ -71,6 +71,26 @@ protected:
         return test::waitUntil([&] { return done; });
     }
 
+    // mpv with its MPRIS plug-in, idle, at its own volume `volume`, playing into nothing.
+    test::ChildProcess startMpv(const std::string& volume = "100") {
+        return test::ChildProcess::start("/usr/bin/mpv",
+                                         {"--no-config", "--idle=yes", "--no-video", "--ao=null", "--volume=" + volume,
+                                          "--script=/etc/mpv/scripts/mpris.so"},
+                                         onBus());
+    }
+    std::optional<MediaPlayers::VolumeAnswer> volume(Kind kind) {
+        std::optional<MediaPlayers::VolumeAnswer> answer;
+        players->volume(kind, [&](MediaPlayers::VolumeAnswer given) { answer = given; });
+        test::waitUntil([&] { return answer.has_value(); });
+        return answer;
+    }
+    std::optional<MediaPlayers::VolumeAnswer> setVolume(Kind kind, double level) {
+        std::optional<MediaPlayers::VolumeAnswer> answer;
+        players->setVolume(kind, level, [&](MediaPlayers::VolumeAnswer given) { answer = given; });
+        test::waitUntil([&] { return answer.has_value(); });
+        return answer;
+    }
+
     test::PrivateBus bus;
     test::FakeWindowSystem windows;
     std::unique_ptr<QDBusConnection> connection;
@@ -198,6 +218,46 @@ TEST_F(MprisPlayersTest, BringsAPlayerForwardByRaiseElseByTheWindowOfItsProcess)
         spotify.stop();
         ASSERT_TRUE(test::waitUntil([&] { return !players->isRunning(Kind::spotify); }));
     }
+}
+
+using Status = MediaPlayers::VolumeAnswer::Status;
+
+TEST_F(MprisPlayersTest, ReadsAndSetsTheOwnVolumeOfARealPlayer) {
+    startBus();
+    auto mpv = startMpv();
+    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::appleMusic); }, 15s));
+    // The player's application is known without a fetch, as soon as it is on the bus.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto application = players->application(Kind::appleMusic);
+        return application && application->desktopEntry == std::optional<std::string>("mpv");
+    }));
+    EXPECT_EQ(volume(Kind::appleMusic), (MediaPlayers::VolumeAnswer{Status::ok, 1.0}));
+
+    EXPECT_EQ(setVolume(Kind::appleMusic, 0.3), (MediaPlayers::VolumeAnswer{Status::ok, std::nullopt}));
+    const auto read = volume(Kind::appleMusic);
+    ASSERT_TRUE(read && read->volume);
+    EXPECT_NEAR(*read->volume, 0.3, 1e-6);
+    // Another MPRIS client sees the same volume.
+    const auto other = test::ChildProcess::run("/usr/bin/playerctl", {"-p", "mpv", "volume"},
+                                               {.environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}});
+    ASSERT_EQ(other.exitStatus, 0) << other.err;
+    EXPECT_NEAR(std::stod(other.out), 0.3, 1e-6);
+
+    // A level that is not a number is not sent; a player that does not run is a failure.
+    EXPECT_EQ(setVolume(Kind::appleMusic, std::numeric_limits<double>::quiet_NaN()), MediaPlayers::VolumeAnswer{});
+    EXPECT_EQ(volume(Kind::spotify), MediaPlayers::VolumeAnswer{});
+    EXPECT_EQ(setVolume(Kind::spotify, 0.5), MediaPlayers::VolumeAnswer{});
+    const auto still = volume(Kind::appleMusic);
+    ASSERT_TRUE(still && still->volume);
+    EXPECT_NEAR(*still->volume, 0.3, 1e-6);
+}
+
+TEST_F(MprisPlayersTest, APlayerThatMayNotBeControlledRefusesItsVolume) {
+    startBus({.refusedNames = {"org.mpris.MediaPlayer2.mpv"}});
+    auto mpv = startMpv("80");
+    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::appleMusic); }, 15s));
+    EXPECT_EQ(volume(Kind::appleMusic), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
+    EXPECT_EQ(setVolume(Kind::appleMusic, 0.5), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
 }
 
 }  // namespace

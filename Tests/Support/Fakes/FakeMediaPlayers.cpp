@@ -64,4 +64,33 @@ std::optional<MediaPlayers::Application> FakeMediaPlayers::application(MediaPlay
     return players.at(player).application;
 }
 
+size_t FakeMediaPlayers::answerVolumes() {
+    auto held = std::move(heldVolumes_);
+    heldVolumes_.clear();
+    for (auto& answer : held) answer();
+    return held.size();
+}
+
+void FakeMediaPlayers::volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) {
+    ++volumeReads;
+    heldVolumes_.push_back([this, player, done = std::move(done)] {
+        if (!isRunning(player)) return done({});
+        if (auto trouble = volumeTrouble.find(player); trouble != volumeTrouble.end())
+            return done({trouble->second, std::nullopt});
+        const auto level = volumes.find(player);
+        done({VolumeAnswer::Status::ok, level == volumes.end() ? std::nullopt : std::optional(level->second)});
+    });
+}
+
+void FakeMediaPlayers::setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) {
+    volumeWrites.emplace_back(player, volume);
+    heldVolumes_.push_back([this, player, volume, done = std::move(done)] {
+        if (!isRunning(player)) return done({});
+        if (auto trouble = volumeTrouble.find(player); trouble != volumeTrouble.end())
+            return done({trouble->second, std::nullopt});
+        volumes[player] = volume;
+        done({VolumeAnswer::Status::ok, std::nullopt});
+    });
+}
+
 }  // namespace corvane::test

@@ -27,6 +27,12 @@ public:
     std::vector<MediaPlayerKind> raised;
     std::map<MediaPlayerKind, int> fetches;
     bool holdAnswers = false;
+    // Each player's own volume, and what a volume read or write answers instead of `ok` (a
+    // refusal or a failure). Volume calls wait until answerVolumes(); writes are recorded.
+    std::map<MediaPlayerKind, double> volumes;
+    std::map<MediaPlayerKind, VolumeAnswer::Status> volumeTrouble;
+    std::vector<std::pair<MediaPlayerKind, double>> volumeWrites;
+    int volumeReads = 0;
 
     // Sets what a running player gives.
     void gives(MediaPlayerKind kind, MediaFetch fetch);
@@ -34,6 +40,9 @@ public:
     // Answers every held fetch with what its player gives now.
     void answerHeld();
     size_t heldCount() const { return held_.size(); }
+    // Answers every volume call made so far, in order; how many there were.
+    size_t answerVolumes();
+    size_t heldVolumeCount() const { return heldVolumes_.size(); }
     int totalFetches() const;
 
     bool isRunning(MediaPlayerKind player) const override;
@@ -42,10 +51,13 @@ public:
     void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) override;
     bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) override;
     std::optional<Application> application(MediaPlayerKind player) const override;
+    void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) override;
+    void setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) override;
 
 private:
     MediaFetch current(MediaPlayerKind player) const;
     std::vector<std::pair<MediaPlayerKind, std::function<void(MediaFetch)>>> held_;
+    std::vector<std::function<void()>> heldVolumes_;
 };
 
 }  // namespace corvane::test

@@ -212,6 +212,7 @@ void AppVolumeModel::refresh() {
         it = audible(it->first) ? std::next(it) : lastCallbacks_.erase(it);
     const std::vector<AudibleApp> apps = apps_;
     for (const auto& app : apps) sync(app);
+    readPlayerLevels();
 }
 
 void AppVolumeModel::rememberQuiet(const std::vector<AudibleApp>& previous, const std::vector<AudibleApp>& found,
@@ -275,6 +276,12 @@ void AppVolumeModel::setPlayingBundleID(const std::optional<std::string>& id) {
 }
 
 float AppVolumeModel::gain(const std::string& bundleID) const {
+    if (player(bundleID)) {
+        // A muted player shows the level it will return to.
+        if (muted_.contains(bundleID))
+            if (auto before = levelBeforeMute_.find(bundleID); before != levelBeforeMute_.end()) return before->second;
+        if (auto level = playerLevels_.find(bundleID); level != playerLevels_.end()) return level->second;
+    }
     auto stored = gains_.find(bundleID);
     if (stored == gains_.end()) return 1.0f;
     return AppMix::clamp(stored->second);
@@ -293,6 +300,21 @@ const AppVolumeTap* AppVolumeModel::tap(const std::string& bundleID) const {
 }
 
 void AppVolumeModel::setGain(float level, const AudibleApp& app) {
+    if (player(app.bundleID)) {
+        // A level that is not a number would otherwise become full volume.
+        if (!std::isfinite(level)) return;
+        level = AppMix::clamp(level);
+        if (muted_.contains(app.bundleID)) {
+            // Stays silent; unmuting returns to this level.
+            levelBeforeMute_[app.bundleID] = level;
+            persist();
+            emit playerLevelsChanged();
+            changed();
+            return;
+        }
+        setPlayerLevel(level, app.bundleID);
+        return;
+    }
     level = AppMix::clamp(level);
     gains_[app.bundleID] = level;
     emit gainsChanged();
@@ -303,6 +325,7 @@ void AppVolumeModel::setGain(float level, const AudibleApp& app) {
 }
 
 void AppVolumeModel::toggleMute(const AudibleApp& app) {
+    if (player(app.bundleID)) return togglePlayerMute(app.bundleID);
     if (!muted_.erase(app.bundleID)) muted_.insert(app.bundleID);
     emit mutedChanged();
     changed();
@@ -336,6 +359,12 @@ void AppVolumeModel::removeTap(const std::string& bundleID) {
 
 void AppVolumeModel::sync(const AudibleApp& app) {
     const std::string& id = app.bundleID;
+    if (player(id)) {
+        // A player is held at its own volume; its streams stay as they are.
+        removeTap(id);
+        setFailure(id, std::nullopt);
+        return;
+    }
     const bool isMuted = muted_.contains(id);
     const float g = gain(id);
     const float multiplier = AppMix::multiplier(g, isMuted);
@@ -478,6 +507,170 @@ void AppVolumeModel::stopAll() {
         failures_.clear();
         emit failuresChanged();
         changed();
+    }
+}
+
+std::optional<MediaPlayerKind> AppVolumeModel::player(const std::string& bundleID) const {
+    if (!services_.players || refusedPlayers_.contains(bundleID)) return std::nullopt;
+    if (bundleID == "spotify" || bundleID == "com.spotify.Client") return MediaPlayerKind::spotify;
+    const auto other = services_.players->application(MediaPlayerKind::appleMusic);
+    if (other && other->desktopEntry && *other->desktopEntry == bundleID) return MediaPlayerKind::appleMusic;
+    return std::nullopt;
+}
+
+void AppVolumeModel::setShownPlayerLevel(const std::string& bundleID, std::optional<float> level) {
+    auto found = playerLevels_.find(bundleID);
+    if (!level) {
+        if (found == playerLevels_.end()) return;
+        playerLevels_.erase(found);
+    } else {
+        if (found != playerLevels_.end() && found->second == *level) return;
+        playerLevels_[bundleID] = *level;
+    }
+    emit playerLevelsChanged();
+    changed();
+}
+
+// The row follows every level at once; the player gets the first level at once and then, after
+// each finished write, only the newest one, so a dragged slider never queues up writes.
+void AppVolumeModel::setPlayerLevel(float level, const std::string& bundleID) {
+    if (!player(bundleID) || !std::isfinite(level)) return;
+    setShownPlayerLevel(bundleID, level);
+    pendingPlayerLevels_[bundleID] = level;
+    lastPlayerWrite_[bundleID] = clock_.now();
+    if (!playerWriters_.insert(bundleID).second) return;
+    writePending(bundleID);
+}
+
+void AppVolumeModel::writePending(const std::string& bundleID) {
+    auto pending = pendingPlayerLevels_.find(bundleID);
+    if (pending == pendingPlayerLevels_.end()) {
+        playerWriters_.erase(bundleID);
+        return;
+    }
+    const float level = pending->second;
+    pendingPlayerLevels_.erase(pending);
+    const auto kind = player(bundleID);
+    // A player that does not run is never started for a level; the level is dropped.
+    if (!kind || !services_.players->isRunning(*kind)) {
+        playerWriters_.erase(bundleID);
+        return;
+    }
+    const double volume = static_cast<double>(std::lround(AppMix::clamp(level) * 100)) / 100;
+    services_.players->setVolume(*kind, volume, [this, alive = alive_, bundleID](MediaPlayers::VolumeAnswer answer) {
+        if (!*alive) return;
+        lastPlayerWrite_[bundleID] = clock_.now();
+        if (answer.status == MediaPlayers::VolumeAnswer::Status::refused) {
+            playerWriters_.erase(bundleID);
+            refusePlayer(bundleID);
+            return;
+        }
+        writePending(bundleID);
+    });
+}
+
+void AppVolumeModel::togglePlayerMute(const std::string& bundleID) {
+    if (muted_.erase(bundleID)) {
+        float back = 0.5f;
+        if (auto before = levelBeforeMute_.find(bundleID); before != levelBeforeMute_.end()) {
+            if (before->second > 0.01f) back = before->second;
+            levelBeforeMute_.erase(before);
+        }
+        emit mutedChanged();
+        setPlayerLevel(back, bundleID);
+    } else {
+        levelBeforeMute_[bundleID] = gain(bundleID);
+        muted_.insert(bundleID);
+        emit mutedChanged();
+        setPlayerLevel(0, bundleID);
+    }
+    changed();
+    setFailure(bundleID, std::nullopt);
+    persist();
+}
+
+// Reads follow the pass, only for the players with a row, never while a write is pending or on
+// its way, and not right after one.
+void AppVolumeModel::readPlayerLevels() {
+    if (!services_.players) return;
+    const Date now = clock_.now();
+    for (const auto& app : rows().shown) {
+        const std::string id = app.bundleID;
+        const auto kind = player(id);
+        if (!kind || !services_.players->isRunning(*kind)) continue;
+        if (playerWriters_.contains(id) || readingPlayers_.contains(id)) continue;
+        if (auto written = lastPlayerWrite_.find(id);
+            written != lastPlayerWrite_.end() && now.secondsSince(written->second) <= kReadAfterWrite)
+            continue;
+        readingPlayers_.insert(id);
+        services_.players->volume(*kind, [this, alive = alive_, id](MediaPlayers::VolumeAnswer answer) {
+            if (!*alive) return;
+            readingPlayers_.erase(id);
+            if (answer.status == MediaPlayers::VolumeAnswer::Status::refused) return refusePlayer(id);
+            if (answer.status != MediaPlayers::VolumeAnswer::Status::ok || !answer.volume) return;
+            // The player's whole percent, as a level.
+            const float percent = static_cast<float>(*answer.volume * 100);
+            if (!std::isfinite(percent)) return;
+            const float level = std::clamp(percent / 100, 0.0f, 1.0f);
+            // A write on its way wins over what was read before it.
+            if (playerWriters_.contains(id)) return;
+            playerRead(level, id);
+        });
+    }
+}
+
+void AppVolumeModel::playerRead(float level, const std::string& bundleID) {
+    if (seenPlayers_.insert(bundleID).second) {
+        // Once per player ever: a level it had while it was held through its streams is carried
+        // over to its own volume, so it plays as loud as before.
+        std::optional<float> older;
+        if (auto stored = gains_.find(bundleID); stored != gains_.end()) {
+            older = AppMix::clamp(stored->second);
+            gains_.erase(stored);
+            emit gainsChanged();
+            changed();
+        }
+        persist();
+        if (muted_.contains(bundleID) && level > 0) {
+            levelBeforeMute_[bundleID] = level * older.value_or(1.0f);
+            setPlayerLevel(0, bundleID);
+            return;
+        }
+        if (older && *older < 0.999f) {
+            setPlayerLevel(level * *older, bundleID);
+            return;
+        }
+    }
+    if (muted_.contains(bundleID) && level > 0.01f) {
+        // Its volume was raised elsewhere: it is no longer muted.
+        muted_.erase(bundleID);
+        levelBeforeMute_.erase(bundleID);
+        emit mutedChanged();
+        changed();
+        persist();
+    }
+    setShownPlayerLevel(bundleID, level);
+}
+
+void AppVolumeModel::refusePlayer(const std::string& bundleID) {
+    if (!refusedPlayers_.insert(bundleID).second) return;
+    services_.diagnostics->log(fmt::format("{}: not allowed to control its volume, using the mixer", bundleID));
+    std::optional<float> carried;
+    if (auto shown = playerLevels_.find(bundleID); shown != playerLevels_.end()) carried = shown->second;
+    // A muted player's shown level is its silence; the level it returns to is the one kept.
+    if (muted_.contains(bundleID))
+        if (auto before = levelBeforeMute_.find(bundleID); before != levelBeforeMute_.end()) carried = before->second;
+    setShownPlayerLevel(bundleID, std::nullopt);
+    if (carried) {
+        gains_[bundleID] = *carried;
+        emit gainsChanged();
+        changed();
+    }
+    pendingPlayerLevels_.erase(bundleID);
+    persist();
+    if (const AudibleApp* app = audible(bundleID)) {
+        const AudibleApp copy = *app;
+        sync(copy);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
+#include "Platform/MediaPlayers/MediaPlayers.hpp"
 
 namespace corvane {
 
@@ -40,6 +41,9 @@ public:
     // How long a new hold may wait for its first read before it is given up.
     static constexpr double kFirstReadPatience = 2.8;
     static constexpr double kQuietKeep = 30;
+    // A player's volume is not read back this soon after a write, so that a read never undoes a
+    // level the player has not taken yet.
+    static constexpr double kReadAfterWrite = 1.5;
 
     struct Services {
         AudioDevices* devices = nullptr;
@@ -51,6 +55,9 @@ public:
         HeldVolumes* held = nullptr;
         // Whether a running application is this program.
         std::function<bool(const RunningApp&)> isSelf;
+        // The music players; a player is held at its own volume instead of its streams'. May be
+        // null: then every application is held through its streams.
+        MediaPlayers* players = nullptr;
     };
 
     explicit AppVolumeModel(Services services, QObject* parent = nullptr);
@@ -80,6 +87,13 @@ public:
     float gain(const std::string& bundleID) const;
     void setGain(float level, const AudibleApp& app);
     void toggleMute(const AudibleApp& app);
+    // A player's own level as last written or read, by application id.
+    const std::map<std::string, float>& playerLevels() const { return playerLevels_; }
+    const std::set<std::string>& refusedPlayers() const { return refusedPlayers_; }
+    const std::map<std::string, float>& levelBeforeMute() const { return levelBeforeMute_; }
+    // The player an application is, held at its own volume; none for any other application and
+    // for a player that refused to be controlled during this run.
+    std::optional<MediaPlayerKind> player(const std::string& bundleID) const;
     // The icon name of the application's desktop entry; none when it has none.
     std::optional<std::string> icon(const std::string& bundleID) const;
     // The hold of an application, while there is one.
@@ -95,6 +109,7 @@ public:
 
 signals:
     void isEnabledChanged();
+    void playerLevelsChanged();
     void appsChanged();
     void recentlyQuietChanged();
     void gainsChanged();
@@ -120,6 +135,13 @@ private:
     void later(double seconds, std::function<void()> work);
     void changed();
     const AudibleApp* audible(const std::string& bundleID) const;
+    void setPlayerLevel(float level, const std::string& bundleID);
+    void writePending(const std::string& bundleID);
+    void togglePlayerMute(const std::string& bundleID);
+    void readPlayerLevels();
+    void playerRead(float level, const std::string& bundleID);
+    void refusePlayer(const std::string& bundleID);
+    void setShownPlayerLevel(const std::string& bundleID, std::optional<float> level);
 
     Services services_;
     AudioDevices& devices_;
@@ -140,6 +162,12 @@ private:
     std::optional<std::string> playingBundleID_;
     std::map<std::string, float> levelBeforeMute_;
     std::set<std::string> seenPlayers_;
+    std::map<std::string, float> playerLevels_;
+    std::set<std::string> refusedPlayers_;
+    std::set<std::string> playerWriters_;
+    std::map<std::string, float> pendingPlayerLevels_;
+    std::map<std::string, Date> lastPlayerWrite_;
+    std::set<std::string> readingPlayers_;
     mutable std::map<std::string, std::optional<std::string>> iconCache_;
     std::map<std::string, std::string> names_;
 

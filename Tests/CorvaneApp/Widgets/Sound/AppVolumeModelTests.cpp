@@ -7,6 +7,7 @@
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
+#include "Support/Fakes/FakeMediaPlayers.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/TestEnvironment.hpp"
 
@@ -54,6 +55,7 @@ protected:
         apps[60] = RunningApp{60, "speech-dispatcher", "speech", "", true};
         apps[11] = apps[10];
         apps[11].pid = 11;
+        apps[70] = RunningApp{70, "mpv", "mpv", "mpv", true};
     }
     ~AppVolumeModelTest() override { OwnerLogs::gate.store(false); }
 
@@ -74,6 +76,7 @@ protected:
         services.diagnostics = &diagnostics;
         services.held = &held;
         services.isSelf = [](const RunningApp& app) { return app.id == "corvane"; };
+        services.players = &players;
         return std::make_unique<AppVolumeModel>(std::move(services));
     }
 
@@ -96,12 +99,27 @@ protected:
     }
     uint32_t volumeOf(uint32_t index) { return audio.stream(index)->channelVolumes.at(0); }
     AudibleApp alpha() const { return AudibleApp("org.alpha", {10}, "Alpha"); }
+    AudibleApp mpv() const { return AudibleApp("mpv", {70}, "mpv"); }
+    // mpv runs as the MPRIS player at its own volume, playing stream 7.
+    void runMpv(double volume) {
+        players.gives(MediaPlayerKind::appleMusic, MediaFetch::nothing());
+        players.players[MediaPlayerKind::appleMusic].application = MediaPlayers::Application{"mpv", "mpv", "mpv"};
+        players.volumes[MediaPlayerKind::appleMusic] = volume;
+        play(7, 70);
+    }
+    std::vector<double> writes() const {
+        std::vector<double> levels;
+        for (const auto& [kind, level] : players.volumeWrites) levels.push_back(level);
+        return levels;
+    }
+    std::optional<nlohmann::json> stored(const char* key) const { return defaults.value(key); }
 
     test::FakeAudioDevices audio;
     DefaultsStore defaults;
     test::HandClock clock;
     AppVolumeDiagnostics diagnostics;
     HeldVolumes held;
+    test::FakeMediaPlayers players;
     std::map<pid_t, RunningApp> apps;
 };
 
@@ -319,6 +337,207 @@ TEST_F(AppVolumeModelTest, HoldsNeverOutliveTheProgram) {
     EXPECT_EQ(volumeOf(1), kFull);
     EXPECT_EQ(volumeOf(2), kFull / 5);
     EXPECT_FALSE(std::filesystem::exists(home.root() / "left.json"));
+}
+
+TEST_F(AppVolumeModelTest, APlayerIsHeldAtItsOwnVolumeAndItsOlderLevelIsCarriedOverOnce) {
+    runMpv(1.0);
+    defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.3}});
+    auto model = makeModel();
+    model->start();
+    EXPECT_EQ(model->player("mpv"), MediaPlayerKind::appleMusic);
+    EXPECT_EQ(model->player("MPV"), std::nullopt);
+    EXPECT_EQ(model->player("org.alpha"), std::nullopt);
+    EXPECT_EQ(model->player("com.spotify.Client"), MediaPlayerKind::spotify);
+    ASSERT_EQ(players.volumeReads, 1);
+    EXPECT_EQ(model->tap("mpv"), nullptr) << "a player's streams are not held";
+
+    EXPECT_EQ(players.answerVolumes(), 1u);  // the first read: 100 %
+    EXPECT_EQ(writes(), std::vector<double>{0.3});
+    EXPECT_EQ(players.answerVolumes(), 1u);
+    EXPECT_EQ(players.volumes[MediaPlayerKind::appleMusic], 0.3);
+    EXPECT_EQ(model->gain("mpv"), 0.3f);
+    EXPECT_FALSE(stored(AppVolumeModel::kGainsKey)->contains("mpv"));
+    EXPECT_EQ(stored(AppVolumeModel::kPlayersCarriedOverKey), nlohmann::json({"mpv"}));
+    EXPECT_EQ(volumeOf(7), kFull);
+    EXPECT_EQ(model->tap("mpv"), nullptr);
+
+    // Once per player, also across launches: a later stored level is not carried over.
+    model.reset();
+    defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.5}});
+    players.volumes[MediaPlayerKind::appleMusic] = 0.8;
+    model = makeModel();
+    model->start();
+    players.answerVolumes();
+    EXPECT_EQ(writes(), std::vector<double>{0.3});
+    EXPECT_EQ(model->playerLevels().at("mpv"), 0.8f);
+    EXPECT_EQ(stored(AppVolumeModel::kGainsKey)->value("mpv", 0.0), 0.5);
+    EXPECT_EQ(volumeOf(7), kFull);
+}
+
+TEST_F(AppVolumeModelTest, PlayerWritesMergeAndReadsKeepClearOfThem) {
+    runMpv(1.0);
+    defaults.set(AppVolumeModel::kPlayersCarriedOverKey, {"mpv"});
+    auto model = makeModel();
+    model->start();
+    players.answerVolumes();
+    EXPECT_EQ(model->gain("mpv"), 1.0f);
+
+    // A drag: the row follows every step, the first level goes out at once, then only the newest.
+    for (float level = 0.9f; level > 0.15f; level -= 0.1f) {
+        model->setGain(level, mpv());
+        EXPECT_FLOAT_EQ(model->gain("mpv"), level);
+    }
+    EXPECT_EQ(writes(), std::vector<double>{0.9});
+    players.answerVolumes();
+    EXPECT_EQ(writes(), (std::vector<double>{0.9, 0.2}));
+    players.answerVolumes();
+    EXPECT_EQ(players.heldVolumeCount(), 0u);
+    EXPECT_EQ(writes().size(), 2u);
+
+    // No read within 1.5 s of the last write; the first pass after that reads.
+    const int reads = players.volumeReads;
+    clock.advance(1);
+    model->setGain(0.5f, mpv());
+    players.answerVolumes();
+    clock.advance(1);  // a pass 1 s after the write
+    EXPECT_EQ(players.volumeReads, reads);
+    clock.advance(2);
+    EXPECT_EQ(players.volumeReads, reads + 1);
+    // A read that comes back while a write is on its way is dropped.
+    model->setGain(0.6f, mpv());
+    players.answerVolumes();  // the read (50 %), then the write
+    EXPECT_EQ(model->gain("mpv"), 0.6f);
+    EXPECT_EQ(players.volumes[MediaPlayerKind::appleMusic], 0.6);
+
+    // What a read makes of the player's answers.
+    struct Case {
+        std::optional<double> answer;
+        float shown;
+    };
+    for (const auto& [answer, shown] : std::vector<Case>{{0.37, 0.37f},
+                                                         {0.375, 0.375f},
+                                                         {1.5, 1.0f},
+                                                         {std::nullopt, 1.0f},
+                                                         {std::numeric_limits<double>::infinity(), 1.0f},
+                                                         {0.42, 0.42f}}) {
+        if (answer)
+            players.volumes[MediaPlayerKind::appleMusic] = *answer;
+        else
+            players.volumes.erase(MediaPlayerKind::appleMusic);
+        clock.advance(2);
+        ASSERT_EQ(players.answerVolumes(), 1u);
+        EXPECT_FLOAT_EQ(model->gain("mpv"), shown) << answer.value_or(-1);
+    }
+
+    // A player that has quit is neither read nor written.
+    players.quits(MediaPlayerKind::appleMusic);
+    quiet(7);
+    const size_t before = writes().size();
+    clock.advance(2);
+    model->setGain(0.1f, mpv());
+    EXPECT_EQ(players.heldVolumeCount(), 0u);
+    EXPECT_EQ(writes().size(), before);
+}
+
+TEST_F(AppVolumeModelTest, MutingAPlayerSetsItsVolumeToNothingAndBack) {
+    runMpv(0.6);
+    defaults.set(AppVolumeModel::kPlayersCarriedOverKey, {"mpv"});
+    auto model = makeModel();
+    model->start();
+    players.answerVolumes();
+    model->toggleMute(mpv());
+    players.answerVolumes();
+    EXPECT_EQ(writes(), std::vector<double>{0});
+    EXPECT_TRUE(model->muted().contains("mpv"));
+    EXPECT_FLOAT_EQ(model->gain("mpv"), 0.6f) << "the level it returns to";
+    // A level set while muted stays silent until unmuted.
+    model->setGain(0.3f, mpv());
+    EXPECT_EQ(players.heldVolumeCount(), 0u);
+    EXPECT_TRUE(model->muted().contains("mpv"));
+    EXPECT_EQ(stored(AppVolumeModel::kBeforeMuteKey)->value("mpv", 0.0), 0.3f);
+    model->toggleMute(mpv());
+    players.answerVolumes();
+    EXPECT_EQ(writes(), (std::vector<double>{0, 0.3}));
+    EXPECT_FALSE(model->muted().contains("mpv"));
+
+    // Muted at volume 1 %, it stays muted; raised to 20 % elsewhere, the mute ends.
+    model->toggleMute(mpv());
+    players.answerVolumes();
+    players.volumes[MediaPlayerKind::appleMusic] = 0.01;
+    clock.advance(2);
+    players.answerVolumes();
+    EXPECT_TRUE(model->muted().contains("mpv"));
+    players.volumes[MediaPlayerKind::appleMusic] = 0.2;
+    clock.advance(2);
+    players.answerVolumes();
+    EXPECT_FALSE(model->muted().contains("mpv"));
+    EXPECT_FALSE(model->levelBeforeMute().contains("mpv"));
+    EXPECT_FLOAT_EQ(model->gain("mpv"), 0.2f);
+
+    // Unmuting with a remembered level of almost nothing, or none, returns to half.
+    model.reset();
+    defaults.set(AppVolumeModel::kMutedKey, {"mpv"});
+    defaults.set(AppVolumeModel::kBeforeMuteKey, {{"mpv", 0.005}});
+    model = makeModel();
+    model->toggleMute(mpv());
+    players.answerVolumes();
+    EXPECT_EQ(writes().back(), 0.5);
+}
+
+TEST_F(AppVolumeModelTest, AMutedPlayerSeenFirstKeepsItsCarriedLevelForLater) {
+    runMpv(0.8);
+    defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.5}});
+    defaults.set(AppVolumeModel::kMutedKey, {"mpv"});
+    auto model = makeModel();
+    model->start();
+    players.answerVolumes();
+    EXPECT_FLOAT_EQ(model->levelBeforeMute().at("mpv"), 0.4f);
+    EXPECT_EQ(writes(), std::vector<double>{0});
+    EXPECT_FALSE(model->gains().contains("mpv"));
+}
+
+TEST_F(AppVolumeModelTest, ARefusingPlayerIsHeldThroughItsStreamsAtTheLevelItWouldReturnTo) {
+    runMpv(0.7);
+    defaults.set(AppVolumeModel::kPlayersCarriedOverKey, {"mpv"});
+    auto model = makeModel();
+    model->start();
+    players.answerVolumes();
+    // A level that is not a number changes nothing.
+    model->setGain(std::numeric_limits<float>::quiet_NaN(), mpv());
+    EXPECT_EQ(players.heldVolumeCount(), 0u);
+    EXPECT_FLOAT_EQ(model->gain("mpv"), 0.7f);
+    model->toggleMute(mpv());
+    players.answerVolumes();
+    EXPECT_EQ(volumeOf(7), kFull);
+
+    players.volumeTrouble[MediaPlayerKind::appleMusic] = MediaPlayers::VolumeAnswer::Status::refused;
+    clock.advance(2);
+    players.answerVolumes();
+    EXPECT_TRUE(logged("mpv: not allowed to control its volume, using the mixer"));
+    EXPECT_TRUE(model->refusedPlayers().contains("mpv"));
+    EXPECT_EQ(model->player("mpv"), std::nullopt);
+    // Its level is the one it would return to, not the mute's silence; still muted, now held.
+    EXPECT_FLOAT_EQ(model->gains().at("mpv"), 0.7f);
+    EXPECT_TRUE(model->muted().contains("mpv"));
+    ASSERT_NE(model->tap("mpv"), nullptr);
+    EXPECT_EQ(volumeOf(7), 0u);
+    clock.advance(2);
+    EXPECT_EQ(players.heldVolumeCount(), 0u) << "a refused player is not asked again";
+
+    // A write that is refused does the same for a player that was not muted.
+    model.reset();
+    players.volumeTrouble.clear();
+    audio.streamList.clear();
+    runMpv(0.9);
+    model = makeModel();
+    model->start();
+    players.answerVolumes();
+    model->setGain(0.4f, mpv());
+    players.volumeTrouble[MediaPlayerKind::appleMusic] = MediaPlayers::VolumeAnswer::Status::refused;
+    players.answerVolumes();
+    EXPECT_FLOAT_EQ(model->gains().at("mpv"), 0.4f);
+    ASSERT_NE(model->tap("mpv"), nullptr);
+    EXPECT_EQ(volumeOf(7), static_cast<uint32_t>(std::lround(kFull * 0.4)));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sound models against a private PulseAudio server, with real streams playing into it.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
 #include <QObject>
 #include <fstream>
 
@@ -8,8 +9,11 @@
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
+#include "Foundation/Clock.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -96,16 +100,19 @@ TEST_F(SoundPulseTest, SelectingSwitchesTheServersDefaultAndTheLevelFollowsIt) {
 
 class ToneOwner final : public RunningApplications {
 public:
-    explicit ToneOwner(pid_t pid) : pid_(pid) {}
+    explicit ToneOwner(pid_t pid, std::string id = "tone-player", std::string name = "Tone")
+        : pid_(pid), id_(std::move(id)), name_(std::move(name)) {}
     std::optional<RunningApp> ofProcess(pid_t pid) override {
         if (pid != pid_) return std::nullopt;
-        return RunningApp{pid, "tone-player", "Tone", "", true};
+        return RunningApp{pid, id_, name_, "", true};
     }
     std::vector<RunningApp> all() override { return {*ofProcess(pid_)}; }
     std::optional<pid_t> parentOf(pid_t) override { return std::nullopt; }
 
 private:
     pid_t pid_;
+    std::string id_;
+    std::string name_;
 };
 
 TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack) {
@@ -153,6 +160,69 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     model.reset();
     devices->settle(5s);
     EXPECT_EQ(streamVolume(player.pid()), "100%") << "the hold ends with the model";
+}
+
+TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.start()) << bus.why();
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 120);
+    auto mpv = test::ChildProcess::start(
+        "/usr/bin/mpv",
+        {"--no-config", "--no-video", "--ao=pulse", "--volume=100", "--loop-file=inf",
+         "--script=/etc/mpv/scripts/mpris.so", tone.string()},
+        {.environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"PULSE_SERVER", server.address()}},
+         .output = test::ChildOutput::discard,
+         .errors = test::ChildOutput::discard});
+    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(mpv.pid()) == "100%"; }, 15s));
+    auto playerctl = [&] {
+        return test::ChildProcess::run("/usr/bin/playerctl", {"-p", "mpv", "volume"},
+                                       {.environment = {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}});
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return playerctl().out.substr(0, 4) == "1.00"; })) << playerctl().out;
+
+    {
+        auto connection =
+            QDBusConnection::connectToBus(QString::fromStdString(bus.address()), QStringLiteral("levels"));
+        ASSERT_TRUE(connection.isConnected());
+        MprisPlayers players(connection, nullptr, nullptr, Clock::steady());
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto application = players.application(MediaPlayerKind::appleMusic);
+            return application && application->desktopEntry == std::optional<std::string>("mpv");
+        }));
+
+        DefaultsStore defaults(home.root() / "defaults.json");
+        defaults.set(AppVolumeModel::kEnabledKey, true);
+        defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.3}});
+        AppVolumeDiagnostics diagnostics(home.root() / "appvolume.log");
+        HeldVolumes held(home.root() / "held-volumes.json");
+        AppVolumeModel::Services services;
+        services.devices = devices.get();
+        services.defaults = &defaults;
+        services.clock = clock.get();
+        services.running = [pid = mpv.pid()] { return std::make_unique<ToneOwner>(pid, "mpv", "mpv"); };
+        services.diagnostics = &diagnostics;
+        services.held = &held;
+        services.players = &players;
+        AppVolumeModel model(std::move(services));
+        model.start();
+
+        ASSERT_TRUE(test::waitUntil([&] { return playerctl().out.substr(0, 4) == "0.30"; }, 10s)) << playerctl().out;
+        EXPECT_FALSE(defaults.value(AppVolumeModel::kGainsKey)->contains("mpv"));
+        EXPECT_EQ(defaults.value(AppVolumeModel::kPlayersCarriedOverKey), nlohmann::json({"mpv"}));
+        EXPECT_TRUE(model.isAudible("mpv"));
+        EXPECT_EQ(model.tap("mpv"), nullptr);
+        EXPECT_EQ(streamVolume(mpv.pid()), "100%");
+
+        // A level from the slider reaches the player; a mute silences the player, not its stream.
+        model.setGain(0.55f, AudibleApp("mpv", {mpv.pid()}, "mpv"));
+        ASSERT_TRUE(test::waitUntil([&] { return playerctl().out.substr(0, 4) == "0.55"; })) << playerctl().out;
+        model.toggleMute(AudibleApp("mpv", {mpv.pid()}, "mpv"));
+        ASSERT_TRUE(test::waitUntil([&] { return playerctl().out.substr(0, 4) == "0.00"; })) << playerctl().out;
+        EXPECT_FLOAT_EQ(model.gain("mpv"), 0.55f);
+        EXPECT_EQ(streamVolume(mpv.pid()), "100%");
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("levels"));
 }
 
 }  // namespace
