@@ -1,6 +1,7 @@
 // The real Codex, as it ships at the pinned version, with the hooks the real corvane-setup
 // writes: it runs new hooks only once the person trusts them on its own review screen.
 #include <algorithm>
+#include <chrono>
 
 #include "PeersFixture.hpp"
 #include "Support/Peers/TmuxTerminal.hpp"
@@ -64,8 +65,23 @@ TEST_F(CodexPeersTest, TheHooksRunOnceTrustedAndStayTrustedAcrossAReinstallAndAR
         openCodex(terminal, "tmux-trust");
         std::string screen;
         ASSERT_TRUE(terminal.waitForText("Trust this folder?", 30s, &screen)) << screen;
+        // Codex can draw the folder screen before it reads keys: on a busy machine the first Enter
+        // may be lost, so it is given again while that screen is still the one shown.
+        auto answered = std::chrono::steady_clock::now();
         terminal.send({"Enter"});
-        ASSERT_TRUE(terminal.waitForText("Trust all and continue", 30s, &screen)) << screen;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                screen = terminal.screen();
+                if (screen.find("Trust all and continue") != std::string::npos) return true;
+                if (screen.find("Trust this folder?") != std::string::npos &&
+                    std::chrono::steady_clock::now() - answered > 5s) {
+                    answered = std::chrono::steady_clock::now();
+                    terminal.send({"Enter"});
+                }
+                return false;
+            },
+            30s))
+            << screen;
         EXPECT_NE(screen.find("Hooks need review"), std::string::npos) << screen;
         terminal.send({"Down"});
         ASSERT_TRUE(terminal.waitForText("› 2. Trust all and continue", 10s, &screen)) << screen;
