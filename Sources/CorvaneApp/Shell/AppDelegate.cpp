@@ -125,7 +125,6 @@ AppDelegate::~AppDelegate() {
     widgetRegistry_.reset();
     clipboardModel_.reset();
     pasteService_.reset();
-    clipboardClock_.reset();
     clipboardWindows_.reset();
     appWindow_.reset();
     delete mainMenu_.data();
@@ -351,8 +350,8 @@ void AppDelegate::makeWidgets() {
     installedApplications_ = InstalledApplications::fromDesktopEntries();
     mediaPlayers_ = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), mediaWindows_.get(),
                                                    installedApplications_.get(), Clock::steady());
-    mediaClock_ = IslandClock::eventLoop(this);
-    media_ = std::make_unique<MediaWidgetModel>(*mediaPlayers_, defaults, *mediaClock_);
+    clock_ = IslandClock::eventLoop(this);
+    media_ = std::make_unique<MediaWidgetModel>(*mediaPlayers_, defaults, *clock_);
     media_->start();
     makeClipboardHistory();
 
@@ -367,7 +366,7 @@ void AppDelegate::makeWidgets() {
     models.media.section = [self = QPointer<AppDelegate>(this)](QWidget* parent) -> QWidget* {
         if (!self || !self->media_ || !self->artworkPictures_) return nullptr;
         MediaSectionView::Services views;
-        views.now = [clock = self->mediaClock_.get()] { return clock->now(); };
+        views.now = [clock = self->clock_.get()] { return clock->now(); };
         views.reduceMotion = [self] { return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion(); };
         return new MediaSectionView(*self->media_, *self->artworkPictures_, std::move(views), parent);
     };
@@ -398,12 +397,11 @@ void AppDelegate::makeWidgets() {
     models.calendar = calendar_->widget();
     // The battery reads the power sources from launch on; the stats card samples while it is on.
     powerSources_ = PowerSources::system();
-    systemClock_ = IslandClock::eventLoop(this);
-    battery_ = std::make_unique<BatteryWidgetModel>(*powerSources_, defaults, *systemClock_);
+    battery_ = std::make_unique<BatteryWidgetModel>(*powerSources_, defaults, *clock_);
     battery_->start();
     models.batteryEnabled = [battery = battery_.get()] { return battery->isEnabled(); };
     InstalledApplications* installed = installedApplications_.get();
-    systemStats_ = std::make_unique<SystemStatsWidgetModel>(defaults, *systemClock_, [installed] {
+    systemStats_ = std::make_unique<SystemStatsWidgetModel>(defaults, *clock_, [installed] {
         SystemReader::Sources sources;
         sources.application = [installed](int32_t pid, const std::string&) -> std::optional<ProcessApp> {
             if (!installed) return std::nullopt;
@@ -438,7 +436,6 @@ void AppDelegate::makeWidgets() {
 // by the window in front, pastes through XTest and keeps the program's own copies.
 void AppDelegate::makeClipboardHistory() {
     clipboardWindows_ = WindowSystem::makeDefault();
-    clipboardClock_ = IslandClock::eventLoop(this);
     pasteService_ = PasteService::forDisplay();
     QPointer<AppDelegate> self(this);
     pasteService_->onOpenAccessibilitySettings = [self] {
@@ -448,7 +445,7 @@ void AppDelegate::makeClipboardHistory() {
     };
     ClipboardWidgetModel::Services services;
     services.clipboard = clipboard_.get();
-    services.clock = clipboardClock_.get();
+    services.clock = clock_.get();
     services.frontApplication = [windows = clipboardWindows_.get(), installed = installedApplications_.get()] {
         return frontApplication(*windows, *installed, getpid());
     };

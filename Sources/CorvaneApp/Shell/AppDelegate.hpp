@@ -193,11 +193,12 @@ private:
     std::unique_ptr<FirstStepsModel> firstSteps_;
     std::unique_ptr<KeyMapTips> keyMapTips_;
     std::unique_ptr<SystemControlsModel> systemControls_;
-    // The now-playing model over the players on the session bus, on the event loop's clock.
+    // The event loop's clock, shared by the widget models that wait (media, clipboard, battery, stats).
+    std::unique_ptr<IslandClock> clock_;
+    // The now-playing model over the players on the session bus.
     std::unique_ptr<WindowSystem> mediaWindows_;
     std::unique_ptr<InstalledApplications> installedApplications_;
     std::unique_ptr<MprisPlayers> mediaPlayers_;
-    std::unique_ptr<IslandClock> mediaClock_;
     std::unique_ptr<MediaWidgetModel> media_;
     // The tracks' pictures, shared by the media cards and the compact island.
     std::unique_ptr<ArtworkPictures> artworkPictures_;
@@ -205,16 +206,14 @@ private:
     // The desktop clipboard and the one way the program copies its own texts through it.
     std::unique_ptr<DesktopClipboard> clipboard_;
     std::unique_ptr<CorvaneCopy> copy_;
-    // The clipboard history: its window connection, clock and paste service, and the model, held
+    // The clipboard history: its window connection and paste service, and the model, held
     // shared because the copier keeps it weakly.
     std::unique_ptr<WindowSystem> clipboardWindows_;
-    std::unique_ptr<IslandClock> clipboardClock_;
     std::unique_ptr<PasteService> pasteService_;
     std::shared_ptr<ClipboardWidgetModel> clipboardModel_;
     std::unique_ptr<CalendarParts> calendar_;
     // The battery beside the notch and the system stats card, from launch on.
     std::unique_ptr<PowerSources> powerSources_;
-    std::unique_ptr<IslandClock> systemClock_;
     std::unique_ptr<BatteryWidgetModel> battery_;
     std::unique_ptr<SystemStatsWidgetModel> systemStats_;
     // The shelf over the workspace's tray folder.
