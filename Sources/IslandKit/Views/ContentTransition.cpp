@@ -91,6 +91,31 @@ void shadeDown(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int w
     }
 }
 
+// For lines of which `changes[i]` tells whether line i differs from line i - 1: which kept line
+// each one reads. A run of equal lines longer than 2 × reach + 1 keeps its first reach + 1 and last
+// reach lines; the lines between read the middle kept one, which is what their blur would be.
+std::vector<int> lineMap(const std::vector<char>& changes, int reach) {
+    const int count = int(changes.size());
+    std::vector<int> map(count);
+    int kept = 0;
+    for (int start = 0; start < count;) {
+        int end = start + 1;
+        while (end < count && !changes[end]) ++end;
+        const int length = end - start;
+        for (int i = 0; i < length; ++i) {
+            if (length <= 2 * reach + 1 || i <= reach)
+                map[start + i] = kept + i;
+            else if (i >= length - reach)
+                map[start + i] = kept + (2 * reach + 1) - (length - i);
+            else
+                map[start + i] = kept + reach;
+        }
+        kept += std::min(length, 2 * reach + 1);
+        start = end;
+    }
+    return map;
+}
+
 }  // namespace
 
 QImage gaussianBlurredShade(const QImage& image, double radius, int* margin) {
@@ -102,17 +127,44 @@ QImage gaussianBlurredShade(const QImage& image, double radius, int* margin) {
     const int reach = int(kernel.size() / 2);
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = source.width() + 2 * reach, height = source.height() + 2 * reach;
-    std::vector<uint8_t> plane(size_t(width) * height, 0), across(plane.size());
+    std::vector<uint8_t> plane(size_t(width) * height, 0);
     for (int y = 0; y < source.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         for (int x = 0; x < source.width(); ++x) plane[size_t(y + reach) * width + x + reach] = uint8_t(qAlpha(row[x]));
     }
-    shadeAcross(plane, across, width, height, kernel);
-    shadeDown(across, plane, width, height, kernel);
+    // A shadow's silhouette is mostly runs of equal columns (the flat top and bottom) and equal rows
+    // (the straight sides). Inside such a run, every output further than the reach from its ends
+    // sees only equal taps, so it equals the run's middle one: each long run is blurred as 2 × reach
+    // + 1 lines and its middle line stands for the rest. The sums keep their order, so the pixels
+    // are the ones the whole plane would give, to the last bit.
+    std::vector<char> columnChanges(width, 0), rowChanges(height, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = plane.data() + size_t(y) * width;
+        for (int x = 1; x < width; ++x) columnChanges[x] |= char(row[x] != row[x - 1]);
+        if (y > 0) rowChanges[y] = char(!std::equal(row, row + width, row - width));
+    }
+    const std::vector<int> columns = lineMap(columnChanges, reach);
+    const std::vector<int> rows = lineMap(rowChanges, reach);
+    const int narrow = columns.empty() ? 0 : columns.back() + 1, low = rows.empty() ? 0 : rows.back() + 1;
+    std::vector<uint8_t> small(size_t(narrow) * low), across(small.size());
+    {
+        // The kept lines, in order: the first output line that maps to each kept index.
+        std::vector<int> keptColumn(narrow, -1), keptRow(low, -1);
+        for (int x = 0; x < width; ++x)
+            if (keptColumn[columns[x]] < 0) keptColumn[columns[x]] = x;
+        for (int y = 0; y < height; ++y)
+            if (keptRow[rows[y]] < 0) keptRow[rows[y]] = y;
+        for (int y = 0; y < low; ++y)
+            for (int x = 0; x < narrow; ++x)
+                small[size_t(y) * narrow + x] = plane[size_t(keptRow[y]) * width + keptColumn[x]];
+    }
+    shadeAcross(small, across, narrow, low, kernel);
+    shadeDown(across, small, narrow, low, kernel);
     QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < width; ++x) row[x] = qRgba(0, 0, 0, plane[size_t(y) * width + x]);
+        const uint8_t* from = small.data() + size_t(rows[y]) * narrow;
+        for (int x = 0; x < width; ++x) row[x] = qRgba(0, 0, 0, from[columns[x]]);
     }
     if (margin) *margin = reach;
     return result;

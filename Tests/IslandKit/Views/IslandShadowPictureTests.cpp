@@ -128,5 +128,34 @@ TEST(IslandShadowPictureTest, TheShadeBlurEqualsTheGeneralBlurOnBlackShapes) {
     }
 }
 
+// Long runs of equal columns and rows (flat edges, straight sides) are blurred once and reused:
+// runs just shorter than, as long as and longer than the blur's window, next to each other and to
+// the picture's edges, must still give the general blur's pixels.
+TEST(IslandShadowPictureTest, RunsOfEqualLinesAroundTheBlursWindowKeepThePixels) {
+    for (double radius : {2.0, 5.0}) {
+        const int window = 2 * int(std::ceil(radius / 2 * 3)) + 1;
+        SCOPED_TRACE(radius);
+        QImage bands(QSize(4 * window + 9, 3 * window + 7), QImage::Format_ARGB32_Premultiplied);
+        bands.fill(Qt::transparent);
+        // Column runs of window - 1, window, window + 1 and 2 × window; a row pattern of runs the
+        // same lengths, with partly covered lines between the runs.
+        const std::vector<int> lengths = {window - 1, window, window + 1, 2 * window};
+        int x = 1;
+        for (size_t i = 0; i < lengths.size() && x < bands.width(); ++i) {
+            for (int c = x; c < std::min(bands.width(), x + lengths[i]); ++c)
+                for (int y = 0; y < bands.height(); ++y) {
+                    const int band = (y / (window + 1)) % 3;
+                    const int alpha = band == 0 ? 255 : band == 1 ? int(40 + 50 * i) : 0;
+                    bands.setPixel(c, y, qRgba(0, 0, 0, alpha));
+                }
+            x += lengths[i] + 1;  // one clear line between runs
+        }
+        int shadeMargin = -1, generalMargin = -2;
+        EXPECT_TRUE(samePixels(gaussianBlurredShade(bands, radius, &shadeMargin),
+                               gaussianBlurred(bands, radius, &generalMargin)));
+        EXPECT_EQ(shadeMargin, generalMargin);
+    }
+}
+
 }  // namespace
 }  // namespace corvane
