@@ -70,15 +70,24 @@ protected:
         view->setGeometry(0, 0, 520, view->heightForWidth(520));
         window->resize(view->size());
         window->move(300, 100);
-        window->show();
-        // Managed and drawn: in the window manager's list and exposed, within a deadline long enough
-        // for a busy machine.
-        ASSERT_TRUE(test::waitUntil([&] { return managedAndExposed(window.get()); }, std::chrono::seconds(30)))
+        ASSERT_TRUE(showManaged(window.get()))
             << "the window manager " << (display->windowManagerRuns() ? "runs" : "has ended") << "; windows:\n"
             << display->windowTree();
         QCoreApplication::processEvents();
     }
 
+    // Shown, managed and drawn: in the window manager's list and exposed, within a deadline long
+    // enough for a busy machine. A window the manager left alone (seen once in many runs on a
+    // loaded machine: never reparented) is shown again once.
+    static bool showManaged(QWidget* shown) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            shown->show();
+            if (test::waitUntil([&] { return managedAndExposed(shown); }, std::chrono::seconds(30))) return true;
+            shown->hide();
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
     static bool managedAndExposed(QWidget* shown) {
         return shown->isVisible() && shown->windowHandle() && shown->windowHandle()->isExposed() &&
                !display->windowsOf(::getpid()).empty();
@@ -107,9 +116,8 @@ protected:
         island->setAttribute(Qt::WA_StyledBackground);
         island->setStyleSheet(QStringLiteral("background: black"));
         island->move(320, 60);
-        island->show();
         follow();
-        ASSERT_TRUE(test::waitUntil([&] { return managedAndExposed(island.get()); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(showManaged(island.get())) << display->windowTree();
         QCoreApplication::processEvents();
     }
     // The window follows the panel's height as the island's host does.
