@@ -102,6 +102,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"mic", {0xe029}},                                                // mic
     {"mic.fill", {0xe029}},                                           // mic
     {"moon", {0xe51c}},                                               // dark_mode
+    {"minus", {0xe15b}},                                              // remove
     {"moon.zzz", {0xef44}},                                           // bedtime
     {"moon.zzz.fill", {0xef44}},                                      // bedtime
     {"music.note", {0xe405}},                                         // music_note

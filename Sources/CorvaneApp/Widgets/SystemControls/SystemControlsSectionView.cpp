@@ -327,11 +327,24 @@ std::vector<QAbstractButton*> KeepAwakeStrip::chips() const {
 }
 
 void KeepAwakeStrip::rebuild() {
-    delete content_;
+    // The old content may hold the button whose click asked for this: it goes once that returns.
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
     untilLine_ = nullptr;
     minuteTimer_.stop();
     content_ = new QWidget(this);
     layout()->addWidget(content_);
+    buildContent();
+    // Shown once its children exist, so they show with it.
+    content_->show();
+    layout()->invalidate();
+    updateGeometry();
+}
+
+void KeepAwakeStrip::buildContent() {
     if (!until_) {
         auto* flow = new ChipFlow(6, 6, content_);
         for (int64_t minutes : KeepAwakeTimer::lengths) {
@@ -514,6 +527,7 @@ void SystemControlsSectionView::sync() {
             },
             frozenNow_);
         column_->insertWidget(row, strip_);
+        strip_->show();
     } else if (!wantsStrip && strip_) {
         strip_->deleteLater();
         strip_->hide();
@@ -530,6 +544,7 @@ void SystemControlsSectionView::sync() {
             },
             frozenNow_);
         column_->insertWidget(row, countdown_);
+        countdown_->show();
     } else if (wantsCountdown) {
         countdown_->setDeadline(*model.awakeUntil());
     } else if (countdown_) {
@@ -580,7 +595,34 @@ void SystemControlsSectionView::sync() {
         noteRow->addWidget(text, 1);
         line_ = note;
     }
-    if (line_) column_->addWidget(line_);
+    if (line_) {
+        column_->addWidget(line_);
+        line_->show();
+    }
+    fitRail();
+}
+
+// The rail's height follows the width it gets (one row or three columns).
+void SystemControlsSectionView::fitRail() {
+    const int width = std::max(0, this->width() - 2 * HomeCardBackground::inset);
+    const int height = rail_->heightForWidth(width);
+    if (rail_->height() != height || rail_->minimumHeight() != height) rail_->setFixedHeight(height);
+}
+
+void SystemControlsSectionView::resizeEvent(QResizeEvent* event) {
+    fitRail();
+    QWidget::resizeEvent(event);
+}
+
+int SystemControlsSectionView::heightForWidth(int width) const {
+    const int inner = std::max(0, width - 2 * HomeCardBackground::inset);
+    int height = rail_->heightForWidth(inner);
+    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(countdown_), line_}) {
+        if (!row) continue;
+        height += column_->spacing();
+        height += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
+    }
+    return height + 2 * HomeCardBackground::inset;
 }
 
 void SystemControlsSectionView::showEvent(QShowEvent* event) {

@@ -92,6 +92,7 @@ protected:
 
 private:
     void rebuild();
+    void buildContent();
     Date now() const;
 
     KeepAwakeTimer::TimeOfDay suggested_;
@@ -139,13 +140,18 @@ public:
     KeepAwakeCountdownLine* countdown() const { return countdown_; }
     QWidget* line() const { return line_; }
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     Date now() const;
     void toggleStrip(SystemControl control);
+    void fitRail();
 
     QPointer<SystemControlsModel> model_;
     std::optional<Date> frozenNow_;
