@@ -101,8 +101,8 @@ constexpr SymbolEntry kSymbols[] = {
     {"menubar.rectangle", {0xe051}},                                  // web
     {"mic", {0xe029}},                                                // mic
     {"mic.fill", {0xe029}},                                           // mic
-    {"moon", {0xe51c}},                                               // dark_mode
     {"minus", {0xe15b}},                                              // remove
+    {"moon", {0xe51c}},                                               // dark_mode
     {"moon.zzz", {0xef44}},                                           // bedtime
     {"moon.zzz.fill", {0xef44}},                                      // bedtime
     {"music.note", {0xe405}},                                         // music_note
