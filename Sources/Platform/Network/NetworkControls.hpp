@@ -19,6 +19,7 @@ public:
     struct WiFi {
         std::string name;
         bool powered = false;
+        bool operator==(const WiFi&) const = default;
     };
 
     explicit NetworkControls(const QDBusConnection& bus, std::filesystem::path wirelessTable = "/proc/net/wireless",
