@@ -113,7 +113,7 @@ int ControlRail::heightForWidth(int width) const {
     const auto count = model_.shown().size();
     if (count == 0) return 0;
     const int rows = fitsOneRow(width) ? 1 : int((count + 2) / 3);
-    return int(std::ceil(rows * tileHeight() + (rows - 1) * rowGap));
+    return int(std::ceil(ringRoom + rows * tileHeight() + (rows - 1) * rowGap));
 }
 
 QSize ControlRail::sizeHint() const { return {320, heightForWidth(320)}; }
@@ -128,14 +128,14 @@ std::vector<std::pair<SystemControl, QRectF>> ControlRail::tileCircles() const {
         const double share = (width - rowGap * double(shown.size() - 1)) / double(shown.size());
         for (size_t i = 0; i < shown.size(); ++i) {
             const double centre = double(i) * (share + rowGap) + share / 2;
-            circles.push_back({shown[i], QRectF(centre - tileSide / 2, 0, tileSide, tileSide)});
+            circles.push_back({shown[i], QRectF(centre - tileSide / 2, ringRoom, tileSide, tileSide)});
         }
         return circles;
     }
     const double column = (width - 2 * 6) / 3;
     for (size_t i = 0; i < shown.size(); ++i) {
         const double centre = double(i % 3) * (column + 6) + column / 2;
-        const double top = double(i / 3) * (tileHeight() + rowGap);
+        const double top = ringRoom + double(i / 3) * (tileHeight() + rowGap);
         circles.push_back({shown[i], QRectF(centre - tileSide / 2, top, tileSide, tileSide)});
     }
     return circles;

@@ -25,6 +25,8 @@ class ControlRail final : public QWidget {
 public:
     static constexpr double tileSide = 40;
     static constexpr double rowGap = 12;
+    // Above the tiles, so the ring of an open strip (4 points outside the circle) is not cut.
+    static constexpr double ringRoom = 4;
 
     struct Actions {
         std::function<void(SystemControl)> press;
