@@ -89,10 +89,14 @@ SystemControlsModel::SystemControlsModel(DefaultsStore& defaults, PowerAssertion
 SystemControlsModel::~SystemControlsModel() {
     *alive_ = false;
     hotkeyRegistration_.unregister();
+    // Quitting stops a recording the way a second press does, so the file is finished.
     if (recorder_) {
         recorder_->disconnect(this);
-        recorder_->kill();
-        recorder_->waitForFinished(1000);
+        recorder_->write("q");
+        if (!recorder_->waitForFinished(int(kRecorderStopGrace * 1000))) {
+            recorder_->kill();
+            recorder_->waitForFinished(1000);
+        }
     }
 }
 
