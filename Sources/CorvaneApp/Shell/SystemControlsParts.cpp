@@ -146,9 +146,9 @@ void SystemControlsParts::watchClockChanges() {
     clockFd_ = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (clockFd_ < 0) return;
     auto arm = [fd = clockFd_] {
-        itimerspec spec{};
-        spec.it_value.tv_sec = INT_MAX;
-        ::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+        itimerspec expiry{};
+        expiry.it_value.tv_sec = INT_MAX;
+        ::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr);
     };
     arm();
     auto* notifier = new QSocketNotifier(clockFd_, QSocketNotifier::Read, this);
