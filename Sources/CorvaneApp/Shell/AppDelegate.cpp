@@ -43,6 +43,7 @@
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
+#include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
@@ -343,7 +344,6 @@ void AppDelegate::makeWidgets() {
     if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
     firstSteps_ = std::make_unique<FirstStepsModel>(defaults);
     keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
-    systemControls_ = std::make_unique<SystemControlsModel>(defaults);
     WidgetArrangement::runLaunchResets(defaults);
     // The now-playing model follows the music players on the session bus from launch on.
     mediaWindows_ = WindowSystem::makeDefault();
@@ -374,7 +374,13 @@ void AppDelegate::makeWidgets() {
         if (auto* section = qobject_cast<MediaSectionView*>(view)) section->sync();
     };
     models.firstSteps = firstSteps_.get();
-    models.controls = systemControls_.get();
+    // The rail and keep awake, on the power sources the battery reads too.
+    powerSources_ = PowerSources::system();
+    systemControls_ = std::make_unique<SystemControlsParts>(
+        SystemControlsParts::Hooks{&defaults, moments_.get(), hotkeys_.get(), clock_.get(), powerSources_.get()});
+    models.controls = &systemControls_->model();
+    models.controlsSection = systemControls_->section();
+    models.controlsUpdate = systemControls_->update();
     models.keyMapTips = keyMapTips_.get();
     models.keyMapKeys.reduceMotion = [motion = QPointer<ReduceMotion>(reduceMotion_.get())] {
         return motion && motion->reduceMotion();
@@ -396,7 +402,6 @@ void AppDelegate::makeWidgets() {
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
     // The battery reads the power sources from launch on; the stats card samples while it is on.
-    powerSources_ = PowerSources::system();
     battery_ = std::make_unique<BatteryWidgetModel>(*powerSources_, defaults, *clock_);
     battery_->start();
     models.batteryEnabled = [battery = battery_.get()] { return battery->isEnabled(); };
@@ -502,6 +507,7 @@ void AppDelegate::makeIsland() {
     };
     services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
     services.environment.battery = battery_.get();
+    services.environment.systemControls = &systemControls_->island();
     services.environment.systemStats = systemStats_.get();
     services.environment.clipboard = clipboardModel_.get();
     services.environment.audioOutput = sound_ ? &sound_->output() : nullptr;

@@ -53,6 +53,7 @@ class Sounds;
 class StatusItem;
 struct StatusMenuState;
 class SystemControlsModel;
+class SystemControlsParts;
 class TaskbarPresence;
 class UpdaterModel;
 class WidgetRegistry;
@@ -192,7 +193,7 @@ private:
     std::unique_ptr<ReduceMotion> reduceMotion_;
     std::unique_ptr<FirstStepsModel> firstSteps_;
     std::unique_ptr<KeyMapTips> keyMapTips_;
-    std::unique_ptr<SystemControlsModel> systemControls_;
+    std::unique_ptr<SystemControlsParts> systemControls_;
     // The event loop's clock, shared by the widget models that wait (media, clipboard, battery, stats).
     std::unique_ptr<IslandClock> clock_;
     // The now-playing model over the players on the session bus.

@@ -101,6 +101,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"menubar.rectangle", {0xe051}},                                  // web
     {"mic", {0xe029}},                                                // mic
     {"mic.fill", {0xe029}},                                           // mic
+    {"minus", {0xe15b}},                                              // remove
     {"moon", {0xe51c}},                                               // dark_mode
     {"moon.zzz", {0xef44}},                                           // bedtime
     {"moon.zzz.fill", {0xef44}},                                      // bedtime

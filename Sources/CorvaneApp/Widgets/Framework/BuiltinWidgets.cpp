@@ -108,17 +108,22 @@ private:
     DefaultsStore& defaults_;
 };
 
-// The rail of system buttons. Its section arrives with the system controls; until then it has
-// none, and the key map stands in its column.
+// The rail of system buttons: its card while the switch is on and a button is on the rail.
+// Without a card the key map stands in its column.
 class SystemControlsWidget final : public IslandWidget, public ButtonRowCarrier {
 public:
-    SystemControlsWidget(SystemControlsModel* controls, DefaultsStore& defaults)
-        : controls_(controls), defaults_(defaults) {}
+    SystemControlsWidget(SystemControlsModel* controls, SectionView section, SectionUpdate update,
+                         DefaultsStore& defaults)
+        : controls_(controls), section_(std::move(section)), update_(std::move(update)), defaults_(defaults) {}
     std::string id() const override { return "systemControls"; }
     std::string displayName() const override { return l10n::tr("System controls"); }
     bool isToggleable() const override { return true; }
     bool isEnabled() const override { return WidgetToggle::stored(defaults_, "widget.systemControls.enabled", true); }
-    SectionView panelSection() const override { return {}; }
+    SectionView panelSection() const override {
+        if (!isEnabled() || !controls_ || controls_->shown().empty()) return {};
+        return section_;
+    }
+    SectionUpdate sectionUpdate() const override { return update_; }
     IslandTab tab() const override { return IslandTab::home; }
     WidgetColumn column() const override { return WidgetColumn::leading; }
     bool hasButtonRow() const override { return true; }
@@ -126,6 +131,8 @@ public:
 
 private:
     SystemControlsModel* controls_;
+    SectionView section_;
+    SectionUpdate update_;
     DefaultsStore& defaults_;
 };
 
@@ -175,7 +182,8 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
                                  toggle("meetings.enabled", true)}));
     widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
     widgets.push_back(std::make_shared<MediaWidget>(models.media, defaults));
-    widgets.push_back(std::make_shared<SystemControlsWidget>(models.controls, defaults));
+    widgets.push_back(std::make_shared<SystemControlsWidget>(models.controls, models.controlsSection,
+                                                             models.controlsUpdate, defaults));
     widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
     widgets.push_back(described({"sound", "Sound (output & per-app volume)", IslandTab::home, WidgetColumn::trailing,
                                  WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));

@@ -54,6 +54,9 @@ struct BuiltinWidgetModels {
     FirstStepsModel* firstSteps = nullptr;
     FirstStepsWidget::Offers firstStepsOffers = FirstStepsWidget::basicOffers();
     SystemControlsModel* controls = nullptr;
+    // The card of the rail over `controls`; without it the rail's column shows the key map.
+    SectionView controlsSection;
+    SectionUpdate controlsUpdate;
     KeyMapTips* keyMapTips = nullptr;
     KeyMapSectionView::Keys keyMapKeys;
     // The calendar widget over its model; without it the calendar keeps only its row and switch.

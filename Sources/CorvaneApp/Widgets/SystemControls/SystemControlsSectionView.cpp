@@ -1,0 +1,640 @@
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/Settings/ChipFlow.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+double titleWidth(const std::string& text) {
+    return QFontMetricsF(Theme::scaledFont(10.5, QFont::Medium)).horizontalAdvance(qs(text));
+}
+
+// A small round symbol button (back, earlier, later); the step buttons repeat while held.
+class SymbolButton final : public QAbstractButton {
+public:
+    SymbolButton(std::string symbol, QSizeF frame, bool filled, QColor colour, const std::string& tip, QWidget* parent)
+        : QAbstractButton(parent), symbol_(std::move(symbol)), frame_(frame), filled_(filled), colour_(colour) {
+        setToolTip(qs(tip));
+        setAccessibleName(qs(tip));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(frame.toSize());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(QPointF(0, 0), frame_);
+        if (filled_) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(Theme::textPrimary(this), 0.08));
+            painter.drawEllipse(box);
+        }
+        drawSymbol(painter, symbol_, QRectF(box.center() - QPointF(5, 5), QSizeF(10, 10)), colour_);
+    }
+
+private:
+    std::string symbol_;
+    QSizeF frame_;
+    bool filled_;
+    QColor colour_;
+};
+
+}  // namespace
+
+std::string controlSymbol(SystemControl control) {
+    switch (control) {
+        case SystemControl::wifi:
+            return "wifi";
+        case SystemControl::awake:
+            return "cup.and.saucer.fill";
+        case SystemControl::dark:
+            return "circle.lefthalf.filled";
+        case SystemControl::capture:
+            return "camera.viewfinder";
+        case SystemControl::record:
+            return "record.circle";
+        case SystemControl::sleepDisplay:
+            break;
+    }
+    return "moon.zzz.fill";
+}
+
+// ControlRail ------------------------------------------------------------------------------------
+
+ControlRail::ControlRail(SystemControlsModel& model, Actions actions, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMouseTracking(true);
+    setAccessibleName(qs(l10n::tr("System controls")));
+}
+
+double ControlRail::naturalWidth(SystemControl control) const {
+    return std::max(tileSide, std::ceil(titleWidth(title(control))));
+}
+
+double ControlRail::tileHeight() const {
+    return tileSide + 5 + std::ceil(QFontMetricsF(Theme::scaledFont(10.5, QFont::Medium)).height());
+}
+
+bool ControlRail::fitsOneRow(double width) const {
+    const auto shown = model_.shown();
+    double sum = 0;
+    for (auto control : shown) sum += naturalWidth(control);
+    if (!shown.empty()) sum += rowGap * double(shown.size() - 1);
+    return sum <= width;
+}
+
+int ControlRail::heightForWidth(int width) const {
+    const auto count = model_.shown().size();
+    if (count == 0) return 0;
+    const int rows = fitsOneRow(width) ? 1 : int((count + 2) / 3);
+    return int(std::ceil(ringRoom + rows * tileHeight() + (rows - 1) * rowGap));
+}
+
+QSize ControlRail::sizeHint() const { return {320, heightForWidth(320)}; }
+
+std::vector<std::pair<SystemControl, QRectF>> ControlRail::tileCircles() const {
+    std::vector<std::pair<SystemControl, QRectF>> circles;
+    const auto shown = model_.shown();
+    if (shown.empty()) return circles;
+    const double width = this->width();
+    if (fitsOneRow(width)) {
+        // Each tile takes an equal share of the row's width, centred in it.
+        const double share = (width - rowGap * double(shown.size() - 1)) / double(shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const double centre = double(i) * (share + rowGap) + share / 2;
+            circles.push_back({shown[i], QRectF(centre - tileSide / 2, ringRoom, tileSide, tileSide)});
+        }
+        return circles;
+    }
+    const double column = (width - 2 * 6) / 3;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const double centre = double(i % 3) * (column + 6) + column / 2;
+        const double top = ringRoom + double(i / 3) * (tileHeight() + rowGap);
+        circles.push_back({shown[i], QRectF(centre - tileSide / 2, top, tileSide, tileSide)});
+    }
+    return circles;
+}
+
+QRectF ControlRail::badgeRect(const QRectF& circle) const {
+    // Top centre of the tile, moved 27 right and 27 down: the circle's lower right.
+    return QRectF(circle.center().x() - 11 + 27, circle.top() + 27, 22, 22);
+}
+
+void ControlRail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont titleFont = Theme::scaledFont(10.5, QFont::Medium);
+    for (const auto& [control, circle] : tileCircles()) {
+        const bool lit = model_.isOn(control);
+        const bool open = model_.openStrip() == control;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(lit ? Theme::running() : withAlpha(Theme::textPrimary(this), 0.08));
+        painter.drawEllipse(circle);
+        if (open) {
+            // A 2-point ring whose outer edge lies 4 points outside the circle.
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(withAlpha(Theme::running(), 0.6), 2));
+            painter.drawEllipse(circle.adjusted(-3, -3, 3, 3));
+            painter.setPen(Qt::NoPen);
+        }
+        drawSymbol(painter, controlSymbol(control), QRectF(circle.center() - QPointF(7.5, 7.5), QSizeF(15, 15)),
+                   lit ? QColor(Qt::white) : Theme::textSecondary(this));
+        painter.setFont(titleFont);
+        painter.setPen(lit ? Theme::textPrimary(this) : Theme::textTertiary(this));
+        const double w = titleWidth(title(control)) + 2;
+        painter.drawText(QRectF(circle.center().x() - w / 2, circle.bottom() + 5, w, tileHeight() - tileSide - 5),
+                         Qt::AlignHCenter | Qt::AlignTop, qs(title(control)));
+        if (control == SystemControl::awake) {
+            const QRectF badge = badgeRect(circle).adjusted(3, 3, -3, -3);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::pill());
+            painter.drawEllipse(badge.adjusted(-1, -1, 1, 1));
+            painter.setBrush(withAlpha(Theme::textPrimary(this), 0.16));
+            painter.drawEllipse(badge);
+            painter.save();
+            painter.translate(badge.center());
+            if (open) painter.rotate(180);
+            drawSymbol(painter, "chevron.down", QRectF(-4, -4, 8, 8),
+                       open ? Theme::running() : Theme::textSecondary(this));
+            painter.restore();
+        }
+    }
+}
+
+void ControlRail::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    const bool secondary = event->button() == Qt::RightButton ||
+                           (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+    for (const auto& [control, circle] : tileCircles()) {
+        const QRectF tile(circle.center().x() - naturalWidth(control) / 2, circle.top(), naturalWidth(control),
+                          tileHeight());
+        if (control == SystemControl::awake) {
+            const QRectF badge = badgeRect(circle);
+            QPainterPath round;
+            round.addEllipse(badge);
+            if (event->button() == Qt::LeftButton && round.contains(at)) {
+                if (actions_.openMenu) actions_.openMenu(control);
+                return;
+            }
+            if (secondary && tile.contains(at)) {
+                if (actions_.openMenu) actions_.openMenu(control);
+                return;
+            }
+        }
+        if (event->button() == Qt::LeftButton && !secondary && tile.contains(at)) {
+            if (actions_.press) actions_.press(control);
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+bool ControlRail::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (const auto& [control, circle] : tileCircles()) {
+            if (control == SystemControl::awake && badgeRect(circle).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), qs(l10n::tr("How long to keep this computer awake")), this);
+                return true;
+            }
+            if (circle.adjusted(-4, -4, 4, 24).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), qs(accessibilityLabel(control)), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        const QPointF at = static_cast<QMouseEvent*>(event)->position();
+        bool over = false;
+        for (const auto& [control, circle] : tileCircles()) over = over || circle.adjusted(-6, -4, 6, 24).contains(at);
+        setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    return QWidget::event(event);
+}
+
+// KeepAwakeChip ----------------------------------------------------------------------------------
+
+KeepAwakeChip::KeepAwakeChip(const std::string& title, const std::string& spoken, bool isPrimary, QWidget* parent)
+    : QAbstractButton(parent), isPrimary_(isPrimary) {
+    setText(qs(title));
+    setAccessibleName(qs(spoken));
+    setToolTip(qs(spoken));
+    setCursor(Qt::PointingHandCursor);
+    setFont(Theme::scaledFont(11, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize KeepAwakeChip::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()) + 18)), int(std::ceil(metrics.height() + 6)));
+}
+
+void KeepAwakeChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = isPrimary_ ? Theme::running() : Theme::textPrimary(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(colour, hovering_ ? 0.20 : 0.12));
+    const QRectF box = QRectF(rect());
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setPen(colour);
+    painter.setFont(font());
+    painter.drawText(box, Qt::AlignCenter, text());
+}
+
+void KeepAwakeChip::enterEvent(QEnterEvent* event) {
+    hovering_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void KeepAwakeChip::leaveEvent(QEvent* event) {
+    hovering_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+// KeepAwakeStrip ---------------------------------------------------------------------------------
+
+KeepAwakeStrip::KeepAwakeStrip(KeepAwakeTimer::TimeOfDay suggested, std::function<void(KeepAwakeTimer::Choice)> pick,
+                               std::optional<Date> frozenNow, QWidget* parent)
+    : QWidget(parent), suggested_(suggested), pick_(std::move(pick)), frozenNow_(frozenNow) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    minuteTimer_.setSingleShot(true);
+    connect(&minuteTimer_, &QTimer::timeout, this, [this] {
+        if (untilLine_ && until_) untilLine_->setText(untilLineText());
+        if (!frozenNow_) {
+            const double second = std::fmod(Date::now().secondsSince1970, 60.0);
+            minuteTimer_.start(int(std::ceil((60 - second) * 1000)));
+        }
+    });
+    rebuild();
+}
+
+Date KeepAwakeStrip::now() const { return frozenNow_ ? *frozenNow_ : Date::now(); }
+
+void KeepAwakeStrip::setUntil(std::optional<KeepAwakeTimer::TimeOfDay> until) {
+    if (until_ == until) return;
+    const bool sameForm = until_.has_value() == until.has_value();
+    until_ = until;
+    if (sameForm && untilLine_) {
+        untilLine_->setText(untilLineText());
+        return;
+    }
+    rebuild();
+}
+
+QString KeepAwakeStrip::untilLineText() const {
+    if (!until_) return {};
+    return qs(KeepAwakeTimer::untilLine(*until_, now()));
+}
+
+std::vector<QAbstractButton*> KeepAwakeStrip::chips() const {
+    std::vector<QAbstractButton*> found;
+    if (!content_) return found;
+    for (auto* button : content_->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) found.push_back(button);
+    return found;
+}
+
+void KeepAwakeStrip::rebuild() {
+    // The old content may hold the button whose click asked for this: it goes once that returns.
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->hide();
+        content_->deleteLater();
+    }
+    untilLine_ = nullptr;
+    minuteTimer_.stop();
+    content_ = new QWidget(this);
+    layout()->addWidget(content_);
+    buildContent();
+    // Shown once its children exist, so they show with it.
+    content_->show();
+    layout()->invalidate();
+    updateGeometry();
+}
+
+void KeepAwakeStrip::buildContent() {
+    if (!until_) {
+        auto* flow = new ChipFlow(6, 6, content_);
+        for (int64_t minutes : KeepAwakeTimer::lengths) {
+            auto* chip = new KeepAwakeChip(KeepAwakeTimer::title(minutes), KeepAwakeTimer::spokenTitle(minutes), false,
+                                           content_);
+            connect(chip, &QAbstractButton::clicked, this, [this, minutes] {
+                if (pick_) pick_(KeepAwakeTimer::Choice::lasting(minutes));
+            });
+            flow->addWidget(chip);
+        }
+        auto* until =
+            new KeepAwakeChip(KeepAwakeTimer::untilTitle(), KeepAwakeTimer::spokenUntilTitle(), false, content_);
+        connect(until, &QAbstractButton::clicked, this, [this] { setUntil(suggested_); });
+        flow->addWidget(until);
+        auto* off = new KeepAwakeChip(KeepAwakeTimer::untilTurnedOffTitle(),
+                                      KeepAwakeTimer::spokenUntilTurnedOffTitle(), false, content_);
+        connect(off, &QAbstractButton::clicked, this, [this] {
+            if (pick_) pick_(KeepAwakeTimer::Choice::untilTurnedOff());
+        });
+        flow->addWidget(off);
+        return;
+    }
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* back = new SymbolButton("chevron.left", {16, 18}, false, Theme::textTertiary(this),
+                                  l10n::tr("Back to the lengths"), content_);
+    connect(back, &QAbstractButton::clicked, this, [this] { setUntil(std::nullopt); });
+    auto* earlier =
+        new SymbolButton("minus", {18, 18}, true, Theme::textSecondary(this), l10n::tr("15 minutes earlier"), content_);
+    auto* later =
+        new SymbolButton("plus", {18, 18}, true, Theme::textSecondary(this), l10n::tr("15 minutes later"), content_);
+    for (auto* step : {earlier, later}) {
+        step->setAutoRepeat(true);
+        step->setAutoRepeatDelay(400);
+        step->setAutoRepeatInterval(120);
+    }
+    connect(earlier, &QAbstractButton::clicked, this, [this] {
+        if (until_) setUntil(until_->stepped(-1));
+    });
+    connect(later, &QAbstractButton::clicked, this, [this] {
+        if (until_) setUntil(until_->stepped(1));
+    });
+    untilLine_ = new QLabel(untilLineText(), content_);
+    QFont lineFont = Theme::scaledFont(11, QFont::Medium);
+    untilLine_->setFont(lineFont);
+    QPalette palette = untilLine_->palette();
+    palette.setColor(QPalette::WindowText, Theme::textPrimary(this));
+    untilLine_->setPalette(palette);
+    auto* start = new KeepAwakeChip(l10n::tr("Start"), l10n::tr("Start keeping this computer awake"), true, content_);
+    connect(start, &QAbstractButton::clicked, this, [this] {
+        if (pick_ && until_) pick_(KeepAwakeTimer::Choice::until(*until_));
+    });
+    row->addWidget(back);
+    row->addWidget(earlier);
+    row->addWidget(untilLine_);
+    row->addWidget(later);
+    row->addStretch(1);
+    row->addWidget(start);
+    if (!frozenNow_) {
+        const double second = std::fmod(Date::now().secondsSince1970, 60.0);
+        minuteTimer_.start(int(std::ceil((60 - second) * 1000)));
+    }
+}
+
+void KeepAwakeStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 13));
+    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+}
+
+// KeepAwakeCountdownLine -------------------------------------------------------------------------
+
+KeepAwakeCountdownLine::KeepAwakeCountdownLine(Date deadline, std::function<void()> add, std::optional<Date> frozenNow,
+                                               QWidget* parent)
+    : QWidget(parent), deadline_(deadline), frozenNow_(frozenNow) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* cup = new QLabel(this);
+    QPixmap picture(QSize(10, 10) * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(painter, "cup.and.saucer.fill", QRectF(0, 0, 10, 10), Theme::textSecondary(this));
+    }
+    cup->setPixmap(picture);
+    summary_ = new QLabel(this);
+    QFont font = Theme::scaledFont(11, QFont::Normal);
+    summary_->setFont(font);
+    QPalette palette = summary_->palette();
+    palette.setColor(QPalette::WindowText, Theme::textSecondary(this));
+    summary_->setPalette(palette);
+    auto* addButton =
+        new KeepAwakeChip(KeepAwakeTimer::addedTimeTitle(), KeepAwakeTimer::spokenAddedTime(), true, this);
+    connect(addButton, &QAbstractButton::clicked, this, [add = std::move(add)] {
+        if (add) add();
+    });
+    row->addWidget(cup);
+    row->addWidget(summary_);
+    row->addStretch(1);
+    row->addWidget(addButton);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &KeepAwakeCountdownLine::redraw);
+    redraw();
+}
+
+void KeepAwakeCountdownLine::setDeadline(Date deadline) {
+    if (deadline == deadline_) return;
+    deadline_ = deadline;
+    redraw();
+}
+
+QString KeepAwakeCountdownLine::text() const { return summary_->text(); }
+
+// Drawn now, then again only at the next instant the wording changes.
+void KeepAwakeCountdownLine::redraw() {
+    const Date now = frozenNow_ ? *frozenNow_ : Date::now();
+    summary_->setText(qs(KeepAwakeTimer::countdownLine(deadline_, now)));
+    summary_->setAccessibleName(qs(KeepAwakeTimer::spokenCountdown(deadline_, now)));
+    const auto end = KeepAwakeTimer::timeOfDay(deadline_);
+    summary_->setToolTip(qs(KeepAwakeTimer::untilLine(end, now)));
+    nextRedraw_ = KeepAwakeTimer::nextWordingChange(deadline_, now);
+    timer_.stop();
+    if (nextRedraw_ && !frozenNow_)
+        timer_.start(int(std::ceil(std::max(0.0, nextRedraw_->secondsSince(Date::now())) * 1000)));
+}
+
+// SystemControlsSectionView ----------------------------------------------------------------------
+
+SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model, std::optional<Date> frozenNow,
+                                                     QWidget* parent)
+    : QWidget(parent), model_(&model), frozenNow_(frozenNow) {
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(10);
+    ControlRail::Actions actions;
+    actions.press = [this](SystemControl control) {
+        if (model_) model_->activate(control);
+    };
+    actions.openMenu = [this](SystemControl control) { toggleStrip(control); };
+    rail_ = new ControlRail(model, std::move(actions), content);
+    column_->addWidget(rail_);
+    auto* background = new HomeCardBackground(content, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(background);
+    connect(&model, &SystemControlsModel::changed, this, &SystemControlsSectionView::sync);
+    sync();
+}
+
+Date SystemControlsSectionView::now() const { return frozenNow_ ? *frozenNow_ : Date::now(); }
+
+void SystemControlsSectionView::toggleStrip(SystemControl control) {
+    if (!model_) return;
+    model_->setOpenStrip(model_->openStrip() == control ? std::nullopt : std::optional(control));
+}
+
+void SystemControlsSectionView::sync() {
+    if (!model_) return;
+    SystemControlsModel& model = *model_;
+    rail_->updateGeometry();
+    rail_->update();
+    int row = 1;
+    // The strip.
+    const bool wantsStrip = model.openStrip() == SystemControl::awake;
+    if (wantsStrip && !strip_) {
+        const auto suggested = model.lastUntil().value_or(KeepAwakeTimer::suggestedUntil(now()));
+        strip_ = new KeepAwakeStrip(
+            suggested,
+            [this](KeepAwakeTimer::Choice choice) {
+                if (!model_) return;
+                model_->keepAwake(choice, now());
+                if (model_ && model_->openStrip()) model_->setOpenStrip(std::nullopt);
+            },
+            frozenNow_);
+        column_->insertWidget(row, strip_);
+        strip_->show();
+    } else if (!wantsStrip && strip_) {
+        strip_->deleteLater();
+        strip_->hide();
+        strip_ = nullptr;
+    }
+    if (strip_) ++row;
+    // The countdown.
+    const bool wantsCountdown = model.isAwake() && model.awakeUntil().has_value();
+    if (wantsCountdown && !countdown_) {
+        countdown_ = new KeepAwakeCountdownLine(
+            *model.awakeUntil(),
+            [this] {
+                if (model_) model_->addAwakeTime(now());
+            },
+            frozenNow_);
+        column_->insertWidget(row, countdown_);
+        countdown_->show();
+    } else if (wantsCountdown) {
+        countdown_->setDeadline(*model.awakeUntil());
+    } else if (countdown_) {
+        countdown_->deleteLater();
+        countdown_->hide();
+        countdown_ = nullptr;
+    }
+    if (countdown_) ++row;
+    // The line under the rail.
+    const auto& problem = model.failure();
+    const bool heldNote = !problem && model.isHeldForAgents() && !model.isAwake();
+    if (problem == shownProblem_ && heldNote == shownHeldNote_ && (line_ != nullptr) == (problem || heldNote)) return;
+    if (line_) {
+        line_->deleteLater();
+        line_->hide();
+        line_ = nullptr;
+    }
+    shownProblem_ = problem;
+    shownHeldNote_ = heldNote;
+    if (problem) {
+        ProblemCard::Fields fields;
+        fields.icon = problem->isNote ? "cup.and.saucer" : "exclamationmark.circle";
+        fields.tone = problem->isNote ? ProblemCard::Tone::note : ProblemCard::Tone::needs;
+        fields.sentence = problem->sentence;
+        line_ = new ProblemCard(fields);
+    } else if (heldNote) {
+        auto* note = new QWidget;
+        auto* noteRow = new QHBoxLayout(note);
+        noteRow->setContentsMargins(0, 0, 0, 0);
+        noteRow->setSpacing(6);
+        auto* cup = new QLabel(note);
+        QPixmap picture(QSize(10, 10) * 2);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            drawSymbol(painter, "cup.and.saucer.fill", QRectF(0, 0, 10, 10), Theme::textSecondary(this));
+        }
+        cup->setPixmap(picture);
+        auto* text = new QLabel(qs(SystemControlsModel::heldForAgentsNote()), note);
+        text->setWordWrap(true);
+        text->setFont(Theme::scaledFont(11, QFont::Normal));
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, Theme::textSecondary(this));
+        text->setPalette(palette);
+        noteRow->addWidget(cup, 0, Qt::AlignTop);
+        noteRow->addWidget(text, 1);
+        line_ = note;
+    }
+    if (line_) {
+        column_->addWidget(line_);
+        line_->show();
+    }
+    fitRail();
+}
+
+// The rail's height follows the width it gets (one row or three columns).
+void SystemControlsSectionView::fitRail() {
+    const int width = std::max(0, this->width() - 2 * HomeCardBackground::inset);
+    const int height = rail_->heightForWidth(width);
+    if (rail_->height() != height || rail_->minimumHeight() != height) rail_->setFixedHeight(height);
+}
+
+void SystemControlsSectionView::resizeEvent(QResizeEvent* event) {
+    fitRail();
+    QWidget::resizeEvent(event);
+}
+
+int SystemControlsSectionView::heightForWidth(int width) const {
+    const int inner = std::max(0, width - 2 * HomeCardBackground::inset);
+    int height = rail_->heightForWidth(inner);
+    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(countdown_), line_}) {
+        if (!row) continue;
+        height += column_->spacing();
+        height += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
+    }
+    return height + 2 * HomeCardBackground::inset;
+}
+
+void SystemControlsSectionView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!model_ || frozenNow_) return;
+    model_->refresh();
+    model_->railShown(now());
+}
+
+void SystemControlsSectionView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (model_ && model_->openStrip() && !frozenNow_) model_->setOpenStrip(std::nullopt);
+}
+
+}  // namespace corvane

@@ -1,0 +1,129 @@
+#include "Platform/Network/NetworkControls.hpp"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QNetworkInformation>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
+const QString kPath = QStringLiteral("/org/freedesktop/NetworkManager");
+const QString kManager = QStringLiteral("org.freedesktop.NetworkManager");
+const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr int kAnswerWithin = 2000;
+constexpr uint32_t kWiFiDeviceType = 2;
+
+std::optional<QVariant> busProperty(const QDBusConnection& bus, const QString& path, const QString& interface,
+                                    const QString& name) {
+    auto call = QDBusMessage::createMethodCall(kService, path, kProperties, QStringLiteral("Get"));
+    call << interface << name;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerWithin);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+}  // namespace
+
+NetworkControls::NetworkControls(const QDBusConnection& bus, std::filesystem::path wirelessTable, QObject* parent)
+    : QObject(parent), bus_(bus), wirelessTable_(std::move(wirelessTable)) {}
+
+bool NetworkControls::available() const {
+    return bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(kService).value();
+}
+
+std::optional<NetworkControls::WiFi> NetworkControls::firstWiFi() const {
+    if (!available()) return std::nullopt;
+    auto call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("GetDevices"));
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, kAnswerWithin);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    QList<QDBusObjectPath> devices;
+    reply.arguments().first().value<QDBusArgument>() >> devices;
+    for (const auto& device : devices) {
+        const auto type = busProperty(bus_, device.path(), QStringLiteral("org.freedesktop.NetworkManager.Device"),
+                                      QStringLiteral("DeviceType"));
+        if (!type || type->toUInt() != kWiFiDeviceType) continue;
+        WiFi wifi;
+        if (auto name = busProperty(bus_, device.path(), QStringLiteral("org.freedesktop.NetworkManager.Device"),
+                                    QStringLiteral("Interface")))
+            wifi.name = name->toString().toStdString();
+        const auto enabled = busProperty(bus_, kPath, kManager, QStringLiteral("WirelessEnabled"));
+        wifi.powered = enabled && enabled->toBool();
+        return wifi;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> NetworkControls::setWirelessEnabled(bool on) {
+    auto call = QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Set"));
+    call << kManager << QStringLiteral("WirelessEnabled") << QVariant::fromValue(QDBusVariant(on));
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, kAnswerWithin);
+    if (reply.type() == QDBusMessage::ReplyMessage) return std::nullopt;
+    return (reply.errorMessage() + QStringLiteral(" (") + reply.errorName() + QStringLiteral(")")).toStdString();
+}
+
+// Lines after the two headings: "wlan0: 0000   54.  -56.  -256 ...", the level third after the name.
+std::optional<int64_t> NetworkControls::signal(const std::string& interface) const {
+    std::ifstream table(wirelessTable_);
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string name, status, quality, level;
+        if (!(fields >> name >> status >> quality >> level)) continue;
+        if (name != interface + ":") continue;
+        try {
+            return static_cast<int64_t>(std::stod(level));
+        } catch (...) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+NetworkStatus NetworkControls::readPath() const {
+    NetworkStatus status;
+    auto* info = QNetworkInformation::instance();
+    if (!info) return status;
+    status.isSatisfied = info->reachability() == QNetworkInformation::Reachability::Online;
+    status.isExpensive = info->isMetered();
+    if (!status.isSatisfied) return status;
+    switch (info->transportMedium()) {
+        case QNetworkInformation::TransportMedium::Ethernet:
+            status.link = NetworkStatus::Link::wired;
+            break;
+        case QNetworkInformation::TransportMedium::WiFi:
+            status.link = NetworkStatus::Link::wifi;
+            break;
+        case QNetworkInformation::TransportMedium::Cellular:
+            status.link = NetworkStatus::Link::cellular;
+            break;
+        default:
+            status.link = NetworkStatus::Link::other;
+            break;
+    }
+    return status;
+}
+
+void NetworkControls::watchPath(std::function<void(NetworkStatus)> update) {
+    update_ = std::move(update);
+    if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
+    auto* info = QNetworkInformation::instance();
+    auto tell = [this] {
+        if (update_) update_(readPath());
+    };
+    if (info) {
+        connect(info, &QNetworkInformation::reachabilityChanged, this, tell);
+        connect(info, &QNetworkInformation::transportMediumChanged, this, tell);
+        connect(info, &QNetworkInformation::isMeteredChanged, this, tell);
+    }
+    QTimer::singleShot(0, this, tell);
+}
+
+}  // namespace corvane

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using Control = SystemControl;
+using Kind = PowerAssertions::Kind;
+using KeepAwakeTimer::Choice;
+using KeepAwakeTimer::TimeOfDay;
+
+const DayCalendar utc{"UTC", "en_US"};
+
+Date at(const char* iso) { return *Date::parseISO8601(iso); }
+
+// Holds as the controller makes them, each kept until released.
+struct FakeHolds {
+    struct Hold {
+        Kind kind;
+        std::string name;
+    };
+    std::map<uint32_t, Hold> live;
+    uint32_t next = 0;
+    int32_t refuseWith = 0;
+
+    PowerAssertions functions() {
+        PowerAssertions power;
+        power.create = [this](Kind kind, const std::string& name) -> std::pair<int32_t, uint32_t> {
+            if (refuseWith != 0) return {refuseWith, 0};
+            live.emplace(++next, Hold{kind, name});
+            return {0, next};
+        };
+        power.release = [this](uint32_t id) { return live.erase(id) == 1 ? 0 : 2; };
+        return power;
+    }
+    size_t named(const std::string& name) const {
+        size_t count = 0;
+        for (const auto& [id, hold] : live) count += hold.name == name;
+        return count;
+    }
+};
+
+class SystemControlsModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureApplication(); }
+
+    std::unique_ptr<SystemControlsModel> make() {
+        SystemControlsServices services;
+        services.now = [this] { return clock.now().addingSeconds(wallJump); };
+        services.after = [this](double seconds, std::function<void()> callback) -> SystemControlsServices::Wake {
+            return std::shared_ptr<IslandClock::Task>(clock.after(seconds, std::move(callback)));
+        };
+        services.log = [this](std::string_view control, const std::string& message) {
+            lines.push_back(std::string(control) + "  " + message);
+        };
+        services.moments = &moments;
+        services.calendar = utc;
+        services.battery = [this] { return battery; };
+        services.wifiAvailable = [this] { return networkManager; };
+        services.wifi = [this]() -> std::optional<SystemControlsServices::WiFiDevice> {
+            if (!hasWiFi) return std::nullopt;
+            return SystemControlsServices::WiFiDevice{"wlan0", radio};
+        };
+        services.setWiFi = [this](bool on) -> std::optional<std::string> {
+            radio = on;
+            return std::nullopt;
+        };
+        services.isDark = [this]() -> std::optional<bool> { return dark; };
+        services.setDark = [this](bool on) -> std::optional<std::string> {
+            if (!schema) return "no org.gnome.desktop.interface schema";
+            dark = on;
+            return std::nullopt;
+        };
+        services.watchClockChange = [this](std::function<void()> callback) { clockChanged = std::move(callback); };
+        services.watchWake = [this](std::function<void()> callback) { woke = std::move(callback); };
+        services.capturesFolder = [this] { return home.root() / "Pictures"; };
+        auto model = std::make_unique<SystemControlsModel>(defaults, holds.functions(), std::move(services));
+        model->onAwakeLetGo = [this] { ++letGo; };
+        model->watchClock();
+        return model;
+    }
+
+    bool logged(const std::string& text) const {
+        for (const auto& line : lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    test::TemporaryHome home;
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    test::HandClock clock{at("2026-06-10T10:00:00Z")};
+    Moments moments;
+    FakeHolds holds;
+    SystemControlsServices::Battery battery;
+    bool networkManager = true, hasWiFi = true, radio = true, dark = false, schema = true;
+    std::vector<std::string> lines;
+    int letGo = 0;
+    // How far the wall clock jumped away from the timers' clock (a sleep, a clock change).
+    double wallJump = 0;
+    std::function<void()> clockChanged, woke;
+};
+
+TEST_F(SystemControlsModelTest, TilePressHoldsUntilTurnedOffAndAnnounces) {
+    std::vector<std::string> heard;
+    moments.listen(Moment::keepAwakeOn, [&] { heard.push_back("on"); });
+    moments.listen(Moment::keepAwakeStopped, [&] { heard.push_back("stopped"); });
+    auto model = make();
+    model->activate(Control::awake);
+    ASSERT_EQ(holds.live.size(), 1u);
+    EXPECT_EQ(holds.live.begin()->second.kind, Kind::displaySleep);
+    EXPECT_EQ(holds.live.begin()->second.name, "Corvane — keep awake");
+    EXPECT_TRUE(model->isAwake());
+    EXPECT_TRUE(model->isOn(Control::awake));
+    EXPECT_EQ(model->awakeUntil(), std::nullopt);
+    EXPECT_FALSE(logged("ends in"));
+    EXPECT_TRUE(logged("awake  pressed · reads off"));
+    EXPECT_TRUE(logged("awake  Inhibit(sleep:idle, screen saver) → held, holding 1"));
+    clock.advance(1);
+    model->activate(Control::awake);
+    EXPECT_TRUE(holds.live.empty());
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_EQ(heard, (std::vector<std::string>{"on", "stopped"}));
+    EXPECT_EQ(letGo, 0);
+}
+
+TEST_F(SystemControlsModelTest, LettingTheScreenSleepHoldsOnlySystemSleep) {
+    auto model = make();
+    model->setLetsScreenSleep(true);
+    model->toggleAwake();
+    ASSERT_EQ(holds.live.size(), 1u);
+    EXPECT_EQ(holds.live.begin()->second.kind, Kind::systemSleep);
+    // Switching back while held makes the hold again with the other kind, keeping the end.
+    model->keepAwake(Choice::lasting(60), clock.now());
+    const auto end = model->awakeUntil();
+    model->setLetsScreenSleep(false);
+    ASSERT_EQ(holds.live.size(), 1u);
+    EXPECT_EQ(holds.live.begin()->second.kind, Kind::displaySleep);
+    EXPECT_EQ(model->awakeUntil(), end);
+    EXPECT_TRUE(defaults.value("keepAwake.letScreenSleep").has_value());
+}
+
+TEST_F(SystemControlsModelTest, RefusedReHoldLetsGo) {
+    auto model = make();
+    model->keepAwake(Choice::lasting(30), clock.now());
+    holds.refuseWith = 2;
+    model->setLetsScreenSleep(true);
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_EQ(model->awakeUntil(), std::nullopt);
+    EXPECT_EQ(letGo, 1);
+    EXPECT_TRUE(logged("→ refused, nothing held"));
+}
+
+TEST_F(SystemControlsModelTest, TimedKeepAwakeEndsWithANote) {
+    auto model = make();
+    const Date start = clock.now();
+    model->keepAwake(Choice::lasting(30), start);
+    EXPECT_EQ(model->awakeUntil(), start.addingSeconds(1800));
+    EXPECT_EQ(model->awakeSince(), start);
+    EXPECT_TRUE(logged("awake  ends in 1800s"));
+    // Adding time at 10:20 moves the end to 11:00 and keeps the start.
+    clock.advance(1200);
+    model->addAwakeTime(clock.now());
+    EXPECT_EQ(model->awakeUntil(), start.addingSeconds(3600));
+    EXPECT_EQ(model->awakeSince(), start);
+    clock.advance(2399);
+    EXPECT_TRUE(model->isAwake());
+    clock.advance(1);
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_TRUE(holds.live.empty());
+    ASSERT_TRUE(model->failure());
+    EXPECT_EQ(model->failure()->sentence, "Keep awake ended. Your computer can sleep again.");
+    EXPECT_TRUE(model->failure()->isNote);
+    EXPECT_EQ(letGo, 1);
+    EXPECT_TRUE(logged("time up (0s past the end) — letting go"));
+}
+
+TEST_F(SystemControlsModelTest, AddedTimeAfterAnUnhandledEndStartsFromNow) {
+    auto model = make();
+    model->keepAwake(Choice::lasting(30), clock.now());
+    const Date late = clock.now().addingSeconds(1900);
+    model->addAwakeTime(late);
+    EXPECT_EQ(model->awakeUntil(), late.addingSeconds(1800));
+}
+
+TEST_F(SystemControlsModelTest, UntilATimeIsRememberedAcrossRestarts) {
+    clock.advance(13 * 3600);  // 23:00
+    {
+        auto model = make();
+        model->keepAwake(Choice::until(TimeOfDay(8, 0)), clock.now());
+        EXPECT_EQ(model->awakeUntil(), at("2026-06-11T08:00:00Z"));
+        EXPECT_EQ(defaults.value("keepAwake.untilMinute"), nlohmann::json(480));
+    }
+    struct Case {
+        nlohmann::json stored;
+        std::optional<TimeOfDay> want;
+    } cases[] = {{480, TimeOfDay(8, 0)}, {-60, TimeOfDay(23, 0)}, {1500, TimeOfDay(1, 0)}, {"8:00", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.dump());
+        defaults.set("keepAwake.untilMinute", c.stored);
+        EXPECT_EQ(make()->lastUntil(), c.want);
+    }
+}
+
+TEST_F(SystemControlsModelTest, ClockChangesAndWakeEndAPassedPeriod) {
+    auto model = make();
+    model->keepAwake(Choice::lasting(30), clock.now());
+    // The clock set back to before the start.
+    clock.advance(-60);
+    ASSERT_TRUE(clockChanged);
+    clockChanged();
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_TRUE(logged("time up"));
+    // Sleeping through the end: the timers' clock stood still, the wake notice ends it at once.
+    wallJump = 0;
+    clock.advance(60);
+    model->keepAwake(Choice::lasting(30), clock.now());
+    ASSERT_TRUE(model->isAwake());
+    wallJump = 1900;
+    ASSERT_TRUE(woke);
+    woke();
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_TRUE(logged("time up (100s past the end) — letting go"));
+    // The clock set forward past the end ends it at the clock-change notice.
+    wallJump = 0;
+    model->keepAwake(Choice::lasting(30), clock.now());
+    wallJump = 3600;
+    clockChanged();
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_EQ(letGo, 3);
+}
+
+TEST_F(SystemControlsModelTest, BatteryCutoffRefusesAndStops) {
+    defaults.set("keepAwake.batteryCutoff", 20);
+    battery = {19, true};
+    auto model = make();
+    model->toggleAwake();
+    EXPECT_TRUE(holds.live.empty());
+    ASSERT_TRUE(model->failure());
+    EXPECT_EQ(model->failure()->sentence,
+              "The battery is below 20%, where keep awake stops. Plug in, or lower the cutoff in Settings.");
+    EXPECT_TRUE(logged("not held: battery 19% on battery, below the 20% cutoff"));
+    battery = {21, true};
+    model->toggleAwake();
+    EXPECT_TRUE(model->isAwake());
+    EXPECT_FALSE(model->failure());
+    EXPECT_TRUE(model->batteryWatchRuns());
+    battery = {19, true};
+    clock.advance(30);
+    EXPECT_FALSE(model->isAwake());
+    ASSERT_TRUE(model->failure());
+    EXPECT_EQ(model->failure()->sentence, "Keep awake stopped: the battery went below 20%.");
+    EXPECT_EQ(model->stoppedCutoff(), 20);
+    EXPECT_EQ(model->stoppedByCutoffAt(), clock.now());
+    EXPECT_EQ(letGo, 1);
+    battery = {80, false};
+    model->toggleAwake();
+    EXPECT_EQ(model->stoppedByCutoffAt(), std::nullopt);
+}
+
+TEST_F(SystemControlsModelTest, CutoffRaisedWhileHeldStopsAtOnceAndNoneRunsNoWatch) {
+    battery = {40, true};
+    auto model = make();
+    model->toggleAwake();
+    EXPECT_FALSE(model->batteryWatchRuns());
+    model->setKeepAwakeCutoff(50);
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_EQ(model->stoppedCutoff(), 50);
+    EXPECT_EQ(defaults.value("keepAwake.batteryCutoff"), nlohmann::json(50));
+}
+
+TEST_F(SystemControlsModelTest, StopNoticeAgesOnlyWhileTheRailIsShown) {
+    defaults.set("keepAwake.batteryCutoff", 30);
+    battery = {35, true};
+    auto model = make();
+    model->toggleAwake();
+    battery = {28, true};
+    clock.advance(30);
+    ASSERT_TRUE(model->failure());
+    const Date seen = clock.now().addingSeconds(1000);
+    model->railShown(seen);
+    model->railShown(seen.addingSeconds(299));
+    EXPECT_TRUE(model->failure());
+    model->railShown(seen.addingSeconds(300));
+    EXPECT_FALSE(model->failure());
+}
+
+TEST_F(SystemControlsModelTest, AgentHoldLingersAfterTheAgentsStop) {
+    auto model = make();
+    model->agentsWorking(true);
+    EXPECT_EQ(holds.named("Corvane — an agent is working"), 1u);
+    EXPECT_TRUE(model->isHeldForAgents());
+    EXPECT_FALSE(model->isAwake());
+    EXPECT_EQ(holds.live.begin()->second.kind, Kind::systemSleep);
+    clock.advance(10);
+    model->agentsWorking(false);
+    clock.advance(119);
+    EXPECT_TRUE(model->isHeldForAgents());
+    clock.advance(31);
+    EXPECT_FALSE(model->isHeldForAgents());
+    EXPECT_TRUE(holds.live.empty());
+    EXPECT_FALSE(model->agentWatchRuns());
+}
+
+TEST_F(SystemControlsModelTest, AgentHoldOnBatteryWaitsForMainsAndTheSettingReleasesIt) {
+    battery = {80, true};
+    auto model = make();
+    model->agentsWorking(true);
+    EXPECT_FALSE(model->isHeldForAgents());
+    battery = {80, false};
+    clock.advance(30);
+    EXPECT_TRUE(model->isHeldForAgents());
+    // Keep awake off leaves the agent hold alone.
+    model->toggleAwake();
+    model->toggleAwake();
+    EXPECT_TRUE(model->isHeldForAgents());
+    EXPECT_EQ(holds.named("Corvane — an agent is working"), 1u);
+    model->setAwakeWhileAgentsWork(false);
+    EXPECT_FALSE(model->isHeldForAgents());
+    EXPECT_TRUE(holds.live.empty());
+    EXPECT_FALSE(model->agentWatchRuns());
+}
+
+TEST_F(SystemControlsModelTest, WiFiSwitchesAndSaysWhyNot) {
+    auto model = make();
+    model->refresh();
+    EXPECT_TRUE(model->isWiFiOn());
+    model->activate(Control::wifi);
+    EXPECT_FALSE(radio);
+    EXPECT_FALSE(model->isWiFiOn());
+    EXPECT_TRUE(logged("wifi  setPower(false) on wlan0 → ok; radio reads off"));
+    hasWiFi = false;
+    model->activate(Control::wifi);
+    ASSERT_TRUE(model->failure());
+    EXPECT_EQ(model->failure()->sentence, "This computer has no Wi-Fi.");
+    EXPECT_TRUE(logged("no Wi-Fi interface — nothing attempted"));
+    networkManager = false;
+    model->activate(Control::wifi);
+    EXPECT_EQ(model->failure()->sentence, SystemControlsModel::wifiRefused());
+}
+
+TEST_F(SystemControlsModelTest, DarkFollowsTheDesktopSetting) {
+    auto model = make();
+    model->activate(Control::dark);
+    EXPECT_TRUE(dark);
+    EXPECT_TRUE(model->isDark());
+    model->activate(Control::dark);
+    EXPECT_FALSE(model->isDark());
+    schema = false;
+    model->activate(Control::dark);
+    EXPECT_FALSE(model->isDark());
+    ASSERT_TRUE(model->failure());
+    EXPECT_EQ(model->failure()->sentence, "The desktop didn't change the appearance.");
+}
+
+TEST_F(SystemControlsModelTest, HotkeyWithoutADesktopIsRefusedAndOffRegistersNothing) {
+    auto model = make();
+    model->applyHotkey();
+    EXPECT_EQ(model->hotkeyError(), std::nullopt);
+    model->setHotkeyEnabled(true);
+    EXPECT_TRUE(model->hotkeyError().has_value());
+    model->setHotkeyEnabled(false);
+    EXPECT_EQ(model->hotkeyError(), std::nullopt);
+    EXPECT_EQ(model->hotkey(), (GlobalHotkey::Binding{13, 0x1900}));
+}
+
+TEST_F(SystemControlsModelTest, ScreenshotToolGetsTheWholePathWhileTheLogHidesTheName) {
+    std::filesystem::create_directories(home.root() / "Pictures");
+    SystemControlsServices services;
+    services.log = [this](std::string_view control, const std::string& message) {
+        lines.push_back(std::string(control) + "  " + message);
+    };
+    services.capturesFolder = [this] { return home.root() / "Pictures"; };
+    std::vector<std::string> argv;
+    services.screenshotCommand = [&](const std::filesystem::path& file) {
+        argv = {"-c", "printf shot > \"$0\"", file.string()};
+        return std::pair<std::string, std::vector<std::string>>("/bin/sh", argv);
+    };
+    SystemControlsModel model(defaults, holds.functions(), std::move(services));
+    model.activate(Control::capture);
+    ASSERT_EQ(argv.size(), 3u);
+    const std::filesystem::path file = argv[2];
+    EXPECT_EQ(file.parent_path(), home.root() / "Pictures");
+    EXPECT_TRUE(file.filename().string().starts_with("Screenshot 20"));
+    ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited 0"); }));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(logged("capture  launched /bin/sh -c printf shot > \"$0\" ~/Pictures/*.png → pid "));
+    for (const auto& line : lines) EXPECT_EQ(line.find("Screenshot 20"), std::string::npos) << line;
+}
+
+TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) {
+    SystemControlsServices services;
+    services.log = [this](std::string_view control, const std::string& message) {
+        lines.push_back(std::string(control) + "  " + message);
+    };
+    services.capturesFolder = [this] { return home.root(); };
+    // A recorder that finishes its file when it reads "q", as ffmpeg does.
+    services.recordCommand = [](const std::filesystem::path& file) {
+        return std::pair<std::string, std::vector<std::string>>(
+            "/bin/sh",
+            {"-c", "trap '' INT; : > \"$0.ready\"; head -c 1 > /dev/null; printf done > \"$0\"", file.string()});
+    };
+    services.after = [this](double seconds, std::function<void()> callback) -> SystemControlsServices::Wake {
+        return std::shared_ptr<IslandClock::Task>(clock.after(seconds, std::move(callback)));
+    };
+    SystemControlsModel model(defaults, holds.functions(), std::move(services));
+    model.activate(Control::record);
+    EXPECT_TRUE(model.isOn(Control::record));
+    auto ready = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(home.root()))
+            if (entry.path().extension() == ".ready") return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(ready));
+    model.activate(Control::record);
+    ASSERT_TRUE(test::waitUntil([&] { return !model.isOn(Control::record); }));
+    EXPECT_TRUE(logged("record  stopping pid"));
+    EXPECT_TRUE(logged("record  sh exited 0"));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(home.root()))
+        if (entry.path().extension() == ".mov") files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream written(files.front());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "done");
+}
+
+TEST_F(SystemControlsModelTest, MissingToolsSaySo) {
+    SystemControlsServices services;
+    services.screenshotCommand = [](const std::filesystem::path& file) {
+        return std::pair<std::string, std::vector<std::string>>("/nonexistent/maim", {file.string()});
+    };
+    SystemControlsModel model(defaults, holds.functions(), std::move(services));
+    model.activate(Control::capture);
+    ASSERT_TRUE(model.failure());
+    EXPECT_EQ(model.failure()->sentence, SystemControlsModel::screenshotDidNotStart());
+    model.activate(Control::sleepDisplay);
+    EXPECT_EQ(model.failure()->sentence, "The display didn't go to sleep.");
+    EXPECT_FALSE(model.isOn(Control::capture));
+    EXPECT_FALSE(model.isOn(Control::sleepDisplay));
+}
+
+}  // namespace
+}  // namespace corvane

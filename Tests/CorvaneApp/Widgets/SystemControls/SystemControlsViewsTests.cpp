@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
+
+namespace corvane {
+namespace {
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
+
+using Control = SystemControl;
+
+class SystemControlsViewsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SystemControlsModel> make() {
+        SystemControlsServices services;
+        services.now = [this] { return now; };
+        services.battery = [this] { return battery; };
+        services.wifiAvailable = [] { return true; };
+        services.wifi = [this]() -> std::optional<SystemControlsServices::WiFiDevice> {
+            return SystemControlsServices::WiFiDevice{"wlan0", radio};
+        };
+        services.calendar = {"UTC", "en_US"};
+        return std::make_unique<SystemControlsModel>(defaults, PowerAssertions::none(), std::move(services));
+    }
+
+    static void click(QWidget* widget, QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, modifiers);
+        QCoreApplication::sendEvent(widget, &press);
+    }
+
+    test::TemporaryHome home;
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    Date now = *Date::parseISO8601("2026-06-10T14:00:00Z");
+    SystemControlsServices::Battery battery;
+    bool radio = true;
+};
+
+TEST_F(SystemControlsViewsTest, RailTakesOneRowWhenItFitsElseThreeColumns) {
+    auto model = make();
+    model->refresh();
+    auto* wide = new SystemControlsSectionView(*model, now);
+    test::PictureHost wideHost(wide, 420);
+    ASSERT_TRUE(wide->rail()->fitsOneRow(wide->rail()->width()));
+    auto circles = wide->rail()->tileCircles();
+    ASSERT_EQ(circles.size(), 6u);
+    for (const auto& [control, circle] : circles) EXPECT_EQ(circle.top(), circles.front().second.top());
+    const QImage widePicture = test::picture(wide, "system-controls-rail-one-row");
+    // Wi-Fi is lit, the others are not.
+    EXPECT_TRUE(test::near(
+        test::at(widePicture, circles[0].second.center().x() + 12 + 10, circles[0].second.center().y() + 10 + 10),
+        Theme::running(), 30));
+
+    auto* narrow = new SystemControlsSectionView(*model, now);
+    test::PictureHost narrowHost(narrow, 250);
+    EXPECT_FALSE(narrow->rail()->fitsOneRow(narrow->rail()->width()));
+    circles = narrow->rail()->tileCircles();
+    EXPECT_EQ(circles[0].second.top(), circles[2].second.top());
+    EXPECT_GT(circles[3].second.top(), circles[0].second.top());
+    test::picture(narrow, "system-controls-rail-three-columns");
+
+    model->setShown(Control::awake, false);
+    model->setShown(Control::dark, false);
+    model->setShown(Control::capture, false);
+    model->setShown(Control::record, false);
+    model->setShown(Control::sleepDisplay, false);
+    auto* single = new SystemControlsSectionView(*model, now);
+    test::PictureHost singleHost(single, 300);
+    ASSERT_EQ(single->rail()->tileCircles().size(), 1u);
+    EXPECT_NEAR(single->rail()->tileCircles()[0].second.center().x(), single->rail()->width() / 2.0, 1);
+}
+
+TEST_F(SystemControlsViewsTest, RightClickOpensTheStripWithSixChipsAndAPickCloses) {
+    auto model = make();
+    auto* view = new SystemControlsSectionView(*model, now);
+    test::PictureHost host(view, 420);
+    QRectF awake;
+    for (const auto& [control, circle] : view->rail()->tileCircles())
+        if (control == Control::awake) awake = circle;
+    click(view->rail(), awake.center(), Qt::RightButton);
+    ASSERT_EQ(model->openStrip(), Control::awake);
+    ASSERT_TRUE(view->strip());
+    test::PictureHost::layOut(view, 420);
+    std::vector<std::string> titles;
+    for (auto* chip : view->strip()->chips()) titles.push_back(chip->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"30 minutes", "1 hour", "2 hours", "4 hours", "Until…",
+                                                "Until I turn it off"}));
+    test::picture(view, "system-controls-strip-chips");
+    // A plain click between toggles keep awake and leaves the strip.
+    click(view->rail(), awake.center(), Qt::LeftButton);
+    EXPECT_TRUE(model->isAwake());
+    EXPECT_EQ(model->openStrip(), Control::awake);
+    model->toggleAwake();
+    // A Ctrl+click closes it like a right click.
+    click(view->rail(), awake.center(), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(model->openStrip(), std::nullopt);
+    EXPECT_FALSE(model->isAwake());
+    click(view->rail(), awake.center(), Qt::RightButton);
+    view->strip()->chips()[2]->click();
+    EXPECT_EQ(model->openStrip(), std::nullopt);
+    EXPECT_TRUE(model->isAwake());
+    EXPECT_EQ(model->awakeUntil(), now.addingSeconds(7200));
+    test::PictureHost::layOut(view, 420);
+    ASSERT_TRUE(view->countdown());
+    EXPECT_EQ(view->countdown()->text().toStdString(), "Awake · 2 h left");
+    EXPECT_EQ(view->countdown()->nextRedraw(), now.addingSeconds(7200 - 7170));
+    test::picture(view, "system-controls-countdown");
+}
+
+TEST_F(SystemControlsViewsTest, UntilPickerStepsAndStarts) {
+    std::optional<KeepAwakeTimer::Choice> picked;
+    auto* strip = new KeepAwakeStrip(
+        KeepAwakeTimer::TimeOfDay(10, 7), [&](KeepAwakeTimer::Choice choice) { picked = choice; }, now);
+    test::PictureHost host(strip, 400);
+    strip->chips()[4]->click();
+    ASSERT_EQ(strip->until(), KeepAwakeTimer::TimeOfDay(10, 7));
+    EXPECT_EQ(strip->untilLineText().toStdString(), "Until 10:07\u202fAM tomorrow");
+    auto buttons = strip->chips();
+    ASSERT_EQ(buttons.size(), 4u);  // back, earlier, later, Start
+    buttons[2]->click();
+    EXPECT_EQ(strip->until(), KeepAwakeTimer::TimeOfDay(10, 15));
+    buttons[1]->click();
+    buttons[1]->click();
+    EXPECT_EQ(strip->until(), KeepAwakeTimer::TimeOfDay(9, 45));
+    for (int i = 0; i < 21; ++i) strip->chips()[2]->click();
+    EXPECT_EQ(strip->until(), KeepAwakeTimer::TimeOfDay(15, 0));
+    EXPECT_EQ(strip->untilLineText().toStdString(), "Until 3:00\u202fPM");
+    test::PictureHost::layOut(strip, 400);
+    EXPECT_GE(strip->height(), 24) << strip->sizeHint().height() << " " << strip->hasHeightForWidth() << " "
+                                   << strip->chips().front()->parentWidget()->sizeHint().height() << " "
+                                   << strip->chips().front()->parentWidget()->isVisible();
+    test::picture(strip, "system-controls-until-picker");
+    strip->chips()[3]->click();
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(*picked, KeepAwakeTimer::Choice::until(KeepAwakeTimer::TimeOfDay(15, 0)));
+    // Back brings the chips, and "Until…" opens at the suggestion again.
+    strip->setUntil(std::nullopt);
+    EXPECT_EQ(strip->chips().size(), 6u);
+    strip->chips()[4]->click();
+    EXPECT_EQ(strip->until(), KeepAwakeTimer::TimeOfDay(10, 7));
+}
+
+TEST_F(SystemControlsViewsTest, LinesUnderTheRail) {
+    defaults.set("keepAwake.batteryCutoff", 30);
+    battery = {25, true};
+    auto model = make();
+    auto* view = new SystemControlsSectionView(*model, now);
+    test::PictureHost host(view, 420);
+    model->toggleAwake();
+    test::PictureHost::layOut(view, 420);
+    auto* card = qobject_cast<ProblemCard*>(view->line());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->fields().sentence,
+              "The battery is below 30%, where keep awake stops. Plug in, or lower the cutoff in Settings.");
+    EXPECT_EQ(card->fields().tone, ProblemCard::Tone::needs);
+    test::picture(view, "system-controls-line-refusal");
+
+    battery = {80, false};
+    model->toggleAwake();
+    EXPECT_EQ(view->line(), nullptr);
+    model->toggleAwake();
+    model->agentsWorking(true);
+    test::PictureHost::layOut(view, 420);
+    ASSERT_TRUE(view->line());
+    EXPECT_FALSE(qobject_cast<ProblemCard*>(view->line()));
+    test::picture(view, "system-controls-line-agents");
+    // Keep awake on hides the agents' note.
+    model->toggleAwake();
+    EXPECT_EQ(view->line(), nullptr);
+    test::picture(view, "system-controls-rail-lit-awake");
+
+    model->keepAwake(KeepAwakeTimer::Choice::lasting(30), now);
+    now = now.addingSeconds(1800);
+    EXPECT_TRUE(model->endAwakeIfDue(now));
+    test::PictureHost::layOut(view, 420);
+    card = qobject_cast<ProblemCard*>(view->line());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->fields().tone, ProblemCard::Tone::note);
+    EXPECT_EQ(card->fields().icon, "cup.and.saucer");
+    test::picture(view, "system-controls-line-ended");
+}
+
+}  // namespace
+}  // namespace corvane
