@@ -14,6 +14,8 @@ DropWorkers appDropWorkers() {
     DropWorkers workers;
     workers.readable = DropFileTypes::readable();
     workers.document.text = &DropDocumentWork::text;
+    workers.document.rtf = &DropDocumentWork::rtf;
+    workers.document.pdfData = &DropDocumentWork::pdfData;
     workers.media.mp4 = &DropMediaWork::mp4;
     workers.media.smaller = &DropMediaWork::smaller;
     workers.media.withoutSound = &DropMediaWork::withoutSound;
