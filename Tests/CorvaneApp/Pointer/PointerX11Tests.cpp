@@ -375,6 +375,46 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
 }
 
+// A clip dropped on the GIF chip becomes an animated GIF in the shelf folder: a frame every tenth of
+// a second, each shown that long, fitted into 480 × 480.
+TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    const auto clip = desk / "clip.mov";
+    const test::ChildRun made = test::ChildProcess::run(
+        "ffmpeg",
+        {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=4.2", "-f",
+         "lavfi", "-i", "sine=duration=4.2", "-c:v", "mpeg4", "-shortest", clip.string()},
+        {}, 120s);
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    startSource({"file", clip.string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: mp4 gif soundOnly | smaller noSound"); }, 3s))
+        << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The format row's middle chip, once the box has grown for its chips on a spring that reports
+    // no end.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 960, 200, 8);
+    std::this_thread::sleep_for(300ms);
+    gDisplay->screenshot(test::screensFolder() / "drop-box-clip.png");
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "clip.gif"); }, 120s));
+    const test::ChildRun frames =
+        test::ChildProcess::run("identify", {"-format", "%T %w %h\n", (tray / "clip.gif").string()}, {}, 60s);
+    std::istringstream in(frames.out);
+    int count = 0;
+    for (std::string line; std::getline(in, line); ++count) EXPECT_EQ(line, "10 480 270");
+    EXPECT_EQ(count, 42);
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+}
+
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();
