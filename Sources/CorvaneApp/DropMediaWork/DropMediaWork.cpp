@@ -24,7 +24,7 @@ extern "C" {
 #include <system_error>
 #include <vector>
 
-#include "CorvaneApp/DropMediaWork/MediaRules.hpp"
+#include "CorvaneApp/DropMediaWork/MediaCopyRules.hpp"
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 
 namespace corvane::DropMediaWork {
@@ -32,8 +32,8 @@ namespace corvane::DropMediaWork {
 namespace {
 
 using Failure = DropWork::Failure;
-using MediaRules::Preset;
-using MediaRules::Size;
+using MediaCopyRules::Preset;
+using MediaCopyRules::Size;
 
 [[noreturn]] void fail(Failure::Case failure) { throw Failure(failure); }
 
@@ -293,8 +293,8 @@ Lane videoLane(AVFormatContext* input, int index, const Preset& preset, Output& 
     lane.from = index;
     lane.decoder = decoderFor(from);
     const Size stored{lane.decoder->width, lane.decoder->height};
-    const Size box = preset.box.width > 0 ? MediaRules::orientedBox(preset.box, stored) : Size{1 << 16, 1 << 16};
-    const Size size = MediaRules::fitInside(stored, box, true);
+    const Size box = preset.box.width > 0 ? MediaCopyRules::orientedBox(preset.box, stored) : Size{1 << 16, 1 << 16};
+    const Size size = MediaCopyRules::fitInside(stored, box, true);
     lane.filters = filters(
         "buffer", videoSourceArguments(lane.decoder.get(), from->time_base), "buffersink",
         "scale=" + std::to_string(size.width) + ":" + std::to_string(size.height) + ":flags=bicubic,format=yuv420p");
@@ -565,7 +565,7 @@ private:
 }  // namespace
 
 void mp4(const Path& video, const Path& at) {
-    transcode(video, at, "mp4", {Plan::Pictures::encodeBest, true, MediaRules::highest()});
+    transcode(video, at, "mp4", {Plan::Pictures::encodeBest, true, MediaCopyRules::highest()});
 }
 
 void smaller(const Path& video, const Path& at) {
@@ -578,8 +578,8 @@ void smaller(const Path& video, const Path& at) {
         largerSide = std::max(std::abs(parameters->width), std::abs(parameters->height));
     }
     const auto before = fileSize(video);
-    const char* muxer = MediaRules::muxer(MediaRules::container(at));
-    for (const Preset& preset : MediaRules::smallerLadder(largerSide)) {
+    const char* muxer = MediaCopyRules::muxer(MediaCopyRules::container(at));
+    for (const Preset& preset : MediaCopyRules::smallerLadder(largerSide)) {
         removeQuietly(at);
         transcode(video, at, muxer, {Plan::Pictures::encodeBest, true, preset});
         const auto after = fileSize(at);
@@ -589,7 +589,7 @@ void smaller(const Path& video, const Path& at) {
 }
 
 void withoutSound(const Path& video, const Path& at) {
-    const char* muxer = MediaRules::muxer(MediaRules::container(at));
+    const char* muxer = MediaCopyRules::muxer(MediaCopyRules::container(at));
     {
         const Input input = open(video);
         if (!best(input.get(), AVMEDIA_TYPE_VIDEO)) fail(Failure::Case::unreadable);
@@ -601,7 +601,7 @@ void withoutSound(const Path& video, const Path& at) {
         // The streams as they are did not fit the container: they are encoded again instead.
     }
     removeQuietly(at);
-    transcode(video, at, muxer, {Plan::Pictures::encodeBest, false, MediaRules::highest()});
+    transcode(video, at, muxer, {Plan::Pictures::encodeBest, false, MediaCopyRules::highest()});
 }
 
 void m4a(const Path& file, const Path& at) {
@@ -609,7 +609,7 @@ void m4a(const Path& file, const Path& at) {
         const Input input = open(file);
         if (!best(input.get(), AVMEDIA_TYPE_AUDIO)) fail(Failure::Case::noSound);
     }
-    transcode(file, at, "ipod", {Plan::Pictures::none, true, MediaRules::highest()});
+    transcode(file, at, "ipod", {Plan::Pictures::none, true, MediaCopyRules::highest()});
 }
 
 void gif(const Path& video, const Path& at) {
@@ -617,7 +617,7 @@ void gif(const Path& video, const Path& at) {
     AVFormatContext* in = input.get();
     const auto index = best(in, AVMEDIA_TYPE_VIDEO);
     const AVStream* stream = index ? in->streams[*index] : nullptr;
-    const std::vector<double> times = MediaRules::gifFrameTimes(lengthOf(in, stream));
+    const std::vector<double> times = MediaCopyRules::gifFrameTimes(lengthOf(in, stream));
     if (times.empty() || !stream) fail(Failure::Case::unreadable);
     const AVCodec* gifCodec = avcodec_find_encoder(AV_CODEC_ID_GIF);
     if (!gifCodec) fail(Failure::Case::unwritable);
@@ -626,7 +626,7 @@ void gif(const Path& video, const Path& at) {
     const int turn = rotation(stream);
     const Size stored{decoder->width, decoder->height};
     const Size shown = turn % 180 ? Size{stored.height, stored.width} : stored;
-    const Size size = MediaRules::fitInside(shown, {480, 480});
+    const Size size = MediaCopyRules::fitInside(shown, {480, 480});
     // One palette per frame, made from that frame's own colours.
     const Filters graph =
         filters("buffer", videoSourceArguments(decoder.get(), AVRational{1, 10}), "buffersink",

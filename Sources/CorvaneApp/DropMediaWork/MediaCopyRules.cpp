@@ -1,11 +1,11 @@
-#include "CorvaneApp/DropMediaWork/MediaRules.hpp"
+#include "CorvaneApp/DropMediaWork/MediaCopyRules.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Text/Text.hpp"
 
-namespace corvane::MediaRules {
+namespace corvane::MediaCopyRules {
 
 Container container(const std::filesystem::path& output) {
     std::string extension = output.extension().string();
@@ -68,4 +68,4 @@ Size orientedBox(Size box, Size picture) {
     return {std::max(box.width, box.height), std::min(box.width, box.height)};
 }
 
-}  // namespace corvane::MediaRules
+}  // namespace corvane::MediaCopyRules

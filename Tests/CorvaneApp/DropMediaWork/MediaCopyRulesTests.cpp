@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "CorvaneApp/DropMediaWork/MediaRules.hpp"
+#include "CorvaneApp/DropMediaWork/MediaCopyRules.hpp"
 
 using namespace corvane;
-using namespace corvane::MediaRules;
+using namespace corvane::MediaCopyRules;
 
-TEST(MediaRulesTest, ContainerFollowsTheExtensionInLowerCase) {
+TEST(MediaCopyRulesTest, ContainerFollowsTheExtensionInLowerCase) {
     const struct {
         const char* path;
         Container container;
@@ -26,7 +26,7 @@ TEST(MediaRulesTest, ContainerFollowsTheExtensionInLowerCase) {
     }
 }
 
-TEST(MediaRulesTest, GifFramesAreTenthsOfASecondOverTheFirstTenSeconds) {
+TEST(MediaCopyRulesTest, GifFramesAreTenthsOfASecondOverTheFirstTenSeconds) {
     const struct {
         double seconds;
         size_t frames;
@@ -48,7 +48,7 @@ TEST(MediaRulesTest, GifFramesAreTenthsOfASecondOverTheFirstTenSeconds) {
         EXPECT_TRUE(gifFrameTimes(none).empty()) << none;
 }
 
-TEST(MediaRulesTest, PicturesFitInsideTheirBoxWithoutGrowing) {
+TEST(MediaCopyRulesTest, PicturesFitInsideTheirBoxWithoutGrowing) {
     const struct {
         Size size;
         Size box;
@@ -67,7 +67,7 @@ TEST(MediaRulesTest, PicturesFitInsideTheirBoxWithoutGrowing) {
     }
 }
 
-TEST(MediaRulesTest, PresetsAndTheSmallerLadder) {
+TEST(MediaCopyRulesTest, PresetsAndTheSmallerLadder) {
     EXPECT_EQ(highest(), (Preset{18, 192000, {}}));
     EXPECT_EQ(hd720(), (Preset{23, 128000, {1280, 720}}));
     EXPECT_EQ(medium(), (Preset{28, 96000, {}}));

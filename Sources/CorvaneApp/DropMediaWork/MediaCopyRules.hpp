@@ -6,7 +6,7 @@
 
 // The choices behind the drop box's media copies that need no media library: containers, frame
 // times, sizes and the encoder settings of each kind of copy.
-namespace corvane::MediaRules {
+namespace corvane::MediaCopyRules {
 
 enum class Container { mpeg4, quickTime, m4v };
 
@@ -47,4 +47,4 @@ std::vector<Preset> smallerLadder(int largerSide);
 // The box of a preset turned to the picture's orientation: a portrait picture fits a portrait box.
 Size orientedBox(Size box, Size picture);
 
-}  // namespace corvane::MediaRules
+}  // namespace corvane::MediaCopyRules
