@@ -137,6 +137,20 @@ protected:
     }
     std::optional<Geometry> catcher() const { return windowNamed("Corvane drop catcher"); }
 
+    // Keeps the drag over the drop box at a point: a drag that reached the point before the box's
+    // catcher grew under it is only seen there on its next move, so the pointer is nudged by a
+    // pixel until the island says the drag is over the box again.
+    bool settleOver(int x, int y) {
+        const auto over = [&] {
+            const auto phases = lines("drop box: ");
+            return !phases.empty() && phases.back().starts_with("drop box: over");
+        };
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (test::waitUntil(over, 250ms)) return true;
+            move(x, y + 1 - attempt % 2);
+        }
+        return false;
+    }
     void startSource(const std::vector<std::string>& arguments) {
         source = test::ChildProcess::start(test::buildBin() / "drag-source", arguments,
                                            {.environment = environment,
@@ -401,6 +415,7 @@ TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
     // no end.
     std::this_thread::sleep_for(1500ms);
     glide(965, 110, 960, 200, 8);
+    ASSERT_TRUE(settleOver(960, 200)) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->screenshot(test::screensFolder() / "drop-box-clip.png");
     gDisplay->run("xdotool", {"mouseup", "1"});
@@ -436,6 +451,7 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
     // The one chip of the format row, once the box has grown for it.
     std::this_thread::sleep_for(1500ms);
     glide(965, 110, 960, 200, 8);
+    ASSERT_TRUE(settleOver(960, 200)) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
