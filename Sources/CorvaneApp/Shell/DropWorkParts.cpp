@@ -1,6 +1,8 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 
+#include "CorvaneApp/DropBundleWork/DropBundleWork.hpp"
 #include "CorvaneApp/DropDocumentWork/DropDocumentWork.hpp"
+#include "CorvaneApp/DropMediaWork/DropMediaWork.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
@@ -12,6 +14,16 @@ DropWorkers appDropWorkers() {
     DropWorkers workers;
     workers.readable = DropFileTypes::readable();
     workers.document.text = &DropDocumentWork::text;
+    workers.document.rtf = &DropDocumentWork::rtf;
+    workers.document.pdfData = &DropDocumentWork::pdfData;
+    workers.media.mp4 = &DropMediaWork::mp4;
+    workers.media.smaller = &DropMediaWork::smaller;
+    workers.media.withoutSound = &DropMediaWork::withoutSound;
+    workers.media.m4a = &DropMediaWork::m4a;
+    workers.media.gif = &DropMediaWork::gif;
+    workers.media.pcm = &DropMediaWork::pcm;
+    workers.media.writtenOut = &DropMediaWork::writtenOut;
+    workers.bundle.zip = &DropBundleWork::zip;
     return workers;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +137,20 @@ protected:
     }
     std::optional<Geometry> catcher() const { return windowNamed("Corvane drop catcher"); }
 
+    // Keeps the drag over the drop box at a point: a drag that reached the point before the box's
+    // catcher grew under it is only seen there on its next move, so the pointer is nudged by a
+    // pixel until the island says the drag is over the box again.
+    bool settleOver(int x, int y) {
+        const auto over = [&] {
+            const auto phases = lines("drop box: ");
+            return !phases.empty() && phases.back().starts_with("drop box: over");
+        };
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            if (test::waitUntil(over, 250ms)) return true;
+            move(x, y + 1 - attempt % 2);
+        }
+        return false;
+    }
     void startSource(const std::vector<std::string>& arguments) {
         source = test::ChildProcess::start(test::buildBin() / "drag-source", arguments,
                                            {.environment = environment,
@@ -371,6 +386,86 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
         EXPECT_EQ(test::readFile(tray / copy), documents.at(original)) << copy;
         EXPECT_EQ(test::readFile(desk / original), documents.at(original)) << original;
     }
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+}
+
+// A clip dropped on the GIF chip becomes an animated GIF in the shelf folder: a frame every tenth of
+// a second, each shown that long, fitted into 480 × 480.
+TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    const auto clip = desk / "clip.mov";
+    const test::ChildRun made = test::ChildProcess::run(
+        "ffmpeg",
+        {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=4.2", "-f",
+         "lavfi", "-i", "sine=duration=4.2", "-c:v", "mpeg4", "-shortest", clip.string()},
+        {}, 120s);
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    startSource({"file", clip.string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: mp4 gif soundOnly | smaller noSound"); }, 3s))
+        << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The format row's middle chip, once the box has grown for its chips on a spring that reports
+    // no end.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 960, 200, 8);
+    ASSERT_TRUE(settleOver(960, 200)) << test::readFile(trace());
+    std::this_thread::sleep_for(300ms);
+    gDisplay->screenshot(test::screensFolder() / "drop-box-clip.png");
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "clip.gif"); }, 120s));
+    const test::ChildRun frames =
+        test::ChildProcess::run("identify", {"-format", "%T %w %h\n", (tray / "clip.gif").string()}, {}, 60s);
+    std::istringstream in(frames.out);
+    int count = 0;
+    for (std::string line; std::getline(in, line); ++count) EXPECT_EQ(line, "10 480 270");
+    EXPECT_EQ(count, 42);
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+}
+
+// A folder dropped on the Zip chip is the archive's single top entry, and a link inside it to the
+// person's keys is stored as a link: the keys never enter the archive.
+TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk / "Plans");
+    std::filesystem::create_directories(home.root() / ".ssh");
+    test::writeFile(home.root() / ".ssh" / "id_ed25519", "PRIVATE KEY\n");
+    test::writeFile(desk / "Plans" / "floor.txt", "floor\n");
+    std::filesystem::create_directory_symlink(home.root() / ".ssh", desk / "Plans" / "keys");
+    startSource({"file", (desk / "Plans").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: zip |"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The one chip of the format row, once the box has grown for it.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 960, 200, 8);
+    ASSERT_TRUE(settleOver(960, 200)) << test::readFile(trace());
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "Plans.zip"); }, 30s));
+    const test::ChildRun listed = test::ChildProcess::run("zipinfo", {(tray / "Plans.zip").string()}, {}, 30s);
+    ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+    std::istringstream in(listed.out);
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 10 && (line[0] == 'd' || line[0] == '-' || line[0] == 'l'))
+            entries.push_back(line.substr(0, 1) + " " + line.substr(line.rfind(' ') + 1));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"- Plans/floor.txt", "d Plans/", "l Plans/keys"}));
+    EXPECT_EQ(test::readFile(tray / "Plans.zip").find("PRIVATE KEY"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(tray))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
 }

@@ -8,6 +8,7 @@
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -90,11 +91,36 @@ TEST_F(DropWorkPartsTest, ThreeDocumentsAreOfferedTheirChoicesAndCopiedInOrder) 
 TEST_F(DropWorkPartsTest, ADocumentWithoutWordsCopiesNothing) {
     EXPECT_EQ(runOnThePool({document("blank.txt", "  \n\n \n")}, DropChoice{"copyText"}),
               (DropWorkResult{DropChoice{"copyText"}, 0, {{"blank.txt", DropWorkResult::noWords()}}, std::nullopt}));
-    // Work this build does not have fails its input and leaves nothing behind.
+    // A document that cannot be read fails its input and leaves nothing behind.
+    const PictureInput broken = document("notes.docx", "");
+    fs::remove(*broken.file);
     EXPECT_EQ(
-        runOnThePool({document("notes.txt", "words")}, DropChoice{"documentPDF"}),
-        (DropWorkResult{DropChoice{"documentPDF"}, 0, {{"notes.txt", DropWorkResult::unreadable()}}, std::nullopt}));
+        runOnThePool({broken}, DropChoice{"documentPDF"}),
+        (DropWorkResult{DropChoice{"documentPDF"}, 0, {{"notes.docx", DropWorkResult::unreadable()}}, std::nullopt}));
     EXPECT_TRUE(shelfNames().empty());
+}
+
+TEST_F(DropWorkPartsTest, DocumentsClipsAndFoldersBecomeFilesOnTheShelf) {
+    EXPECT_EQ(runOnThePool({document("notes.txt", "words")}, DropChoice{"documentPDF"}).made, 1);
+    EXPECT_EQ(test::readFile(shelf / "notes.pdf").rfind("%PDF-", 0), 0u);
+
+    const fs::path clip = desk / "clip.mov";
+    const test::ChildRun made =
+        test::ChildProcess::run("ffmpeg",
+                                {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                 "testsrc2=size=320x240:rate=25:duration=1", "-c:v", "mpeg4", clip.string()},
+                                {}, std::chrono::seconds(120));
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    EXPECT_EQ(runOnThePool({PictureInput::ofFile(clip)}, DropChoice{"gif"}).made, 1);
+    EXPECT_EQ(test::readFile(shelf / "clip.gif").rfind("GIF89a", 0), 0u);
+    EXPECT_EQ(runOnThePool({PictureInput::ofFile(clip)}, DropChoice{"soundOnly"}),
+              (DropWorkResult{DropChoice{"soundOnly"}, 0, {{"clip.mov", DropWorkResult::noSound()}}, std::nullopt}));
+
+    fs::create_directories(desk / "Plans");
+    test::writeFile(desk / "Plans/floor.txt", "floor\n");
+    EXPECT_EQ(runOnThePool({PictureInput::ofFile(desk / "Plans")}, DropChoice{"zip"}).made, 1);
+    // Every output under its final name, and no private work folder left beside them.
+    EXPECT_EQ(shelfNames(), (std::vector<std::string>{"Plans.zip", "clip.gif", "notes.pdf"}));
 }
 
 TEST_F(DropWorkPartsTest, APDFWithoutAnExtensionIsOfferedAsAPDF) {
