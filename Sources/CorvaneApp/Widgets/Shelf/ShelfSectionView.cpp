@@ -73,10 +73,12 @@ ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWi
     row->addWidget(mascot, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
+    lines->addStretch(1);
     lines->addWidget(new TextLabel(qs(l10n::tr("Drop files here")), Theme::scaledFont(12, QFont::Medium),
                                    TextTone::secondary, false, empty_));
     lines->addWidget(new TextLabel(qs(l10n::tr("or add what's selected in the file manager")), Theme::scaledFont(10),
                                    TextTone::tertiary, false, empty_));
+    lines->addStretch(1);
     row->addLayout(lines);
     row->addSpacing(6);
     row->addStretch(1);

@@ -78,6 +78,15 @@ QImage ShelfThumbnails::thumbnail(const std::filesystem::path& path) {
 
 QImage ShelfThumbnails::icon(const std::filesystem::path& path, int pixels) {
     static const bool themed = [] {
+        // Some platforms (the offscreen one among them) name no icon folders: the desktop's data
+        // folders hold them.
+        QStringList paths = QIcon::themeSearchPaths();
+        const char* dirs = std::getenv("XDG_DATA_DIRS");
+        const QString data =
+            dirs && *dirs ? QString::fromLocal8Bit(dirs) : QStringLiteral("/usr/local/share:/usr/share");
+        for (const QString& dir : data.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            if (!paths.contains(dir + QStringLiteral("/icons"))) paths.append(dir + QStringLiteral("/icons"));
+        QIcon::setThemeSearchPaths(paths);
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
             QIcon::setThemeName(QStringLiteral("Adwaita"));
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

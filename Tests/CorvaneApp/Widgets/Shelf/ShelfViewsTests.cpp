@@ -363,12 +363,12 @@ TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
     // The plan in flight: the name is reserved until the copy lands.
     ASSERT_TRUE(model->acceptFiles({home.root() / "in" / "big.bin"}, ShelfIngestGesture{true, false}));
     section.rebuild();
-    if (!model->ingesting().empty()) {
-        EXPECT_EQ(section.ingestingTiles().size(), 1u);
-        EXPECT_FALSE(section.isEmptyShelf());
-        EXPECT_EQ(section.summary(), QStringLiteral("0 items · 0 bytes"));
-        test::picture(&section, "shelf-adding");
-    }
+    // The copy's result comes back through the event loop, which has not turned yet.
+    ASSERT_EQ(model->ingesting(), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(section.ingestingTiles().size(), 1u);
+    EXPECT_FALSE(section.isEmptyShelf());
+    EXPECT_EQ(section.summary(), QStringLiteral("0 items · 0 bytes"));
+    test::picture(&section, "shelf-adding");
     ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1; }));
     section.rebuild();
     EXPECT_TRUE(section.ingestingTiles().empty());
