@@ -153,7 +153,9 @@ void ShelfDragOutLayer::beginDrag() {
     drag.setPixmap(fan(files, &hotSpot));
     drag.setHotSpot(hotSpot);
     onBegin();
-    const Qt::DropAction action = runDrag ? runDrag(drag) : Qt::IgnoreAction;
+    Qt::DropAction action = runDrag ? runDrag(drag) : Qt::IgnoreAction;
+    // Inside Corvane a drag of shelf files is only ever a copy, whatever the receiver answered.
+    if (drag.target() && action != Qt::IgnoreAction) action = Qt::CopyAction;
     const auto carried = std::exchange(inFlight_, {});
     onEnd(carried, operationOf(action));
 }
