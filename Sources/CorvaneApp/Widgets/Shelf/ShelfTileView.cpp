@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
@@ -85,12 +86,17 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
         return files;
     };
     layer_->onBegin = [this] {
+        HoverTrace::note([] { return std::string("shelf drag out began"); });
         if (model_.onDragOut) model_.onDragOut();
     };
     layer_->onOpen = [this] {
         for (const auto& each : targets()) model_.open(each);
     };
     layer_->onEnd = [this](const std::vector<std::filesystem::path>& files, ShelfDragOperation operation) {
+        HoverTrace::note([&] {
+            return "shelf drag out ended: " + std::to_string(files.size()) + " files, operation " +
+                   std::to_string(operation.rawValue);
+        });
         model_.finishedDragOut(files, operation);
     };
     setItem(item_);
