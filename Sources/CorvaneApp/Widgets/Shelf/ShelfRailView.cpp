@@ -1,7 +1,9 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
@@ -72,11 +74,25 @@ std::optional<QRectF> ShelfRailView::rowRect(ShelfRailDestination destination) c
     return QRectF(0, bottom - ShelfRailLayout::tile, width(), ShelfRailLayout::tile);
 }
 
-void ShelfRailView::describe() {
-    // The hover help of the part under the pointer is set by the tooltip event below; the rail as a
-    // whole names the card.
-    setToolTip(qs(l10n::tr("Drop a file here to AirDrop it — it isn't shelved, and the original stays where it is.")));
-    setAccessibleName(qs(label(ShelfRailDestination::airDrop)));
+void ShelfRailView::describe() { setAccessibleName(qs(label(ShelfRailDestination::airDrop))); }
+
+bool ShelfRailView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    // Each part has its own help.
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    const auto over = ShelfRailLayout::destination(at.x(), at.y(), width(), height(), hasDestinations());
+    std::string help;
+    if (over == ShelfRailDestination::airDrop)
+        help = l10n::tr("Drop a file here to AirDrop it — it isn't shelved, and the original stays where it is.");
+    else if (over == ShelfRailDestination::downloads)
+        help = l10n::tr("Drag a shelf item here to move it to your Downloads folder.");
+    else if (over == ShelfRailDestination::trash)
+        help = l10n::tr("Drag a shelf item here to put it in the Trash — recoverable from there.");
+    if (help.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), qs(help), this);
+    return true;
 }
 
 void ShelfRailView::publishFrame() {
