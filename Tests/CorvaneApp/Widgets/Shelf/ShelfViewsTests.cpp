@@ -268,6 +268,7 @@ protected:
             std::error_code ignored;
             return fs::remove(path, ignored);
         };
+        services.copiedFiles = [this] { return copied; };
         model = std::make_unique<ShelfModel>(layout, std::move(services));
     }
 
@@ -288,7 +289,29 @@ protected:
     std::unique_ptr<ShelfModel> model;
     IslandUiState ui;
     std::vector<std::string> trashed;
+    std::vector<fs::path> copied;
 };
+
+TEST_F(ShelfViewsTest, AddSelectionCopiesTheCopiedFilesAndClearEmptiesTheShelf) {
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    fs::create_directories(home.root() / "files");
+    for (const char* name : {"a.txt", "b.txt"}) {
+        std::ofstream(home.root() / "files" / name) << name;
+        copied.push_back(home.root() / "files" / name);
+    }
+    view->addSelectionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 2 && model->ingesting().empty(); }));
+    view->rebuild();
+    EXPECT_EQ(view->summary(), QStringLiteral("2 items · 10 bytes"));
+    for (const auto& file : copied) EXPECT_TRUE(fs::exists(file)) << file;
+    view->clearButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().empty() && model->departing().empty(); }));
+    EXPECT_EQ(trashed.size(), 2u);
+    view->rebuild();
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}
 
 TEST_F(ShelfViewsTest, TheEmptyShelfInvitesAndTheFooterCounts) {
     start();
