@@ -85,7 +85,9 @@ bool ShelfPanelDropTarget::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
-            active_ = !services_.isOpen || services_.isOpen();
+            // Corvane's own drags that carry no files (the arrange mode's chips) are not the shelf's.
+            const bool ownWithoutFiles = drag->source() && !drag->mimeData()->hasUrls();
+            active_ = !ownWithoutFiles && (!services_.isOpen || services_.isOpen());
             if (!active_) {
                 drag->ignore();
                 return true;
