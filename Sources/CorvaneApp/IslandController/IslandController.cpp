@@ -627,6 +627,7 @@ std::string IslandController::describePanelWindow() const {
 
 void IslandController::adoptRebuiltPanel(std::optional<IslandPresentation> presentation) {
     if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
+    if (notch_ && notch_->window() && onPanelWindow) onPanelWindow(*notch_->window());
     pinPanelAppearance(presentation);
     watchKeyboardHolder();
     syncKeyboardHeld();

@@ -39,6 +39,7 @@ class ScreenHub;
 class IslandPanel;
 class Moments;
 class PanelTimers;
+class PanelWindow;
 class PanelWindowLayer;
 class ReduceMotion;
 class ScreenReaderStatus;
@@ -139,6 +140,8 @@ public:
     // Opens the settings at a page by name, revealing a setting when one is named; the delegate
     // sets it.
     std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> onOpenSettingsAt;
+    // Each new panel window, for those who handle its events (the open panel's drops).
+    std::function<void(PanelWindow&)> onPanelWindow;
 
     IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }

@@ -7,12 +7,12 @@
 
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
-#include "CorvaneApp/IslandController/ShelfRailLayout.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
+#include "Shelf/ShelfRailLayout.hpp"
 
 namespace corvane {
 

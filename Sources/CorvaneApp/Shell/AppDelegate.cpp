@@ -18,6 +18,7 @@
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandModel/BackgroundCursor.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
@@ -28,6 +29,7 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
@@ -64,6 +66,8 @@
 #include "CorvaneApp/Widgets/MediaViews/ArtworkPictures.hpp"
 #include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfPanelDropTarget.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfWidget.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
@@ -78,6 +82,7 @@
 #include "Foundation/Log.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Applications/ProcessApplication.hpp"
@@ -420,6 +425,12 @@ void AppDelegate::makeWidgets() {
     systemStats_->reschedule();
     models.system = std::make_shared<SystemStatsWidget>(*systemStats_);
     models.clipboard = std::make_shared<ClipboardWidget>(*clipboardModel_);
+    // The shelf and the island come after the widgets; the Shelf tab asks for them when it shows.
+    models.shelf = std::make_shared<ShelfWidget>(
+        [self = QPointer<AppDelegate>(this)] { return self ? self->shelf_.get() : nullptr; },
+        [self = QPointer<AppDelegate>(this)]() -> IslandDropState* {
+            return self && self->island_ ? &self->island_->uiState().drop() : nullptr;
+        });
     models.keyMapKeys.clipboard =
         [model = QPointer<ClipboardWidgetModel>(clipboardModel_.get())]() -> std::optional<QString> {
         if (!model) return std::nullopt;
@@ -520,6 +531,7 @@ void AppDelegate::makeIsland() {
     shelfServices.firstSteps = firstSteps_.get();
     shelfServices.copiedFiles = [clipboard = clipboard_.get()] { return clipboard->files(); };
     shelfServices.copyText = [copy = copy_.get()](const std::string& text) { copy->put(text); };
+    shelfServices.clock = clock_.get();
     shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
     shelf_->setDropBoxWork(shelfDropWork());
     shelf_->start();
@@ -529,6 +541,7 @@ void AppDelegate::makeIsland() {
     services.moveListener = IslandSelfCheck::factory(&selfCheck);
     island_ = std::make_unique<IslandController>(std::move(services));
     QPointer<AppDelegate> self(this);
+    makeShelfPanelDrops();
     island_->onOpenSettings = [self] {
         if (self) self->openSettings();
     };
@@ -551,6 +564,28 @@ void AppDelegate::makeIsland() {
     // The frame-loop diagnostic starts once the island has settled.
     if (const auto cycles = IslandSelfCheck::frameLoopCycles(QCoreApplication::arguments()))
         QTimer::singleShot(4000, island_.get(), [selfCheck, n = *cycles] { selfCheck->runFrameLoop(n); });
+}
+
+// The open panel takes drops itself: onto the shelf as copies, or converted on a picture chip.
+void AppDelegate::makeShelfPanelDrops() {
+    ShelfPanelDropTarget::Services drops;
+    drops.pictureOffer = [](const QMimeData& data) {
+        return PictureOffer::make(PictureConverter::sources(data), PictureConverter::writableTypeIdentifiers());
+    };
+    drops.announce = [moments = moments_.get(), clock = clock_.get()](Moment moment, const std::string& detail) {
+        if (moments) moments->announce(moment, detail, clock->now());
+    };
+    drops.onSettled = [island = island_.get()] {
+        if (island->pointer()) island->pointer()->settleAfterDrag();
+    };
+    drops.isOpen = [island = island_.get()] { return island->applied() == IslandPresentation::expanded; };
+    shelfPanelDrops_ = new ShelfPanelDropTarget(*shelf_, island_->uiState(), std::move(drops), island_.get());
+    island_->onPanelWindow = [target = QPointer<ShelfPanelDropTarget>(shelfPanelDrops_)](PanelWindow& window) {
+        if (!target) return;
+        window.setAcceptDrops(true);
+        window.installEventFilter(target);
+    };
+    if (island_->notch() && island_->notch()->window()) island_->onPanelWindow(*island_->notch()->window());
 }
 
 // The window-layout model registers its hot keys, then the strip under the island starts hearing

@@ -37,6 +37,7 @@ class InstalledApplications;
 class MediaWidgetModel;
 class ArtworkPictures;
 class ShelfModel;
+class ShelfPanelDropTarget;
 class SoundParts;
 class MprisPlayers;
 class LinkHandOver;
@@ -152,6 +153,7 @@ private:
     void makeClipboardHistory();
     void settleFirstSteps(const std::vector<std::string>& arguments);
     void makeIsland();
+    void makeShelfPanelDrops();
     void makeWindowLayouts();
     void wireNotifications();
     void startInterface();
@@ -219,6 +221,8 @@ private:
     std::unique_ptr<SystemStatsWidgetModel> systemStats_;
     // The shelf over the workspace's tray folder.
     std::unique_ptr<ShelfModel> shelf_;
+    // The open panel's drop handling, owned by the island controller.
+    QPointer<ShelfPanelDropTarget> shelfPanelDrops_;
     // The sound output and the per-application mixer over the sound server.
     std::unique_ptr<SoundParts> sound_;
     // Window layouts: their own window connection and mover, the one model with its hot keys, the

@@ -80,7 +80,7 @@ std::string ShelfDropKind::explanation() const {
 }
 
 std::string ShelfDropKind::unknownExplanation() {
-    return l10n::tr("That isn't a file, so the Shelf can't hold it. Drag the file from Finder instead.");
+    return l10n::tr("That isn't a file, so the Shelf can't hold it. Drag the file from the file manager instead.");
 }
 
 const std::vector<std::string>& ShelfDropKind::watchedTypeIdentifiers() {

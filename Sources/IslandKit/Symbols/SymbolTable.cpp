@@ -146,6 +146,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"text.bubble", {0xe0b7}},                                        // chat
     {"text.quote", {0xe244}},                                         // format_quote
     {"text.viewfinder", {0xe5fa}},                                    // document_scanner
+    {"trash", {0xe872}},                                              // delete
     {"tray", {0xe156}},                                               // inbox
     {"tray.2", {0xe97f}},                                             // all_inbox
     {"tray.and.arrow.down", {0xe168}},                                // move_to_inbox

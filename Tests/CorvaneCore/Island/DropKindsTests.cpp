@@ -42,7 +42,7 @@ TEST(ShelfDropKind, SupportAndExplanations) {
     EXPECT_EQ(ShelfDropKind::webLink().explanation(),
               "That's a link with no image behind it. Drag the picture itself, or save it first.");
     EXPECT_EQ(ShelfDropKind::unknown("dyn.x").explanation(),
-              "That isn't a file, so the Shelf can't hold it. Drag the file from Finder instead.");
+              "That isn't a file, so the Shelf can't hold it. Drag the file from the file manager instead.");
     EXPECT_EQ(ShelfDropKind::watchedTypeIdentifiers().front(), "public.file-url");
     EXPECT_EQ(ShelfDropKind::watchedTypeIdentifiers().size(), 8u);
 }

@@ -198,8 +198,11 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
         widgets.push_back(
             described({"system", "System (CPU, GPU & Memory)", IslandTab::dashboard, WidgetColumn::trailing,
                        WidgetPlacement::panel, true, toggle("widget.system.enabled", false)}));
-    widgets.push_back(described(
-        {"tray", "Shelf", IslandTab::shelf, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
+    if (models.shelf)
+        widgets.push_back(models.shelf);
+    else
+        widgets.push_back(described(
+            {"tray", "Shelf", IslandTab::shelf, WidgetColumn::full, WidgetPlacement::panel, false, std::nullopt}));
     if (models.clipboard)
         widgets.push_back(models.clipboard);
     else

@@ -67,6 +67,8 @@ struct BuiltinWidgetModels {
     std::function<bool()> batteryEnabled;
     // The clipboard widget over its model; without it the clipboard keeps only its row and switch.
     std::shared_ptr<const IslandWidget> clipboard;
+    // The Shelf widget over the shelf; without it the Shelf keeps only its row.
+    std::shared_ptr<const IslandWidget> shelf;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.

@@ -10,10 +10,10 @@
 #include <QImage>
 #include <QMimeData>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
@@ -35,7 +35,7 @@ const Logger& shelfLog() { return Log::category("shelf"); }
 
 // When a date cannot be read: long before anything on the shelf.
 constexpr Date kDistantPast{-62135769600.0};
-constexpr int kReleaseWaitMilliseconds = 500;
+constexpr double kReleaseWait = 0.5;
 
 std::error_code errorOf(const FileError& error) { return {error.errorNumber, std::system_category()}; }
 
@@ -98,7 +98,9 @@ ShelfModel::Services ShelfModel::desktopServices() {
 }
 
 ShelfModel::ShelfModel(WorkspaceLayout layout, Services services, QObject* parent)
-    : QObject(parent), layout_(std::move(layout)), services_(std::move(services)) {}
+    : QObject(parent), layout_(std::move(layout)), services_(std::move(services)) {
+    if (!services_.clock) throw std::invalid_argument("the shelf needs the island's clock");
+}
 
 ShelfModel::~ShelfModel() = default;
 
@@ -331,7 +333,9 @@ void ShelfModel::finishedDragOut(const std::vector<std::filesystem::path>& files
     reload();
     // The receiver gets half a second to let go of the files; with no file coordination here,
     // what is still there after it was only copied.
-    QTimer::singleShot(kReleaseWaitMilliseconds, this, [this, files, names] {
+    const uint64_t wait = ++lastReleaseWait_;
+    releaseWaits_[wait] = services_.clock->after(kReleaseWait, [this, wait, files, names] {
+        releaseWaits_.erase(wait);
         BlockingWork::run(
             this,
             [files] {

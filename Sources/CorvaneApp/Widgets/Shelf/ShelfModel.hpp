@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfRemoveGuard.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/UniqueFd.hpp"
 #include "Meetings/WorkspaceLayout.hpp"
@@ -66,9 +68,12 @@ public:
         std::function<std::vector<std::filesystem::path>()> copiedFiles;
         // Puts words a drop-box run gathered ("Copy text") on the clipboard.
         std::function<void(const std::string&)> copyText;
+        // The island's clock: a drag out waits on it for the receiver to let go. Required.
+        IslandClock* clock = nullptr;
     };
     static Services desktopServices();
 
+    // std::invalid_argument without a clock.
     ShelfModel(WorkspaceLayout layout, Services services, QObject* parent = nullptr);
     ~ShelfModel() override;
 
@@ -91,6 +96,11 @@ public:
                ShelfSelection::Modifier modifier);
     // The items with these paths, in that order; unknown paths are skipped.
     std::vector<ShelfItem> itemsFor(const std::vector<std::string>& paths) const;
+
+    // Every item's path in the order shown.
+    std::vector<std::string> order() const;
+    // The one guard of every tile's remove button, for the life of the shelf.
+    ShelfRemoveGuard& removeGuard() { return removeGuard_; }
 
     // Files offered in order; false when nothing was planned.
     bool acceptFiles(const std::vector<std::filesystem::path>& files, ShelfIngestGesture gesture);
@@ -136,7 +146,6 @@ signals:
 
 private:
     void setLastError(std::optional<std::string> error);
-    std::vector<std::string> order() const;
     void startWatching();
     void watchFired();
     void measureDirectories();
@@ -153,11 +162,14 @@ private:
     std::vector<std::string> ingesting_;
     std::vector<std::string> departing_;
     ShelfSelection selection_;
+    ShelfRemoveGuard removeGuard_;
     std::map<std::string, int64_t> directorySizes_;
     std::set<std::string> measuring_;
     UniqueFd watchFd_;
     std::unique_ptr<QSocketNotifier> watch_;
     bool rescanQueued_ = false;
+    std::map<uint64_t, std::unique_ptr<IslandClock::Task>> releaseWaits_;
+    uint64_t lastReleaseWait_ = 0;
     PictureConversion pictureConversion_;
     DropBoxWork dropBoxWork_;
 };

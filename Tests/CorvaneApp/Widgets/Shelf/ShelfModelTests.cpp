@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -10,6 +11,7 @@
 
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -64,6 +66,7 @@ protected:
 
     std::unique_ptr<ShelfModel> makeModel(ShelfModel::Services services = ShelfModel::desktopServices()) {
         services.downloads = [this] { return std::optional(downloads); };
+        services.clock = &clock;
         auto model = std::make_unique<ShelfModel>(layout, std::move(services));
         model->start();
         return model;
@@ -76,6 +79,7 @@ protected:
 
     WorkspaceLayout layout;
     fs::path outside, downloads;
+    HandClock clock;
 };
 
 }  // namespace
@@ -330,6 +334,12 @@ TEST_F(ShelfModelTest, DragOutOutcomes) {
     model->finishedDragOut({layout.tray() / "copied.txt"}, {ShelfDragOperation::move});
     EXPECT_EQ(model->departing(), (std::vector<std::string>{"moved.txt", "copied.txt"}));
     ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
+    // The receiver has half a second of the island's clock to let go; until then nothing moves.
+    clock.advance(0.49);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->departing().size(), 2u);
+    EXPECT_TRUE(fs::exists(layout.tray() / "copied.txt"));
+    clock.advance(0.01);
     ASSERT_TRUE(waitUntil([&] { return model->departing().empty(); }));
     ASSERT_TRUE(hasItems(*model, {"kept.txt"}));
     EXPECT_FALSE(fs::exists(layout.tray() / "copied.txt"));

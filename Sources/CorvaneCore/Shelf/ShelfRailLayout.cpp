@@ -1,4 +1,4 @@
-#include "CorvaneApp/IslandController/ShelfRailLayout.hpp"
+#include "Shelf/ShelfRailLayout.hpp"
 
 namespace corvane {
 
@@ -6,11 +6,11 @@ std::optional<ShelfRailDestination> ShelfRailLayout::destination(double x, doubl
                                                                  bool hasDestinations) {
     if (x < 0 || y < 0 || x > width || y > height) return std::nullopt;
     if (!hasDestinations) return ShelfRailDestination::airDrop;
-    const double fromBottom = height - y;
-    if (fromBottom <= tile) return ShelfRailDestination::trash;
-    if (fromBottom < tile + gap) return std::nullopt;
-    if (fromBottom <= 2 * tile + gap) return ShelfRailDestination::downloads;
-    if (fromBottom < 2 * (tile + gap)) return std::nullopt;
+    // Each band holds its top edge; the gap under a band starts at that band's bottom edge.
+    if (y >= height - tile) return ShelfRailDestination::trash;
+    if (y >= height - tile - gap) return std::nullopt;
+    if (y >= height - 2 * tile - gap) return ShelfRailDestination::downloads;
+    if (y >= height - 2 * (tile + gap)) return std::nullopt;
     return ShelfRailDestination::airDrop;
 }
 

@@ -1,0 +1,160 @@
+#include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "CorvaneApp/IslandModel/IslandDropState.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Shelf/ShelfRailLayout.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string label(ShelfRailDestination destination) {
+    switch (destination) {
+        case ShelfRailDestination::airDrop:
+            return "AirDrop";
+        case ShelfRailDestination::downloads:
+            return l10n::tr("Downloads");
+        case ShelfRailDestination::trash:
+            return l10n::tr("Trash");
+    }
+    return {};
+}
+
+const char* symbol(ShelfRailDestination destination) {
+    switch (destination) {
+        case ShelfRailDestination::airDrop:
+            return "dot.radiowaves.up.forward";
+        case ShelfRailDestination::downloads:
+            return "arrow.down.circle";
+        case ShelfRailDestination::trash:
+            return "trash";
+    }
+    return "";
+}
+
+}  // namespace
+
+ShelfRailView::ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
+    : QWidget(parent), model_(model), drop_(drop) {
+    setFixedWidth(int(ShelfRailLayout::railWidth));
+    connect(&drop_, &IslandDropState::overRailDestinationChanged, this, [this] { update(); });
+    connect(&model_, &ShelfModel::itemsChanged, this, [this] {
+        describe();
+        update();
+    });
+    connect(&model_, &ShelfModel::ingestingChanged, this, [this] {
+        describe();
+        update();
+    });
+    describe();
+}
+
+bool ShelfRailView::hasDestinations() const { return !model_.items().empty() || !model_.ingesting().empty(); }
+
+QRectF ShelfRailView::cardRect() const {
+    if (!hasDestinations()) return QRectF(0, 0, width(), height());
+    return QRectF(0, 0, width(), std::max(0.0, height() - 2 * (ShelfRailLayout::tile + ShelfRailLayout::gap)));
+}
+
+std::optional<QRectF> ShelfRailView::rowRect(ShelfRailDestination destination) const {
+    if (!hasDestinations() || destination == ShelfRailDestination::airDrop) return std::nullopt;
+    const double bottom =
+        destination == ShelfRailDestination::trash ? height() : height() - ShelfRailLayout::tile - ShelfRailLayout::gap;
+    return QRectF(0, bottom - ShelfRailLayout::tile, width(), ShelfRailLayout::tile);
+}
+
+void ShelfRailView::describe() { setAccessibleName(qs(label(ShelfRailDestination::airDrop))); }
+
+bool ShelfRailView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    // Each part has its own help.
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    const auto over = ShelfRailLayout::destination(at.x(), at.y(), width(), height(), hasDestinations());
+    std::string help;
+    if (over == ShelfRailDestination::airDrop)
+        help = l10n::tr("Drop a file here to AirDrop it — it isn't shelved, and the original stays where it is.");
+    else if (over == ShelfRailDestination::downloads)
+        help = l10n::tr("Drag a shelf item here to move it to your Downloads folder.");
+    else if (over == ShelfRailDestination::trash)
+        help = l10n::tr("Drag a shelf item here to put it in the Trash — recoverable from there.");
+    if (help.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), qs(help), this);
+    return true;
+}
+
+void ShelfRailView::publishFrame() {
+    if (width() <= 0 || !isVisible()) return;
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    drop_.setRailFrame(QRectF(origin, QSizeF(size())));
+}
+
+void ShelfRailView::moveEvent(QMoveEvent*) { publishFrame(); }
+void ShelfRailView::resizeEvent(QResizeEvent*) { publishFrame(); }
+void ShelfRailView::showEvent(QShowEvent*) { publishFrame(); }
+
+void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, bool targeted, bool destructive) const {
+    const QColor accent = destructive ? Theme::needs() : Theme::running();
+    const double line = targeted ? 1.5 : 1;
+    painter.setBrush(targeted ? withOpacity(accent, 0.16) : Theme::rowFill(this));
+    painter.setPen(QPen(targeted ? accent : Theme::rowStroke(this), line));
+    const double half = line / 2;
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), 12 - half, 12 - half);
+}
+
+void ShelfRailView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto over = drop_.overRailDestination();
+
+    const QRectF card = cardRect();
+    const bool heroLit = over == ShelfRailDestination::airDrop;
+    paintCard(painter, card, heroLit, false);
+    {
+        const QFont font = Theme::scaledFont(12, QFont::Medium);
+        const double textHeight = std::ceil(QFontMetricsF(font).height());
+        const double stack = 22 + 7 + textHeight;
+        const double top = card.center().y() - stack / 2;
+        drawSymbol(painter, symbol(ShelfRailDestination::airDrop), QRectF(card.center().x() - 11, top, 22, 22),
+                   heroLit ? Theme::running() : Theme::textTertiary(this));
+        painter.setFont(font);
+        painter.setPen(heroLit ? Theme::textPrimary(this) : Theme::textSecondary(this));
+        painter.drawText(QRectF(card.left(), top + 29, card.width(), textHeight), Qt::AlignCenter,
+                         qs(label(ShelfRailDestination::airDrop)));
+    }
+    for (ShelfRailDestination destination : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+        const auto row = rowRect(destination);
+        if (!row) continue;
+        const bool lit = over == destination;
+        paintCard(painter, *row, lit, true);
+        const QColor colour = lit ? Theme::needs() : Theme::textSecondary(this);
+        const QFont font = Theme::scaledFont(10, QFont::DemiBold);
+        const QString text = qs(label(destination));
+        const QRectF inner = row->adjusted(8, 0, -8, 0);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        if (14 + 7 + textWidth <= inner.width()) {
+            drawSymbol(painter, symbol(destination), QRectF(inner.left(), row->center().y() - 7, 14, 14), colour);
+            painter.setFont(font);
+            painter.setPen(colour);
+            painter.drawText(QRectF(inner.left() + 21, row->top(), inner.width() - 21, row->height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
+        } else {
+            drawSymbol(painter, symbol(destination), QRectF(row->center().x() - 7, row->center().y() - 7, 14, 14),
+                       colour);
+        }
+    }
+}
+
+}  // namespace corvane

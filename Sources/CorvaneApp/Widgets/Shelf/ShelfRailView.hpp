@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "Island/IslandNeighbours.hpp"
+
+namespace corvane {
+
+class IslandDropState;
+class ShelfModel;
+
+// The narrow column beside the shelf: the AirDrop card on top and, while the shelf holds anything,
+// Downloads and Trash rows under it. It lights the destination the island's drop handling finds
+// under the pointer and reports its own frame in the panel window, which that handling hit-tests
+// with ShelfRailLayout, so what is drawn and what is hit agree.
+class ShelfRailView final : public QWidget {
+    Q_OBJECT
+public:
+    ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* parent = nullptr);
+
+    bool hasDestinations() const;
+    // The drawn rows in the rail's own coordinates: the card, then Downloads and Trash when shown.
+    QRectF cardRect() const;
+    std::optional<QRectF> rowRect(ShelfRailDestination destination) const;
+    // Publishes the frame now (it follows moves and resizes by itself).
+    void publishFrame();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void paintCard(QPainter& painter, const QRectF& rect, bool targeted, bool destructive) const;
+    void describe();
+
+    ShelfModel& model_;
+    IslandDropState& drop_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,426 @@
+#include "CorvaneApp/Widgets/Shelf/ShelfSectionView.hpp"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "CorvaneApp/IslandModel/IslandDropState.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Shelf/PictureFormatRow.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfDragOutLayer.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfTileDetails.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Platform/FileReveal/FileReveal.hpp"
+#include "Shelf/ShelfRailLayout.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr double kPadding = 8;
+constexpr double kSpacing = 8;
+constexpr double kEmptyHeight = 64;
+
+}  // namespace
+
+// The selection rectangle over the tiles; it never takes the pointer.
+class ShelfSectionView::SelectionOverlay final : public QWidget {
+public:
+    explicit SelectionOverlay(ShelfSectionView* section) : QWidget(section), section_(section) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& box = section_->selectionBox();
+        if (!box) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(withOpacity(Theme::running(), 0.15));
+        painter.setPen(QPen(withOpacity(Theme::running(), 0.8), 1));
+        painter.drawRoundedRect(box->adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    }
+
+private:
+    ShelfSectionView* section_;
+};
+
+ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
+    : QWidget(parent), model_(model), drop_(drop) {
+    rail_ = new ShelfRailView(model_, drop_, this);
+    formatRow_ = new PictureFormatRow(drop_, this);
+    formatRow_->hide();
+
+    // The empty state: the mascot, two lines and "Add selection".
+    empty_ = new QWidget(this);
+    auto* row = new QHBoxLayout(empty_);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(10);
+    auto* mascot = new MascotView(MascotExpression::attentive, MascotMotion::breathing, empty_);
+    mascot->setTint(Theme::running());
+    mascot->setFixedSize(30, 30);
+    row->addWidget(mascot, 0, Qt::AlignVCenter);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(1);
+    lines->addStretch(1);
+    lines->addWidget(new TextLabel(qs(l10n::tr("Drop files here")), Theme::scaledFont(12, QFont::Medium),
+                                   TextTone::secondary, false, empty_));
+    lines->addWidget(new TextLabel(qs(l10n::tr("or add what's selected in the file manager")), Theme::scaledFont(10),
+                                   TextTone::tertiary, false, empty_));
+    lines->addStretch(1);
+    row->addLayout(lines);
+    row->addSpacing(6);
+    row->addStretch(1);
+    PlainButton::Look add;
+    add.font = Theme::scaledFont(11, QFont::DemiBold);
+    add.tone = TextTone::primary;
+    add.fill = whiteAt(0.08);
+    add.radius = 7;
+    add.horizontalPadding = 10;
+    add.height = 24;
+    addSelection_ = new PlainButton(qs(l10n::tr("Add selection")), add, empty_);
+    addSelection_->setToolTip(
+        qs(l10n::tr("Adds whatever is selected in the file manager, leaving the originals in place.")));
+    connect(addSelection_, &QAbstractButton::clicked, this, [this] { model_.addFileManagerSelection(); });
+    row->addWidget(addSelection_, 0, Qt::AlignVCenter);
+    empty_->setToolTip(
+        qs(l10n::tr("Dropping a file moves it here. Hold Ctrl while you drop to leave the original where it is.")));
+
+    // The footer: the count and size, "Open folder" and "Clear".
+    footer_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(footer_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(6);
+    summary_ = new TextLabel(QString(), Theme::scaledFont(10), TextTone::tertiary, false, footer_);
+    bar->addWidget(summary_, 0, Qt::AlignVCenter);
+    bar->addStretch(1);
+    PlainButton::Look plain;
+    plain.font = Theme::scaledFont(10, QFont::Medium);
+    plain.tone = TextTone::secondary;
+    openFolder_ = new PlainButton(qs(l10n::tr("Open folder")), plain, footer_);
+    connect(openFolder_, &QAbstractButton::clicked, this, [this] {
+        FileReveal::reveal(model_.layout().tray());
+        if (model_.onNavigateAway) model_.onNavigateAway();
+    });
+    clear_ = new PlainButton(qs(l10n::tr("Clear")), plain, footer_);
+    clear_->setToolTip(qs(l10n::tr("Moves everything to the Trash — recoverable from there.")));
+    connect(clear_, &QAbstractButton::clicked, this, [this] {
+        std::vector<std::string> files;
+        for (const auto& item : model_.items()) files.push_back(item.path.string());
+        model_.recycle(files);
+    });
+    bar->addWidget(openFolder_, 0, Qt::AlignVCenter);
+    bar->addWidget(clear_, 0, Qt::AlignVCenter);
+
+    overlay_ = new SelectionOverlay(this);
+
+    for (auto signal : {&ShelfModel::itemsChanged, &ShelfModel::ingestingChanged, &ShelfModel::lastErrorChanged})
+        connect(&model_, signal, this, [this] { scheduleRebuild(); });
+    for (auto signal : {&IslandDropState::isDropTargetedChanged, &IslandDropState::isDraggingOutChanged,
+                        &IslandDropState::dropRejectionChanged, &IslandDropState::pictureOfferChanged})
+        connect(&drop_, signal, this, [this] { scheduleRebuild(); });
+    rebuild();
+}
+
+ShelfSectionView::~ShelfSectionView() = default;
+
+double ShelfSectionView::minimumContentHeight() {
+    return std::ceil(QFontMetricsF(Theme::scaledFont(12, QFont::Medium)).height()) + 99;
+}
+
+bool ShelfSectionView::isEmptyShelf() const { return model_.items().empty() && model_.ingesting().empty(); }
+
+bool ShelfSectionView::isTargeted() const { return drop_.isDropTargeted() && !drop_.isDraggingOut(); }
+
+bool ShelfSectionView::showsFormats() const {
+    return isTargeted() && !drop_.dropRejection() && !drop_.pictureOffer().isEmpty();
+}
+
+QColor ShelfSectionView::borderColor() const {
+    if (isTargeted()) return drop_.dropRejection() ? Theme::danger() : Theme::running();
+    return isEmptyShelf() ? withOpacity(Theme::textTertiary(this), 0.5) : Theme::rowStroke(this);
+}
+
+double ShelfSectionView::borderWidth() const { return isTargeted() ? 1.5 : 1; }
+
+bool ShelfSectionView::borderIsDashed() const { return isEmptyShelf() && !isTargeted(); }
+
+QColor ShelfSectionView::boxFill() const {
+    if (isTargeted()) return withOpacity(drop_.dropRejection() ? Theme::danger() : Theme::running(), 0.14);
+    return Theme::rowFill(this);
+}
+
+QString ShelfSectionView::summary() const {
+    const auto count = static_cast<long long>(model_.items().size());
+    return qs(l10n::trPlural("%lld item · %@", "%lld items · %@", count,
+                             {count, ShelfTileDetails::bytes(model_.totalSize())}));
+}
+
+bool ShelfSectionView::boxLayerActive() const { return !isEmptyShelf() && !drop_.dropRejection(); }
+
+void ShelfSectionView::scheduleRebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (rebuildQueued_) rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void ShelfSectionView::rebuild() {
+    rebuildQueued_ = false;
+    syncCards();
+    syncTiles();
+    summary_->setText(summary());
+    formatRow_->setVisible(showsFormats());
+    // A refusal switches box selection off.
+    if (!boxLayerActive()) {
+        start_.reset();
+        isBoxing_ = false;
+        selectionBox_.reset();
+    }
+    updateGeometry();
+    layOut(width(), true);
+    update();
+}
+
+void ShelfSectionView::syncCards() {
+    const auto rejection = drop_.dropRejection();
+    if (rejection != shownRejection_ || (rejection && !notice_)) {
+        delete notice_;
+        notice_ = nullptr;
+        shownRejection_ = rejection;
+        if (rejection) {
+            notice_ = new ProblemCard({"exclamationmark.circle", *rejection, ProblemCard::Tone::needs}, this);
+            notice_->show();
+        }
+    }
+    const auto error = model_.lastError();
+    if (error != shownError_ || (error && !errorCard_)) {
+        delete errorCard_;
+        errorCard_ = nullptr;
+        shownError_ = error;
+        if (error) {
+            // No fix is offered on this desktop: the card closes.
+            QPointer<ShelfSectionView> self(this);
+            errorCard_ =
+                new ProblemCard({"exclamationmark.circle", *error, ProblemCard::Tone::stopped, l10n::tr("Close"),
+                                 [self] {
+                                     if (self) self->model_.clearLastError();
+                                 }},
+                                this);
+            errorCard_->show();
+        }
+    }
+}
+
+void ShelfSectionView::syncTiles() {
+    std::set<std::string> paths;
+    for (const ShelfItem& item : model_.items()) {
+        const std::string path = item.path.string();
+        paths.insert(path);
+        auto found = tiles_.find(path);
+        if (found == tiles_.end()) {
+            auto* tile = new ShelfTileView(model_, drop_, item, this);
+            tile->show();
+            tiles_.emplace(path, tile);
+        } else if (!(found->second->item() == item)) {
+            found->second->setItem(item);
+        }
+    }
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        if (paths.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->deleteLater();
+        it->second->hide();
+        it = tiles_.erase(it);
+    }
+    std::set<std::string> names(model_.ingesting().begin(), model_.ingesting().end());
+    for (const std::string& name : model_.ingesting())
+        if (!ingestingTiles_.count(name)) {
+            auto* tile = new ShelfIngestingTileView(name, this);
+            tile->show();
+            ingestingTiles_.emplace(name, tile);
+        }
+    for (auto it = ingestingTiles_.begin(); it != ingestingTiles_.end();) {
+        if (names.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->deleteLater();
+        it->second->hide();
+        it = ingestingTiles_.erase(it);
+    }
+}
+
+ShelfSectionView::Plan ShelfSectionView::measure(int width) const {
+    return const_cast<ShelfSectionView*>(this)->layOut(width, false);
+}
+
+int ShelfSectionView::heightForWidth(int width) const { return int(std::ceil(measure(width).height)); }
+
+ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
+    const double boxWidth = std::max(0.0, width - kSpacing - ShelfRailLayout::railWidth);
+    const double inner = std::max(0.0, boxWidth - 2 * kPadding);
+    const QPointF origin(kPadding, kPadding);
+    auto put = [&](QWidget* widget, double x, double y, double w, double h) {
+        if (place) widget->setGeometry(QRectF(origin + QPointF(x, y), QSizeF(w, h)).toRect());
+    };
+    auto show = [&](QWidget* widget, bool shown) {
+        if (place && widget->isVisibleTo(this) != shown) widget->setVisible(shown);
+    };
+    double y = 0;
+    const bool refused = drop_.dropRejection().has_value();
+    show(empty_, false);
+    show(footer_, false);
+    if (refused) {
+        const int h = notice_ ? notice_->heightForWidth(int(inner)) : 0;
+        if (notice_) put(notice_, 0, 10, inner, h);
+        y = 10 + h + 10;
+    } else {
+        if (errorCard_) {
+            const int h = errorCard_->heightForWidth(int(inner));
+            put(errorCard_, 0, y, inner, h);
+            y += h + kSpacing;
+        }
+        if (isEmptyShelf()) {
+            const double h = std::max<double>(kEmptyHeight, empty_->sizeHint().height());
+            show(empty_, true);
+            put(empty_, 0, y, inner, h);
+            y += h;
+        } else {
+            const ShelfGridColumns columns = ShelfGridColumns::fitting(inner);
+            const int tileHeight = ShelfTileView::heightFor(int(columns.width));
+            int index = 0;
+            auto cell = [&](QWidget* tile) {
+                const int column = index % columns.count, line = index / columns.count;
+                put(tile, column * (columns.width + ShelfGridColumns::spacing), y + line * (tileHeight + kSpacing),
+                    columns.width, tileHeight);
+                ++index;
+            };
+            for (const ShelfItem& item : model_.items())
+                if (auto found = tiles_.find(item.path.string()); found != tiles_.end()) cell(found->second);
+            for (const std::string& name : model_.ingesting())
+                if (auto found = ingestingTiles_.find(name); found != ingestingTiles_.end()) cell(found->second);
+            const int count = int(model_.items().size() + model_.ingesting().size());
+            const int lines = (count + columns.count - 1) / columns.count;
+            y += lines * tileHeight + std::max(0, lines - 1) * kSpacing;
+            const double footerHeight = footer_->sizeHint().height();
+            show(footer_, true);
+            put(footer_, 0, y + kSpacing, inner, footerHeight);
+            y += kSpacing + footerHeight;
+        }
+    }
+    // Tiles show only with the grid; the notice and the error card only in their own state.
+    const bool grid = !refused && !isEmptyShelf();
+    for (const auto& [path, tile] : tiles_) show(tile, grid);
+    for (const auto& [name, tile] : ingestingTiles_) show(tile, grid);
+    if (notice_) show(notice_, refused);
+    if (errorCard_) show(errorCard_, !refused);
+    const double contentHeight = std::max(y, minimumContentHeight());
+    Plan plan;
+    plan.boxHeight = contentHeight + 2 * kPadding;
+    plan.height = plan.boxHeight;
+    const bool formats = showsFormats();
+    if (formats) plan.height += kSpacing + formatRow_->heightFor();
+    if (place) {
+        box_ = QRectF(0, 0, boxWidth, plan.boxHeight);
+        rail_->setGeometry(QRectF(boxWidth + kSpacing, 0, ShelfRailLayout::railWidth, plan.boxHeight).toRect());
+        if (formats) formatRow_->setGeometry(0, int(plan.boxHeight + kSpacing), width, formatRow_->heightFor());
+        overlay_->setGeometry(contentRect().toRect());
+        overlay_->raise();
+    }
+    return plan;
+}
+
+std::map<std::string, QRectF> ShelfSectionView::tileFrames() const {
+    std::map<std::string, QRectF> frames;
+    const QPointF origin = contentRect().topLeft();
+    for (const auto& [path, tile] : tiles_) frames[path] = QRectF(tile->geometry()).translated(-origin);
+    return frames;
+}
+
+void ShelfSectionView::resizeEvent(QResizeEvent*) { layOut(width(), true); }
+
+void ShelfSectionView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double line = borderWidth();
+    const double half = line / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(boxFill());
+    painter.drawRoundedRect(box_, 12, 12);
+    QPen pen(borderColor(), line);
+    if (borderIsDashed()) pen.setDashPattern({5 / line, 4 / line});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box_.adjusted(half, half, -half, -half), 12 - half, 12 - half);
+}
+
+void ShelfSectionView::mousePressEvent(QMouseEvent* event) {
+    const QRectF content = contentRect();
+    if (event->button() != Qt::LeftButton || !boxLayerActive() || !content.contains(event->position())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    start_ = event->position() - content.topLeft();
+    modifier_ = ShelfDragOutLayer::modifierOf(event->modifiers());
+    isBoxing_ = false;
+    event->accept();
+}
+
+void ShelfSectionView::mouseMoveEvent(QMouseEvent* event) {
+    if (!start_) return;
+    const QRectF content = contentRect();
+    QPointF point = event->position() - content.topLeft();
+    if (!isBoxing_) {
+        const QPointF delta = point - *start_;
+        if (std::hypot(delta.x(), delta.y()) < 3) return;
+        isBoxing_ = true;
+        boxBefore_ = model_.selection().selected;
+    }
+    point.setX(std::clamp(point.x(), 0.0, content.width()));
+    point.setY(std::clamp(point.y(), 0.0, content.height()));
+    boxChanged(QRectF(*start_, point).normalized());
+}
+
+void ShelfSectionView::boxChanged(const QRectF& rect) {
+    selectionBox_ = rect;
+    std::set<std::string> touched;
+    for (const auto& [path, frame] : tileFrames())
+        if (frame.intersects(rect)) touched.insert(path);
+    model_.boxed(touched, boxBefore_, modifier_);
+    overlay_->update();
+}
+
+void ShelfSectionView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!start_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (isBoxing_) {
+        selectionBox_.reset();
+        overlay_->update();
+    } else if (modifier_ == ShelfSelection::Modifier::none) {
+        model_.clearSelection();
+    }
+    start_.reset();
+    isBoxing_ = false;
+}
+
+}  // namespace corvane

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "Shelf/ShelfSelection.hpp"
+
+namespace corvane {
+
+class IslandDropState;
+class MascotView;
+class PictureFormatRow;
+class PlainButton;
+class ProblemCard;
+class ShelfIngestingTileView;
+class ShelfModel;
+class ShelfRailView;
+class ShelfTileView;
+class TextLabel;
+
+// The Shelf tab of the open island: a rounded box with the shelf's tiles in a grid and a footer
+// (count, size, "Open folder", "Clear"), or the inviting empty state; the rail to its right; the
+// picture row under it while pictures are dragged over the island. The box lights while a drop
+// would be taken, shows the refusal sentence while one would be refused, and a drag over empty
+// shelf space draws a selection rectangle. It owns no shelf data: it reads the model and the
+// island's drop state and calls the model for every action.
+class ShelfSectionView final : public QWidget {
+    Q_OBJECT
+public:
+    ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent = nullptr);
+    ~ShelfSectionView() override;
+
+    // Builds what the model and the drop state show now (otherwise on the next turn).
+    void rebuild();
+
+    bool isEmptyShelf() const;
+    bool isTargeted() const;
+    bool showsFormats() const;
+    QColor borderColor() const;
+    double borderWidth() const;
+    bool borderIsDashed() const;
+    QColor boxFill() const;
+    // The box in the section's coordinates, and its padded content (the box selection's space).
+    QRectF boxRect() const { return box_; }
+    QRectF contentRect() const { return box_.adjusted(8, 8, -8, -8); }
+    // The box's least content height: the 12-pt medium font's line, rounded up, and 99 pt.
+    static double minimumContentHeight();
+
+    const std::map<std::string, ShelfTileView*>& tiles() const { return tiles_; }
+    const std::map<std::string, ShelfIngestingTileView*>& ingestingTiles() const { return ingestingTiles_; }
+    // Every tile's frame in the padded content's coordinates, by item path.
+    std::map<std::string, QRectF> tileFrames() const;
+    ShelfRailView* rail() const { return rail_; }
+    PictureFormatRow* formatRow() const { return formatRow_; }
+    QWidget* emptyState() const { return empty_; }
+    QWidget* footer() const { return footer_; }
+    ProblemCard* notice() const { return notice_; }
+    ProblemCard* errorCard() const { return errorCard_; }
+    QString summary() const;
+    PlainButton* addSelectionButton() const { return addSelection_; }
+    PlainButton* openFolderButton() const { return openFolder_; }
+    PlainButton* clearButton() const { return clear_; }
+    // The selection rectangle being drawn, in the padded content's coordinates.
+    const std::optional<QRectF>& selectionBox() const { return selectionBox_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {520, heightForWidth(520)}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    class SelectionOverlay;
+    struct Plan {
+        double height = 0;
+        double boxHeight = 0;
+    };
+    Plan layOut(int width, bool place);
+    Plan measure(int width) const;
+    void scheduleRebuild();
+    void syncTiles();
+    void syncCards();
+    bool boxLayerActive() const;
+    void boxChanged(const QRectF& rect);
+
+    ShelfModel& model_;
+    IslandDropState& drop_;
+    std::map<std::string, ShelfTileView*> tiles_;
+    std::map<std::string, ShelfIngestingTileView*> ingestingTiles_;
+    ShelfRailView* rail_ = nullptr;
+    PictureFormatRow* formatRow_ = nullptr;
+    QWidget* empty_ = nullptr;
+    PlainButton* addSelection_ = nullptr;
+    QWidget* footer_ = nullptr;
+    TextLabel* summary_ = nullptr;
+    PlainButton* openFolder_ = nullptr;
+    PlainButton* clear_ = nullptr;
+    ProblemCard* notice_ = nullptr;
+    ProblemCard* errorCard_ = nullptr;
+    std::optional<std::string> shownRejection_;
+    std::optional<std::string> shownError_;
+    SelectionOverlay* overlay_ = nullptr;
+    QRectF box_;
+    bool rebuildQueued_ = false;
+    bool placing_ = false;
+
+    // Box selection: where the press went down, the keys held then, whether it became a rectangle.
+    std::optional<QPointF> start_;
+    ShelfSelection::Modifier modifier_ = ShelfSelection::Modifier::none;
+    bool isBoxing_ = false;
+    std::optional<QRectF> selectionBox_;
+    std::set<std::string> boxBefore_;
+};
+
+}  // namespace corvane

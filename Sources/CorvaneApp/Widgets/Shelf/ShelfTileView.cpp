@@ -1,0 +1,316 @@
+#include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandDropState.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
+#include "CorvaneApp/SessionCards/WaitingIndicator.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfDragOutLayer.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfThumbnails.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfTileDetails.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QFont nameFont() { return Theme::scaledFont(10); }
+QFont subtitleFont() { return Theme::scaledFont(9); }
+
+double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
+
+QPainterPath rounded(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width) {
+    const double half = width / 2;
+    painter.setPen(QPen(colour, width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), radius - half, radius - half);
+}
+
+}  // namespace
+
+QStringList shelfNameLines(const QFont& font, const QString& name, double width) {
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(name) <= width) return {name};
+    int fits = 0;
+    for (int i = 1; i <= name.size(); ++i) {
+        if (metrics.horizontalAdvance(name.left(i)) > width) break;
+        fits = i;
+    }
+    // Prefer to break after a space, a dash or a dot within the first line.
+    for (int i = fits; i > fits / 2; --i)
+        if (name[i - 1] == QLatin1Char(' ') || name[i - 1] == QLatin1Char('-') || name[i - 1] == QLatin1Char('_')) {
+            fits = i;
+            break;
+        }
+    fits = std::max(fits, 1);
+    return {name.left(fits), metrics.elidedText(name.mid(fits), Qt::ElideMiddle, width)};
+}
+
+int ShelfTileView::heightFor(int) {
+    return int(boxHeight + 4 + 2 + 2 * lineHeight(nameFont()) + 2 + lineHeight(subtitleFont()));
+}
+
+ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent)
+    : QWidget(parent), model_(model), drop_(drop), item_(std::move(item)) {
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    layer_ = new ShelfDragOutLayer(this);
+    layer_->onPress = [this](ShelfDragOutLayer::Modifier modifier) { model_.press(item_, modifier); };
+    layer_->onRelease = [this](ShelfDragOutLayer::Modifier modifier) { model_.released(item_, modifier); };
+    layer_->dragged = [this] {
+        std::vector<std::filesystem::path> files;
+        for (const auto& each : model_.itemsFor(model_.selection().dragged(item_.path.string(), model_.order())))
+            files.push_back(each.path);
+        return files;
+    };
+    layer_->onBegin = [this] {
+        HoverTrace::note([] { return std::string("shelf drag out began"); });
+        if (model_.onDragOut) model_.onDragOut();
+    };
+    layer_->onOpen = [this] {
+        for (const auto& each : targets()) model_.open(each);
+    };
+    layer_->onEnd = [this](const std::vector<std::filesystem::path>& files, ShelfDragOperation operation) {
+        HoverTrace::note([&] {
+            return "shelf drag out ended: " + std::to_string(files.size()) + " files, operation " +
+                   std::to_string(operation.rawValue);
+        });
+        model_.finishedDragOut(files, operation);
+    };
+    setItem(item_);
+    offerAccessibleAction(this, qs(l10n::tr("Remove")), [this] { model_.recycle({item_.path.string()}); });
+    connect(&model_, &ShelfModel::selectionChanged, this, [this] {
+        describe();
+        update();
+    });
+}
+
+void ShelfTileView::setItem(const ShelfItem& item) {
+    const bool samePath = item.path == item_.path && (!thumbnail_.isNull());
+    item_ = item;
+    layer_->file = item_.path;
+    describe();
+    if (!samePath) loadThumbnail();
+    update();
+}
+
+bool ShelfTileView::isSelected() const { return model_.selection().contains(item_.path.string()); }
+
+void ShelfTileView::describe() {
+    const std::string name = item_.path.filename().string();
+    setToolTip(qs(ShelfTileDetails::help(item_)));
+    setAccessibleName(qs(l10n::tr("%@, %@", {name, item_.isDirectory ? l10n::tr("folder") : l10n::tr("file")})));
+    std::string value;
+    for (const auto& part : ShelfTileDetails::parts(item_)) value += (value.empty() ? "" : ", ") + part;
+    setAccessibleDescription(qs(value));
+}
+
+void ShelfTileView::loadThumbnail() {
+    if (item_.isDirectory) {
+        thumbnail_ = ShelfThumbnails::icon(item_.path, 64);
+        isIcon_ = true;
+        layer_->image = thumbnail_;
+        update();
+        return;
+    }
+    BlockingWork::run(
+        this, [path = item_.path] { return ShelfThumbnails::thumbnail(path); },
+        [this, path = item_.path](const QImage& image) {
+            if (path != item_.path) return;
+            isIcon_ = image.isNull();
+            thumbnail_ = isIcon_ ? ShelfThumbnails::icon(path, 64) : image;
+            layer_->image = thumbnail_;
+            update();
+        });
+}
+
+QStringList ShelfTileView::nameLines() const {
+    return shelfNameLines(nameFont(), qs(item_.path.filename().string()), width() - 8);
+}
+
+std::vector<ShelfItem> ShelfTileView::targets() const {
+    return model_.itemsFor(model_.selection().targets(item_.path.string(), model_.order()));
+}
+
+void ShelfTileView::setHovering(bool hovering) {
+    // A drag out of the shelf leaves the button as it was until it ends.
+    if (drop_.isDraggingOut() || hovering == hovering_) return;
+    hovering_ = hovering;
+    update();
+}
+
+void ShelfTileView::enterEvent(QEnterEvent* event) {
+    setHovering(true);
+    QWidget::enterEvent(event);
+}
+
+void ShelfTileView::leaveEvent(QEvent* event) {
+    setHovering(false);
+    QWidget::leaveEvent(event);
+}
+
+void ShelfTileView::mousePressEvent(QMouseEvent* event) {
+    // The layer takes left presses elsewhere; what reaches here is the remove corner.
+    removePressed_ =
+        hovering_ && event->button() == Qt::LeftButton && removeButtonRect().contains(event->position().toPoint());
+    event->accept();
+}
+
+void ShelfTileView::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(removePressed_, false) && removeButtonRect().contains(event->position().toPoint()))
+        pressRemove(event->globalPosition());
+    event->accept();
+}
+
+void ShelfTileView::pressRemove(QPointF global) {
+    const double interval = QApplication::doubleClickInterval() / 1000.0;
+    if (!model_.removeGuard().allowsRemoval(global.x(), global.y(), Date::now(), interval)) return;
+    model_.recycle({item_.path.string()});
+}
+
+void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(qs(l10n::tr("Open")), this, [this] {
+        for (const auto& each : targets()) model_.open(each);
+    });
+    menu.addAction(qs(l10n::tr("Reveal in the file manager")), this, [this] {
+        for (const auto& each : targets()) model_.reveal(each);
+    });
+    menu.addAction(qs(l10n::tr("AirDrop…")), this, [this] {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const auto& each : targets()) urls.append(QUrl::fromLocalFile(qs(each.path.string())));
+        data.setUrls(urls);
+        model_.airDrop(data);
+    });
+    menu.addSeparator();
+    menu.addAction(qs(l10n::tr("Remove")), this, [this] {
+        std::vector<std::string> files;
+        for (const auto& each : targets()) files.push_back(each.path.string());
+        model_.recycle(files);
+    });
+    menu.exec(event->globalPos());
+}
+
+void ShelfTileView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool selected = isSelected();
+    const QRectF box(0, 0, width(), boxHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(whiteAt(selected ? 0.16 : 0.05));
+    painter.drawRoundedRect(box, 8, 8);
+    if (!thumbnail_.isNull()) {
+        const QSizeF natural = thumbnail_.size() / thumbnail_.devicePixelRatio();
+        const QSizeF limit = isIcon_ ? QSizeF(std::min(34.0, box.width()), 34) : box.size();
+        // Icons keep to 34 pt and never grow beyond their own size; thumbnails fill the box.
+        QSizeF size = natural.scaled(limit, Qt::KeepAspectRatio);
+        const QRectF frame(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                           size.height());
+        painter.save();
+        if (!isIcon_) painter.setClipPath(rounded(box, 8));
+        painter.drawImage(frame, thumbnail_);
+        painter.restore();
+    }
+    if (selected) strokeInside(painter, box, 8, Theme::running(), 1.5);
+
+    const QFont name = nameFont();
+    const double line = lineHeight(name);
+    const QRectF nameBlock(0, boxHeight + 4, width(), 2 + 2 * line + 2);
+    const QStringList lines = nameLines();
+    if (selected) {
+        double widest = 0;
+        for (const QString& each : lines) widest = std::max(widest, QFontMetricsF(name).horizontalAdvance(each));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(Theme::running(), 0.35));
+        painter.drawRoundedRect(
+            QRectF(0, nameBlock.top(), std::min<double>(width(), widest + 8), 4 + line * lines.size()), 5, 5);
+    }
+    painter.setFont(name);
+    painter.setPen(selected ? Theme::textPrimary(this) : Theme::textSecondary(this));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QRectF(4, nameBlock.top() + 2 + i * line, width() - 8, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         lines[i]);
+    const QFont subtitle = subtitleFont();
+    painter.setFont(subtitle);
+    painter.setPen(Theme::textTertiary(this));
+    painter.drawText(QRectF(4, nameBlock.bottom(), width() - 8, lineHeight(subtitle)), Qt::AlignLeft | Qt::AlignVCenter,
+                     elided(subtitle, qs(ShelfTileDetails::subtitle(item_)), width() - 8));
+
+    if (hovering_) {
+        const QRectF button = removeButtonRect();
+        const QRectF disc = QRectF(button.center() - QPointF(7, 7), QSizeF(14, 14));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, int(0.55 * 255)));
+        painter.drawEllipse(disc);
+        painter.setPen(QPen(Theme::textPrimary(this), 1.6, Qt::SolidLine, Qt::RoundCap));
+        const QPointF c = disc.center();
+        painter.drawLine(c + QPointF(-3, -3), c + QPointF(3, 3));
+        painter.drawLine(c + QPointF(3, -3), c + QPointF(-3, 3));
+    }
+}
+
+ShelfIngestingTileView::ShelfIngestingTileView(std::string name, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)) {
+    WaitingIndicator::Options options;
+    options.words = l10n::tr("Adding %@…", {name_});
+    options.stuckWords = l10n::tr("This is taking longer than usual.");
+    options.retryLabel = l10n::tr("Try again");
+    options.cancelLabel = l10n::tr("Cancel");
+    options.dotsOnly = true;
+    options.pace = WaitPace::usual();
+    indicator_ = new WaitingIndicator(std::move(options), this);
+    setToolTip(qs(l10n::tr("Adding %@…", {name_})));
+    setAccessibleName(qs(l10n::tr("%@, adding", {name_})));
+}
+
+void ShelfIngestingTileView::resizeEvent(QResizeEvent*) {
+    const QSize hint = indicator_->sizeHint();
+    indicator_->setGeometry((width() - hint.width()) / 2, int(ShelfTileView::boxHeight - hint.height()) / 2,
+                            hint.width(), hint.height());
+}
+
+void ShelfIngestingTileView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(whiteAt(0.05));
+    painter.drawRoundedRect(QRectF(0, 0, width(), ShelfTileView::boxHeight), 8, 8);
+    const QFont name = nameFont();
+    const double line = lineHeight(name);
+    painter.setFont(name);
+    painter.setPen(Theme::textTertiary(this));
+    const QStringList lines = shelfNameLines(name, qs(name_), width());
+    const double top = ShelfTileView::boxHeight + 4 + 2;
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(QRectF(0, top + i * line, width(), line), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+    const QFont subtitle = subtitleFont();
+    painter.setFont(subtitle);
+    painter.drawText(QRectF(0, top + 2 * line + 2, width(), lineHeight(subtitle)), Qt::AlignLeft | Qt::AlignVCenter,
+                     qs(ShelfTileDetails::arrivingSubtitle()));
+}
+
+}  // namespace corvane

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+
+namespace corvane {
+
+class IslandDropState;
+class ShelfDragOutLayer;
+class WaitingIndicator;
+
+// One shelf item in the grid: its thumbnail or icon in a rounded box, its name on two lines and a
+// short subtitle. Presses, clicks, double clicks and drags go through its drag-out layer to the
+// model; the remove button shows in the top-right corner while the pointer is over the tile; the
+// context menu opens, reveals, sends or removes.
+class ShelfTileView final : public QWidget {
+    Q_OBJECT
+public:
+    ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent = nullptr);
+
+    const ShelfItem& item() const { return item_; }
+    void setItem(const ShelfItem& item);
+    bool isSelected() const;
+    bool isHovering() const { return hovering_; }
+    bool isIcon() const { return isIcon_; }
+    const QImage& thumbnail() const { return thumbnail_; }
+    ShelfDragOutLayer& dragOut() const { return *layer_; }
+    QRect removeButtonRect() const { return {width() - 20, 0, 20, 20}; }
+    // A press of the remove button at a global point: through the shelf's guard to the Trash.
+    void pressRemove(QPointF global);
+    // The picture: the folder icon at once, a file's thumbnail from the pool (its icon when none).
+    void loadThumbnail();
+    // The names shown on the two lines.
+    QStringList nameLines() const;
+
+    static constexpr double boxHeight = 56;
+    static int heightFor(int width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    std::vector<ShelfItem> targets() const;
+    void setHovering(bool hovering);
+    void describe();
+
+    ShelfModel& model_;
+    IslandDropState& drop_;
+    ShelfItem item_;
+    QImage thumbnail_;
+    bool isIcon_ = false;
+    bool hovering_ = false;
+    bool removePressed_ = false;
+    ShelfDragOutLayer* layer_ = nullptr;
+};
+
+// A name still being added: the box with waiting dots, the name and "Adding…".
+class ShelfIngestingTileView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShelfIngestingTileView(std::string name, QWidget* parent = nullptr);
+    const std::string& name() const { return name_; }
+    WaitingIndicator* indicator() const { return indicator_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::string name_;
+    WaitingIndicator* indicator_ = nullptr;
+};
+
+// The name's two lines: what fits on the first, the rest cut in its middle on the second.
+QStringList shelfNameLines(const QFont& font, const QString& name, double width);
+
+}  // namespace corvane

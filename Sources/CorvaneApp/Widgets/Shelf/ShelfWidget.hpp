@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
+
+namespace corvane {
+
+class IslandDropState;
+
+// The Shelf widget of the Shelf tab: always on, its section the shelf's over the running model and
+// the island's drop state (which the island makes after the widgets, so it is asked for late).
+class ShelfWidget final : public IslandWidget {
+public:
+    using DropState = std::function<IslandDropState*()>;
+    ShelfWidget(std::function<ShelfModel*()> model, DropState drop)
+        : model_(std::move(model)), drop_(std::move(drop)) {}
+
+    std::string id() const override { return "tray"; }
+    std::string displayName() const override;
+    bool isToggleable() const override { return false; }
+    bool isEnabled() const override { return true; }
+    SectionView panelSection() const override;
+    IslandTab tab() const override { return IslandTab::shelf; }
+    WidgetColumn column() const override { return WidgetColumn::full; }
+
+private:
+    std::function<ShelfModel*()> model_;
+    DropState drop_;
+};
+
+}  // namespace corvane

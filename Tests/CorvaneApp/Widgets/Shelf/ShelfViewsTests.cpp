@@ -1,0 +1,745 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <fstream>
+
+#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Shelf/PictureFormatRow.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfDragOutLayer.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfPanelDropTarget.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfSectionView.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfTileDetails.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
+#include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Shelf/PictureTargetTexts.hpp"
+#include "Shelf/ShelfRailLayout.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
+
+ShelfItem fileItem(std::string path, int64_t size, double modified = 1'800'000'000) {
+    ShelfItem item;
+    item.path = std::move(path);
+    item.size = size;
+    item.modified = Date{modified};
+    return item;
+}
+
+ShelfItem folderItem(std::string path, std::optional<int64_t> size, double modified = 1'800'000'000) {
+    ShelfItem item = fileItem(std::move(path), size.value_or(0), modified);
+    item.isDirectory = true;
+    item.sizeIsKnown = size.has_value();
+    return item;
+}
+
+// --- Texts, guard and grid ----------------------------------------------------------------------
+
+TEST(ShelfTileDetailsTest, PartsSubtitlesAndHelp) {
+    l10n::setUp("en");
+    const double unreadable = -62135769600.0;
+    struct Row {
+        ShelfItem item;
+        std::string subtitle;
+        size_t parts;
+        std::string firstPart;
+    };
+    for (const Row& r : std::vector<Row>{
+             {folderItem("/t/Photos", std::nullopt), "Folder", 1, "modified "},
+             {folderItem("/t/Empty", 0), "Folder · Empty", 2, "empty"},
+             {folderItem("/t/Full", 3'000'000), "Folder · 3 MB", 2, "3 MB"},
+             {fileItem("/t/empty.txt", 0), "TXT · 0 bytes", 2, "0 bytes"},
+             {fileItem("/t/README", 1500), "2 KB", 2, "2 KB"},
+             {fileItem("/t/archive.tar.gz", 1'500'000), "GZ · 1.5 MB", 2, "1.5 MB"},
+             {fileItem("/t/invoice.pdf", 1'200'000, unreadable), "PDF · 1.2 MB", 1, "1.2 MB"},
+             {folderItem("/t/Lost", std::nullopt, unreadable), "Folder", 0, ""},
+         }) {
+        SCOPED_TRACE(r.item.path.string());
+        EXPECT_EQ(ShelfTileDetails::subtitle(r.item), r.subtitle);
+        const auto parts = ShelfTileDetails::parts(r.item);
+        ASSERT_EQ(parts.size(), r.parts);
+        if (!parts.empty()) {
+            EXPECT_EQ(parts.front().rfind(r.firstPart, 0), 0u) << parts.front();
+        }
+        const std::string help = ShelfTileDetails::help(r.item);
+        const std::string joined = parts.empty() ? "" : parts.front() + (parts.size() > 1 ? " · " + parts[1] : "");
+        EXPECT_EQ(help, parts.empty() ? std::string("Double-click to open") : joined + " — double-click to open");
+    }
+    EXPECT_EQ(ShelfTileDetails::arrivingSubtitle(), "Adding…");
+    EXPECT_EQ(ShelfTileDetails::bytes(0), "0 bytes");
+    EXPECT_EQ(ShelfTileDetails::bytes(1'500'000), "1.5 MB");
+}
+
+TEST(ShelfRemoveGuardTest, ABurstOnOneSpotRemovesOnce) {
+    const Date t{1000};
+    struct Row {
+        double dx, dy, after;
+        bool allowed;
+    };
+    for (const Row& r : {Row{0, 0, 0.1, false}, Row{4, 4, 0.1, false}, Row{-4, 4, 0.49, false}, Row{4.5, 0, 0.1, true},
+                         Row{0, 4.5, 0.1, true}, Row{0, 0, 0.5, true}, Row{0, 0, -3, false}}) {
+        SCOPED_TRACE(std::to_string(r.dx) + ", " + std::to_string(r.dy) + " after " + std::to_string(r.after));
+        ShelfRemoveGuard guard;
+        ASSERT_TRUE(guard.allowsRemoval(100, 200, t, 0.5));
+        EXPECT_EQ(guard.allowsRemoval(100 + r.dx, 200 + r.dy, t.addingSeconds(r.after), 0.5), r.allowed);
+    }
+    // A refused press is not remembered: the span runs from the last press let through.
+    ShelfRemoveGuard guard;
+    ASSERT_TRUE(guard.allowsRemoval(10, 10, t, 0.5));
+    EXPECT_FALSE(guard.allowsRemoval(10, 10, t.addingSeconds(0.4), 0.5));
+    EXPECT_TRUE(guard.allowsRemoval(10, 10, t.addingSeconds(0.5), 0.5));
+}
+
+TEST(ShelfGridColumnsTest, AdaptiveColumnsOf76To96) {
+    struct Row {
+        double width;
+        int count;
+        double column;
+    };
+    for (const Row& r : {Row{60, 1, 60}, Row{76, 1, 76}, Row{159, 1, 96}, Row{160, 2, 76}, Row{200, 2, 96},
+                         Row{244, 3, 76}, Row{372, 4, 87}, Row{412, 5, 76}}) {
+        SCOPED_TRACE(r.width);
+        const auto columns = ShelfGridColumns::fitting(r.width);
+        EXPECT_EQ(columns.count, r.count);
+        EXPECT_DOUBLE_EQ(columns.width, r.column);
+    }
+}
+
+// --- The drag-out layer ---------------------------------------------------------------------------
+
+struct LayerLog {
+    std::vector<std::string> events;
+    std::vector<fs::path> ended;
+    ShelfDragOperation operation;
+};
+
+void send(QWidget& tile, QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, tile.mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(&tile, &event);
+}
+
+class DragOutLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tile.resize(90, 100);
+        layer = new ShelfDragOutLayer(&tile);
+        layer->file = fs::path("/t/own.png");
+        layer->image = QImage(200, 100, QImage::Format_ARGB32);
+        layer->image.fill(Qt::red);
+        auto note = [this](std::string what) { log.events.push_back(std::move(what)); };
+        auto named = [](ShelfDragOutLayer::Modifier m) {
+            return m == ShelfDragOutLayer::Modifier::toggle   ? "toggle"
+                   : m == ShelfDragOutLayer::Modifier::extend ? "extend"
+                                                              : "none";
+        };
+        layer->onPress = [=](ShelfDragOutLayer::Modifier m) { note(std::string("press ") + named(m)); };
+        layer->onRelease = [=](ShelfDragOutLayer::Modifier m) { note(std::string("release ") + named(m)); };
+        layer->onOpen = [=] { note("open"); };
+        layer->onBegin = [=] { note("begin"); };
+        layer->onEnd = [this](const std::vector<fs::path>& files, ShelfDragOperation operation) {
+            log.events.push_back("end");
+            log.ended = files;
+            log.operation = operation;
+        };
+        layer->iconFor = [](const fs::path&) {
+            QImage icon(32, 32, QImage::Format_ARGB32);
+            icon.fill(Qt::blue);
+            return icon;
+        };
+        layer->runDrag = [this](QDrag& drag) {
+            pixmap = drag.pixmap();
+            urls = drag.mimeData()->urls();
+            inFlightDuringDrag = layer->inFlight();
+            return answer;
+        };
+    }
+
+    QWidget tile;
+    ShelfDragOutLayer* layer = nullptr;
+    LayerLog log;
+    Qt::DropAction answer = Qt::MoveAction;
+    QPixmap pixmap;
+    QList<QUrl> urls;
+    std::vector<fs::path> inFlightDuringDrag;
+};
+
+TEST_F(DragOutLayerTest, AClickPressesThenReleasesWithEachEventsKeys) {
+    send(tile, QEvent::MouseButtonPress, {30, 60}, Qt::ControlModifier | Qt::ShiftModifier);
+    send(tile, QEvent::MouseButtonRelease, {30, 60}, Qt::ShiftModifier);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"press toggle", "release extend"}));
+}
+
+TEST_F(DragOutLayerTest, TwoPointsIsStillAClickAndThreeStartTheDrag) {
+    send(tile, QEvent::MouseButtonPress, {30, 60});
+    send(tile, QEvent::MouseMove, {32, 60});
+    send(tile, QEvent::MouseButtonRelease, {32, 60});
+    EXPECT_EQ(log.events, (std::vector<std::string>{"press none", "release none"}));
+
+    log.events.clear();
+    send(tile, QEvent::MouseButtonPress, {30, 60});
+    send(tile, QEvent::MouseMove, {30, 63});
+    send(tile, QEvent::MouseButtonRelease, {30, 63});
+    EXPECT_EQ(log.events, (std::vector<std::string>{"press none", "begin", "end"}));
+    // Nothing selected: the tile's own file alone, as a file URL, with its thumbnail.
+    EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png"}));
+    EXPECT_EQ(inFlightDuringDrag, log.ended);
+    EXPECT_TRUE(layer->inFlight().empty());
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls.front().toLocalFile(), QStringLiteral("/t/own.png"));
+    EXPECT_EQ(log.operation, ShelfDragOperation{ShelfDragOperation::move});
+    const QImage drawn = pixmap.toImage();
+    EXPECT_EQ(drawn.pixelColor(int(32 * pixmap.devicePixelRatio()), int(32 * pixmap.devicePixelRatio())),
+              QColor(Qt::red));
+}
+
+TEST_F(DragOutLayerTest, ADoubleClickPressesOnceReleasesOnceAndOpens) {
+    send(tile, QEvent::MouseButtonPress, {30, 60});
+    send(tile, QEvent::MouseButtonRelease, {30, 60});
+    send(tile, QEvent::MouseButtonDblClick, {30, 60});
+    send(tile, QEvent::MouseButtonRelease, {30, 60});
+    EXPECT_EQ(log.events, (std::vector<std::string>{"press none", "release none", "open"}));
+}
+
+TEST_F(DragOutLayerTest, TheRemoveCornerIsLeftToTheButton) {
+    EXPECT_FALSE(layer->claims({85, 5}));
+    EXPECT_FALSE(layer->claims({70, 19}));
+    EXPECT_TRUE(layer->claims({69, 5}));
+    EXPECT_TRUE(layer->claims({85, 20}));
+    send(tile, QEvent::MouseButtonPress, {85, 5});
+    send(tile, QEvent::MouseButtonRelease, {85, 5});
+    EXPECT_TRUE(log.events.empty());
+}
+
+TEST_F(DragOutLayerTest, SeveralFilesFanOutAndTheEndedActionMaps) {
+    layer->dragged = [] { return std::vector<fs::path>{"/t/own.png", "/t/b.txt", "/t/c.txt"}; };
+    struct Row {
+        Qt::DropAction action;
+        unsigned raw;
+    };
+    for (const Row& r :
+         {Row{Qt::CopyAction, 1}, Row{Qt::LinkAction, 2}, Row{Qt::MoveAction, 16}, Row{Qt::IgnoreAction, 0}}) {
+        answer = r.action;
+        send(tile, QEvent::MouseButtonPress, {30, 60});
+        send(tile, QEvent::MouseMove, {40, 60});
+        send(tile, QEvent::MouseButtonRelease, {40, 60});
+        EXPECT_EQ(log.operation.rawValue, r.raw);
+    }
+    EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png", "/t/b.txt", "/t/c.txt"}));
+    ASSERT_EQ(urls.size(), 3);
+    // 64 pt and 4 pt more per further file; the pressed file's picture on top, the icons beneath.
+    const double ratio = pixmap.devicePixelRatio();
+    EXPECT_NEAR(pixmap.width() / ratio, 72, 1);
+    const QImage drawn = pixmap.toImage();
+    EXPECT_EQ(drawn.pixelColor(int(32 * ratio), int(32 * ratio)), QColor(Qt::red));
+    EXPECT_EQ(drawn.pixelColor(int(70 * ratio), int(70 * ratio)), QColor(Qt::blue));
+    EXPECT_EQ(drawn.pixelColor(int(1 * ratio), int(1 * ratio)).alpha(), 0);
+}
+
+// --- Views over a real shelf ---------------------------------------------------------------------
+
+class ShelfViewsTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        l10n::setUp("en");
+        layout = WorkspaceLayout{home.root() / "w"};
+        ShelfModel::Services services;
+        services.clock = &clock;
+        services.trash = [this](const fs::path& path) {
+            trashed.push_back(path.filename().string());
+            std::error_code ignored;
+            return fs::remove(path, ignored);
+        };
+        services.copiedFiles = [this] { return copied; };
+        model = std::make_unique<ShelfModel>(layout, std::move(services));
+    }
+
+    void add(const std::string& name, const std::string& bytes, double age) {
+        fs::create_directories(layout.tray());
+        std::ofstream(layout.tray() / name) << bytes;
+        const auto when = fs::file_time_type::clock::now() - std::chrono::seconds(int(age));
+        fs::last_write_time(layout.tray() / name, when);
+    }
+
+    void start() {
+        model->start();
+        model->reload();
+    }
+
+    test::HandClock clock;
+    WorkspaceLayout layout;
+    std::unique_ptr<ShelfModel> model;
+    IslandUiState ui;
+    std::vector<std::string> trashed;
+    std::vector<fs::path> copied;
+};
+
+TEST_F(ShelfViewsTest, AddSelectionCopiesTheCopiedFilesAndClearEmptiesTheShelf) {
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    fs::create_directories(home.root() / "files");
+    for (const char* name : {"a.txt", "b.txt"}) {
+        std::ofstream(home.root() / "files" / name) << name;
+        copied.push_back(home.root() / "files" / name);
+    }
+    view->addSelectionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 2 && model->ingesting().empty(); }));
+    view->rebuild();
+    EXPECT_EQ(view->summary(), QStringLiteral("2 items · 10 bytes"));
+    for (const auto& file : copied) EXPECT_TRUE(fs::exists(file)) << file;
+    view->clearButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().empty() && model->departing().empty(); }));
+    EXPECT_EQ(trashed.size(), 2u);
+    view->rebuild();
+    EXPECT_TRUE(view->emptyState()->isVisibleTo(view));
+}
+
+TEST_F(ShelfViewsTest, TheEmptyShelfInvitesAndTheFooterCounts) {
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    EXPECT_TRUE(section.isEmptyShelf());
+    EXPECT_TRUE(section.emptyState()->isVisibleTo(&section));
+    EXPECT_FALSE(section.footer()->isVisibleTo(&section));
+    EXPECT_TRUE(section.borderIsDashed());
+    EXPECT_DOUBLE_EQ(section.borderWidth(), 1);
+    EXPECT_GE(section.contentRect().height(), ShelfSectionView::minimumContentHeight());
+    const QImage empty = test::picture(&section, "shelf-empty");
+    // The rail shows the AirDrop card alone, filling the rail.
+    EXPECT_FALSE(section.rail()->rowRect(ShelfRailDestination::trash));
+    EXPECT_EQ(section.rail()->cardRect().height(), section.rail()->height());
+
+    add("one.txt", "hello", 10);
+    model->reload();
+    section.rebuild();
+    EXPECT_EQ(section.summary(), QStringLiteral("1 item · 5 bytes"));
+    EXPECT_TRUE(section.footer()->isVisibleTo(&section));
+    EXPECT_FALSE(section.emptyState()->isVisibleTo(&section));
+    add("two.txt", "hello!", 5);
+    model->reload();
+    section.rebuild();
+    EXPECT_EQ(section.summary(), QStringLiteral("2 items · 11 bytes"));
+    EXPECT_EQ(section.tiles().size(), 2u);
+    EXPECT_TRUE(section.rail()->rowRect(ShelfRailDestination::trash));
+}
+
+TEST_F(ShelfViewsTest, DropLightsTheBoxAndARefusalReplacesTheContent) {
+    add("a.txt", "a", 10);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    EXPECT_FALSE(section.isTargeted());
+    EXPECT_FALSE(section.borderIsDashed());
+    ui.drop().setIsDropTargeted(true);
+    section.rebuild();
+    EXPECT_EQ(section.borderColor(), Theme::running());
+    EXPECT_DOUBLE_EQ(section.borderWidth(), 1.5);
+    const QImage lit = test::picture(&section, "shelf-targeted");
+    EXPECT_TRUE(test::near(test::at(lit, section.boxRect().right() - 0.75, section.boxRect().center().y()),
+                           Theme::running(), 40));
+
+    ui.drop().setDropRejection(ShelfDropKind::unknownExplanation());
+    section.rebuild();
+    ASSERT_NE(section.notice(), nullptr);
+    EXPECT_TRUE(section.notice()->isVisibleTo(&section));
+    EXPECT_FALSE(section.footer()->isVisibleTo(&section));
+    for (const auto& [path, tile] : section.tiles()) EXPECT_FALSE(tile->isVisibleTo(&section)) << path;
+    EXPECT_EQ(section.borderColor(), Theme::danger());
+    test::picture(&section, "shelf-refused");
+
+    // A drag that began on the shelf never lights it.
+    ui.drop().setDropRejection(std::nullopt);
+    ui.drop().setIsDraggingOut(true);
+    section.rebuild();
+    EXPECT_FALSE(section.isTargeted());
+    for (const auto& [path, tile] : section.tiles()) EXPECT_TRUE(tile->isVisibleTo(&section)) << path;
+}
+
+TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    fs::create_directories(home.root() / "in");
+    std::ofstream(home.root() / "in" / "big.bin") << std::string(1 << 20, 'x');
+    // The plan in flight: the name is reserved until the copy lands.
+    ASSERT_TRUE(model->acceptFiles({home.root() / "in" / "big.bin"}, ShelfIngestGesture{true, false}));
+    section.rebuild();
+    // The copy's result comes back through the event loop, which has not turned yet.
+    ASSERT_EQ(model->ingesting(), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(section.ingestingTiles().size(), 1u);
+    EXPECT_FALSE(section.isEmptyShelf());
+    EXPECT_EQ(section.summary(), QStringLiteral("0 items · 0 bytes"));
+    test::picture(&section, "shelf-adding");
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1; }));
+    section.rebuild();
+    EXPECT_TRUE(section.ingestingTiles().empty());
+    EXPECT_EQ(section.tiles().size(), 1u);
+}
+
+TEST_F(ShelfViewsTest, ABoxDrawnOverEmptySpaceSelectsTheTilesItTouches) {
+    for (int i = 0; i < 5; ++i) add("f" + std::to_string(i) + ".txt", "x", 50 - i);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    section.rebuild();
+    const auto frames = section.tileFrames();
+    ASSERT_EQ(frames.size(), 5u);
+    const QPointF origin = section.contentRect().topLeft();
+    // Four columns: the first row holds four tiles, the second one.
+    double right = 0, bottom = 0, top = 1e9;
+    for (const auto& [path, frame] : frames) {
+        right = std::max(right, frame.left());
+        bottom = std::max(bottom, frame.bottom());
+        top = std::min(top, frame.top());
+    }
+    // From the empty space under the grid's right end, up and left over the first row's last two.
+    const QPointF startAt = origin + QPointF(section.contentRect().width() - 2, bottom + 4);
+    send(section, QEvent::MouseButtonPress, startAt);
+    send(section, QEvent::MouseMove, startAt + QPointF(-1, -1));
+    EXPECT_FALSE(section.selectionBox());
+    const QPointF endAt = origin + QPointF(right - 8 - 10, top + 10);
+    send(section, QEvent::MouseMove, endAt);
+    ASSERT_TRUE(section.selectionBox());
+    EXPECT_EQ(model->selection().selected.size(), 2u);
+    const QImage boxing = test::picture(&section, "shelf-box-selection");
+    (void)boxing;
+    // Beyond the box the rectangle stops at its edge.
+    send(section, QEvent::MouseMove, origin + QPointF(-50, -50));
+    EXPECT_EQ(section.selectionBox()->topLeft(), QPointF(0, 0));
+    EXPECT_EQ(model->selection().selected.size(), 5u);
+    send(section, QEvent::MouseButtonRelease, origin + QPointF(-50, -50));
+    EXPECT_FALSE(section.selectionBox());
+    EXPECT_EQ(model->selection().selected.size(), 5u);
+    const QImage selected = test::picture(&section, "shelf-selected");
+    const QRectF first = frames.begin()->second.translated(origin);
+    EXPECT_TRUE(test::near(test::at(selected, first.left() + 1, first.top() + 28), Theme::running(), 60));
+
+    // A click on empty space clears; a Ctrl-click there changes nothing.
+    send(section, QEvent::MouseButtonPress, startAt, Qt::ControlModifier);
+    send(section, QEvent::MouseButtonRelease, startAt, Qt::ControlModifier);
+    EXPECT_EQ(model->selection().selected.size(), 5u);
+    send(section, QEvent::MouseButtonPress, startAt);
+    send(section, QEvent::MouseButtonRelease, startAt);
+    EXPECT_TRUE(model->selection().selected.empty());
+}
+
+TEST_F(ShelfViewsTest, TheRemoveButtonGoesThroughTheShelfsOneGuard) {
+    add("a.txt", "a", 10);
+    add("b.txt", "b", 5);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    ASSERT_EQ(section.tiles().size(), 2u);
+    auto tiles = section.tiles();
+    tiles.begin()->second->pressRemove({400, 300});
+    std::next(tiles.begin())->second->pressRemove({401, 302});
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1 && model->departing().empty(); }));
+    EXPECT_EQ(trashed.size(), 1u);
+}
+
+TEST_F(ShelfViewsTest, TilesInTheirLooks) {
+    add("report.pdf", std::string(1'200'000, 'p'), 30);
+    add("a very long name that takes more than two lines of the tile.txt", "x", 20);
+    {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(40, 160, 90));
+        fs::create_directories(layout.tray());
+        picture.save(QString::fromStdString((layout.tray() / "meadow.png").string()));
+    }
+    fs::create_directories(layout.tray() / "Folder");
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& [path, tile] : section.tiles())
+            if (tile->thumbnail().isNull()) return false;
+        return section.tiles().size() == 4;
+    }));
+    for (const auto& [path, tile] : section.tiles()) {
+        SCOPED_TRACE(path);
+        const bool picture = path.find("meadow") != std::string::npos;
+        EXPECT_EQ(tile->isIcon(), !picture);
+        EXPECT_LE(tile->nameLines().size(), 2);
+    }
+    const auto& [path, tile] = *section.tiles().begin();
+    (void)path;
+    model->press(tile->item(), ShelfSelection::Modifier::none);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(tile, &enter);
+    EXPECT_TRUE(tile->isHovering());
+    test::picture(&section, "shelf-tiles");
+    // While a drag out runs the button keeps its state.
+    ui.drop().setIsDraggingOut(true);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tile, &leave);
+    EXPECT_TRUE(tile->isHovering());
+}
+
+// --- The rail --------------------------------------------------------------------------------------
+
+TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
+    add("a.txt", "a", 10);
+    start();
+    auto* railView = new ShelfRailView(*model, ui.drop());
+    test::PictureHost host(railView, 104);
+    ShelfRailView& rail = *railView;
+    rail.resize(104, 300);
+    ASSERT_TRUE(rail.hasDestinations());
+    const auto hit = [&](QPointF p) { return ShelfRailLayout::destination(p.x(), p.y(), 104, 300, true); };
+    for (ShelfRailDestination d : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+        const auto row = rail.rowRect(d);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(hit(row->topLeft()), d);
+        EXPECT_EQ(hit(row->center()), d);
+        EXPECT_EQ(hit(QPointF(row->left(), row->bottom() - 0.01)), d);
+        EXPECT_NE(hit(QPointF(row->left(), row->top() - 0.01)), d);
+    }
+    const QRectF card = rail.cardRect();
+    EXPECT_EQ(hit(card.topLeft()), ShelfRailDestination::airDrop);
+    EXPECT_EQ(hit(QPointF(card.left(), card.bottom() - 0.01)), ShelfRailDestination::airDrop);
+    EXPECT_EQ(hit(card.bottomLeft()), std::nullopt);
+
+    const QImage unlit = test::picture(&rail, "shelf-rail");
+    ui.drop().setOverRailDestination(ShelfRailDestination::trash);
+    const QImage trash = test::picture(&rail, "shelf-rail-trash");
+    const QRectF row = *rail.rowRect(ShelfRailDestination::trash);
+    EXPECT_TRUE(test::near(test::at(trash, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
+    EXPECT_FALSE(test::near(test::at(unlit, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
+    ui.drop().setOverRailDestination(ShelfRailDestination::airDrop);
+    test::picture(&rail, "shelf-rail-airdrop");
+    // The rail reports its frame in its window.
+    ASSERT_TRUE(ui.drop().railFrame());
+    EXPECT_EQ(ui.drop().railFrame()->size(), QSizeF(104, 300));
+}
+
+// --- The picture row -------------------------------------------------------------------------------
+
+TEST(PictureTargetTextsTest, LabelsMadeAndActions) {
+    l10n::setUp("en");
+    const auto jpg = PictureTarget::format(PictureFormat::jpeg);
+    const auto avif = PictureTarget::format(PictureFormat::avif);
+    EXPECT_EQ(PictureTargetTexts::label(jpg), "JPG");
+    EXPECT_EQ(PictureTargetTexts::label(PictureTarget::format(PictureFormat::webp)), "WEBP");
+    EXPECT_EQ(PictureTargetTexts::label(PictureTarget::onePDF()), "One PDF");
+    EXPECT_EQ(PictureTargetTexts::made(avif, 1), "an AVIF copy");
+    EXPECT_EQ(PictureTargetTexts::made(jpg, 1), "a JPG copy");
+    EXPECT_EQ(PictureTargetTexts::made(jpg, 0), "0 JPG copies");
+    EXPECT_EQ(PictureTargetTexts::action(jpg, 2), "Make 2 JPG copies");
+    EXPECT_EQ(PictureTargetTexts::action(PictureTarget::onePDF(), 3), "Put all 3 in one PDF");
+}
+
+TEST(PictureFormatRowTest, ChipsMatchTheOffersHitTest) {
+    l10n::setUp("en");
+    IslandUiState ui;
+    const std::set<std::string> writable{"public.jpeg", "public.png",  "public.heic",        "org.webmproject.webp",
+                                         "public.avif", "public.tiff", "com.compuserve.gif", "com.microsoft.bmp"};
+    const PictureSource png{true, PictureFormat::png};
+    ui.drop().setPictureOffer(PictureOffer::make({png, png}, writable));
+    auto* rowView = new PictureFormatRow(ui.drop());
+    test::PictureHost host(rowView, 620);
+    PictureFormatRow& row = *rowView;
+    row.resize(620, row.heightFor());
+    row.publishFrame();
+    ASSERT_EQ(row.chips().size(), 8u);
+    EXPECT_EQ(row.chips().front()->label(), "JPG");
+    EXPECT_EQ(row.chips().back()->label(), "One PDF");
+    for (const PictureChip* chip : row.chips()) EXPECT_NE(chip->label(), "PNG");
+    EXPECT_EQ(row.caption(), QStringLiteral("Or drop on a format to get a copy in it"));
+    ASSERT_TRUE(ui.drop().pictureRowFrame());
+    const QRectF frame = *ui.drop().pictureRowFrame();
+    EXPECT_DOUBLE_EQ(frame.height(), 30);
+    const IslandRect area{frame.x(), frame.y(), frame.width(), frame.height()};
+    for (size_t i = 0; i < row.chips().size(); ++i) {
+        const QRectF chip = QRectF(row.chips()[i]->geometry())
+                                .translated(frame.topLeft() - QPointF(0, 0) - QPointF(row.chipArea().topLeft()));
+        SCOPED_TRACE(row.chips()[i]->label());
+        EXPECT_EQ(ui.drop().pictureOffer().target(chip.center().x(), chip.center().y(), area),
+                  ui.drop().pictureOffer().targets[i]);
+        EXPECT_EQ(ui.drop().pictureOffer().target(chip.left() + 0.5, chip.top(), area),
+                  ui.drop().pictureOffer().targets[i]);
+    }
+    const QImage unlit = test::picture(&row, "picture-row");
+    ui.drop().setOverPictureTarget(PictureTarget::format(PictureFormat::jpeg));
+    EXPECT_EQ(row.caption(), QStringLiteral("Make 2 JPG copies"));
+    EXPECT_TRUE(row.chips().front()->isOn());
+    EXPECT_FALSE(row.chips().back()->isOn());
+    const QImage lit = test::picture(&row, "picture-row-jpg");
+    const QRectF first = row.chips().front()->geometry();
+    EXPECT_TRUE(test::near(test::at(lit, first.left() + 0.6, first.center().y()), Theme::running(), 60));
+    EXPECT_FALSE(test::near(test::at(unlit, first.left() + 0.6, first.center().y()), Theme::running(), 60));
+    row.hide();
+    EXPECT_FALSE(ui.drop().pictureRowFrame());
+}
+
+// --- The open panel's drops ------------------------------------------------------------------------
+
+struct FakeShelf final : IslandShelf {
+    int64_t itemCount() const override { return 0; }
+    bool accept(const QMimeData& data, ShelfIngestGesture gesture) override {
+        accepted.push_back(gesture);
+        acceptedURLs = data.urls().size();
+        return takes;
+    }
+    bool airDrop(const QMimeData&) override { return false; }
+    bool convert(const QMimeData&, const PictureTarget& target) override {
+        converted.push_back(target);
+        return takes;
+    }
+    bool perform(const QMimeData&, const DropChoice&, std::function<void(const DropWorkResult&)>) override {
+        return false;
+    }
+    std::vector<std::string> shelfURLs(const QMimeData&) const override { return {}; }
+    bool recycle(const std::vector<std::string>&) override { return false; }
+    bool moveOut(const std::vector<std::string>&) override { return false; }
+    std::optional<std::string> lastError() const override { return std::nullopt; }
+    void clearLastError() override {}
+
+    bool takes = true;
+    std::vector<ShelfIngestGesture> accepted;
+    int acceptedURLs = 0;
+    std::vector<PictureTarget> converted;
+};
+
+class PanelDropTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        l10n::setUp("en");
+        ShelfPanelDropTarget::Services services;
+        services.pictureOffer = [this](const QMimeData&) { return offer; };
+        services.announce = [this](Moment moment, const std::string& detail) { moments.push_back({moment, detail}); };
+        services.onSettled = [this] { ++settled; };
+        target = std::make_unique<ShelfPanelDropTarget>(shelf, ui, std::move(services));
+    }
+
+    static std::unique_ptr<QMimeData> files(int count) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (int i = 0; i < count; ++i) urls.append(QUrl::fromLocalFile(QStringLiteral("/tmp/p%1.png").arg(i)));
+        data->setUrls(urls);
+        return data;
+    }
+
+    FakeShelf shelf;
+    IslandUiState ui;
+    PictureOffer offer;
+    std::vector<std::pair<Moment, std::string>> moments;
+    int settled = 0;
+    std::unique_ptr<ShelfPanelDropTarget> target;
+};
+
+TEST_F(PanelDropTargetTest, ALinkIsRefusedWithItsSentence) {
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.com/page"))});
+    target->entered(link);
+    EXPECT_TRUE(ui.drop().isDropTargeted());
+    ASSERT_TRUE(ui.drop().dropRejection());
+    EXPECT_EQ(*ui.drop().dropRejection(),
+              "That's a link with no image behind it. Drag the picture itself, or save it first.");
+    EXPECT_TRUE(ui.drop().pictureOffer().isEmpty());
+    EXPECT_EQ(target->updated(link, {10, 10}), Qt::IgnoreAction);
+    ASSERT_EQ(moments.size(), 1u);
+    EXPECT_EQ(moments.front(), std::make_pair(Moment::dropRefused, std::string("over the panel")));
+}
+
+TEST_F(PanelDropTargetTest, FilesAreCopiedNeverMovedAndTheShelfTabIsChosen) {
+    const auto data = files(2);
+    ui.tab().setSelectedTab(IslandTab::home);
+    target->entered(*data);
+    EXPECT_FALSE(ui.drop().dropRejection());
+    EXPECT_EQ(target->updated(*data, {10, 10}), Qt::CopyAction);
+    EXPECT_TRUE(target->performDrop(*data, {10, 10}));
+    ASSERT_EQ(shelf.accepted.size(), 1u);
+    EXPECT_EQ(shelf.accepted.front(), (ShelfIngestGesture{true, false}));
+    EXPECT_EQ(shelf.acceptedURLs, 2);
+    EXPECT_EQ(ui.tab().selectedTab(), IslandTab::shelf);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(moments.back(), std::make_pair(Moment::fileDropped, std::string("on drop")));
+
+    // Declined: still the Shelf tab, the refusal moment, settled once more.
+    shelf.takes = false;
+    ui.tab().setSelectedTab(IslandTab::home);
+    EXPECT_FALSE(target->performDrop(*data, {10, 10}));
+    EXPECT_EQ(ui.tab().selectedTab(), IslandTab::shelf);
+    EXPECT_EQ(settled, 2);
+    EXPECT_EQ(moments.back(), std::make_pair(Moment::dropRefused, std::string("on drop")));
+}
+
+TEST_F(PanelDropTargetTest, OverAChipThePicturesConvertAndLeavingClearsTheRow) {
+    const std::set<std::string> writable{"public.jpeg", "public.png"};
+    const PictureSource png{true, PictureFormat::png};
+    offer = PictureOffer::make({png, png}, writable);
+    const auto data = files(2);
+    target->entered(*data);
+    ASSERT_EQ(ui.drop().pictureOffer(), offer);
+    ui.drop().setPictureRowFrame(QRectF(100, 200, 206, 30));
+    EXPECT_EQ(target->updated(*data, {150, 215}), Qt::CopyAction);
+    EXPECT_EQ(ui.drop().overPictureTarget(), PictureTarget::format(PictureFormat::jpeg));
+    EXPECT_EQ(target->updated(*data, {203, 215}), Qt::CopyAction);  // in the gap
+    EXPECT_FALSE(ui.drop().overPictureTarget());
+    EXPECT_TRUE(target->performDrop(*data, {250, 215}));
+    EXPECT_EQ(shelf.converted, (std::vector<PictureTarget>{PictureTarget::onePDF()}));
+    EXPECT_TRUE(shelf.accepted.empty());
+    target->updated(*data, {150, 215});
+    target->exited();
+    EXPECT_FALSE(ui.drop().isDropTargeted());
+    EXPECT_FALSE(ui.drop().overPictureTarget());
+    EXPECT_TRUE(ui.drop().pictureOffer().isEmpty());
+    EXPECT_FALSE(ui.drop().dropRejection());
+}
+
+TEST_F(PanelDropTargetTest, ShelfItemsDraggedOutDoNotLightThePanel) {
+    offer = PictureOffer::make({{true, PictureFormat::png}}, {"public.jpeg"});
+    ui.drop().setIsDraggingOut(true);
+    target->entered(*files(1));
+    EXPECT_FALSE(ui.drop().isDropTargeted());
+    EXPECT_TRUE(ui.drop().pictureOffer().isEmpty());
+    EXPECT_TRUE(moments.empty());
+}
+
+TEST_F(PanelDropTargetTest, ADragOfNoWatchedTypeIsNotRefused) {
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-private-thing"), "x");
+    EXPECT_FALSE(ShelfPanelDropTarget::kind(data));
+    target->entered(data);
+    EXPECT_FALSE(ui.drop().dropRejection());
+    EXPECT_EQ(target->updated(data, {1, 1}), Qt::CopyAction);
+}
+
+TEST_F(PanelDropTargetTest, ThePanelWindowsDragEventsReachIt) {
+    QWidget panel;
+    panel.resize(300, 200);
+    panel.setAcceptDrops(true);
+    panel.installEventFilter(target.get());
+    const auto data = files(1);
+    EXPECT_TRUE(test::dropOnto(&panel, *data));
+    EXPECT_EQ(shelf.accepted.size(), 1u);
+    EXPECT_EQ(settled, 1);
+}
+
+}  // namespace
+}  // namespace corvane
