@@ -94,6 +94,7 @@ void CorvaneWindowController::build() {
     window->setAutoFillBackground(true);
     view_ = new CorvaneWindowView(model_, calls_, defaults_, window);
     view_->setSearchAvailability(models_.searchAvailability);
+    if (models_.registerPages) models_.registerPages(view_->pageViews());
     if (ReduceMotion* reduce = models_.reduceMotion) {
         setLookReduceMotion(window, reduce->reduceMotion());
         connect(reduce, &ReduceMotion::changed, window, [window](bool on) { setLookReduceMotion(window, on); });
