@@ -59,7 +59,20 @@ bool shows(QWidget* root, const char* utf8) {
     return false;
 }
 
+// Draws the view once every shown label has been laid out: rows made by a re-read are placed on a
+// later turn of the event loop.
 void save(QWidget& view, const std::string& name) {
+    waitUntil([&] {
+        for (auto* child : view.findChildren<QWidget*>()) {
+            // Added to a shown parent and not shown yet: Qt shows it on a later turn.
+            bool pending = !child->isWindow() && child->parentWidget() && child->parentWidget()->isVisible() &&
+                           !child->isVisible() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if (pending) return false;
+            auto* label = qobject_cast<QLabel*>(child);
+            if (label && label->isVisibleTo(&view) && !label->text().isEmpty() && label->height() < 4) return false;
+        }
+        return true;
+    });
     QPixmap pixmap(view.size() * 2);
     pixmap.setDevicePixelRatio(2);
     view.render(&pixmap);

@@ -25,7 +25,7 @@ namespace corvane {
 
 using rulesTexts::Tone;
 
-QColor toneColour(Tone tone, const QWidget* view) {
+QColor toneColour(Tone tone, const QWidget*) {
     switch (tone) {
         case Tone::done:
             return Theme::done();
@@ -34,11 +34,11 @@ QColor toneColour(Tone tone, const QWidget* view) {
         case Tone::needs:
             return Theme::needs();
         case Tone::secondary:
-            return Theme::textSecondary(view);
+            return Theme::textSecondary();
         case Tone::tertiary:
-            return Theme::textTertiary(view);
+            return Theme::textTertiary();
     }
-    return Theme::textSecondary(view);
+    return Theme::textSecondary();
 }
 
 namespace {
@@ -93,7 +93,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor colour = Theme::textSecondary(this);
+        QColor colour = Theme::textSecondary();
         if (isDown()) colour.setAlphaF(colour.alphaF() * 0.5);
         double side = 11 * Theme::textScale() + 3;
         drawSymbol(painter, symbol_, QRectF((width() - side) / 2, (height() - side) / 2, side, side), colour);
@@ -122,7 +122,11 @@ public:
         summary->setWordWrap(true);
         texts->addWidget(summary);
         row->addLayout(texts, 1);
-        for (auto* label : findChildren<QLabel*>()) label->setTextInteractionFlags(Qt::NoTextInteraction);
+        // A button's children would draw in its button-text colour; these keep their own.
+        for (auto* label : findChildren<QLabel*>()) {
+            label->setTextInteractionFlags(Qt::NoTextInteraction);
+            label->setForegroundRole(QPalette::WindowText);
+        }
     }
     SymbolGlyph* mark;
 
@@ -185,7 +189,7 @@ GateRow::GateRow(const GateRecord& gate, QWidget* parent) : QWidget(parent) {
     QFont mono = Theme::scaledMonospacedFont(11.5);
     subject_->setFont(mono);
     QPalette palette = subject_->palette();
-    palette.setColor(QPalette::WindowText, Theme::textPrimary(this));
+    palette.setColor(QPalette::WindowText, Theme::textPrimary());
     subject_->setPalette(palette);
     const QString subject = qs(rulesTexts::gateSubject(gate));
     subject_->setText(QFontMetrics(mono).elidedText(subject, Qt::ElideMiddle, 420));
@@ -268,7 +272,7 @@ void RuleWidthSheet::keyPressEvent(QKeyEvent* event) {
 SuggestionRow::SuggestionRow(SettingsModel& model, PolicySuggestion suggestion, QWidget* parent)
     : LookRowBox(parent), model_(model), suggestion_(std::move(suggestion)) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 9, 12, 9);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     bool deny = suggestion_.kind == PolicyRuleKind::deny;
     auto* glyph = new SymbolGlyph(deny ? "nosign" : "checkmark.circle", deny ? Theme::danger() : Theme::done(),
@@ -357,7 +361,7 @@ PolicyRows::PolicyRows(SettingsModel& model, FileActions files, QWidget* parent)
 
     auto* box = new LookRowBox(this);
     auto* boxColumn = innerColumn(6);
-    boxColumn->setContentsMargins(12, 9, 12, 9);
+    boxColumn->setContentsMargins(0, 0, 0, 0);
     box->setLayout(boxColumn);
     auto* line = new QHBoxLayout();
     line->setSpacing(8);
@@ -405,7 +409,7 @@ void PolicyRows::refreshDraft() {
     bool invalid = rulesTexts::draftIsInvalid(draft);
     help_->setText(qs(rulesTexts::draftHelp(draft)));
     QPalette palette = help_->palette();
-    palette.setColor(QPalette::WindowText, invalid ? Theme::needs() : Theme::textTertiary(this));
+    palette.setColor(QPalette::WindowText, invalid ? Theme::needs() : Theme::textTertiary());
     help_->setPalette(palette);
     add_->setEnabled(PolicyRule::tryParsing(draft).has_value() && model_.scopedPolicy().problems.empty());
 }
@@ -497,7 +501,7 @@ void PolicyRows::addList(PolicyRuleKind kind) {
 QWidget* PolicyRows::ruleRow(const PolicyRule& rule, PolicyRuleKind kind, bool readOnly) {
     auto* box = new LookRowBox(this);
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 9, 12, 9);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
     bool deny = kind == PolicyRuleKind::deny;
     row->addWidget(new SymbolGlyph(deny ? "nosign" : "checkmark.circle", deny ? Theme::danger() : Theme::done(),
@@ -505,7 +509,7 @@ QWidget* PolicyRows::ruleRow(const PolicyRule& rule, PolicyRuleKind kind, bool r
                    0, Qt::AlignVCenter);
     // A rule that lets a whole tool through is drawn in the attention colour where it is shown
     // only to be read.
-    QColor textColour = readOnly && rulesTexts::isBroad(rule) ? Theme::needs() : Theme::textPrimary(this);
+    QColor textColour = readOnly && rulesTexts::isBroad(rule) ? Theme::needs() : Theme::textPrimary();
     auto* text = codeLine(rule.text, 12, textColour, box);
     text->setAccessibleName(qs(rule.text));
     row->addWidget(text, 0, Qt::AlignVCenter);
@@ -515,10 +519,10 @@ QWidget* PolicyRows::ruleRow(const PolicyRule& rule, PolicyRuleKind kind, bool r
     RuleProvenance provenance = model_.provenanceOf(rule);
     auto* labels = innerColumn(1);
     labels->addWidget(new LookText(qs(rulesTexts::matchLabel(provenance)), 10.5, QFont::Normal,
-                                   provenance.hasNeverMatched() ? Theme::needs() : Theme::textSecondary(this), box),
+                                   provenance.hasNeverMatched() ? Theme::needs() : Theme::textSecondary(), box),
                       0, Qt::AlignRight);
     labels->addWidget(
-        new LookText(qs(rulesTexts::authorLabel(provenance)), 10.5, QFont::Normal, Theme::textTertiary(this), box), 0,
+        new LookText(qs(rulesTexts::authorLabel(provenance)), 10.5, QFont::Normal, Theme::textTertiary(), box), 0,
         Qt::AlignRight);
     row->addLayout(labels);
     auto* trash = new SymbolButton("trash", qs(l10n::tr("Remove this rule")), box);
@@ -572,7 +576,7 @@ PolicyDetails::PolicyDetails(SettingsModel& model, DefaultsStore& defaults, File
         this));
     auto* precedence = new LookRowBox(this);
     auto* lines = innerColumn(8);
-    lines->setContentsMargins(12, 9, 12, 9);
+    lines->setContentsMargins(0, 0, 0, 0);
     precedence->setLayout(lines);
     lines->addWidget(
         new LookText(qs(l10n::tr("Which rule wins")), 13, QFont::Medium, Theme::textPrimary(), precedence));
@@ -610,7 +614,7 @@ PolicyDetails::PolicyDetails(SettingsModel& model, DefaultsStore& defaults, File
     more->addWidget(new LookGroupLabel(qs(l10n::tr("Try a request")), advanced_));
     auto* tester = new LookRowBox(advanced_);
     auto* testerColumn = innerColumn(8);
-    testerColumn->setContentsMargins(12, 9, 12, 9);
+    testerColumn->setContentsMargins(0, 0, 0, 0);
     tester->setLayout(testerColumn);
     auto* fields = new QHBoxLayout();
     fields->setSpacing(8);
@@ -687,7 +691,7 @@ void PolicyDetails::rebuild() {
     } else {
         auto* box = new LookRowBox(advanced_);
         auto* rows = innerColumn(8);
-        rows->setContentsMargins(12, 9, 12, 9);
+        rows->setContentsMargins(0, 0, 0, 0);
         box->setLayout(rows);
         for (size_t i = 0; i < gates.size() && i < 12; ++i) rows->addWidget(new GateRow(gates[i], box));
         history_->addWidget(box);
