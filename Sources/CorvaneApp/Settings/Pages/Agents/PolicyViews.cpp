@@ -744,7 +744,20 @@ void PolicyDetails::rebuild() {
             this, [this] { model_.refresh(); }, Qt::QueuedConnection);
     });
     line->addWidget(reload);
-    file_->addWidget(new LookRow(qs(l10n::tr("File")), qs(info.path), buttons, advanced_));
+    // The path reads in full above its buttons: beside three buttons it would wrap to a sliver.
+    auto* fileBox = new LookRowBox(advanced_);
+    auto* fileColumn = innerColumn(6);
+    fileBox->setLayout(fileColumn);
+    auto* fileTitle = new LookText(qs(l10n::tr("File")), 12, QFont::Normal, Theme::textPrimary(), fileBox);
+    auto* filePath = new LookText(qs(info.path), 11, QFont::Normal, Theme::textSecondary(), fileBox);
+    filePath->setWordWrap(true);
+    filePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileColumn->addWidget(fileTitle);
+    fileColumn->addWidget(filePath);
+    line->insertStretch(0, 1);
+    buttons->setParent(fileBox);
+    fileColumn->addWidget(buttons);
+    file_->addWidget(fileBox);
     if (auto note = model_.policyNote()) file_->addWidget(new LookNote(qs(*note), advanced_));
 }
 
