@@ -6,6 +6,10 @@
 #include <QTest>
 #include <filesystem>
 
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Feel/Sounds.hpp"
+#include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
@@ -285,6 +289,53 @@ TEST_F(AgentsPageTest, DetailsTestRequestsListHistoryAndClearIt) {
     EXPECT_TRUE(running.records.empty());
     EXPECT_EQ(model->policyNote(), "Cleared the request history.");
     EXPECT_FALSE(button(shown.get(), "Clear history"));
+}
+
+TEST_F(AgentsPageTest, AnsweringRowsFollowTheSoundLevelTheWarningAndTheShortcutSwitch) {
+    Sounds::setLevel(*defaults, SoundLevel::all);
+    AgentsWidgetModel agents(*defaults);
+    UsageAlertModel alerts(*defaults);
+    alerts.setLevel(0);
+    AgentsPageModels models;
+    models.defaults = defaults.get();
+    models.agents = &agents;
+    models.usageAlerts = &alerts;
+    model->refresh();
+    AgentsPage shown(*model, models, false);
+    shown.resize(620, 1400);
+    shown.show();
+    ASSERT_TRUE(waitUntil([&] { return shown.isVisible(); }));
+    auto row = [&](const char* title) -> LookRow* {
+        for (auto* candidate : shown.findChildren<LookRow*>())
+            if (candidate->title() == QString::fromUtf8(title)) return candidate;
+        return nullptr;
+    };
+    auto* sound = static_cast<LookToggleRow*>(row("Play a sound"));
+    auto* reset = row("Say when it resets");
+    ASSERT_TRUE(sound && reset && row("Sound"));
+    EXPECT_TRUE(sound->isOn());
+    // Off and on again comes back as the important sounds, not all of them.
+    sound->toggle()->click();
+    EXPECT_EQ(Sounds::level(*defaults), SoundLevel::off);
+    EXPECT_FALSE(row("Sound")->isEnabled());
+    sound->toggle()->click();
+    EXPECT_EQ(Sounds::level(*defaults), SoundLevel::important);
+    EXPECT_TRUE(row("Sound")->isEnabled());
+
+    EXPECT_FALSE(reset->isEnabled());
+    alerts.setLevel(75);
+    EXPECT_TRUE(reset->isEnabled());
+    bool shows75 = false;
+    for (auto* menu : shown.findChildren<LookMenu*>()) shows75 |= menu->value() == QStringLiteral("At 75%");
+    EXPECT_TRUE(shows75);
+
+    auto* shortcut = static_cast<LookToggleRow*>(row("Answer with a shortcut"));
+    ASSERT_TRUE(shortcut && shown.recorder());
+    ASSERT_TRUE(shortcut->isOn());
+    shortcut->toggle()->click();
+    EXPECT_FALSE(agents.hotkeyEnabled());
+    EXPECT_FALSE(shown.recorder()->isEnabled());
+    save(shown, "agents-page-answering.png");
 }
 
 TEST_F(AgentsPageTest, PicturesOfGateRowsAndBadges) {
