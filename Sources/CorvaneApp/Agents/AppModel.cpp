@@ -264,6 +264,16 @@ void AppModel::persistGateLogNow() {
     }
 }
 
+void AppModel::removeGateRecords(const std::function<bool(const GateRecord&)>& drop) {
+    std::erase_if(gateLog_.records, drop);
+    persistGateLogNow();
+}
+
+void AppModel::clearGateLog() {
+    gateLog_.clear();
+    persistGateLogNow();
+}
+
 void AppModel::appendGateRecord(GateRecord record) {
     gateLog_.append(std::move(record), kGateLogCapacity);
     scheduleGateSave();

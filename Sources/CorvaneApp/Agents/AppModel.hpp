@@ -122,6 +122,10 @@ public:
     // --- Persistence.
     void persistNow();
     void persistGateLogNow();
+    // The settings' edits of the running log, saved at once: the model is the log's one writer,
+    // so an edit of the file alone would be undone by its next save.
+    void removeGateRecords(const std::function<bool(const GateRecord&)>& drop);
+    void clearGateLog();
     // Forgets every session and hands back the gates they still hold.
     void clearAllSessions();
 

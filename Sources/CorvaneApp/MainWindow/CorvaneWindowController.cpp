@@ -18,6 +18,7 @@
 #include "CorvaneApp/MainWindow/WindowFrameAutosave.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
+#include "CorvaneApp/Settings/SettingsColumn.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "Foundation/Log.hpp"
@@ -94,6 +95,10 @@ void CorvaneWindowController::build() {
     window->setAutoFillBackground(true);
     view_ = new CorvaneWindowView(model_, calls_, defaults_, window);
     view_->setSearchAvailability(models_.searchAvailability);
+    if (models_.registerPages) {
+        models_.registerPages(view_->pageViews());
+        view_->settingsColumn()->reloadPage();
+    }
     if (ReduceMotion* reduce = models_.reduceMotion) {
         setLookReduceMotion(window, reduce->reduceMotion());
         connect(reduce, &ReduceMotion::changed, window, [window](bool on) { setLookReduceMotion(window, on); });

@@ -43,6 +43,8 @@ public:
         std::function<SettingsAvailability()> searchAvailability;
         // The desktop's wish for less motion, for the settings' animations; none means full motion.
         ReduceMotion* reduceMotion = nullptr;
+        // Registers the pages' views when the window is built; none leaves every page its header.
+        std::function<void(SettingsPageViews&)> registerPages;
     };
 
     static constexpr QSize kContentSize{940, 620};

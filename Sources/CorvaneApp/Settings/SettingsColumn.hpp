@@ -66,6 +66,8 @@ public:
     bool showsResults() const;
 
     LookPage* page() const { return page_; }
+    // Makes the current page again (after pages registered their views).
+    void reloadPage() { rebuildPage(); }
     SettingsSearchResults* results() const { return results_; }
     // Whether a landing waits for its scroll, or flashes.
     bool isLandingPending() const;

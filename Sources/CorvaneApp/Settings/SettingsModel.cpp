@@ -6,12 +6,14 @@
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "CorvaneApp/ShellRules/InstallLayout.hpp"
 #include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
 #include "Integrations/AgentIntegration.hpp"
 #include "Integrations/HookInstaller.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Sessions/PermissionRequest.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
 #include "Wire/HookBinaryStager.hpp"
@@ -55,6 +57,12 @@ void SettingsModel::restorePlace(DefaultsStore& defaults) {
     setPane(restored);
     setShowsCalls(calls);
     remembers_ = &defaults;
+    // A remembered project becomes the rules scope only while it is still a project folder.
+    if (auto root = defaults.string(kScopeRootKey))
+        if (auto scope = PolicyScope::project(*root, store_.globalFilePath())) {
+            policyScope_ = *scope;
+            emit policyScopeChanged();
+        }
 }
 
 namespace {
@@ -97,13 +105,19 @@ void SettingsModel::refresh() {
     agents_ = std::move(rows);
     emit agentsChanged();
     if (onHookStatusChange) onHookStatusChange();
+    readRules();
     emit refreshed();
 }
 
-void SettingsModel::setPreview(std::vector<AgentRow> agents) {
+void SettingsModel::setPreview(std::vector<AgentRow> agents, std::optional<PolicyInfo> policy) {
     isPreview_ = true;
     agents_ = std::move(agents);
     emit agentsChanged();
+    if (policy) {
+        policy_ = *policy;
+        scopedPolicy_ = *policy;
+        emit policyChanged();
+    }
 }
 
 void SettingsModel::toggle(const AgentRow& chosen, bool inSetup) {
@@ -165,6 +179,230 @@ void SettingsModel::setLaunchAtLogin(bool on) {
     }
     launchAtLogin_ = LaunchAtLogin::isEnabled();
     emit launchAtLoginChanged();
+}
+
+SettingsModel::GateLogAccess SettingsModel::GateLogAccess::overFile(const std::filesystem::path& file) {
+    GateLogAccess access;
+    access.read = [file] { return GateLogStore(file).load(); };
+    access.removeWhere = [file](const std::function<bool(const GateRecord&)>& drop) {
+        GateLogStore store(file);
+        GateLog log = store.load();
+        std::erase_if(log.records, drop);
+        try {
+            store.save(log);
+        } catch (const std::exception&) {
+        }
+    };
+    access.clear = [file] {
+        try {
+            GateLogStore(file).save(GateLog{});
+        } catch (const std::exception&) {
+        }
+    };
+    return access;
+}
+
+namespace {
+
+// The sentence for a rules file that could not be written.
+std::string writeProblem(const std::exception& error) {
+    if (auto* file = dynamic_cast<const FileError*>(&error))
+        return PlainProblem::file(PlainProblem::posixDomain, file->errorNumber);
+    if (dynamic_cast<const PolicyEditRefused*>(&error) || dynamic_cast<const CredentialInRule*>(&error))
+        return error.what();
+    return PlainProblem::file(error);
+}
+
+// The list's word inside a sentence (the kind's own lower-case name).
+std::string kindWord(PolicyRuleKind kind) { return std::string(toString(kind)); }
+
+}  // namespace
+
+SettingsModel::PolicyInfo SettingsModel::summary(const std::filesystem::path& file,
+                                                 const PolicyStore::LoadResult& loaded) const {
+    PolicyInfo info;
+    info.path = file.string();
+    std::error_code error;
+    info.exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
+    info.allow = loaded.policy.allow;
+    info.deny = loaded.policy.deny;
+    info.askTimeout = loaded.policy.askTimeout.value_or(Policy::defaultAskTimeout);
+    info.problems = loaded.problems;
+    return info;
+}
+
+void SettingsModel::readRules() {
+    GateLog log = gateLog_.read ? gateLog_.read() : GateLog{};
+    std::vector<GateRecord> gates(log.records.begin(), log.records.end());
+    auto provenance = RuleProvenance::index(log);
+    PolicyStore::LoadResult everywhere = store_.load(std::nullopt);
+    auto suggestions = PolicySuggestions::from(log, everywhere.policy, 2);
+
+    policy_ = summary(store_.globalFilePath(), everywhere);
+    std::filesystem::path chosen = store_.globalFilePath();
+    if (auto root = policyScope_.projectRoot()) chosen = PolicyStore::projectFilePath(*root);
+    scopedPolicy_ = summary(chosen, store_.loadFile(chosen));
+
+    // The projects that bring their own rules: those the editor offers and those the logged
+    // requests came from.
+    std::vector<std::string> roots;
+    for (const auto& scope : policyScopeCandidates())
+        if (auto root = scope.projectRoot()) roots.push_back(*root);
+    for (const auto& gate : gates)
+        if (gate.projectRoot) roots.push_back(*gate.projectRoot);
+    std::vector<ProjectRules> projects;
+    std::vector<std::string> seen;
+    for (const auto& candidate : roots) {
+        auto scope = PolicyScope::project(candidate, store_.globalFilePath());
+        if (!scope) continue;
+        std::string root = *scope->projectRoot();
+        if (std::find(seen.begin(), seen.end(), root) != seen.end()) continue;
+        seen.push_back(root);
+        std::filesystem::path file = PolicyStore::projectFilePath(root);
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) continue;
+        projects.push_back(ProjectRules{root, summary(file, store_.loadFile(file))});
+    }
+    projectRules_ = std::move(projects);
+    emit policyChanged();
+
+    if (suggestions != suggestions_) {
+        suggestions_ = std::move(suggestions);
+        emit suggestionsChanged();
+    }
+    if (gates != recentGates_ || provenance != provenance_) {
+        recentGates_ = std::move(gates);
+        provenance_ = std::move(provenance);
+        emit gatesChanged();
+    }
+}
+
+RuleProvenance SettingsModel::provenanceOf(const PolicyRule& rule) const {
+    auto found = provenance_.find(rule.canonicalText());
+    return found == provenance_.end() ? RuleProvenance::unrecorded() : found->second;
+}
+
+void SettingsModel::setPolicyNote(std::optional<std::string> note) {
+    if (note == policyNote_) return;
+    policyNote_ = std::move(note);
+    emit policyNoteChanged();
+}
+
+void SettingsModel::setPolicyScope(const PolicyScope& scope) {
+    if (isPreview_ || scope == policyScope_) return;
+    policyScope_ = scope;
+    if (remembers_) {
+        if (auto root = scope.projectRoot())
+            remembers_->set(kScopeRootKey, *root);
+        else
+            remembers_->remove(kScopeRootKey);
+    }
+    emit policyScopeChanged();
+    setPolicyNote(std::nullopt);
+    refresh();
+}
+
+std::vector<PolicyScope> SettingsModel::policyScopeCandidates() const {
+    std::optional<std::string> remembered = remembers_ ? remembers_->string(kScopeRootKey) : std::nullopt;
+    return PolicyScope::candidates(policyScope_, remembered, projectRoots(), store_.globalFilePath());
+}
+
+void SettingsModel::createStarterPolicy() {
+    if (isPreview_) return;
+    try {
+        store_.writeTemplateIfMissing(policyScope_.projectRoot());
+    } catch (const std::exception& error) {
+        settingsLog().error(std::string("starter rules failed: ") + error.what());
+        refresh();
+        // A note rather than a problem line: a problem would call a missing file a broken one.
+        setPolicyNote(l10n::tr("Your rules file couldn't be made. ") + writeProblem(error));
+        return;
+    }
+    refresh();
+}
+
+void SettingsModel::addPolicyRule(const std::string& ruleText, PolicyRuleKind kind) {
+    if (isPreview_) return;
+    setPolicyNote(std::nullopt);
+    std::string note;
+    try {
+        bool added = store_.add(ruleText, kind, policyScope_.projectRoot());
+        note = added ? l10n::tr("Added %@ rule %@.", {kindWord(kind), ruleText})
+                     : l10n::tr("%1$@ is already in the %2$@ list.", {ruleText, kindWord(kind)});
+    } catch (const std::exception& error) {
+        settingsLog().error(std::string("rule write failed: ") + error.what());
+        note = l10n::tr("Your rules couldn't be saved. ") + writeProblem(error);
+    }
+    setPolicyNote(note);
+    refresh();
+}
+
+void SettingsModel::removePolicyRule(const PolicyRule& rule, PolicyRuleKind kind) {
+    if (isPreview_) return;
+    setPolicyNote(std::nullopt);
+    std::string note;
+    try {
+        bool removed = store_.remove(rule.canonicalText(), kind, policyScope_.projectRoot());
+        note = removed ? l10n::tr("Removed %@.", {rule.text})
+                       : l10n::tr("%1$@ is no longer in %2$@ — it may have been edited outside Corvane.",
+                                  {rule.text, std::filesystem::path(scopedPolicy_.path).filename().string()});
+    } catch (const std::exception& error) {
+        settingsLog().error(std::string("rule write failed: ") + error.what());
+        note = l10n::tr("Your rules couldn't be saved. ") + writeProblem(error);
+    }
+    setPolicyNote(note);
+    refresh();
+}
+
+PolicyVerdict SettingsModel::testPolicy(const std::string& tool, const std::string& subject) const {
+    return testPolicyWithSource(tool, subject).verdict;
+}
+
+SettingsModel::PolicyTest SettingsModel::testPolicyWithSource(const std::string& tool,
+                                                              const std::string& subject) const {
+    size_t first = tool.find_first_not_of(" \t");
+    size_t last = tool.find_last_not_of(" \t");
+    PermissionRequest request;
+    request.id = "settings-probe";
+    request.toolName = first == std::string::npos ? std::string() : tool.substr(first, last - first + 1);
+    request.summary = "policy test";
+    request.command = subject;
+    request.target = subject;
+    request.createdAt = Date::now();
+    auto root = policyScope_.projectRoot();
+    PolicyStore::SharedLoad loaded = store_.loadShared(root);
+    Policy global = loaded.global ? *loaded.global : Policy{};
+    Policy merged = loaded.project ? global.merging(*loaded.project) : global;
+    PolicyTest test{PolicyEngine::evaluate(request, merged, store_.globalFilePath()), std::nullopt};
+    // The deciding rule's file: the person's rules come first in the merged lists.
+    if (auto rule = test.verdict.rule()) {
+        PolicyRuleKind kind = test.verdict.isAllow() ? PolicyRuleKind::allow : PolicyRuleKind::deny;
+        auto holds = [&](const std::shared_ptr<const Policy>& policy) {
+            if (!policy) return false;
+            const auto& rules = policy->rules(kind);
+            return std::any_of(rules.begin(), rules.end(), [&](const PolicyRule& r) { return r.text == *rule; });
+        };
+        if (holds(loaded.global))
+            test.sourceFile = store_.globalFilePath().string();
+        else if (holds(loaded.project) && root)
+            test.sourceFile = PolicyStore::projectFilePath(*root).string();
+    }
+    return test;
+}
+
+void SettingsModel::dismiss(const PolicySuggestion& suggestion) {
+    if (isPreview_) return;
+    const std::string text = suggestion.ruleText;
+    if (gateLog_.removeWhere)
+        gateLog_.removeWhere([&text](const GateRecord& record) { return record.ruleText == text; });
+    refresh();
+}
+
+void SettingsModel::clearGateHistory() {
+    if (isPreview_) return;
+    if (gateLog_.clear) gateLog_.clear();
+    setPolicyNote(l10n::tr("Cleared the request history."));
+    refresh();
 }
 
 void SettingsModel::setHighlighted(std::optional<SettingsAnchor> anchor) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/HookInstallStatus.hpp"
 #include "Integrations/AgentRegistry.hpp"
+#include "Policy/GateLog.hpp"
+#include "Policy/GateLogStore.hpp"
+#include "Policy/PolicyEngine.hpp"
+#include "Policy/PolicyRule.hpp"
+#include "Policy/PolicyScope.hpp"
+#include "Policy/PolicyStore.hpp"
+#include "Policy/RuleGeneralizer.hpp"
+#include "Policy/RuleProvenance.hpp"
 
 namespace corvane {
 
@@ -52,7 +61,46 @@ public:
         static HookTool running();
     };
 
+    // The summary of one rules file.
+    struct PolicyInfo {
+        std::string path;
+        bool exists = false;
+        std::vector<PolicyRule> allow;
+        std::vector<PolicyRule> deny;
+        double askTimeout = Policy::defaultAskTimeout;
+        std::vector<std::string> problems;
+        bool operator==(const PolicyInfo&) const = default;
+    };
+
+    // A project folder whose own rules file exists, read alone.
+    struct ProjectRules {
+        std::string root;
+        PolicyInfo info;
+        bool operator==(const ProjectRules&) const = default;
+    };
+
+    // What the rule tester found: the verdict, and the file holding the deciding rule (none for
+    // an ask).
+    struct PolicyTest {
+        PolicyVerdict verdict;
+        std::optional<std::string> sourceFile;
+        bool operator==(const PolicyTest&) const = default;
+    };
+
+    // The one running gate log the settings read and edit. The agent model keeps it and is its
+    // only writer: a file edited behind its back would be rewritten from memory at its next save.
+    struct GateLogAccess {
+        std::function<GateLog()> read;
+        // Drops the records the test picks and saves the log.
+        std::function<void(const std::function<bool(const GateRecord&)>&)> removeWhere;
+        // Empties the log and saves it.
+        std::function<void()> clear;
+        // An access straight over one file, for a model without an agent model (tests).
+        static GateLogAccess overFile(const std::filesystem::path& file);
+    };
+
     static constexpr std::string_view kPaneKey = "window.pane";
+    static constexpr std::string_view kScopeRootKey = "policy.scopeRoot";
     static constexpr std::string_view kShowsCallsKey = "window.showsCalls";
 
     // `projectRoots` lists the project folders the rules editor may offer; none when not given.
@@ -100,9 +148,9 @@ public:
     // comes forward). A preview model reads nothing.
     void refresh();
 
-    // A model that shows the given rows and changes nothing: canned states must not touch the
-    // person's agents, login item or rules.
-    void setPreview(std::vector<AgentRow> agents);
+    // A model that shows the given rows (and rules file, when given) and changes nothing: canned
+    // states must not touch the person's agents, login item or rules.
+    void setPreview(std::vector<AgentRow> agents, std::optional<PolicyInfo> policy = std::nullopt);
     bool isPreview() const { return isPreview_; }
 
     // The agents, sorted by name; each refresh tells its observers, changed or not.
@@ -128,6 +176,46 @@ public:
         return projectRoots_ ? projectRoots_() : std::vector<std::string>{};
     }
 
+    // --- Rules.
+    void setPolicyStore(PolicyStore store) { store_ = std::move(store); }
+    const PolicyStore& policyStore() const { return store_; }
+    void setGateLog(GateLogAccess access) { gateLog_ = std::move(access); }
+
+    // Which file the rules editor works on. Choosing another scope remembers it, clears the note
+    // and reads everything again; choosing the same one does nothing.
+    const PolicyScope& policyScope() const { return policyScope_; }
+    void setPolicyScope(const PolicyScope& scope);
+    // The project scopes to offer, worked out afresh on every read.
+    std::vector<PolicyScope> policyScopeCandidates() const;
+
+    // The Everywhere file and the chosen scope's file; both tell their observers on every re-read.
+    const PolicyInfo& policy() const { return policy_; }
+    const PolicyInfo& scopedPolicy() const { return scopedPolicy_; }
+    // The last rule edit's sentence, or why the starter file couldn't be made.
+    const std::optional<std::string>& policyNote() const { return policyNote_; }
+    void setPolicyNote(std::optional<std::string> note);
+    const std::vector<PolicySuggestion>& suggestions() const { return suggestions_; }
+    // Keyed by exact rule text; look a rule up by its canonical text.
+    const std::map<std::string, RuleProvenance>& provenance() const { return provenance_; }
+    RuleProvenance provenanceOf(const PolicyRule& rule) const;
+    // Newest first.
+    const std::vector<GateRecord>& recentGates() const { return recentGates_; }
+    // The known projects whose own rules file exists: the scope candidates and the logged
+    // requests' projects.
+    const std::vector<ProjectRules>& projectRules() const { return projectRules_; }
+
+    void createStarterPolicy();
+    void addPolicyRule(const std::string& ruleText, PolicyRuleKind kind);
+    void removePolicyRule(const PolicyRule& rule, PolicyRuleKind kind);
+    // The chosen scope's rules (the person's and, for a project, the project's) on a made-up
+    // request; nothing is written.
+    PolicyVerdict testPolicy(const std::string& tool, const std::string& subject) const;
+    PolicyTest testPolicyWithSource(const std::string& tool, const std::string& subject) const;
+    // Forgets the suggestion's records in the gate log.
+    void dismiss(const PolicySuggestion& suggestion);
+    // Empties the gate log and says so in the note.
+    void clearGateHistory();
+
 signals:
     void paneChanged();
     void showsCallsChanged();
@@ -137,9 +225,16 @@ signals:
     void refreshed();
     void agentsChanged();
     void launchAtLoginChanged();
+    void policyScopeChanged();
+    void policyChanged();
+    void policyNoteChanged();
+    void suggestionsChanged();
+    void gatesChanged();
 
 private:
     void writePlace();
+    void readRules();
+    PolicyInfo summary(const std::filesystem::path& file, const PolicyStore::LoadResult& loaded) const;
 
     ProjectRoots projectRoots_;
     SettingsPane pane_ = SettingsPane::general;
@@ -157,6 +252,16 @@ private:
     HookTool hookTool_ = HookTool::running();
     bool launchAtLogin_ = false;
     std::optional<std::string> launchAtLoginNote_;
+    PolicyStore store_{PolicyStore::defaultGlobalFilePath()};
+    GateLogAccess gateLog_ = GateLogAccess::overFile(GateLogStore::defaultFilePath());
+    PolicyScope policyScope_ = PolicyScope::everywhere();
+    PolicyInfo policy_;
+    PolicyInfo scopedPolicy_;
+    std::optional<std::string> policyNote_;
+    std::vector<PolicySuggestion> suggestions_;
+    std::map<std::string, RuleProvenance> provenance_;
+    std::vector<GateRecord> recentGates_;
+    std::vector<ProjectRules> projectRules_;
 };
 
 }  // namespace corvane

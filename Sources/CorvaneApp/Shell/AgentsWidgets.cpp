@@ -94,6 +94,11 @@ void AgentsWidgets::syncUsage() {
     agentsWidget_->refreshConnection();
 }
 
+void AgentsWidgets::hookStatusChanged() {
+    agentsWidget_->reload();
+    syncUsage();
+}
+
 AgentsWidgetSource AgentsWidgets::agentsSource() {
     QPointer<AgentsWidgets> self(this);
     QPointer<AppModel> model(&agents_);

@@ -47,6 +47,10 @@ public:
     AgentsWidgetSource agentsSource();
     RepositoryWidgetSource repositorySource();
 
+    // The agents' hooks may have changed: the agents widget reads them again and the usage link
+    // follows, as at launch.
+    void hookStatusChanged();
+
 private:
     class IslandAgents;
     class IslandRepositories;

@@ -34,6 +34,7 @@
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
@@ -87,6 +88,7 @@
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Applications/ProcessApplication.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/FileReveal/FileReveal.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
@@ -333,11 +335,35 @@ void AppDelegate::makeModels() {
         pages->record(UsageEvent::agentConnection(kind, connected, inSetup));
     };
     if (agentsWidgets_) {
-        AgentsWidgetModel* agentsWidget = &agentsWidgets_->agentsWidget();
-        settingsModel_->onHookStatusChange = [agentsWidget] { agentsWidget->reload(); };
+        AgentsWidgets* agentsWidgets = agentsWidgets_.get();
+        settingsModel_->onHookStatusChange = [agentsWidgets] { agentsWidgets->hookStatusChanged(); };
+    }
+    // The rules read the agent model's running gate log and edit it through the model.
+    if (AppModel* agents = model()) {
+        QPointer<AppModel> running(agents);
+        SettingsModel::GateLogAccess gates;
+        gates.read = [running] { return running ? running->gateLog() : GateLog{}; };
+        gates.removeWhere = [running](const std::function<bool(const GateRecord&)>& drop) {
+            if (running) running->removeGateRecords(drop);
+        };
+        gates.clear = [running] {
+            if (running) running->clearGateLog();
+        };
+        settingsModel_->setGateLog(std::move(gates));
     }
     if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
     models.reduceMotion = reduceMotion_.get();
+    // The pages' views: the Agents page over the agents widget and the usage alerts.
+    AgentsPageModels agentsPage;
+    agentsPage.defaults = &defaults_;
+    agentsPage.agents = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;
+    agentsPage.usageAlerts = model() ? &model()->usageAlerts() : nullptr;
+    agentsPage.hotkeys = hotkeys_.get();
+    agentsPage.files.open = [](const std::filesystem::path& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    };
+    agentsPage.files.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
+    models.registerPages = [agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); };
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
 }

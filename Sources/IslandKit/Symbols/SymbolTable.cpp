@@ -45,6 +45,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"character.cursor.ibeam", {0xe262}},                             // text_fields
     {"chart.bar", {0xe26b}},                                          // bar_chart
     {"checkmark", {0xe5ca}},                                          // check
+    {"checkmark.circle", {0xe92d}},                                   // check_circle_outline
     {"checkmark.circle.fill", {0xe86c}},                              // check_circle
     {"checkmark.shield", {0xe8e8}},                                   // verified_user
     {"checkmark.square.fill", {0xe834}},                              // check_box
@@ -57,6 +58,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"circle.dotted", {0xe57b}},                                      // trip_origin
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast
     {"clock", {0xe8b5}},                                              // schedule
+    {"clock.arrow.circlepath", {0xe889}},                             // history
     {"cup.and.saucer.fill", {0xefef}},                                // coffee
     {"cursorarrow.rays", {0xe762}},                                   // ads_click
     {"doc", {0xe24d}},                                                // insert_drive_file
@@ -106,6 +108,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"moon.zzz", {0xef44}},                                           // bedtime
     {"moon.zzz.fill", {0xef44}},                                      // bedtime
     {"music.note", {0xe405}},                                         // music_note
+    {"nosign", {0xe14b}},                                             // block
     {"note.text", {0xf1fc}},                                          // sticky_note_2
     {"pause.fill", {0xe034}},                                         // pause
     {"pencil.line", {0xe3c9}},                                        // edit
@@ -125,6 +128,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"point.topleft.down.to.point.bottomright.curvepath", {0xeacd}},  // route
     {"powerplug.fill", {0xe63c}},                                     // power
     {"questionmark", {0xeb8b}},                                       // question_mark
+    {"questionmark.circle", {0xe8fd}},                                // help_outline
     {"record.circle", {0xe061}},                                      // fiber_manual_record
     {"rectangle.on.rectangle", {0xe3e0}},                             // filter_none
     {"sparkle", {0xe65f}},                                            // auto_awesome

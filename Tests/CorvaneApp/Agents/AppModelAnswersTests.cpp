@@ -67,6 +67,25 @@ TEST_F(AppModelAnswersTest, AllowOnceShowsAtOnceAndIsLoggedOnceTheBridgeConfirms
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(stateFile("gates.json")); }, 2s));
 }
 
+TEST_F(AppModelAnswersTest, TheSettingsEditTheRunningLogAndItIsSavedAtOnce) {
+    for (const auto& [id, command] :
+         std::vector<std::pair<std::string, std::string>>{{"s1", "make a"}, {"s2", "make b"}}) {
+        auto reply = holdGate(id, command, "/work/site");
+        model->resolve(session(id), PermissionDecision::allowOnce);
+        ASSERT_TRUE(waitUntil([&] { return isReady(reply); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return model->gateLog().records.size() == 2u; }));
+    model->removeGateRecords([](const GateRecord& record) { return record.ruleText == "Bash(make a)"; });
+    ASSERT_EQ(model->gateLog().records.size(), 1u);
+    // Saved at once, not after the debounce: what the file holds is the running log.
+    GateLog saved = GateLogStore(stateFile("gates.json")).load();
+    ASSERT_EQ(saved.records.size(), 1u);
+    EXPECT_EQ(saved.records.front().ruleText, "Bash(make b)");
+    model->clearGateLog();
+    EXPECT_TRUE(model->gateLog().records.empty());
+    EXPECT_TRUE(GateLogStore(stateFile("gates.json")).load().records.empty());
+}
+
 TEST_F(AppModelAnswersTest, EachDecisionHasItsMomentDirectiveAndRecord) {
     struct Case {
         PermissionDecision decision;
