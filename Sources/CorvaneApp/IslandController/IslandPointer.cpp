@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
@@ -18,7 +19,6 @@
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Island/DropPocketLayout.hpp"
 #include "Island/DropReader.hpp"

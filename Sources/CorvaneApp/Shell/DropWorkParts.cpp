@@ -1,10 +1,10 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 
 #include "CorvaneApp/DropDocumentWork/DropDocumentWork.hpp"
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 
 #include <QImageReader>
 #include <QImageWriter>
