@@ -360,12 +360,11 @@ void IslandPointer::followPointer() {
     pocketChanged();
 }
 
-// What this machine can make: Qt's writable pictures and WebP through our own encoder; nothing
-// that needs transcription, a subject model or the recordings importer, none of which exist here.
+// What this machine can make: the picture converter's writable formats; nothing that needs
+// transcription, a subject model or the recordings importer, none of which exist here.
 DropAbilities IslandPointer::pocketAbilities() {
     DropAbilities abilities;
     abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
-    abilities.writablePictures.insert("org.webmproject.webp");
     return abilities;
 }
 

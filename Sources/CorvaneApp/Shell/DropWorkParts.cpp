@@ -4,14 +4,14 @@
 #include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
-#include "CorvaneApp/Pointer/DropFileTypes.hpp"
 
 namespace corvane {
 
 DropWorkers appDropWorkers() {
     DropWorkers workers;
-    workers.readable = DropFileTypes::readable();
+    workers.readable = PictureConverter::readable();
     workers.document.text = &DropDocumentWork::text;
+    workers.picture.convert = &PictureConverter::convert;
     return workers;
 }
 
@@ -23,29 +23,36 @@ DropWorkRun appDropWork() {
 }
 
 ShelfDropWork shelfDropWork() {
-    return [run = appDropWork(), readable = DropFileTypes::readable(),
+    return [run = appDropWork(), readable = PictureConverter::readable(),
             keptPictures = DropReader::keptPictureExtensions(PictureConverter::writableTypeIdentifiers())](
-               const std::vector<std::filesystem::path>& files, const DropChoice& choice,
-               const std::filesystem::path& shelf, const std::set<std::string>& taken) {
-        std::vector<PictureInput> inputs;
+               const std::vector<PictureInput>& inputs, const DropChoice& choice, const std::filesystem::path& shelf,
+               const std::set<std::string>& taken) {
         std::vector<std::string> shown;
-        for (const auto& file : files) {
-            inputs.push_back(PictureInput::ofFile(file));
-            shown.push_back(inputs.back().displayName());
-        }
+        for (const auto& input : inputs) shown.push_back(input.displayName());
         std::optional<std::set<std::string>> keeps;
         std::string fallback;
-        if (!files.empty()) {
-            const DropSource first = DropReader::source(files.front().string(), readable);
-            if (first.kind == DropSource::Kind::picture) {
+        if (!inputs.empty()) {
+            const PictureInput& first = inputs.front();
+            const DropSource source =
+                first.file ? DropReader::source(first.file->string(), readable) : DropSource::pictureOf(std::nullopt);
+            if (source.kind == DropSource::Kind::picture) {
                 keeps = keptPictures;
                 fallback = "jpg";
-            } else if (first.kind == DropSource::Kind::video) {
+            } else if (source.kind == DropSource::Kind::video) {
                 keeps = DropReader::keptVideoExtensions();
                 fallback = "mp4";
             }
         }
         return run(inputs, choice, DropNames::names(shown, choice, taken, keeps, fallback), shelf);
+    };
+}
+
+ShelfPictureConversion shelfPictureConversion() {
+    return [](const std::vector<PictureInput>& inputs, const PictureTarget& target, const std::filesystem::path& shelf,
+              const std::set<std::string>& taken) {
+        std::vector<std::string> shown;
+        for (const auto& input : inputs) shown.push_back(input.displayName());
+        return PictureConverter::run(inputs, target, PictureCopyNames::names(shown, target, taken), shelf);
     };
 }
 
