@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 
 #include "CorvaneApp/DropDocumentWork/DropDocumentWork.hpp"
+#include "CorvaneApp/DropPictureWork/DropPictureWork.hpp"
 #include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
@@ -12,6 +13,12 @@ DropWorkers appDropWorkers() {
     workers.readable = PictureConverter::readable();
     workers.document.text = &DropDocumentWork::text;
     workers.picture.convert = &PictureConverter::convert;
+    workers.picture.smaller = [](const PictureInput& input, const std::filesystem::path& at) {
+        DropPictureWork::smaller(input, at);
+    };
+    workers.picture.withoutLocation = &DropPictureWork::withoutLocation;
+    workers.picture.cutOut = &DropPictureWork::cutOut;
+    workers.picture.text = [](const PictureInput& input) { return DropPictureWork::text(input); };
     return workers;
 }
 
