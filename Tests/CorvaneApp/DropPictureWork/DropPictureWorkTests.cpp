@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <map>
 
 #include "CorvaneApp/DropPictureWork/DropPictureWork.hpp"
@@ -148,11 +147,19 @@ TEST_F(DropPictureWorkTest, ReadsTheWordsOnly) {
     const std::string words = DropPictureWork::text(PictureInput::ofData(test::encoded(page, "png"), "page.png"));
     EXPECT_EQ(words, "Quarterly report\nBudget approved");
 
+    // A sky over a hill with the sun: shapes and shades, no writing.
     QImage photo(400, 300, QImage::Format_RGB32);
-    QRandomGenerator noise(7);
     for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x)
-            photo.setPixel(x, y, qRgb(100 + x / 8 + noise.bounded(20), 120 + y / 6, 90 + noise.bounded(30)));
+        for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(90 + y / 3, 140 + y / 4, 230 - y / 5));
+    {
+        QPainter painter(&photo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(250, 220, 90));
+        painter.drawEllipse(QPointF(300, 70), 35, 35);
+        painter.setBrush(QColor(70, 130, 60));
+        painter.drawEllipse(QPointF(150, 380), 300, 170);
+    }
     EXPECT_EQ(DropPictureWork::text(photo), "");
 
     EXPECT_EQ(failureOf([&] {
