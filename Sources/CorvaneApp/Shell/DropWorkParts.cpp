@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 
 #include "CorvaneApp/DropDocumentWork/DropDocumentWork.hpp"
+#include "CorvaneApp/DropPDFWork/DropPDFWork.hpp"
 #include "CorvaneApp/DropPictureWork/DropPictureWork.hpp"
 #include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
@@ -19,6 +20,17 @@ DropWorkers appDropWorkers() {
     workers.picture.withoutLocation = &DropPictureWork::withoutLocation;
     workers.picture.cutOut = &DropPictureWork::cutOut;
     workers.picture.text = [](const PictureInput& input) { return DropPictureWork::text(input); };
+    workers.pdf.pages = &DropPDFWork::pages;
+    workers.pdf.split = &DropPDFWork::split;
+    workers.pdf.text = &DropPDFWork::text;
+    workers.pdf.smaller = [](const std::filesystem::path& pdf, const std::filesystem::path& at) {
+        DropPDFWork::smaller(pdf, at);
+    };
+    // Last, once the document entries are in: joining turns documents into PDF pages through them.
+    workers.pdf.join = [readable = workers.readable, documentPDF = workers.document.pdfData](
+                           const std::vector<PictureInput>& inputs, const std::filesystem::path& at) {
+        DropPDFWork::join(inputs, at, readable, documentPDF);
+    };
     return workers;
 }
 

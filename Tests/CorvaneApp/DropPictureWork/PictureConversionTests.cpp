@@ -6,8 +6,8 @@
 #include "CorvaneApp/DropPictureWork/GifWriter.hpp"
 #include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
-#include "PictureFixtures.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/PictureFixtures.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "CorvaneApp/DropPictureWork/WebPWriter.hpp"
-#include "PictureFixtures.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Services/PictureFixtures.hpp"
 #include "Support/TestEnvironment.hpp"
 
 using namespace corvane;
