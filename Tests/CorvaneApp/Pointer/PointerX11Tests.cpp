@@ -293,14 +293,23 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
     test::writeFile(desk / "todo.md", "- call back\n");
     test::writeFile(desk / "plan.txt", "the plan\n");
     test::writeFile(desk / "scan", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    photo.save(QString::fromStdString((desk / "photo.png").string()), "PNG");
     struct Row {
         std::vector<std::string> files;
         std::string offer;
+        std::string start = "drop box offer: ";
     };
     const Row rows[] = {
         {{"minutes.md", "todo.md", "plan.txt"}, "drop box offer: documentPDF rtf onePDF | copyText nameInOrder"},
         // The page pictures follow Qt's writable formats on this machine; the rest is fixed.
-        {{"scan"}, "textFile | smaller copyText splitPages"},
+        {{"scan"}, "textFile | smaller copyText splitPages", "drop box offer: pages."},
+        // Every format the picture converter writes, HEIC and AVIF by libheif; no cut-out here.
+        {{"photo.png"},
+         "drop box offer: picture.jpeg picture.heic picture.webp picture.avif picture.tiff picture.gif picture.bmp "
+         "onePDF | "
+         "smaller copyText noLocation"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.offer);
@@ -315,16 +324,16 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
         const auto offered = [&] {
             const auto offers = lines("drop box offer: ");
             return std::any_of(offers.begin(), offers.end(), [&](const std::string& line) {
-                return line.ends_with(row.offer) &&
-                       (row.files.size() == 3 || line.starts_with("drop box offer: pages."));
+                return line.ends_with(row.offer) && line.starts_with(row.start);
             });
         };
         ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 2s)) << test::readFile(trace());
-        if (row.files.size() == 3) {
+        if (row.files.size() == 3 || row.files.front() == "photo.png") {
             // The island grows for the chips on a spring that reports no end: the picture waits.
             std::this_thread::sleep_for(1500ms);
-            gDisplay->screenshot(test::screensFolder() / "drop-box-documents.png");
+            gDisplay->screenshot(test::screensFolder() /
+                                 (row.files.size() == 3 ? "drop-box-documents.png" : "drop-box-picture.png"));
         }
         move(500, 900);
         gDisplay->run("xdotool", {"mouseup", "1"});
