@@ -384,6 +384,36 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
 }
 
+// A picture dropped on a format chip is converted into the shelf folder by the real converter: a
+// PNG's WebP copy is lossless, and no temporary folder stays.
+TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    QImage photo(64, 48, QImage::Format_ARGB32);
+    photo.fill(QColor(20, 120, 40, 200));
+    ASSERT_TRUE(photo.save(QString::fromStdString((desk / "photo.png").string()), "PNG"));
+    startSource({"file", (desk / "photo.png").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The format row's third chip, "WEBP", once the box has grown for its chips.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 858, 200, 8);
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "photo.webp"); }, 10s))
+        << test::readFile(trace());
+    const test::ChildRun info = test::ChildProcess::run("webpinfo", {(tray / "photo.webp").string()});
+    EXPECT_NE(info.out.find("Format: Lossless"), std::string::npos) << info.out;
+    EXPECT_TRUE(std::filesystem::exists(desk / "photo.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+}
+
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();
