@@ -414,6 +414,53 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
 }
 
+// A two-page PDF dropped on "Split pages" becomes a folder of one PDF per page on the shelf.
+TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    {
+        // Two empty A4 pages, written out by hand with their cross-reference table.
+        const std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+        std::string pdf = "%PDF-1.4\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            offsets.push_back(pdf.size());
+            pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 5\n0000000000 65535 f \n";
+        for (size_t offset : offsets) {
+            char line[24];
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+            pdf += line;
+        }
+        pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        test::writeFile(desk / "Minutes.pdf", pdf);
+    }
+    startSource({"file", (desk / "Minutes.pdf").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The action row's third box, "Split pages", once the box has grown for its chips.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 1142, 280, 8);
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    const auto pages = tray / "Minutes pages";
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pages / "Minutes page 2.pdf"); }, 10s))
+        << test::readFile(trace());
+    EXPECT_TRUE(std::filesystem::exists(pages / "Minutes page 1.pdf"));
+    const test::ChildRun info = test::ChildProcess::run("pdfinfo", {(pages / "Minutes page 2.pdf").string()});
+    EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+}
+
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();
