@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
@@ -18,7 +19,6 @@
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Island/DropPocketLayout.hpp"
 #include "Island/DropReader.hpp"
@@ -360,12 +360,11 @@ void IslandPointer::followPointer() {
     pocketChanged();
 }
 
-// What this machine can make: Qt's writable pictures and WebP through our own encoder; nothing
-// that needs transcription, a subject model or the recordings importer, none of which exist here.
+// What this machine can make: the picture converter's writable formats; nothing that needs
+// transcription, a subject model or the recordings importer, none of which exist here.
 DropAbilities IslandPointer::pocketAbilities() {
     DropAbilities abilities;
     abilities.writablePictures = PictureConverter::writableTypeIdentifiers();
-    abilities.writablePictures.insert("org.webmproject.webp");
     return abilities;
 }
 

@@ -1,5 +1,7 @@
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
 
+#include <libheif/heif.h>
+
 #include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -43,6 +45,9 @@ const std::set<std::string>& DropFileTypes::readablePictures() {
     static const std::set<std::string> readable = [] {
         std::set<std::string> out;
         for (const QByteArray& mime : QImageReader::supportedMimeTypes()) out.insert(mime.toStdString());
+        // HEIC and AVIF are read by libheif, as far as it has decoders.
+        if (heif_have_decoder_for_format(heif_compression_HEVC)) out.insert({"image/heic", "image/heif"});
+        if (heif_have_decoder_for_format(heif_compression_AV1)) out.insert("image/avif");
         return out;
     }();
     return readable;

@@ -13,6 +13,7 @@
 #include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
@@ -560,6 +561,8 @@ void AppDelegate::makeIsland() {
     shelfServices.clock = clock_.get();
     shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
     shelf_->setDropBoxWork(shelfDropWork());
+    shelf_->setPictureConversion(shelfPictureConversion());
+    shelf_->setInputReader(&PictureConverter::inputs);
     shelf_->start();
     services.environment.shelf = shelf_.get();
     services.screenHub = screenHub_.get();

@@ -3,16 +3,17 @@
 #include "CorvaneApp/DropBundleWork/DropBundleWork.hpp"
 #include "CorvaneApp/DropDocumentWork/DropDocumentWork.hpp"
 #include "CorvaneApp/DropMediaWork/DropMediaWork.hpp"
+#include "CorvaneApp/DropPDFWork/DropPDFWork.hpp"
+#include "CorvaneApp/DropPictureWork/DropPictureWork.hpp"
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
-#include "CorvaneApp/Pointer/DropFileTypes.hpp"
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
 
 namespace corvane {
 
 DropWorkers appDropWorkers() {
     DropWorkers workers;
-    workers.readable = DropFileTypes::readable();
+    workers.readable = PictureConverter::readable();
     workers.document.text = &DropDocumentWork::text;
     workers.document.rtf = &DropDocumentWork::rtf;
     workers.document.pdfData = &DropDocumentWork::pdfData;
@@ -24,6 +25,24 @@ DropWorkers appDropWorkers() {
     workers.media.pcm = &DropMediaWork::pcm;
     workers.media.writtenOut = &DropMediaWork::writtenOut;
     workers.bundle.zip = &DropBundleWork::zip;
+    workers.picture.convert = &PictureConverter::convert;
+    workers.picture.smaller = [](const PictureInput& input, const std::filesystem::path& at) {
+        DropPictureWork::smaller(input, at);
+    };
+    workers.picture.withoutLocation = &DropPictureWork::withoutLocation;
+    workers.picture.cutOut = &DropPictureWork::cutOut;
+    workers.picture.text = [](const PictureInput& input) { return DropPictureWork::text(input); };
+    workers.pdf.pages = &DropPDFWork::pages;
+    workers.pdf.split = &DropPDFWork::split;
+    workers.pdf.text = &DropPDFWork::text;
+    workers.pdf.smaller = [](const std::filesystem::path& pdf, const std::filesystem::path& at) {
+        DropPDFWork::smaller(pdf, at);
+    };
+    // Last, once the document entries are in: joining turns documents into PDF pages through them.
+    workers.pdf.join = [readable = workers.readable, documentPDF = workers.document.pdfData](
+                           const std::vector<PictureInput>& inputs, const std::filesystem::path& at) {
+        DropPDFWork::join(inputs, at, readable, documentPDF);
+    };
     return workers;
 }
 
@@ -35,29 +54,36 @@ DropWorkRun appDropWork() {
 }
 
 ShelfDropWork shelfDropWork() {
-    return [run = appDropWork(), readable = DropFileTypes::readable(),
+    return [run = appDropWork(), readable = PictureConverter::readable(),
             keptPictures = DropReader::keptPictureExtensions(PictureConverter::writableTypeIdentifiers())](
-               const std::vector<std::filesystem::path>& files, const DropChoice& choice,
-               const std::filesystem::path& shelf, const std::set<std::string>& taken) {
-        std::vector<PictureInput> inputs;
+               const std::vector<PictureInput>& inputs, const DropChoice& choice, const std::filesystem::path& shelf,
+               const std::set<std::string>& taken) {
         std::vector<std::string> shown;
-        for (const auto& file : files) {
-            inputs.push_back(PictureInput::ofFile(file));
-            shown.push_back(inputs.back().displayName());
-        }
+        for (const auto& input : inputs) shown.push_back(input.displayName());
         std::optional<std::set<std::string>> keeps;
         std::string fallback;
-        if (!files.empty()) {
-            const DropSource first = DropReader::source(files.front().string(), readable);
-            if (first.kind == DropSource::Kind::picture) {
+        if (!inputs.empty()) {
+            const PictureInput& first = inputs.front();
+            const DropSource source =
+                first.file ? DropReader::source(first.file->string(), readable) : DropSource::pictureOf(std::nullopt);
+            if (source.kind == DropSource::Kind::picture) {
                 keeps = keptPictures;
                 fallback = "jpg";
-            } else if (first.kind == DropSource::Kind::video) {
+            } else if (source.kind == DropSource::Kind::video) {
                 keeps = DropReader::keptVideoExtensions();
                 fallback = "mp4";
             }
         }
         return run(inputs, choice, DropNames::names(shown, choice, taken, keeps, fallback), shelf);
+    };
+}
+
+ShelfPictureConversion shelfPictureConversion() {
+    return [](const std::vector<PictureInput>& inputs, const PictureTarget& target, const std::filesystem::path& shelf,
+              const std::set<std::string>& taken) {
+        std::vector<std::string> shown;
+        for (const auto& input : inputs) shown.push_back(input.displayName());
+        return PictureConverter::run(inputs, target, PictureCopyNames::names(shown, target, taken), shelf);
     };
 }
 

@@ -21,13 +21,20 @@ using DropWorkRun =
                                  const std::vector<std::string>& names, const std::filesystem::path& shelf)>;
 DropWorkRun appDropWork();
 
-// The same as the shelf model runs it for a drop: over the dropped files, naming every output
+// The same as the shelf model runs it for a drop: over the dropped items, naming every output
 // before the work starts, unique among the names already `taken` in the shelf folder. The kept
 // extensions and the fallback follow the first file: a picture keeps the writable picture formats
 // (else jpg), a video mp4, mov and m4v (else mp4), anything else its own extension.
 using ShelfDropWork =
-    std::function<DropWorkResult(const std::vector<std::filesystem::path>& inputs, const DropChoice& choice,
+    std::function<DropWorkResult(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                  const std::filesystem::path& shelf, const std::set<std::string>& taken)>;
 ShelfDropWork shelfDropWork();
+
+// The picture row's conversion as the shelf model runs it: the copies named by the picture copy
+// rules, unique among the names already `taken`, then `PictureConverter::run`.
+using ShelfPictureConversion =
+    std::function<PictureConversionResult(const std::vector<PictureInput>& inputs, const PictureTarget& target,
+                                          const std::filesystem::path& shelf, const std::set<std::string>& taken)>;
+ShelfPictureConversion shelfPictureConversion();
 
 }  // namespace corvane

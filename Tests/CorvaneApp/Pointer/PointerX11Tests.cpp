@@ -308,14 +308,23 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
     test::writeFile(desk / "todo.md", "- call back\n");
     test::writeFile(desk / "plan.txt", "the plan\n");
     test::writeFile(desk / "scan", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    photo.save(QString::fromStdString((desk / "photo.png").string()), "PNG");
     struct Row {
         std::vector<std::string> files;
         std::string offer;
+        std::string start = "drop box offer: ";
     };
     const Row rows[] = {
         {{"minutes.md", "todo.md", "plan.txt"}, "drop box offer: documentPDF rtf onePDF | copyText nameInOrder"},
         // The page pictures follow Qt's writable formats on this machine; the rest is fixed.
-        {{"scan"}, "textFile | smaller copyText splitPages"},
+        {{"scan"}, "textFile | smaller copyText splitPages", "drop box offer: pages."},
+        // Every format the picture converter writes, HEIC and AVIF by libheif; no cut-out here.
+        {{"photo.png"},
+         "drop box offer: picture.jpeg picture.heic picture.webp picture.avif picture.tiff picture.gif picture.bmp "
+         "onePDF | "
+         "smaller copyText noLocation"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.offer);
@@ -330,16 +339,16 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
         const auto offered = [&] {
             const auto offers = lines("drop box offer: ");
             return std::any_of(offers.begin(), offers.end(), [&](const std::string& line) {
-                return line.ends_with(row.offer) &&
-                       (row.files.size() == 3 || line.starts_with("drop box offer: pages."));
+                return line.ends_with(row.offer) && line.starts_with(row.start);
             });
         };
         ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 2s)) << test::readFile(trace());
-        if (row.files.size() == 3) {
+        if (row.files.size() == 3 || row.files.front() == "photo.png") {
             // The island grows for the chips on a spring that reports no end: the picture waits.
             std::this_thread::sleep_for(1500ms);
-            gDisplay->screenshot(test::screensFolder() / "drop-box-documents.png");
+            gDisplay->screenshot(test::screensFolder() /
+                                 (row.files.size() == 3 ? "drop-box-documents.png" : "drop-box-picture.png"));
         }
         move(500, 900);
         gDisplay->run("xdotool", {"mouseup", "1"});
@@ -468,6 +477,85 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
     EXPECT_EQ(test::readFile(tray / "Plans.zip").find("PRIVATE KEY"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(tray))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+}
+
+// A picture dropped on a format chip is converted into the shelf folder by the real converter: a
+// PNG's WebP copy is lossless, and no temporary folder stays.
+TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    QImage photo(64, 48, QImage::Format_ARGB32);
+    photo.fill(QColor(20, 120, 40, 200));
+    ASSERT_TRUE(photo.save(QString::fromStdString((desk / "photo.png").string()), "PNG"));
+    startSource({"file", (desk / "photo.png").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The format row's third chip, "WEBP", once the box has grown for its chips.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 858, 200, 8);
+    ASSERT_TRUE(settleOver(858, 200)) << test::readFile(trace());
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "photo.webp"); }, 10s))
+        << test::readFile(trace());
+    const test::ChildRun info = test::ChildProcess::run("webpinfo", {(tray / "photo.webp").string()});
+    EXPECT_NE(info.out.find("Format: Lossless"), std::string::npos) << info.out;
+    EXPECT_TRUE(std::filesystem::exists(desk / "photo.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(tray))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+}
+
+// A two-page PDF dropped on "Split pages" becomes a folder of one PDF per page on the shelf.
+TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
+    const auto desk = home.root() / "desk";
+    const auto tray = home.root() / "Corvane" / "tray";
+    std::filesystem::create_directories(desk);
+    {
+        // Two empty A4 pages, written out by hand with their cross-reference table.
+        const std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+        std::string pdf = "%PDF-1.4\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            offsets.push_back(pdf.size());
+            pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 5\n0000000000 65535 f \n";
+        for (size_t offset : offsets) {
+            char line[24];
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+            pdf += line;
+        }
+        pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        test::writeFile(desk / "Minutes.pdf", pdf);
+    }
+    startSource({"file", (desk / "Minutes.pdf").string()});
+    pickUp();
+    glide(1300, 600, 960, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
+    glide(960, 100, 965, 110, 4);
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
+    // The action row's third box, "Split pages", once the box has grown for its chips.
+    std::this_thread::sleep_for(1500ms);
+    glide(965, 110, 1142, 280, 8);
+    ASSERT_TRUE(settleOver(1142, 280)) << test::readFile(trace());
+    std::this_thread::sleep_for(300ms);
+    gDisplay->run("xdotool", {"mouseup", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
+    const auto pages = tray / "Minutes pages";
+    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(pages / "Minutes page 2.pdf"); }, 10s))
+        << test::readFile(trace());
+    EXPECT_TRUE(std::filesystem::exists(pages / "Minutes page 1.pdf"));
+    const test::ChildRun info = test::ChildProcess::run("pdfinfo", {(pages / "Minutes page 2.pdf").string()});
+    EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
 }
 
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {

@@ -34,13 +34,11 @@ protected:
     // As the shelf model runs a drop: the files, the choice, the names already taken.
     DropWorkResult runOnThePool(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                 const std::set<std::string>& taken = {}) {
-        std::vector<fs::path> files;
-        for (const auto& input : inputs) files.push_back(*input.file);
         std::optional<DropWorkResult> result;
         int deliveries = 0;
         BlockingWork::run(
             nullptr,
-            [work = shelfDropWork(), files, choice, tray = shelf, taken] { return work(files, choice, tray, taken); },
+            [work = shelfDropWork(), inputs, choice, tray = shelf, taken] { return work(inputs, choice, tray, taken); },
             [&](DropWorkResult value) {
                 ++deliveries;
                 result = std::move(value);

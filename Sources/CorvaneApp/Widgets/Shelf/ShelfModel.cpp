@@ -437,18 +437,30 @@ bool ShelfModel::runWork(const QMimeData& data, std::function<DropWorkResult(con
 
 bool ShelfModel::convert(const QMimeData& data, const PictureTarget& target) {
     if (!pictureConversion_) return false;
-    const auto inputs = localFiles(data);
+    const auto inputs = inputsOf(data);
     if (inputs.empty()) return false;
-    return runWork(data,
-                   [work = pictureConversion_, inputs, target, tray = layout_.tray()](
-                       const std::set<std::string>& taken) { return work(inputs, target, tray, taken); },
-                   {});
+    try {
+        layout_.ensureExists();
+    } catch (const FileError& error) {
+        setLastError(problem(l10n::tr("That couldn't go on the Shelf."), errorOf(error)));
+        return false;
+    }
+    BlockingWork::run(
+        this,
+        [work = pictureConversion_, inputs, target, tray = layout_.tray(), taken = takenNames()] {
+            return work(inputs, target, tray, taken);
+        },
+        [this](const PictureConversionResult& result) {
+            setLastError(result.message());
+            reload();
+        });
+    return true;
 }
 
 bool ShelfModel::perform(const QMimeData& data, const DropChoice& choice,
                          std::function<void(const DropWorkResult&)> onDone) {
     if (!dropBoxWork_) return false;
-    const auto inputs = localFiles(data);
+    const auto inputs = inputsOf(data);
     if (inputs.empty()) return false;
     return runWork(
         data,
@@ -456,6 +468,13 @@ bool ShelfModel::perform(const QMimeData& data, const DropChoice& choice,
             return work(inputs, choice, tray, taken);
         },
         std::move(onDone));
+}
+
+std::vector<PictureInput> ShelfModel::inputsOf(const QMimeData& data) const {
+    if (inputReader_) return inputReader_(data);
+    std::vector<PictureInput> inputs;
+    for (const auto& file : localFiles(data)) inputs.push_back(PictureInput::ofFile(file));
+    return inputs;
 }
 
 std::vector<std::string> ShelfModel::shelfURLs(const QMimeData& data) const {

@@ -18,6 +18,7 @@
 #include "Foundation/Date.hpp"
 #include "Foundation/UniqueFd.hpp"
 #include "Meetings/WorkspaceLayout.hpp"
+#include "Shelf/PictureCopies.hpp"
 #include "Shelf/ShelfFiles.hpp"
 #include "Shelf/ShelfIngest.hpp"
 #include "Shelf/ShelfSelection.hpp"
@@ -47,13 +48,16 @@ class ShelfModel final : public QObject, public IslandShelf {
     Q_OBJECT
 public:
     // The work the drop box runs for the shelf, given by the application once it has it. Each runs
-    // off the main thread over the dropped files and answers what it made and what failed.
+    // off the main thread over the dropped items and answers what it made and what failed.
     using PictureConversion =
-        std::function<DropWorkResult(const std::vector<std::filesystem::path>& inputs, const PictureTarget& target,
-                                     const std::filesystem::path& tray, const std::set<std::string>& taken)>;
+        std::function<PictureConversionResult(const std::vector<PictureInput>& inputs, const PictureTarget& target,
+                                              const std::filesystem::path& tray, const std::set<std::string>& taken)>;
     using DropBoxWork =
-        std::function<DropWorkResult(const std::vector<std::filesystem::path>& inputs, const DropChoice& choice,
+        std::function<DropWorkResult(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                                      const std::filesystem::path& tray, const std::set<std::string>& taken)>;
+    // What a drop hands that work: files, or picture data under a name. Until the application
+    // gives its reader, only the drop's local files.
+    using InputReader = std::function<std::vector<PictureInput>(const QMimeData& data)>;
 
     struct Services {
         UsageCounts* usageCounts = nullptr;
@@ -114,6 +118,7 @@ public:
 
     void setPictureConversion(PictureConversion work) { pictureConversion_ = std::move(work); }
     void setDropBoxWork(DropBoxWork work) { dropBoxWork_ = std::move(work); }
+    void setInputReader(InputReader reader) { inputReader_ = std::move(reader); }
 
     // Opens an item with its default application, or shows it in the file manager; either hands
     // the person elsewhere, so the island steps aside.
@@ -152,6 +157,7 @@ private:
     std::set<std::string> takenNames() const;
     void release(std::vector<std::string>& list, const std::vector<std::string>& names);
     std::vector<std::filesystem::path> localFiles(const QMimeData& data) const;
+    std::vector<PictureInput> inputsOf(const QMimeData& data) const;
     bool runWork(const QMimeData& data, std::function<DropWorkResult(const std::set<std::string>&)> work,
                  std::function<void(const DropWorkResult&)> onDone);
 
@@ -172,6 +178,7 @@ private:
     uint64_t lastReleaseWait_ = 0;
     PictureConversion pictureConversion_;
     DropBoxWork dropBoxWork_;
+    InputReader inputReader_;
 };
 
 }  // namespace corvane

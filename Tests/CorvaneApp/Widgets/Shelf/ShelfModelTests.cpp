@@ -214,14 +214,14 @@ TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
     bool called = false;
     EXPECT_FALSE(model->perform(*drop, choice, [&](const DropWorkResult&) { called = true; }));
 
-    model->setDropBoxWork(
-        [](const std::vector<fs::path>& inputs, const DropChoice&, const fs::path& tray, const std::set<std::string>&) {
-            DropWorkResult result;
-            writeFile(tray / ("made from " + inputs.front().filename().string()), "made");
-            result.made = 1;
-            result.failures.push_back({"other.png", "It couldn't be read."});
-            return result;
-        });
+    model->setDropBoxWork([](const std::vector<PictureInput>& inputs, const DropChoice&, const fs::path& tray,
+                             const std::set<std::string>&) {
+        DropWorkResult result;
+        writeFile(tray / ("made from " + inputs.front().displayName()), "made");
+        result.made = 1;
+        result.failures.push_back({"other.png", "It couldn't be read."});
+        return result;
+    });
     std::optional<DropWorkResult> done;
     ASSERT_TRUE(model->perform(*drop, choice, [&](const DropWorkResult& result) { done = result; }));
     ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
@@ -230,13 +230,28 @@ TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
     ASSERT_TRUE(hasItems(*model, {"made from photo.png"}));
     EXPECT_FALSE(called);
 
-    model->setPictureConversion(
-        [](const std::vector<fs::path>&, const PictureTarget&, const fs::path& tray, const std::set<std::string>&) {
-            writeFile(tray / "photo.webp", "webp");
-            return DropWorkResult{};
-        });
+    model->setPictureConversion([](const std::vector<PictureInput>& inputs, const PictureTarget& target,
+                                   const fs::path& tray, const std::set<std::string>&) {
+        for (const auto& input : inputs) writeFile(tray / (input.displayName() + ".webp"), "webp");
+        return PictureConversionResult{target, 1, {{"other.png", PictureConversionResult::unreadable()}}};
+    });
     ASSERT_TRUE(model->convert(*drop, target));
-    ASSERT_TRUE(hasItems(*model, {"made from photo.png", "photo.webp"}));
+    ASSERT_TRUE(hasItems(*model, {"made from photo.png", "photo.png.webp"}));
+    EXPECT_EQ(model->lastError(),
+              (PictureConversionResult{target, 1, {{"other.png", PictureConversionResult::unreadable()}}}.message()));
+
+    // Picture data without a file reaches the work under its name once the app's reader reads it.
+    auto data = pictureDrop();
+    EXPECT_FALSE(model->convert(*data, target));
+    model->setInputReader([](const QMimeData& dropped) {
+        return std::vector<PictureInput>{
+            PictureInput::ofData(dropped.data(QStringLiteral("image/png")).toStdString(), "Dropped image.png")};
+    });
+    ASSERT_TRUE(model->convert(*data, target));
+    ASSERT_TRUE(hasItems(*model, {"Dropped image.png.webp", "made from photo.png", "photo.png.webp"}));
+    ASSERT_TRUE(model->perform(*data, choice, {}));
+    ASSERT_TRUE(hasItems(
+        *model, {"Dropped image.png.webp", "made from Dropped image.png", "made from photo.png", "photo.png.webp"}));
 }
 
 TEST_F(ShelfModelTest, WordsARunGatheredGoOnTheClipboardOnceItEnds) {
@@ -247,15 +262,15 @@ TEST_F(ShelfModelTest, WordsARunGatheredGoOnTheClipboardOnceItEnds) {
     writeFile(outside / "minutes.md", "x");
     auto drop = filesDrop({outside / "minutes.md"});
     bool withWords = true;
-    model->setDropBoxWork(
-        [&withWords](const std::vector<fs::path>&, const DropChoice&, const fs::path&, const std::set<std::string>&) {
-            DropWorkResult result;
-            if (withWords)
-                result.text = "Agenda\n\nNotes";
-            else
-                result.failures.push_back({"minutes.md", DropWorkResult::noWords()});
-            return result;
-        });
+    model->setDropBoxWork([&withWords](const std::vector<PictureInput>&, const DropChoice&, const fs::path&,
+                                       const std::set<std::string>&) {
+        DropWorkResult result;
+        if (withWords)
+            result.text = "Agenda\n\nNotes";
+        else
+            result.failures.push_back({"minutes.md", DropWorkResult::noWords()});
+        return result;
+    });
     std::optional<DropWorkResult> done;
     ASSERT_TRUE(model->perform(*drop, DropChoice{}, [&](const DropWorkResult& result) { done = result; }));
     ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));

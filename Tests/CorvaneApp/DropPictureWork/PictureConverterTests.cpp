@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
+#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
 #include "Support/Services/Application.hpp"
 
 using namespace corvane;
