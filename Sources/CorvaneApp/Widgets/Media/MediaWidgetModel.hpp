@@ -122,6 +122,7 @@ public:
     bool islandPlaying() const override;
     std::optional<Date> islandPausedAt() const override;
     void cancelScrub() override;
+    std::vector<double> islandWaveLevels() const override { return waveLevels_; }
 
     // Seeking and scrubbing.
     double displayPosition(Date at) const;
