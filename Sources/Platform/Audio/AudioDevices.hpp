@@ -91,6 +91,8 @@ public:
     class SampleReceiver {
     public:
         virtual ~SampleReceiver() = default;
+        // The stream's rate, told once before the first samples come.
+        virtual void prepare(double rate) { (void)rate; }
         // `floats` samples, `channels` interleaved.
         virtual void receive(const float* samples, std::size_t floats, unsigned channels) = 0;
     };

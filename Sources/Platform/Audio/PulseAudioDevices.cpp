@@ -353,6 +353,7 @@ public:
             hearing.error = pa_context_errno(connection_->context());
             return hearing;
         }
+        receiver_.prepare(rate);
         pa_stream_set_read_callback(stream_, &StreamHearing::read, this);
         pa_stream_set_state_callback(
             stream_,

@@ -102,7 +102,8 @@ bool SystemAudioTap::start(const std::vector<WaveTapTarget>& players) {
         stop();
         return false;
     }
-    // The counters start with this listening; the first delivery may already have come.
+    // A new tap serves one listening, so its counters start with it; the rate was told before the
+    // first samples came.
     listening_ = std::move(hearing.handle);
     setSampleRate(hearing.rate);
     write(fmt::format("  tap running: aggregate={} rate={}", hearing.outputIndex, waveLogNumber(sampleRate())));

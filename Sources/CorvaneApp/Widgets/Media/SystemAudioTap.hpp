@@ -55,6 +55,7 @@ public:
     void consume(const float* samples, std::size_t floats, unsigned channels);
 
 private:
+    void prepare(double rate) override { setSampleRate(rate); }
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
         consume(samples, floats, channels);
     }
