@@ -135,6 +135,16 @@ TEST_F(MediaWaveDriverTest, StartsOnAPlayingTrackAndFollowsTheSound) {
     EXPECT_EQ(world.made, 1);
 }
 
+TEST_F(MediaWaveDriverTest, TheOtherPlayerIsNamedAndTappedThroughItsProcess) {
+    players.gives(Kind::appleMusic, MediaFetch::playing(MediaPlayerState{Kind::appleMusic, true, "Song", "Band",
+                                                                         std::nullopt, 30, 180, clock.now()}));
+    auto& m = started();
+    ASSERT_TRUE(m.isTapListening());
+    ASSERT_EQ(world.targets.size(), 1U);
+    EXPECT_EQ(world.targets[0][0].name, "appleMusic");
+    EXPECT_EQ(m.tapStatus(), "Listening to Music…");
+}
+
 TEST_F(MediaWaveDriverTest, SilenceAfterFourSecondsPausesTheIslandAndIsDiagnosedAtThirtyTicks) {
     gives(true);
     auto& m = started();
