@@ -174,6 +174,10 @@ void IslandController::buildPanel() {
     sources.glyphs.artwork = [self]() {
         return self && self->services_.artwork ? self->services_.artwork() : QImage();
     };
+    sources.glyphs.waveLevels = [self]() -> std::vector<double> {
+        if (!self || !self->env_.media) return {};
+        return self->env_.media->islandWaveLevels();
+    };
     sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
         if (!self || !self->env_.calendar) return std::nullopt;
         return self->env_.calendar->glanceStart();

@@ -35,6 +35,8 @@ struct IslandMedia : IslandNeighbour {
     virtual bool islandPlaying() const = 0;
     virtual std::optional<Date> islandPausedAt() const = 0;
     virtual void cancelScrub() = 0;
+    // The live wave's five bar heights while the player's sound is heard; empty otherwise.
+    virtual std::vector<double> islandWaveLevels() const { return {}; }
     // Whether the person is scrubbing the track; the controller sets it.
     std::function<void(bool)> onScrubbingChanged;
 };

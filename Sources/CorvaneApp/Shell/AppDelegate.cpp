@@ -65,6 +65,7 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
 #include "CorvaneApp/Widgets/MediaViews/ArtworkPictures.hpp"
 #include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
@@ -472,6 +473,13 @@ void AppDelegate::makeWidgets() {
     media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) {
         sound->nowPlaying(id);
     };
+    // The reactive wave hears the shown player through the same sound server, logging to wave.log.
+    {
+        auto waveLog = std::make_shared<WaveDiagnostics>(WaveDiagnostics::standardFile());
+        WaveLog write = [waveLog](std::string_view line) { waveLog->log(line); };
+        media_->setWaveTaps(
+            [devices = &sound_->devices(), write] { return std::make_unique<SystemAudioTap>(devices, write); }, write);
+    }
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 

@@ -41,6 +41,8 @@ public:
 
     AudioOutputModel& output() { return *output_; }
     AppVolumeModel& appVolume() { return *appVolume_; }
+    // The one connection to the sound server (the media wave hears the player through it).
+    AudioDevices& devices() { return *devices_; }
     // The media widget's player: its row stays while it is paused.
     void nowPlaying(const std::optional<std::string>& applicationId);
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,30 @@ public:
         virtual ~Monitor() = default;
     };
     virtual std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) = 0;
+
+    // Takes the samples of a stream heard with hear(), on the listening thread: it must not block,
+    // allocate or log, since the server's events for every listening wait on it.
+    class SampleReceiver {
+    public:
+        virtual ~SampleReceiver() = default;
+        // The stream's rate, told once before the first samples come.
+        virtual void prepare(double rate) { (void)rate; }
+        // `floats` samples, `channels` interleaved.
+        virtual void receive(const float* samples, std::size_t floats, unsigned channels) = 0;
+    };
+    // One stream heard alone and still audible. Without a handle it failed: `failedStep` names the
+    // server's step that failed ("pa_stream_connect_record", or "stream" when the stream never got
+    // ready) and `error` is the server's error number.
+    struct Hearing {
+        std::unique_ptr<Monitor> handle;  // dropping it stops the listening; no read follows
+        uint32_t outputIndex = 0;         // the output whose monitor is heard
+        double rate = 0;                  // samples per second of the stream, one channel
+        std::string failedStep;
+        int error = 0;
+    };
+    // Hears stream `streamIndex` alone as one channel of floats at its output's rate, on the
+    // monitor of the output it plays into, on the listening connection's thread.
+    virtual Hearing hear(uint32_t streamIndex, SampleReceiver& receiver);
 
     // The sound server named by the environment (PULSE_SERVER, else the user's own), on the Qt
     // event loop of the main thread.

@@ -1,4 +1,5 @@
 #include <glib.h>
+#include <pulse/error.h>
 #include <pulse/glib-mainloop.h>
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
@@ -215,6 +216,46 @@ public:
         return query.monitor;
     }
 
+    // The output a stream plays into now: its index, monitor and rate. Called with the lock held.
+    struct Output {
+        uint32_t index = PA_INVALID_INDEX;
+        std::string monitor;
+        uint32_t rate = 0;
+    };
+    std::optional<Output> outputOf(uint32_t streamIndex) {
+        struct Query {
+            pa_threaded_mainloop* loop;
+            Output output;
+        } query{loop_, {}};
+        auto wait = [&](pa_operation* operation) {
+            if (!operation) return;
+            while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+            pa_operation_unref(operation);
+        };
+        wait(pa_context_get_sink_input_info(
+            context_, streamIndex,
+            [](pa_context*, const pa_sink_input_info* info, int, void* userdata) {
+                auto* q = static_cast<Query*>(userdata);
+                if (info) q->output.index = info->sink;
+                pa_threaded_mainloop_signal(q->loop, 0);
+            },
+            &query));
+        if (query.output.index == PA_INVALID_INDEX) return std::nullopt;
+        wait(pa_context_get_sink_info_by_index(
+            context_, query.output.index,
+            [](pa_context*, const pa_sink_info* info, int, void* userdata) {
+                auto* q = static_cast<Query*>(userdata);
+                if (info && info->monitor_source_name) {
+                    q->output.monitor = info->monitor_source_name;
+                    q->output.rate = info->sample_spec.rate;
+                }
+                pa_threaded_mainloop_signal(q->loop, 0);
+            },
+            &query));
+        if (query.output.monitor.empty()) return std::nullopt;
+        return query.output;
+    }
+
     pa_threaded_mainloop* loop() const { return loop_; }
     void lock() { pa_threaded_mainloop_lock(loop_); }
     void unlock() { pa_threaded_mainloop_unlock(loop_); }
@@ -285,6 +326,87 @@ private:
 
     std::shared_ptr<ListeningConnection> connection_;
     std::shared_ptr<RenderState> state_;
+    pa_stream* stream_ = nullptr;
+};
+
+// One stream heard alone on its output's monitor: the server sends only that stream's sound into
+// this record stream and goes on playing it as before.
+class StreamHearing final : public AudioDevices::Monitor {
+public:
+    StreamHearing(std::shared_ptr<ListeningConnection> connection, AudioDevices::SampleReceiver& receiver)
+        : connection_(std::move(connection)), receiver_(receiver) {}
+
+    AudioDevices::Hearing start(uint32_t streamIndex) {
+        AudioDevices::Hearing hearing;
+        std::lock_guard guard(*connection_);
+        const auto output = connection_->outputOf(streamIndex);
+        if (!output) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = PA_ERR_NOENTITY;
+            return hearing;
+        }
+        const uint32_t rate = output->rate > 0 ? output->rate : 48000;
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
+        stream_ = pa_stream_new(connection_->context(), "Corvane wave", &spec, nullptr);
+        if (!stream_ || pa_stream_set_monitor_stream(stream_, streamIndex) < 0) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = pa_context_errno(connection_->context());
+            return hearing;
+        }
+        receiver_.prepare(rate);
+        pa_stream_set_read_callback(stream_, &StreamHearing::read, this);
+        pa_stream_set_state_callback(
+            stream_,
+            [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+            connection_->loop());
+        pa_buffer_attr attributes{};
+        attributes.maxlength = static_cast<uint32_t>(-1);
+        attributes.fragsize = rate * 4 / 50;  // a read about every 20 ms
+        if (pa_stream_connect_record(stream_, output->monitor.c_str(), &attributes,
+                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
+            0) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = pa_context_errno(connection_->context());
+            return hearing;
+        }
+        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(connection_->loop());
+        if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            hearing.failedStep = "stream";
+            hearing.error = pa_context_errno(connection_->context());
+            return hearing;
+        }
+        if (const pa_sample_spec* actual = pa_stream_get_sample_spec(stream_); actual && actual->rate > 0)
+            hearing.rate = actual->rate;
+        else
+            hearing.rate = rate;
+        hearing.outputIndex = output->index;
+        return hearing;
+    }
+
+    ~StreamHearing() override {
+        std::lock_guard guard(*connection_);
+        if (!stream_) return;
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        if (pa_stream_get_state(stream_) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+    }
+
+private:
+    // On the listening thread: every piece read goes to the receiver; a hole is skipped.
+    static void read(pa_stream* stream, size_t, void* userdata) {
+        auto* self = static_cast<StreamHearing*>(userdata);
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+            if (data) self->receiver_.receive(static_cast<const float*>(data), bytes / sizeof(float), 1);
+            pa_stream_drop(stream);
+        }
+    }
+
+    std::shared_ptr<ListeningConnection> connection_;
+    AudioDevices::SampleReceiver& receiver_;
     pa_stream* stream_ = nullptr;
 };
 
@@ -432,6 +554,18 @@ public:
         auto monitor = std::make_unique<StreamMonitor>(monitors_, std::move(state));
         if (!monitor->start(streamIndex)) return nullptr;
         return monitor;
+    }
+
+    Hearing hear(uint32_t streamIndex, SampleReceiver& receiver) override {
+        Hearing hearing;
+        hearing.failedStep = "pa_stream_connect_record";
+        hearing.error = PA_ERR_CONNECTIONREFUSED;
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        if (!monitors_->usable()) return hearing;
+        auto listening = std::make_unique<StreamHearing>(monitors_, receiver);
+        hearing = listening->start(streamIndex);
+        if (hearing.failedStep.empty()) hearing.handle = std::move(listening);
+        return hearing;
     }
 
 private:
@@ -757,6 +891,13 @@ private:
 };
 
 }  // namespace
+
+AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
+    Hearing hearing;
+    hearing.failedStep = "pa_stream_connect_record";
+    hearing.error = PA_ERR_NOTSUPPORTED;
+    return hearing;
+}
 
 std::unique_ptr<AudioDevices> AudioDevices::pulseAudio() { return std::make_unique<PulseAudioDevices>(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,6 +49,17 @@ public:
     virtual bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) = 0;
     // The application of the player followed now; none while it does not run.
     virtual std::optional<Application> application(MediaPlayerKind player) const = 0;
+    // The bus name of the player followed now and the process that owns it (once the bus told);
+    // none while it does not run.
+    struct Process {
+        std::string busName;
+        std::optional<pid_t> pid;
+        bool operator==(const Process&) const = default;
+    };
+    virtual std::optional<Process> process(MediaPlayerKind player) const {
+        (void)player;
+        return std::nullopt;
+    }
     // The player's own volume, 0…1; `failed` when it does not run.
     virtual void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) = 0;
     // Sets the player's own volume (0…1); `failed` when it does not run. Never launches a player.

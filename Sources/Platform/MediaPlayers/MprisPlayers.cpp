@@ -223,6 +223,7 @@ void MprisPlayers::fetchOne(const QString& name, MediaPlayerKind kind, std::func
 
 void MprisPlayers::readAbout(const QString& name) {
     players_[name].aboutRead = true;
+    if (!players_[name].pid) readProcess(name);
     QDBusMessage message = QDBusMessage::createMethodCall(name, kPath, kProperties, QStringLiteral("GetAll"));
     message << kRoot;
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, kTimeoutMs), this);
@@ -240,6 +241,29 @@ void MprisPlayers::readAbout(const QString& name) {
         found->second.desktopEntry = text(about.value(QStringLiteral("DesktopEntry")));
         found->second.canRaise = plain(about.value(QStringLiteral("CanRaise"))).toBool();
     });
+}
+
+// The process that owns the player's name, asked once per owner: the wave hears its sound.
+void MprisPlayers::readProcess(const QString& name) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    message << name;
+    const QString owner = players_[name].owner;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, kTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name, owner](QDBusPendingCallWatcher* self) {
+        self->deleteLater();
+        const QDBusPendingReply<uint> reply = *self;
+        auto found = players_.find(name);
+        if (found == players_.end() || found->second.owner != owner || reply.isError()) return;
+        found->second.pid = pid_t(reply.value());
+    });
+}
+
+std::optional<MediaPlayers::Process> MprisPlayers::process(MediaPlayerKind player) const {
+    const auto name = nameOf(player);
+    if (!name) return std::nullopt;
+    return Process{name->toStdString(), players_.at(*name).pid};
 }
 
 void MprisPlayers::call(const QString& name, const QString& interface, const QString& method,

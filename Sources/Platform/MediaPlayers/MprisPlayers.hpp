@@ -36,6 +36,7 @@ public:
     void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) override;
     bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) override;
     std::optional<Application> application(MediaPlayerKind player) const override;
+    std::optional<Process> process(MediaPlayerKind player) const override;
     void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) override;
     void setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) override;
 
@@ -62,6 +63,7 @@ private:
         bool canRaise = false;
         bool canSeek = false;
         std::optional<QString> trackId;
+        std::optional<pid_t> pid;  // the owner's process, once the bus told
     };
     struct Reading {
         MediaFetch fetch;
@@ -72,6 +74,7 @@ private:
     std::vector<QString> otherNames() const;
     void fetchOne(const QString& name, MediaPlayerKind kind, std::function<void(MediaFetch)> done);
     void readAbout(const QString& name);
+    void readProcess(const QString& name);
     void call(const QString& name, const QString& interface, const QString& method, const QList<QVariant>& arguments,
               std::function<void(bool)> done);
     void seek(const QString& name, double seconds, std::function<void()> done);

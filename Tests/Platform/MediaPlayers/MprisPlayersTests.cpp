@@ -252,6 +252,20 @@ TEST_F(MprisPlayersTest, ReadsAndSetsTheOwnVolumeOfARealPlayer) {
     EXPECT_NEAR(*still->volume, 0.3, 1e-6);
 }
 
+TEST_F(MprisPlayersTest, TheProcessThatOwnsAPlayersNameIsKnown) {
+    startBus();
+    EXPECT_FALSE(players->process(Kind::appleMusic));
+    auto mpv = startMpv();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto process = players->process(Kind::appleMusic);
+            return process && process->pid.has_value();
+        },
+        15s));
+    EXPECT_EQ(players->process(Kind::appleMusic), (MediaPlayers::Process{"org.mpris.MediaPlayer2.mpv", mpv.pid()}));
+    EXPECT_FALSE(players->process(Kind::spotify));
+}
+
 TEST_F(MprisPlayersTest, APlayerThatMayNotBeControlledRefusesItsVolume) {
     startBus({.refusedNames = {"org.mpris.MediaPlayer2.mpv"}});
     auto mpv = startMpv("80");

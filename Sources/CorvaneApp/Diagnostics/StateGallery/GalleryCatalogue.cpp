@@ -3,6 +3,9 @@
 #include <span>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Widgets/MediaViews/WaveTapStatusLine.hpp"
 
 namespace corvane {
 
@@ -369,7 +372,18 @@ std::vector<GalleryState> placeholders(const char* area, std::span<const Catalog
 }  // namespace
 
 std::vector<GalleryState> GalleryWidgets::states() {
-    return placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+    std::vector<GalleryState> states =
+        placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+    // The wave's status line as the settings show it when the desktop keeps the player's sound away.
+    for (GalleryState& state : states)
+        if (state.id == "W9")
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::window, 640, [] {
+                auto* line =
+                    new WaveTapStatusLine(waveTapMessage(WaveTapDiagnosis::deniedCapture, "Spotify"), true, true);
+                setProblemCardLook(line, ProblemCardLook::settings);
+                return static_cast<QWidget*>(line);
+            });
+    return states;
 }
 
 std::vector<GalleryState> GalleryClipboard::states() {

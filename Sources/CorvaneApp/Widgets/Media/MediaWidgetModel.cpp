@@ -1,5 +1,9 @@
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -25,6 +29,8 @@ MediaWidgetModel::MediaWidgetModel(Canned canned, IslandClock& clock, QObject* p
 
 MediaWidgetModel::~MediaWidgetModel() {
     *alive_ = false;
+    pump_.reset();
+    if (tap_) tap_->stop();
     if (players_) {
         players_->onPlaybackChanged = nullptr;
         players_->onLaunchedOrQuit = nullptr;
@@ -315,6 +321,231 @@ void MediaWidgetModel::abandonSeekIfUnanswered(const MediaSeek& seek) {
     // Dropping the running task's handle only marks it cancelled; its callback is not freed.
     clearPendingSeek();
     refresh();
+}
+
+// --- The reactive wave -------------------------------------------------------------------------
+
+std::string_view toString(WaveTapDiagnosis diagnosis) {
+    switch (diagnosis) {
+        case WaveTapDiagnosis::following:
+            return "following";
+        case WaveTapDiagnosis::starting:
+            return "starting";
+        case WaveTapDiagnosis::deniedCapture:
+            return "deniedCapture";
+        case WaveTapDiagnosis::neverDelivered:
+            return "neverDelivered";
+    }
+    return "starting";
+}
+
+std::string waveTapMessage(WaveTapDiagnosis diagnosis, const std::string& player) {
+    switch (diagnosis) {
+        case WaveTapDiagnosis::following:
+            return l10n::tr("Following %@.", {player});
+        case WaveTapDiagnosis::starting:
+            return l10n::tr("Listening to %@…", {player});
+        case WaveTapDiagnosis::deniedCapture:
+            return l10n::tr("The wave can't hear %@: the desktop is keeping its sound from Corvane.", {player});
+        case WaveTapDiagnosis::neverDelivered:
+            return l10n::tr(
+                "No sound is reaching the wave from %@, which usually means it is stuck on an output device it "
+                "can't reach. Switching output device, or reopening %@, brings it back.",
+                {player, player});
+    }
+    return {};
+}
+
+std::string MediaWidgetModel::tapRefused() {
+    static const std::string sentence =
+        l10n::tr("The desktop didn't let Corvane hear the music, so the wave uses its own animation.");
+    return sentence;
+}
+
+void MediaWidgetModel::setWaveTaps(WaveTapMaker makeTap, WaveLog log) {
+    makeTap_ = std::move(makeTap);
+    waveLog_ = std::move(log);
+}
+
+void MediaWidgetModel::setReactiveWave(bool on) {
+    if (on == reactiveWave_) return;
+    reactiveWave_ = on;
+    if (defaults_) defaults_->set(kReactiveWaveKey, on);
+    emit reactiveWaveChanged();
+    syncTap();
+}
+
+void MediaWidgetModel::waveLog(std::string_view text) {
+    if (waveLog_) waveLog_(text);
+}
+
+void MediaWidgetModel::setSilentSince(std::optional<Date> since) {
+    if (since == silentSince_) return;
+    silentSince_ = since;
+    emit silentSinceChanged();
+    if (onChange) onChange();
+}
+
+void MediaWidgetModel::setWaveLevels(std::vector<double> levels) {
+    if (levels == waveLevels_) return;
+    waveLevels_ = std::move(levels);
+    emit waveLevelsChanged();
+}
+
+void MediaWidgetModel::setTapFailure(std::optional<std::string> failure) {
+    if (failure == tapFailure_) return;
+    tapFailure_ = std::move(failure);
+    emit waveStatusChanged();
+}
+
+void MediaWidgetModel::setWaveResting(bool resting) {
+    if (resting == waveResting_) return;
+    waveResting_ = resting;
+    emit waveStatusChanged();
+}
+
+void MediaWidgetModel::setTapDiagnosis(WaveTapDiagnosis diagnosis) {
+    if (diagnosis == tapDiagnosis_) return;
+    tapDiagnosis_ = diagnosis;
+    emit waveStatusChanged();
+}
+
+void MediaWidgetModel::syncTap() {
+    const bool enabled = reactiveWave_ && isEnabled_;
+    const bool playing = state_ && state_->isPlaying;
+    const auto action = lifecycle_.evaluate(enabled, playing, tap_ != nullptr, MediaPauseStamp::identity(state_));
+    if (action == TapLifecycle::Action::stop) return teardownTap(false);
+    if (action == TapLifecycle::Action::hold) {
+        if (waveResting_ && !lifecycle_.isResting()) endRest();
+        return;
+    }
+    if (!state_) return;
+    const std::optional<Date> handedOver = waveResting_ ? silentSince_ : std::nullopt;
+    if (waveResting_) {
+        setWaveResting(false);
+        waveLog("listening again: the player changed");
+    }
+    WaveTapTarget target{std::string(toString(state_->player)), std::nullopt};
+    if (players_)
+        if (auto process = players_->process(state_->player)) target = {process->busName, process->pid};
+    std::unique_ptr<WaveTap> tap = makeTap_ ? makeTap_() : nullptr;
+    if (tap && tap->start({target})) {
+        setTapFailure(std::nullopt);
+        tap_ = std::move(tap);
+        quiet_ = MediaQuiet(clock_.now(), handedOver);
+        tapTicks_ = 0;
+        setTapDiagnosis(WaveTapDiagnosis::starting);
+        startPump();
+        return;
+    }
+    // Tried again at every later sync while the player plays and the switches are on.
+    setTapFailure(tapRefused());
+    setSilentSince(std::nullopt);
+}
+
+void MediaWidgetModel::startPump() {
+    pump_ = clock_.after(kWaveTick, [this] { pumpTick(); });
+}
+
+void MediaWidgetModel::pumpTick() {
+    if (!tap_) return;
+    if (waveTick()) startPump();
+}
+
+bool MediaWidgetModel::waveTick() {
+    tap_->drainDiagnostics();
+    const auto latest = tap_->latest();
+    const std::vector<double> bands(latest.begin(), latest.end());
+    if (!hasHeardAudio_ && std::any_of(bands.begin(), bands.end(), [](double band) { return band > 0; }))
+        hasHeardAudio_ = true;
+    setWaveLevels(envelope_.ingest(bands));
+    if (quiet_) quiet_->hear(bands, clock_.now());
+    const std::optional<Date> silence = quiet_ ? quiet_->silentSince(clock_.now()) : std::nullopt;
+    if (silence != silentSince_) {
+        waveLog(silence ? "  silent: nothing to hear" : "  sound again");
+        setSilentSince(silence);
+    }
+    ++tapTicks_;
+    const bool fired = tap_->callbackCount() > 0;
+    WaveTapDiagnosis diagnosis = WaveTapDiagnosis::starting;
+    if (hasHeardAudio_)
+        diagnosis = WaveTapDiagnosis::following;
+    else if (tapTicks_ >= kDiagnosisTicks)
+        diagnosis = fired ? WaveTapDiagnosis::deniedCapture : WaveTapDiagnosis::neverDelivered;
+    if (diagnosis != tapDiagnosis_) {
+        setTapDiagnosis(diagnosis);
+        waveLog(fmt::format("  diagnosis → {} (heard={} fired={} tick={})", toString(diagnosis), hasHeardAudio_, fired,
+                            tapTicks_));
+    }
+    if (pumpTicks_++ == 0)
+        waveLog(fmt::format("  pump #{} levels={:.2f} {:.2f} {:.2f} {:.2f} {:.2f}", pumpTicks_, waveLevels_[0],
+                            waveLevels_[1], waveLevels_[2], waveLevels_[3], waveLevels_[4]));
+    const std::optional<double> quietFor = quiet_ ? quiet_->quietFor(clock_.now()) : std::nullopt;
+    const bool playing = state_ && state_->isPlaying;
+    if (lifecycle_.listened(quietFor, playing, MediaPauseStamp::identity(state_)) == TapLifecycle::Action::stop) {
+        teardownTap(true);
+        return false;
+    }
+    return true;
+}
+
+void MediaWidgetModel::teardownTap(bool resting) {
+    if (!tap_ && !pump_) return;
+    if (resting) {
+        const double quiet = quiet_ ? quiet_->quietFor(clock_.now()).value_or(0) : 0;
+        waveLog(fmt::format("stop: heard nothing for {}s, until the player changes", static_cast<long long>(quiet)));
+    } else {
+        waveLog("stop");
+    }
+    pump_.reset();
+    if (tap_) tap_->stop();
+    tap_.reset();
+    quiet_.reset();
+    if (!resting) {
+        setSilentSince(std::nullopt);
+        setTapDiagnosis(WaveTapDiagnosis::starting);
+    }
+    setWaveResting(resting);
+    hasHeardAudio_ = false;
+    tapTicks_ = 0;
+    envelope_ = WaveEnvelope();
+    setWaveLevels({});
+}
+
+void MediaWidgetModel::endRest() {
+    if (!waveResting_) return;
+    setWaveResting(false);
+    setTapDiagnosis(WaveTapDiagnosis::starting);
+    setSilentSince(std::nullopt);
+}
+
+std::optional<std::string> MediaWidgetModel::tapStatus() const {
+    if (!reactiveWave_ || !isEnabled_) return std::nullopt;
+    if (tapFailure_) return tapFailure_;
+    if (!state_ || !state_->isPlaying) return l10n::tr("Waiting for something to play.");
+    const std::string player = playerName(state_->player);
+    if (tap_) return waveTapMessage(tapDiagnosis_, player);
+    if (waveResting_) {
+        if (tapDiagnosis_ == WaveTapDiagnosis::deniedCapture || tapDiagnosis_ == WaveTapDiagnosis::neverDelivered)
+            return waveTapMessage(tapDiagnosis_, player);
+        return l10n::tr(
+            "Nothing has come from %@ for a few minutes, so the wave stopped listening. It listens again at the "
+            "next song, or when you pause and play.",
+            {player});
+    }
+    return l10n::tr("Starting…");
+}
+
+bool MediaWidgetModel::tapStatusIsProblem() const {
+    if (tapFailure_) return true;
+    if (!tap_ && !waveResting_) return false;
+    return tapDiagnosis_ == WaveTapDiagnosis::deniedCapture || tapDiagnosis_ == WaveTapDiagnosis::neverDelivered;
+}
+
+bool MediaWidgetModel::tapStatusNeedsPermission() const {
+    if (tapFailure_) return true;
+    if (!tap_ && !waveResting_) return false;
+    return tapDiagnosis_ == WaveTapDiagnosis::deniedCapture;
 }
 
 // --- The remembered track's texts ---------------------------------------------------------------

@@ -7,20 +7,33 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Audio/TapLifecycle.hpp"
 #include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/Widgets/Media/WaveTap.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Media/DormantTrack.hpp"
 #include "Media/MediaPlayer.hpp"
+#include "Media/MediaQuiet.hpp"
 #include "Media/MediaRefresh.hpp"
 #include "Media/MediaSeek.hpp"
+#include "Media/WaveEnvelope.hpp"
 #include "Platform/MediaPlayers/MediaPlayers.hpp"
 
 namespace corvane {
 
 class DefaultsStore;
+
+// What the wave's listening tap has shown so far: sound (`following`), nothing yet (`starting`),
+// deliveries of silence only, which is what the desktop gives when it keeps the player's sound
+// from us (`deniedCapture`), or no delivery at all (`neverDelivered`). The last two are problems.
+enum class WaveTapDiagnosis { following, starting, deniedCapture, neverDelivered };
+std::string_view toString(WaveTapDiagnosis diagnosis);
+// The status sentence of a diagnosis, naming the player.
+std::string waveTapMessage(WaveTapDiagnosis diagnosis, const std::string& player);
 
 // The application's one now-playing model: which player's track is shown and what it plays, the
 // transport commands, the track remembered while the player is closed, and its own playhead while
@@ -35,6 +48,10 @@ public:
     static constexpr const char* kDormantKey = "media.dormant";
     static constexpr double kPollInterval = 5;
     static constexpr double kCommandSettle = 0.2;
+    // The wave's pump copies the tap's bands this often while a tap listens.
+    static constexpr double kWaveTick = 0.05;
+    // Ticks after which a tap that heard nothing is diagnosed.
+    static constexpr int kDiagnosisTicks = 30;
 
     // Over the players and the settings store, on `clock`. Starts nothing.
     MediaWidgetModel(MediaPlayers& players, DefaultsStore& defaults, IslandClock& clock, QObject* parent = nullptr);
@@ -72,6 +89,24 @@ public:
     bool isEnabled() const { return isEnabled_; }
     void setEnabled(bool enabled);
     bool reactiveWave() const { return reactiveWave_; }
+    // The wave switch: stored, then the tap follows it.
+    void setReactiveWave(bool on);
+
+    // The reactive wave. `makeTap` gives a new tap for every start; `log` writes wave.log. Without
+    // them every start fails and the wave keeps its own animation.
+    void setWaveTaps(WaveTapMaker makeTap, WaveLog log);
+    // Five bar heights from 0.12 to 1 while a tap listens; empty otherwise.
+    const std::vector<double>& waveLevels() const { return waveLevels_; }
+    const std::optional<std::string>& tapFailure() const { return tapFailure_; }
+    bool waveResting() const { return waveResting_; }
+    WaveTapDiagnosis tapDiagnosis() const { return tapDiagnosis_; }
+    bool isTapListening() const { return tap_ != nullptr; }
+    // The wave's status line for the settings, none while a switch is off, and its two flags.
+    std::optional<std::string> tapStatus() const;
+    bool tapStatusIsProblem() const;
+    bool tapStatusNeedsPermission() const;
+    // The sentence shown after a failed start.
+    static std::string tapRefused();
     const WidgetToggle& toggle() const { return toggle_; }
     // Whether the widget has something to show: a state, a refusal or a remembered track.
     bool hasSomethingToShow() const { return state_ || refusedPlayer_ || dormant_; }
@@ -87,6 +122,7 @@ public:
     bool islandPlaying() const override;
     std::optional<Date> islandPausedAt() const override;
     void cancelScrub() override;
+    std::vector<double> islandWaveLevels() const override { return waveLevels_; }
 
     // Seeking and scrubbing.
     double displayPosition(Date at) const;
@@ -117,6 +153,9 @@ signals:
     void reactiveWaveChanged();
     void refusedPlayerChanged();
     void runningPlayersChanged();
+    void waveLevelsChanged();
+    // The tap's failure, rest or diagnosis changed: the status line may read differently.
+    void waveStatusChanged();
 
 private:
     void apply(const std::vector<MediaReading>& readings);
@@ -134,8 +173,20 @@ private:
     // Runs `work` after `seconds` on the clock, unless the model is gone first.
     void later(double seconds, std::function<void()> work);
     std::optional<std::string> applicationId(const std::optional<MediaPlayerState>& state) const;
-    // The part of the wave that follows the shown state; nothing listens yet.
-    void syncTap() {}
+    // The wave: starts, stops or rests the tap after every refresh and switch change.
+    void syncTap();
+    void startPump();
+    void pumpTick();
+    // One tick of a listening tap; false when it stopped the tap.
+    bool waveTick();
+    void teardownTap(bool resting);
+    void endRest();
+    void waveLog(std::string_view text);
+    void setSilentSince(std::optional<Date> since);
+    void setWaveLevels(std::vector<double> levels);
+    void setTapFailure(std::optional<std::string> failure);
+    void setWaveResting(bool resting);
+    void setTapDiagnosis(WaveTapDiagnosis diagnosis);
 
     MediaPlayers* players_ = nullptr;
     DefaultsStore* defaults_ = nullptr;
@@ -163,6 +214,21 @@ private:
     mutable std::map<MediaPlayerKind, std::string> iconNames_;
     // The application id last told through onNowPlayingChanged.
     std::optional<std::string> nowPlaying_;
+    // The wave.
+    WaveTapMaker makeTap_;
+    WaveLog waveLog_;
+    std::vector<double> waveLevels_;
+    std::optional<std::string> tapFailure_;
+    bool waveResting_ = false;
+    WaveTapDiagnosis tapDiagnosis_ = WaveTapDiagnosis::starting;
+    bool hasHeardAudio_ = false;
+    int tapTicks_ = 0;
+    TapLifecycle lifecycle_;
+    int pumpTicks_ = 0;
+    std::unique_ptr<WaveTap> tap_;
+    WaveEnvelope envelope_;
+    std::unique_ptr<IslandClock::Task> pump_;
+    std::optional<MediaQuiet> quiet_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

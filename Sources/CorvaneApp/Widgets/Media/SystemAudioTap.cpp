@@ -1,0 +1,193 @@
+#include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
+
+#include <fftw3.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+#include "Foundation/Locations.hpp"
+
+namespace corvane {
+
+WaveDiagnostics::WaveDiagnostics(std::filesystem::path file)
+    : log_(std::move(file), DiagnosticLog::SizeRule::restartPast(65536)) {}
+
+std::filesystem::path WaveDiagnostics::standardFile() { return locations::applicationSupport() / "wave.log"; }
+
+namespace {
+
+template <typename Number>
+std::string shortestWithPoint(Number value) {
+    std::string text = fmt::format("{}", value);
+    if (text.find_first_of(".eEna") == std::string::npos) text += ".0";
+    return text;
+}
+
+}  // namespace
+
+std::string waveLogNumber(double value) { return shortestWithPoint(value); }
+std::string waveLogNumber(float value) { return shortestWithPoint(value); }
+
+// The transform's buffers and plan, made once on the main thread; only the listening thread uses
+// them while a listening runs.
+struct SystemAudioTap::Transform {
+    float* input = nullptr;
+    fftwf_complex* output = nullptr;
+    fftwf_plan plan = nullptr;
+    std::array<float, frameLength> window{};
+    std::array<float, binCount> magnitudes{};
+
+    Transform() {
+        input = fftwf_alloc_real(frameLength);
+        output = fftwf_alloc_complex(binCount + 1);
+        if (input && output) plan = fftwf_plan_dft_r2c_1d(frameLength, input, output, FFTW_ESTIMATE);
+        // The periodic Hann window.
+        for (int n = 0; n < frameLength; ++n)
+            window[std::size_t(n)] =
+                float(0.5 * (1 - std::cos(2 * std::numbers::pi * n / static_cast<double>(frameLength))));
+    }
+    ~Transform() {
+        if (plan) fftwf_destroy_plan(plan);
+        if (input) fftwf_free(input);
+        if (output) fftwf_free(output);
+    }
+};
+
+std::array<std::pair<int, int>, SystemAudioTap::bandCount> SystemAudioTap::bandBins(double rate) {
+    const double binWidth = rate / frameLength;
+    std::array<std::pair<int, int>, bandCount> bins{};
+    for (std::size_t band = 0; band < bins.size(); ++band) {
+        const int low = std::max(1, static_cast<int>(bandEdges[band].first / binWidth));
+        const int high = std::min(binCount - 1, static_cast<int>(bandEdges[band].second / binWidth));
+        bins[band] = {low, high};
+    }
+    return bins;
+}
+
+SystemAudioTap::SystemAudioTap(AudioDevices* devices, WaveLog log)
+    : devices_(devices), log_(std::move(log)), transform_(std::make_unique<Transform>()) {}
+
+SystemAudioTap::~SystemAudioTap() { stop(); }
+
+bool SystemAudioTap::start(const std::vector<WaveTapTarget>& players) {
+    stop();
+    const auto write = [this](std::string_view text) {
+        if (log_) log_(text);
+    };
+    // Each player's process is found among the playing streams: its first stream is its sound.
+    std::vector<uint32_t> found;
+    const std::vector<AudioStream> streams = devices_ ? devices_->streams() : std::vector<AudioStream>{};
+    for (const WaveTapTarget& player : players) {
+        if (!player.pid) continue;
+        for (const AudioStream& stream : streams)
+            if (stream.pid == player.pid) {
+                found.push_back(stream.index);
+                break;
+            }
+    }
+    std::vector<std::string> quoted;
+    for (const WaveTapTarget& player : players) quoted.push_back(fmt::format("\"{}\"", player.name));
+    write(fmt::format("start [{}] → {} audio process(es) [{}]", fmt::join(quoted, ", "), found.size(),
+                      fmt::join(found, ", ")));
+    if (found.empty()) {
+        write("  no audio process resolved — is the player running?");
+        return false;
+    }
+    AudioDevices::Hearing hearing = devices_->hear(found.front(), *this);
+    if (!hearing.handle) {
+        write(fmt::format("  {} FAILED status={}", hearing.failedStep, hearing.error));
+        stop();
+        return false;
+    }
+    // A new tap serves one listening, so its counters start with it; the rate was told before the
+    // first samples came.
+    listening_ = std::move(hearing.handle);
+    setSampleRate(hearing.rate);
+    write(fmt::format("  tap running: aggregate={} rate={}", hearing.outputIndex, waveLogNumber(sampleRate())));
+    return true;
+}
+
+void SystemAudioTap::stop() {
+    // Dropping the listening waits for a delivery in progress; none follows.
+    listening_.reset();
+    accumulator_.reset();
+    std::lock_guard guard(lock_);
+    latest_.fill(0);
+}
+
+std::array<double, SystemAudioTap::bandCount> SystemAudioTap::latest() const {
+    std::lock_guard guard(lock_);
+    return latest_;
+}
+
+void SystemAudioTap::consume(const float* samples, std::size_t floats, unsigned channels) {
+    if (!samples || floats == 0) return;
+    const uint64_t before = callbackCount_.fetch_add(1, std::memory_order_relaxed);
+    if (before == 0 || before == 199) {
+        float peak = 0;
+        for (std::size_t i = 0; i < floats; ++i) peak = std::max(peak, std::abs(samples[i]));
+        lastFrameFloats_.store(floats, std::memory_order_relaxed);
+        lastChannels_.store(channels, std::memory_order_relaxed);
+        lastPeakBits_.store(std::bit_cast<uint32_t>(peak), std::memory_order_relaxed);
+    }
+    const std::size_t stride = std::max(1U, channels);
+    const auto frames = static_cast<std::ptrdiff_t>(floats / stride);
+    accumulator_.append(
+        frames, [samples, stride](std::ptrdiff_t i) { return samples[std::size_t(i) * stride]; },
+        [this](std::span<const float> frame) { analyse(frame); });
+}
+
+void SystemAudioTap::analyse(std::span<const float> frame) {
+    Transform& t = *transform_;
+    if (!t.plan) return;
+    for (std::size_t n = 0; n < std::size_t(frameLength); ++n) t.input[n] = frame[n] * t.window[n];
+    fftwf_execute(t.plan);
+    for (std::size_t k = 0; k < std::size_t(binCount); ++k)
+        t.magnitudes[k] = std::hypot(t.output[k][0], t.output[k][1]);
+    std::array<double, bandCount> bands{};
+    const auto bins = bandBins(sampleRate());
+    for (std::size_t band = 0; band < bands.size(); ++band) {
+        const auto [low, high] = bins[band];
+        if (high < low) continue;
+        float sum = 0;
+        for (int k = low; k <= high; ++k) sum += t.magnitudes[std::size_t(k)];
+        bands[band] = sum / static_cast<float>(high - low + 1);
+    }
+    {
+        std::lock_guard guard(lock_);
+        latest_ = bands;
+    }
+    analysisCount_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SystemAudioTap::drainDiagnostics() {
+    const auto write = [this](std::string_view text) {
+        if (log_) log_(text);
+    };
+    const uint64_t callbacks = callbackCount_.load(std::memory_order_relaxed);
+    const uint64_t analyses = analysisCount_.load(std::memory_order_relaxed);
+    for (uint64_t milestone : {uint64_t(1), uint64_t(200)}) {
+        if (callbacks < milestone || loggedCallbacks_ >= milestone) continue;
+        const float peak = std::bit_cast<float>(lastPeakBits_.load(std::memory_order_relaxed));
+        write(fmt::format("  callback #{}: {} floats, {}ch, peak={}", milestone,
+                          lastFrameFloats_.load(std::memory_order_relaxed),
+                          lastChannels_.load(std::memory_order_relaxed), waveLogNumber(peak)));
+        loggedCallbacks_ = milestone;
+    }
+    std::string prefix;
+    if (analyses > 0 && loggedAnalyses_ == 0)
+        prefix = "  analysis #1 bands=";
+    else if (analyses / 4000 > loggedAnalyses_ / 4000)
+        prefix = fmt::format("  analysis #{} bands=", analyses);
+    else
+        return;
+    const auto bands = latest();
+    write(
+        fmt::format("{}{:.5f} {:.5f} {:.5f} {:.5f} {:.5f}", prefix, bands[0], bands[1], bands[2], bands[3], bands[4]));
+    loggedAnalyses_ = analyses;
+}
+
+}  // namespace corvane

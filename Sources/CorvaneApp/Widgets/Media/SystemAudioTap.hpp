@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <utility>
+
+#include "Audio/FrameAccumulator.hpp"
+#include "CorvaneApp/Widgets/Media/WaveTap.hpp"
+#include "Platform/Audio/AudioDevices.hpp"
+
+namespace corvane {
+
+// The shown player's own sound, heard through the sound server and measured in five frequency
+// bands. The player's process is found among the streams playing; its first stream is heard alone
+// on its output's monitor (the player stays audible), as one channel of floats at the stream's
+// rate. On the listening thread the samples are cut into frames of 1024, windowed, transformed and
+// averaged over five fixed bands; the newest five values wait under a lock held only for their
+// swap. The listening thread never logs, allocates or waits on anything else; it counts its
+// deliveries and analyses in atomics, which the main thread turns into lines of wave.log.
+class SystemAudioTap final : public WaveTap, private AudioDevices::SampleReceiver {
+public:
+    static constexpr int frameLength = 1024;
+    static constexpr int binCount = frameLength / 2;
+    static constexpr double defaultRate = 48000;
+    // The five bands, low and high edge in Hz.
+    static constexpr std::array<std::pair<double, double>, bandCount> bandEdges{
+        {{20, 120}, {120, 500}, {500, 2000}, {2000, 6000}, {6000, 16000}}};
+    // The first and last spectrum bin of each band at `rate`; a band whose last bin is below its
+    // first has none.
+    static std::array<std::pair<int, int>, bandCount> bandBins(double rate);
+
+    // Over the sound server (may be null: every start then fails), writing through `log`. Makes the
+    // buffers and the transform's plan; starts nothing.
+    SystemAudioTap(AudioDevices* devices, WaveLog log);
+    ~SystemAudioTap() override;
+    SystemAudioTap(const SystemAudioTap&) = delete;
+    SystemAudioTap& operator=(const SystemAudioTap&) = delete;
+
+    bool start(const std::vector<WaveTapTarget>& players) override;
+    void stop() override;
+    void drainDiagnostics() override;
+    std::array<double, bandCount> latest() const override;
+    uint64_t callbackCount() const override { return callbackCount_.load(std::memory_order_relaxed); }
+    uint64_t analysisCount() const { return analysisCount_.load(std::memory_order_relaxed); }
+
+    // The rate the bands are measured at; a start takes the stream's.
+    double sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
+    void setSampleRate(double rate) { sampleRate_.store(rate > 0 ? rate : defaultRate, std::memory_order_relaxed); }
+
+    // One delivery on the listening thread: `floats` samples with `channels` interleaved; the first
+    // channel is analysed.
+    void consume(const float* samples, std::size_t floats, unsigned channels);
+
+private:
+    void prepare(double rate) override { setSampleRate(rate); }
+    void receive(const float* samples, std::size_t floats, unsigned channels) override {
+        consume(samples, floats, channels);
+    }
+    void analyse(std::span<const float> frame);
+
+    AudioDevices* devices_;
+    WaveLog log_;
+    mutable std::mutex lock_;
+    std::array<double, bandCount> latest_{};
+    std::unique_ptr<AudioDevices::Monitor> listening_;
+    std::atomic<double> sampleRate_{defaultRate};
+    FrameAccumulator accumulator_{frameLength};
+    struct Transform;
+    std::unique_ptr<Transform> transform_;
+    std::atomic<uint64_t> callbackCount_{0};
+    std::atomic<uint64_t> lastFrameFloats_{0};
+    std::atomic<uint64_t> lastChannels_{0};
+    std::atomic<uint32_t> lastPeakBits_{0};
+    std::atomic<uint64_t> analysisCount_{0};
+    uint64_t loggedCallbacks_ = 0;
+    uint64_t loggedAnalyses_ = 0;
+};
+
+// A number as the wave's log writes a rate or a peak: its shortest form, with ".0" when whole.
+std::string waveLogNumber(double value);
+std::string waveLogNumber(float value);
+
+}  // namespace corvane

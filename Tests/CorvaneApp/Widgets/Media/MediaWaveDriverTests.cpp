@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Fakes/FakeMediaPlayers.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/TestEnvironment.hpp"
+
+namespace corvane {
+namespace {
+
+using Kind = MediaPlayerKind;
+using test::FakeMediaPlayers;
+using test::HandClock;
+
+constexpr Date kStart{1800000000};
+
+// What every tap the model makes reads and reports: the test plays the sound server's part.
+struct TapWorld {
+    bool startsFail = false;
+    std::array<double, 5> bands{};
+    uint64_t callbacks = 0;
+    int made = 0;
+    int started = 0;
+    int stopped = 0;
+    int drained = 0;
+    int alive = 0;
+    std::vector<std::vector<WaveTapTarget>> targets;
+};
+
+class FakeTap final : public WaveTap {
+public:
+    explicit FakeTap(TapWorld& world) : world_(world) {
+        ++world_.made;
+        ++world_.alive;
+    }
+    ~FakeTap() override { --world_.alive; }
+    bool start(const std::vector<WaveTapTarget>& players) override {
+        world_.targets.push_back(players);
+        if (world_.startsFail) return false;
+        ++world_.started;
+        return true;
+    }
+    void stop() override { ++world_.stopped; }
+    void drainDiagnostics() override { ++world_.drained; }
+    std::array<double, bandCount> latest() const override { return world_.bands; }
+    uint64_t callbackCount() const override { return world_.callbacks; }
+
+private:
+    TapWorld& world_;
+};
+
+class MediaWaveDriverTest : public test::IsolatedTest {
+protected:
+    MediaWaveDriverTest() : defaults(home.root() / "defaults.json"), clock(kStart) {}
+
+    void gives(bool playing, std::string title = "Song") {
+        players.gives(Kind::spotify, MediaFetch::playing(MediaPlayerState{Kind::spotify, playing, std::move(title),
+                                                                          "Band", std::nullopt, 30, 180, clock.now()}));
+    }
+    MediaWidgetModel& started(bool waveOn = true) {
+        defaults.set(MediaWidgetModel::kReactiveWaveKey, waveOn);
+        model = std::make_unique<MediaWidgetModel>(players, defaults, clock);
+        model->setWaveTaps([this] { return std::make_unique<FakeTap>(world); },
+                           [this](std::string_view line) { log.emplace_back(line); });
+        model->onChange = [this] { ++changes; };
+        model->start();
+        return *model;
+    }
+    void refresh() {
+        bool done = false;
+        model->refresh([&] { done = true; });
+        ASSERT_TRUE(done);
+    }
+    // Lets the pump run for `ticks` ticks of 50 ms.
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) clock.advance(MediaWidgetModel::kWaveTick);
+    }
+    // Ticks until `done` holds (at most `limit` ticks); the seconds that took on the clock.
+    double ticksUntil(const std::function<bool()>& done, int limit) {
+        const Date from = clock.now();
+        for (int i = 0; i < limit && !done(); ++i) clock.advance(MediaWidgetModel::kWaveTick);
+        EXPECT_TRUE(done());
+        return clock.now().secondsSince(from);
+    }
+    bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    int countLogged(const std::string& prefix) const {
+        return int(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+    }
+
+    FakeMediaPlayers players;
+    DefaultsStore defaults;
+    HandClock clock;
+    TapWorld world;
+    std::unique_ptr<MediaWidgetModel> model;
+    std::vector<std::string> log;
+    int changes = 0;
+};
+
+TEST_F(MediaWaveDriverTest, StartsOnAPlayingTrackAndFollowsTheSound) {
+    gives(true);
+    auto& m = started();
+    ASSERT_TRUE(m.isTapListening());
+    EXPECT_EQ(world.started, 1);
+    ASSERT_EQ(world.targets.size(), 1U);
+    EXPECT_EQ(world.targets[0][0].name, "spotify");
+    EXPECT_EQ(m.tapStatus(), "Listening to Spotify…");
+    EXPECT_FALSE(m.tapStatusIsProblem());
+    EXPECT_TRUE(m.waveLevels().empty());
+
+    world.bands = {0.2, 0.5, 3, 0.1, 0};
+    world.callbacks = 10;
+    ticks(1);
+    ASSERT_EQ(m.waveLevels().size(), 5U);
+    EXPECT_GT(m.waveLevels()[2], 0.12);
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
+    EXPECT_EQ(m.tapStatus(), "Following Spotify.");
+    EXPECT_TRUE(logged("  diagnosis → following (heard=true fired=true tick=1)"));
+    EXPECT_EQ(countLogged("  pump #1 levels="), 1);
+    EXPECT_TRUE(m.islandPlaying());
+    ticks(40);
+    EXPECT_EQ(countLogged("  pump #"), 1);
+    EXPECT_EQ(world.drained, 41);
+    // Sound keeps the island playing.
+    EXPECT_FALSE(m.silentSince());
+    // Refreshes of the same playing track leave the tap alone.
+    refresh();
+    EXPECT_EQ(world.made, 1);
+}
+
+TEST_F(MediaWaveDriverTest, TheOtherPlayerIsNamedAndTappedThroughItsProcess) {
+    players.gives(Kind::appleMusic, MediaFetch::playing(MediaPlayerState{Kind::appleMusic, true, "Song", "Band",
+                                                                         std::nullopt, 30, 180, clock.now()}));
+    auto& m = started();
+    ASSERT_TRUE(m.isTapListening());
+    ASSERT_EQ(world.targets.size(), 1U);
+    EXPECT_EQ(world.targets[0][0].name, "appleMusic");
+    EXPECT_EQ(m.tapStatus(), "Listening to Music…");
+}
+
+TEST_F(MediaWaveDriverTest, SilenceAfterFourSecondsPausesTheIslandAndIsDiagnosedAtThirtyTicks) {
+    gives(true);
+    auto& m = started();
+    world.callbacks = 5;  // deliveries come, but only silence
+    ticks(29);
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::starting);
+    ticks(1);
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::deniedCapture);
+    EXPECT_TRUE(logged("  diagnosis → deniedCapture (heard=false fired=true tick=30)"));
+    EXPECT_TRUE(m.tapStatusIsProblem());
+    EXPECT_TRUE(m.tapStatusNeedsPermission());
+    EXPECT_EQ(m.tapStatus(), "The wave can't hear Spotify: the desktop is keeping its sound from Corvane.");
+    for (double level : m.waveLevels()) EXPECT_DOUBLE_EQ(level, 0.12);
+    EXPECT_FALSE(m.silentSince());
+    const int before = changes;
+    // 4 s after the opening (a tick's rounding aside).
+    EXPECT_NEAR(ticksUntil([&] { return m.silentSince().has_value(); }, 60), 2.5, 0.06);
+    EXPECT_EQ(m.silentSince(), kStart);
+    EXPECT_GT(changes, before);
+    EXPECT_TRUE(logged("  silent: nothing to hear"));
+    EXPECT_FALSE(m.islandPlaying());
+    EXPECT_EQ(m.islandPausedAt(), kStart);
+    // Sound again clears it.
+    world.bands = {0, 0, 1, 0, 0};
+    ticks(1);
+    EXPECT_FALSE(m.silentSince());
+    EXPECT_TRUE(logged("  sound again"));
+    EXPECT_TRUE(m.islandPlaying());
+}
+
+TEST_F(MediaWaveDriverTest, NoDeliveryAtAllIsAProblemWithoutPermission) {
+    gives(true);
+    auto& m = started();
+    ticks(30);
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::neverDelivered);
+    EXPECT_TRUE(logged("  diagnosis → neverDelivered (heard=false fired=false tick=30)"));
+    EXPECT_TRUE(m.tapStatusIsProblem());
+    EXPECT_FALSE(m.tapStatusNeedsPermission());
+    EXPECT_EQ(m.tapStatus(), waveTapMessage(WaveTapDiagnosis::neverDelivered, "Spotify"));
+}
+
+TEST_F(MediaWaveDriverTest, AFailedStartIsRetriedAtEveryRefreshWhilePlaying) {
+    world.startsFail = true;
+    gives(true);
+    auto& m = started();
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_EQ(world.made, 1);
+    EXPECT_EQ(world.alive, 0);
+    EXPECT_EQ(m.tapFailure(), MediaWidgetModel::tapRefused());
+    EXPECT_EQ(m.tapStatus(), MediaWidgetModel::tapRefused());
+    EXPECT_TRUE(m.tapStatusIsProblem());
+    EXPECT_TRUE(m.tapStatusNeedsPermission());
+    clock.advance(MediaWidgetModel::kPollInterval);  // the poll refreshes
+    EXPECT_EQ(world.made, 2);
+    world.startsFail = false;
+    clock.advance(MediaWidgetModel::kPollInterval);
+    EXPECT_EQ(world.made, 3);
+    EXPECT_TRUE(m.isTapListening());
+    EXPECT_FALSE(m.tapFailure());
+    EXPECT_FALSE(m.tapStatusIsProblem());
+}
+
+TEST_F(MediaWaveDriverTest, RestsAfterLongSilenceAndWakesOnTheNextSongOnTrial) {
+    gives(true, "One");
+    auto& m = started();
+    world.callbacks = 3;
+    // 180 s of silence: the tap rests, the silence stays.
+    EXPECT_NEAR(ticksUntil([&] { return !m.isTapListening(); }, 3700), 180, 0.06);
+    EXPECT_TRUE(m.waveResting());
+    EXPECT_TRUE(logged("stop: heard nothing for 180s, until the player changes"));
+    EXPECT_EQ(m.silentSince(), kStart);
+    EXPECT_TRUE(m.waveLevels().empty());
+    EXPECT_EQ(world.alive, 0);
+    // A problem seen before the rest is still shown.
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::deniedCapture);
+    EXPECT_TRUE(m.tapStatusIsProblem());
+    // The same song going on changes nothing.
+    refresh();
+    EXPECT_EQ(world.made, 1);
+    EXPECT_TRUE(m.waveResting());
+    // The next song wakes it; the handed-over silence keeps the island paused.
+    gives(true, "Two");
+    refresh();
+    EXPECT_EQ(world.made, 2);
+    EXPECT_TRUE(m.isTapListening());
+    EXPECT_FALSE(m.waveResting());
+    EXPECT_TRUE(logged("listening again: the player changed"));
+    EXPECT_EQ(m.silentSince(), kStart);
+    // On trial: 30 s of silence rest it again.
+    EXPECT_NEAR(ticksUntil([&] { return !m.isTapListening(); }, 700), 30, 0.06);
+    EXPECT_TRUE(m.waveResting());
+    EXPECT_TRUE(logged("stop: heard nothing for 30s, until the player changes"));
+}
+
+TEST_F(MediaWaveDriverTest, RestingStatusWithoutAProblemNamesThePlayer) {
+    gives(true, "One");
+    auto& m = started();
+    world.bands = {0, 0, 1, 0, 0};
+    ticks(1);
+    world.bands = {};
+    ticksUntil([&] { return m.waveResting(); }, 3700);
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
+    EXPECT_FALSE(m.tapStatusIsProblem());
+    EXPECT_EQ(m.tapStatus(),
+              "Nothing has come from Spotify for a few minutes, so the wave stopped listening. It listens again at the "
+              "next song, or when you pause and play.");
+}
+
+TEST_F(MediaWaveDriverTest, SwitchingOffStopsTheTapOrEndsTheRest) {
+    gives(true);
+    auto& m = started();
+    world.callbacks = 1;
+    ticks(100);
+    ASSERT_TRUE(m.silentSince());
+    m.setReactiveWave(false);
+    EXPECT_EQ(defaults.value(MediaWidgetModel::kReactiveWaveKey), nlohmann::json(false));
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_TRUE(m.waveLevels().empty());
+    EXPECT_FALSE(m.silentSince());
+    EXPECT_FALSE(m.tapStatus());
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::starting);
+    EXPECT_TRUE(logged("stop"));
+
+    // On again, then a rest, then off during the rest.
+    m.setReactiveWave(true);
+    ASSERT_TRUE(m.isTapListening());
+    ticksUntil([&] { return m.waveResting(); }, 3700);
+    ASSERT_TRUE(m.silentSince());
+    m.setReactiveWave(false);
+    EXPECT_FALSE(m.waveResting());
+    EXPECT_FALSE(m.silentSince());
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::starting);
+    EXPECT_FALSE(m.tapStatus());
+}
+
+TEST_F(MediaWaveDriverTest, WaitingWhileNothingPlaysAndStopsAfterThreePausedRefreshes) {
+    gives(false);
+    auto& m = started();
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_EQ(m.tapStatus(), "Waiting for something to play.");
+    EXPECT_FALSE(m.tapStatusIsProblem());
+    gives(true);
+    refresh();
+    ASSERT_TRUE(m.isTapListening());
+    gives(false);
+    refresh();
+    refresh();
+    EXPECT_TRUE(m.isTapListening());
+    EXPECT_EQ(m.tapStatus(), "Waiting for something to play.");
+    refresh();
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_FALSE(m.waveResting());
+}
+
+TEST_F(MediaWaveDriverTest, WaveOffMakesNoTapAndTheMediaSwitchStopsIt) {
+    gives(true);
+    auto& m = started(false);
+    EXPECT_EQ(world.made, 0);
+    EXPECT_FALSE(m.tapStatus());
+    m.setReactiveWave(true);
+    EXPECT_TRUE(m.isTapListening());
+    m.setEnabled(false);
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_FALSE(m.tapStatus());
+    EXPECT_EQ(world.alive, 0);
+}
+
+TEST_F(MediaWaveDriverTest, AFailedStartAfterARestClearsTheHandedOverSilence) {
+    gives(true, "One");
+    auto& m = started();
+    ticksUntil([&] { return m.waveResting(); }, 3700);
+    ASSERT_TRUE(m.silentSince());
+    world.startsFail = true;
+    gives(true, "Two");
+    const int before = changes;
+    refresh();
+    EXPECT_FALSE(m.silentSince());
+    EXPECT_GT(changes, before);
+    EXPECT_EQ(m.tapStatus(), MediaWidgetModel::tapRefused());
+}
+
+}  // namespace
+}  // namespace corvane
