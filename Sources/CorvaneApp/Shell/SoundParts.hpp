@@ -15,6 +15,8 @@ class AudioOutputModel;
 class DefaultsStore;
 class HeldVolumes;
 class InstalledApplications;
+class IslandWidget;
+class SoundWidgetModel;
 class MediaPlayers;
 class IslandClock;
 class Moments;
@@ -41,6 +43,9 @@ public:
 
     AudioOutputModel& output() { return *output_; }
     AppVolumeModel& appVolume() { return *appVolume_; }
+    SoundWidgetModel& widgetModel() { return *widgetModel_; }
+    // The sound widget the island shows over the three models.
+    std::shared_ptr<const IslandWidget> widget() const { return widget_; }
     // The media widget's player: its row stays while it is paused.
     void nowPlaying(const std::optional<std::string>& applicationId);
 
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<HeldVolumes> held_;
     std::unique_ptr<AudioOutputModel> output_;
     std::unique_ptr<AppVolumeModel> appVolume_;
+    std::unique_ptr<SoundWidgetModel> widgetModel_;
+    std::shared_ptr<const IslandWidget> widget_;
 };
 
 }  // namespace corvane

@@ -64,6 +64,8 @@ struct BuiltinWidgetModels {
     std::function<bool()> batteryEnabled;
     // The clipboard widget over its model; without it the clipboard keeps only its row and switch.
     std::shared_ptr<const IslandWidget> clipboard;
+    // The sound widget over its models; without it the sound widget keeps only its row and switch.
+    std::shared_ptr<const IslandWidget> sound;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.
