@@ -108,9 +108,11 @@ void AudioOutputModel::toggleMute() {
     });
 }
 
-void AudioOutputModel::setVolume(float level) {
-    // Shown at once; the server's reading follows. A level set by hand is no longer one to return to
-    // after unmuting.
+void AudioOutputModel::setVolume(float level) { audio_.setOutputVolume(level); }
+
+void AudioOutputModel::slideVolume(float level) {
+    // Shown at once; the server's reading follows. A level the person chose is no longer one to
+    // return to after unmuting.
     levelBeforeMute_.reset();
     if (volume_ != level) {
         volume_ = level;

@@ -136,7 +136,7 @@ QImage iconImage(const std::optional<std::string>& name) {
 FaderColumn::FaderColumn(LevelSource source, QString label, QWidget* parent)
     : QWidget(parent), source_(std::move(source)), label_(std::move(label)) {
     installLevelAccessibility();
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
@@ -267,14 +267,17 @@ void LevelConsole::setValues(LevelConsoleValues values) {
             source.mute.reset();
             appColumns_[i]->setSource(std::move(source));
         }
-        consoleNote_->setHidden(values.hidden);
+        consoleNote_->setCount(values.hidden);
     }
     notice_->setNotice(values.notice);
 }
 
 void LevelConsole::build(LevelConsoleValues values) {
     while (auto* item = layout_->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     form_ = values.form;
@@ -344,7 +347,7 @@ LevelConsoleValues FaderConsoleView::values(const SoundModels& models) {
                                                 if (alive) alive->toggleMute();
                                             }};
         source.set = [alive](double level) {
-            if (alive) alive->setVolume(float(level));
+            if (alive) alive->slideVolume(float(level));
         };
         values.output = std::move(source);
     }

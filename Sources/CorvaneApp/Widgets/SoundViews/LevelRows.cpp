@@ -351,10 +351,10 @@ QString LevelRow::accessibleHint() const { return source_.failure.value_or(QStri
 
 HiddenAppsNote::HiddenAppsNote(int64_t hidden, QWidget* parent) : QWidget(parent), hidden_(hidden) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setHidden(hidden);
+    setCount(hidden);
 }
 
-void HiddenAppsNote::setHidden(int64_t hidden) {
+void HiddenAppsNote::setCount(int64_t hidden) {
     hidden_ = hidden;
     setVisible(hidden_ >= 1);
     updateGeometry();
@@ -408,12 +408,15 @@ void LevelRows::setSources(std::optional<LevelSource> output, std::vector<LevelS
     }
     if (output) outputRow_->setSource(std::move(*output));
     for (size_t i = 0; i < apps.size(); ++i) appRows_[i]->setSource(std::move(apps[i]));
-    note_->setHidden(hidden);
+    note_->setCount(hidden);
 }
 
 void LevelRows::build(std::optional<LevelSource> output, std::vector<LevelSource> apps, int64_t hidden) {
     while (auto* item = layout_->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     outputRow_ = nullptr;

@@ -135,7 +135,7 @@ class HiddenAppsNote final : public QWidget {
     Q_OBJECT
 public:
     explicit HiddenAppsNote(int64_t hidden, QWidget* parent = nullptr);
-    void setHidden(int64_t hidden);
+    void setCount(int64_t hidden);
     static QString text(int64_t hidden);
     QString shownText() const { return text(hidden_); }
     QSize sizeHint() const override;
@@ -174,7 +174,7 @@ private:
 class FaderColumn final : public QWidget, public LevelElement {
     Q_OBJECT
 public:
-    static constexpr int width = 46;
+    static constexpr int columnWidth = 46;
     static constexpr int faderWidth = 34;
     static constexpr int faderHeight = 100;
     FaderColumn(LevelSource source, QString label, QWidget* parent = nullptr);

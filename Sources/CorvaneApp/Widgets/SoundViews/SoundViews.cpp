@@ -159,9 +159,11 @@ SoundCardHeader::SoundCardHeader(Fields fields, QWidget* parent) : QWidget(paren
     if (fields_.device) {
         control_ = new OutputDeviceControl(qs(*fields_.device), fields_.canSwitch, fields_.isChoosing, fields_.stacked);
         auto toggle = fields_.toggle;
-        connect(control_, &QAbstractButton::clicked, this, [toggle] {
-            if (toggle) toggle();
-        });
+        // With a single output the name is no button.
+        if (fields_.canSwitch)
+            connect(control_, &QAbstractButton::clicked, this, [toggle] {
+                if (toggle) toggle();
+            });
     }
     if (fields_.stacked && control_) {
         header_ = new CardHeader("speaker.wave.2.fill", title, nullptr, this);
@@ -325,6 +327,7 @@ void SoundSectionView::rebuildTop() {
     for (QWidget* old : {static_cast<QWidget*>(header_), chooserHolder_, spacer_, static_cast<QWidget*>(note_)})
         if (old) {
             content_->removeWidget(old);
+            old->hide();
             old->deleteLater();
         }
     header_ = nullptr;
