@@ -144,19 +144,25 @@ FaderColumn::FaderColumn(LevelSource source, QString label, QWidget* parent)
     glyph_ = new FaderGlyph(this);
     value_ = new TextLabel(QString(), Theme::scaledMonospacedFont(10, QFont::DemiBold), TextTone::primary, false, this);
     value_->setCentred(true);
+    idleValue_ = new TextLabel(QStringLiteral("—"), Theme::scaledMonospacedFont(10, QFont::DemiBold),
+                               TextTone::tertiary, false, this);
+    idleValue_->setCentred(true);
     labelView_ = new TextLabel(label_, Theme::scaledFont(10, QFont::Medium), TextTone::tertiary, false, this);
     labelView_->setCentred(true);
     column->addWidget(fader_, 0, Qt::AlignHCenter);
     column->addWidget(glyph_, 0, Qt::AlignHCenter);
     column->addWidget(value_);
+    column->addWidget(idleValue_);
     column->addWidget(labelView_);
     setSource(source_);
 }
 
 void FaderColumn::setSource(LevelSource source) {
     source_ = std::move(source);
+    // The value in the primary tone, or the idle dash in the tertiary one.
     value_->setText(valueText());
-    value_->setTint(source_.isIdle ? Theme::textTertiary(this) : Theme::textPrimary(this));
+    value_->setVisible(!source_.isIdle);
+    idleValue_->setVisible(source_.isIdle);
     setToolTip(help());
     if (source_.mute) {
         glyph_->setToolTip(source_.mute->name + QLatin1Char(' ') + source_.name);

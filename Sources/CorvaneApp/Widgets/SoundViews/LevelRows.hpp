@@ -198,6 +198,7 @@ private:
     QWidget* fader_;
     QWidget* glyph_;
     TextLabel* value_;
+    TextLabel* idleValue_;
     TextLabel* labelView_;
 };
 
