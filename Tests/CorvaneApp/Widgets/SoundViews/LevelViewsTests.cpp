@@ -311,8 +311,12 @@ TEST(LevelConsoleTests, EachNoticeCard) {
             EXPECT_FALSE(notice->isVisible());
             continue;
         }
+        // The card rebuilds itself for the island look once shown; what it replaced goes first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        test::PictureHost::layOut(notice, 300);
         test::picture(notice, c.picture);
         ASSERT_NE(notice->card(), nullptr);
+        EXPECT_GE(notice->height(), notice->card()->sentence()->height()) << "the whole sentence shows";
         EXPECT_EQ(notice->card()->fields().sentence, c.sentence);
         EXPECT_EQ(notice->card()->fields().icon, "exclamationmark.circle");
         EXPECT_EQ(notice->card()->fields().tone, ProblemCard::Tone::needs);
