@@ -3,6 +3,7 @@
 #include <span>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 
 namespace corvane {
 
@@ -369,7 +370,13 @@ std::vector<GalleryState> placeholders(const char* area, std::span<const Catalog
 }  // namespace
 
 std::vector<GalleryState> GalleryWidgets::states() {
-    return placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+    std::vector<GalleryState> states =
+        placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+    const auto drawings = soundDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 360, drawing->second);
+    return states;
 }
 
 std::vector<GalleryState> GalleryClipboard::states() {
