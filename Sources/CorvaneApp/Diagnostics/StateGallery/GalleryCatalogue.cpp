@@ -375,7 +375,7 @@ std::vector<GalleryState> GalleryWidgets::states() {
     const auto drawings = soundDrawings();
     for (GalleryState& state : states)
         if (auto drawing = drawings.find(state.id); drawing != drawings.end())
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 360, drawing->second);
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
     return states;
 }
 

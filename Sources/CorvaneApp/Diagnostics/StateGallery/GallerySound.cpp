@@ -1,5 +1,6 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -67,7 +68,15 @@ GalleryState::Draw card(CannedCard canned) {
         if (canned.choosing) column->addWidget(new OutputDeviceList(canned.outputs));
         if (canned.ownVolume) column->addWidget(new OwnVolumeNote);
         column->addWidget(new LevelConsole(canned.levels));
-        return SoundSurroundings::homeCard(content, nullptr);
+        // The card as wide as the home tab's trailing column, at the panel's leading edge.
+        auto* panel = new QWidget;
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        QWidget* card = SoundSurroundings::homeCard(content, panel);
+        card->setFixedWidth(310);
+        row->addWidget(card, 0, Qt::AlignTop);
+        row->addStretch(1);
+        return panel;
     };
 }
 
