@@ -145,14 +145,12 @@ struct IslandAudioOutput : IslandNeighbour {
 
 struct IslandSoundWidget : IslandNeighbour {
     virtual bool isEnabled() const = 0;
-    // The sound widget's two looks, and whether the island's panel is open for it.
-    enum class Form { rows, console };
+    // Whether the island's panel is open for it.
     virtual bool panelVisible() const { return false; }
-    virtual void setPanelVisible(bool) {}
-    // The slot count from which the console look is used; none keeps the rows.
-    virtual std::optional<int64_t> formThreshold() const { return std::nullopt; }
-    virtual Form form() const { return Form::rows; }
-    virtual void setForm(Form) {}
+    // Told on every presentation change whether the island is expanded and how many sound sources
+    // its mixer would show (the shown mixer places, and the output when its volume is known); the
+    // widget picks its look as the panel opens.
+    virtual void setPanelVisible(bool, int64_t) {}
 };
 
 struct IslandSystemStats : IslandNeighbour {

@@ -79,16 +79,13 @@ void IslandController::transitionSideEffects(std::optional<IslandPresentation> p
         uiState_->tab().setAskingYou(false);
     }
     if (env_.systemStats) env_.systemStats->setPanelVisible(expanded);
-    if (env_.sound && env_.sound->panelVisible() != expanded) {
-        env_.sound->setPanelVisible(expanded);
+    if (env_.sound) {
+        int64_t count = 0;
         if (expanded) {
-            int64_t count = env_.appVolume ? env_.appVolume->shownSlots(4) : 0;
+            count = env_.appVolume ? env_.appVolume->shownSlots(4) : 0;
             if (env_.audioOutput && env_.audioOutput->volume()) ++count;
-            const auto threshold = env_.sound->formThreshold();
-            const auto form =
-                threshold && count >= *threshold ? IslandSoundWidget::Form::console : IslandSoundWidget::Form::rows;
-            if (env_.sound->form() != form) env_.sound->setForm(form);
         }
+        env_.sound->setPanelVisible(expanded, count);
     }
 }
 

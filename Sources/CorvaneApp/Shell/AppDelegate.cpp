@@ -73,6 +73,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfWidget.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
+#include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
@@ -480,6 +481,7 @@ void AppDelegate::makeWidgets() {
         media_->setWaveTaps(
             [devices = &sound_->devices(), write] { return std::make_unique<SystemAudioTap>(devices, write); }, write);
     }
+    models.sound = sound_->widget();
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
 }
 
@@ -558,6 +560,7 @@ void AppDelegate::makeIsland() {
     services.environment.clipboard = clipboardModel_.get();
     services.environment.audioOutput = sound_ ? &sound_->output() : nullptr;
     services.environment.appVolume = sound_ ? &sound_->appVolume() : nullptr;
+    services.environment.sound = sound_ ? &sound_->widgetModel() : nullptr;
     services.environment.usageCounts = &diagnostics_->usage();
     services.environment.crashReporter = &diagnostics_->crashes();
     // The shelf over the workspace resolved once; its folders are made as it starts.

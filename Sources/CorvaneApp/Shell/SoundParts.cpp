@@ -7,6 +7,8 @@
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
+#include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
+#include "CorvaneApp/Widgets/SoundViews/SoundWidget.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -44,10 +46,14 @@ SoundParts::SoundParts(Hooks hooks)
     // What a run that ended without putting its holds back left behind, before any new hold.
     appVolume_->recoverLeftoverHolds(HeldVolumes::standardFile());
     appVolume_->start();
+    widgetModel_ = std::make_unique<SoundWidgetModel>(*hooks.defaults);
+    widget_ = std::make_shared<SoundWidget>(SoundModels{output_.get(), appVolume_.get(), widgetModel_.get()});
 }
 
 SoundParts::~SoundParts() {
     // The holds are put back, and those last writes reach the server before the connection goes.
+    widget_.reset();
+    widgetModel_.reset();
     appVolume_.reset();
     output_.reset();
     devices_->settle(std::chrono::seconds(2));

@@ -15,6 +15,8 @@ class AudioOutputModel;
 class DefaultsStore;
 class HeldVolumes;
 class InstalledApplications;
+class IslandWidget;
+class SoundWidgetModel;
 class MediaPlayers;
 class IslandClock;
 class Moments;
@@ -43,6 +45,9 @@ public:
     AppVolumeModel& appVolume() { return *appVolume_; }
     // The one connection to the sound server (the media wave hears the player through it).
     AudioDevices& devices() { return *devices_; }
+    SoundWidgetModel& widgetModel() { return *widgetModel_; }
+    // The sound widget the island shows over the three models.
+    std::shared_ptr<const IslandWidget> widget() const { return widget_; }
     // The media widget's player: its row stays while it is paused.
     void nowPlaying(const std::optional<std::string>& applicationId);
 
@@ -55,6 +60,8 @@ private:
     std::unique_ptr<HeldVolumes> held_;
     std::unique_ptr<AudioOutputModel> output_;
     std::unique_ptr<AppVolumeModel> appVolume_;
+    std::unique_ptr<SoundWidgetModel> widgetModel_;
+    std::shared_ptr<const IslandWidget> widget_;
 };
 
 }  // namespace corvane

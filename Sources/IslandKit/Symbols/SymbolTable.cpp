@@ -16,6 +16,7 @@ namespace {
 // code point in Material Icons with the icon's name in that font beside it, and a scale where the
 // glyph needs one.
 constexpr SymbolEntry kSymbols[] = {
+    {"app.dashed", {0xe3c2}},                                         // crop_free
     {"arrow.clockwise", {0xe5d5}},                                    // refresh
     {"arrow.counterclockwise", {0xe042}},                             // replay
     {"arrow.down.circle", {0xf181}},                                  // arrow_circle_down
@@ -84,6 +85,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"hand.raised", {0xe925}},                                        // pan_tool
     {"headphones", {0xf01f}},                                         // headphones
     {"hifispeaker.2.fill", {0xe32d}},                                 // speaker
+    {"hifispeaker.fill", {0xe32d}},                                   // speaker
     {"info.circle", {0xe88f}},                                        // info_outline
     {"info.circle.fill", {0xe88e}},                                   // info
     {"ladybug", {0xe868}},                                            // bug_report

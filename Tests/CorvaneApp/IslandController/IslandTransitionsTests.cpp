@@ -53,18 +53,14 @@ struct Stats final : IslandSystemStats {
 struct Sound final : IslandSoundWidget {
     bool isEnabled() const override { return enabled; }
     bool panelVisible() const override { return visible; }
-    void setPanelVisible(bool value) override { visible = value; }
-    std::optional<int64_t> formThreshold() const override { return threshold; }
-    Form form() const override { return shownForm; }
-    void setForm(Form value) override {
-        shownForm = value;
-        ++formWrites;
+    void setPanelVisible(bool value, int64_t sourceCount) override {
+        if (value && !visible) openings.push_back(sourceCount);
+        visible = value;
     }
     bool enabled = true;
     bool visible = false;
-    std::optional<int64_t> threshold;
-    Form shownForm = Form::rows;
-    int formWrites = 0;
+    // The source count told at each opening.
+    std::vector<int64_t> openings;
 };
 
 struct Mixer final : IslandAppVolume {
@@ -196,19 +192,15 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     island.reset();  // before the fakes it listens to
 }
 
-TEST_F(IslandTransitionsTest, OpeningPicksTheSoundWidgetsFormOnceFromTheMixersSlots) {
+TEST_F(IslandTransitionsTest, OpeningTellsTheSoundWidgetItsSourceCountOnce) {
     struct Case {
-        std::optional<int64_t> threshold;
         int64_t shown;
         std::optional<float> volume;
-        IslandSoundWidget::Form expected;
+        int64_t expected;
     };
-    using Form = IslandSoundWidget::Form;
-    for (const Case& c : {Case{3, 2, 0.5f, Form::console}, Case{3, 2, std::nullopt, Form::rows},
-                          Case{std::nullopt, 4, 0.5f, Form::rows}, Case{3, 9, std::nullopt, Form::console}}) {
+    for (const Case& c : {Case{2, 0.5f, 3}, Case{2, std::nullopt, 2}, Case{4, 0.5f, 5}, Case{0, std::nullopt, 0}}) {
         SCOPED_TRACE(testing::Message() << c.shown << " " << c.volume.has_value());
         Sound sound;
-        sound.threshold = c.threshold;
         Mixer mixer;
         mixer.shown = c.shown;
         Output output;
@@ -219,12 +211,11 @@ TEST_F(IslandTransitionsTest, OpeningPicksTheSoundWidgetsFormOnceFromTheMixersSl
         makeIsland();
         island->togglePanel();
         EXPECT_TRUE(sound.visible);
-        EXPECT_EQ(sound.shownForm, c.expected);
-        // While it stays open the form is not looked at again.
-        const int writes = sound.formWrites;
+        EXPECT_EQ(sound.openings, std::vector<int64_t>{c.expected});
+        // While it stays open nothing new is told.
         mixer.shown = 0;
         island->apply();
-        EXPECT_EQ(sound.formWrites, writes);
+        EXPECT_EQ(sound.openings.size(), 1u);
         island->togglePanel();
         EXPECT_FALSE(sound.visible);
         island.reset();

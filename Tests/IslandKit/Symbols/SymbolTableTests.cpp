@@ -22,7 +22,8 @@ namespace corvane {
 namespace {
 
 // Every symbol name the island's views draw, seeded before the views themselves land.
-const char* const kIslandNames[] = {"arrow.clockwise",
+const char* const kIslandNames[] = {"app.dashed",
+                                    "arrow.clockwise",
                                     "arrow.counterclockwise",
                                     "arrow.down.circle",
                                     "arrow.down.right.and.arrow.up.left",
@@ -73,6 +74,7 @@ const char* const kIslandNames[] = {"arrow.clockwise",
                                     "gauge.with.dots.needle.67percent",
                                     "gear",
                                     "hifispeaker.2.fill",
+                                    "hifispeaker.fill",
                                     "info.circle",
                                     "info.circle.fill",
                                     "ladybug",

@@ -6,6 +6,7 @@
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/MediaViews/WaveTapStatusLine.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 
 namespace corvane {
 
@@ -383,6 +384,10 @@ std::vector<GalleryState> GalleryWidgets::states() {
                 setProblemCardLook(line, ProblemCardLook::settings);
                 return static_cast<QWidget*>(line);
             });
+    const auto drawings = soundDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
     return states;
 }
 

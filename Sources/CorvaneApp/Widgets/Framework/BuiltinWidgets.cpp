@@ -185,8 +185,12 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     widgets.push_back(std::make_shared<SystemControlsWidget>(models.controls, models.controlsSection,
                                                              models.controlsUpdate, defaults));
     widgets.push_back(std::make_shared<KeyMapWidget>(*models.keyMapTips, models.keyMapKeys, defaults));
-    widgets.push_back(described({"sound", "Sound (output & per-app volume)", IslandTab::home, WidgetColumn::trailing,
-                                 WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));
+    if (models.sound)
+        widgets.push_back(models.sound);
+    else
+        widgets.push_back(
+            described({"sound", "Sound (output & per-app volume)", IslandTab::home, WidgetColumn::trailing,
+                       WidgetPlacement::panel, true, toggle("widget.sound.enabled", true)}));
     if (models.batteryEnabled)
         widgets.push_back(std::make_shared<BatteryWidget>(models.batteryEnabled));
     else

@@ -69,6 +69,8 @@ struct BuiltinWidgetModels {
     std::shared_ptr<const IslandWidget> clipboard;
     // The Shelf widget over the shelf; without it the Shelf keeps only its row.
     std::shared_ptr<const IslandWidget> shelf;
+    // The sound widget over its models; without it the sound widget keeps only its row and switch.
+    std::shared_ptr<const IslandWidget> sound;
 };
 
 // The ids of the built-in widgets in registry order, which is also the default arrangement.

@@ -110,6 +110,18 @@ void AudioOutputModel::toggleMute() {
 
 void AudioOutputModel::setVolume(float level) { audio_.setOutputVolume(level); }
 
+void AudioOutputModel::slideVolume(float level) {
+    // Shown at once; the server's reading follows. A level the person chose is no longer one to
+    // return to after unmuting.
+    levelBeforeMute_.reset();
+    if (volume_ != level) {
+        volume_ = level;
+        emit volumeChanged();
+        changed();
+    }
+    audio_.setOutputVolume(level);
+}
+
 bool AudioOutputModel::hasRow() const {
     return AudioOutputMenu::layout(devices_, currentUID_, 3).shown.size() > 1 || volume_.has_value();
 }

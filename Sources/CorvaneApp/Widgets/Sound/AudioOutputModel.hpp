@@ -38,6 +38,9 @@ public:
     // Sets the default output's volume (the level console's slider); the change comes back as a
     // reading.
     void setVolume(float level);
+    // The level console's slider: the model shows `level` at once, forgets the level it would
+    // restore after unmuting, and writes the volume.
+    void slideVolume(float level);
 
     const std::vector<AudioOutputDevice>& devices() const { return devices_; }
     const std::optional<std::string>& currentUID() const { return currentUID_; }

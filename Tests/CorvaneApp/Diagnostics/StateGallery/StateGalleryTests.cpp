@@ -110,13 +110,16 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         EXPECT_FALSE(state.name.empty()) << state.id;
         // The island and agents areas draw every state but a few that need a live window, a
         // settings page or the tab strip; the clipboard area draws its tab's states and leaves the
-        // settings page's; the widgets area draws the wave's status line; the other areas are
-        // placeholders that say why.
+        // settings page's; the widgets area draws the wave's status line and the sound card's states;
+        // the other areas are placeholders that say why.
         static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1",
                                                       "A2",  "C1",  "C2",  "C8",  "C10"};
-        const bool drawnArea =
-            state.area == "Island" || state.area == "Agents" || state.area == "Clipboard" || state.id == "W9";
-        EXPECT_EQ(state.placeholderReason.empty(), drawnArea && !undrawn.count(state.id)) << state.id;
+        static const std::set<std::string> drawnWidgets = {"W9",  "W10", "W11", "W12", "W13",
+                                                           "W14", "W15", "W16", "W17", "W18"};
+        const bool drawnArea = state.area == "Island" || state.area == "Agents" || state.area == "Clipboard";
+        EXPECT_EQ(state.placeholderReason.empty(),
+                  (drawnArea && !undrawn.count(state.id)) || drawnWidgets.count(state.id) > 0)
+            << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.
     for (const char* missing : {"I12", "A9", "A25", "W46", "W55", "W56"}) EXPECT_FALSE(ids.count(missing)) << missing;

@@ -106,6 +106,23 @@ TEST_F(AudioOutputModelTest, UnmutingNeverLeavesTheOutputSilent) {
     EXPECT_FALSE(audio.muted) << "an output that cannot mute is left alone";
 }
 
+TEST_F(AudioOutputModelTest, TheSliderShowsItsLevelAtOnceAndIsNotUndoneByUnmuting) {
+    model.start();
+    model.toggleMute();
+    int told = 0;
+    QObject::connect(&model, &AudioOutputModel::volumeChanged, [&] { ++told; });
+    audio.failWrites = true;
+    model.slideVolume(0.004f);
+    EXPECT_EQ(model.volume(), 0.004f) << "shown before the server answers";
+    EXPECT_EQ(told, 1);
+    audio.failWrites = false;
+    model.slideVolume(0.0f);
+    EXPECT_EQ(audio.level, 0.0f);
+    model.toggleMute();
+    EXPECT_FALSE(model.isMuted());
+    EXPECT_EQ(audio.level, 0.0f) << "a level the person chose is kept";
+}
+
 TEST_F(AudioOutputModelTest, RowsAndTheVolumeFollowTheDefaultOutput) {
     audio.outputList.resize(1);
     audio.level.reset();
