@@ -92,7 +92,10 @@ void CorvaneWindowController::build() {
     // The main window is dark whatever the desktop's scheme is.
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
-    view_ = new CorvaneWindowView(model_, calls_, defaults_, window);
+    SettingsPageViews pages;
+    for (const auto& add : models_.pageViews)
+        if (add) add(pages);
+    view_ = new CorvaneWindowView(model_, calls_, defaults_, window, std::move(pages));
     view_->setSearchAvailability(models_.searchAvailability);
     if (ReduceMotion* reduce = models_.reduceMotion) {
         setLookReduceMotion(window, reduce->reduceMotion());

@@ -40,6 +40,7 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
@@ -127,6 +128,7 @@ AppDelegate::~AppDelegate() {
     pasteService_.reset();
     clipboardWindows_.reset();
     appWindow_.reset();
+    settingsPages_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     settingsModel_.reset();
@@ -332,6 +334,9 @@ void AppDelegate::makeModels() {
     }
     if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
     models.reduceMotion = reduceMotion_.get();
+    models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
+    });
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
 }
@@ -430,6 +435,17 @@ void AppDelegate::makeWidgets() {
         sound->nowPlaying(id);
     };
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
+    // The Clipboard and Permissions pages over these models; dictation is not built yet.
+    SettingsPageParts::Hooks pages;
+    pages.defaults = &defaults;
+    pages.clipboard = clipboardModel_.get();
+    pages.calendar = &calendar_->model();
+    pages.applications = installedApplications_.get();
+    pages.hotkeys = hotkeys_.get();
+    pages.reveal = [self](SettingsAnchor anchor) {
+        if (self) self->openSettingsAt(pane(anchor), anchor);
+    };
+    settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
 }
 
 // The clipboard history: it looks at the desktop clipboard from launch on, names the source of a copy
