@@ -66,4 +66,15 @@ std::vector<std::string> PermissionFacts::missing() const {
     return names;
 }
 
+std::vector<DiagnosticsReport::Permission> PermissionFacts::reportPermissions() const {
+    return {
+        {"Calendar", calendar},
+        {"Microphone", microphone},
+        {"Accessibility", accessibility},
+        {"Input Monitoring", inputMonitoring},
+        {"Screen Recording", screenRecording ? PermissionState::allowed : PermissionState::notAllowed},
+        {"Audio capture", PermissionState::asksOnFirstUse},
+    };
+}
+
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CorvaneApp/Settings/PermissionWatch/PermissionSnapshot.hpp"
+#include "Diagnostics/DiagnosticsReport.hpp"
 #include "Diagnostics/PermissionState.hpp"
 
 namespace corvane {
@@ -48,6 +49,10 @@ struct PermissionFacts {
     // The names of the permissions that can still be asked for or fixed, localized, in the order
     // Microphone, Calendar, Input Monitoring, Accessibility. Restricted ones are not missing.
     std::vector<std::string> missing() const;
+    // The support report's permission rows, in plain English: Calendar, Microphone, Accessibility,
+    // Input Monitoring, Screen Recording (allowed or not) and Audio capture, which is asked for
+    // when a call first needs it.
+    std::vector<DiagnosticsReport::Permission> reportPermissions() const;
 };
 
 }  // namespace corvane

@@ -150,6 +150,22 @@ TEST(PermissionFactsTests, MissingKeepsTheSweepOrderAndLeavesOutRestricted) {
     EXPECT_EQ(handBuilt.missing(), (std::vector<std::string>{"Microphone", "Input Monitoring"}));
 }
 
+TEST(PermissionFactsTests, TheSupportReportReadsTheSameFacts) {
+    PermissionSnapshot snapshot;
+    snapshot.calendarStore = true;
+    snapshot.synthesizeInput = true;
+    const auto facts = PermissionFacts::from(snapshot, nullptr, std::nullopt, std::nullopt);
+    const std::vector<DiagnosticsReport::Permission> expected{
+        {"Calendar", State::allowed},
+        {"Microphone", State::notAsked},
+        {"Accessibility", State::allowed},
+        {"Input Monitoring", State::notAllowed},
+        {"Screen Recording", State::notAllowed},
+        {"Audio capture", State::asksOnFirstUse},
+    };
+    EXPECT_EQ(facts.reportPermissions(), expected);
+}
+
 TEST(PermissionFactsTests, NoteAndOtherSideTakePartInEquality) {
     const auto plain = PermissionFacts::from(everythingThere(), nullptr, std::nullopt, std::nullopt);
     EXPECT_NE(plain, PermissionFacts::from(everythingThere(), nullptr, std::nullopt, std::string("note")));
