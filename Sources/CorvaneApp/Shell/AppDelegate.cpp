@@ -11,6 +11,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
@@ -27,6 +28,7 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
@@ -246,6 +248,10 @@ void AppDelegate::refreshHooks() {
     LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
+    // A drill of failing online services is announced right after the identity migration.
+    PretendOutage::fromArguments(LaunchOptions::arguments()).announce([](const std::string& line) {
+        MeetingDiagnostics::log(line);
+    });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
