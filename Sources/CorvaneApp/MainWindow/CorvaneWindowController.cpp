@@ -93,12 +93,11 @@ void CorvaneWindowController::build() {
     // The main window is dark whatever the desktop's scheme is.
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
-    view_ = new CorvaneWindowView(model_, calls_, defaults_, window);
+    SettingsPageViews pages;
+    for (const auto& add : models_.pageViews)
+        if (add) add(pages);
+    view_ = new CorvaneWindowView(model_, calls_, defaults_, window, std::move(pages));
     view_->setSearchAvailability(models_.searchAvailability);
-    if (models_.registerPages) {
-        models_.registerPages(view_->pageViews());
-        view_->settingsColumn()->reloadPage();
-    }
     if (ReduceMotion* reduce = models_.reduceMotion) {
         setLookReduceMotion(window, reduce->reduceMotion());
         connect(reduce, &ReduceMotion::changed, window, [window](bool on) { setLookReduceMotion(window, on); });

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
@@ -43,8 +44,8 @@ public:
         std::function<SettingsAvailability()> searchAvailability;
         // The desktop's wish for less motion, for the settings' animations; none means full motion.
         ReduceMotion* reduceMotion = nullptr;
-        // Registers the pages' views when the window is built; none leaves every page its header.
-        std::function<void(SettingsPageViews&)> registerPages;
+        // Pages with rows of their own register their views when the window is built.
+        std::vector<std::function<void(SettingsPageViews&)>> pageViews;
     };
 
     static constexpr QSize kContentSize{940, 620};

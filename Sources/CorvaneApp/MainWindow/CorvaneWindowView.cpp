@@ -24,8 +24,8 @@ constexpr std::string_view kCallNotesOnKey = "meetings.enabled";
 }  // namespace
 
 CorvaneWindowView::CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls,
-                                     const DefaultsStore& defaults, QWidget* parent)
-    : QWidget(parent), model_(model), calls_(std::move(calls)), defaults_(defaults) {
+                                     const DefaultsStore& defaults, QWidget* parent, SettingsPageViews pages)
+    : QWidget(parent), model_(model), calls_(std::move(calls)), defaults_(defaults), pageViews_(std::move(pages)) {
     setMinimumSize(kMinimumSize);
     setAutoFillBackground(false);
 

@@ -33,8 +33,9 @@ class CorvaneWindowView final : public QWidget {
 public:
     static constexpr QSize kMinimumSize{816, 520};
 
+    // `pages` holds the page views registered before the column shows its first page.
     CorvaneWindowView(SettingsModel& model, std::optional<CallsPageHooks> calls, const DefaultsStore& defaults,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, SettingsPageViews pages = {});
 
     LookSidebar* sidebar() const { return sidebar_; }
     SettingsColumn* settingsColumn() const { return settingsColumn_; }

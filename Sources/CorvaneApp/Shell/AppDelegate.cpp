@@ -11,6 +11,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
@@ -29,6 +30,7 @@
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
+#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
@@ -44,6 +46,7 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
@@ -138,6 +141,7 @@ AppDelegate::~AppDelegate() {
     pasteService_.reset();
     clipboardWindows_.reset();
     appWindow_.reset();
+    settingsPages_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     settingsModel_.reset();
@@ -255,6 +259,10 @@ void AppDelegate::refreshHooks() {
     LaunchUpkeep::Places places = LaunchUpkeep::Places::standard();
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
+    // A drill of failing online services is announced right after the identity migration.
+    PretendOutage::fromArguments(LaunchOptions::arguments()).announce([](const std::string& line) {
+        MeetingDiagnostics::log(line);
+    });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
@@ -356,7 +364,8 @@ void AppDelegate::makeModels() {
     }
     if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
     models.reduceMotion = reduceMotion_.get();
-    // The pages' views: the Agents page over the agents widget and the usage alerts.
+    // The pages' views: the Agents page over the agents widget and the usage alerts, the Clipboard and
+    // Permissions pages over the one permission watch.
     AgentsPageModels agentsPage;
     agentsPage.defaults = &defaults_;
     agentsPage.agents = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;
@@ -366,7 +375,10 @@ void AppDelegate::makeModels() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
     };
     agentsPage.files.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
-    models.registerPages = [agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); };
+    models.pageViews.push_back([agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); });
+    models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
+    });
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
 }
@@ -483,6 +495,17 @@ void AppDelegate::makeWidgets() {
     }
     models.sound = sound_->widget();
     widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
+    // The Clipboard and Permissions pages over these models; dictation is not built yet.
+    SettingsPageParts::Hooks pages;
+    pages.defaults = &defaults;
+    pages.clipboard = clipboardModel_.get();
+    pages.calendar = &calendar_->model();
+    pages.applications = installedApplications_.get();
+    pages.hotkeys = hotkeys_.get();
+    pages.reveal = [self](SettingsAnchor anchor) {
+        if (self) self->openSettingsAt(pane(anchor), anchor);
+    };
+    settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
 }
 
 // The clipboard history: it looks at the desktop clipboard from launch on, names the source of a copy

@@ -34,6 +34,7 @@ class FirstStepsModel;
 class KeyMapTips;
 class IslandClock;
 class InstalledApplications;
+class SettingsPageParts;
 class MediaWidgetModel;
 class ArtworkPictures;
 class ShelfModel;
@@ -215,6 +216,8 @@ private:
     std::unique_ptr<PasteService> pasteService_;
     std::shared_ptr<ClipboardWidgetModel> clipboardModel_;
     std::unique_ptr<CalendarParts> calendar_;
+    // The Clipboard and Permissions pages, and the permission watch they share.
+    std::unique_ptr<SettingsPageParts> settingsPages_;
     // The battery beside the notch and the system stats card, from launch on.
     std::unique_ptr<PowerSources> powerSources_;
     std::unique_ptr<BatteryWidgetModel> battery_;

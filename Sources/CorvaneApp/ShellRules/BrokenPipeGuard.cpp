@@ -52,8 +52,8 @@ void onBrokenPipe(int) {
         writeText(fd, "broken pipe at ");
         writeText(fd, digits + sizeof digits - length, length);
         writeText(fd, ", the write failed and Corvane carried on\n");
-        void* frames[64];
-        int count = ::backtrace(frames, 64);
+        void* frames[BrokenPipeGuard::kMaximumFrames];
+        int count = ::backtrace(frames, BrokenPipeGuard::kMaximumFrames);
         ::backtrace_symbols_fd(frames, count, fd);
         writeText(fd, "\n");
     }

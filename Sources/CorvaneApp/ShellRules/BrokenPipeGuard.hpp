@@ -11,6 +11,8 @@ namespace corvane {
 struct BrokenPipeGuard {
     static constexpr long kMaximumLogSize = 64 * 1024;
     static constexpr int kMaximumReports = 10;
+    // Frames of the stack trace in one report.
+    static constexpr int kMaximumFrames = 48;
 
     // Creates the log's folder (0700), deletes a log over 64 KiB, opens it for appending (0600,
     // close-on-exec), replaces an earlier log, resets the report count and installs the handler

@@ -31,8 +31,11 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-DiagnosticLog::DiagnosticLog(std::filesystem::path file, SizeRule rule, Now now)
-    : file_(std::move(file)), rule_(rule), now_(now ? std::move(now) : Now([] { return std::time(nullptr); })) {}
+DiagnosticLog::DiagnosticLog(std::filesystem::path file, SizeRule rule, Now now, Folder folder)
+    : file_(std::move(file)),
+      rule_(std::move(rule)),
+      now_(now ? std::move(now) : Now([] { return std::time(nullptr); })),
+      folder_(folder) {}
 
 std::string DiagnosticLog::timeOfDay(std::time_t at) {
     std::tm local{};
@@ -43,6 +46,10 @@ std::string DiagnosticLog::timeOfDay(std::time_t at) {
 }
 
 void DiagnosticLog::keepSmall() {
+    if (rule_.kind == SizeRule::Kind::own) {
+        if (rule_.keepSmall) rule_.keepSmall(file_);
+        return;
+    }
     struct stat info {};
     if (::lstat(file_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
     if (static_cast<uint64_t>(info.st_size) <= rule_.limit) return;
@@ -78,7 +85,7 @@ void DiagnosticLog::write(std::string_view text) {
     line += '\n';
     std::lock_guard lock(mutex_);
     std::error_code ignored;
-    if (!std::filesystem::exists(file_.parent_path(), ignored) &&
+    if (folder_ == Folder::create && !std::filesystem::exists(file_.parent_path(), ignored) &&
         std::filesystem::create_directories(file_.parent_path(), ignored))
         std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_all, ignored);
     keepSmall();

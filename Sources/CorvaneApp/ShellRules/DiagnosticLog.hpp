@@ -18,21 +18,30 @@ class DiagnosticLog {
 public:
     // How the file is kept small, looked at before each line.
     struct SizeRule {
-        enum class Kind { restart, trim };
+        enum class Kind { restart, trim, own };
         Kind kind = Kind::restart;
         // restart: past this many bytes the file starts again empty. trim: past this many bytes
-        // only the newest whole lines of at most `keep` bytes stay.
+        // only the newest whole lines of at most `keep` bytes stay. own: `keepSmall` decides.
         uint64_t limit = 65536;
         uint64_t keep = 32768;
+        std::function<void(const std::filesystem::path&)> keepSmall = {};
 
         static SizeRule restartPast(uint64_t limit) { return {Kind::restart, limit, 0}; }
         static SizeRule trimTo(uint64_t limit, uint64_t keep) { return {Kind::trim, limit, keep}; }
+        // A rule of the log's own, run on the file before each line.
+        static SizeRule own(std::function<void(const std::filesystem::path&)> keepSmall) {
+            return {Kind::own, 0, 0, std::move(keepSmall)};
+        }
     };
+
+    // Whether a missing folder is made for the file (else the line is lost).
+    enum class Folder { create, mustExist };
 
     // The time of day a line starts with; the real one reads the clock.
     using Now = std::function<std::time_t()>;
 
-    explicit DiagnosticLog(std::filesystem::path file, SizeRule rule = SizeRule::restartPast(65536), Now now = {});
+    explicit DiagnosticLog(std::filesystem::path file, SizeRule rule = SizeRule::restartPast(65536), Now now = {},
+                           Folder folder = Folder::create);
 
     // Appends one line, when the gate is open. Safe from any thread.
     void write(std::string_view text);
@@ -48,6 +57,7 @@ private:
     const std::filesystem::path file_;
     const SizeRule rule_;
     const Now now_;
+    const Folder folder_;
     std::mutex mutex_;
 };
 

@@ -107,6 +107,8 @@ constexpr Switch kSwitches[] = {
     {"--lang", Takes::value},
     {"--state-gallery", Takes::optionalValue},
     {"--frame-loop", Takes::optionalValue},
+    {"--outage", Takes::optionalValue},
+    {"--no-apple-intelligence", Takes::nothing},
 };
 
 // The toolkit's standard options, which it takes out of the command line itself, written with
@@ -189,6 +191,8 @@ std::string LaunchCommand::usage() {
         {"--crash-question", l10n::tr("ask about crash reports at launch")},
         {"--state-gallery [ID | FOLDER]", l10n::tr("show the drawn states, or save them all into a folder")},
         {"--frame-loop [COUNT]", l10n::tr("check the island's frames for COUNT cycles (200)")},
+        {"--outage [STATUS]", l10n::tr("make the online services answer STATUS (500–599), or refuse to connect")},
+        {"--no-apple-intelligence", l10n::tr("pretend the on-device language model is switched off")},
     };
     std::string text = l10n::tr("Usage: Corvane [OPTION]\u2026 [corvane:LINK]\u2026") + "\n\n";
     text += l10n::tr("Options:") + "\n";

@@ -144,7 +144,9 @@ void ClipboardStore::save(const ClipboardHistory& history) const {
     nlohmann::json items = nlohmann::json::array();
     for (const ClipboardItem& item : history.items) items.push_back(encodeItem(item));
     const std::string text = writeJson(nlohmann::json{{"items", items}}, kCompactSorted);
-    makeFolders();
+    // Only the history's own folder: the picture folder comes with the first picture, so that
+    // deleting everything leaves no empty picture folder behind.
+    createFolders(filePath_.parent_path(), kPrivateFolderMode);
     writeFileAtomically(filePath_, text, kPrivateFileMode, kPrivateFolderMode);
     if (::chmod(filePath_.c_str(), kPrivateFileMode) != 0)
         throw FileError("could not make " + filePath_.string() + " private", errno);

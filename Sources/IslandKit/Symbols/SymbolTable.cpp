@@ -38,6 +38,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"bell.badge", {0xe7f7}},                                         // notifications_active
     {"bolt.fill", {0xea0b}},                                          // bolt
     {"bubble.left.fill", {0xe0ca}},                                   // chat_bubble
+    {"building.2.fill", {0xe7ee}},                                    // domain
     {"cable.connector", {0xefe6}},                                    // cable
     {"calendar", {0xe935}},                                           // calendar_today
     {"calendar.badge.checkmark", {0xe614}},                           // event_available
@@ -56,6 +57,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"chevron.up", {0xe5ce}},                                         // expand_less
     {"chevron.up.chevron.down", {0xe5d7}},                            // unfold_more
     {"circle", {0xe836}},                                             // radio_button_unchecked
+    {"circle.dashed", {0xe836}},                                      // radio_button_unchecked
     {"circle.dotted", {0xe57b}},                                      // trip_origin
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast
     {"clock", {0xe8b5}},                                              // schedule

@@ -23,6 +23,14 @@ int writeToClosedPipe() {
     return error;
 }
 
+// Writes to a closed pipe from `depth` calls down, so the stack is deeper than a report keeps.
+__attribute__((noinline)) int writeFromDeepDown(int depth) {
+    if (depth == 0) return writeToClosedPipe();
+    const int error = writeFromDeepDown(depth - 1);
+    asm volatile("" ::: "memory");  // keeps the call from becoming a jump
+    return error;
+}
+
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -65,6 +73,21 @@ TEST_F(BrokenPipeGuardTest, AnOversizedLogIsStartedAfresh) {
     corvane::test::writeFile(log, std::string(BrokenPipeGuard::kMaximumLogSize + 1, 'x'));
     BrokenPipeGuard::install(log);
     EXPECT_EQ(fs::file_size(log), 0u);
+    // Exactly 64 KiB is kept.
+    corvane::test::writeFile(log, std::string(65536, 'x'));
+    BrokenPipeGuard::install(log);
+    EXPECT_EQ(fs::file_size(log), 65536u);
+}
+
+TEST_F(BrokenPipeGuardTest, AReportKeepsAtMost48Frames) {
+    fs::path log = home.root() / "brokenpipe.log";
+    BrokenPipeGuard::install(log);
+    EXPECT_EQ(writeFromDeepDown(80), EPIPE);
+    const std::string text = readFile(log);
+    ASSERT_EQ(text.rfind("broken pipe at ", 0), 0u);
+    // The header line, one line per frame, then the empty line that ends the report.
+    const size_t frames = occurrences(text, "\n") - 2;
+    EXPECT_EQ(frames, 48u) << text;
 }
 
 TEST_F(BrokenPipeGuardTest, WithoutALogTheSignalIsStillCaught) {

@@ -1,0 +1,21 @@
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
+
+#include "Foundation/Log.hpp"
+
+namespace corvane {
+
+PretendOutage PretendOutage::fromArguments(const std::vector<std::string>& arguments) {
+    return {OutageDrill::failure(arguments), OutageDrill::hidesAppleIntelligence(arguments)};
+}
+
+void PretendOutage::announce(const std::function<void(const std::string&)>& meetingsLog) const {
+    std::vector<std::string> lines;
+    if (failure) lines.push_back(OutageDrill::logLine(*failure));
+    if (hidesAppleIntelligence) lines.emplace_back("pretending Apple Intelligence is switched off");
+    for (const auto& line : lines) {
+        Log::app().notice(line);
+        if (meetingsLog) meetingsLog(line);
+    }
+}
+
+}  // namespace corvane
