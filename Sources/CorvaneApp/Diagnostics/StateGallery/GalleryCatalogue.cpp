@@ -3,10 +3,10 @@
 #include <span>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/MediaViews/WaveTapStatusLine.hpp"
-#include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 
 namespace corvane {
 
