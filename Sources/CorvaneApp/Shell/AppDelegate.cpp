@@ -32,7 +32,6 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
-#include "CorvaneApp/Pointer/PictureConverter.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
