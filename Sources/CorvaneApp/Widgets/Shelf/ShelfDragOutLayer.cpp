@@ -199,9 +199,12 @@ void ShelfDragOutLayer::beginDrag() {
     }
     // Another application answered: what it did counts once it has taken the files and finished.
     data->handover->dropped = true;
-    const auto settle = [this, drag, handover = data->handover, action, settled = std::make_shared<bool>(false)] {
+    // A next drag may start meanwhile; this one ends with its own files.
+    const auto settle = [this, drag, files, handover = data->handover, action,
+                         settled = std::make_shared<bool>(false)] {
         if (std::exchange(*settled, true)) return;
-        end(handover->taken ? action : Qt::IgnoreAction);
+        if (inFlight_ == files) inFlight_.clear();
+        onEnd(files, operationOf(handover->taken ? action : Qt::IgnoreAction));
         if (drag) drag->deleteLater();
     };
     connect(drag, &QObject::destroyed, this, settle);

@@ -327,6 +327,25 @@ TEST_F(DragOutLayerTest, AnAnsweredDropWhoseReceiverTookNothingIsDeclined) {
     }
 }
 
+TEST_F(DragOutLayerTest, ADragStillSettlingEndsWithItsOwnFiles) {
+    layer->dragged = [] { return std::vector<fs::path>{"/t/own.png", "/t/b.txt"}; };
+    dragOut();
+    QPointer<QDrag> first = started;
+    started->mimeData()->urls();
+    layer->dragged = [] { return std::vector<fs::path>{"/t/own.png"}; };
+    dragOut();
+    ASSERT_NE(first, started);
+    delete first.data();
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.back(), "end");
+    EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png", "/t/b.txt"}));
+    EXPECT_EQ(log.operation.rawValue, 16u);
+    EXPECT_EQ(layer->inFlight(), (std::vector<fs::path>{"/t/own.png"})) << "the second drag is still out";
+    receive();
+    EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png"}));
+    EXPECT_TRUE(layer->inFlight().empty());
+}
+
 TEST_F(DragOutLayerTest, AReceiverThatNeverFinishesIsJudgedByWhatItTookOnceTheWaitIsOver) {
     layer->finishWait = std::chrono::milliseconds(50);
     for (const bool takes : {true, false}) {
