@@ -558,6 +558,88 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
     EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
 }
 
+// Two selected shelf tiles dragged into Thunar: a plain drag leaves copies there and both on the
+// shelf; with Shift held from the start of the drag they move there and nothing reaches the Trash.
+TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
+    const auto tray = home.root() / "Corvane" / "tray";
+    const auto folder = home.root() / "other";
+    std::filesystem::create_directories(tray);
+    std::filesystem::create_directories(folder);
+    test::writeFile(tray / "a.txt", "alpha");
+    test::writeFile(tray / "b.txt", "beta");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !lines("slots  leading=idle trailing=shelfCount(count: 2)").empty(); }, 5s))
+        << test::readFile(trace());
+    player = test::ChildProcess::start("/usr/bin/thunar", {folder.string()},
+                                       {.environment = environment,
+                                        .emptyEnvironment = true,
+                                        .output = test::ChildOutput::discard,
+                                        .errors = test::ChildOutput::discard});
+    ASSERT_TRUE(test::waitUntil([&] { return windowNamed("other - Thunar").has_value(); }, 10s));
+    gDisplay->run("xdotool",
+                  {"search", "--name", "other - Thunar", "windowmove", "1150", "350", "windowsize", "700", "500"});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto at = windowNamed("other - Thunar");
+            return at && at->x >= 1150 && at->width >= 700;
+        },
+        5s));
+
+    struct Row {
+        const char* held;
+        unsigned operation;
+        bool stays;
+    };
+    for (const Row& r : {Row{nullptr, 1, true}, Row{"shift", 16, false}}) {
+        SCOPED_TRACE(r.held ? r.held : "plain");
+        for (const auto& each : std::filesystem::directory_iterator(folder)) std::filesystem::remove(each.path());
+        const auto before = lineCount();
+        const auto applied = lines("apply  ").size();
+        // Open the island on the Shelf tab, select both tiles and drag the second.
+        move(962, 3);
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded", applied); }, 5s))
+            << test::readFile(trace());
+        // The tabs answer once the panel has grown to its size, which nothing reports: click again
+        // until the tab is chosen, passing by the tab beside it, as the island reopens on the last.
+        bool chosen = false;
+        for (int attempt = 0; attempt < 8 && !chosen; ++attempt) {
+            move(695, 14);
+            gDisplay->run("xdotool", {"click", "1"});
+            move(735, 14);
+            gDisplay->run("xdotool", {"click", "1"});
+            chosen = test::waitUntil([&] { return has("tab → tray", before); }, 700ms);
+        }
+        ASSERT_TRUE(chosen) << test::readFile(trace());
+        move(703, 73);
+        gDisplay->run("xdotool", {"click", "1"});
+        move(803, 73);
+        gDisplay->run("xdotool", {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+        std::this_thread::sleep_for(200ms);
+        gDisplay->run("xdotool", {"mousedown", "1"});
+        if (r.held) gDisplay->run("xdotool", {"keydown", r.held});
+        glide(803, 73, 1580, 670, 30);
+        glide(1580, 670, 1590, 680, 5);
+        // A person rests on the target before letting go; Thunar reports no dwell to await.
+        std::this_thread::sleep_for(400ms);
+        gDisplay->run("xdotool", {"mouseup", "1"});
+        if (r.held) gDisplay->run("xdotool", {"keyup", r.held});
+        const std::string ended = "shelf drag out ended: 2 files, operation " + std::to_string(r.operation);
+        ASSERT_TRUE(test::waitUntil([&] { return has(ended, before); }, 8s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return std::filesystem::exists(folder / "a.txt") && std::filesystem::exists(folder / "b.txt"); },
+            5s));
+        EXPECT_EQ(test::readFile(folder / "a.txt"), "alpha");
+        EXPECT_EQ(test::readFile(folder / "b.txt"), "beta");
+        EXPECT_EQ(std::filesystem::exists(tray / "a.txt"), r.stays);
+        EXPECT_EQ(std::filesystem::exists(tray / "b.txt"), r.stays);
+        EXPECT_FALSE(std::filesystem::exists(home.root() / ".local/share/Trash/files/a.txt"));
+        // Let the island close before the next round.
+        const auto settled = lines("apply  ").size();
+        move(1500, 1000);
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s));
+    }
+}
+
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();

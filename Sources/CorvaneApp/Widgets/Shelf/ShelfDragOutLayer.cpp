@@ -6,18 +6,45 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "CorvaneApp/Widgets/Shelf/ShelfThumbnails.hpp"
 
 namespace corvane {
 
+namespace {
+
+// The files of a drag out; notes whether a receiver asked for them once the drop was made. A file
+// manager takes them only after the drop, so a drop that never asked delivered nothing.
+struct Handover {
+    bool dropped = false;
+    bool taken = false;
+};
+
+class DragOutData final : public QMimeData {
+public:
+    // Outlives the data, which goes with the drag.
+    std::shared_ptr<Handover> handover = std::make_shared<Handover>();
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+        if (handover->dropped) handover->taken = true;
+        return QMimeData::retrieveData(type, preferred);
+    }
+};
+
+}  // namespace
+
 ShelfDragOutLayer::ShelfDragOutLayer(QWidget* tile) : QObject(tile), tile_(tile) {
     tile->installEventFilter(this);
     iconFor = [](const std::filesystem::path& path) { return ShelfThumbnails::icon(path, 64); };
-    runDrag = [](QDrag& drag) { return drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction); };
+    runDrag = [this](QDrag& drag) { return drag.exec(offered_, Qt::CopyAction); };
 }
 
 ShelfDragOutLayer::Modifier ShelfDragOutLayer::modifierOf(Qt::KeyboardModifiers modifiers) {
@@ -84,6 +111,10 @@ void ShelfDragOutLayer::moved(QMouseEvent* event) {
     if (delta.x() * delta.x() + delta.y() * delta.y() < dragDistance * dragDistance) return;
     press_.reset();
     secondClick_ = false;
+    // A file manager makes a move of anything it is offered as one between folders of the same
+    // disk, whatever keys are held: the drag offers it only when Shift is held as it starts.
+    offered_ = Qt::CopyAction | Qt::LinkAction;
+    if (event->modifiers() & Qt::ShiftModifier) offered_ |= Qt::MoveAction;
     beginDrag();
 }
 
@@ -143,19 +174,44 @@ void ShelfDragOutLayer::beginDrag() {
     std::vector<std::filesystem::path> files = dragged ? dragged() : std::vector<std::filesystem::path>{};
     if (files.empty()) files = {*file};
     inFlight_ = files;
-    auto* data = new QMimeData;
+    auto* data = new DragOutData;
     QList<QUrl> urls;
     for (const auto& each : files) urls.append(QUrl::fromLocalFile(QString::fromStdString(each.string())));
     data->setUrls(urls);
-    QDrag drag(tile_);
-    drag.setMimeData(data);
+    // The receiver asks for the files after exec() has returned, and the platform deletes the drag
+    // once the receiver reports the drop finished: the drag lives on the heap, held by the window
+    // rather than the tile, which the shelf may rebuild meanwhile.
+    QPointer<QDrag> drag = new QDrag(tile_->window());
+    drag->setMimeData(data);
     QPoint hotSpot;
-    drag.setPixmap(fan(files, &hotSpot));
-    drag.setHotSpot(hotSpot);
+    drag->setPixmap(fan(files, &hotSpot));
+    drag->setHotSpot(hotSpot);
     onBegin();
-    Qt::DropAction action = runDrag ? runDrag(drag) : Qt::IgnoreAction;
+    const Qt::DropAction action = runDrag ? runDrag(*drag) : Qt::IgnoreAction;
     // Inside Corvane a drag of shelf files is only ever a copy, whatever the receiver answered.
-    if (drag.target() && action != Qt::IgnoreAction) action = Qt::CopyAction;
+    if (drag && drag->target() && action != Qt::IgnoreAction) {
+        end(Qt::CopyAction);
+        return;
+    }
+    if (action == Qt::IgnoreAction || !drag) {
+        end(Qt::IgnoreAction);
+        return;
+    }
+    // Another application answered: what it did counts once it has taken the files and finished.
+    data->handover->dropped = true;
+    // A next drag may start meanwhile; this one ends with its own files.
+    const auto settle = [this, drag, files, handover = data->handover, action,
+                         settled = std::make_shared<bool>(false)] {
+        if (std::exchange(*settled, true)) return;
+        if (inFlight_ == files) inFlight_.clear();
+        onEnd(files, operationOf(handover->taken ? action : Qt::IgnoreAction));
+        if (drag) drag->deleteLater();
+    };
+    connect(drag, &QObject::destroyed, this, settle);
+    QTimer::singleShot(finishWait, this, settle);
+}
+
+void ShelfDragOutLayer::end(Qt::DropAction action) {
     const auto carried = std::exchange(inFlight_, {});
     onEnd(carried, operationOf(action));
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,7 +29,8 @@ class ShelfDragOutLayer final : public QObject {
 public:
     using Modifier = ShelfSelection::Modifier;
 
-    // Runs the drag and answers the action the receiver took; the app runs QDrag::exec.
+    // Runs the drag and answers the action the receiver took; the app runs QDrag::exec. The drag
+    // is the platform's from then on: deleting it tells the layer the receiver has finished.
     using RunDrag = std::function<Qt::DropAction(QDrag& drag)>;
 
     std::optional<std::filesystem::path> file;
@@ -50,7 +52,9 @@ public:
     static Modifier modifierOf(Qt::KeyboardModifiers modifiers);
     // Whether a press at `point` (tile coordinates) is the layer's: not in the remove corner.
     bool claims(QPoint point) const;
-    // The files of the drag under way.
+    // The actions the drag under way offers its receiver.
+    Qt::DropActions offered() const { return offered_; }
+    // The files of the drag under way, until its end is known.
     const std::vector<std::filesystem::path>& inFlight() const { return inFlight_; }
     // The one picture of a drag of `files`: each file's picture fitted to 64 pt, fanned 4 pt right
     // and down per file; `hotSpot` is where the pointer holds it.
@@ -59,6 +63,9 @@ public:
 
     static constexpr int removeCorner = 20;
     static constexpr int dragDistance = 3;
+    // How long a receiver that answered may take to ask for the files and report the drop
+    // finished; one that has not asked by then received nothing.
+    std::chrono::milliseconds finishWait{3000};
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +75,7 @@ private:
     void moved(QMouseEvent* event);
     void releasedWith(QMouseEvent* event);
     void beginDrag();
+    void end(Qt::DropAction action);
 
     QWidget* tile_;
     struct Press {
@@ -77,6 +85,7 @@ private:
     std::optional<Press> press_;
     bool secondClick_ = false;
     std::vector<std::filesystem::path> inFlight_;
+    Qt::DropActions offered_ = Qt::CopyAction | Qt::LinkAction;
 };
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <fstream>
 
@@ -166,6 +167,10 @@ protected:
             return icon;
         };
         layer->runDrag = [this](QDrag& drag) {
+            started = &drag;
+            offered = layer->offered();
+            // A receiver that looks at the files while the pointer moves over it.
+            if (peekDuringDrag) drag.mimeData()->data(QStringLiteral("text/uri-list"));
             pixmap = drag.pixmap();
             urls = drag.mimeData()->urls();
             inFlightDuringDrag = layer->inFlight();
@@ -177,9 +182,28 @@ protected:
     ShelfDragOutLayer* layer = nullptr;
     LayerLog log;
     Qt::DropAction answer = Qt::MoveAction;
+    bool peekDuringDrag = false;
+    QPointer<QDrag> started;
+    Qt::DropActions offered;
     QPixmap pixmap;
     QList<QUrl> urls;
     std::vector<fs::path> inFlightDuringDrag;
+
+    void dragOut(Qt::KeyboardModifiers held = Qt::NoModifier) {
+        send(tile, QEvent::MouseButtonPress, {30, 60});
+        send(tile, QEvent::MouseMove, {40, 60}, held);
+        send(tile, QEvent::MouseButtonRelease, {40, 60});
+    }
+    // What a file manager does after the drop: asks for the files, then reports the drop finished,
+    // upon which the platform deletes the drag.
+    QByteArray receive() {
+        EXPECT_TRUE(started) << "the drag lives on after exec() for the receiver";
+        if (!started) return {};
+        const QByteArray list = started->mimeData()->data(QStringLiteral("text/uri-list"));
+        finish();
+        return list;
+    }
+    void finish() { delete started.data(); }
 };
 
 TEST_F(DragOutLayerTest, AClickPressesThenReleasesWithEachEventsKeys) {
@@ -198,6 +222,9 @@ TEST_F(DragOutLayerTest, TwoPointsIsStillAClickAndThreeStartTheDrag) {
     send(tile, QEvent::MouseButtonPress, {30, 60});
     send(tile, QEvent::MouseMove, {30, 63});
     send(tile, QEvent::MouseButtonRelease, {30, 63});
+    EXPECT_EQ(log.events, (std::vector<std::string>{"press none", "begin"}));
+    EXPECT_EQ(layer->inFlight(), inFlightDuringDrag) << "in flight until the receiver has finished";
+    receive();
     EXPECT_EQ(log.events, (std::vector<std::string>{"press none", "begin", "end"}));
     // Nothing selected: the tile's own file alone, as a file URL, with its thumbnail.
     EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png"}));
@@ -238,10 +265,17 @@ TEST_F(DragOutLayerTest, SeveralFilesFanOutAndTheEndedActionMaps) {
     for (const Row& r :
          {Row{Qt::CopyAction, 1}, Row{Qt::LinkAction, 2}, Row{Qt::MoveAction, 16}, Row{Qt::IgnoreAction, 0}}) {
         answer = r.action;
-        send(tile, QEvent::MouseButtonPress, {30, 60});
-        send(tile, QEvent::MouseMove, {40, 60});
-        send(tile, QEvent::MouseButtonRelease, {40, 60});
+        log = {};
+        dragOut();
+        if (r.action != Qt::IgnoreAction) {
+            EXPECT_TRUE(log.events.empty() || log.events.back() != "end")
+                << "the end waits for the receiver to take the files and finish";
+            EXPECT_EQ(receive(), "file:///t/own.png\r\nfile:///t/b.txt\r\nfile:///t/c.txt\r\n");
+        }
+        ASSERT_FALSE(log.events.empty());
+        EXPECT_EQ(log.events.back(), "end");
         EXPECT_EQ(log.operation.rawValue, r.raw);
+        EXPECT_TRUE(layer->inFlight().empty());
     }
     EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png", "/t/b.txt", "/t/c.txt"}));
     ASSERT_EQ(urls.size(), 3);
@@ -252,6 +286,77 @@ TEST_F(DragOutLayerTest, SeveralFilesFanOutAndTheEndedActionMaps) {
     EXPECT_EQ(drawn.pixelColor(int(32 * ratio), int(32 * ratio)), QColor(Qt::red));
     EXPECT_EQ(drawn.pixelColor(int(70 * ratio), int(70 * ratio)), QColor(Qt::blue));
     EXPECT_EQ(drawn.pixelColor(int(1 * ratio), int(1 * ratio)).alpha(), 0);
+}
+
+TEST_F(DragOutLayerTest, MoveIsOfferedOnlyWithShiftHeldAsTheDragStarts) {
+    // A file manager turns any offered move into a move between folders of one disk.
+    struct Row {
+        Qt::KeyboardModifiers held;
+        Qt::DropActions offered;
+    };
+    for (const Row& r : {Row{Qt::NoModifier, Qt::CopyAction | Qt::LinkAction},
+                         Row{Qt::ControlModifier, Qt::CopyAction | Qt::LinkAction},
+                         Row{Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction}}) {
+        answer = Qt::IgnoreAction;
+        dragOut(r.held);
+        EXPECT_EQ(offered, r.offered) << int(r.held);
+    }
+}
+
+TEST_F(DragOutLayerTest, AnAnsweredDropWhoseReceiverTookNothingIsDeclined) {
+    layer->dragged = [] { return std::vector<fs::path>{"/t/own.png", "/t/b.txt"}; };
+    struct Row {
+        const char* what;
+        Qt::DropAction answer;
+        bool peek;
+    };
+    for (const Row& r : {Row{"finished without asking", Qt::MoveAction, false},
+                         Row{"only looked while dragging", Qt::MoveAction, true},
+                         Row{"copy answered, nothing asked", Qt::CopyAction, true}}) {
+        SCOPED_TRACE(r.what);
+        answer = r.answer;
+        peekDuringDrag = r.peek;
+        log = {};
+        dragOut();
+        EXPECT_TRUE(log.events.empty() || log.events.back() != "end");
+        finish();
+        ASSERT_FALSE(log.events.empty());
+        EXPECT_EQ(log.events.back(), "end");
+        EXPECT_EQ(log.operation.rawValue, ShelfDragOperation::declined);
+        EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png", "/t/b.txt"}));
+    }
+}
+
+TEST_F(DragOutLayerTest, ADragStillSettlingEndsWithItsOwnFiles) {
+    layer->dragged = [] { return std::vector<fs::path>{"/t/own.png", "/t/b.txt"}; };
+    dragOut();
+    QPointer<QDrag> first = started;
+    started->mimeData()->urls();
+    layer->dragged = [] { return std::vector<fs::path>{"/t/own.png"}; };
+    dragOut();
+    ASSERT_NE(first, started);
+    delete first.data();
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.back(), "end");
+    EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png", "/t/b.txt"}));
+    EXPECT_EQ(log.operation.rawValue, 16u);
+    EXPECT_EQ(layer->inFlight(), (std::vector<fs::path>{"/t/own.png"})) << "the second drag is still out";
+    receive();
+    EXPECT_EQ(log.ended, (std::vector<fs::path>{"/t/own.png"}));
+    EXPECT_TRUE(layer->inFlight().empty());
+}
+
+TEST_F(DragOutLayerTest, AReceiverThatNeverFinishesIsJudgedByWhatItTookOnceTheWaitIsOver) {
+    layer->finishWait = std::chrono::milliseconds(50);
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "took the files" : "took nothing");
+        log = {};
+        dragOut();
+        if (takes) started->mimeData()->urls();
+        ASSERT_TRUE(test::waitUntil([&] { return !log.events.empty() && log.events.back() == "end"; }));
+        EXPECT_EQ(log.operation.rawValue, takes ? 16u : unsigned(ShelfDragOperation::declined));
+        ASSERT_TRUE(test::waitUntil([&] { return started.isNull(); })) << "the layer lets go of the drag";
+    }
 }
 
 // --- Views over a real shelf ---------------------------------------------------------------------
