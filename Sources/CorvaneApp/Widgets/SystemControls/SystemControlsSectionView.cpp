@@ -477,6 +477,51 @@ void KeepAwakeCountdownLine::redraw() {
         timer_.start(int(std::ceil(std::max(0.0, nextRedraw_->secondsSince(Date::now())) * 1000)));
 }
 
+// NetworkLine ------------------------------------------------------------------------------------
+
+NetworkLine::NetworkLine(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(10, 10);
+    text_ = new QLabel(this);
+    text_->setFont(Theme::scaledFont(11, QFont::Normal));
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::WindowText, Theme::textSecondary(this));
+    text_->setPalette(palette);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    row->addWidget(text_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+void NetworkLine::setStatus(const NetworkStatus& status, bool radioOn, bool hasResolved) {
+    const std::string symbol = status.symbol(radioOn, hasResolved);
+    text_->setText(qs(status.line(radioOn, hasResolved)));
+    setAccessibleName(text_->text());
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    QPixmap picture(QSize(10, 10) * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(painter, symbol_, QRectF(0, 0, 10, 10), Theme::textSecondary(this));
+    }
+    icon_->setPixmap(picture);
+}
+
+QString NetworkLine::text() const { return text_->text(); }
+
+void NetworkLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 13));
+    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+}
+
 // SystemControlsSectionView ----------------------------------------------------------------------
 
 SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model, std::optional<Date> frozenNow,
@@ -534,6 +579,21 @@ void SystemControlsSectionView::sync() {
         strip_ = nullptr;
     }
     if (strip_) ++row;
+    // The network line, in the strip's place for Wi-Fi.
+    const bool wantsNetwork = model.openStrip() == SystemControl::wifi;
+    if (wantsNetwork && !networkLine_) {
+        networkLine_ = new NetworkLine;
+        column_->insertWidget(row, networkLine_);
+        networkLine_->show();
+    } else if (!wantsNetwork && networkLine_) {
+        networkLine_->deleteLater();
+        networkLine_->hide();
+        networkLine_ = nullptr;
+    }
+    if (networkLine_) {
+        networkLine_->setStatus(model.network(), model.isWiFiOn(), model.hasResolvedNetwork());
+        ++row;
+    }
     // The countdown.
     const bool wantsCountdown = model.isAwake() && model.awakeUntil().has_value();
     if (wantsCountdown && !countdown_) {
@@ -617,7 +677,8 @@ void SystemControlsSectionView::resizeEvent(QResizeEvent* event) {
 int SystemControlsSectionView::heightForWidth(int width) const {
     const int inner = std::max(0, width - 2 * HomeCardBackground::inset);
     int height = rail_->heightForWidth(inner);
-    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(countdown_), line_}) {
+    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(networkLine_),
+                         static_cast<QWidget*>(countdown_), line_}) {
         if (!row) continue;
         height += column_->spacing();
         height += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();

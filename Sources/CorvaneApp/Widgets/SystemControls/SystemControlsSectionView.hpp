@@ -127,6 +127,25 @@ private:
     std::optional<Date> nextRedraw_;
 };
 
+// The network path in one line: its symbol and words, on the strip's rounded fill. The section
+// shows it in the strip's place while the open strip is Wi-Fi's; no gesture of the rail opens it.
+class NetworkLine final : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetworkLine(QWidget* parent = nullptr);
+    void setStatus(const NetworkStatus& status, bool radioOn, bool hasResolved);
+    QString text() const;
+    std::string symbol() const { return symbol_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* icon_ = nullptr;
+    QLabel* text_ = nullptr;
+    std::string symbol_;
+};
+
 // The home card of the system buttons: the rail, the keep-awake strip while open, the countdown
 // while a timed keep awake runs, and the one line under the rail (a problem, a note, or the note
 // that only the agents keep the computer awake).
@@ -139,6 +158,7 @@ public:
     void sync();
     ControlRail* rail() const { return rail_; }
     KeepAwakeStrip* strip() const { return strip_; }
+    NetworkLine* networkLine() const { return networkLine_; }
     KeepAwakeCountdownLine* countdown() const { return countdown_; }
     QWidget* line() const { return line_; }
 
@@ -160,6 +180,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     ControlRail* rail_ = nullptr;
     KeepAwakeStrip* strip_ = nullptr;
+    NetworkLine* networkLine_ = nullptr;
     KeepAwakeCountdownLine* countdown_ = nullptr;
     QWidget* line_ = nullptr;
     std::optional<SystemControlsModel::Problem> shownProblem_;
