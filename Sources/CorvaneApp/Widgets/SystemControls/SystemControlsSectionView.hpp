@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 class QLabel;
 class QVBoxLayout;
@@ -40,6 +41,13 @@ public:
     // Where each shown tile's circle lies at the current width.
     std::vector<std::pair<SystemControl, QRectF>> tileCircles() const;
     QRectF badgeRect(const QRectF& circle) const;
+    // Follows the model's open strip: the ring fades in and the badge turns with the section's
+    // motion, or at once when not animated (frozen pictures).
+    void syncOpenStrip();
+    void setAnimated(bool animated) { animated_ = animated; }
+    void setReduceMotion(std::function<bool()> reduceMotion) { reduceMotion_ = std::move(reduceMotion); }
+    // How far the open strip's ring and badge are turned in, 0 to 1.
+    const MotionAnimation& openness() const { return openness_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {120, 60}; }
@@ -57,7 +65,15 @@ private:
 
     SystemControlsModel& model_;
     Actions actions_;
+    MotionAnimation openness_;
+    std::optional<SystemControl> ringed_;
+    bool animated_ = true;
+    std::function<bool()> reduceMotion_;
 };
+
+// The section's motion: a 0.2 s ease-in-out when the desktop asks for less motion, else a
+// critically damped 0.3 s spring.
+MotionCurve sectionMotion(bool reduceMotion);
 
 // A capsule button of the strip and the countdown line.
 class KeepAwakeChip final : public QAbstractButton {
@@ -74,6 +90,8 @@ protected:
 private:
     bool isPrimary_;
     bool hovering_ = false;
+    // The capsule's fill, 0.12 at rest and 0.20 under the pointer.
+    MotionAnimation fill_{0.12};
 };
 
 // The strip under the rail: the length chips, "Until…" and "Until I turn it off"; or the until
@@ -161,6 +179,8 @@ public:
     NetworkLine* networkLine() const { return networkLine_; }
     KeepAwakeCountdownLine* countdown() const { return countdown_; }
     QWidget* line() const { return line_; }
+    // The desktop's wish for less motion, read at each change; none means full motion.
+    void setReduceMotion(std::function<bool()> reduceMotion);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

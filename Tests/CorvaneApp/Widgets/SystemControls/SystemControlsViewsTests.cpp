@@ -8,6 +8,7 @@
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -186,6 +187,34 @@ TEST_F(SystemControlsViewsTest, LinesUnderTheRail) {
     EXPECT_EQ(card->fields().tone, ProblemCard::Tone::note);
     EXPECT_EQ(card->fields().icon, "cup.and.saucer");
     test::picture(view, "system-controls-line-ended");
+}
+
+TEST_F(SystemControlsViewsTest, TheRingAndBadgeTurnInWithASpringOrAnEaseWithLessMotion) {
+    auto model = make();
+    // A live card, not a frozen picture: its changes move.
+    auto* view = new SystemControlsSectionView(*model);
+    bool reduce = false;
+    view->setReduceMotion([&] { return reduce; });
+    test::PictureHost host(view, 420);
+    const MotionAnimation& openness = view->rail()->openness();
+    for (const bool less : {false, true}) {
+        SCOPED_TRACE(less ? "less motion" : "full motion");
+        reduce = less;
+        model->setOpenStrip(Control::awake);
+        EXPECT_EQ(openness.target(), 1);
+        EXPECT_LT(openness.value(), 1);
+        EXPECT_EQ(openness.state(), QAbstractAnimation::Running);
+        if (less)
+            EXPECT_EQ(openness.duration(), 200);
+        else
+            EXPECT_GT(openness.duration(), 200);
+        ASSERT_TRUE(test::waitUntil([&] { return openness.state() != QAbstractAnimation::Running; }));
+        EXPECT_NEAR(openness.value(), 1, 0.01);
+        model->setOpenStrip(std::nullopt);
+        EXPECT_EQ(openness.target(), 0);
+        ASSERT_TRUE(test::waitUntil([&] { return openness.state() != QAbstractAnimation::Running; }));
+        EXPECT_NEAR(openness.value(), 0, 0.01);
+    }
 }
 
 TEST_F(SystemControlsViewsTest, NetworkLineTakesTheStripsPlaceForWiFiAndFollowsThePath) {
