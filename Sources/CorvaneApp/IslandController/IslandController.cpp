@@ -12,6 +12,7 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/CompactSides/CallPillRoom.hpp"
+#include "CorvaneApp/CompactSides/CompactRules.hpp"
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/DropBox/IslandExpandedContent.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
@@ -181,6 +182,14 @@ void IslandController::buildPanel() {
     sources.glyphs.meetingStart = [self]() -> std::optional<Date> {
         if (!self || !self->env_.calendar) return std::nullopt;
         return self->env_.calendar->glanceStart();
+    };
+    sources.glyphs.ambient = [self] {
+        // The system controls say only whether a reading arrived that reaches nothing.
+        const bool offline = self && self->env_.systemControls && self->env_.systemControls->isOffline();
+        AmbientReadings readings;
+        readings.hasResolvedNetwork = offline;
+        readings.networkSatisfied = !offline;
+        return ambientFacts(readings);
     };
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };

@@ -70,6 +70,8 @@ struct IslandSystemControls : IslandNeighbour {
     virtual int64_t stoppedCutoff() const = 0;
     // Keeps the computer awake while agents work.
     virtual void agentsWorking(bool working) = 0;
+    // A network reading arrived and says nothing is reachable.
+    virtual bool isOffline() const { return false; }
 };
 
 // The shelf as the island's drops and drags reach it. Every route answers whether the shelf really

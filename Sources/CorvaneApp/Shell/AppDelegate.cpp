@@ -421,8 +421,9 @@ void AppDelegate::makeWidgets() {
     models.firstSteps = firstSteps_.get();
     // The rail and keep awake, on the power sources the battery reads too.
     powerSources_ = PowerSources::system();
-    systemControls_ = std::make_unique<SystemControlsParts>(
-        SystemControlsParts::Hooks{&defaults, moments_.get(), hotkeys_.get(), clock_.get(), powerSources_.get()});
+    systemControls_ = std::make_unique<SystemControlsParts>(SystemControlsParts::Hooks{
+        &defaults, moments_.get(), hotkeys_.get(), clock_.get(), powerSources_.get(),
+        [motion = QPointer<ReduceMotion>(reduceMotion_.get())] { return motion && motion->reduceMotion(); }});
     models.controls = &systemControls_->model();
     models.controlsSection = systemControls_->section();
     models.controlsUpdate = systemControls_->update();

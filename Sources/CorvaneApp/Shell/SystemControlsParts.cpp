@@ -73,7 +73,8 @@ std::pair<std::string, std::vector<std::string>> recordCommand(const std::filesy
 
 }  // namespace
 
-SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent) : QObject(parent) {
+SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent)
+    : QObject(parent), reduceMotion_(hooks.reduceMotion) {
     log_ = std::make_unique<DiagnosticLog>(locations::applicationSupport() / "controls.log",
                                            DiagnosticLog::SizeRule::restartPast(65536));
     network_ = std::make_unique<NetworkControls>(QDBusConnection::systemBus());
@@ -162,9 +163,12 @@ void SystemControlsParts::watchClockChanges() {
 }
 
 SectionView SystemControlsParts::section() {
-    return [model = QPointer<SystemControlsModel>(model_.get())](QWidget* parent) -> QWidget* {
+    return [model = QPointer<SystemControlsModel>(model_.get()),
+            reduceMotion = reduceMotion_](QWidget* parent) -> QWidget* {
         if (!model) return nullptr;
-        return new SystemControlsSectionView(*model, std::nullopt, parent);
+        auto* view = new SystemControlsSectionView(*model, std::nullopt, parent);
+        view->setReduceMotion(reduceMotion);
+        return view;
     };
 }
 

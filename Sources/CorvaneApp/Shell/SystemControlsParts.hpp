@@ -30,6 +30,8 @@ public:
         HotkeyCenter* hotkeys = nullptr;
         IslandClock* clock = nullptr;
         PowerSources* power = nullptr;
+        // The desktop's wish for less motion, for the card's changes.
+        std::function<bool()> reduceMotion;
     };
 
     explicit SystemControlsParts(Hooks hooks, QObject* parent = nullptr);
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<SystemControlsIsland> island_;
     std::function<void()> woke_;
     std::function<void()> clockChanged_;
+    std::function<bool()> reduceMotion_;
     int clockFd_ = -1;
 };
 

@@ -13,6 +13,7 @@
 #include "Bridge/BridgeServer.hpp"
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/CompactSides/CompactGlyphs.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
@@ -92,7 +93,9 @@ struct Controls final : IslandSystemControls {
     std::optional<Date> stoppedByCutoffAt() const override { return stopped; }
     int64_t stoppedCutoff() const override { return 3; }
     void agentsWorking(bool) override {}
+    bool isOffline() const override { return offline; }
     std::optional<Date> stopped;
+    bool offline = false;
 };
 
 struct Agents final : IslandAgentsWidget {
@@ -276,6 +279,33 @@ TEST_F(IslandTransitionsTest, EachTimeWindowBringsExactlyOneRecomputeAtItsEnd) {
         controls.stopped.reset();
         notes.shown.reset();
     }
+}
+
+TEST_F(IslandTransitionsTest, TheMascotLooksLostAndFadedWhileTheSystemControlsReachNoNetwork) {
+    Controls controls;
+    environment.systemControls = &controls;
+    makeIsland();
+    settle();
+    const auto glyph = [&]() -> CompactLeadingGlyph* {
+        QWidget* side = island->notch()->compactLeadingContent();
+        return side ? side->findChild<CompactLeadingGlyph*>() : nullptr;
+    };
+    ASSERT_TRUE(glyph());
+    ASSERT_TRUE(CompactLeadingGlyph::drawsMascot(glyph()->slot()));
+    EXPECT_FALSE(glyph()->face().isDimmed);
+
+    controls.offline = true;
+    ASSERT_TRUE(controls.onChange);
+    controls.onChange();
+    const MascotFace offline = glyph()->face();
+    EXPECT_TRUE(offline.isDimmed);
+    EXPECT_EQ(offline.expression, MascotExpression::confused);
+    EXPECT_EQ(offline.motion, MascotMotion::still);
+
+    controls.offline = false;
+    controls.onChange();
+    EXPECT_FALSE(glyph()->face().isDimmed);
+    EXPECT_NE(glyph()->face().expression, MascotExpression::confused);
 }
 
 TEST_F(IslandTransitionsTest, NotesStillBeingWrittenOrSwitchedOffMeetingsOrADisabledAgentsWidgetOpenNoWindow) {

@@ -25,7 +25,7 @@ public:
         if (model_) model_->agentsWorking(working);
     }
     // Whether a network reading arrived and says nothing is reachable: the mascot's offline face.
-    bool isOffline() const;
+    bool isOffline() const override;
 
 private:
     void tellLater();

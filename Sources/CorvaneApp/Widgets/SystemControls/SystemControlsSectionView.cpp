@@ -9,11 +9,13 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Settings/ChipFlow.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
@@ -91,6 +93,31 @@ ControlRail::ControlRail(SystemControlsModel& model, Actions actions, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMouseTracking(true);
     setAccessibleName(qs(l10n::tr("System controls")));
+    connect(&openness_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+MotionCurve sectionMotion(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
+    return MotionCurve(Spring{0.3, 1.0});
+}
+
+void ControlRail::syncOpenStrip() {
+    const auto open = model_.openStrip();
+    const double target = open ? 1 : 0;
+    if (open && open != ringed_) {
+        // Another tile's ring starts from nothing.
+        ringed_ = open;
+        openness_.jumpTo(0);
+    }
+    if (!animated_) {
+        if (openness_.value() != target) openness_.jumpTo(target);
+        update();
+        return;
+    }
+    if (openness_.target() == target &&
+        (openness_.state() == QAbstractAnimation::Running || openness_.value() == target))
+        return;
+    openness_.animateTo(target, sectionMotion(reduceMotion_ && reduceMotion_()));
 }
 
 double ControlRail::naturalWidth(SystemControl control) const {
@@ -152,14 +179,15 @@ void ControlRail::paintEvent(QPaintEvent*) {
     const QFont titleFont = Theme::scaledFont(10.5, QFont::Medium);
     for (const auto& [control, circle] : tileCircles()) {
         const bool lit = model_.isOn(control);
-        const bool open = model_.openStrip() == control;
+        // How far this tile's strip is open: the ring fades and the badge turns with it.
+        const double open = control == ringed_ ? std::clamp(openness_.value(), 0.0, 1.0) : 0.0;
         painter.setPen(Qt::NoPen);
         painter.setBrush(lit ? Theme::running() : withAlpha(Theme::textPrimary(this), 0.08));
         painter.drawEllipse(circle);
-        if (open) {
+        if (open > 0) {
             // A 2-point ring whose outer edge lies 4 points outside the circle.
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(withAlpha(Theme::running(), 0.6), 2));
+            painter.setPen(QPen(withAlpha(Theme::running(), 0.6 * open), 2));
             painter.drawEllipse(circle.adjusted(-3, -3, 3, 3));
             painter.setPen(Qt::NoPen);
         }
@@ -179,9 +207,9 @@ void ControlRail::paintEvent(QPaintEvent*) {
             painter.drawEllipse(badge);
             painter.save();
             painter.translate(badge.center());
-            if (open) painter.rotate(180);
+            painter.rotate(180 * open);
             drawSymbol(painter, "chevron.down", QRectF(-4, -4, 8, 8),
-                       open ? Theme::running() : Theme::textSecondary(this));
+                       open >= 0.5 ? Theme::running() : Theme::textSecondary(this));
             painter.restore();
         }
     }
@@ -250,6 +278,7 @@ KeepAwakeChip::KeepAwakeChip(const std::string& title, const std::string& spoken
     setCursor(Qt::PointingHandCursor);
     setFont(Theme::scaledFont(11, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&fill_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 QSize KeepAwakeChip::sizeHint() const {
@@ -262,7 +291,7 @@ void KeepAwakeChip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = isPrimary_ ? Theme::running() : Theme::textPrimary(this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(colour, hovering_ ? 0.20 : 0.12));
+    painter.setBrush(withAlpha(colour, fill_.value()));
     const QRectF box = QRectF(rect());
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.setPen(colour);
@@ -272,13 +301,13 @@ void KeepAwakeChip::paintEvent(QPaintEvent*) {
 
 void KeepAwakeChip::enterEvent(QEnterEvent* event) {
     hovering_ = true;
-    update();
+    fill_.animateTo(0.20, MotionEffect::pointer());
     QAbstractButton::enterEvent(event);
 }
 
 void KeepAwakeChip::leaveEvent(QEvent* event) {
     hovering_ = false;
-    update();
+    fill_.animateTo(0.12, MotionEffect::pointer());
     QAbstractButton::leaveEvent(event);
 }
 
@@ -477,6 +506,51 @@ void KeepAwakeCountdownLine::redraw() {
         timer_.start(int(std::ceil(std::max(0.0, nextRedraw_->secondsSince(Date::now())) * 1000)));
 }
 
+// NetworkLine ------------------------------------------------------------------------------------
+
+NetworkLine::NetworkLine(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(10, 10);
+    text_ = new QLabel(this);
+    text_->setFont(Theme::scaledFont(11, QFont::Normal));
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::WindowText, Theme::textSecondary(this));
+    text_->setPalette(palette);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    row->addWidget(text_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+}
+
+void NetworkLine::setStatus(const NetworkStatus& status, bool radioOn, bool hasResolved) {
+    const std::string symbol = status.symbol(radioOn, hasResolved);
+    text_->setText(qs(status.line(radioOn, hasResolved)));
+    setAccessibleName(text_->text());
+    if (symbol == symbol_) return;
+    symbol_ = symbol;
+    QPixmap picture(QSize(10, 10) * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawSymbol(painter, symbol_, QRectF(0, 0, 10, 10), Theme::textSecondary(this));
+    }
+    icon_->setPixmap(picture);
+}
+
+QString NetworkLine::text() const { return text_->text(); }
+
+void NetworkLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 13));
+    painter.drawRoundedRect(QRectF(rect()), 9, 9);
+}
+
 // SystemControlsSectionView ----------------------------------------------------------------------
 
 SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model, std::optional<Date> frozenNow,
@@ -492,6 +566,7 @@ SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model,
     };
     actions.openMenu = [this](SystemControl control) { toggleStrip(control); };
     rail_ = new ControlRail(model, std::move(actions), content);
+    rail_->setAnimated(!frozenNow_);
     column_->addWidget(rail_);
     auto* background = new HomeCardBackground(content, this);
     auto* outer = new QVBoxLayout(this);
@@ -499,6 +574,10 @@ SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model,
     outer->addWidget(background);
     connect(&model, &SystemControlsModel::changed, this, &SystemControlsSectionView::sync);
     sync();
+}
+
+void SystemControlsSectionView::setReduceMotion(std::function<bool()> reduceMotion) {
+    rail_->setReduceMotion(std::move(reduceMotion));
 }
 
 Date SystemControlsSectionView::now() const { return frozenNow_ ? *frozenNow_ : Date::now(); }
@@ -511,6 +590,7 @@ void SystemControlsSectionView::toggleStrip(SystemControl control) {
 void SystemControlsSectionView::sync() {
     if (!model_) return;
     SystemControlsModel& model = *model_;
+    rail_->syncOpenStrip();
     rail_->updateGeometry();
     rail_->update();
     int row = 1;
@@ -534,6 +614,21 @@ void SystemControlsSectionView::sync() {
         strip_ = nullptr;
     }
     if (strip_) ++row;
+    // The network line, in the strip's place for Wi-Fi.
+    const bool wantsNetwork = model.openStrip() == SystemControl::wifi;
+    if (wantsNetwork && !networkLine_) {
+        networkLine_ = new NetworkLine;
+        column_->insertWidget(row, networkLine_);
+        networkLine_->show();
+    } else if (!wantsNetwork && networkLine_) {
+        networkLine_->deleteLater();
+        networkLine_->hide();
+        networkLine_ = nullptr;
+    }
+    if (networkLine_) {
+        networkLine_->setStatus(model.network(), model.isWiFiOn(), model.hasResolvedNetwork());
+        ++row;
+    }
     // The countdown.
     const bool wantsCountdown = model.isAwake() && model.awakeUntil().has_value();
     if (wantsCountdown && !countdown_) {
@@ -617,7 +712,8 @@ void SystemControlsSectionView::resizeEvent(QResizeEvent* event) {
 int SystemControlsSectionView::heightForWidth(int width) const {
     const int inner = std::max(0, width - 2 * HomeCardBackground::inset);
     int height = rail_->heightForWidth(inner);
-    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(countdown_), line_}) {
+    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(networkLine_),
+                         static_cast<QWidget*>(countdown_), line_}) {
         if (!row) continue;
         height += column_->spacing();
         height += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 class QLabel;
 class QVBoxLayout;
@@ -40,6 +41,13 @@ public:
     // Where each shown tile's circle lies at the current width.
     std::vector<std::pair<SystemControl, QRectF>> tileCircles() const;
     QRectF badgeRect(const QRectF& circle) const;
+    // Follows the model's open strip: the ring fades in and the badge turns with the section's
+    // motion, or at once when not animated (frozen pictures).
+    void syncOpenStrip();
+    void setAnimated(bool animated) { animated_ = animated; }
+    void setReduceMotion(std::function<bool()> reduceMotion) { reduceMotion_ = std::move(reduceMotion); }
+    // How far the open strip's ring and badge are turned in, 0 to 1.
+    const MotionAnimation& openness() const { return openness_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {120, 60}; }
@@ -57,7 +65,15 @@ private:
 
     SystemControlsModel& model_;
     Actions actions_;
+    MotionAnimation openness_;
+    std::optional<SystemControl> ringed_;
+    bool animated_ = true;
+    std::function<bool()> reduceMotion_;
 };
+
+// The section's motion: a 0.2 s ease-in-out when the desktop asks for less motion, else a
+// critically damped 0.3 s spring.
+MotionCurve sectionMotion(bool reduceMotion);
 
 // A capsule button of the strip and the countdown line.
 class KeepAwakeChip final : public QAbstractButton {
@@ -74,6 +90,8 @@ protected:
 private:
     bool isPrimary_;
     bool hovering_ = false;
+    // The capsule's fill, 0.12 at rest and 0.20 under the pointer.
+    MotionAnimation fill_{0.12};
 };
 
 // The strip under the rail: the length chips, "Until…" and "Until I turn it off"; or the until
@@ -127,6 +145,25 @@ private:
     std::optional<Date> nextRedraw_;
 };
 
+// The network path in one line: its symbol and words, on the strip's rounded fill. The section
+// shows it in the strip's place while the open strip is Wi-Fi's; no gesture of the rail opens it.
+class NetworkLine final : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetworkLine(QWidget* parent = nullptr);
+    void setStatus(const NetworkStatus& status, bool radioOn, bool hasResolved);
+    QString text() const;
+    std::string symbol() const { return symbol_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* icon_ = nullptr;
+    QLabel* text_ = nullptr;
+    std::string symbol_;
+};
+
 // The home card of the system buttons: the rail, the keep-awake strip while open, the countdown
 // while a timed keep awake runs, and the one line under the rail (a problem, a note, or the note
 // that only the agents keep the computer awake).
@@ -139,8 +176,11 @@ public:
     void sync();
     ControlRail* rail() const { return rail_; }
     KeepAwakeStrip* strip() const { return strip_; }
+    NetworkLine* networkLine() const { return networkLine_; }
     KeepAwakeCountdownLine* countdown() const { return countdown_; }
     QWidget* line() const { return line_; }
+    // The desktop's wish for less motion, read at each change; none means full motion.
+    void setReduceMotion(std::function<bool()> reduceMotion);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -160,6 +200,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     ControlRail* rail_ = nullptr;
     KeepAwakeStrip* strip_ = nullptr;
+    NetworkLine* networkLine_ = nullptr;
     KeepAwakeCountdownLine* countdown_ = nullptr;
     QWidget* line_ = nullptr;
     std::optional<SystemControlsModel::Problem> shownProblem_;

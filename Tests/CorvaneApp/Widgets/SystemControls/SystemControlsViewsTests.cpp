@@ -8,6 +8,7 @@
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -27,6 +28,7 @@ protected:
             return SystemControlsServices::WiFiDevice{"wlan0", radio};
         };
         services.calendar = {"UTC", "en_US"};
+        services.watchPath = [this](std::function<void(NetworkStatus)> deliver) { deliverPath = std::move(deliver); };
         return std::make_unique<SystemControlsModel>(defaults, PowerAssertions::none(), std::move(services));
     }
 
@@ -40,6 +42,7 @@ protected:
     Date now = *Date::parseISO8601("2026-06-10T14:00:00Z");
     SystemControlsServices::Battery battery;
     bool radio = true;
+    std::function<void(NetworkStatus)> deliverPath;
 };
 
 TEST_F(SystemControlsViewsTest, RailTakesOneRowWhenItFitsElseThreeColumns) {
@@ -184,6 +187,107 @@ TEST_F(SystemControlsViewsTest, LinesUnderTheRail) {
     EXPECT_EQ(card->fields().tone, ProblemCard::Tone::note);
     EXPECT_EQ(card->fields().icon, "cup.and.saucer");
     test::picture(view, "system-controls-line-ended");
+}
+
+TEST_F(SystemControlsViewsTest, TheRingAndBadgeTurnInWithASpringOrAnEaseWithLessMotion) {
+    auto model = make();
+    // A live card, not a frozen picture: its changes move.
+    auto* view = new SystemControlsSectionView(*model);
+    bool reduce = false;
+    view->setReduceMotion([&] { return reduce; });
+    test::PictureHost host(view, 420);
+    const MotionAnimation& openness = view->rail()->openness();
+    for (const bool less : {false, true}) {
+        SCOPED_TRACE(less ? "less motion" : "full motion");
+        reduce = less;
+        model->setOpenStrip(Control::awake);
+        EXPECT_EQ(openness.target(), 1);
+        EXPECT_LT(openness.value(), 1);
+        EXPECT_EQ(openness.state(), QAbstractAnimation::Running);
+        if (less)
+            EXPECT_EQ(openness.duration(), 200);
+        else
+            EXPECT_GT(openness.duration(), 200);
+        ASSERT_TRUE(test::waitUntil([&] { return openness.state() != QAbstractAnimation::Running; }));
+        EXPECT_NEAR(openness.value(), 1, 0.01);
+        model->setOpenStrip(std::nullopt);
+        EXPECT_EQ(openness.target(), 0);
+        ASSERT_TRUE(test::waitUntil([&] { return openness.state() != QAbstractAnimation::Running; }));
+        EXPECT_NEAR(openness.value(), 0, 0.01);
+    }
+}
+
+TEST_F(SystemControlsViewsTest, NetworkLineTakesTheStripsPlaceForWiFiAndFollowsThePath) {
+    auto model = make();
+    model->refresh();
+    model->startWatchingPath();
+    ASSERT_TRUE(deliverPath);
+    auto* view = new SystemControlsSectionView(*model, now);
+    test::PictureHost host(view, 420);
+    // A right click on the Wi-Fi tile opens nothing: only keep awake has a strip of its own.
+    QRectF wifi;
+    for (const auto& [control, circle] : view->rail()->tileCircles())
+        if (control == Control::wifi) wifi = circle;
+    click(view->rail(), wifi.center(), Qt::RightButton);
+    EXPECT_EQ(model->openStrip(), std::nullopt);
+    EXPECT_EQ(view->networkLine(), nullptr);
+
+    model->setOpenStrip(Control::wifi);
+    ASSERT_TRUE(view->networkLine());
+    EXPECT_EQ(view->strip(), nullptr);
+    EXPECT_EQ(view->networkLine()->text().toStdString(), "Checking…");
+    EXPECT_EQ(view->networkLine()->symbol(), "wifi");
+
+    struct Case {
+        const char* name;
+        NetworkStatus status;
+        bool radioOn;
+        const char* line;
+        const char* symbol;
+    };
+    const std::vector<Case> cases{
+        {"wired beside a radio",
+         {NetworkStatus::Link::wired, true, false, false, std::nullopt},
+         true,
+         "Ethernet · Wi-Fi on but unused",
+         "cable.connector"},
+        {"metered Wi-Fi",
+         {NetworkStatus::Link::wifi, true, true, false, std::nullopt},
+         true,
+         "Personal hotspot · metered",
+         "personalhotspot"},
+        {"nothing reachable",
+         {NetworkStatus::Link::none, false, false, false, std::nullopt},
+         true,
+         "Wi-Fi is on, but nothing is reachable",
+         "wifi.exclamationmark"},
+        {"radio off",
+         {NetworkStatus::Link::none, false, false, false, std::nullopt},
+         false,
+         "Wi-Fi is off",
+         "wifi.slash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        radio = c.radioOn;
+        model->refresh();
+        deliverPath(c.status);
+        ASSERT_TRUE(view->networkLine());
+        EXPECT_EQ(view->networkLine()->text().toStdString(), c.line);
+        EXPECT_EQ(view->networkLine()->symbol(), c.symbol);
+    }
+    radio = true;
+    model->refresh();
+    deliverPath({NetworkStatus::Link::wired, true, false, false, std::nullopt});
+    test::PictureHost::layOut(view, 420);
+    test::picture(view, "system-controls-network-line");
+    // The line sits under the rail on the strip's faint fill.
+    const QRect line = view->networkLine()->geometry();
+    EXPECT_GT(view->networkLine()->mapTo(view, QPoint(0, 0)).y(), view->rail()->mapTo(view, QPoint(0, 0)).y() + 40);
+    EXPECT_GT(line.height(), 12);
+
+    model->setOpenStrip(std::nullopt);
+    EXPECT_EQ(view->networkLine(), nullptr);
 }
 
 }  // namespace
