@@ -95,3 +95,11 @@ TEST_F(OnDeviceModel, RowTable) {
     EXPECT_NE(unknownRow.isOn, readyRow.isOn);
     EXPECT_EQ(OnDeviceModelSetup::buttonTitle(Button::openSystemSettings), "Open Settings");
 }
+
+TEST_F(OnDeviceModel, SpanishTextsFillTheFeatureName) {
+    l10n::setUp("es");
+    EXPECT_EQ(ModelAvailability::deviceNotEligible().message("las notas"),
+              "Este ordenador no puede ejecutar el modelo en el dispositivo, así que las notas no está disponible.");
+    EXPECT_EQ(OnDeviceModelSetup::row(ModelAvailability::deviceNotEligible()).tag, "no en este ordenador");
+    l10n::setUp("en");
+}
