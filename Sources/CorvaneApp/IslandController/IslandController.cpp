@@ -23,6 +23,7 @@
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "Foundation/AgentKind.hpp"
@@ -803,9 +804,10 @@ void IslandController::endWhatsNew() {
 void IslandController::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
     if (!model) return;
     QPointer<IslandController> self(this);
-    model->onClose = [self] {
+    model->setOnClose([self] {
         if (self) self->endOnboarding();
-    };
+    });
+    model->refreshAgents();
     uiState_->setup().setOnboardingLeaving(nullptr);
     uiState_->setup().setOnboarding(std::move(model));
     uiState_->tab().setSelectedTab(IslandTab::home);
@@ -815,12 +817,12 @@ void IslandController::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
 void IslandController::endOnboarding() {
     std::shared_ptr<OnboardingModel> model = uiState_->setup().onboarding();
     if (!model) return;
-    model->counted(OnboardingModel::SetupEnd::skipped);
+    model->counted(UsageEvent::SetupEnd::skipped);
     uiState_->setup().setOnboardingLeaving(model);
     uiState_->setup().setOnboarding(nullptr);
     if (services_.defaults) {
-        services_.defaults->set("onboarding.completed", true);
-        services_.defaults->remove("onboarding.resumeStep");
+        services_.defaults->set(OnboardingModel::completedKey, true);
+        services_.defaults->remove(OnboardingModel::resumeStepKey);
     }
     apply();
 }

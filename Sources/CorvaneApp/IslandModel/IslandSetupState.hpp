@@ -3,9 +3,10 @@
 #include <QObject>
 #include <memory>
 
-#include "CorvaneApp/IslandModel/OnboardingModel.hpp"
-
 namespace corvane {
+
+// First-run setup's model; the island only holds it and hands it to the setup card.
+class OnboardingModel;
 
 // The island's setup: the first-run setup shown in the panel, and the one still leaving it. Unlike
 // the other parts, both signal on every assignment, because a new setup run may hand over the model

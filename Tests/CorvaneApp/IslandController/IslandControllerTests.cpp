@@ -17,6 +17,7 @@
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
@@ -61,9 +62,11 @@ struct Usage final : UsageCounts {
     bool isAvailable() const override { return available; }
     bool isEnabled() const override { return enabled; }
     void choose(bool on, UsageOrigin) override { choices.push_back(on); }
+    void record(const UsageEvent& event) override { events.push_back(event); }
     bool available = false;
     bool enabled = false;
     std::vector<bool> choices;
+    std::vector<UsageEvent> events;
 };
 
 struct Crashes final : CrashReporter {
@@ -281,6 +284,46 @@ TEST_F(IslandControllerTest, CollapsingWithTheCrashQuestionOpenLeavesReportsOff)
     EXPECT_FALSE(defaults->contains(CrashReporter::askedAfterQuitKey));
     EXPECT_TRUE(island->hoverSuppressed());
     EXPECT_EQ(island->applied(), IslandPresentation::compact);
+}
+
+TEST_F(IslandControllerTest, SetupInThePanelHoldsTheIslandAndEndsOnceWhicheverSideEndsIt) {
+    // The step's skip control ends the run; the island's own ending then counts nothing more.
+    // Collapsing the island by hand ends a run the same way, counted as skipped.
+    for (const bool byCollapse : {false, true}) {
+        SCOPED_TRACE(byCollapse);
+        defaults->remove(OnboardingModel::completedKey);
+        defaults->set(OnboardingModel::resumeStepKey, "agents");
+        usage.events.clear();
+        makeIsland();
+        OnboardingModel::Services setupServices;
+        setupServices.defaults = defaults.get();
+        setupServices.usage = &usage;
+        setupServices.clock = [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000)); };
+        auto setup = std::make_shared<OnboardingModel>(std::move(setupServices));
+        setup->beganFirstRun();
+        island->beginOnboarding(setup);
+        EXPECT_EQ(island->uiState().setup().onboarding(), setup);
+        EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+
+        if (byCollapse) {
+            island->collapseExplicitly();
+        } else {
+            setup->end(OnboardingModel::SetupEnd::skipped);
+        }
+        EXPECT_FALSE(island->uiState().setup().onboarding());
+        if (byCollapse) {
+            // The collapse has already run its closing, which lets go of the leaving setup.
+            EXPECT_EQ(island->applied(), IslandPresentation::compact);
+        } else {
+            EXPECT_EQ(island->uiState().setup().onboardingLeaving(), setup);
+        }
+        EXPECT_EQ(defaults->value(OnboardingModel::completedKey), nlohmann::json(true));
+        EXPECT_FALSE(defaults->contains(OnboardingModel::resumeStepKey));
+        EXPECT_EQ(usage.events, (std::vector<UsageEvent>{
+                                    UsageEvent::setupStep(SetupStep::agents, 2, std::nullopt),
+                                    UsageEvent::setupEnded(UsageEvent::SetupEnd::skipped, SetupStep::agents, 0)}));
+        island.reset();
+    }
 }
 
 TEST_F(IslandControllerTest, ACompactTapOpensPinnedAndByHandLandingOnTheDashboardForAMeeting) {

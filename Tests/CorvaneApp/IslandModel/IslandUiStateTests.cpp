@@ -7,13 +7,28 @@
 #include <vector>
 
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/Onboarding/OnboardingModel.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane {
 namespace {
 
-struct FirstRun final : OnboardingModel {
-    void counted(SetupEnd) override {}
-};
+// A setup model over defaults of its own, kept alive as long as the model.
+std::shared_ptr<OnboardingModel> firstRun() {
+    struct Held {
+        test::TemporaryFolder folder;
+        DefaultsStore defaults{folder.path() / "defaults.json"};
+        OnboardingModel model{services(defaults)};
+        static OnboardingModel::Services services(DefaultsStore& store) {
+            OnboardingModel::Services s;
+            s.defaults = &store;
+            return s;
+        }
+    };
+    auto held = std::make_shared<Held>();
+    return std::shared_ptr<OnboardingModel>(held, &held->model);
+}
 
 WhatsNew::Card card(const std::string& version) {
     WhatsNew::Card card;
@@ -63,8 +78,8 @@ TEST(IslandUiStateTest, OnlyARealChangeOfTabClearsTheGateFlagAndCallsTheControll
 
 TEST(IslandUiStateTest, EveryOneOffCardTakesThePanelEvenWhileOnlyLeaving) {
     const std::vector<std::pair<const char*, std::function<void(IslandUiState&)>>> cards = {
-        {"onboarding", [](IslandUiState& s) { s.setup().setOnboarding(std::make_shared<FirstRun>()); }},
-        {"onboarding leaving", [](IslandUiState& s) { s.setup().setOnboardingLeaving(std::make_shared<FirstRun>()); }},
+        {"onboarding", [](IslandUiState& s) { s.setup().setOnboarding(firstRun()); }},
+        {"onboarding leaving", [](IslandUiState& s) { s.setup().setOnboardingLeaving(firstRun()); }},
         {"what's new", [](IslandUiState& s) { s.tab().setWhatsNew(card("1.2.1")); }},
         {"what's new leaving", [](IslandUiState& s) { s.tab().setWhatsNewLeaving(card("1.2.1")); }},
         {"crash question", [](IslandUiState& s) { s.tab().setCrashQuestion(true); }},
@@ -196,7 +211,7 @@ TEST(IslandUiStateTest, EachFieldSignalsOnceInItsOwnPartAndAnEqualWriteNotifiesN
 
 TEST(IslandUiStateTest, TheSetupModelSignalsOnEveryWriteSinceARunMayHandOverTheSameModel) {
     IslandUiState state;
-    const auto setup = std::make_shared<FirstRun>();
+    const auto setup = firstRun();
     QSignalSpy onboarding(&state.setup(), &IslandSetupState::onboardingChanged);
     QSignalSpy leaving(&state.setup(), &IslandSetupState::onboardingLeavingChanged);
     state.setup().setOnboarding(setup);
