@@ -3,6 +3,7 @@
 #include <span>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 
 namespace corvane {
 
@@ -369,7 +370,14 @@ std::vector<GalleryState> placeholders(const char* area, std::span<const Catalog
 }  // namespace
 
 std::vector<GalleryState> GalleryWidgets::states() {
-    return placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+    std::vector<GalleryState> states =
+        placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+    auto drawings = GalleryWidgets::drawings();
+    for (GalleryState& state : states)
+        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
+            state = GalleryState(state.id, state.area, state.name, drawing->second.ground, drawing->second.width,
+                                 std::move(drawing->second.draw));
+    return states;
 }
 
 std::vector<GalleryState> GalleryClipboard::states() {
