@@ -140,6 +140,8 @@ const UsageSnapshot& staleUsage() {
 // The agents tab with Claude Code connected, no session, and the usage line wanted.
 QWidget* agentsTab(std::optional<UsageSnapshot> usage) {
     auto* root = new QWidget;
+    // The usage line picks its colours when it is made, before the island's dark panel holds it.
+    Theme::pinColorScheme(root, ColorScheme::dark);
     QVBoxLayout* layout = column(root, 8);
     auto agents = AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false,
                                                 GalleryIsland::cannedDefaults());
@@ -171,6 +173,7 @@ QWidget* keyMap(bool dictation) {
 // A card alone in its home-row column, centred, height free.
 QWidget* inColumn(QWidget* card) {
     auto* root = new QWidget;
+    root->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     card->setParent(root);
