@@ -67,6 +67,8 @@ QWidget* battery(const std::string& captionText, BatteryState state, bool showsP
                            Theme::scaledFont(10.5), whiteAt(0.5), root);
     status->setWordWrap(true);
     status->setFixedWidth(160);
+    // A wrapped line grows downwards only: its height follows from the fixed width.
+    status->setFixedHeight(status->heightForWidth(160));
     layout->addWidget(status, 0, Qt::AlignLeft);
     return root;
 }
