@@ -13,6 +13,8 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsCard.hpp"
+#include "CorvaneApp/Widgets/KeyMap/KeyMapCard.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -200,4 +202,38 @@ TEST_F(GalleryWidgetsTest, EveryReadOfTheListDrawsItsOwnModels) {
     EXPECT_EQ(models(a.get()).size(), 1u);
     EXPECT_EQ(models(b.get()).size(), 1u);
     EXPECT_NE(models(a.get()), models(c.get()));
+}
+
+TEST_F(GalleryWidgetsTest, FirstStepsListOnlyWhatTheComputerOffersAndTheMapKeepsItsColumn) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        std::vector<FirstStep> steps;
+        std::set<FirstStep> done;
+    };
+    const Case cases[] = {
+        {"W78", {FirstStep::copyTwice, FirstStep::dropFile, FirstStep::dictate, FirstStep::joinMeeting}, {}},
+        // Without dictation and calendar the two steps that need them are not offered.
+        {"W79", {FirstStep::copyTwice, FirstStep::dropFile}, {FirstStep::copyTwice}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* card = root->findChild<FirstStepsCard*>();
+        ASSERT_NE(card, nullptr) << c.id;
+        EXPECT_EQ(card->width(), 620) << c.id;
+        const QList<QWidget*> rows = card->rows();
+        ASSERT_EQ(rows.size(), static_cast<qsizetype>(c.steps.size())) << c.id;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_TRUE(rows[i]->accessibleName().contains(
+                FirstStepsCard::title(c.steps[static_cast<size_t>(i)], QStringLiteral("Ctrl"))))
+                << c.id << " row " << i << ": " << rows[i]->accessibleName().toStdString();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(!rows[i]->accessibleDescription().isEmpty(), c.done.contains(c.steps[static_cast<size_t>(i)]))
+                << c.id << " row " << i;
+    }
+
+    std::unique_ptr<QWidget> alone(states.at("W45").draw());
+    auto* map = alone->findChild<KeyMapCard*>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->width(), 306);
 }
