@@ -4,6 +4,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/MediaViews/WaveTapStatusLine.hpp"
@@ -384,10 +385,15 @@ std::vector<GalleryState> GalleryWidgets::states() {
                 setProblemCardLook(line, ProblemCardLook::settings);
                 return static_cast<QWidget*>(line);
             });
-    const auto drawings = soundDrawings();
+    const auto sound = soundDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = sound.find(state.id); drawing != sound.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
+    auto drawings = GalleryWidgets::drawings();
     for (GalleryState& state : states)
         if (auto drawing = drawings.find(state.id); drawing != drawings.end())
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
+            state = GalleryState(state.id, state.area, state.name, drawing->second.ground, drawing->second.width,
+                                 std::move(drawing->second.draw));
     return states;
 }
 

@@ -114,12 +114,14 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         // the other areas are placeholders that say why.
         static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1",
                                                       "A2",  "C1",  "C2",  "C8",  "C10"};
-        static const std::set<std::string> drawnWidgets = {"W9",  "W10", "W11", "W12", "W13",
-                                                           "W14", "W15", "W16", "W17", "W18"};
+        // The widgets area draws the wave's status line, the sound card's states and the cards whose
+        // views are in place.
+        static const std::set<std::string> drawnWidgets = {"W9",  "W10", "W11", "W12", "W13", "W14", "W15", "W16",
+                                                           "W17", "W18", "W31", "W32", "W33", "W45", "W51", "W52",
+                                                           "W54", "W67", "W68", "W69", "W78", "W79"};
         const bool drawnArea = state.area == "Island" || state.area == "Agents" || state.area == "Clipboard";
-        EXPECT_EQ(state.placeholderReason.empty(),
-                  (drawnArea && !undrawn.count(state.id)) || drawnWidgets.count(state.id) > 0)
-            << state.id;
+        const bool drawn = (drawnArea && !undrawn.count(state.id)) || drawnWidgets.count(state.id);
+        EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.
     for (const char* missing : {"I12", "A9", "A25", "W46", "W55", "W56"}) EXPECT_FALSE(ids.count(missing)) << missing;
