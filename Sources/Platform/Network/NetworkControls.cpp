@@ -115,8 +115,12 @@ void NetworkControls::watchPath(std::function<void(NetworkStatus)> update) {
     update_ = std::move(update);
     if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
     auto* info = QNetworkInformation::instance();
+    // A desktop whose network service cannot tell (no NetworkManager, or it has not decided yet)
+    // gives no reading at all: an unknown path is not an offline one.
     auto tell = [this] {
-        if (update_) update_(readPath());
+        auto* known = QNetworkInformation::instance();
+        if (!update_ || !known || known->reachability() == QNetworkInformation::Reachability::Unknown) return;
+        update_(readPath());
     };
     if (info) {
         connect(info, &QNetworkInformation::reachabilityChanged, this, tell);

@@ -33,7 +33,8 @@ public:
     std::optional<std::string> setWirelessEnabled(bool on);
     // The link level in dBm of `interface`; none when the table does not list it.
     std::optional<int64_t> signal(const std::string& interface) const;
-    // Calls `update` with every path reading from now on (and once with the first).
+    // Calls `update` with every path reading from now on (and once with the first), as long as the
+    // desktop's network service can tell whether there is a path.
     void watchPath(std::function<void(NetworkStatus)> update);
 
 private:

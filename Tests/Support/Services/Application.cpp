@@ -1,7 +1,10 @@
 #include "Support/Services/Application.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <cstdlib>
 
 #include "Support/Services/PrivateDisplay.hpp"
@@ -23,6 +26,15 @@ bool runEvents() {
 
 // Every test program that links this library waits with the event loop, whoever made the application.
 [[maybe_unused]] const bool gPumpSet = (setEventPump(&runEvents), true);
+
+// Work still running on the shared pool when the last test ends (a thumbnail, a file read) is let
+// finish before the program exits: the application is never deleted, and Qt's plug-in loaders
+// would otherwise be torn down under it.
+class PoolDrain : public ::testing::Environment {
+public:
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(30000); }
+};
+[[maybe_unused]] const auto* gPoolDrain = ::testing::AddGlobalTestEnvironment(new PoolDrain);
 
 }  // namespace
 

@@ -379,7 +379,7 @@ std::vector<GalleryState> GalleryWidgets::states() {
     // The wave's status line as the settings show it when the desktop keeps the player's sound away.
     for (GalleryState& state : states)
         if (state.id == "W9")
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::window, 640, [] {
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::window, 560, [] {
                 auto* line =
                     new WaveTapStatusLine(waveTapMessage(WaveTapDiagnosis::deniedCapture, "Spotify"), true, true);
                 setProblemCardLook(line, ProblemCardLook::settings);
@@ -388,7 +388,7 @@ std::vector<GalleryState> GalleryWidgets::states() {
     const auto sound = soundDrawings();
     for (GalleryState& state : states)
         if (auto drawing = sound.find(state.id); drawing != sound.end())
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 648, drawing->second);
     auto drawings = GalleryWidgets::drawings();
     for (GalleryState& state : states)
         if (auto drawing = drawings.find(state.id); drawing != drawings.end())

@@ -91,6 +91,12 @@ TEST_F(GalleryWidgetsTest, TheListHoldsItsStatesInTheirOrderWithTheirGroundsAndW
             EXPECT_EQ(state.width, 640) << state.id;
             continue;
         }
+        if (state.id == "W9") {
+            // The wave's line as the settings window shows it.
+            EXPECT_EQ(state.ground, GalleryState::Ground::window);
+            EXPECT_EQ(state.width, 560);
+            continue;
+        }
         const bool battery = state.id == "W31" || state.id == "W32" || state.id == "W33";
         EXPECT_EQ(state.ground, GalleryState::Ground::panel) << state.id;
         EXPECT_EQ(state.width, battery ? 640 : 648) << state.id;
