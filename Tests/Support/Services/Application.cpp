@@ -28,11 +28,14 @@ bool runEvents() {
 [[maybe_unused]] const bool gPumpSet = (setEventPump(&runEvents), true);
 
 // Work still running on the shared pool when the last test ends (a thumbnail, a file read) is let
-// finish before the program exits: the application is never deleted, and Qt's plug-in loaders
-// would otherwise be torn down under it.
+// finish before the program exits: an application that is never deleted does not wait for it, and
+// Qt's plug-in loaders would otherwise be torn down under it.
 class PoolDrain : public ::testing::Environment {
 public:
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(30000); }
+    void TearDown() override {
+        // A deleted application has waited for the pool already, and the pool went with it.
+        if (QCoreApplication::instance()) QThreadPool::globalInstance()->waitForDone(30000);
+    }
 };
 [[maybe_unused]] const auto* gPoolDrain = ::testing::AddGlobalTestEnvironment(new PoolDrain);
 

@@ -104,7 +104,9 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             EXPECT_EQ(black, 64) << id;
             ++compact;
         } else {
-            EXPECT_GE(picture.width(), 1352) << id;
+            // At least 640 points and the ground's margins at scale 2; the wave's settings line is
+            // the one state drawn at 560.
+            EXPECT_GE(picture.width(), id == "W9" ? 1192 : 1352) << id;
         }
     }
     EXPECT_EQ(compact, 22u);
