@@ -445,12 +445,22 @@ bool ShelfModel::convert(const QMimeData& data, const PictureTarget& target) {
         setLastError(problem(l10n::tr("That couldn't go on the Shelf."), errorOf(error)));
         return false;
     }
+    // The copies' names are held while the conversion runs: the work chooses them from the same
+    // taken names, so the rescan leaves them out and the views show their placeholders meanwhile.
+    const std::set<std::string> taken = takenNames();
+    std::vector<std::string> shown;
+    for (const PictureInput& input : inputs) shown.push_back(input.displayName());
+    const std::vector<std::string> names = PictureCopyNames::names(shown, target, taken);
+    ingesting_.insert(ingesting_.end(), names.begin(), names.end());
+    emit ingestingChanged();
     BlockingWork::run(
         this,
-        [work = pictureConversion_, inputs, target, tray = layout_.tray(), taken = takenNames()] {
+        [work = pictureConversion_, inputs, target, tray = layout_.tray(), taken] {
             return work(inputs, target, tray, taken);
         },
-        [this](const PictureConversionResult& result) {
+        [this, names](const PictureConversionResult& result) {
+            release(ingesting_, names);
+            emit ingestingChanged();
             setLastError(result.message());
             reload();
         });

@@ -254,6 +254,35 @@ TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
         *model, {"Dropped image.png.webp", "made from Dropped image.png", "made from photo.png", "photo.png.webp"}));
 }
 
+// A conversion holds its copies' names while it runs, as the conversion itself will choose them:
+// unique against what the shelf holds, and left out of the shelf's list until it ends.
+TEST_F(ShelfModelTest, AConversionHoldsItsCopiesNamesWhileItRuns) {
+    auto model = makeModel();
+    writeFile(layout.tray() / "photo.jpg", "already there");
+    ASSERT_TRUE(hasItems(*model, {"photo.jpg"}));
+    writeFile(outside / "photo.png", "x");
+    writeFile(outside / "map.png", "y");
+    std::atomic<bool> release{false};
+    std::vector<std::string> chosen;
+    model->setPictureConversion([&](const std::vector<PictureInput>& inputs, const PictureTarget& target,
+                                    const fs::path& tray, const std::set<std::string>& taken) {
+        const auto deadline = std::chrono::steady_clock::now() + patience(std::chrono::seconds(5));
+        while (!release && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        std::vector<std::string> shown;
+        for (const auto& input : inputs) shown.push_back(input.displayName());
+        chosen = PictureCopyNames::names(shown, target, taken);
+        for (const auto& name : chosen) writeFile(tray / name, "copy");
+        return PictureConversionResult{target, static_cast<long long>(chosen.size()), {}};
+    });
+    ASSERT_TRUE(model->convert(*filesDrop({outside / "photo.png", outside / "map.png"}),
+                               PictureTarget::format(PictureFormat::jpeg)));
+    EXPECT_EQ(model->ingesting(), (std::vector<std::string>{"photo 2.jpg", "map.jpg"}));
+    release = true;
+    ASSERT_TRUE(hasItems(*model, {"map.jpg", "photo 2.jpg", "photo.jpg"}));
+    EXPECT_TRUE(model->ingesting().empty());
+    EXPECT_EQ(chosen, (std::vector<std::string>{"photo 2.jpg", "map.jpg"}));
+}
+
 TEST_F(ShelfModelTest, WordsARunGatheredGoOnTheClipboardOnceItEnds) {
     ShelfModel::Services services = ShelfModel::desktopServices();
     std::vector<std::string> copied;
