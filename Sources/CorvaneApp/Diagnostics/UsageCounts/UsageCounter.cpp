@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
+#include "Diagnostics/SystemFacts.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Version.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -32,22 +33,6 @@ std::string firstLine(const std::filesystem::path& path) {
     return text;
 }
 
-std::string osReleaseValue(const std::string& key) {
-    const auto text = readWholeFile("/etc/os-release").value_or("");
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto end = std::min(text.find('\n', at), text.size());
-        const auto line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.starts_with(key + "=")) continue;
-        auto value = line.substr(key.size() + 1);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        return value;
-    }
-    return {};
-}
-
 }  // namespace
 
 UsageContext linuxUsageContext() {
@@ -56,7 +41,7 @@ UsageContext linuxUsageContext() {
     if (os.empty() || !std::isdigit(static_cast<unsigned char>(os.front())) ||
         !std::all_of(os.begin(), os.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
-        os = osReleaseValue("VERSION_ID");
+        os = SystemFacts::osReleaseValue(readWholeFile("/etc/os-release").value_or(""), "VERSION_ID").value_or("");
     auto model = firstLine("/sys/class/dmi/id/product_name");
     if (model.empty()) model = firstLine("/proc/device-tree/model");
     std::string dashed;
