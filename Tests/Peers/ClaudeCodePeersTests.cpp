@@ -155,14 +155,8 @@ TEST_F(ClaudeCodePeersTest, WhileItAsksInItsTerminalTheIslandShowsTheSessionWait
     terminal.send({"Enter"});
     // It first offers to stay in auto mode and approve each action by hand; the person stays.
     ASSERT_TRUE(terminal.waitForText("enter to stay in auto mode", 20s, &screen)) << screen;
-    // A key that comes while that screen is still being set up is lost; it is sent again only when
-    // the screen stays on the question long after it.
-    for (int tries = 0; tries < 3 && screen.find("Do you want to proceed?") == std::string::npos; ++tries) {
-        terminal.send({"Enter"});
-        terminal.waitForText("Do you want to proceed?", 1s, &screen);
-        if (screen.find("enter to stay in auto mode") == std::string::npos) break;
-    }
-    ASSERT_TRUE(terminal.waitForText("Do you want to proceed?", 20s, &screen)) << screen;
+    ASSERT_TRUE(terminal.answer({"Enter"}, "enter to stay in auto mode", "Do you want to proceed?", 30s, &screen))
+        << screen;
     ASSERT_TRUE(waitUntil([&] { return applyReaches("sticky=true"); }, 10s))
         << readFile(home.root() / ".local/share/Corvane/hover.log");
     settledShot("peers-claude-asks-in-terminal.png");

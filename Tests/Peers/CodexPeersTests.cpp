@@ -65,28 +65,12 @@ TEST_F(CodexPeersTest, TheHooksRunOnceTrustedAndStayTrustedAcrossAReinstallAndAR
         openCodex(terminal, "tmux-trust");
         std::string screen;
         ASSERT_TRUE(terminal.waitForText("Trust this folder?", 30s, &screen)) << screen;
-        // Codex can draw the folder screen before it reads keys: on a busy machine the first Enter
-        // may be lost, so it is given again while that screen is still the one shown.
-        auto answered = std::chrono::steady_clock::now();
-        terminal.send({"Enter"});
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                screen = terminal.screen();
-                if (screen.find("Trust all and continue") != std::string::npos) return true;
-                if (screen.find("Trust this folder?") != std::string::npos &&
-                    std::chrono::steady_clock::now() - answered > 5s) {
-                    answered = std::chrono::steady_clock::now();
-                    terminal.send({"Enter"});
-                }
-                return false;
-            },
-            30s))
-            << screen;
+        ASSERT_TRUE(terminal.answer({"Enter"}, "Trust this folder?", "Trust all and continue", 30s, &screen)) << screen;
         EXPECT_NE(screen.find("Hooks need review"), std::string::npos) << screen;
-        terminal.send({"Down"});
-        ASSERT_TRUE(terminal.waitForText("› 2. Trust all and continue", 10s, &screen)) << screen;
-        terminal.send({"Enter"});
-        ASSERT_TRUE(terminal.waitForText("Ask Codex to do anything", 30s, &screen)) << screen;
+        ASSERT_TRUE(terminal.answer({"Down"}, "› 1. Review hooks", "› 2. Trust all and continue", 30s, &screen))
+            << screen;
+        ASSERT_TRUE(terminal.answer({"Enter"}, "› 2. Trust all and continue", "Ask Codex to do anything", 30s, &screen))
+            << screen;
     }
     EXPECT_NE(status().find("Codex: installed"), std::string::npos) << status();
 

@@ -53,6 +53,27 @@ bool TmuxTerminal::waitForText(const std::string& text, std::chrono::millisecond
     return shown;
 }
 
+bool TmuxTerminal::answer(const std::vector<std::string>& keys, const std::string& asking, const std::string& wanted,
+                          std::chrono::milliseconds timeout, std::string* seen) {
+    using namespace std::chrono_literals;
+    std::string last;
+    auto sent = std::chrono::steady_clock::now();
+    send(keys);
+    const bool shown = waitUntil(
+        [&] {
+            last = screen();
+            if (last.find(wanted) != std::string::npos) return true;
+            if (last.find(asking) != std::string::npos && std::chrono::steady_clock::now() - sent > 5s) {
+                sent = std::chrono::steady_clock::now();
+                send(keys);
+            }
+            return false;
+        },
+        timeout);
+    if (seen) *seen = last;
+    return shown;
+}
+
 void TmuxTerminal::stop() {
     if (!started_) return;
     tmux({"kill-server"});

@@ -30,6 +30,11 @@ public:
     std::string screen();
     // Waits until the screen shows `text`; the screen last read goes into *seen.
     bool waitForText(const std::string& text, std::chrono::milliseconds timeout, std::string* seen = nullptr);
+    // Sends `keys` and waits until the screen shows `wanted`. An agent can draw a screen before
+    // it reads keys, so on a busy machine the first keys may be lost: while the screen still
+    // shows `asking` a few seconds later, they are sent again.
+    bool answer(const std::vector<std::string>& keys, const std::string& asking, const std::string& wanted,
+                std::chrono::milliseconds timeout, std::string* seen = nullptr);
     void stop();
 
 private:
