@@ -173,6 +173,8 @@ bool AppDelegate::start() {
     const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
     if (!claimOrHandOver(arguments, launchSocket)) return false;
     settleAsTheRunningInstance(launchSocket);
+    // The outage drill is read once and holds for the whole run.
+    outage_ = PretendOutage::fromArguments(arguments);
     makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
     HoverTrace::note([backgroundCursor] {
@@ -229,7 +231,7 @@ void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launch
 // Crash reports start early, so that the rest of the launch is covered; a demo run starts neither
 // diagnostic.
 void AppDelegate::makeDiagnostics() {
-    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_);
+    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_, outage_);
     if (!isDemoMode()) diagnostics_->launchCrashReports();
 }
 
@@ -259,9 +261,7 @@ void AppDelegate::refreshHooks() {
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     // A drill of failing online services is announced right after the identity migration.
-    PretendOutage::fromArguments(LaunchOptions::arguments()).announce([](const std::string& line) {
-        MeetingDiagnostics::log(line);
-    });
+    outage_.announce([](const std::string& line) { MeetingDiagnostics::log(line); });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 namespace corvane {
@@ -191,6 +192,9 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     // Usage counts and crash reports, inert until a collector and a crash address are configured.
     std::unique_ptr<DiagnosticsServices> diagnostics_;
+    // The outage drill the launch asked for: the covered online clients and every reader of the
+    // on-device model's availability (`hidesAppleIntelligence`) take it from here.
+    PretendOutage outage_;
     // The island that shows the one-off cards; none until the island is made.
     OneOffCardHost* cardHost_ = nullptr;
     std::unique_ptr<ReduceMotion> reduceMotion_;
