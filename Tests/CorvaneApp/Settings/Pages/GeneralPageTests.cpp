@@ -71,7 +71,7 @@ protected:
             return std::vector<DiagnosticsReport::WidgetState>{{"Agents", true}, {"Media", false}};
         };
         made.copy = [this](const std::string& text) { copies.push_back(text); };
-        made.idleChoiceApplies = [] { return true; };
+        made.idleChoiceApplies = [this] { return hostsIsland; };
         made.canSeeFullScreen = [] { return true; };
         made.restart = [this] { ++restarts; };
         made.runningLanguage = [] { return std::string("en"); };
@@ -107,6 +107,7 @@ protected:
     FakeCrashReporter crashes;
     std::vector<std::string> copies;
     int restarts = 0;
+    bool hostsIsland = true;
 };
 
 TEST_F(GeneralPageTest, RowsInOrderWithTheVersionAndTheDimmedTrackpadRow) {
@@ -192,7 +193,7 @@ TEST_F(GeneralPageTest, LanguageChoiceStoresAndAsksForARestart) {
 TEST_F(GeneralPageTest, ScreenRowsFollowTheSwitches) {
     auto shown = page();
     IslandScreenSection* screen = shown->screenSection();
-    ASSERT_NE(screen->idleRow(), nullptr);
+    EXPECT_TRUE(screen->idleRow()->isVisibleTo(shown.get()));
     EXPECT_EQ(screen->fullScreenCard(), nullptr);
     struct Case {
         bool follows;
@@ -221,11 +222,19 @@ TEST_F(GeneralPageTest, ScreenRowsFollowTheSwitches) {
     EXPECT_EQ(screen->idleRow()->subtitle()->toStdString(),
               "Hidden until you dictate, a call starts, an agent needs you or you move the pointer to the top");
 
+    // Without a screen for the island the idle row goes, at the next change of the switches.
+    hostsIsland = false;
+    settings.setFollowsMainDisplay(false);
+    EXPECT_FALSE(screen->idleRow()->isVisibleTo(shown.get()));
+    hostsIsland = true;
+    settings.setShowsOnExternalWhenClosed(true);
+    EXPECT_TRUE(screen->idleRow()->isVisibleTo(shown.get()));
+
     GeneralPageModels without = models();
     without.idleChoiceApplies = [] { return false; };
     without.canSeeFullScreen = [] { return false; };
     auto other = page(std::move(without));
-    EXPECT_EQ(other->screenSection()->idleRow(), nullptr);
+    EXPECT_FALSE(other->screenSection()->idleRow()->isVisibleTo(other.get()));
     ASSERT_NE(other->screenSection()->fullScreenCard(), nullptr);
     EXPECT_EQ(other->screenSection()->fullScreenCard()->fields().button, "Turn it on");
 }

@@ -147,9 +147,10 @@ bool LanguageRow::startRelaunch() {
 
 // --- The island's screen.
 
-IslandScreenSection::IslandScreenSection(SettingsModel& model, bool canSeeFullScreen, bool idleChoiceApplies,
+IslandScreenSection::IslandScreenSection(SettingsModel& model, bool canSeeFullScreen,
+                                         std::function<bool()> idleChoiceApplies,
                                          std::function<void()> openAccessibility, QWidget* parent)
-    : QWidget(parent), model_(model) {
+    : QWidget(parent), model_(model), idleChoiceApplies_(std::move(idleChoiceApplies)) {
     auto* column = holder(this);
     follows_ = new LookToggleRow(qs(l10n::tr("Show on the main display")),
                                  qs(GeneralTexts::followsMainDisplaySubtitle(model.followsMainDisplay())),
@@ -166,14 +167,12 @@ IslandScreenSection::IslandScreenSection(SettingsModel& model, bool canSeeFullSc
     lidClosed_ = card("exclamationmark.circle", GeneralTexts::lidClosedHidesTheNotch(), ProblemCard::Tone::needs);
     column->addWidget(lidClosed_);
 
-    if (idleChoiceApplies) {
-        idle_ = new LookToggleRow(qs(l10n::tr("Only show the notch when something's happening")),
-                                  qs(GeneralTexts::hidesWhenIdleSubtitle(model.hidesIdleStandIn())),
-                                  model.hidesIdleStandIn());
-        idle_->setAccessibleName(idle_->title());
-        connect(idle_, &LookToggleRow::toggled, this, [this](bool on) { model_.setHidesIdleStandIn(on); });
-        column->addWidget(idle_);
-    }
+    idle_ =
+        new LookToggleRow(qs(l10n::tr("Only show the notch when something's happening")),
+                          qs(GeneralTexts::hidesWhenIdleSubtitle(model.hidesIdleStandIn())), model.hidesIdleStandIn());
+    idle_->setAccessibleName(idle_->title());
+    connect(idle_, &LookToggleRow::toggled, this, [this](bool on) { model_.setHidesIdleStandIn(on); });
+    column->addWidget(idle_);
     if (!canSeeFullScreen) {
         fullScreen_ = card("exclamationmark.circle", GeneralTexts::fullScreenNeedsAccessibility(),
                            ProblemCard::Tone::needs, l10n::tr("Turn it on"), std::move(openAccessibility));
@@ -190,11 +189,12 @@ void IslandScreenSection::sync() {
     external_->setOn(model_.showsOnExternalWhenClosed());
     external_->setVisible(!follows);
     lidClosed_->setVisible(!follows && !model_.showsOnExternalWhenClosed());
-    if (idle_) {
-        idle_->setOn(model_.hidesIdleStandIn());
-        idle_->subtitleLabel()->setText(qs(GeneralTexts::hidesWhenIdleSubtitle(model_.hidesIdleStandIn())));
-    }
+    idle_->setOn(model_.hidesIdleStandIn());
+    idle_->subtitleLabel()->setText(qs(GeneralTexts::hidesWhenIdleSubtitle(model_.hidesIdleStandIn())));
+    idle_->setVisible(showsIdleRow());
 }
+
+bool IslandScreenSection::showsIdleRow() const { return idleChoiceApplies_ && idleChoiceApplies_(); }
 
 // --- The page.
 
@@ -223,9 +223,8 @@ GeneralPage::GeneralPage(SettingsModel& model, GeneralPageModels models, QWidget
     language_ = new LanguageRow(defaults, &model, models_.runningLanguage, models_.desktopLanguages, models_.restart);
     addRow(language_);
 
-    screen_ =
-        new IslandScreenSection(model, models_.canSeeFullScreen ? models_.canSeeFullScreen() : true,
-                                models_.idleChoiceApplies && models_.idleChoiceApplies(), models_.openAccessibility);
+    screen_ = new IslandScreenSection(model, models_.canSeeFullScreen ? models_.canSeeFullScreen() : true,
+                                      models_.idleChoiceApplies, models_.openAccessibility);
     addRow(screen_);
 
     sounds_ = new LookMenu(qs(GeneralTexts::soundsName(soundLevel(defaults))));

@@ -100,23 +100,27 @@ private:
 class IslandScreenSection final : public QWidget {
     Q_OBJECT
 public:
-    IslandScreenSection(SettingsModel& model, bool canSeeFullScreen, bool idleChoiceApplies,
+    // `idleChoiceApplies` is asked again at every change of the switches: turning them may leave
+    // the island without a screen.
+    IslandScreenSection(SettingsModel& model, bool canSeeFullScreen, std::function<bool()> idleChoiceApplies,
                         std::function<void()> openAccessibility, QWidget* parent = nullptr);
 
     LookToggleRow* followsRow() const { return follows_; }
     LookToggleRow* externalRow() const { return external_; }
     ProblemCard* lidClosedCard() const { return lidClosed_; }
-    LookToggleRow* idleRow() const { return idle_; }  // null when the choice does not apply
+    LookToggleRow* idleRow() const { return idle_; }
+    bool showsIdleRow() const;
     ProblemCard* fullScreenCard() const { return fullScreen_; }
 
 private:
     void sync();
 
     SettingsModel& model_;
+    std::function<bool()> idleChoiceApplies_;
     LookToggleRow* follows_;
     LookToggleRow* external_;
     ProblemCard* lidClosed_;
-    LookToggleRow* idle_ = nullptr;
+    LookToggleRow* idle_;
     ProblemCard* fullScreen_ = nullptr;
 };
 
