@@ -259,6 +259,10 @@ TEST_F(GeneralPageTest, CopyDiagnosticsCopiesTheShownReport) {
     defaults.set(AdvancedSwitch::kKey, true);
     auto shown = page();
     ASSERT_NE(shown->copyButton(), nullptr);
+    // The report waits inside the closed more-options part.
+    EXPECT_FALSE(shown->copyButton()->isVisibleTo(shown.get()));
+    shown->setMoreOptionsOpen(true);
+    EXPECT_TRUE(shown->copyButton()->isVisibleTo(shown.get()));
     EXPECT_FALSE(shown->copied());
     EXPECT_FALSE(shown->diagnostics().empty());
     shown->copyButton()->click();

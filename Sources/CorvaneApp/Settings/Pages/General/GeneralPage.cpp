@@ -426,7 +426,7 @@ void GeneralPage::rebuildAdvanced() {
     reportText_ = nullptr;
     copyButton_ = nullptr;
     copiedStatus_ = nullptr;
-    advancedBox_->parentWidget()->setVisible(AdvancedSwitch::isOn(*models_.defaults));
+    // The holder's own visibility is the more-options part's: only its content changes here.
     if (!AdvancedSwitch::isOn(*models_.defaults)) return;
     advancedBox_->addWidget(new LookGroupLabel(qs(l10n::tr("Diagnostics"))));
     if (models_.applicationId)
