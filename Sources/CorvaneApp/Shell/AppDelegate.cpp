@@ -429,6 +429,9 @@ void AppDelegate::makeModels() {
         general.desktopLanguages = [] { return AppLanguages::desktopLanguages(); };
         general.trackpadFeedback = ticks::hapticsSupported();
         if (InstallLayout::isInstalled()) general.applicationId = "corvane";
+        if (self->diagnostics_)
+            general.changeNotifiers = {&self->diagnostics_->usage(), &self->diagnostics_->crashes()};
+        general.changeNotifiers.push_back(self->updater_.get());
         registerGeneralPage(views, std::move(general));
     });
     models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include "ChangeNotifier.hpp"
 #include "CorvaneApp/Diagnostics/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -75,6 +76,7 @@ protected:
         made.canSeeFullScreen = [] { return true; };
         made.restart = [this] { ++restarts; };
         made.runningLanguage = [] { return std::string("en"); };
+        made.changeNotifiers = {&notifier};
         made.desktopLanguages = [] { return std::vector<std::string>{"en_GB"}; };
         return made;
     }
@@ -103,6 +105,7 @@ protected:
 
     DefaultsStore defaults{home.root() / "defaults.json"};
     SettingsModel settings;
+    test::ChangeNotifier notifier;
     FakeUsageCounts usage;
     FakeCrashReporter crashes;
     std::vector<std::string> copies;
@@ -155,7 +158,8 @@ TEST_F(GeneralPageTest, UsageCountsAnswerOnlyWhenThePersonFlipsTheSwitch) {
     auto shown = page();
     // Showing and following the value tell the counter nothing.
     usage.enabled = true;
-    shown->sync();
+    emit notifier.changed();
+    EXPECT_TRUE(shown->usageCountsRow()->isOn());
     shown->hide();
     shown->show();
     EXPECT_TRUE(usage.choices.empty());

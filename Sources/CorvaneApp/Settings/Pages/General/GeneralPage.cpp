@@ -287,6 +287,8 @@ GeneralPage::GeneralPage(SettingsModel& model, GeneralPageModels models, QWidget
 
     buildMoreOptions();
     syncLoginProblem();
+    for (QObject* notifier : models_.changeNotifiers)
+        if (notifier) connect(notifier, SIGNAL(changed()), this, SLOT(sync()));
 }
 
 void GeneralPage::buildMoreOptions() {

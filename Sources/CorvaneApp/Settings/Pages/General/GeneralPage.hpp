@@ -60,6 +60,9 @@ struct GeneralPageModels {
     bool trackpadFeedback = false;
     // The desktop-entry id when installed: the "Bundle ID" row of the advanced details.
     std::optional<std::string> applicationId;
+    // Objects whose changed() signal says a value shown here changed elsewhere (the usage
+    // counter, the crash reporter, the updater): the page follows them while it lives.
+    std::vector<QObject*> changeNotifiers;
 };
 
 // The language menu under "app.language" and, while the choice differs from the language the
@@ -163,6 +166,7 @@ public:
     LookButton* copyButton() const { return copyButton_; }
     LookStatus* copiedStatus() const { return copiedStatus_; }
 
+public slots:
     // Follows the models' values (the page also does on showing).
     void sync();
 
