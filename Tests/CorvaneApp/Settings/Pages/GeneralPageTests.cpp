@@ -259,6 +259,43 @@ TEST_F(GeneralPageTest, SoundsMenuReadsTheEarlierSwitchUntilALevelIsChosen) {
     EXPECT_EQ(shown->soundsMenu()->value().toStdString(), "Only important");
 }
 
+TEST_F(GeneralPageTest, SoundsNameAndNoteFromTheStoredLevelAndTheEarlierSwitch) {
+    struct Case {
+        std::optional<std::string> sounds;
+        std::optional<bool> gateSound;
+        std::string name;
+        std::string note;
+    };
+    const std::string important =
+        "A soft call when a request needs you, and a chime when an agent finishes. As loud as this computer's alert "
+        "sounds.";
+    const std::string off = "Corvane makes no sound. The notch still opens when a request needs you.";
+    const std::vector<Case> table = {
+        {std::nullopt, std::nullopt, "Only important", important},
+        {std::nullopt, false, "Off", off},
+        {std::nullopt, true, "Only important", important},
+        {"loud", false, "Off", off},
+        {"important", false, "Only important", important},
+        {"all", false, "All", "Also a light tap when you approve a request. As loud as this computer's alert sounds."},
+        {"off", true, "Off", off},
+    };
+    auto shown = page();
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.sounds.value_or("-") + " " + (c.gateSound ? std::to_string(*c.gateSound) : "-"));
+        if (c.sounds)
+            defaults.set("feel.sounds", *c.sounds);
+        else
+            defaults.remove("feel.sounds");
+        if (c.gateSound)
+            defaults.set("agents.gateSound", *c.gateSound);
+        else
+            defaults.remove("agents.gateSound");
+        shown->sync();
+        EXPECT_EQ(shown->soundsMenu()->value().toStdString(), c.name);
+        EXPECT_EQ(shown->soundsNote()->text().toStdString(), c.note);
+    }
+}
+
 TEST_F(GeneralPageTest, CopyDiagnosticsCopiesTheShownReport) {
     defaults.set(AdvancedSwitch::kKey, true);
     auto shown = page();
