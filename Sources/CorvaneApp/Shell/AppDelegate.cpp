@@ -32,12 +32,15 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
+#include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
@@ -51,11 +54,13 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
 #include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "CorvaneApp/ShellRules/InstallLayout.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
@@ -375,6 +380,60 @@ void AppDelegate::makeModels() {
     };
     agentsPage.files.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
     models.pageViews.push_back([agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); });
+    // The General page: the models it reads are looked up when the page is built, since the
+    // widgets are made after the window's controller.
+    models.pageViews.push_back([self = QPointer<AppDelegate>(this), policy](SettingsPageViews& views) {
+        if (!self) return;
+        GeneralPageModels general;
+        general.defaults = &self->defaults_;
+        general.updater = self->updater_.get();
+        general.crashes = self->diagnostics_ ? &self->diagnostics_->crashes() : nullptr;
+        general.usage = self->diagnostics_ ? &self->diagnostics_->usage() : nullptr;
+        general.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
+        general.widgetStates = [self]() -> std::vector<DiagnosticsReport::WidgetState> {
+            if (!self) return {};
+            auto on = [](const auto& model) { return model && model->isEnabled(); };
+            AgentsWidgets* agents = self->agentsWidgets_.get();
+            SoundParts* sound = self->sound_.get();
+            const std::vector<bool> states = {agents && agents->agentsWidget().isEnabled(),
+                                              on(self->media_),
+                                              sound && sound->widgetModel().isEnabled(),
+                                              sound && sound->appVolume().isEnabled(),
+                                              self->calendar_ && self->calendar_->model().isEnabled(),
+                                              on(self->battery_),
+                                              on(self->systemStats_),
+                                              agents && agents->repositories().isEnabled(),
+                                              on(self->clipboardModel_)};
+            std::vector<DiagnosticsReport::WidgetState> widgets;
+            const auto& names = GeneralTexts::reportedWidgetNames();
+            for (size_t i = 0; i < names.size(); ++i) widgets.push_back({std::string(names[i]), states[i]});
+            return widgets;
+        };
+        general.copy = [self](const std::string& text) {
+            if (self && self->copy_) self->copy_->put(text);
+        };
+        general.idleChoiceApplies = [policy] {
+            const std::vector<ScreenFacts> screens = ScreenFacts::current();
+            const auto island = IslandScreenChoice::target(screens, policy->settings());
+            return island && screens[*island].islandMetrics().isStandIn;
+        };
+        general.canSeeFullScreen = [] { return true; };
+        general.restart = [self] {
+            LanguageRow::startRelaunch();
+            if (self) self->quit();
+        };
+        general.runningLanguage = [] {
+            const auto languages = AppLanguages::argumentLanguages();
+            return languages.empty() ? std::string("en") : languages.front();
+        };
+        general.desktopLanguages = [] { return AppLanguages::desktopLanguages(); };
+        general.trackpadFeedback = ticks::hapticsSupported();
+        if (InstallLayout::isInstalled()) general.applicationId = "corvane";
+        if (self->diagnostics_)
+            general.changeNotifiers = {&self->diagnostics_->usage(), &self->diagnostics_->crashes()};
+        general.changeNotifiers.push_back(self->updater_.get());
+        registerGeneralPage(views, std::move(general));
+    });
     models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
     });
