@@ -265,6 +265,22 @@ void ShelfSectionView::syncFormats() {
     }
 }
 
+void ShelfSectionView::fadeIn(QWidget* card) {
+    if (!moves()) return;
+    auto* effect = new QGraphicsOpacityEffect;
+    effect->setOpacity(0);
+    card->setGraphicsEffect(effect);
+    auto* motion = new MotionAnimation(0, card);
+    connect(motion, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& value) { effect->setOpacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
+    // At rest the card is drawn plainly again.
+    connect(motion, &QAbstractAnimation::finished, card, [card, motion] {
+        card->setGraphicsEffect(nullptr);
+        motion->deleteLater();
+    });
+    motion->animateTo(1, shelfMotion(reduceMotion()));
+}
+
 void ShelfSectionView::bringIn(MotionAnimation& presence) {
     if (!moves()) return;
     presence.jumpTo(0);
@@ -357,6 +373,7 @@ void ShelfSectionView::syncCards() {
         if (rejection) {
             notice_ = new ProblemCard({"exclamationmark.circle", *rejection, ProblemCard::Tone::needs}, this);
             notice_->show();
+            fadeIn(notice_);
         }
     }
     const auto error = model_.lastError();
@@ -374,6 +391,7 @@ void ShelfSectionView::syncCards() {
                                  }},
                                 this);
             errorCard_->show();
+            fadeIn(errorCard_);
         }
     }
 }

@@ -115,6 +115,8 @@ private:
     void takeOut(QWidget* tile, MotionAnimation& presence);
     void syncLighting();
     void syncFormats();
+    // A card that shows up (the refusal, the error) fades in with the standard motion.
+    void fadeIn(QWidget* card);
     // Places a tile; while the grid changes, a tile that only moves glides to its new cell.
     void placeTile(QWidget* tile, const QRectF& frame);
     void syncTiles();

@@ -802,6 +802,46 @@ TEST_F(ShelfViewsTest, TheRailsHighlightFollowsThePointerWithItsQuickEase) {
         EXPECT_EQ(railView->lighting(d).value(), 0);
 }
 
+TEST_F(ShelfViewsTest, ThePictureRowFadesInAndOutKeepingItsRoomUntilItIsGone) {
+    add("a.txt", "a", 10);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 620);
+    ShelfSectionView& section = *view;
+    const int boxOnly = section.heightForWidth(620);
+    const std::set<std::string> writable{"public.jpeg", "public.png"};
+    const PictureSource png{true, PictureFormat::png};
+    ui.drop().setIsDropTargeted(true);
+    ui.drop().setPictureOffer(PictureOffer::make({png, png}, writable));
+    section.rebuild();
+    ASSERT_TRUE(section.showsFormats());
+    EXPECT_TRUE(section.formatRow()->isVisibleTo(&section));
+    EXPECT_EQ(section.formatPresence().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(section.formatPresence().target(), 1);
+    EXPECT_GT(section.heightForWidth(620), boxOnly);
+    ASSERT_TRUE(settled(section.formatPresence()));
+    EXPECT_EQ(section.formatPresence().value(), 1);
+    EXPECT_FALSE(section.formatRow()->graphicsEffect()->isEnabled());
+
+    // The drag leaves: the row fades out in its place, then the section gives its room back.
+    ui.drop().setPictureOffer(PictureOffer::none());
+    ui.drop().setIsDropTargeted(false);
+    section.rebuild();
+    EXPECT_TRUE(section.formatRow()->isVisibleTo(&section));
+    EXPECT_EQ(section.formatPresence().target(), 0);
+    EXPECT_GT(section.heightForWidth(620), boxOnly);
+    ASSERT_TRUE(test::waitUntil([&] { return !section.formatRow()->isVisibleTo(&section); }));
+    EXPECT_EQ(section.heightForWidth(620), boxOnly);
+
+    // A refusal's notice fades in too.
+    ui.drop().setIsDropTargeted(true);
+    ui.drop().setDropRejection(ShelfDropKind::unknownExplanation());
+    section.rebuild();
+    ASSERT_TRUE(section.notice());
+    ASSERT_TRUE(section.notice()->graphicsEffect());
+    ASSERT_TRUE(test::waitUntil([&] { return section.notice()->graphicsEffect() == nullptr; }));
+}
+
 // --- The picture row -------------------------------------------------------------------------------
 
 TEST(PictureTargetTextsTest, LabelsMadeAndActions) {
