@@ -502,7 +502,12 @@ TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
     EXPECT_EQ(section.ingestingTiles().size(), 1u);
     EXPECT_FALSE(section.isEmptyShelf());
     EXPECT_EQ(section.summary(), QStringLiteral("0 items · 0 bytes"));
-    ASSERT_TRUE(settled(section.ingestingTiles().begin()->second->presence()));
+    // The placeholder fades in; the picture shows it at rest without turning the event loop, which
+    // would land the copy.
+    ShelfIngestingTileView* arriving = section.ingestingTiles().begin()->second;
+    EXPECT_EQ(arriving->presence().target(), 1);
+    arriving->presence().jumpTo(1);
+    EXPECT_EQ(arriving->opacity(), 1);
     test::picture(&section, "shelf-adding");
     ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1; }));
     section.rebuild();
