@@ -168,7 +168,9 @@ ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWi
     landOnTarget(lighting_);
     landOnTarget(formatPresence_);
     connect(&lighting_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Whole at rest: the frame checks read an effect's opacity even while it is switched off.
     formatFade_ = new QGraphicsOpacityEffect;
+    formatFade_->setOpacity(1);
     formatFade_->setEnabled(false);
     formatRow_->setGraphicsEffect(formatFade_);
     connect(&formatPresence_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

@@ -320,6 +320,7 @@ ShelfIngestingTileView::ShelfIngestingTileView(std::string name, QWidget* parent
     indicator_ = new WaitingIndicator(std::move(options), this);
     // The fade takes the waiting dots along; it is switched off at rest, so nothing is drawn twice.
     fade_ = new QGraphicsOpacityEffect;
+    fade_->setOpacity(1);
     fade_->setEnabled(false);
     setGraphicsEffect(fade_);
     landOnTarget(presence_);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -508,6 +509,11 @@ TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
     EXPECT_EQ(arriving->presence().target(), 1);
     arriving->presence().jumpTo(1);
     EXPECT_EQ(arriving->opacity(), 1);
+    // At rest its effect is off and whole, as the frame checks read it.
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(arriving->graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_FALSE(fade->isEnabled());
+    EXPECT_EQ(fade->opacity(), 1);
     test::picture(&section, "shelf-adding");
     ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1; }));
     section.rebuild();
@@ -827,6 +833,7 @@ TEST_F(ShelfViewsTest, ThePictureRowFadesInAndOutKeepingItsRoomUntilItIsGone) {
     ASSERT_TRUE(settled(section.formatPresence()));
     EXPECT_EQ(section.formatPresence().value(), 1);
     EXPECT_FALSE(section.formatRow()->graphicsEffect()->isEnabled());
+    EXPECT_EQ(qobject_cast<const QGraphicsOpacityEffect*>(section.formatRow()->graphicsEffect())->opacity(), 1);
 
     // The drag leaves: the row fades out in its place, then the section gives its room back.
     ui.drop().setPictureOffer(PictureOffer::none());
