@@ -217,6 +217,25 @@ void ShelfTileView::pressRemove(QPointF global) {
 
 void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    fillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void ShelfTileView::fillMenu(QMenu& menu) {
+    // The menu is a window of its own: it takes the island's dark look with light words, not the
+    // panel's black ground with the desktop's dark words.
+    QPalette look = menu.palette();
+    const QColor ground(38, 38, 40);
+    const QColor words = Theme::textPrimary(this);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) look.setColor(role, ground);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        look.setColor(QPalette::Active, role, words);
+        look.setColor(QPalette::Inactive, role, words);
+        look.setColor(QPalette::Disabled, role, Theme::textTertiary(this));
+    }
+    look.setColor(QPalette::Highlight, Theme::running());
+    look.setColor(QPalette::HighlightedText, Qt::white);
+    menu.setPalette(look);
     menu.addAction(qs(l10n::tr("Open")), this, [this] {
         for (const auto& each : targets()) model_.open(each);
     });
@@ -236,7 +255,6 @@ void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
         for (const auto& each : targets()) files.push_back(each.path.string());
         model_.recycle(files);
     });
-    menu.exec(event->globalPos());
 }
 
 void ShelfTileView::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include "IslandKit/Motion/MotionAnimation.hpp"
 
 class QGraphicsOpacityEffect;
+class QMenu;
 
 namespace corvane {
 
@@ -51,6 +52,8 @@ public:
     void loadThumbnail();
     // The names shown on the two lines.
     QStringList nameLines() const;
+    // The context menu's look and entries: open, reveal, AirDrop, remove.
+    void fillMenu(QMenu& menu);
 
     static constexpr double boxHeight = 56;
     static int heightFor(int width);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QGraphicsOpacityEffect>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -621,6 +622,36 @@ TEST_F(ShelfViewsTest, TilesInTheirLooks) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(tile, &leave);
     EXPECT_TRUE(tile->isHovering());
+}
+
+TEST_F(ShelfViewsTest, TheTilesMenuShowsLightWordsOnADarkGround) {
+    add("a.txt", "a", 10);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ASSERT_EQ(view->tiles().size(), 1u);
+    QMenu menu(view->tiles().begin()->second);
+    view->tiles().begin()->second->fillMenu(menu);
+    std::vector<std::string> entries;
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator()) entries.push_back(action->text().toStdString());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Open", "Reveal in the file manager", "AirDrop…", "Remove"}));
+    menu.adjustSize();
+    QImage image(menu.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    menu.render(&image);
+    image.save(QString::fromStdString((test::screensFolder() / "shelf-tile-menu.png").string()));
+    const QColor ground = menu.palette().color(QPalette::Window);
+    const QColor words = menu.palette().color(QPalette::Active, QPalette::Text);
+    EXPECT_LT(ground.lightnessF(), 0.3);
+    EXPECT_GT(words.lightnessF(), 0.7);
+    // Somewhere in the first entry's row the words are drawn light.
+    const QRect first = menu.actionGeometry(menu.actions().front());
+    double lightest = 0;
+    for (int x = first.left(); x < first.right(); ++x)
+        lightest = std::max(lightest, double(QColor(image.pixel(x * 2, first.center().y() * 2)).lightnessF()));
+    EXPECT_GT(lightest, 0.6);
 }
 
 // --- The rail --------------------------------------------------------------------------------------
