@@ -501,8 +501,14 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
     }
     // Tiles show only with the grid; the notice and the error card only in their own state.
     const bool grid = !refused && !isEmptyShelf();
-    for (const auto& [path, tile] : tiles_) show(tile, grid);
-    for (const auto& [name, tile] : ingestingTiles_) show(tile, grid);
+    // When a refusal's notice gives way, the tiles come back the way new ones come in.
+    auto showTile = [&](QWidget* tile, MotionAnimation& presence) {
+        const bool returns = place && grid && !tile->isVisibleTo(this);
+        show(tile, grid);
+        if (returns) bringIn(presence);
+    };
+    for (const auto& [path, tile] : tiles_) showTile(tile, tile->presence());
+    for (const auto& [name, tile] : ingestingTiles_) showTile(tile, tile->presence());
     if (notice_) show(notice_, refused);
     if (errorCard_) show(errorCard_, !refused);
     const double contentHeight = std::max(y, minimumContentHeight());

@@ -479,6 +479,8 @@ TEST_F(ShelfViewsTest, DropLightsTheBoxAndARefusalReplacesTheContent) {
     EXPECT_FALSE(section.footer()->isVisibleTo(&section));
     for (const auto& [path, tile] : section.tiles()) EXPECT_FALSE(tile->isVisibleTo(&section)) << path;
     EXPECT_EQ(section.borderColor(), Theme::danger());
+    // The notice fades in; the picture shows it at rest.
+    ASSERT_TRUE(test::waitUntil([&] { return section.notice()->graphicsEffect() == nullptr; }));
     test::picture(&section, "shelf-refused");
 
     // A drag that began on the shelf never lights it.
@@ -486,7 +488,12 @@ TEST_F(ShelfViewsTest, DropLightsTheBoxAndARefusalReplacesTheContent) {
     ui.drop().setIsDraggingOut(true);
     section.rebuild();
     EXPECT_FALSE(section.isTargeted());
-    for (const auto& [path, tile] : section.tiles()) EXPECT_TRUE(tile->isVisibleTo(&section)) << path;
+    for (const auto& [path, tile] : section.tiles()) {
+        EXPECT_TRUE(tile->isVisibleTo(&section)) << path;
+        // The tiles come back with the standard motion.
+        EXPECT_EQ(tile->presence().state(), QAbstractAnimation::Running) << path;
+        EXPECT_EQ(tile->presence().target(), 1) << path;
+    }
 }
 
 TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
