@@ -530,7 +530,8 @@ void AppDelegate::makeWidgets() {
         [self = QPointer<AppDelegate>(this)] { return self ? self->shelf_.get() : nullptr; },
         [self = QPointer<AppDelegate>(this)]() -> IslandDropState* {
             return self && self->island_ ? &self->island_->uiState().drop() : nullptr;
-        });
+        },
+        models.keyMapKeys.reduceMotion);
     models.keyMapKeys.clipboard =
         [model = QPointer<ClipboardWidgetModel>(clipboardModel_.get())]() -> std::optional<QString> {
         if (!model) return std::nullopt;
