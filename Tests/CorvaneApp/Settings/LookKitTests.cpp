@@ -197,8 +197,7 @@ TEST_F(LookKitTest, ARowHoldsEveryLineOfItsSubtitle) {
         pixmap.setDevicePixelRatio(2);
         page.render(&pixmap);
         pixmap.toImage().save(QString::fromStdString(
-            (test::screensFolder() / ("settings-row-wrap-" + std::to_string(pictureIndex++) + ".png"))
-                .string()));
+            (test::screensFolder() / ("settings-row-wrap-" + std::to_string(pictureIndex++) + ".png")).string()));
         LookText* title = measured->titleLabel();
         LookText* subtitle = measured->subtitleLabel();
         ASSERT_TRUE(subtitle);
@@ -209,9 +208,9 @@ TEST_F(LookKitTest, ARowHoldsEveryLineOfItsSubtitle) {
         // The subtitle's box holds all its lines and lies inside the row's content.
         EXPECT_GE(subtitle->contentsRect().height(), lines.height());
         QRect content = measured->contentsRect();
-        EXPECT_TRUE(content.contains(subtitle->geometry())) << subtitle->geometry().y() << "+"
-                                                            << subtitle->geometry().height() << " in " << content.y()
-                                                            << "+" << content.height();
+        EXPECT_TRUE(content.contains(subtitle->geometry()))
+            << subtitle->geometry().y() << "+" << subtitle->geometry().height() << " in " << content.y() << "+"
+            << content.height();
         // No empty band between the title and its subtitle.
         EXPECT_LE(subtitle->y() - title->geometry().bottom(), 2 + 1 + 1);
         // The row's height is what its texts need (a line of slack at most), and the next row starts below.
