@@ -307,8 +307,9 @@ TEST_F(NotchPageTest, AgentsSwitchReadsOnUnconfiguredAndStoresTheChoice) {
     ASSERT_FALSE(agents->isEnabled());
     auto shown = page();
     EXPECT_TRUE(shown->agentsRow()->isOn());
-    // Read as on, the look rows do not claim the agents are off.
+    // Read as on, the look rows do not claim the agents are off, and the usage limits can be set.
     EXPECT_TRUE(shown->disabledNoteRow()->isHidden());
+    EXPECT_TRUE(shown->usageLimitsRow()->isEnabled());
     shown->agentsRow()->toggle()->click();
     EXPECT_EQ(defaults.value("widget.agents.enabled"), nlohmann::json(false));
     EXPECT_FALSE(shown->agentsRow()->isOn());
@@ -365,10 +366,15 @@ TEST_F(NotchPageTest, PicturesAtTwoTextSizes) {
         Theme::setTextScale(scale);
         appearance.setTextScale(scale);
         auto shown = page();
-        shown->resize(620, 3000);
+        // The whole page at its own height, nothing stretched.
+        auto fit = [&] {
+            QCoreApplication::processEvents();
+            shown->resize(620, shown->widget()->sizeHint().height() + 2);
+        };
+        fit();
         save(shown.get(), scale == 1.0 ? "notch-page.png" : "notch-page-large-text.png");
         shown->setMoreOptionsOpen(true);
-        shown->resize(620, 4200);
+        fit();
         save(shown.get(), scale == 1.0 ? "notch-page-more.png" : "notch-page-more-large-text.png");
     }
 }

@@ -688,8 +688,11 @@ void NotchPage::clearShelf() {
 void NotchPage::sync() {
     if (syncing_) return;
     syncing_ = true;
-    const bool agentsOn = services_.agents && services_.agents->isEnabled();
-    const bool agentsTab = agentsOn || (services_.agents && agentsUnconfigured(*services_.agents));
+    // The agents widget as its switch reads it: on also while nothing was chosen and nothing is
+    // connected, so the look rows never call it off above a switch that reads on.
+    const bool agentsOn =
+        services_.agents && notchTexts::agentsSwitchReads(services_.agents->isEnabled(),
+                                                          agentsUnconfigured(*services_.agents));
     const bool batteryOn = services_.battery && services_.battery->isEnabled();
 
     if (IslandAppearance* look = services_.appearance) {
@@ -746,9 +749,8 @@ void NotchPage::sync() {
             block && services_.usageConnection ? services_.usageConnection->failure() : std::nullopt;
         usageFailure_->show(failure, [&] { return card(*failure, ProblemCard::Tone::stopped); });
 
-        // The agents widget as its switch reads it: on while nothing was chosen and nothing connected.
-        const bool agentsShown = !services_.agents || notchTexts::agentsSwitchReads(agentsOn, agentsTab && !agentsOn);
-        const std::optional<std::string> note = notchTexts::disabledNote(agentsShown, !services_.battery || batteryOn);
+        const std::optional<std::string> note =
+            notchTexts::disabledNote(!services_.agents || agentsOn, !services_.battery || batteryOn);
         disabledNoteRow_->setVisible(note.has_value());
         if (note) disabledNoteTitle_->titleLabel()->setText(qs(*note));
 

@@ -122,6 +122,7 @@ public:
     QWidget* textNote() const { return textNote_; }
     QWidget* disabledNoteRow() const { return disabledNoteRow_; }
     LookToggleRow* agentsRow() const { return agentsRow_; }
+    LookToggleRow* usageLimitsRow() const { return usageLimits_; }
     LookRow* calendarsRow() const { return calendarsRow_; }
     LookRow* shelfRow() const { return shelfRow_; }
     LookButton* clearButton() const { return clearShelf_; }
