@@ -175,7 +175,7 @@ IslandPreview::~IslandPreview() = default;
 bool IslandPreview::isPicture(const QWidget* widget) { return isInIslandPicture(widget); }
 
 double IslandPreview::scale() const {
-    const double w = std::max(1.0, measures_.panelWidth);
+    const double w = std::max(1.0, measures_.panelWidth + 2 * kSideInset);
     return std::min(double(width()) / w, 1.0);
 }
 
@@ -216,7 +216,8 @@ bool IslandPreview::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void IslandPreview::place() {
-    const double w = std::max(1.0, measures_.panelWidth);
+    // The open view is as wide as the island's panel, with the island's side insets around it.
+    const double w = std::max(1.0, measures_.panelWidth + 2 * kSideInset);
     const double s = scale();
     openFrame_->setFixedSize(int(w), int(kOpenHeight));
     proxy_->setScale(s);

@@ -1,11 +1,13 @@
 #include "CorvaneApp/Settings/Pages/Island/NotchPage.hpp"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -107,6 +109,26 @@ void checkOnly(LookMenu* menu, const QString& value) {
     for (QAction* action : menu->menu()->actions()) action->setChecked(action->text() == value);
 }
 
+// The wheel over a slider scrolls the page: rolling past a row never moves its value.
+class WheelScrollsPage final : public QObject {
+public:
+    WheelScrollsPage(QScrollArea* page, QObject* parent) : QObject(parent), page_(page) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+        QCoreApplication::sendEvent(page_->verticalScrollBar(), event);
+        return true;
+    }
+
+private:
+    QScrollArea* page_;
+};
+
+void scrollsPage(LookSlider* slider, QScrollArea* page) {
+    slider->slider()->installEventFilter(new WheelScrollsPage(page, slider));
+}
+
 bool agentsUnconfigured(const AgentsWidgetModel& agents) {
     return std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(agents.basis().value);
 }
@@ -148,6 +170,16 @@ CalendarPickerSheet::CalendarPickerSheet(CalendarWidgetModel& calendar, QWidget*
     setWindowTitle(t("Calendars"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(380);
+    // The sheet wears the settings' dark look, whatever the desktop's theme.
+    Theme::pinColorScheme(this, ColorScheme::dark);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Theme::ground());
+    colours.setColor(QPalette::Base, Theme::rowFill());
+    colours.setColor(QPalette::WindowText, Theme::textPrimary());
+    colours.setColor(QPalette::Text, Theme::textPrimary());
+    colours.setColor(QPalette::ButtonText, Theme::textPrimary());
+    setPalette(colours);
+    setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
@@ -175,6 +207,8 @@ CalendarPickerSheet::CalendarPickerSheet(CalendarWidgetModel& calendar, QWidget*
     }
     ticks->addStretch(1);
     auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    form->setAutoFillBackground(true);
     scroll->setWidget(form);
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(120);
@@ -185,10 +219,8 @@ CalendarPickerSheet::CalendarPickerSheet(CalendarWidgetModel& calendar, QWidget*
     summary_->setWordWrap(true);
     column->addWidget(summary_);
 
-    auto* done = new QPushButton(t("Done"));
-    done->setDefault(true);
-    done->setAutoDefault(true);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    auto* done = new LookButton(t("Done"), LookButtonStyle{true, false, true});
+    connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
     auto* line = new QHBoxLayout;
     line->addStretch(1);
     line->addWidget(done);
@@ -296,6 +328,7 @@ void NotchPage::buildLook() {
     connect(widthSlider_, &LookSlider::valueChanged, this, [this](double value) {
         services_.appearance->setStoredPanelWidth(notchTexts::snapped(value, kNarrowest, widthMaximum_, kWidthStep));
     });
+    scrollsPage(widthSlider_, this);
     auto* widthRow = new LookRow(t("Width"), std::nullopt, widthSlider_);
     addRow(widthRow);
     registerAnchor(SettingsAnchor::panelWidth, widthRow);
@@ -309,6 +342,7 @@ void NotchPage::buildLook() {
     connect(textSlider_, &LookSlider::valueChanged, this, [this](double value) {
         services_.appearance->setTextScale(notchTexts::snapped(value, 1.0, 1.4, kTextStep));
     });
+    scrollsPage(textSlider_, this);
     auto* textRow = new LookRow(t("Text size"), std::nullopt, textSlider_);
     addRow(textRow);
     registerAnchor(SettingsAnchor::textSize, textRow);
@@ -583,6 +617,7 @@ void NotchPage::buildNotes() {
         connect(clearSpace_, &LookSlider::valueChanged, this, [this](double value) {
             services_.appearance->setCentreTightening(notchTexts::snapped(value, 0, 40, kClearSpaceStep));
         });
+        scrollsPage(clearSpace_, this);
         camera->addWidget(new LookRow(t("Clear space around the camera"), std::nullopt, clearSpace_));
         camera->addWidget(new LookNote(
             t("How much narrower than the camera's measured cutout to keep clear. Anything above zero is space the "
@@ -690,9 +725,8 @@ void NotchPage::sync() {
     syncing_ = true;
     // The agents widget as its switch reads it: on also while nothing was chosen and nothing is
     // connected, so the look rows never call it off above a switch that reads on.
-    const bool agentsOn =
-        services_.agents && notchTexts::agentsSwitchReads(services_.agents->isEnabled(),
-                                                          agentsUnconfigured(*services_.agents));
+    const bool agentsOn = services_.agents && notchTexts::agentsSwitchReads(services_.agents->isEnabled(),
+                                                                            agentsUnconfigured(*services_.agents));
     const bool batteryOn = services_.battery && services_.battery->isEnabled();
 
     if (IslandAppearance* look = services_.appearance) {
