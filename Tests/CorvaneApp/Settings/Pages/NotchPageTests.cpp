@@ -19,12 +19,13 @@
 #include "CorvaneApp/Settings/Pages/Island/NotchPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/NotchTexts.hpp"
+#include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
-#include "CorvaneApp/WindowLayouts/FakeWindowMover.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
+#include "CorvaneApp/WindowLayouts/WindowMover.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
@@ -127,6 +128,21 @@ public:
     void release(uint32_t) override {}
 };
 
+// The page never moves a window: a mover with no window in front.
+class NoWindows final : public WindowMover {
+public:
+    bool isTrusted() override { return true; }
+    std::optional<LayoutWindow> frontWindow() override { return std::nullopt; }
+    bool isSameWindow(const LayoutWindow&) override { return false; }
+    std::optional<LayoutRect> frame(const LayoutWindow&) override { return std::nullopt; }
+    std::optional<LayoutRect> move(const LayoutWindow&, const LayoutRect&, const LayoutRect&) override {
+        return std::nullopt;
+    }
+    bool isFullScreen(const LayoutWindow&) override { return false; }
+    std::optional<LayoutScreen> screen(const LayoutRect&) override { return std::nullopt; }
+    std::optional<LayoutScreen> mainScreen() override { return std::nullopt; }
+};
+
 struct RecordingUsage final : UsageCounts {
     std::vector<UsageEvent> events;
     bool isAvailable() const override { return true; }
@@ -143,7 +159,11 @@ protected:
         l10n::setUp("en");
         Theme::setTextScale(1.0);
     }
-    void TearDown() override { Theme::setTextScale(1.0); }
+    void TearDown() override {
+        Theme::setTextScale(1.0);
+        // The store answers on the event loop: every answer is in before the store goes.
+        EXPECT_TRUE(test::waitUntil([&] { return store.held.empty(); }));
+    }
 
     CalendarWidgetModel& calendarModel() {
         if (!calendar) {
@@ -198,7 +218,7 @@ protected:
     SystemControlsModel controls{defaults};
     FakeGrabber grabber;
     HotkeyCenter center{&grabber};
-    test::FakeWindowMover mover;
+    NoWindows mover;
     WindowLayoutModel layouts{defaults, mover, &center};
     test::FakeCalendarStore store;
     std::unique_ptr<CalendarWidgetModel> calendar;
@@ -359,6 +379,21 @@ TEST_F(NotchPageTest, WindowLayoutRowsFollowTheSwitches) {
     EXPECT_FALSE(shown->layoutShortcutsRow()->isEnabled());
 }
 
+TEST_F(NotchPageTest, TheCameraRowShowsOnlyWithTheAdvancedSwitch) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    auto* camera = shown->findChild<LookSlider*>(QString(), Qt::FindChildrenRecursively);
+    QWidget* clearSpace = nullptr;
+    for (LookRow* row : shown->findChildren<LookRow*>())
+        if (row->title() == QStringLiteral("Clear space around the camera")) clearSpace = row;
+    ASSERT_TRUE(camera && clearSpace);
+    EXPECT_FALSE(clearSpace->isVisible());
+    AdvancedSwitch* advanced = shown->findChild<AdvancedSwitch*>();
+    ASSERT_TRUE(advanced);
+    advanced->row()->toggle()->click();
+    EXPECT_TRUE(clearSpace->isVisible());
+}
+
 TEST_F(NotchPageTest, PicturesAtTwoTextSizes) {
     calendarModel();
     agents = std::make_unique<AgentsWidgetModel>(defaults);
@@ -369,7 +404,7 @@ TEST_F(NotchPageTest, PicturesAtTwoTextSizes) {
         // The whole page at its own height, nothing stretched.
         auto fit = [&] {
             QCoreApplication::processEvents();
-            shown->resize(620, shown->widget()->sizeHint().height() + 2);
+            shown->resize(620, shown->widget()->sizeHint().height() + 40);
         };
         fit();
         save(shown.get(), scale == 1.0 ? "notch-page.png" : "notch-page-large-text.png");

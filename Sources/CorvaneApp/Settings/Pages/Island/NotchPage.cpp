@@ -623,7 +623,13 @@ void NotchPage::buildNotes() {
             t("How much narrower than the camera's measured cutout to keep clear. Anything above zero is space the "
               "camera actually covers, so whatever is placed there disappears. Leave it at zero unless you need a "
               "little more room beside the camera.")));
-        addMore(cameraGroup_);
+        // The page shows and hides its more-options rows as a whole: the advanced part stands inside
+        // a row of its own, so that its own visibility stays the switch's.
+        auto* holder = new QWidget;
+        auto* holding = new QVBoxLayout(holder);
+        holding->setContentsMargins(0, 0, 0, 0);
+        holding->addWidget(cameraGroup_);
+        addMore(holder);
     }
     addMore(new LookGroupLabel(t("Widgets")));
     addMore(new LookNote(
@@ -660,7 +666,9 @@ void NotchPage::buildNotes() {
               "it is. A format or action in the drop box never moves anything: it leaves the original alone and "
               "puts a new file here. The workspace beside it is where the notch opens a terminal.")));
     }
-    addMore(new AdvancedSwitch(*services_.defaults));
+    auto* advanced = new AdvancedSwitch(*services_.defaults);
+    connect(advanced->row(), &LookToggleRow::toggled, this, [this] { sync(); });
+    addMore(advanced);
 }
 
 QString NotchPage::columnValue(const DefaultsStore& defaults, const std::string& id) {
