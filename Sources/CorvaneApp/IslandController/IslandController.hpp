@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandController/DragHint.hpp"
 #include "CorvaneApp/IslandController/IslandClock.hpp"
@@ -126,7 +127,8 @@ public:
     void endWhatsNew();
     void beginOnboarding(std::shared_ptr<OnboardingModel> model);
     void endOnboarding();
-    // The settings window's live island picture; an empty widget until the preview view exists.
+    // A new picture of the island for the settings, closed and open, over the live models with a
+    // UI state of its own: its tabs and cards never touch the island's, and it takes no keys.
     QWidget* preview(QWidget* parent = nullptr);
 
     // The first-run chain's view of the island. The launch has stored the "asked" keys already.
@@ -234,6 +236,8 @@ private:
     // IslandContents.cpp: the open island's content, and the expanded view it makes each time the
     // drop box gives the panel back.
     IslandExpandedContent* makeExpandedContent();
+    ExpandedIslandSources expandedSources();
+    CompactSideSources compactSources();
     IslandExpandedView* makeExpandedView(QWidget* parent);
     // Without a tab reader of its own, the island reads the visible tabs from the widgets.
     void readTabsFromWidgets();
@@ -281,6 +285,8 @@ private:
     Services services_;
     IslandEnvironment env_;
     std::unique_ptr<IslandUiState> uiState_;
+    // The settings' pictures of the island on screen, refreshed with the island.
+    std::vector<QPointer<class IslandPreview>> previews_;
     std::unique_ptr<IslandPanel> notch_;
     QPointer<CompactSide> leading_, trailing_;
     QPointer<IslandExpandedView> expanded_;

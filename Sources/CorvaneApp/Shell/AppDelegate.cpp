@@ -39,6 +39,7 @@
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
+#include "CorvaneApp/Settings/Pages/Island/NotchPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
@@ -436,6 +437,60 @@ void AppDelegate::makeModels() {
     });
     models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
+    });
+    // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
+    // running models, with the island's own picture of itself (none once the island is gone).
+    models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        registerNotchPage(views, [self]() -> NotchPage::Services {
+            NotchPage::Services page;
+            if (!self) return page;
+            page.defaults = &self->defaults_;
+            page.appearance = self->appearance_.get();
+            IslandDisplayPolicy* policy = self->displayPolicy_.get();
+            page.screenWidth = [policy]() -> double {
+                const std::vector<ScreenFacts> screens = ScreenFacts::current();
+                const auto island = IslandScreenChoice::notched(
+                    screens, policy ? policy->settings() : IslandDisplaySettings{}, ScreenFacts::mainIndex(screens));
+                return island ? screens[*island].frame.width : 1920;
+            };
+            page.widthAdvice = [self, policy]() -> std::optional<std::string> {
+                if (!self || !self->appearance_) return std::nullopt;
+                const std::vector<ScreenFacts> screens = ScreenFacts::current();
+                const auto island = IslandScreenChoice::notched(
+                    screens, policy ? policy->settings() : IslandDisplaySettings{}, ScreenFacts::mainIndex(screens));
+                if (!island) return std::nullopt;
+                const bool battery = self->battery_ && self->battery_->isEnabled();
+                AgentsWidgetModel* agents = self->agentsWidgets_ ? &self->agentsWidgets_->agentsWidget() : nullptr;
+                const bool agentsTab =
+                    agents && (agents->isEnabled() ||
+                               std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(agents->basis().value));
+                return self->appearance_->widthAdvice(battery, agentsTab, screens[*island].frame.width,
+                                                      screens[*island].islandMetrics().notchWidth);
+            };
+            page.media = self->media_.get();
+            if (self->sound_) {
+                page.sound = &self->sound_->widgetModel();
+                page.appVolume = &self->sound_->appVolume();
+            }
+            if (self->calendar_) page.calendar = &self->calendar_->model();
+            page.battery = self->battery_.get();
+            page.system = self->systemStats_.get();
+            if (self->agentsWidgets_) {
+                page.agents = &self->agentsWidgets_->agentsWidget();
+                page.repository = &self->agentsWidgets_->repositories();
+                page.usageConnection = &self->agentsWidgets_->usage();
+            }
+            page.shelf = self->shelf_.get();
+            if (self->systemControls_) page.controls = &self->systemControls_->model();
+            page.layouts = self->windowLayouts_.get();
+            page.hotkeys = self->hotkeys_.get();
+            if (self->diagnostics_) page.usage = &self->diagnostics_->usage();
+            page.preview = [self](QWidget* parent) -> QWidget* {
+                return self && self->island_ ? self->island_->preview(parent) : nullptr;
+            };
+            page.revealFolder = [](const std::filesystem::path& folder) { FileReveal::reveal(folder); };
+            return page;
+        });
     });
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
