@@ -55,11 +55,16 @@ struct OnboardingStepFactory {
 
     const OnboardingStepForms& forms(OnboardingPlan::Step step) const {
         switch (step) {
-            case OnboardingPlan::Step::welcome: return welcome;
-            case OnboardingPlan::Step::agents: return agents;
-            case OnboardingPlan::Step::features: return features;
-            case OnboardingPlan::Step::permissions: return permissions;
-            case OnboardingPlan::Step::finish: return finish;
+            case OnboardingPlan::Step::welcome:
+                return welcome;
+            case OnboardingPlan::Step::agents:
+                return agents;
+            case OnboardingPlan::Step::features:
+                return features;
+            case OnboardingPlan::Step::permissions:
+                return permissions;
+            case OnboardingPlan::Step::finish:
+                return finish;
         }
         return welcome;
     }
