@@ -23,6 +23,7 @@
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
@@ -54,17 +55,24 @@ struct FakeAgents final : OnboardingModel::Agents {
     void connectInSetup(const OnboardingModel::AgentRow&) override {}
 };
 
-// Pictures of what a person sees go where CORVANE_PICTURES names, when it does.
+// Pictures of what a person sees go where CORVANE_PICTURES names, when it does; drawn on the
+// island's black, which the panel form stands on.
 void keepPicture(QWidget& widget, const std::string& name) {
     const char* folder = std::getenv("CORVANE_PICTURES");
     if (!folder) return;
+    Theme::pinColorScheme(&widget, ColorScheme::dark);
     widget.adjustSize();
-    widget.grab().save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
+    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    image.save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
 }
 
 class OnboardingViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        test::ensureApplication();
         l10n::setUp("en");
         Theme::setTextScale(1);
     }
@@ -159,8 +167,10 @@ TEST_F(OnboardingViewsTest, APanelRunResumedShowsItsLineUntilTheFirstMove) {
     auto view = panel(*model);
     ASSERT_TRUE(model->isResuming());
     EXPECT_TRUE(view->showsResumeLine());
+    view->show();
     view->backButton()->click();
     EXPECT_FALSE(view->showsResumeLine());
+    EXPECT_TRUE(view->primaryButton()->isVisible());
     EXPECT_EQ(model->plan().step(), Step::agents);
     EXPECT_EQ(resumeStep(), "agents");
 }
@@ -296,6 +306,8 @@ TEST_F(OnboardingWindowTest, TheWindowsStepsShowTheirControlsAndTheFinishHeading
     EXPECT_EQ(view->titleText(), QStringLiteral("Welcome to Corvane"));
     keepPicture(*window->window(), "window-1");
     model->advance();
+    // The redrawn step is on screen, not only made.
+    EXPECT_TRUE(view->primaryButton()->isVisible());
     EXPECT_NE(view->backButton(), nullptr);
     EXPECT_NE(view->skipButton(), nullptr);
     EXPECT_EQ(view->dots()->current(), 1);
