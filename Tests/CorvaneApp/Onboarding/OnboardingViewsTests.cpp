@@ -61,6 +61,8 @@ void keepPicture(QWidget& widget, const std::string& name) {
     const char* folder = std::getenv("CORVANE_PICTURES");
     if (!folder) return;
     Theme::pinColorScheme(&widget, ColorScheme::dark);
+    // Drawn as on screen: shown, so that it has been laid out at its width.
+    widget.show();
     widget.adjustSize();
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
