@@ -697,6 +697,7 @@ void AppDelegate::makeSetup() {
     hooks.taskbar = taskbar_.get();
     hooks.displayPolicy = displayPolicy_.get();
     hooks.firstSteps = firstSteps_.get();
+    hooks.calendar = calendar_ ? &calendar_->model() : nullptr;
     hooks.reduceMotion = [self = QPointer<AppDelegate>(this)] {
         return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
     };

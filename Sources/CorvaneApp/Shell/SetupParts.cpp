@@ -15,6 +15,7 @@
 #include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/Locations.hpp"
@@ -29,6 +30,18 @@ OnboardingStepFactory stepBodies() { return {}; }
 
 }  // namespace
 
+// Calendar access as setup asks for it: the calendar widget's own card and request, so that the
+// permissions step, the widget and the settings page always agree.
+class OnboardingModelCalendar final : public OnboardingModel::CalendarAccess {
+public:
+    explicit OnboardingModelCalendar(CalendarWidgetModel& calendar) : calendar_(calendar) {}
+    std::optional<CalendarAccessCard> accessCard() const override { return calendar_.accessCard(); }
+    void requestAccess() override { calendar_.requestAccess(); }
+
+private:
+    CalendarWidgetModel& calendar_;
+};
+
 SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
     agents_ = std::make_unique<SettingsAgentsForSetup>(*hooks_.settings);
     OnboardingModel::Services services;
@@ -36,15 +49,25 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
     services.agents = agents_.get();
     services.usage = hooks_.usage;
     services.crashReporter = hooks_.crashes;
-    // No dictation and no calendar access to ask for here yet: their rows stay hidden.
+    CalendarWidgetModel* calendar = hooks_.calendar;
+    if (calendar) {
+        calendar_ = std::make_unique<OnboardingModelCalendar>(*calendar);
+        services.calendar = calendar_.get();
+    }
+    // No dictation to ask for here yet: its rows stay hidden.
     if (PermissionWatch* watch = hooks_.watch) {
         DefaultsStore* defaults = hooks_.defaults;
-        services.readPermissions = [watch, defaults] {
-            return setupReadings(PermissionFacts::read(watch->current(), nullptr, std::nullopt, *defaults));
+        services.readPermissions = [watch, defaults, calendar] {
+            std::optional<std::string> note = calendar ? calendar->accessNote() : std::nullopt;
+            return setupReadings(PermissionFacts::read(watch->current(), nullptr, note, *defaults));
         };
     }
     services.drillHidesModel = hooks_.drillHidesModel;
     model_ = std::make_shared<OnboardingModel>(std::move(services));
+    // A request's outcome and a changed authorization reach the step through the calendar's state.
+    if (calendar)
+        QObject::connect(calendar, &CalendarWidgetModel::changed, model_.get(),
+                         [model = model_.get()] { model->recheckCalendar(); });
 
     IslandController* island = hooks_.island;
     if (island) {

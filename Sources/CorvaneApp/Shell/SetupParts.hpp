@@ -7,12 +7,14 @@
 
 namespace corvane {
 
+class CalendarWidgetModel;
 class CrashReporter;
 class DefaultsStore;
 class FirstStepsModel;
 class IslandController;
 class IslandDisplayPolicy;
 class OnboardingModel;
+class OnboardingModelCalendar;
 class OnboardingWindowController;
 class PermissionWatch;
 class SettingsAgentsForSetup;
@@ -36,6 +38,8 @@ public:
         TaskbarPresence* taskbar = nullptr;
         IslandDisplayPolicy* displayPolicy = nullptr;
         FirstStepsModel* firstSteps = nullptr;
+        // The calendar whose access the permissions step offers; outlives these parts.
+        CalendarWidgetModel* calendar = nullptr;
         std::function<bool()> reduceMotion;
         // The launch's drill hides the on-device model.
         bool drillHidesModel = false;
@@ -59,6 +63,7 @@ private:
 
     Hooks hooks_;
     std::unique_ptr<SettingsAgentsForSetup> agents_;
+    std::unique_ptr<OnboardingModelCalendar> calendar_;
     std::shared_ptr<OnboardingModel> model_;
     std::unique_ptr<OnboardingWindowController> window_;
 };
