@@ -147,6 +147,11 @@ ExpandedIslandSources IslandController::expandedSources() {
             });
             return bar;
         };
+    open.setupPanel = [self](OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                             std::function<void()> refit, QWidget* parent) -> QWidget* {
+        if (!self || !self->makeSetupPanel) return nullptr;
+        return self->makeSetupPanel(model, maxContentHeight, std::move(tabs), std::move(refit), parent);
+    };
     return open;
 }
 
