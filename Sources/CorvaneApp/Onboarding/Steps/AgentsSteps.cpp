@@ -118,7 +118,7 @@ PanelAgentRow::PanelAgentRow(const SettingsModel::AgentRow& row, const SetupAgen
             break;
         case SetupAgentLook::Trailing::connect: {
             auto* chip = new StepChip(q(l10n::tr("Connect")), textScale, plate_);
-            chip->setAccessibleName(q(l10n::tr("Connect")) + " " + q(row.name));
+            chip->setAccessibleName(q(l10n::tr("Connect")) + QStringLiteral(" ") + q(row.name));
             QObject::connect(chip, &QAbstractButton::clicked, this, [actions, kind] { actions.connect(kind); });
             line->addWidget(chip, 0, Qt::AlignVCenter);
             break;
@@ -176,7 +176,7 @@ AgentCard::AgentCard(const SettingsModel::AgentRow& row, const SetupAgentActions
             auto* button = new QPushButton(q(l10n::tr("Connect")), plate_);
             button->setDefault(false);
             button->setAutoDefault(false);
-            button->setAccessibleName(q(l10n::tr("Connect")) + " " + q(row.name));
+            button->setAccessibleName(q(l10n::tr("Connect")) + QStringLiteral(" ") + q(row.name));
             QPalette prominent = button->palette();
             prominent.setColor(QPalette::Button, colours.accent);
             prominent.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));

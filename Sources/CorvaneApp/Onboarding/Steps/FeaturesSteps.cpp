@@ -227,6 +227,15 @@ void FeaturesStep::buildPanel() {
         languageMenu_ = new QComboBox(this);
         languageMenu_->setFont(stepFont(10));
         languageMenu_->setMaximumWidth(132);
+        // The island is dark whatever the desktop's palette says.
+        QPalette dark = languageMenu_->palette();
+        dark.setColor(QPalette::Button, QColor(255, 255, 255, 26));
+        dark.setColor(QPalette::Base, QColor(40, 40, 40));
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        dark.setColor(QPalette::ButtonText, colours.primary);
+        dark.setColor(QPalette::Text, colours.primary);
+        dark.setColor(QPalette::WindowText, colours.primary);
+        languageMenu_->setPalette(dark);
         languageMenu_->setAccessibleName(q(l10n::tr("Second language")));
         fillLanguageMenu(languageMenu_, languages, SetupForm::panel, dictation->secondLanguage());
         languageMenu_->setEnabled(on);

@@ -90,7 +90,7 @@ void FinishStep::buildWindow() {
     bool packaged = services_.isPackaged && services_.isPackaged();
 
     auto* login = new StepPlate(10, colours.plate, std::nullopt, this);
-    login->setObjectName("login");
+    login->setObjectName(QStringLiteral("login"));
     auto* line = new QHBoxLayout(login);
     line->setContentsMargins(13, 13, 13, 13);
     line->setSpacing(13);

@@ -64,7 +64,7 @@ PermissionCard::PermissionCard(SetupForm form, const SetupPermissionCard& card, 
         auto* tag =
             new StepText(q(*card.tag), stepFont((panel ? 10.5 : 11.5) * scale, panel ? QFont::DemiBold : QFont::Medium),
                          colours.needs, StepText::Lines::wrap, plate);
-        tag->setObjectName("tag");
+        tag->setObjectName(QStringLiteral("tag"));
         title->addWidget(tag, 1, Qt::AlignBottom);
     } else {
         title->addStretch(1);
@@ -92,7 +92,7 @@ PermissionCard::PermissionCard(SetupForm form, const SetupPermissionCard& card, 
             glass->setAutoDefault(false);
             button = glass;
         }
-        button->setAccessibleName(q(*card.button) + " \u2014 " + q(card.title));
+        button->setAccessibleName(q(*card.button) + QStringLiteral(" \u2014 ") + q(card.title));
         connect(button, &QAbstractButton::clicked, this, [perform] {
             if (perform) perform();
         });

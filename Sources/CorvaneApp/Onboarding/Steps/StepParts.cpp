@@ -53,7 +53,6 @@ StepText::StepText(const QString& text, QFont font, QColor colour, Lines lines, 
     setAccessibleName(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (lines_ != Lines::one) policy.setHeightForWidth(true);
-    if (lines_ == Lines::one) policy.setHorizontalPolicy(QSizePolicy::Ignored);
     setSizePolicy(policy);
 }
 
