@@ -1,8 +1,10 @@
 #include "CorvaneApp/Onboarding/Steps/PermissionsSteps.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
@@ -22,6 +24,52 @@ QColor faded(QColor colour, double alpha) {
     colour.setAlphaF(static_cast<float>(colour.alphaF() * alpha));
     return colour;
 }
+
+// A card's name with its tag: side by side on one line when both fit, else the tag under the
+// name, wrapping as it needs.
+class TitleWithTag final : public QWidget {
+public:
+    TitleWithTag(StepText* title, StepText* tag, int stackGap, QWidget* parent)
+        : QWidget(parent), title_(title), tag_(tag), stackGap_(stackGap) {
+        title_->setParent(this);
+        tag_->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool fitsOnOneLine(int width) const { return title_->sizeHint().width() + 6 + tag_->sizeHint().width() <= width; }
+    QSize sizeHint() const override {
+        return {title_->sizeHint().width() + 6 + tag_->sizeHint().width(),
+                std::max(title_->sizeHint().height(), tag_->sizeHint().height())};
+    }
+    QSize minimumSizeHint() const override { return {40, title_->sizeHint().height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (fitsOnOneLine(width)) return sizeHint().height();
+        return title_->sizeHint().height() + stackGap_ + tag_->heightForWidth(width);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        int titleWidth = std::min(width(), title_->sizeHint().width());
+        int titleHeight = title_->sizeHint().height();
+        if (fitsOnOneLine(width())) {
+            QFontMetricsF titleMetrics(title_->font()), tagMetrics(tag_->font());
+            // Both on the first text baseline.
+            int tagTop = static_cast<int>(std::lround(titleMetrics.ascent() - tagMetrics.ascent()));
+            title_->setGeometry(0, 0, titleWidth, titleHeight);
+            tag_->setGeometry(titleWidth + 6, tagTop, tag_->sizeHint().width(), tag_->sizeHint().height());
+        } else {
+            title_->setGeometry(0, 0, titleWidth, titleHeight);
+            tag_->setGeometry(0, titleHeight + stackGap_, width(), tag_->heightForWidth(width()));
+        }
+    }
+
+private:
+    StepText* title_;
+    StepText* tag_;
+    int stackGap_;
+};
 
 }  // namespace
 
@@ -54,22 +102,17 @@ PermissionCard::PermissionCard(SetupForm form, const SetupPermissionCard& card, 
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(panel ? 1 : 3);
-    auto* title = new QHBoxLayout;
-    title->setSpacing(6);
     auto* name = new StepText(q(card.title), stepFont((panel ? 12 : 13) * scale, QFont::Medium), colours.primary,
                               StepText::Lines::one, plate);
-    name->setMinimumWidth(name->sizeHint().width());
-    title->addWidget(name, 0, Qt::AlignBottom);
     if (card.tag) {
         auto* tag =
             new StepText(q(*card.tag), stepFont((panel ? 10.5 : 11.5) * scale, panel ? QFont::DemiBold : QFont::Medium),
                          colours.needs, StepText::Lines::wrap, plate);
         tag->setObjectName(QStringLiteral("tag"));
-        title->addWidget(tag, 1, Qt::AlignBottom);
+        texts->addWidget(new TitleWithTag(name, tag, panel ? 1 : 2, plate));
     } else {
-        title->addStretch(1);
+        texts->addWidget(name);
     }
-    texts->addLayout(title);
     texts->addWidget(new StepText(q(card.detail), stepFont((panel ? 10 : 12) * scale),
                                   panel ? colours.tertiary : colours.secondary, StepText::Lines::wrap, plate));
     line->addLayout(texts, 1);
