@@ -138,6 +138,11 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
             });
             return bar;
         };
+    open.setupPanel = [self](OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                             std::function<void()> refit, QWidget* parent) -> QWidget* {
+        if (!self || !self->makeSetupPanel) return nullptr;
+        return self->makeSetupPanel(model, maxContentHeight, std::move(tabs), std::move(refit), parent);
+    };
     // Without the application's widgets the open island draws its bar and an empty tab.
     WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry();
     if (!shownMeasures_) shownMeasures_ = ExpandedIslandScreen{};

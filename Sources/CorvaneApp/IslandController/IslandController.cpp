@@ -695,6 +695,11 @@ void IslandController::collapseExplicitly() {
     apply();
 }
 
+void IslandController::expandSticky() {
+    stickyExpand_ = true;
+    apply();
+}
+
 void IslandController::togglePanel() {
     if (applied_ == IslandPresentation::expanded) {
         collapseExplicitly();

@@ -126,6 +126,8 @@ public:
     void endWhatsNew();
     void beginOnboarding(std::shared_ptr<OnboardingModel> model);
     void endOnboarding();
+    // Opens the island and keeps it open until the person closes it (setup's "show me").
+    void expandSticky();
     // The settings window's live island picture; an empty widget until the preview view exists.
     QWidget* preview(QWidget* parent = nullptr);
 
@@ -142,6 +144,11 @@ public:
     std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> onOpenSettingsAt;
     // Each new panel window, for those who handle its events (the open panel's drops).
     std::function<void(PanelWindow&)> onPanelWindow;
+    // Builds setup's panel for the open island; the shell sets it, so the island links no setup
+    // views. Without it setup's place in the open island stays empty.
+    std::function<QWidget*(OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                           std::function<void()> refit, QWidget* parent)>
+        makeSetupPanel;
 
     IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }

@@ -52,6 +52,9 @@ struct OnboardingStepFactory {
     OnboardingStepForms features;
     OnboardingStepForms permissions;
     OnboardingStepForms finish;
+    // The window's drawing above the welcome heading, in the 232 × 132 frame the window gives it;
+    // when empty the window shows the mascot there.
+    OnboardingStepBuilder windowWelcomeHero;
 
     const OnboardingStepForms& forms(OnboardingPlan::Step step) const {
         switch (step) {

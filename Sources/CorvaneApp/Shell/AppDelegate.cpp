@@ -46,6 +46,7 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
+#include "CorvaneApp/Shell/SetupParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
@@ -118,7 +119,8 @@ AppDelegate::AppDelegate(DefaultsStore& defaults, QObject* parent) : QObject(par
 
 AppDelegate::~AppDelegate() {
     HoverTrace::readSwitchFrom(nullptr);
-    // The island goes before every model it listens to.
+    // Setup goes before the island that draws it; the island before every model it listens to.
+    setup_.reset();
     island_.reset();
     panelLayer_.reset();
     islandWindows_.reset();
@@ -192,6 +194,7 @@ bool AppDelegate::start() {
     makeWidgets();
     makeIsland();
     makeWindowLayouts();
+    makeSetup();
     wireNotifications();
     startInterface();
     settleFirstSteps(arguments);
@@ -682,6 +685,28 @@ void AppDelegate::makeWindowLayouts() {
     windowDrag_->start();
 }
 
+// First-run setup's one model, its window and the island's setup panel, kept for the whole run.
+void AppDelegate::makeSetup() {
+    SetupParts::Hooks hooks;
+    hooks.defaults = &defaults_;
+    hooks.settings = settingsModel_.get();
+    hooks.usage = &diagnostics_->usage();
+    hooks.crashes = &diagnostics_->crashes();
+    hooks.watch = settingsPages_ ? &settingsPages_->watch() : nullptr;
+    hooks.island = island_.get();
+    hooks.taskbar = taskbar_.get();
+    hooks.displayPolicy = displayPolicy_.get();
+    hooks.firstSteps = firstSteps_.get();
+    hooks.reduceMotion = [self = QPointer<AppDelegate>(this)] {
+        return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
+    };
+    hooks.drillHidesModel = PretendOutage::fromArguments(LaunchOptions::arguments()).hidesAppleIntelligence;
+    setup_ = std::make_unique<SetupParts>(std::move(hooks));
+    connect(screenHub_.get(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {
+        if (self && self->setup_) self->setup_->screenParametersChanged();
+    });
+}
+
 // The update checks, then the icon, the tray item and the menu bar.
 void AppDelegate::startInterface() {
     updater_->start();
@@ -708,9 +733,11 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
 
 // Last: what's new, then the two consent questions, one card at a time on the island.
 void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
+    // Setup comes first and tells the rest whether it took the launch.
+    const bool setupShown = !isDemoMode() && setup_ && setup_->presentIfNeeded(arguments);
     FirstRunChain chain({defaults_, diagnostics_->usage(), diagnostics_->crashes(), cardHost_}, arguments,
                         isDemoMode());
-    chain.run(false);
+    chain.run(setupShown);
 }
 
 void AppDelegate::wireNotifications() {
@@ -754,6 +781,9 @@ MenuActions AppDelegate::menuActions() {
         if (self && self->island_) self->island_->togglePanel();
     };
     actions.openSettings = on(&AppDelegate::openSettings);
+    actions.openOnboarding = [self] {
+        if (self && self->setup_) self->setup_->openGuide();
+    };
     actions.checkForUpdates = on(&AppDelegate::checkForUpdates);
     actions.seedDemo = on(&AppDelegate::seedDemo);
     actions.quit = on(&AppDelegate::quit);

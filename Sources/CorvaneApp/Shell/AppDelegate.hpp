@@ -57,6 +57,7 @@ struct StatusMenuState;
 class SystemControlsModel;
 class SystemControlsParts;
 class TaskbarPresence;
+class SetupParts;
 class UpdaterModel;
 class WidgetRegistry;
 class DesktopPointer;
@@ -156,6 +157,7 @@ private:
     void makeIsland();
     void makeShelfPanelDrops();
     void makeWindowLayouts();
+    void makeSetup();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -184,6 +186,7 @@ private:
     std::unique_ptr<WindowSystem> islandWindows_;
     std::unique_ptr<PanelWindowLayer> panelLayer_;
     std::unique_ptr<IslandController> island_;
+    std::unique_ptr<SetupParts> setup_;
     std::unique_ptr<AgentsWidgets> agentsWidgets_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;

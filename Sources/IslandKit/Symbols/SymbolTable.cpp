@@ -29,6 +29,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
     {"arrow.uturn.backward", {0xe166}},                               // undo
+    {"arrow.uturn.forward", {0xe15a}},                                // redo
     {"backward.fill", {0xe020}},                                      // fast_rewind
     {"battery.0", {0xebdc}},                                          // battery_0_bar
     {"battery.100", {0xe1a4}},                                        // battery_full
@@ -88,11 +89,13 @@ constexpr SymbolEntry kSymbols[] = {
     {"hammer", {0xe869}},                                             // build
     {"hand.point.up.left", {0xe913}},                                 // touch_app
     {"hand.raised", {0xe925}},                                        // pan_tool
+    {"hand.wave", {0xe766}},                                          // waving_hand
     {"headphones", {0xf01f}},                                         // headphones
     {"hifispeaker.2.fill", {0xe32d}},                                 // speaker
     {"hifispeaker.fill", {0xe32d}},                                   // speaker
     {"info.circle", {0xe88f}},                                        // info_outline
     {"info.circle.fill", {0xe88e}},                                   // info
+    {"keyboard", {0xe312}},                                           // keyboard
     {"ladybug", {0xe868}},                                            // bug_report
     {"laptopcomputer", {0xe31e}},                                     // laptop
     {"largecircle.fill.circle", {0xe837}},                            // radio_button_checked

@@ -1,0 +1,124 @@
+#include "CorvaneApp/Shell/SetupParts.hpp"
+
+#include <QPointer>
+
+#include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/Onboarding/Links/OnboardingLinks.hpp"
+#include "CorvaneApp/Onboarding/OnboardingModel.hpp"
+#include "CorvaneApp/Onboarding/Views/OnboardingWindowController.hpp"
+#include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
+#include "CorvaneApp/Services/TaskbarPresence.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
+#include "Foundation/Date.hpp"
+#include "Foundation/Locations.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The step bodies plug in here; until they do, each step shows its heading and controls.
+OnboardingStepFactory stepBodies() { return {}; }
+
+}  // namespace
+
+SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
+    agents_ = std::make_unique<SettingsAgentsForSetup>(*hooks_.settings);
+    OnboardingModel::Services services;
+    services.defaults = hooks_.defaults;
+    services.agents = agents_.get();
+    services.usage = hooks_.usage;
+    services.crashReporter = hooks_.crashes;
+    // No dictation and no calendar access to ask for here yet: their rows stay hidden.
+    if (PermissionWatch* watch = hooks_.watch) {
+        DefaultsStore* defaults = hooks_.defaults;
+        services.readPermissions = [watch, defaults] {
+            return setupReadings(PermissionFacts::read(watch->current(), nullptr, std::nullopt, *defaults));
+        };
+    }
+    services.drillHidesModel = hooks_.drillHidesModel;
+    model_ = std::make_shared<OnboardingModel>(std::move(services));
+
+    IslandController* island = hooks_.island;
+    if (island) {
+        QPointer<IslandController> guard(island);
+        model_->setOnReveal([guard] {
+            if (guard) guard->expandSticky();
+        });
+        auto reduceMotion = hooks_.reduceMotion;
+        island->makeSetupPanel = [guard, reduceMotion](OnboardingModel& model, double maxContentHeight,
+                                                       std::vector<IslandTab> tabs, std::function<void()> refit,
+                                                       QWidget* parent) -> QWidget* {
+            PanelOnboardingView::Inputs inputs;
+            inputs.steps = stepBodies();
+            inputs.keyboard = guard ? &guard->uiState().keyboard() : nullptr;
+            inputs.maxContentHeight = maxContentHeight;
+            inputs.tabs = std::move(tabs);
+            inputs.reduceMotion = reduceMotion && reduceMotion();
+            inputs.refit = std::move(refit);
+            return new PanelOnboardingView(model, std::move(inputs), parent);
+        };
+    }
+
+    OnboardingWindowController::Services window;
+    window.steps = stepBodies();
+    SettingsModel* settings = hooks_.settings;
+    window.refreshAgents = [settings] { settings->refresh(); };
+    if (TaskbarPresence* taskbar = hooks_.taskbar)
+        window.willShow = [taskbar](QWidget* shown) { taskbar->willShow(shown); };
+    IslandDisplayPolicy* policy = hooks_.displayPolicy;
+    window.islandScreen = [policy]() -> std::optional<IslandRect> {
+        const std::vector<ScreenFacts> screens = ScreenFacts::current();
+        const IslandDisplaySettings settings = policy ? policy->settings() : IslandDisplaySettings{};
+        const auto index = IslandScreenChoice::notched(screens, settings, ScreenFacts::mainIndex(screens));
+        if (!index) return std::nullopt;
+        return screens[*index].visibleFrame;
+    };
+    window.reduceMotion = hooks_.reduceMotion;
+    window_ = std::make_unique<OnboardingWindowController>(*model_, *hooks_.defaults, std::move(window));
+}
+
+SetupParts::~SetupParts() {
+    if (hooks_.island) hooks_.island->makeSetupPanel = nullptr;
+}
+
+bool SetupParts::presentIfNeeded(const std::vector<std::string>& arguments) {
+    hooks_.settings->refresh();
+    const bool asked =
+        LaunchOptions::contains(arguments, "--onboarding") || locations::environment("CORVANE_ONBOARDING");
+    if (!asked && !OnboardingModel::shouldPresentAtLaunch(*hooks_.defaults, model_->hookStatuses())) return false;
+    model_->beganFirstRun();
+    if (hooks_.firstSteps) hooks_.firstSteps->restart(Date::now());
+    show();
+    return true;
+}
+
+void SetupParts::show() {
+    if (hooks_.island && hooks_.island->hasScreen())
+        hooks_.island->beginOnboarding(model_);
+    else
+        window_->show();
+}
+
+void SetupParts::openGuide() {
+    if (hooks_.island && hooks_.island->hasScreen()) {
+        if (window_->isVisible()) window_->window()->close();
+        model_->restart(OnboardingPlan::Step::welcome, false);
+        hooks_.island->beginOnboarding(model_);
+        return;
+    }
+    if (hooks_.island) hooks_.island->endOnboarding();
+    model_->restart(OnboardingPlan::Step::welcome, false);
+    window_->show();
+}
+
+void SetupParts::screenParametersChanged() { window_->screenParametersChanged(); }
+
+}  // namespace corvane
