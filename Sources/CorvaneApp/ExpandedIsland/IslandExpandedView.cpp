@@ -367,8 +367,9 @@ void IslandExpandedView::rebuild() {
     if (const auto choice = chooseOneOff(flags)) {
         switch (choice->card) {
             case OneOffCard::onboarding: {
-                const std::shared_ptr<OnboardingModel>& model =
-                    uiState_.setup().onboarding() ? uiState_.setup().onboarding() : uiState_.setup().onboardingLeaving();
+                const std::shared_ptr<OnboardingModel>& model = uiState_.setup().onboarding()
+                                                                    ? uiState_.setup().onboarding()
+                                                                    : uiState_.setup().onboardingLeaving();
                 if (!sources_.setupPanel || !model) break;
                 QPointer<IslandExpandedView> self(this);
                 oneOff_ = sources_.setupPanel(

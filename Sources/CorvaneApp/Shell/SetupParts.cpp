@@ -22,13 +22,6 @@
 
 namespace corvane {
 
-namespace {
-
-// The step bodies plug in here; until they do, each step shows its heading and controls.
-OnboardingStepFactory stepBodies() { return {}; }
-
-}  // namespace
-
 SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
     agents_ = std::make_unique<SettingsAgentsForSetup>(*hooks_.settings);
     OnboardingModel::Services services;
@@ -53,11 +46,11 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
             if (guard) guard->expandSticky();
         });
         auto reduceMotion = hooks_.reduceMotion;
-        island->makeSetupPanel = [guard, reduceMotion](OnboardingModel& model, double maxContentHeight,
-                                                       std::vector<IslandTab> tabs, std::function<void()> refit,
-                                                       QWidget* parent) -> QWidget* {
+        island->makeSetupPanel = [guard, reduceMotion, steps = hooks_.steps](
+                                     OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                                     std::function<void()> refit, QWidget* parent) -> QWidget* {
             PanelOnboardingView::Inputs inputs;
-            inputs.steps = stepBodies();
+            inputs.steps = steps;
             inputs.keyboard = guard ? &guard->uiState().keyboard() : nullptr;
             inputs.maxContentHeight = maxContentHeight;
             inputs.tabs = std::move(tabs);
@@ -68,7 +61,7 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
     }
 
     OnboardingWindowController::Services window;
-    window.steps = stepBodies();
+    window.steps = hooks_.steps;
     SettingsModel* settings = hooks_.settings;
     window.refreshAgents = [settings] { settings->refresh(); };
     if (TaskbarPresence* taskbar = hooks_.taskbar)

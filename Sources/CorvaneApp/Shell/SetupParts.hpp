@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Onboarding/OnboardingStepFactory.hpp"
+
 namespace corvane {
 
 class CrashReporter;
@@ -37,6 +39,8 @@ public:
         IslandDisplayPolicy* displayPolicy = nullptr;
         FirstStepsModel* firstSteps = nullptr;
         std::function<bool()> reduceMotion;
+        // The five steps' bodies in both forms.
+        OnboardingStepFactory steps;
         // The launch's drill hides the on-device model.
         bool drillHidesModel = false;
     };

@@ -11,12 +11,18 @@ namespace {
 // state added to one shows here.
 PermissionReading reading(PermissionState state) {
     switch (state) {
-        case PermissionState::allowed: return PermissionReading::allowed;
-        case PermissionState::notAllowed: return PermissionReading::notAllowed;
-        case PermissionState::notAsked: return PermissionReading::notAsked;
-        case PermissionState::restricted: return PermissionReading::restricted;
-        case PermissionState::asksOnFirstUse: return PermissionReading::asksOnFirstUse;
-        case PermissionState::notWorking: return PermissionReading::notWorking;
+        case PermissionState::allowed:
+            return PermissionReading::allowed;
+        case PermissionState::notAllowed:
+            return PermissionReading::notAllowed;
+        case PermissionState::notAsked:
+            return PermissionReading::notAsked;
+        case PermissionState::restricted:
+            return PermissionReading::restricted;
+        case PermissionState::asksOnFirstUse:
+            return PermissionReading::asksOnFirstUse;
+        case PermissionState::notWorking:
+            return PermissionReading::notWorking;
     }
     return PermissionReading::notAsked;
 }

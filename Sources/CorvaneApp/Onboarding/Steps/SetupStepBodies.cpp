@@ -43,6 +43,9 @@ OnboardingStepFactory setupStepBodies(const SetupStepServices& services) {
     factory.finish.window = [services](const OnboardingStepContext& context) -> QWidget* {
         return new FinishStep(SetupForm::window, context.model, services, 1, context.flat, context.parent);
     };
+    factory.windowWelcomeHero = [services](const OnboardingStepContext& context) -> QWidget* {
+        return new IslandLocator(context.reduceMotion, context.flat, services.reduceMotion, context.parent);
+    };
     return factory;
 }
 

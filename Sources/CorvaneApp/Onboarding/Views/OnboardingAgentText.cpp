@@ -5,7 +5,8 @@
 namespace corvane::OnboardingAgentText {
 
 std::string automation() {
-    return l10n::tr("The desktop asks the first time you jump to a terminal. Say yes, and the jump works from then on.");
+    return l10n::tr(
+        "The desktop asks the first time you jump to a terminal. Say yes, and the jump works from then on.");
 }
 
 std::string detail(const HookInstallStatus& status) {
@@ -17,8 +18,7 @@ std::string detail(const HookInstallStatus& status) {
 
 std::string calendarLater(std::string_view next) {
     // The page's name is its own text, so it reads as the settings window names it.
-    return l10n::tr("Or press %@ and turn it on later in Settings › %@.",
-                    {std::string(next), l10n::tr("Permissions")});
+    return l10n::tr("Or press %@ and turn it on later in Settings › %@.", {std::string(next), l10n::tr("Permissions")});
 }
 
 }  // namespace corvane::OnboardingAgentText

@@ -35,8 +35,8 @@ void OnboardingWindowController::show() {
 
     const bool created = !window_;
     if (created) {
-        auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                Qt::WindowCloseButtonHint);
+        auto* window = new QWidget(
+            nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         window->setObjectName(QStringLiteral("onboardingWindow"));
         window->setWindowTitle(qs(l10n::tr("Set up Corvane")));
         Theme::pinColorScheme(window, ColorScheme::dark);

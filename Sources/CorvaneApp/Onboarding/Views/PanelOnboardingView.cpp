@@ -67,8 +67,8 @@ public:
     }
     int heightFor(int width) const {
         QWidget* content = widget();
-        const int natural = content->hasHeightForWidth() ? content->heightForWidth(width)
-                                                         : content->sizeHint().height();
+        const int natural =
+            content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
         return std::min(natural, int(std::lround(maxHeight_)));
     }
     QSize sizeHint() const override { return {width(), heightFor(width())}; }
@@ -127,8 +127,8 @@ void PanelOnboardingView::render() {
     // Header: where the person is, and the way out, on every step.
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    counter_ = new CardText(qs(OnboardingTexts::panelCounter(plan)), {10, QFont::DemiBold, true, true}, tertiaryInk(),
-                            page_);
+    counter_ =
+        new CardText(qs(OnboardingTexts::panelCounter(plan)), {10, QFont::DemiBold, true, true}, tertiaryInk(), page_);
     counter_->setSingleLine(true);
     counter_->setAccessibleName(counter_->text());
     header->addWidget(counter_, 0, Qt::AlignVCenter);
@@ -175,9 +175,9 @@ void PanelOnboardingView::render() {
     if (withMascot) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        auto* mascot = new MascotView(
-            step == OnboardingPlan::Step::welcome ? MascotExpression::excited : MascotExpression::proud,
-            MascotMotion::breathing, content_);
+        auto* mascot =
+            new MascotView(step == OnboardingPlan::Step::welcome ? MascotExpression::excited : MascotExpression::proud,
+                           MascotMotion::breathing, content_);
         mascot->setTint(Theme::running());
         mascot->setReduceMotion(inputs_.reduceMotion);
         mascot->setFixedSize(34, 34);

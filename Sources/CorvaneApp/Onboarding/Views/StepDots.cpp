@@ -36,8 +36,8 @@ void StepDots::setCurrent(int current, bool reduceMotion) {
 }
 
 void StepDots::describe() {
-    setAccessibleName(qs(l10n::tr("Step %lld of %lld", {static_cast<long long>(current_ + 1),
-                                                        static_cast<long long>(count_)})));
+    setAccessibleName(
+        qs(l10n::tr("Step %lld of %lld", {static_cast<long long>(current_ + 1), static_cast<long long>(count_)})));
 }
 
 QSize StepDots::sizeHint() const { return {wide + (count_ - 1) * (dot + gap), dot}; }

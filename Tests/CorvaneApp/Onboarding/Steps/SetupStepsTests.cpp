@@ -381,8 +381,14 @@ TEST_F(SetupStepsTest, FinishOffersLoginOnlyToAnInstalledCopyAndRevealKeepsGoing
 
 TEST_F(SetupStepsTest, IslandLocatorStandsLitUnderReduceMotionAndBreathesOtherwise) {
     auto still = shown(new IslandLocator(true, true, nullptr), 232);
+    still->resize(232, 132);
     EXPECT_DOUBLE_EQ(still->glow(), 1.0);
     EXPECT_FALSE(still->isBreathing());
+    QPixmap pixmap(still->size() * 2);
+    pixmap.setDevicePixelRatio(2);
+    still->render(&pixmap);
+    EXPECT_TRUE(
+        pixmap.toImage().save(QString::fromStdString((test::screensFolder() / "setup-locator-lit.png").string())));
     auto breathing = shown(new IslandLocator(false, true, nullptr), 232);
     EXPECT_TRUE(waitUntil([&] { return breathing->isBreathing() && breathing->glow() > 0.05; }));
 }
