@@ -159,9 +159,19 @@ void OnboardingView::render() {
     title_ = wrappedLabel(qs(heading.title), Theme::font(25, QFont::DemiBold), Theme::textPrimary(), page);
     // 13.5 points, as near as whole pixels come.
     subtitle_ = wrappedLabel(qs(heading.subtitle), Theme::font(14, QFont::Normal), Theme::textSecondary(), page);
-    subtitle_->setMaximumWidth(460);
-    words->addWidget(title_, 0, Qt::AlignHCenter);
-    words->addWidget(subtitle_, 0, Qt::AlignHCenter);
+    // Fixed widths, so that the wrapped lines are measured at the width they are drawn at; the
+    // title leaves room for a scroll bar, so that a page which fits never scrolls sideways.
+    title_->setFixedWidth(windowWidth - 2 * 44 - 32);
+    subtitle_->setFixedWidth(460);
+    // Centred by stretches, not by alignment: an aligned widget is laid out at its one-line size
+    // hint, which cuts wrapped lines off.
+    for (QLabel* label : {title_, subtitle_}) {
+        auto* line = new QHBoxLayout;
+        line->addStretch(1);
+        line->addWidget(label);
+        line->addStretch(1);
+        words->addLayout(line);
+    }
     hero->addLayout(words);
     column->addLayout(hero);
 
@@ -178,9 +188,11 @@ void OnboardingView::render() {
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setAutoFillBackground(false);
         scroll_->viewport()->setAutoFillBackground(false);
-        page->setAutoFillBackground(false);
         scroll_->setWidget(page);
+        // The scroll area fills what it is given; the window's ground shows through instead.
+        page->setAutoFillBackground(false);
         frameStack->addWidget(scroll_, 1);
     }
 
@@ -214,6 +226,8 @@ void OnboardingView::render() {
     frameStack->addLayout(bar);
 
     stack_->addWidget(frame_);
+    // A redraw while on screen: the new content shows as the old did.
+    frame_->show();
 }
 
 QString OnboardingView::titleText() const { return title_ ? title_->text() : QString(); }

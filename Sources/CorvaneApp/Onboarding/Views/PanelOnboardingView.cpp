@@ -63,6 +63,8 @@ public:
         setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
         setWidget(content);
+        // The scroll area fills what it is given; the island's black shows through instead.
+        content->setAutoFillBackground(false);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     int heightFor(int width) const {
@@ -242,6 +244,8 @@ void PanelOnboardingView::render() {
     column->addLayout(footer);
 
     stack_->addWidget(page_);
+    // A redraw while on screen: the new page shows as the old did.
+    page_->show();
     fitScroll();
     updateGeometry();
     if (inputs_.refit) inputs_.refit();
