@@ -223,6 +223,7 @@ void AgentsStep::rebuild() {
     } else {
         buildList();
     }
+    showRebuilt(this);
 }
 
 void AgentsStep::buildList() {

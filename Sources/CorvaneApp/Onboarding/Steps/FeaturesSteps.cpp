@@ -179,6 +179,7 @@ void FeaturesStep::rebuild() {
     } else {
         buildWindow();
     }
+    showRebuilt(this);
 }
 
 void FeaturesStep::buildPanel() {

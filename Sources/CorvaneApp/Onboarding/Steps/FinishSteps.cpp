@@ -39,6 +39,7 @@ void FinishStep::rebuild() {
     } else {
         buildWindow();
     }
+    showRebuilt(this);
 }
 
 void FinishStep::buildPanel() {

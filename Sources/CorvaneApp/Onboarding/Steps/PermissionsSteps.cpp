@@ -33,7 +33,8 @@ public:
         : QWidget(parent), title_(title), tag_(tag), stackGap_(stackGap) {
         title_->setParent(this);
         tag_->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // Any spare height goes to the detail below, never between the name and its tag.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
@@ -278,6 +279,7 @@ void PermissionsStep::rebuild() {
         if (row.button) card.button = OnDeviceModelSetup::buttonTitle(*row.button);
         add(card, [this] { model_.performAppleIntelligenceButton(); });
     }
+    showRebuilt(this);
 }
 
 }  // namespace corvane

@@ -265,4 +265,12 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+void showRebuilt(QWidget* body) {
+    if (!body->isVisible()) return;
+    for (QWidget* child : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+    }
+    body->updateGeometry();
+}
+
 }  // namespace corvane

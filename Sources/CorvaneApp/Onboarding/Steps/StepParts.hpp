@@ -144,4 +144,8 @@ private:
 // from inside one of its own buttons' clicks.
 void clearLayout(QLayout* layout);
 
+// Shows the parts a visible body just rebuilt at once (rather than on the next turn of the event
+// loop), so that the body's new height is known to whoever places it.
+void showRebuilt(QWidget* body);
+
 }  // namespace corvane
