@@ -29,6 +29,11 @@ FinishStep::FinishStep(SetupForm form, OnboardingModel& model, const SetupStepSe
     rebuild();
 }
 
+int FinishStep::heightForWidth(int width) const {
+    if (column_->hasHeightForWidth()) return column_->heightForWidth(width);
+    return column_->count() == 0 ? 0 : sizeHint().height();
+}
+
 void FinishStep::rebuild() {
     clearLayout(column_);
     loginSwitch_ = nullptr;

@@ -25,6 +25,10 @@ public:
     QAbstractButton* revealButton() const { return revealButton_; }
     bool revealed() const { return revealed_; }
 
+    // The panel may hold no row at all; its height is still known at every width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
 private:
     void rebuild();
     void buildPanel();
