@@ -28,16 +28,18 @@ StepPalette StepPalette::panel() {
 }
 
 StepPalette StepPalette::window(const QWidget* view) {
+    // The setup window is drawn on the island's dark ground, so its texts take the island's text
+    // colours; the accent is the desktop's own highlight.
     QPalette palette = view ? view->palette() : QApplication::palette();
-    QColor text = palette.color(QPalette::WindowText);
+    QColor text = Theme::textPrimary();
     return {text,
-            withAlpha(text, 0.62),
-            withAlpha(text, 0.4),
+            Theme::textSecondary(),
+            Theme::textTertiary(),
             palette.color(QPalette::Highlight),
-            QColor(52, 168, 83),
-            QColor(230, 126, 0),
-            withAlpha(text, 0.1 * 0.4 * 2.5),
-            withAlpha(text, 0.4)};
+            QColor(52, 199, 89),
+            QColor(255, 149, 0),
+            withAlpha(text, 0.07),
+            withAlpha(text, 0.3)};
 }
 
 QFont stepFont(double size, QFont::Weight weight) {

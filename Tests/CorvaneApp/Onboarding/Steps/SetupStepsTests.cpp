@@ -415,7 +415,7 @@ TEST_F(SetupStepsTest, PicturesOfEveryStep) {
                 SCOPED_TRACE(std::string(name) + (panel ? " panel " : " window ") + std::to_string(scale));
                 QWidget frame;
                 QPalette colours = frame.palette();
-                if (panel) colours.setColor(QPalette::Window, QColor(0, 0, 0));
+                colours.setColor(QPalette::Window, panel ? QColor(0, 0, 0) : Theme::ground());
                 frame.setPalette(colours);
                 frame.setAutoFillBackground(true);
                 OnboardingStepContext context{
