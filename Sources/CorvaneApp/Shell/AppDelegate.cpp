@@ -51,6 +51,7 @@
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SetupParts.hpp"
+#include "CorvaneApp/Shell/SetupStepParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
@@ -110,6 +111,7 @@
 #include "Platform/Windows/FrontApplication.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Socket/SocketPath.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -817,6 +819,20 @@ void AppDelegate::makeSetup() {
         return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
     };
     hooks.drillHidesModel = PretendOutage::fromArguments(LaunchOptions::arguments()).hidesAppleIntelligence;
+    SetupStepServices steps;
+    steps.settings = settingsModel_.get();
+    steps.agentsWidget = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;
+    steps.defaults = &defaults_;
+    steps.usage = &diagnostics_->usage();
+    steps.crashReporter = &diagnostics_->crashes();
+    steps.permissionWatch = hooks.watch;
+    steps.reduceMotion = reduceMotion_.get();
+    steps.isPackaged = [] { return InstallLayout::isInstalled(); };
+    steps.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
+    steps.language = [] { return l10n::currentLanguage(); };
+    setupSteps_ = std::make_unique<SetupStepParts>(std::move(steps), calendar_ ? &calendar_->model() : nullptr,
+                                                   clipboardModel_.get());
+    hooks.steps = setupSteps_->factory();
     setup_ = std::make_unique<SetupParts>(std::move(hooks));
     connect(screenHub_.get(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {
         if (self && self->setup_) self->setup_->screenParametersChanged();

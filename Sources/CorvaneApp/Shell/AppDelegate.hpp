@@ -59,6 +59,7 @@ class SystemControlsModel;
 class SystemControlsParts;
 class TaskbarPresence;
 class SetupParts;
+class SetupStepParts;
 class UpdaterModel;
 class WidgetRegistry;
 class DesktopPointer;
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<WindowSystem> islandWindows_;
     std::unique_ptr<PanelWindowLayer> panelLayer_;
     std::unique_ptr<IslandController> island_;
+    std::unique_ptr<SetupStepParts> setupSteps_;
     std::unique_ptr<SetupParts> setup_;
     std::unique_ptr<AgentsWidgets> agentsWidgets_;
     std::unique_ptr<UpdaterModel> updater_;

@@ -23,13 +23,6 @@
 
 namespace corvane {
 
-namespace {
-
-// The step bodies plug in here; until they do, each step shows its heading and controls.
-OnboardingStepFactory stepBodies() { return {}; }
-
-}  // namespace
-
 // Calendar access as setup asks for it: the calendar widget's own card and request, so that the
 // permissions step, the widget and the settings page always agree.
 class OnboardingModelCalendar final : public OnboardingModel::CalendarAccess {
@@ -76,11 +69,11 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
             if (guard) guard->expandSticky();
         });
         auto reduceMotion = hooks_.reduceMotion;
-        island->makeSetupPanel = [guard, reduceMotion](OnboardingModel& model, double maxContentHeight,
-                                                       std::vector<IslandTab> tabs, std::function<void()> refit,
-                                                       QWidget* parent) -> QWidget* {
+        island->makeSetupPanel = [guard, reduceMotion, steps = hooks_.steps](
+                                     OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                                     std::function<void()> refit, QWidget* parent) -> QWidget* {
             PanelOnboardingView::Inputs inputs;
-            inputs.steps = stepBodies();
+            inputs.steps = steps;
             inputs.keyboard = guard ? &guard->uiState().keyboard() : nullptr;
             inputs.maxContentHeight = maxContentHeight;
             inputs.tabs = std::move(tabs);
@@ -91,7 +84,7 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
     }
 
     OnboardingWindowController::Services window;
-    window.steps = stepBodies();
+    window.steps = hooks_.steps;
     SettingsModel* settings = hooks_.settings;
     window.refreshAgents = [settings] { settings->refresh(); };
     if (TaskbarPresence* taskbar = hooks_.taskbar)

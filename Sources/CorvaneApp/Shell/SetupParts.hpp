@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Onboarding/OnboardingStepFactory.hpp"
+
 namespace corvane {
 
 class CalendarWidgetModel;
@@ -41,6 +43,8 @@ public:
         // The calendar whose access the permissions step offers; outlives these parts.
         CalendarWidgetModel* calendar = nullptr;
         std::function<bool()> reduceMotion;
+        // The five steps' bodies in both forms.
+        OnboardingStepFactory steps;
         // The launch's drill hides the on-device model.
         bool drillHidesModel = false;
     };
