@@ -818,7 +818,7 @@ void AppDelegate::makeSetup() {
     hooks.reduceMotion = [self = QPointer<AppDelegate>(this)] {
         return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
     };
-    hooks.drillHidesModel = PretendOutage::fromArguments(LaunchOptions::arguments()).hidesAppleIntelligence;
+    hooks.drillHidesModel = outage_.hidesAppleIntelligence;
     SetupStepServices steps;
     steps.settings = settingsModel_.get();
     steps.agentsWidget = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;

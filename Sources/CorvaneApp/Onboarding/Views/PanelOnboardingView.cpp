@@ -268,8 +268,11 @@ int PanelOnboardingView::heightForWidth(int width) const {
     if (!page_) return 0;
     auto* scroll = static_cast<SetupScroll*>(scroll_);
     const int scrollHeight = scroll->heightFor(std::max(0, width - 20));
-    // The page's height with the scrolling area at the height it takes at this width.
-    const int others = page_->layout()->heightForWidth(width) - scroll->height();
+    // The page's height with the scrolling area at the height it takes at this width. A page with
+    // nothing that wraps (a finish step without rows) reports no height for a width: its hint holds.
+    QLayout* layout = page_->layout();
+    const int laid = layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height();
+    const int others = laid - scroll->height();
     return others + scrollHeight;
 }
 
