@@ -65,6 +65,9 @@ void keepPicture(QWidget& widget, const std::string& name) {
     // Drawn as on screen: shown, so that it has been laid out at its width.
     widget.show();
     widget.adjustSize();
+    // What is queued runs first: a scrolling area drawn before its queued layout shows a scroll bar
+    // it does not need.
+    QCoreApplication::processEvents();
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::black);
