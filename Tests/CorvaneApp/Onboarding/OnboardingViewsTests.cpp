@@ -19,6 +19,7 @@
 #include "CorvaneApp/Onboarding/Views/OnboardingWindowController.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
 #include "CorvaneApp/Onboarding/Views/StepDots.hpp"
+#include "CorvaneApp/Onboarding/Views/StepFade.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -64,6 +65,9 @@ void keepPicture(QWidget& widget, const std::string& name) {
     // Drawn as on screen: shown, so that it has been laid out at its width.
     widget.show();
     widget.adjustSize();
+    // What is queued runs first: a scrolling area drawn before its queued layout shows a scroll bar
+    // it does not need.
+    QCoreApplication::processEvents();
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::black);
@@ -357,6 +361,85 @@ TEST_F(OnboardingViewsTest, TheStepDotsWidenTheCurrentOne) {
     dots.setCurrent(9, true);
     EXPECT_EQ(dots.current(), 4);
     EXPECT_EQ(dots.accessibleName(), QStringLiteral("Step 5 of 5"));
+}
+
+TEST_F(OnboardingViewsTest, AStepChangeFadesAlongTheSpringOrTheReducedEase) {
+    // Reduced motion: a 0.2 s ease-in-out, half way at half time.
+    const MotionCurve reduced = StepFade::curve(true);
+    EXPECT_DOUBLE_EQ(reduced.progress(0), 0);
+    EXPECT_NEAR(reduced.progress(0.1), 0.5, 1e-6);
+    EXPECT_LT(reduced.progress(0.05), 0.2);
+    EXPECT_DOUBLE_EQ(reduced.progress(0.2), 1);
+    // Otherwise a critically damped 0.3 s spring: it never falls back and never overshoots.
+    const MotionCurve spring = StepFade::curve(false);
+    double last = 0;
+    for (double t : {0.05, 0.1, 0.15, 0.3, 0.6, 1.0}) {
+        SCOPED_TRACE(t);
+        const double p = spring.progress(t);
+        EXPECT_GE(p, last);
+        EXPECT_LE(p, 1.0);
+        last = p;
+    }
+    EXPECT_GT(spring.progress(0.05), 0);
+    EXPECT_LT(spring.progress(0.05), spring.progress(0.15));
+    EXPECT_GT(spring.progress(0.15), 0.5);
+    EXPECT_GT(spring.progress(0.6), 0.99);
+}
+
+TEST_F(OnboardingViewsTest, TheLeavingStepFadesOutOverTheNewOneAndGoesAway) {
+    auto model = make();
+    OnboardingView view(*model, {});
+    view.resize(OnboardingView::windowWidth, OnboardingView::windowHeight);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isVisible(); }));
+    EXPECT_EQ(view.stepFade(), nullptr);
+    model->advance();
+    StepFade* fade = view.stepFade();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(view.dots()->current(), 1);
+    // Held at chosen points the old page covers the new one fully, half, then not at all.
+    fade->holdAt(0);
+    const QImage atStart = view.grab(fade->geometry()).toImage();
+    fade->holdAt(0.5);
+    const QImage half = view.grab(fade->geometry()).toImage();
+    keepPicture(view, "setup-window-step-change-half");
+    fade->holdAt(1);
+    const QImage atEnd = view.grab(fade->geometry()).toImage();
+    EXPECT_NE(atStart, atEnd);
+    EXPECT_NE(half, atStart);
+    EXPECT_NE(half, atEnd);
+    // Fully faded, only the new step shows: the same pixels as with no fade at all.
+    fade->hide();
+    EXPECT_EQ(view.grab(fade->geometry()).toImage(), atEnd);
+    fade->show();
+    // Let go, it runs out and removes itself.
+    QPointer<StepFade> running = StepFade::start(&view, QRect(0, 0, 10, 10), QPixmap(10, 10), std::nullopt, true);
+    EXPECT_TRUE(test::waitUntil([&] { return running.isNull(); }));
+}
+
+TEST_F(OnboardingViewsTest, ThePanelFadesOnlyOnAStepChange) {
+    auto model = make();
+    IslandKeyboardState keyboard;
+    auto view = panel(*model, &keyboard);
+    view->show();
+    ASSERT_TRUE(test::waitUntil([&] { return view->isVisible(); }));
+    // A redraw of the same step (the keys reaching the panel) is no step change.
+    keyboard.setKeyboardHeld(true);
+    EXPECT_EQ(view->stepFade(), nullptr);
+    model->advance();
+    QPointer<StepFade> fade = view->stepFade();
+    ASSERT_FALSE(fade.isNull());
+    EXPECT_TRUE(test::waitUntil([&] { return fade.isNull(); }));
+    // A second change while one is held replaces the held one.
+    model->advance();
+    fade = view->stepFade();
+    ASSERT_FALSE(fade.isNull());
+    fade->holdAt(0.5);
+    keepPicture(*view, "setup-panel-step-change-half");
+    model->retreat();
+    EXPECT_TRUE(test::waitUntil([&] { return fade.isNull(); }));
+    EXPECT_NE(view->stepFade(), nullptr);
 }
 
 QImage drawn(QWidget& widget) {

@@ -105,6 +105,20 @@ void OnboardingView::paintEvent(QPaintEvent*) {
 }
 
 void OnboardingView::render() {
+    const OnboardingPlan plan = model_.plan();
+    // A change of step fades the leaving page out over the new one; the dots slide on their own.
+    QPixmap leaving;
+    QRect leavingArea;
+    std::optional<int> previousIndex = shownIndex_;
+    if (frame_ && shownIndex_ && *shownIndex_ != plan.index() && isVisible()) {
+        QWidget* page = scroll_ ? static_cast<QWidget*>(scroll_) : frame_;
+        if (fade_) fade_->hide();
+        leaving = StepFade::still(page);
+        leavingArea = QRect(page->mapTo(this, QPoint(0, 0)), page->size());
+    }
+    shownIndex_ = plan.index();
+    // A fade still running gives way at once; it never calls here, so it can go now.
+    delete fade_.data();
     if (frame_) {
         frame_->hide();
         frame_->deleteLater();
@@ -113,7 +127,6 @@ void OnboardingView::render() {
     body_ = nullptr;
     back_ = skip_ = nullptr;
 
-    const OnboardingPlan plan = model_.plan();
     const OnboardingPlan::Step step = plan.step();
     const OnboardingTexts::WindowHeading heading = OnboardingTexts::window(step, model_.anyHookInstalled());
     symbol_ = qs(heading.symbol);
@@ -207,7 +220,8 @@ void OnboardingView::render() {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(22, 16, 22, 16);
     bar->setSpacing(12);
-    dots_ = new StepDots(OnboardingPlan::stepCount, plan.index(), frame_);
+    dots_ = new StepDots(OnboardingPlan::stepCount, leaving.isNull() ? plan.index() : *previousIndex, frame_);
+    dots_->setCurrent(plan.index(), inputs_.reduceMotion);
     bar->addWidget(dots_, 0, Qt::AlignVCenter);
     bar->addStretch(1);
     if (!plan.isFirst()) {
@@ -228,6 +242,7 @@ void OnboardingView::render() {
     stack_->addWidget(frame_);
     // A redraw while on screen: the new content shows as the old did.
     frame_->show();
+    if (!leaving.isNull()) fade_ = StepFade::start(this, leavingArea, leaving, Theme::ground(), inputs_.reduceMotion);
 }
 
 QString OnboardingView::titleText() const { return title_ ? title_->text() : QString(); }

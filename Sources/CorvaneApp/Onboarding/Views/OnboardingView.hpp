@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <optional>
 
 #include "CorvaneApp/Onboarding/OnboardingStepFactory.hpp"
+#include "CorvaneApp/Onboarding/Views/StepFade.hpp"
 
 class QAbstractButton;
 class QLabel;
@@ -44,6 +47,8 @@ public:
     QAbstractButton* primaryButton() const { return primary_; }
     QWidget* body() const { return body_; }
     bool scrolls() const { return scroll_ != nullptr; }
+    // The fade of the step that just left; none once it is over.
+    StepFade* stepFade() const { return fade_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +67,8 @@ private:
     QAbstractButton* back_ = nullptr;
     QAbstractButton* skip_ = nullptr;
     QAbstractButton* primary_ = nullptr;
+    std::optional<int> shownIndex_;
+    QPointer<StepFade> fade_;
 };
 
 }  // namespace corvane

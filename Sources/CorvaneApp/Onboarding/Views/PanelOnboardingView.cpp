@@ -109,6 +109,18 @@ void PanelOnboardingView::primaryPressed() {
 }
 
 void PanelOnboardingView::render() {
+    // A change of step fades the leaving content out over the new one, ground and all.
+    QPixmap leaving;
+    QRect leavingArea;
+    const int index = model_.plan().index();
+    if (page_ && shownIndex_ && *shownIndex_ != index && isVisible()) {
+        if (fade_) fade_->hide();
+        leaving = StepFade::still(page_);
+        leavingArea = QRect(page_->mapTo(this, QPoint(0, 0)), page_->size());
+    }
+    shownIndex_ = index;
+    // A fade still running gives way at once; it never calls here, so it can go now.
+    delete fade_.data();
     if (page_) {
         page_->hide();
         page_->deleteLater();
@@ -249,6 +261,7 @@ void PanelOnboardingView::render() {
     fitScroll();
     updateGeometry();
     if (inputs_.refit) inputs_.refit();
+    if (!leaving.isNull()) fade_ = StepFade::start(this, leavingArea, leaving, std::nullopt, inputs_.reduceMotion);
 }
 
 void PanelOnboardingView::fitScroll() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorvaneApp/Onboarding/OnboardingStepFactory.hpp"
+#include "CorvaneApp/Onboarding/Views/StepFade.hpp"
 #include "Island/IslandNeighbours.hpp"
 
 class QVBoxLayout;
@@ -57,6 +58,8 @@ public:
     QAbstractButton* skipButton() const;
     QAbstractButton* backButton() const;
     QAbstractButton* primaryButton() const;
+    // The fade of the step that just left; none once it is over.
+    StepFade* stepFade() const { return fade_; }
     QWidget* body() const { return body_; }
     QScrollArea* scrollArea() const { return scroll_; }
 
@@ -87,6 +90,8 @@ private:
     PillButton* skip_ = nullptr;
     PillButton* back_ = nullptr;
     PillButton* primary_ = nullptr;
+    std::optional<int> shownIndex_;
+    QPointer<StepFade> fade_;
 };
 
 }  // namespace corvane
