@@ -375,7 +375,7 @@ std::vector<GalleryState> placeholders(const char* area, std::span<const Catalog
 
 std::vector<GalleryState> GalleryWidgets::states() {
     std::vector<GalleryState> states =
-        placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
+        placeholders("Widgets", kWidgets, "Waits for the Calls tab, which comes with call notes.");
     // The wave's status line as the settings show it when the desktop keeps the player's sound away.
     for (GalleryState& state : states)
         if (state.id == "W9")
