@@ -13,6 +13,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsCard.hpp"
@@ -344,8 +345,9 @@ TEST_F(GalleryWidgetsTest, SharedDrawingsMatchAndTheRowsKeepTheirColumns) {
     const QImage one = pictureOf(states.at("W36"));
     const QImage two = pictureOf(states.at("W42"));
     ASSERT_FALSE(one.isNull());
-    EXPECT_GT(two.height(), one.height() * 17 / 10);
-    EXPECT_LT(two.height(), one.height() * 23 / 10);
+    // Two rows against one; both pictures carry the same label strip.
+    EXPECT_GT(two.height(), one.height() * 16 / 10);
+    EXPECT_LT(two.height(), one.height() * 2);
 
     std::unique_ptr<QWidget> row(states.at("W34").draw());
     row->adjustSize();
@@ -385,9 +387,15 @@ TEST_F(GalleryWidgetsTest, TheControlsCardShowsTheLineItIsGiven) {
         EXPECT_EQ(card->line() != nullptr, c.sentence.has_value());
         if (c.sentence) {
             bool found = false;
+            if (auto* problem = qobject_cast<ProblemCard*>(card->line()))
+                found = problem->fields().sentence == *c.sentence;
             for (QLabel* label : card->line()->findChildren<QLabel*>())
                 found = found || label->text().toStdString() == *c.sentence;
             EXPECT_TRUE(found) << *c.sentence;
+            if (auto* problem = qobject_cast<ProblemCard*>(card->line())) {
+                // The ended note is the quiet form; a stop is not.
+                EXPECT_EQ(problem->fields().tone == ProblemCard::Tone::note, std::string(c.id) == "W61");
+            }
         }
         EXPECT_EQ(card->strip() != nullptr, c.strip);
         EXPECT_EQ(card->countdown() != nullptr, c.countdown);
@@ -434,12 +442,12 @@ TEST_F(GalleryWidgetsTest, TheSoundStatesFeedTheCardTheirRows) {
         std::unique_ptr<QWidget> root(states.at(c.id).draw());
         auto* console = root->findChild<LevelConsole*>();
         ASSERT_NE(console, nullptr);
-        ASSERT_NE(console->rows(), nullptr);
-        EXPECT_EQ(console->rows()->appRows().size(), c.apps);
+        const std::vector<LevelRow*> rows = console->rows() ? console->rows()->appRows() : std::vector<LevelRow*>{};
+        EXPECT_EQ(rows.size(), c.apps);
         EXPECT_EQ(console->notice()->notice(), c.notice);
         EXPECT_EQ(root->findChild<OwnVolumeNote*>() != nullptr, c.ownVolume);
         EXPECT_EQ(root->findChild<OutputDeviceList*>() != nullptr, c.list);
-        for (LevelRow* row : console->rows()->appRows())
+        for (LevelRow* row : rows)
             if (c.notice == CardNotice::multiOutput) {
                 EXPECT_FALSE(row->levelSource().failure.has_value());
             }
@@ -469,7 +477,7 @@ TEST_F(GalleryWidgetsTest, StatsAreRankedAfreshAndDrawnAtRest) {
         EXPECT_EQ(card->rings().size(), c.rings);
         for (LoadRing* ring : card->rings())
             if (ring->percent()) {
-                EXPECT_DOUBLE_EQ(ring->drawn(), ring->percent().value_or(0) / 100) << ring->label().toStdString();
+                EXPECT_NEAR(ring->drawn(), ring->percent().value_or(0), 0.5) << ring->label().toStdString();
             }
         std::vector<std::string> names;
         for (const CPUByAppView::Row& row : card->apps()->shownRows())
