@@ -194,28 +194,37 @@ QWidget* inColumn(QWidget* card) {
 
 // --- Media
 
-// The sample cover: a purple-to-orange square with rounded corners, 64 points.
-class SampleArtwork final : public QWidget {
-public:
-    SampleArtwork() { setFixedSize(64, 64); }
-    QSize sizeHint() const override { return {64, 64}; }
+// The sample cover: purple at the top leading corner to orange at the bottom trailing one, loaded
+// into the cards' own artwork view so that it is rounded, dimmed and greyed as a real cover is.
+constexpr const char* kSampleCover = "gallery:sample-cover";
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient fill(QPointF(0, 0), QPointF(width(), height()));
-        fill.setColorAt(0, QColor(175, 82, 222));
-        fill.setColorAt(1, QColor(255, 149, 0));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        const double side = std::min(width(), height());
-        painter.drawRoundedRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side),
-                                side * ArtworkView::cornerFactor, side * ArtworkView::cornerFactor);
-    }
+QImage sampleCover() {
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient fill(QPointF(0, 0), QPointF(128, 128));
+    fill.setColorAt(0, QColor(175, 82, 222));
+    fill.setColorAt(1, QColor(255, 149, 0));
+    painter.fillRect(image.rect(), fill);
+    return image;
+}
+
+// The cover's view over its own loader, which the card adopts once it is made.
+struct Cover {
+    ArtworkPictures* pictures;
+    QWidget* view;
 };
 
-QWidget* artwork() { return new SampleArtwork; }
+Cover artwork() {
+    const SettledMotion settled;
+    auto* pictures = new ArtworkPictures;
+    pictures->keep(QString::fromLatin1(kSampleCover), sampleCover());
+    return {pictures, new ArtworkView(*pictures, QString::fromLatin1(kSampleCover), 64, QIcon())};
+}
+
+QWidget* adopting(ArtworkPictures* pictures, QWidget* card) {
+    pictures->setParent(card);
+    return card;
+}
 
 // A media card across the panel's whole width, as the home tab lays it out.
 QWidget* across(QWidget* card) {
@@ -238,9 +247,11 @@ NowPlayingCard::Actions noTransport() {
 }
 
 QWidget* nowPlaying(bool playing) {
-    return new NowPlayingCard({QStringLiteral("Midnight City"), QStringLiteral("M83"), QStringLiteral("Spotify"),
-                               playing, QStringLiteral("Album artwork, Spotify")},
-                              artwork(), timeline(37, 245), noTransport());
+    const Cover cover = artwork();
+    return adopting(cover.pictures,
+                    new NowPlayingCard({QStringLiteral("Midnight City"), QStringLiteral("M83"),
+                                        QStringLiteral("Spotify"), playing, QStringLiteral("Album artwork, Spotify")},
+                                       cover.view, timeline(37, 245), noTransport()));
 }
 
 // A recording without a cover: the artwork view has no address at all and draws its fallback.
@@ -255,16 +266,21 @@ QWidget* noCover() {
 }
 
 QWidget* liveStream() {
-    return new NowPlayingCard({QString::fromUtf8("Radio Paradise — Main Mix"), QStringLiteral("Live"),
-                               QStringLiteral("Music"), true, QStringLiteral("Album artwork, Music")},
-                              artwork(), timeline(1712, std::nullopt), noTransport());
+    const Cover cover = artwork();
+    return adopting(cover.pictures,
+                    new NowPlayingCard({QString::fromUtf8("Radio Paradise — Main Mix"), QStringLiteral("Live"),
+                                        QStringLiteral("Music"), true, QStringLiteral("Album artwork, Music")},
+                                       cover.view, timeline(1712, std::nullopt), noTransport()));
 }
 
 QWidget* dormant(const std::string& ago, bool isRunning) {
-    return new DormantTrackCard({QStringLiteral("Midnight City"), QStringLiteral("M83"),
-                                 QString::fromStdString(MediaWidgetModel::dormantCaption("Spotify", ago, isRunning)),
-                                 QString::fromStdString(MediaWidgetModel::dormantButton("Spotify", isRunning))},
-                                artwork(), [] {});
+    const Cover cover = artwork();
+    return adopting(
+        cover.pictures,
+        new DormantTrackCard({QStringLiteral("Midnight City"), QStringLiteral("M83"),
+                              QString::fromStdString(MediaWidgetModel::dormantCaption("Spotify", ago, isRunning)),
+                              QString::fromStdString(MediaWidgetModel::dormantButton("Spotify", isRunning))},
+                             cover.view, [] {}));
 }
 
 QWidget* stack(std::vector<QWidget*> children, int spacing, Qt::Alignment alignment = Qt::AlignLeft) {
