@@ -4,8 +4,17 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
 
 namespace corvane::GalleryWidgets {
+
+void fitCard(QWidget* card, int width) {
+    card->setFixedWidth(width);
+    // The rail fits its tiles to the width it is given only once it is resized, which a card that
+    // is drawn without being shown never is; its height is settled here instead.
+    if (auto* controls = qobject_cast<SystemControlsSectionView*>(card))
+        controls->rail()->setFixedHeight(controls->rail()->heightForWidth(width - 2 * HomeCardBackground::inset));
+}
 
 QWidget* homeRow(QWidget* controls, QWidget* sound) {
     if (!controls) controls = controlsCard();
@@ -18,7 +27,7 @@ QWidget* homeRow(QWidget* controls, QWidget* sound) {
     row->setSpacing(8);
     for (QWidget* card : {controls, sound}) {
         card->setParent(root);
-        card->setFixedWidth(306);
+        fitCard(card, 306);
         row->addWidget(card);
     }
     root->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -441,7 +441,7 @@ QWidget* stripPair(std::optional<KeepAwakeTimer::TimeOfDay> until) {
     auto* aloneRow = new QHBoxLayout(alone);
     aloneRow->setContentsMargins(0, 0, 0, 0);
     QWidget* card = controlsCard(stripCard(until));
-    card->setFixedWidth(620);
+    fitCard(card, 620);
     aloneRow->addWidget(card, 0, Qt::AlignTop | Qt::AlignHCenter);
     return stack({caption("beside Sound"), homeRow(controlsCard(stripCard(until))), caption("alone in the row"), alone},
                  14);
@@ -511,10 +511,14 @@ QWidget* controlsCard(ControlsCard card) {
         frozenNow = card.countdown->frozenNow;
     }
     auto model = SystemControlsModel::previewing(GalleryIsland::cannedDefaults(), std::move(preview));
-    auto* section = new SystemControlsSectionView(*model, frozenNow);
+    // The strip picks its colours when it is made: made under a dark window, as in the island.
+    QWidget host;
+    Theme::pinColorScheme(&host, ColorScheme::dark);
+    auto* section = new SystemControlsSectionView(*model, frozenNow, &host);
     model.release()->setParent(section);
     if (card.awakeStrip && card.awakeStrip->until && section->strip())
         section->strip()->setUntil(card.awakeStrip->until);
+    section->setParent(nullptr);
     return section;
 }
 

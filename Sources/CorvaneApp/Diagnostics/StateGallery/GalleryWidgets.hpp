@@ -52,6 +52,9 @@ QWidget* caption(const std::string& text, QWidget* parent = nullptr);
 // sound card.
 QWidget* homeRow(QWidget* controls = nullptr, QWidget* sound = nullptr);
 
+// Gives a home card its width; the controls card's rail takes the height its tiles need there.
+void fitCard(QWidget* card, int width);
+
 // The keep-awake strip open under the rail: with an until-time it opens on its until-row, else on
 // its choices. It treats `lateEvening()` as the present and suggests 08:00.
 struct AwakeStrip {
