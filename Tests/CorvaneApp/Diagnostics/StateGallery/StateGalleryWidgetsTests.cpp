@@ -18,6 +18,8 @@
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsCard.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapCard.hpp"
+#include "CorvaneApp/Widgets/MediaViews/ArtworkView.hpp"
+#include "CorvaneApp/Widgets/MediaViews/MediaTimelineRow.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
 #include "CorvaneApp/Widgets/SoundViews/FaderConsoleView.hpp"
@@ -360,6 +362,27 @@ TEST_F(GalleryWidgetsTest, SharedDrawingsMatchAndTheRowsKeepTheirColumns) {
     EXPECT_EQ(sound->fields().device, "MacBook Pro Speakers");
     EXPECT_TRUE(sound->fields().stacked);
     EXPECT_EQ(controls->line(), nullptr);
+}
+
+TEST_F(GalleryWidgetsTest, MediaCardsShowTheSampleCoverOrNoneAndOnlyAStreamCannotBeDragged) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        bool cover;
+        bool seekable;
+    };
+    for (const Case& c :
+         {Case{"W1", true, true}, Case{"W2", true, true}, Case{"W3", false, true}, Case{"W4", true, false}}) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* artwork = root->findChild<ArtworkView*>();
+        ASSERT_NE(artwork, nullptr);
+        EXPECT_EQ(artwork->showsCover(), c.cover);
+        EXPECT_EQ(artwork->url().has_value(), c.cover);
+        auto* timeline = root->findChild<MediaTimelineRow*>();
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->seekBar() != nullptr && timeline->seekBar()->isSeekable(), c.seekable);
+    }
 }
 
 TEST_F(GalleryWidgetsTest, TheControlsCardShowsTheLineItIsGiven) {
