@@ -21,7 +21,10 @@
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/Repositories/RepositorySectionView.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Settings/Look/LookPage.hpp"
+#include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsCard.hpp"
@@ -31,6 +34,7 @@
 #include "CorvaneApp/Widgets/MediaViews/ArtworkView.hpp"
 #include "CorvaneApp/Widgets/MediaViews/MediaCards.hpp"
 #include "CorvaneApp/Widgets/MediaViews/MediaTimelineRow.hpp"
+#include "CorvaneApp/Widgets/MediaViews/WaveTapStatusLine.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
 #include "FirstSteps/FirstSteps.hpp"
@@ -42,6 +46,7 @@
 #include "Meetings/MeetingLinks.hpp"
 #include "StatusLine/UsageSnapshot.hpp"
 #include "SystemStats/CPUBreakdown.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane::GalleryWidgets {
 
@@ -281,6 +286,19 @@ QWidget* dormant(const std::string& ago, bool isRunning) {
                               QString::fromStdString(MediaWidgetModel::dormantCaption("Spotify", ago, isRunning)),
                               QString::fromStdString(MediaWidgetModel::dormantButton("Spotify", isRunning))},
                              cover.view, [] {}));
+}
+
+// The settings column of the moving wave: its switch, on, over the line that says what the wave
+// hears of the player.
+QWidget* waveSettings(WaveTapDiagnosis diagnosis) {
+    auto* column = new LookColumn;
+    column->addRow(new LookToggleRow(QString::fromStdString(l10n::tr("Wave follows the audio")), std::nullopt, true));
+    const bool problem = diagnosis == WaveTapDiagnosis::deniedCapture || diagnosis == WaveTapDiagnosis::neverDelivered;
+    auto* line = new WaveTapStatusLine(waveTapMessage(diagnosis, "Spotify"), problem,
+                                       diagnosis == WaveTapDiagnosis::deniedCapture);
+    setProblemCardLook(line, ProblemCardLook::settings);
+    column->addRow(line);
+    return column;
 }
 
 QWidget* stack(std::vector<QWidget*> children, int spacing, Qt::Alignment alignment = Qt::AlignLeft) {
@@ -559,6 +577,7 @@ std::map<std::string, Drawing> drawings() {
     panel("W5", [] { return across(dormant("2 hr. ago", false)); });
     panel("W6", [] { return across(dormant("3 min. ago", true)); });
     panel("W7", [] { return homeRow(); });
+    table["W9"] = Drawing{Ground::window, 560, [] { return waveSettings(WaveTapDiagnosis::deniedCapture); }};
     panel("W8", [] { return stack({new MediaRefusedCard(QStringLiteral("Spotify")), homeRow()}, 10); });
 
     // Calendar: each model is made here, one after the other, so its days are today's.
