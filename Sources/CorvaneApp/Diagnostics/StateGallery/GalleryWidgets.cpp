@@ -368,6 +368,9 @@ GalleryState::Draw calendar(CalendarPreview preview) {
         auto* section =
             new CalendarSectionView(*model, CalendarViewServices{[] { return false; }, nullptr, [] {}}, root);
         section->setFixedWidth(306);
+        // Its height follows from the width; a drawing is laid out once, without a resize to
+        // settle it.
+        section->setFixedHeight(section->heightForWidth(306));
         layout->addWidget(section, 0, Qt::AlignTop | Qt::AlignLeft);
         return root;
     };
