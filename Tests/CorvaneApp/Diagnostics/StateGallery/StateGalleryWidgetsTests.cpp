@@ -528,6 +528,11 @@ TEST_F(GalleryWidgetsTest, CalendarStatesShowTheirCardsOverModelsMadeWhenTheList
         ASSERT_NE(section, nullptr);
         EXPECT_EQ(section->width(), 306);
         EXPECT_EQ(section->state(), c.state);
+        // The loading skeleton's two rows stand under the week strip, not over it.
+        if (c.state == CalendarSectionView::State::loading) {
+            ASSERT_NE(section->strip(), nullptr);
+            EXPECT_GE(section->height(), section->strip()->sizeHint().height() + 70);
+        }
     }
     // Today's sample day: all day, finished, under way, in seven minutes, later.
     const Date before = Date::now();
