@@ -366,9 +366,20 @@ void IslandExpandedView::rebuild() {
                       uiState_.tab().usageQuestion(),           uiState_.tab().usageQuestionLeaving()};
     if (const auto choice = chooseOneOff(flags)) {
         switch (choice->card) {
-            case OneOffCard::onboarding:
-                // Setup draws its own panel once it reaches the island; until then its place stays empty.
+            case OneOffCard::onboarding: {
+                const std::shared_ptr<OnboardingModel>& model = uiState_.setup().onboarding()
+                                                                    ? uiState_.setup().onboarding()
+                                                                    : uiState_.setup().onboardingLeaving();
+                if (!sources_.setupPanel || !model) break;
+                QPointer<IslandExpandedView> self(this);
+                oneOff_ = sources_.setupPanel(
+                    *model, room, registry_.visibleTabs(),
+                    [self] {
+                        if (self) self->fitted(0);
+                    },
+                    this);
                 break;
+            }
             case OneOffCard::whatsNew:
                 oneOff_ = new WhatsNewCard(
                     uiState_.tab().whatsNew() ? *uiState_.tab().whatsNew() : *uiState_.tab().whatsNewLeaving(),

@@ -22,6 +22,7 @@ namespace corvane {
 
 class IslandUiState;
 class MotionAnimation;
+class OnboardingModel;
 class SystemControlsModel;
 
 // The screen the open island stands on, and how wide its panel is.
@@ -53,6 +54,12 @@ struct ExpandedIslandSources {
     std::function<bool()> showsBatteryPercentage;
     // Builds the quick prompt bar drawn at the foot of the agents tab; without it none is drawn.
     std::function<QWidget*(QWidget* parent)> promptBar;
+    // Builds setup's panel for the model shown (or leaving), its scrolling area at most
+    // `maxContentHeight` high; it calls `refit` whenever it takes a new height. Without it setup's
+    // place stays empty.
+    std::function<QWidget*(OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                           std::function<void()> refit, QWidget* parent)>
+        setupPanel;
 };
 
 // The open island: the top bar, then the attention sections or the one-off card that applies,

@@ -11,6 +11,7 @@
 
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/GateCards/GateCardParts.hpp"
+#include "CorvaneApp/Views/IslandPicture.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
@@ -204,11 +205,15 @@ void PermissionCardView::bind(const QKeySequence& key, std::function<void()> act
     // field included. A held key repeats; a repeat never acts.
     auto* shortcut = new QShortcut(key, body_, nullptr, nullptr, Qt::WindowShortcut);
     shortcut->setAutoRepeat(false);
-    connect(shortcut, &QShortcut::activated, this, std::move(action));
+    // A card drawn in a picture of the island answers no key: the live island's card does.
+    connect(shortcut, &QShortcut::activated, this, [this, action = std::move(action)] {
+        if (!isInIslandPicture(this)) action();
+    });
     shortcuts_.push_back(shortcut);
 }
 
 void PermissionCardView::takeKeyboard() {
+    if (isInIslandPicture(this)) return;
     adoptIslandKeyboard();
     if (takeKeyboard_) takeKeyboard_();
 }

@@ -98,6 +98,15 @@ IslandExpandedContent* IslandController::makeExpandedContent() {
 }
 
 IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
+    // Without the application's widgets the open island draws its bar and an empty tab.
+    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry();
+    if (!shownMeasures_) shownMeasures_ = ExpandedIslandScreen{};
+    auto* view = new IslandExpandedView(std::move(registry), *uiState_, expandedSources(), *shownMeasures_, parent);
+    view->setObjectName(QStringLiteral("islandExpanded"));
+    return view;
+}
+
+ExpandedIslandSources IslandController::expandedSources() {
     QPointer<IslandController> self(this);
     ExpandedIslandSources open;
     open.onCollapse = [self] {
@@ -138,12 +147,12 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
             });
             return bar;
         };
-    // Without the application's widgets the open island draws its bar and an empty tab.
-    WidgetRegistry registry = services_.widgets ? *services_.widgets : WidgetRegistry();
-    if (!shownMeasures_) shownMeasures_ = ExpandedIslandScreen{};
-    auto* view = new IslandExpandedView(std::move(registry), *uiState_, std::move(open), *shownMeasures_, parent);
-    view->setObjectName(QStringLiteral("islandExpanded"));
-    return view;
+    open.setupPanel = [self](OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                             std::function<void()> refit, QWidget* parent) -> QWidget* {
+        if (!self || !self->makeSetupPanel) return nullptr;
+        return self->makeSetupPanel(model, maxContentHeight, std::move(tabs), std::move(refit), parent);
+    };
+    return open;
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "CorvaneApp/IslandController/CompactInput.hpp"
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
+#include "CorvaneApp/IslandController/IslandPreview.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
@@ -162,11 +164,9 @@ IslandController::~IslandController() {
     notch_.reset();
 }
 
-void IslandController::buildPanel() {
+// What the two compact views read, for the panel and for the settings' picture of it.
+CompactSideSources IslandController::compactSources() {
     QPointer<IslandController> self(this);
-    const auto tap = [self] {
-        if (self) self->compactTapped();
-    };
     CompactSideSources sources;
     sources.input = [self]() {
         if (!self) return CompactIslandInput{};
@@ -196,6 +196,16 @@ void IslandController::buildPanel() {
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)
         sources.menuBarBudget = callPillBudget(*services_.defaults, *services_.layer, sources.glyphs.now);
+
+    return sources;
+}
+
+void IslandController::buildPanel() {
+    QPointer<IslandController> self(this);
+    const auto tap = [self] {
+        if (self) self->compactTapped();
+    };
+    CompactSideSources sources = compactSources();
 
     expandedSessions_ = sessionTally(env_.model);
     shownMeasures_ = expandedScreen(targetScreen(), env_.appearance);
@@ -235,6 +245,8 @@ void IslandController::buildPanel() {
 void IslandController::refreshContents(IslandPresentation presentation) {
     for (CompactSide* side : {leading_.data(), trailing_.data()})
         if (side) side->refresh();
+    for (const QPointer<IslandPreview>& picture : previews_)
+        if (picture) picture->refresh();
     if (!content_) return;
     // Before the panel is placed, so that an opening island measures content that is current.
     if (expanded_) expanded_->setOutOfSight(presentation != IslandPresentation::expanded);
@@ -695,6 +707,11 @@ void IslandController::collapseExplicitly() {
     apply();
 }
 
+void IslandController::expandSticky() {
+    stickyExpand_ = true;
+    apply();
+}
+
 void IslandController::togglePanel() {
     if (applied_ == IslandPresentation::expanded) {
         collapseExplicitly();
@@ -827,7 +844,21 @@ void IslandController::endOnboarding() {
     apply();
 }
 
-QWidget* IslandController::preview(QWidget* parent) { return new QWidget(parent); }
+QWidget* IslandController::preview(QWidget* parent) {
+    QPointer<IslandController> self(this);
+    IslandPreview::Parts parts;
+    parts.registry = services_.widgets ? *services_.widgets : WidgetRegistry();
+    parts.compact = compactSources();
+    parts.open = expandedSources();
+    parts.appearance = env_.appearance;
+    parts.measures = [self] {
+        return self ? expandedScreen(self->targetScreen(), self->env_.appearance) : ExpandedIslandScreen{};
+    };
+    auto* picture = new IslandPreview(std::move(parts), parent);
+    previews_.erase(std::remove(previews_.begin(), previews_.end(), nullptr), previews_.end());
+    previews_.emplace_back(picture);
+    return picture;
+}
 
 // --- The trace's form of a compact slot.
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandController/DragHint.hpp"
 #include "CorvaneApp/IslandController/IslandClock.hpp"
@@ -126,7 +127,10 @@ public:
     void endWhatsNew();
     void beginOnboarding(std::shared_ptr<OnboardingModel> model);
     void endOnboarding();
-    // The settings window's live island picture; an empty widget until the preview view exists.
+    // Opens the island and keeps it open until the person closes it (setup's "show me").
+    void expandSticky();
+    // A new picture of the island for the settings, closed and open, over the live models with a
+    // UI state of its own: its tabs and cards never touch the island's, and it takes no keys.
     QWidget* preview(QWidget* parent = nullptr);
 
     // The first-run chain's view of the island. The launch has stored the "asked" keys already.
@@ -142,6 +146,11 @@ public:
     std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> onOpenSettingsAt;
     // Each new panel window, for those who handle its events (the open panel's drops).
     std::function<void(PanelWindow&)> onPanelWindow;
+    // Builds setup's panel for the open island; the shell sets it, so the island links no setup
+    // views. Without it setup's place in the open island stays empty.
+    std::function<QWidget*(OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
+                           std::function<void()> refit, QWidget* parent)>
+        makeSetupPanel;
 
     IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }
@@ -234,6 +243,8 @@ private:
     // IslandContents.cpp: the open island's content, and the expanded view it makes each time the
     // drop box gives the panel back.
     IslandExpandedContent* makeExpandedContent();
+    ExpandedIslandSources expandedSources();
+    CompactSideSources compactSources();
     IslandExpandedView* makeExpandedView(QWidget* parent);
     // Without a tab reader of its own, the island reads the visible tabs from the widgets.
     void readTabsFromWidgets();
@@ -281,6 +292,8 @@ private:
     Services services_;
     IslandEnvironment env_;
     std::unique_ptr<IslandUiState> uiState_;
+    // The settings' pictures of the island on screen, refreshed with the island.
+    std::vector<QPointer<class IslandPreview>> previews_;
     std::unique_ptr<IslandPanel> notch_;
     QPointer<CompactSide> leading_, trailing_;
     QPointer<IslandExpandedView> expanded_;

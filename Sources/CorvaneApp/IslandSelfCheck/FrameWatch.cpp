@@ -30,8 +30,10 @@ std::string format(const char* pattern, Args... args) {
 
 std::string className(const QWidget& widget) { return widget.metaObject()->className(); }
 
-// Whether a layer would not show in its window; the window's own visibility is read apart.
-bool hiddenInWindow(const QWidget& widget) { return !widget.isWindow() && !widget.isVisibleTo(widget.window()); }
+// Whether the layer itself is switched off; the window's own visibility is read apart. Only its
+// own flag counts: what lies under a hidden layer is not hidden of its own, or every child of one
+// small hidden layer would be reported in its place.
+bool hiddenInWindow(const QWidget& widget) { return !widget.isWindow() && widget.isHidden(); }
 
 std::vector<QWidget*> childWidgets(const QWidget& widget) {
     const QList<QWidget*> children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

@@ -26,6 +26,7 @@ OnboardingModel::OnboardingModel(Services services, QObject* parent) : QObject(p
     plan_ = OnboardingPlan::resumingAt(stored ? std::optional<std::string_view>(*stored) : std::nullopt);
     isResuming_ = plan_.step() != Step::welcome;
     recheckAppleIntelligence();
+    if (services_.calendar) calendarCard_ = services_.calendar->accessCard();
 }
 
 std::chrono::system_clock::time_point OnboardingModel::now() const {
@@ -238,6 +239,13 @@ void OnboardingModel::performCalendarRemedy() {
             // The calendar's privacy settings have no address to open here.
             return;
     }
+}
+
+void OnboardingModel::recheckCalendar() {
+    std::optional<CalendarAccessCard> card = services_.calendar ? services_.calendar->accessCard() : std::nullopt;
+    if (card == calendarCard_) return;
+    calendarCard_ = std::move(card);
+    emit calendarCardChanged();
 }
 
 void OnboardingModel::recheckAppleIntelligence() {

@@ -144,6 +144,10 @@ public:
     bool hasDictation() const { return services_.dictation != nullptr; }
 
     void performCalendarRemedy();
+    // The calendar card the permissions step shows; none when access is full or no calendar exists.
+    const std::optional<CalendarAccessCard>& calendarCard() const { return calendarCard_; }
+    // Reads the card again from the calendar; signals only when it changed.
+    void recheckCalendar();
 
     void recheckAppleIntelligence();
     // The model row offers no button here: no settings page for the model can be opened.
@@ -157,6 +161,7 @@ signals:
     void onCloseChanged();
     void previewSwitchesChanged();
     void appleIntelligenceChanged();
+    void calendarCardChanged();
 
 private:
     struct FirstRun {
@@ -183,6 +188,7 @@ private:
     std::optional<DictationSwitches> previewSwitches_;
     OnDeviceModelSetup appleIntelligence_;
     bool offersCrashReports_ = false;
+    std::optional<CalendarAccessCard> calendarCard_;
 };
 
 }  // namespace corvane

@@ -32,12 +32,16 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
+#include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
+#include "CorvaneApp/Settings/Pages/Island/NotchPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
@@ -46,16 +50,20 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
+#include "CorvaneApp/Shell/SetupParts.hpp"
+#include "CorvaneApp/Shell/SetupStepParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/ShellRules/AppLanguage.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
 #include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
 #include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "CorvaneApp/ShellRules/InstallLayout.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
@@ -103,6 +111,7 @@
 #include "Platform/Windows/FrontApplication.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Socket/SocketPath.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -118,7 +127,8 @@ AppDelegate::AppDelegate(DefaultsStore& defaults, QObject* parent) : QObject(par
 
 AppDelegate::~AppDelegate() {
     HoverTrace::readSwitchFrom(nullptr);
-    // The island goes before every model it listens to.
+    // Setup goes before the island that draws it; the island before every model it listens to.
+    setup_.reset();
     island_.reset();
     panelLayer_.reset();
     islandWindows_.reset();
@@ -173,6 +183,8 @@ bool AppDelegate::start() {
     const std::filesystem::path launchSocket = LinkHandOver::pathFor(SocketPath::listening(isDemoMode()));
     if (!claimOrHandOver(arguments, launchSocket)) return false;
     settleAsTheRunningInstance(launchSocket);
+    // The outage drill is read once and holds for the whole run.
+    outage_ = PretendOutage::fromArguments(arguments);
     makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
     HoverTrace::note([backgroundCursor] {
@@ -192,6 +204,7 @@ bool AppDelegate::start() {
     makeWidgets();
     makeIsland();
     makeWindowLayouts();
+    makeSetup();
     wireNotifications();
     startInterface();
     settleFirstSteps(arguments);
@@ -229,7 +242,7 @@ void AppDelegate::settleAsTheRunningInstance(const std::filesystem::path& launch
 // Crash reports start early, so that the rest of the launch is covered; a demo run starts neither
 // diagnostic.
 void AppDelegate::makeDiagnostics() {
-    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_);
+    diagnostics_ = std::make_unique<DiagnosticsServices>(defaults_, outage_);
     if (!isDemoMode()) diagnostics_->launchCrashReports();
 }
 
@@ -259,9 +272,7 @@ void AppDelegate::refreshHooks() {
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     // A drill of failing online services is announced right after the identity migration.
-    PretendOutage::fromArguments(LaunchOptions::arguments()).announce([](const std::string& line) {
-        MeetingDiagnostics::log(line);
-    });
+    outage_.announce([](const std::string& line) { MeetingDiagnostics::log(line); });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
@@ -375,8 +386,116 @@ void AppDelegate::makeModels() {
     };
     agentsPage.files.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
     models.pageViews.push_back([agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); });
+    // The General page: the models it reads are looked up when the page is built, since the
+    // widgets are made after the window's controller.
+    models.pageViews.push_back([self = QPointer<AppDelegate>(this), policy](SettingsPageViews& views) {
+        if (!self) return;
+        GeneralPageModels general;
+        general.defaults = &self->defaults_;
+        general.updater = self->updater_.get();
+        general.crashes = self->diagnostics_ ? &self->diagnostics_->crashes() : nullptr;
+        general.usage = self->diagnostics_ ? &self->diagnostics_->usage() : nullptr;
+        general.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
+        general.widgetStates = [self]() -> std::vector<DiagnosticsReport::WidgetState> {
+            if (!self) return {};
+            auto on = [](const auto& model) { return model && model->isEnabled(); };
+            AgentsWidgets* agents = self->agentsWidgets_.get();
+            SoundParts* sound = self->sound_.get();
+            const std::vector<bool> states = {agents && agents->agentsWidget().isEnabled(),
+                                              on(self->media_),
+                                              sound && sound->widgetModel().isEnabled(),
+                                              sound && sound->appVolume().isEnabled(),
+                                              self->calendar_ && self->calendar_->model().isEnabled(),
+                                              on(self->battery_),
+                                              on(self->systemStats_),
+                                              agents && agents->repositories().isEnabled(),
+                                              on(self->clipboardModel_)};
+            std::vector<DiagnosticsReport::WidgetState> widgets;
+            const auto& names = GeneralTexts::reportedWidgetNames();
+            for (size_t i = 0; i < names.size(); ++i) widgets.push_back({std::string(names[i]), states[i]});
+            return widgets;
+        };
+        general.copy = [self](const std::string& text) {
+            if (self && self->copy_) self->copy_->put(text);
+        };
+        general.idleChoiceApplies = [policy] {
+            const std::vector<ScreenFacts> screens = ScreenFacts::current();
+            const auto island = IslandScreenChoice::target(screens, policy->settings());
+            return island && screens[*island].islandMetrics().isStandIn;
+        };
+        general.canSeeFullScreen = [] { return true; };
+        general.restart = [self] {
+            LanguageRow::startRelaunch();
+            if (self) self->quit();
+        };
+        general.runningLanguage = [] {
+            const auto languages = AppLanguages::argumentLanguages();
+            return languages.empty() ? std::string("en") : languages.front();
+        };
+        general.desktopLanguages = [] { return AppLanguages::desktopLanguages(); };
+        general.trackpadFeedback = ticks::hapticsSupported();
+        if (InstallLayout::isInstalled()) general.applicationId = "corvane";
+        if (self->diagnostics_)
+            general.changeNotifiers = {&self->diagnostics_->usage(), &self->diagnostics_->crashes()};
+        general.changeNotifiers.push_back(self->updater_.get());
+        registerGeneralPage(views, std::move(general));
+    });
     models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
+    });
+    // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
+    // running models, with the island's own picture of itself (none once the island is gone).
+    models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        registerNotchPage(views, [self]() -> NotchPage::Services {
+            NotchPage::Services page;
+            if (!self) return page;
+            page.defaults = &self->defaults_;
+            page.appearance = self->appearance_.get();
+            IslandDisplayPolicy* policy = self->displayPolicy_.get();
+            page.screenWidth = [policy]() -> double {
+                const std::vector<ScreenFacts> screens = ScreenFacts::current();
+                const auto island = IslandScreenChoice::notched(
+                    screens, policy ? policy->settings() : IslandDisplaySettings{}, ScreenFacts::mainIndex(screens));
+                return island ? screens[*island].frame.width : 1920;
+            };
+            page.widthAdvice = [self, policy]() -> std::optional<std::string> {
+                if (!self || !self->appearance_) return std::nullopt;
+                const std::vector<ScreenFacts> screens = ScreenFacts::current();
+                const auto island = IslandScreenChoice::notched(
+                    screens, policy ? policy->settings() : IslandDisplaySettings{}, ScreenFacts::mainIndex(screens));
+                if (!island) return std::nullopt;
+                const bool battery = self->battery_ && self->battery_->isEnabled();
+                AgentsWidgetModel* agents = self->agentsWidgets_ ? &self->agentsWidgets_->agentsWidget() : nullptr;
+                const bool agentsTab =
+                    agents && (agents->isEnabled() ||
+                               std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(agents->basis().value));
+                return self->appearance_->widthAdvice(battery, agentsTab, screens[*island].frame.width,
+                                                      screens[*island].islandMetrics().notchWidth);
+            };
+            page.media = self->media_.get();
+            if (self->sound_) {
+                page.sound = &self->sound_->widgetModel();
+                page.appVolume = &self->sound_->appVolume();
+            }
+            if (self->calendar_) page.calendar = &self->calendar_->model();
+            page.battery = self->battery_.get();
+            page.system = self->systemStats_.get();
+            if (self->agentsWidgets_) {
+                page.agents = &self->agentsWidgets_->agentsWidget();
+                page.repository = &self->agentsWidgets_->repositories();
+                page.usageConnection = &self->agentsWidgets_->usage();
+            }
+            page.shelf = self->shelf_.get();
+            if (self->systemControls_) page.controls = &self->systemControls_->model();
+            page.layouts = self->windowLayouts_.get();
+            page.hotkeys = self->hotkeys_.get();
+            if (self->diagnostics_) page.usage = &self->diagnostics_->usage();
+            page.preview = [self](QWidget* parent) -> QWidget* {
+                return self && self->island_ ? self->island_->preview(parent) : nullptr;
+            };
+            page.revealFolder = [](const std::filesystem::path& folder) { FileReveal::reveal(folder); };
+            return page;
+        });
     });
     appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
     settingsModel_->restorePlace(defaults);
@@ -471,7 +590,8 @@ void AppDelegate::makeWidgets() {
         [self = QPointer<AppDelegate>(this)] { return self ? self->shelf_.get() : nullptr; },
         [self = QPointer<AppDelegate>(this)]() -> IslandDropState* {
             return self && self->island_ ? &self->island_->uiState().drop() : nullptr;
-        });
+        },
+        models.keyMapKeys.reduceMotion);
     models.keyMapKeys.clipboard =
         [model = QPointer<ClipboardWidgetModel>(clipboardModel_.get())]() -> std::optional<QString> {
         if (!model) return std::nullopt;
@@ -682,6 +802,43 @@ void AppDelegate::makeWindowLayouts() {
     windowDrag_->start();
 }
 
+// First-run setup's one model, its window and the island's setup panel, kept for the whole run.
+void AppDelegate::makeSetup() {
+    SetupParts::Hooks hooks;
+    hooks.defaults = &defaults_;
+    hooks.settings = settingsModel_.get();
+    hooks.usage = &diagnostics_->usage();
+    hooks.crashes = &diagnostics_->crashes();
+    hooks.watch = settingsPages_ ? &settingsPages_->watch() : nullptr;
+    hooks.island = island_.get();
+    hooks.taskbar = taskbar_.get();
+    hooks.displayPolicy = displayPolicy_.get();
+    hooks.firstSteps = firstSteps_.get();
+    hooks.calendar = calendar_ ? &calendar_->model() : nullptr;
+    hooks.reduceMotion = [self = QPointer<AppDelegate>(this)] {
+        return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
+    };
+    hooks.drillHidesModel = outage_.hidesAppleIntelligence;
+    SetupStepServices steps;
+    steps.settings = settingsModel_.get();
+    steps.agentsWidget = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;
+    steps.defaults = &defaults_;
+    steps.usage = &diagnostics_->usage();
+    steps.crashReporter = &diagnostics_->crashes();
+    steps.permissionWatch = hooks.watch;
+    steps.reduceMotion = reduceMotion_.get();
+    steps.isPackaged = [] { return InstallLayout::isInstalled(); };
+    steps.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
+    steps.language = [] { return l10n::currentLanguage(); };
+    setupSteps_ = std::make_unique<SetupStepParts>(std::move(steps), calendar_ ? &calendar_->model() : nullptr,
+                                                   clipboardModel_.get());
+    hooks.steps = setupSteps_->factory();
+    setup_ = std::make_unique<SetupParts>(std::move(hooks));
+    connect(screenHub_.get(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {
+        if (self && self->setup_) self->setup_->screenParametersChanged();
+    });
+}
+
 // The update checks, then the icon, the tray item and the menu bar.
 void AppDelegate::startInterface() {
     updater_->start();
@@ -708,9 +865,11 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
 
 // Last: what's new, then the two consent questions, one card at a time on the island.
 void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
+    // Setup comes first and tells the rest whether it took the launch.
+    const bool setupShown = !isDemoMode() && setup_ && setup_->presentIfNeeded(arguments);
     FirstRunChain chain({defaults_, diagnostics_->usage(), diagnostics_->crashes(), cardHost_}, arguments,
                         isDemoMode());
-    chain.run(false);
+    chain.run(setupShown);
 }
 
 void AppDelegate::wireNotifications() {
@@ -754,6 +913,9 @@ MenuActions AppDelegate::menuActions() {
         if (self && self->island_) self->island_->togglePanel();
     };
     actions.openSettings = on(&AppDelegate::openSettings);
+    actions.openOnboarding = [self] {
+        if (self && self->setup_) self->setup_->openGuide();
+    };
     actions.checkForUpdates = on(&AppDelegate::checkForUpdates);
     actions.seedDemo = on(&AppDelegate::seedDemo);
     actions.quit = on(&AppDelegate::quit);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 
 namespace corvane {
@@ -57,6 +58,8 @@ struct StatusMenuState;
 class SystemControlsModel;
 class SystemControlsParts;
 class TaskbarPresence;
+class SetupParts;
+class SetupStepParts;
 class UpdaterModel;
 class WidgetRegistry;
 class DesktopPointer;
@@ -156,6 +159,7 @@ private:
     void makeIsland();
     void makeShelfPanelDrops();
     void makeWindowLayouts();
+    void makeSetup();
     void wireNotifications();
     void startInterface();
     void openWhatTheLaunchAsked(const std::vector<std::string>& arguments);
@@ -184,6 +188,8 @@ private:
     std::unique_ptr<WindowSystem> islandWindows_;
     std::unique_ptr<PanelWindowLayer> panelLayer_;
     std::unique_ptr<IslandController> island_;
+    std::unique_ptr<SetupStepParts> setupSteps_;
+    std::unique_ptr<SetupParts> setup_;
     std::unique_ptr<AgentsWidgets> agentsWidgets_;
     std::unique_ptr<UpdaterModel> updater_;
     std::unique_ptr<SettingsModel> settingsModel_;
@@ -191,6 +197,9 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     // Usage counts and crash reports, inert until a collector and a crash address are configured.
     std::unique_ptr<DiagnosticsServices> diagnostics_;
+    // The outage drill the launch asked for: the covered online clients and every reader of the
+    // on-device model's availability (`hidesAppleIntelligence`) take it from here.
+    PretendOutage outage_;
     // The island that shows the one-off cards; none until the island is made.
     OneOffCardHost* cardHost_ = nullptr;
     std::unique_ptr<ReduceMotion> reduceMotion_;

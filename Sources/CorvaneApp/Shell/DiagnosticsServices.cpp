@@ -2,6 +2,7 @@
 
 #include "CorvaneApp/Diagnostics/CrashReports/CrashClientEngine.hpp"
 #include "CorvaneApp/Diagnostics/CrashReports/CrashReporterController.hpp"
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/OwnerMarkQuestion.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
@@ -24,8 +25,9 @@ std::optional<std::string> installedInfo(std::string_view key) {
 
 }  // namespace
 
-DiagnosticsServices::DiagnosticsServices(DefaultsStore& defaults) {
+DiagnosticsServices::DiagnosticsServices(DefaultsStore& defaults, const PretendOutage& outage) {
     transport_ = std::make_unique<NetworkDiagnosticsTransport>();
+    usageTransport_ = std::make_unique<NetworkDiagnosticsTransport>(outage.networkAccess(makePrivateNetworkAccess));
     allowanceStore_ = std::make_unique<DefaultsAllowanceStore>(defaults);
     allowance_ = std::make_unique<CrashReportAllowance>(*allowanceStore_);
     CrashClientEngine::Setup engine;
@@ -39,7 +41,7 @@ DiagnosticsServices::DiagnosticsServices(DefaultsStore& defaults) {
     UsageCounter::Setup usage;
     usage.endpoint = UsagePolicy::endpoint(installedInfo("CVServiceAddress"));
     usage.folder = locations::applicationSupport();
-    usage_ = std::make_unique<UsageCounter>(usage, defaults, *transport_);
+    usage_ = std::make_unique<UsageCounter>(usage, defaults, *usageTransport_);
 }
 
 DiagnosticsServices::~DiagnosticsServices() = default;

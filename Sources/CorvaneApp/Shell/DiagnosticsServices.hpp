@@ -16,14 +16,16 @@ class CrashReporterController;
 class DefaultsAllowanceStore;
 class DefaultsStore;
 class DiagnosticsTransport;
+struct PretendOutage;
 class UsageCounter;
 
 // The two opt-in diagnostics that leave the machine, put together from the installed information
 // file: usage counts (CVServiceAddress + "/usage") and crash reports (CVCrashReportsAddress). A
-// copy run from a build folder has neither address, and both stay inert.
+// copy run from a build folder has neither address, and both stay inert. During an outage drill
+// the usage batches fail inside the process; crash reports are never covered by it.
 class DiagnosticsServices {
 public:
-    explicit DiagnosticsServices(DefaultsStore& defaults);
+    DiagnosticsServices(DefaultsStore& defaults, const PretendOutage& outage);
     ~DiagnosticsServices();
 
     UsageCounter& usage() { return *usage_; }
@@ -40,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<DiagnosticsTransport> transport_;
+    std::unique_ptr<DiagnosticsTransport> usageTransport_;
     std::unique_ptr<DefaultsAllowanceStore> allowanceStore_;
     std::unique_ptr<CrashReportAllowance> allowance_;
     std::unique_ptr<CrashClientEngine> engine_;

@@ -178,9 +178,14 @@ PermissionRequest ClaudeStyleHookDecoder::permissionRequest(std::string_view too
     PermissionRequest request;
     request.id = std::string(tool) + "-" + std::to_string(wholeMilliseconds(at)) + "-" + call;
     request.toolName = std::string(tool);
-    request.summary = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::asking);
-    request.activity = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::running);
-    request.refusal = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::refused);
+    // The tool's input is tidied once for the three texts: a long command description costs more
+    // to tidy than anything else in a request.
+    static constexpr ToolPhrase::Moment kMoments[]{ToolPhrase::Moment::asking, ToolPhrase::Moment::running,
+                                                   ToolPhrase::Moment::refused};
+    auto texts = ToolPhrase::phrases(tool, input, kMoments);
+    request.summary = std::move(texts[0]);
+    request.activity = std::move(texts[1]);
+    request.refusal = std::move(texts[2]);
     request.createdAt = at;
 
     if (tool == "Bash") {

@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <span>
 
 #include "Foundation/JsonWriter.hpp"
 #include "Foundation/Paths.hpp"
@@ -254,124 +255,169 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 // --- Built-in tools -----------------------------------------------------------------------
 
-std::optional<std::string> verbPhrase(std::string_view tool, const nlohmann::json& input, Moment moment) {
+using Moments = std::span<const Moment>;
+using Phrases = std::vector<std::string>;
+
+// The phrases of one verb and one object at every moment asked for.
+bool verbLines(const Verb& verb, const std::string& object, Moments moments, Phrases& out) {
+    for (Moment moment : moments) out.push_back(verb.line(moment, object));
+    return true;
+}
+
+// Appends one phrase per moment when the tool is one of the verb-and-object tools; the input is
+// read once whatever the number of moments.
+bool verbPhrases(std::string_view tool, const nlohmann::json& input, Moments moments, Phrases& out) {
     const auto& v = verbs();
     auto withDefault = [](std::optional<std::string> value, const char* english) {
         return value ? std::move(*value) : l10n::tr(english);
     };
-    if (tool == "Read") return v.read.line(moment, withDefault(lastComponentOf(input, "file_path"), "a file"));
+    if (tool == "Read")
+        return verbLines(v.read, withDefault(lastComponentOf(input, "file_path"), "a file"), moments, out);
     if (tool == "NotebookRead")
-        return v.read.line(moment, withDefault(lastComponentOf(input, "notebook_path"), "a notebook"));
+        return verbLines(v.read, withDefault(lastComponentOf(input, "notebook_path"), "a notebook"), moments, out);
     if (tool == "Write") {
-        const Verb& verb = moment == Moment::asking ? v.edit : v.write;
-        return verb.line(moment, withDefault(lastComponentOf(input, "file_path"), "file"));
+        // Asking to write over a file reads as editing it; once allowed it is writing.
+        std::string object = withDefault(lastComponentOf(input, "file_path"), "file");
+        for (Moment moment : moments) out.push_back((moment == Moment::asking ? v.edit : v.write).line(moment, object));
+        return true;
     }
     if (tool == "Edit" || tool == "MultiEdit")
-        return v.edit.line(moment, withDefault(lastComponentOf(input, "file_path"), "file"));
+        return verbLines(v.edit, withDefault(lastComponentOf(input, "file_path"), "file"), moments, out);
     if (tool == "NotebookEdit")
-        return v.edit.line(moment, withDefault(lastComponentOf(input, "notebook_path"), "a notebook"));
-    if (tool == "Glob") return v.lookFor.line(moment, l10n::tr("files"));
+        return verbLines(v.edit, withDefault(lastComponentOf(input, "notebook_path"), "a notebook"), moments, out);
+    if (tool == "Glob") return verbLines(v.lookFor, l10n::tr("files"), moments, out);
     if (tool == "Grep") {
         auto pattern = inputValue(input, "pattern");
         auto plain = pattern ? plainSearch(*pattern) : std::nullopt;
-        return v.search.line(moment, plain ? l10n::tr("files for %@", {*plain}) : l10n::tr("files"));
+        return verbLines(v.search, plain ? l10n::tr("files for %@", {*plain}) : l10n::tr("files"), moments, out);
     }
-    if (tool == "LS") return v.list.line(moment, withDefault(lastComponentOf(input, "path"), "a folder"));
+    if (tool == "LS") return verbLines(v.list, withDefault(lastComponentOf(input, "path"), "a folder"), moments, out);
     if (tool == "WebFetch") {
         auto url = inputValue(input, "url");
         auto host = url ? webHost(*url) : std::nullopt;
         if (host && host->starts_with("www.")) host->erase(0, 4);
-        return v.read.line(moment, host && !host->empty() ? *host : l10n::tr("a web page"));
+        return verbLines(v.read, host && !host->empty() ? *host : l10n::tr("a web page"), moments, out);
     }
     if (tool == "WebSearch") {
         auto query = inputValue(input, "query");
-        if (!query) return v.search.line(moment, l10n::tr("the web"));
+        if (!query) return verbLines(v.search, l10n::tr("the web"), moments, out);
         std::string shown =
             text::length(*query) > 40 ? text::prefix(*query, 40) + std::string(text::kEllipsis) : *query;
-        return v.search.line(moment, l10n::tr("the web for %@", {curlyQuoted(shown)}));
+        return verbLines(v.search, l10n::tr("the web for %@", {curlyQuoted(shown)}), moments, out);
     }
-    if (tool == "TodoWrite") return v.update.line(moment, l10n::tr("the to-do list"));
-    if (tool == "TodoRead") return v.check.line(moment, l10n::tr("the to-do list"));
+    if (tool == "TodoWrite") return verbLines(v.update, l10n::tr("the to-do list"), moments, out);
+    if (tool == "TodoRead") return verbLines(v.check, l10n::tr("the to-do list"), moments, out);
     if (tool == "Skill") {
         auto skill = inputValue(input, "skill");
-        if (!skill) return v.use.line(moment, l10n::tr("a skill"));
+        if (!skill) return verbLines(v.use, l10n::tr("a skill"), moments, out);
         auto pieces = split(*skill, ':');
         std::string shortName = pieces.empty() ? *skill : pieces.back();
-        return v.use.line(moment, l10n::tr("the %@ skill", {shortName}));
+        return verbLines(v.use, l10n::tr("the %@ skill", {shortName}), moments, out);
     }
     if (tool == "SlashCommand") {
         auto command = inputValue(input, "command");
         auto pieces = command ? split(*command, ' ') : std::vector<std::string>{};
-        return v.run.line(moment, pieces.empty() ? l10n::tr("a command") : pieces.front());
+        return verbLines(v.run, pieces.empty() ? l10n::tr("a command") : pieces.front(), moments, out);
     }
-    if (tool == "ToolSearch") return v.lookUp.line(moment, l10n::tr("tools"));
-    if (tool == "EnterPlanMode") return v.switchTo.line(moment, l10n::tr("to planning"));
-    if (tool == "BashOutput" || tool == "TaskOutput") return v.check.line(moment, l10n::tr("a background task"));
+    if (tool == "ToolSearch") return verbLines(v.lookUp, l10n::tr("tools"), moments, out);
+    if (tool == "EnterPlanMode") return verbLines(v.switchTo, l10n::tr("to planning"), moments, out);
+    if (tool == "BashOutput" || tool == "TaskOutput")
+        return verbLines(v.check, l10n::tr("a background task"), moments, out);
     if (tool == "KillShell" || tool == "KillBash" || tool == "TaskStop")
-        return v.stop.line(moment, l10n::tr("a background task"));
-    return std::nullopt;
+        return verbLines(v.stop, l10n::tr("a background task"), moments, out);
+    return false;
 }
 
-std::optional<std::string> fixedPhrase(std::string_view tool, const nlohmann::json& input, Moment moment) {
+std::string bashPhrase(const std::optional<std::string>& command, Moment moment) {
+    switch (moment) {
+        case Moment::asking:
+            return l10n::tr("Run shell command");
+        case Moment::running:
+            return command ? l10n::tr("Running: %@", {*command}) : l10n::tr("Running a command");
+        case Moment::finished:
+            return command ? l10n::tr("Ran: %@", {*command}) : l10n::tr("Ran command");
+        case Moment::refused:
+            break;
+    }
+    return command ? *command : l10n::tr("a shell command");
+}
+
+std::string helperPhrase(Moment moment) {
+    switch (moment) {
+        case Moment::asking:
+            return l10n::tr("Start a helper");
+        case Moment::running:
+            return l10n::tr("Starting a helper");
+        case Moment::finished:
+            return l10n::tr("Helper finished");
+        case Moment::refused:
+            break;
+    }
+    return l10n::tr("starting a helper");
+}
+
+std::string planPhrase(Moment moment) {
+    switch (moment) {
+        case Moment::asking:
+            return l10n::tr("Approve the plan");
+        case Moment::running:
+            return l10n::tr("Sharing the plan");
+        case Moment::finished:
+            return l10n::tr("Shared the plan");
+        case Moment::refused:
+            break;
+    }
+    return l10n::tr("the plan");
+}
+
+std::string questionPhrase(Moment moment) {
+    switch (moment) {
+        case Moment::asking:
+            return l10n::tr("Answer a question");
+        case Moment::running:
+            return l10n::tr("Asking you a question");
+        case Moment::finished:
+            return l10n::tr("Asked you a question");
+        case Moment::refused:
+            break;
+    }
+    return l10n::tr("a question");
+}
+
+// Appends one phrase per moment for the tools with phrases of their own.
+bool fixedPhrases(std::string_view tool, const nlohmann::json& input, Moments moments, Phrases& out) {
     if (tool == "Bash") {
-        if (auto description = inputValue(input, "description")) return *description;
+        if (auto description = inputValue(input, "description")) {
+            for (size_t i = 0; i < moments.size(); ++i) out.push_back(*description);
+            return true;
+        }
         auto command = inputValue(input, "command");
         if (command) *command = text::prefix(*command, 40);
-        switch (moment) {
-            case Moment::asking:
-                return l10n::tr("Run shell command");
-            case Moment::running:
-                return command ? l10n::tr("Running: %@", {*command}) : l10n::tr("Running a command");
-            case Moment::finished:
-                return command ? l10n::tr("Ran: %@", {*command}) : l10n::tr("Ran command");
-            case Moment::refused:
-                return command ? *command : l10n::tr("a shell command");
-        }
+        for (Moment moment : moments) out.push_back(bashPhrase(command, moment));
+        return true;
     }
     if (tool == "Task" || tool == "Agent") {
-        std::string phrase;
-        switch (moment) {
-            case Moment::asking:
-                phrase = l10n::tr("Start a helper");
-                break;
-            case Moment::running:
-                phrase = l10n::tr("Starting a helper");
-                break;
-            case Moment::finished:
-                phrase = l10n::tr("Helper finished");
-                break;
-            case Moment::refused:
-                phrase = l10n::tr("starting a helper");
-                break;
+        auto description = inputValue(input, "description");
+        for (Moment moment : moments) {
+            std::string phrase = helperPhrase(moment);
+            if (description) phrase += ": " + *description;
+            out.push_back(std::move(phrase));
         }
-        if (auto description = inputValue(input, "description")) phrase += ": " + *description;
-        return phrase;
+        return true;
     }
     if (tool == "ExitPlanMode") {
-        switch (moment) {
-            case Moment::asking:
-                return l10n::tr("Approve the plan");
-            case Moment::running:
-                return l10n::tr("Sharing the plan");
-            case Moment::finished:
-                return l10n::tr("Shared the plan");
-            case Moment::refused:
-                return l10n::tr("the plan");
-        }
+        for (Moment moment : moments) out.push_back(planPhrase(moment));
+        return true;
     }
     if (tool == "AskUserQuestion") {
-        switch (moment) {
-            case Moment::asking:
-                return l10n::tr("Answer a question");
-            case Moment::running:
-                return l10n::tr("Asking you a question");
-            case Moment::finished:
-                return l10n::tr("Asked you a question");
-            case Moment::refused:
-                return l10n::tr("a question");
-        }
+        for (Moment moment : moments) out.push_back(questionPhrase(moment));
+        return true;
     }
-    return std::nullopt;
+    return false;
+}
+
+bool builtInPhrases(std::string_view tool, const nlohmann::json& input, Moments moments, Phrases& out) {
+    return verbPhrases(tool, input, moments, out) || fixedPhrases(tool, input, moments, out);
 }
 
 // --- Words of a name ----------------------------------------------------------------------
@@ -518,18 +564,10 @@ std::vector<std::string> ToolPhrase::words(std::string_view input, bool splittin
     return result;
 }
 
-std::optional<std::string> ToolPhrase::builtIn(std::string_view tool, const nlohmann::json& input, Moment moment) {
-    if (auto phrase = verbPhrase(tool, input, moment)) return phrase;
-    return fixedPhrase(tool, input, moment);
-}
+namespace {
 
-std::optional<std::string> ToolPhrase::builtIn(std::string_view tool, const std::optional<nlohmann::json>& input,
-                                               Moment moment) {
-    static const nlohmann::json none;
-    return builtIn(tool, input ? *input : none, moment);
-}
-
-std::string ToolPhrase::named(std::string_view tool, Moment moment) {
+// Appends one phrase per moment made from the tool's name alone; the name is taken apart once.
+void namedPhrases(std::string_view tool, Moments moments, Phrases& out) {
     auto mcp = MCPTool::parse(tool);
     std::vector<std::string> nameWords;
     if (mcp) {
@@ -537,39 +575,80 @@ std::string ToolPhrase::named(std::string_view tool, Moment moment) {
     } else {
         std::string_view stem = tool;
         if (text::length(stem) > 4 && stem.ends_with("Tool")) stem.remove_suffix(4);
-        nameWords = words(stem, true);
+        nameWords = ToolPhrase::words(stem, true);
     }
     if (!(mcp && mcp->service) && nameWords.size() >= 2) {
         if (const Verb* verb = commonVerb(nameWords.front())) {
             std::vector<std::string> object(nameWords.begin() + 1, nameWords.end());
-            return verb->line(moment, joined(object));
+            verbLines(*verb, joined(object), moments, out);
+            return;
         }
     }
     std::string label = mcp ? mcp->label(tool) : text::capitalizedFirst(joined(nameWords));
     // A name made only of separators ("_", "-.") has no words; it is shown as it was given
     // rather than leaving the phrase without an object.
     if (label.empty()) label = std::string(tool);
-    switch (moment) {
-        case Moment::asking:
-            return l10n::tr("Allow %@?", {label});
-        case Moment::running:
-            return l10n::tr("Using %@", {label});
-        case Moment::finished:
-            return l10n::tr("Used %@", {label});
-        case Moment::refused:
-            break;
+    for (Moment moment : moments) {
+        switch (moment) {
+            case Moment::asking:
+                out.push_back(l10n::tr("Allow %@?", {label}));
+                break;
+            case Moment::running:
+                out.push_back(l10n::tr("Using %@", {label}));
+                break;
+            case Moment::finished:
+                out.push_back(l10n::tr("Used %@", {label}));
+                break;
+            case Moment::refused:
+                out.push_back(label);
+                break;
+        }
     }
-    return label;
+}
+
+const nlohmann::json& orNone(const std::optional<nlohmann::json>& input) {
+    static const nlohmann::json none;
+    return input ? *input : none;
+}
+
+}  // namespace
+
+std::optional<std::string> ToolPhrase::builtIn(std::string_view tool, const nlohmann::json& input, Moment moment) {
+    Phrases out;
+    if (!builtInPhrases(tool, input, Moments(&moment, 1), out)) return std::nullopt;
+    return std::move(out.front());
+}
+
+std::optional<std::string> ToolPhrase::builtIn(std::string_view tool, const std::optional<nlohmann::json>& input,
+                                               Moment moment) {
+    return builtIn(tool, orNone(input), moment);
+}
+
+std::string ToolPhrase::named(std::string_view tool, Moment moment) {
+    Phrases out;
+    namedPhrases(tool, Moments(&moment, 1), out);
+    return std::move(out.front());
+}
+
+std::vector<std::string> ToolPhrase::phrases(std::string_view tool, const nlohmann::json& input,
+                                             std::span<const Moment> moments) {
+    Phrases out;
+    out.reserve(moments.size());
+    if (!builtInPhrases(tool, input, moments, out)) namedPhrases(tool, moments, out);
+    return out;
+}
+
+std::vector<std::string> ToolPhrase::phrases(std::string_view tool, const std::optional<nlohmann::json>& input,
+                                             std::span<const Moment> moments) {
+    return phrases(tool, orNone(input), moments);
 }
 
 std::string ToolPhrase::phrase(std::string_view tool, const nlohmann::json& input, Moment moment) {
-    if (auto phrase = builtIn(tool, input, moment)) return *phrase;
-    return named(tool, moment);
+    return std::move(phrases(tool, input, std::span<const Moment>(&moment, 1)).front());
 }
 
 std::string ToolPhrase::phrase(std::string_view tool, const std::optional<nlohmann::json>& input, Moment moment) {
-    if (auto phrase = builtIn(tool, input, moment)) return *phrase;
-    return named(tool, moment);
+    return phrase(tool, orNone(input), moment);
 }
 
 std::string ToolPhrase::name(std::string_view tool) {

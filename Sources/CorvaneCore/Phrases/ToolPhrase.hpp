@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ public:
     // `input` is the tool's input object; null (or any value that is not an object) means none.
     static std::string phrase(std::string_view tool, const nlohmann::json& input, Moment moment);
     static std::string phrase(std::string_view tool, const std::optional<nlohmann::json>& input, Moment moment);
+    // One phrase per moment, in the order given, each equal to `phrase` at that moment; the input
+    // is read and tidied once for all of them.
+    static std::vector<std::string> phrases(std::string_view tool, const nlohmann::json& input,
+                                            std::span<const Moment> moments);
+    static std::vector<std::string> phrases(std::string_view tool, const std::optional<nlohmann::json>& input,
+                                            std::span<const Moment> moments);
 
     // The phrase of a built-in tool, or nullopt when the tool is not built in.
     static std::optional<std::string> builtIn(std::string_view tool, const nlohmann::json& input, Moment moment);

@@ -17,6 +17,7 @@ namespace {
 // glyph needs one.
 constexpr SymbolEntry kSymbols[] = {
     {"app.dashed", {0xe3c2}},                                         // crop_free
+    {"apple.intelligence", {0xe322}},                                 // memory
     {"arrow.clockwise", {0xe5d5}},                                    // refresh
     {"arrow.counterclockwise", {0xe042}},                             // replay
     {"arrow.down.circle", {0xf181}},                                  // arrow_circle_down
@@ -28,6 +29,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
     {"arrow.uturn.backward", {0xe166}},                               // undo
+    {"arrow.uturn.forward", {0xe15a}},                                // redo
     {"backward.fill", {0xe020}},                                      // fast_rewind
     {"battery.0", {0xebdc}},                                          // battery_0_bar
     {"battery.100", {0xe1a4}},                                        // battery_full
@@ -63,6 +65,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"clock", {0xe8b5}},                                              // schedule
     {"clock.arrow.circlepath", {0xe889}},                             // history
     {"cup.and.saucer.fill", {0xefef}},                                // coffee
+    {"cursorarrow", {0xe323}},                                        // mouse
     {"cursorarrow.rays", {0xe762}},                                   // ads_click
     {"doc", {0xe24d}},                                                // insert_drive_file
     {"doc.fill", {0xe873}},                                           // description
@@ -75,6 +78,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"exclamationmark.octagon.fill", {0xe160}},                       // report
     {"exclamationmark.triangle", {0xf083}},                           // warning_amber
     {"exclamationmark.triangle.fill", {0xe002}},                      // warning
+    {"eye", {0xe8f4}},                                                // visibility
     {"fn", {0xe894}},                                                 // language
     {"forward.fill", {0xe01f}},                                       // fast_forward
     {"gauge.with.dots.needle.33percent", {0xe9e4}},                   // speed
@@ -85,11 +89,13 @@ constexpr SymbolEntry kSymbols[] = {
     {"hammer", {0xe869}},                                             // build
     {"hand.point.up.left", {0xe913}},                                 // touch_app
     {"hand.raised", {0xe925}},                                        // pan_tool
+    {"hand.wave", {0xe766}},                                          // waving_hand
     {"headphones", {0xf01f}},                                         // headphones
     {"hifispeaker.2.fill", {0xe32d}},                                 // speaker
     {"hifispeaker.fill", {0xe32d}},                                   // speaker
     {"info.circle", {0xe88f}},                                        // info_outline
     {"info.circle.fill", {0xe88e}},                                   // info
+    {"keyboard", {0xe312}},                                           // keyboard
     {"ladybug", {0xe868}},                                            // bug_report
     {"laptopcomputer", {0xe31e}},                                     // laptop
     {"largecircle.fill.circle", {0xe837}},                            // radio_button_checked
@@ -104,6 +110,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"lock.shield", {0xe32a}},                                        // security
     {"macwindow", {0xe069}},                                          // web_asset
     {"magnifyingglass", {0xe8b6}},                                    // search
+    {"menubar.arrow.up.rectangle", {0xe069}},                         // web_asset
     {"menubar.rectangle", {0xe051}},                                  // web
     {"mic", {0xe029}},                                                // mic
     {"mic.fill", {0xe029}},                                           // mic
@@ -130,6 +137,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"plus", {0xe145}},                                               // add
     {"point.3.connected.trianglepath.dotted", {0xe9f4}},              // hub
     {"point.topleft.down.to.point.bottomright.curvepath", {0xeacd}},  // route
+    {"power", {0xe8ac}},                                              // power_settings_new
     {"powerplug.fill", {0xe63c}},                                     // power
     {"questionmark", {0xeb8b}},                                       // question_mark
     {"questionmark.circle", {0xe8fd}},                                // help_outline
@@ -142,6 +150,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"speaker.wave.2", {0xe050}},                                     // volume_up
     {"speaker.wave.2.fill", {0xe050}},                                // volume_up
     {"square", {0xe835}},                                             // check_box_outline_blank
+    {"square.and.arrow.down", {0xe2c4}},                              // file_download
     {"square.dashed", {0xe162}},                                      // select_all
     {"square.grid.2x2", {0xe9b0}},                                    // grid_view
     {"square.grid.2x2.fill", {0xe9b0}},                               // grid_view

@@ -1,7 +1,10 @@
 #include <QAbstractButton>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "CorvaneApp/Views/IslandPicture.hpp"
 #include "GateCardTestSupport.hpp"
 
 namespace corvane::test {
@@ -48,6 +51,40 @@ TEST_F(PermissionCardKeyTest, EachKeyGivesItsDecision) {
             EXPECT_EQ(directive->reason, c.reason);
         }
     }
+}
+
+// A card drawn in a picture of the island (the settings' preview) answers no key: Ctrl+Y typed there
+// leaves the request waiting, and the same card answers again once it is no picture.
+TEST_F(PermissionCardKeyTest, ACardInAPictureOfTheIslandAnswersNoKey) {
+    auto reply = hold("s1", bash("s1", "make deploy"));
+    CardWindow window;
+    markIslandPicture(&window.widget);
+    PermissionCardView& view = card("s1", 360, &window.widget);
+    window.activate();
+    ASSERT_TRUE(isInIslandPicture(&view));
+    key(&view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(ready(reply));
+    window.widget.setProperty("corvane.islandPicture", false);
+    ASSERT_FALSE(isInIslandPicture(&view));
+    // Had the first key answered, the reply would be the allow; the deny proves it did not.
+    key(&view, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return ready(reply); }));
+    EXPECT_EQ(reply.get()->action, Action::deny);
+}
+
+// A widget drawn through a graphics scene belongs to the picture its view stands in.
+TEST_F(PermissionCardKeyTest, APictureReachesAcrossAGraphicsScene) {
+    QWidget picture;
+    markIslandPicture(&picture);
+    QGraphicsScene scene;
+    auto* view = new QGraphicsView(&scene, &picture);
+    auto* inner = new QWidget;
+    auto* child = new QWidget(inner);
+    scene.addWidget(inner);
+    EXPECT_TRUE(isInIslandPicture(child));
+    EXPECT_TRUE(isInIslandPicture(view));
+    QWidget elsewhere;
+    EXPECT_FALSE(isInIslandPicture(&elsewhere));
 }
 
 // A held key sends repeats; none of them answers, and the Return of the free-text field neither.

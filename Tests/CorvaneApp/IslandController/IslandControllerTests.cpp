@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <future>
 #include <map>
@@ -324,6 +325,27 @@ TEST_F(IslandControllerTest, SetupInThePanelHoldsTheIslandAndEndsOnceWhicheverSi
                                     UsageEvent::setupEnded(UsageEvent::SetupEnd::skipped, SetupStep::agents, 0)}));
         island.reset();
     }
+}
+
+TEST_F(IslandControllerTest, TheOpenIslandDrawsSetupThroughTheFactoryTheShellSets) {
+    makeIsland();
+    std::vector<const OnboardingModel*> built;
+    QPointer<QWidget> made;
+    island->makeSetupPanel = [&](OnboardingModel& model, double maxContentHeight, std::vector<IslandTab>,
+                                 std::function<void()> refit, QWidget* parent) -> QWidget* {
+        built.push_back(&model);
+        EXPECT_GT(maxContentHeight, 0);
+        EXPECT_TRUE(refit);
+        made = new QWidget(parent);
+        return made;
+    };
+    OnboardingModel::Services setupServices;
+    setupServices.defaults = defaults.get();
+    auto setup = std::make_shared<OnboardingModel>(std::move(setupServices));
+    island->beginOnboarding(setup);
+    ASSERT_TRUE(waitUntil([&] { return made && made->parentWidget(); }));
+    for (const OnboardingModel* model : built) EXPECT_EQ(model, setup.get());
+    island.reset();
 }
 
 TEST_F(IslandControllerTest, ACompactTapOpensPinnedAndByHandLandingOnTheDashboardForAMeeting) {

@@ -263,6 +263,10 @@ TEST(FrameWatchTest, TheFadedLayerWalkRecordsLargeFadedOrHiddenLayersAndSkipsBel
     fade(faint, 0.94);
     QWidget* almost = child(&root, 200, 50);
     fade(almost, 0.95);
+    // A small hidden layer is walked through; what lies under it is not hidden of its own.
+    QWidget* smallHidden = child(&root, 100, 30);
+    smallHidden->hide();
+    child(smallHidden, 400, 80);
     EXPECT_EQ(FrameWatch::fadedLayers(root),
               (std::vector<std::string>{"QWidget 200x50 0.94", "QWidget 120x40 hidden", "QWidget 300x60 hidden"}));
 }
@@ -284,6 +288,7 @@ TEST(FrameWatchTest, TheLayerProbeDescribesPixelsAndAbnormalLayers) {
     EXPECT_EQ(lines[1], "layers ok, walked 2, masks: none");
 
     card->hide();
+    (new QWidget(card))->setGeometry(2, 2, 20, 10);  // under the hidden card, not hidden itself
     auto* faded = new QWidget(content);
     faded->setGeometry(5, 6, 30, 40);
     auto* effect = new QGraphicsOpacityEffect(faded);

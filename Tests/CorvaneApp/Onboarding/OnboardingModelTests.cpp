@@ -312,6 +312,26 @@ TEST_F(OnboardingModelTest, CalendarRemedy) {
     }
 }
 
+TEST_F(OnboardingModelTest, TheCalendarCardIsReadAtStartAndAgainOnlySignallingChanges) {
+    const CalendarAccessCard invite{"invite", CalendarAccessCard::Remedy::ask, false};
+    calendar.card = invite;
+    auto model = make();
+    EXPECT_EQ(model->calendarCard(), invite);
+    int changes = 0;
+    QObject::connect(model.get(), &OnboardingModel::calendarCardChanged, [&] { ++changes; });
+    model->recheckCalendar();
+    EXPECT_EQ(changes, 0);
+    const CalendarAccessCard refused{"refused", CalendarAccessCard::Remedy::openSystemSettings, true};
+    calendar.card = refused;
+    model->recheckCalendar();
+    EXPECT_EQ(model->calendarCard(), refused);
+    EXPECT_EQ(changes, 1);
+    calendar.card.reset();
+    model->recheckCalendar();
+    EXPECT_FALSE(model->calendarCard().has_value());
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(OnboardingModelTest, TheModelRowSaysThereIsNoModelHereAndTellsOnlyOfChanges) {
     std::optional<ModelAvailability> preview;
     OnboardingModel::Services services;

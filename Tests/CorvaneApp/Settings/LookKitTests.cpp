@@ -162,6 +162,73 @@ TEST_F(LookKitTest, MoreOptionsShowOnlyOnPagesBuiltWithThem) {
     EXPECT_EQ(page.moreButton()->label(), QStringLiteral("Fewer options"));
 }
 
+// A row is as tall as its texts need at the width it is given: every line of a wrapping subtitle
+// stands inside the row, whatever the trailing control beside it, from the first layout on.
+TEST_F(LookKitTest, ARowHoldsEveryLineOfItsSubtitle) {
+    const QString longText = QStringLiteral(
+        "Keeps the notch on the display that carries the top panel, and moves it along when the panel moves to "
+        "another display; a note long enough to wrap onto several lines beside a wide control.");
+    struct Case {
+        const char* name;
+        int trailingWidth;  // 0: a switch
+        double textScale;
+    };
+    int pictureIndex = 0;
+    for (Case c : {Case{"switch", 0, 1.0}, Case{"wide control", 260, 1.0}, Case{"wide control, large text", 260, 1.4},
+                   Case{"very wide control", 300, 1.0}}) {
+        SCOPED_TRACE(c.name);
+        Theme::setTextScale(c.textScale);
+        LookPage page({QStringLiteral("General"), QStringLiteral("Sub"), {}}, false, false, {});
+        LookRow* measured;
+        if (c.trailingWidth == 0) {
+            measured = new LookToggleRow(QStringLiteral("Show on the main display"), longText, false);
+        } else {
+            auto* wide = new LookButton(QStringLiteral("Wide"), {});
+            wide->setFixedWidth(c.trailingWidth);
+            measured = new LookRow(QStringLiteral("Show on the main display"), longText, wide);
+        }
+        page.addRow(measured);
+        auto* below = new LookToggleRow(QStringLiteral("Below"), std::nullopt, false);
+        page.addRow(below);
+        page.resize(640, 900);
+        page.show();
+        ASSERT_TRUE(waitUntil([&] { return page.isVisible() && measured->width() > 100; }));
+        QPixmap pixmap(QSize(640, below->geometry().bottom() + 40) * 2);
+        pixmap.setDevicePixelRatio(2);
+        page.render(&pixmap);
+        pixmap.toImage().save(QString::fromStdString(
+            (test::screensFolder() / ("settings-row-wrap-" + std::to_string(pictureIndex++) + ".png")).string()));
+        LookText* title = measured->titleLabel();
+        LookText* subtitle = measured->subtitleLabel();
+        ASSERT_TRUE(subtitle);
+        QFontMetrics metrics(subtitle->font());
+        QRect lines = metrics.boundingRect(QRect(0, 0, subtitle->contentsRect().width(), 100000),
+                                           Qt::AlignLeft | Qt::TextWordWrap, longText);
+        EXPECT_GE(lines.height(), 2 * metrics.lineSpacing());  // the case wraps
+        // The subtitle's box holds all its lines and lies inside the row's content.
+        EXPECT_GE(subtitle->contentsRect().height(), lines.height());
+        QRect content = measured->contentsRect();
+        EXPECT_TRUE(content.contains(subtitle->geometry()))
+            << subtitle->geometry().y() << "+" << subtitle->geometry().height() << " in " << content.y() << "+"
+            << content.height();
+        // No empty band between the title and its subtitle.
+        EXPECT_LE(subtitle->y() - title->geometry().bottom(), 2 + 1 + 1);
+        // The row's height is what its texts need (a line of slack at most), and the next row starts below.
+        int needed = title->sizeHint().height() + 2 + lines.height() + 9 + 9;
+        EXPECT_GE(measured->height(), needed);
+        EXPECT_LE(measured->height(), needed + metrics.lineSpacing() / 2);
+        EXPECT_GE(below->y(), measured->geometry().bottom());
+        // Setting the subtitle again, as pages do when a value changes, leaves the row as it was.
+        int height = measured->height();
+        subtitle->setText(QStringLiteral("Short."));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_LT(measured->height(), height);
+        subtitle->setText(longText);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(measured->height(), height);
+    }
+}
+
 // Pictures of the kit at scale 2, at text scale 1 and 1.4, for a person to look at.
 TEST_F(LookKitTest, PicturesOfTheKit) {
     for (double scale : {1.0, 1.4}) {

@@ -241,7 +241,7 @@ TEST_F(ShellOnX11Test, SettingsAtLaunchOpenTheWindowAtItsSizeAndItKeepsItsMinimu
     keepScreenshot(shot, "main-window.png");
     EXPECT_GT(colourCount(shot, sidebar), 8u) << "the sidebar shows its search field and pages";
     QRect detail(controller->view()->mapToGlobal(QPoint(300, 100)) - frame.topLeft(), QSize(400, 300));
-    EXPECT_EQ(colourCount(shot, detail), 1u) << "the settings column stays empty until its pages exist";
+    EXPECT_GT(colourCount(shot, detail), 8u) << "the settings column shows the General page's rows";
 
     // The window manager keeps the window at least at its minimum.
     gDisplay->requestSize(window->winId(), 300, 200);

@@ -104,8 +104,8 @@ TEST(LaunchCommandTest, HelpVersionAndUnknownOptions) {
         {{"--demo", "-x", "--y"}, {Action::unknownOption, "-x"}},
         {{"--bogus", "--version"}, {Action::version, {}}},
         // The program's own switches and their values.
-        {{"--demo", "--settings", "--try-these", "--whats-new", "--whats-new-sample", "--usage-question",
-          "--crash-question"},
+        {{"--demo", "--settings", "--try-these", "--onboarding", "--whats-new", "--whats-new-sample",
+          "--usage-question", "--crash-question"},
          {}},
         {{"--state-gallery"}, {}},
         {{"--state-gallery", "A16"}, {}},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <variant>
 
 #include "Integrations/ClaudeStyleHookDecoder.hpp"
@@ -425,6 +426,85 @@ TEST(ClaudeStyleHookDecoderTests, PermissionRequestFields) {
     EXPECT_EQ(questions.summary, "First?");
     ASSERT_TRUE(questions.laterQuestions);
     EXPECT_EQ(questions.laterQuestions->front().question, "Second?");
+}
+
+// The three texts of a request as the island shows them, written out: they are read from the
+// tool's input in one pass, and must stay word for word what they were.
+TEST(ClaudeStyleHookDecoderTests, RequestPhrasesOfRealAndBuiltInTools) {
+    const Date at{1700000000.5};
+    struct Expected {
+        std::string summary, activity, refusal;
+    };
+    auto check = [&](std::string_view tool, const std::optional<json>& input, const Expected& expected) {
+        auto request = ClaudeStyleHookDecoder::permissionRequest(tool, input, at, "call-1");
+        EXPECT_EQ(request.summary, expected.summary);
+        EXPECT_EQ(request.activity, expected.activity);
+        EXPECT_EQ(request.refusal, expected.refusal);
+    };
+
+    // Every tool call that real Claude Code sent in the captured sessions.
+    const std::filesystem::path folder = std::filesystem::path(CORVANE_INTEGRATIONS_FIXTURES) / "claude-code";
+    int calls = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") continue;
+        const json call = json::parse(test::readFile(entry.path()));
+        if (!call.contains("tool_name")) continue;
+        SCOPED_TRACE(entry.path().string());
+        ++calls;
+        check(call["tool_name"].get<std::string>(), call["tool_input"],
+              {"Run shell command", "Running: ls /tmp", "ls /tmp"});
+    }
+    EXPECT_EQ(calls, 6);
+
+    struct Row {
+        const char* tool;
+        std::optional<json> input;
+        Expected expected;
+    };
+    const std::string longQuery(50, 'q');
+    const Row table[]{
+        {"Bash",
+         json{{"command", "  git   status  "}, {"description", " Show\tthe status "}},
+         {"Show the status", "Show the status", "Show the status"}},
+        {"Bash", std::nullopt, {"Run shell command", "Running a command", "a shell command"}},
+        {"Read", json{{"file_path", "/src/a b/main.cpp"}}, {"Read main.cpp", "Reading main.cpp", "Read main.cpp"}},
+        {"Read", json{{"file_path", 7}}, {"Read a file", "Reading a file", "Read a file"}},
+        {"Write", json{{"file_path", "/s/notes.md"}}, {"Edit notes.md", "Writing notes.md", "Write notes.md"}},
+        {"MultiEdit", json::object(), {"Edit file", "Editing file", "Edit file"}},
+        {"Grep",
+         json{{"pattern", "needle"}},
+         {"Search files for \u201Cneedle\u201D", "Searching files for \u201Cneedle\u201D",
+          "Search files for \u201Cneedle\u201D"}},
+        {"Grep", json{{"pattern", "a.*b"}}, {"Search files", "Searching files", "Search files"}},
+        {"WebFetch",
+         json{{"url", "https://www.example.com/a?b"}},
+         {"Read example.com", "Reading example.com", "Read example.com"}},
+        {"WebSearch",
+         json{{"query", longQuery}},
+         {"Search the web for \u201C" + std::string(40, 'q') + "\u2026\u201D",
+          "Searching the web for \u201C" + std::string(40, 'q') + "\u2026\u201D",
+          "Search the web for \u201C" + std::string(40, 'q') + "\u2026\u201D"}},
+        {"Skill",
+         json{{"skill", "team:review"}},
+         {"Use the review skill", "Using the review skill", "Use the review skill"}},
+        {"Task",
+         json{{"description", "Find the bug"}},
+         {"Start a helper: Find the bug", "Starting a helper: Find the bug", "starting a helper: Find the bug"}},
+        {"ExitPlanMode", json::object(), {"Approve the plan", "Sharing the plan", "the plan"}},
+        {"mcp__tracker__create_issue",
+         json::object(),
+         {"Allow Tracker: create issue?", "Using Tracker: create issue", "Tracker: create issue"}},
+        {"mcp__plugin_x_github__createPullRequest",
+         json::object(),
+         {"Allow Github: create pull request?", "Using Github: create pull request", "Github: create pull request"}},
+        {"DeployAppTool", json::object(), {"Deploy app", "Deploying app", "Deploy app"}},
+        {"Frobnicate", json{{"x", 1}}, {"Allow Frobnicate?", "Using Frobnicate", "Frobnicate"}},
+        {"__", std::nullopt, {"Allow __?", "Using __", "__"}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.tool) + " " + (row.input ? row.input->dump() : "<no input>"));
+        check(row.tool, row.input, row.expected);
+    }
 }
 
 TEST(ClaudeStyleHookDecoderTests, PassiveSummary) {

@@ -31,6 +31,13 @@ void expectFourMoments(const std::vector<FourMoments>& cases) {
             ASSERT_TRUE(builtIn.has_value());
             EXPECT_EQ(*builtIn, c.expected[i]);
         }
+        // All moments from one reading of the input, in the order asked, repeats included.
+        auto all = ToolPhrase::phrases(c.tool, c.input, kMoments);
+        EXPECT_EQ(all, std::vector<std::string>(c.expected.begin(), c.expected.end()));
+        const Moment someOrder[]{Moment::refused, Moment::asking, Moment::refused};
+        EXPECT_EQ(ToolPhrase::phrases(c.tool, c.input, someOrder),
+                  (std::vector<std::string>{c.expected[3], c.expected[0], c.expected[3]}));
+        EXPECT_TRUE(ToolPhrase::phrases(c.tool, c.input, std::span<const Moment>{}).empty());
     }
 }
 
@@ -248,6 +255,8 @@ TEST(ToolPhrase, NamedPhrasesOfUnknownTools) {
             EXPECT_EQ(ToolPhrase::phrase(c.tool, json::object(), kMoments[i]), c.expected[i]);
             EXPECT_FALSE(ToolPhrase::builtIn(c.tool, json::object(), kMoments[i]).has_value());
         }
+        EXPECT_EQ(ToolPhrase::phrases(c.tool, std::nullopt, kMoments),
+                  std::vector<std::string>(c.expected.begin(), c.expected.end()));
     }
 }
 

@@ -1,11 +1,17 @@
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 
+#include "CorvaneApp/Diagnostics/Outage/OutageNetworkAccess.hpp"
 #include "Foundation/Log.hpp"
 
 namespace corvane {
 
 PretendOutage PretendOutage::fromArguments(const std::vector<std::string>& arguments) {
     return {OutageDrill::failure(arguments), OutageDrill::hidesAppleIntelligence(arguments)};
+}
+
+NetworkAccessFactory PretendOutage::networkAccess(NetworkAccessFactory plain) const {
+    if (!failure) return plain;
+    return [drill = *failure] { return makeOutageNetworkAccess(drill); };
 }
 
 void PretendOutage::announce(const std::function<void(const std::string&)>& meetingsLog) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "Diagnostics/OutageDrill.hpp"
 
 namespace corvane {
@@ -17,6 +18,10 @@ struct PretendOutage {
 
     static PretendOutage fromArguments(const std::vector<std::string>& arguments);
     bool isActive() const { return failure.has_value() || hidesAppleIntelligence; }
+
+    // The network access of a covered online client: during an outage one that answers every
+    // request itself, otherwise `plain` unchanged. Crash reports keep theirs.
+    NetworkAccessFactory networkAccess(NetworkAccessFactory plain) const;
 
     // Says which drill is in force, in the log on "app" and through `meetingsLog`; nothing without
     // one. Once, right after the identity migration at launch.

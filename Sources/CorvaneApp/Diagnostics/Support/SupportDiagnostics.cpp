@@ -9,8 +9,16 @@
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/OwnCopyKeeper.hpp"
 #include "Diagnostics/SystemFacts.hpp"
+#include "Foundation/Version.hpp"
 
 namespace corvane::SupportDiagnostics {
+
+std::string versionLine(bool installed, std::string_view version, const std::optional<std::string>& build) {
+    if (!installed || version.empty()) return "dev (built from source)";
+    std::string line = "v" + std::string(version);
+    if (build && !build->empty()) line += " (" + *build + ")";
+    return line;
+}
 
 DiagnosticsReport report(const Inputs& inputs) {
     DiagnosticsReport report;
@@ -38,7 +46,8 @@ DiagnosticsReport report(const Inputs& inputs) {
 DiagnosticsReport report(const SettingsModel& settings, const UpdaterModel* updater,
                          std::vector<DiagnosticsReport::WidgetState> widgets, const PermissionFacts& facts) {
     Inputs inputs;
-    inputs.version = SettingsModel::versionLabel();
+    // Not the settings page's version text: that one follows the interface language.
+    inputs.version = versionLine(InstallLayout::isInstalled(), kVersion, InstallLayout::infoValue("build"));
     inputs.system = SystemFacts::currentSystem();
     inputs.computer = SystemFacts::currentComputer();
     inputs.displayCount = static_cast<int64_t>(QGuiApplication::screens().size());

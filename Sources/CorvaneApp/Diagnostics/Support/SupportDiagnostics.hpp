@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
@@ -31,6 +33,11 @@ struct Inputs {
     bool checksAutomatically = false;
     std::vector<DiagnosticsReport::WidgetState> widgets;
 };
+
+// The version as the report gives it: "v1.2.1 (121)" for an installed copy with a build number,
+// "dev (built from source)" for a copy run from a build folder. Always in English, whatever the
+// interface language, since support reads it.
+std::string versionLine(bool installed, std::string_view version, const std::optional<std::string>& build);
 
 DiagnosticsReport report(const Inputs& inputs);
 DiagnosticsReport report(const SettingsModel& settings, const UpdaterModel* updater,

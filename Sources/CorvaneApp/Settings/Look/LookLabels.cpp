@@ -22,6 +22,16 @@ void LookText::setMonospaced(bool monospaced) {
     rescale();
 }
 
+void LookText::setWrapping(QSizePolicy::Policy horizontal) {
+    setWordWrap(true);
+    // A size policy set after the wrap must keep its height-for-width mark: without it layouts take
+    // the label's one fixed size hint, too tall beside a narrow control and cutting lines beside a
+    // wide one, until the next change of text marks it again.
+    QSizePolicy policy(horizontal, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
 void LookText::rescale() {
     QFont font = monospaced_ ? Theme::scaledMonospacedFont(baseSize_, weight_) : Theme::scaledFont(baseSize_, weight_);
     if (font != this->font()) setFont(font);
@@ -43,9 +53,8 @@ LookGroupLabel::LookGroupLabel(const QString& text, QWidget* parent)
 
 LookNote::LookNote(const QString& text, QWidget* parent)
     : LookText(text, 11, QFont::Normal, Theme::textTertiary(), parent) {
-    setWordWrap(true);
+    setWrapping();
     setContentsMargins(12, 2, 12, 2);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 

@@ -14,6 +14,9 @@ public:
 
     double baseSize() const { return baseSize_; }
     void setMonospaced(bool monospaced);
+    // Wraps the text at word ends and lets layouts give the label the height its lines need at the
+    // width they give it; `horizontal` is how the label takes width.
+    void setWrapping(QSizePolicy::Policy horizontal = QSizePolicy::Expanding);
     // Re-reads the text scale (the owner calls it when the scale changed while shown).
     void rescale();
 

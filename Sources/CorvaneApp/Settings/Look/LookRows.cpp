@@ -58,8 +58,7 @@ LookRow::LookRow(const QString& title, std::optional<QString> subtitle, QWidget*
     texts->addWidget(title_);
     if (subtitle) {
         subtitle_ = new LookText(*subtitle, 11, QFont::Normal, Theme::textSecondary(), this);
-        subtitle_->setWordWrap(true);
-        subtitle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        subtitle_->setWrapping();
         texts->addWidget(subtitle_);
     }
     row->addLayout(texts, 1);

@@ -8,6 +8,7 @@
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Shelf/ShelfRailLayout.hpp"
@@ -43,12 +44,45 @@ const char* symbol(ShelfRailDestination destination) {
     return "";
 }
 
+// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
+void landOnTarget(MotionAnimation& motion) {
+    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
+        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
+    });
+}
+
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    if (amount <= 0) return from;
+    if (amount >= 1) return to;
+    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    QColor colour;
+    colour.setRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()), blend(from.blueF(), to.blueF()),
+                   blend(from.alphaF(), to.alphaF()));
+    return colour;
+}
+
+int slot(ShelfRailDestination destination) {
+    switch (destination) {
+        case ShelfRailDestination::airDrop:
+            return 0;
+        case ShelfRailDestination::downloads:
+            return 1;
+        case ShelfRailDestination::trash:
+            break;
+    }
+    return 2;
+}
+
 }  // namespace
 
 ShelfRailView::ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
     : QWidget(parent), model_(model), drop_(drop) {
     setFixedWidth(int(ShelfRailLayout::railWidth));
-    connect(&drop_, &IslandDropState::overRailDestinationChanged, this, [this] { update(); });
+    for (auto& lighting : lighting_) landOnTarget(lighting);
+    for (auto& lighting : lighting_)
+        connect(&lighting, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(&drop_, &IslandDropState::overRailDestinationChanged, this, &ShelfRailView::syncLighting);
+    syncLighting();
     connect(&model_, &ShelfModel::itemsChanged, this, [this] {
         describe();
         update();
@@ -72,6 +106,27 @@ std::optional<QRectF> ShelfRailView::rowRect(ShelfRailDestination destination) c
     const double bottom =
         destination == ShelfRailDestination::trash ? height() : height() - ShelfRailLayout::tile - ShelfRailLayout::gap;
     return QRectF(0, bottom - ShelfRailLayout::tile, width(), ShelfRailLayout::tile);
+}
+
+const MotionAnimation& ShelfRailView::lighting(ShelfRailDestination destination) const {
+    return lighting_[slot(destination)];
+}
+
+MotionAnimation& ShelfRailView::lighting(ShelfRailDestination destination) { return lighting_[slot(destination)]; }
+
+void ShelfRailView::syncLighting() {
+    const auto over = drop_.overRailDestination();
+    for (auto destination :
+         {ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+        MotionAnimation& lighting = this->lighting(destination);
+        const double target = over == destination ? 1 : 0;
+        if (lighting.target() == target) continue;
+        if (isVisible())
+            lighting.animateTo(target, MotionEffect::pointer());
+        else
+            lighting.jumpTo(target);
+    }
+    update();
 }
 
 void ShelfRailView::describe() { setAccessibleName(qs(label(ShelfRailDestination::airDrop))); }
@@ -105,11 +160,11 @@ void ShelfRailView::moveEvent(QMoveEvent*) { publishFrame(); }
 void ShelfRailView::resizeEvent(QResizeEvent*) { publishFrame(); }
 void ShelfRailView::showEvent(QShowEvent*) { publishFrame(); }
 
-void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, bool targeted, bool destructive) const {
+void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const {
     const QColor accent = destructive ? Theme::needs() : Theme::running();
-    const double line = targeted ? 1.5 : 1;
-    painter.setBrush(targeted ? withOpacity(accent, 0.16) : Theme::rowFill(this));
-    painter.setPen(QPen(targeted ? accent : Theme::rowStroke(this), line));
+    const double line = 1 + 0.5 * std::clamp(lit, 0.0, 1.0);
+    painter.setBrush(mix(Theme::rowFill(this), withOpacity(accent, 0.16), lit));
+    painter.setPen(QPen(mix(Theme::rowStroke(this), accent, lit), line));
     const double half = line / 2;
     painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), 12 - half, 12 - half);
 }
@@ -117,10 +172,8 @@ void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, bool target
 void ShelfRailView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto over = drop_.overRailDestination();
-
     const QRectF card = cardRect();
-    const bool heroLit = over == ShelfRailDestination::airDrop;
+    const double heroLit = std::clamp(lighting(ShelfRailDestination::airDrop).value(), 0.0, 1.0);
     paintCard(painter, card, heroLit, false);
     {
         const QFont font = Theme::scaledFont(12, QFont::Medium);
@@ -128,18 +181,18 @@ void ShelfRailView::paintEvent(QPaintEvent*) {
         const double stack = 22 + 7 + textHeight;
         const double top = card.center().y() - stack / 2;
         drawSymbol(painter, symbol(ShelfRailDestination::airDrop), QRectF(card.center().x() - 11, top, 22, 22),
-                   heroLit ? Theme::running() : Theme::textTertiary(this));
+                   mix(Theme::textTertiary(this), Theme::running(), heroLit));
         painter.setFont(font);
-        painter.setPen(heroLit ? Theme::textPrimary(this) : Theme::textSecondary(this));
+        painter.setPen(mix(Theme::textSecondary(this), Theme::textPrimary(this), heroLit));
         painter.drawText(QRectF(card.left(), top + 29, card.width(), textHeight), Qt::AlignCenter,
                          qs(label(ShelfRailDestination::airDrop)));
     }
     for (ShelfRailDestination destination : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
         const auto row = rowRect(destination);
         if (!row) continue;
-        const bool lit = over == destination;
+        const double lit = std::clamp(lighting(destination).value(), 0.0, 1.0);
         paintCard(painter, *row, lit, true);
-        const QColor colour = lit ? Theme::needs() : Theme::textSecondary(this);
+        const QColor colour = mix(Theme::textSecondary(this), Theme::needs(), lit);
         const QFont font = Theme::scaledFont(10, QFont::DemiBold);
         const QString text = qs(label(destination));
         const QRectF inner = row->adjusted(8, 0, -8, 0);

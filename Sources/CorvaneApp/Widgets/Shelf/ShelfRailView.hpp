@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Island/IslandNeighbours.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 
@@ -25,6 +26,9 @@ public:
     std::optional<QRectF> rowRect(ShelfRailDestination destination) const;
     // Publishes the frame now (it follows moves and resizes by itself).
     void publishFrame();
+    // How lit a destination is drawn, 0 to 1: the highlight follows the pointer with its quick ease.
+    const MotionAnimation& lighting(ShelfRailDestination destination) const;
+    MotionAnimation& lighting(ShelfRailDestination destination);
 
 protected:
     bool event(QEvent* event) override;
@@ -34,11 +38,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void paintCard(QPainter& painter, const QRectF& rect, bool targeted, bool destructive) const;
+    void paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const;
     void describe();
+    void syncLighting();
 
     ShelfModel& model_;
     IslandDropState& drop_;
+    // AirDrop, Downloads, Trash.
+    MotionAnimation lighting_[3];
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfSectionView.hpp"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Shelf/ShelfRailLayout.hpp"
@@ -31,6 +33,23 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 constexpr double kPadding = 8;
 constexpr double kSpacing = 8;
 constexpr double kEmptyHeight = 64;
+
+// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
+void landOnTarget(MotionAnimation& motion) {
+    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
+        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
+    });
+}
+
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    if (amount <= 0) return from;
+    if (amount >= 1) return to;
+    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    QColor colour;
+    colour.setRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()), blend(from.blueF(), to.blueF()),
+                   blend(from.alphaF(), to.alphaF()));
+    return colour;
+}
 
 }  // namespace
 
@@ -54,6 +73,25 @@ protected:
 
 private:
     ShelfSectionView* section_;
+};
+
+class ShelfSectionView::TileGlide final : public QObject {
+public:
+    explicit TileGlide(QWidget* tile) : QObject(tile) {
+        landOnTarget(progress);
+        connect(&progress, &QVariantAnimation::valueChanged, tile,
+                [this, tile](const QVariant& value) { tile->move((from + (to - from) * value.toDouble()).toPoint()); });
+    }
+    static TileGlide* of(const QWidget* tile) {
+        for (QObject* child : tile->children())
+            if (auto* glide = dynamic_cast<TileGlide*>(child)) return glide;
+        return nullptr;
+    }
+    bool isRunning() const { return progress.state() == QAbstractAnimation::Running; }
+
+    QPointF from;
+    QPointF to;
+    MotionAnimation progress{0};
 };
 
 ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
@@ -125,6 +163,29 @@ ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWi
 
     overlay_ = new SelectionOverlay(this);
 
+    litAccent_ = Theme::running();
+    lighting_.jumpTo(isTargeted() ? 1 : 0);
+    landOnTarget(lighting_);
+    landOnTarget(formatPresence_);
+    connect(&lighting_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // Whole at rest: the frame checks read an effect's opacity even while it is switched off.
+    formatFade_ = new QGraphicsOpacityEffect;
+    formatFade_->setOpacity(1);
+    formatFade_->setEnabled(false);
+    formatRow_->setGraphicsEffect(formatFade_);
+    connect(&formatPresence_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double opacity = std::clamp(value.toDouble(), 0.0, 1.0);
+        formatFade_->setOpacity(opacity);
+        formatFade_->setEnabled(opacity < 1);
+    });
+    // The row that faded out leaves the layout once it is gone.
+    connect(&formatPresence_, &QAbstractAnimation::finished, this, [this] {
+        if (formatPresence_.target() > 0 || !formatRow_->isVisibleTo(this)) return;
+        formatRow_->hide();
+        updateGeometry();
+        layOut(width(), true);
+    });
+
     for (auto signal : {&ShelfModel::itemsChanged, &ShelfModel::ingestingChanged, &ShelfModel::lastErrorChanged})
         connect(&model_, signal, this, [this] { scheduleRebuild(); });
     for (auto signal : {&IslandDropState::isDropTargetedChanged, &IslandDropState::isDraggingOutChanged,
@@ -161,6 +222,110 @@ QColor ShelfSectionView::boxFill() const {
     return Theme::rowFill(this);
 }
 
+QColor ShelfSectionView::drawnBorderColor() const {
+    const QColor rest = isEmptyShelf() ? withOpacity(Theme::textTertiary(this), 0.5) : Theme::rowStroke(this);
+    return mix(rest, litAccent_, lighting_.value());
+}
+
+double ShelfSectionView::drawnBorderWidth() const { return 1 + 0.5 * std::clamp(lighting_.value(), 0.0, 1.0); }
+
+QColor ShelfSectionView::drawnBoxFill() const {
+    return mix(Theme::rowFill(this), withOpacity(litAccent_, 0.14), lighting_.value());
+}
+
+void ShelfSectionView::setReduceMotion(std::function<bool()> reduceMotion) { reduceMotion_ = std::move(reduceMotion); }
+
+void ShelfSectionView::syncLighting() {
+    const bool targeted = isTargeted();
+    if (targeted) litAccent_ = drop_.dropRejection() ? Theme::danger() : Theme::running();
+    const double target = targeted ? 1 : 0;
+    if (lighting_.target() == target) return;
+    if (!moves()) {
+        lighting_.jumpTo(target);
+        return;
+    }
+    // The pointer's quick ease, the same with less motion.
+    lighting_.animateTo(target, MotionEffect::pointer());
+}
+
+void ShelfSectionView::syncFormats() {
+    const bool shows = showsFormats();
+    const bool shown = formatRow_->isVisibleTo(this);
+    if (shows && (!shown || formatPresence_.target() < 1)) {
+        if (!shown) {
+            formatPresence_.jumpTo(moves() ? 0 : 1);
+            formatRow_->show();
+        }
+        if (moves()) formatPresence_.animateTo(1, shelfMotion(reduceMotion()));
+    } else if (!shows && shown && formatPresence_.target() > 0) {
+        if (!moves()) {
+            formatPresence_.jumpTo(0);
+            formatRow_->hide();
+            return;
+        }
+        formatPresence_.animateTo(0, shelfMotion(reduceMotion()));
+    }
+}
+
+void ShelfSectionView::fadeIn(QWidget* card) {
+    if (!moves()) return;
+    auto* effect = new QGraphicsOpacityEffect;
+    effect->setOpacity(0);
+    card->setGraphicsEffect(effect);
+    auto* motion = new MotionAnimation(0, card);
+    connect(motion, &QVariantAnimation::valueChanged, effect,
+            [effect](const QVariant& value) { effect->setOpacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
+    // At rest the card is drawn plainly again.
+    connect(motion, &QAbstractAnimation::finished, card, [card, motion] {
+        card->setGraphicsEffect(nullptr);
+        motion->deleteLater();
+    });
+    motion->animateTo(1, shelfMotion(reduceMotion()));
+}
+
+void ShelfSectionView::bringIn(MotionAnimation& presence) {
+    if (!moves()) return;
+    presence.jumpTo(0);
+    presence.animateTo(1, shelfMotion(reduceMotion()));
+}
+
+void ShelfSectionView::takeOut(QWidget* tile, MotionAnimation& presence) {
+    if (TileGlide* glide = TileGlide::of(tile)) glide->progress.stop();
+    if (!moves() || !tile->isVisible()) {
+        tile->hide();
+        tile->deleteLater();
+        return;
+    }
+    // On its way out it takes no clicks and keeps its last place.
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<QWidget> going(tile);
+    connect(&presence, &QAbstractAnimation::finished, tile, [going] {
+        if (going) going->deleteLater();
+    });
+    presence.animateTo(0, shelfMotion(reduceMotion()));
+}
+
+void ShelfSectionView::placeTile(QWidget* tile, const QRectF& frame) {
+    const QRect target = frame.toRect();
+    TileGlide* glide = TileGlide::of(tile);
+    const bool gliding = glide && glide->isRunning();
+    // Already on its way there.
+    if (gliding && glide->to == QPointF(target.topLeft()) && tile->size() == target.size()) return;
+    const bool glides =
+        glideMoves_ && moves() && tile->isVisible() && tile->size() == target.size() && tile->pos() != target.topLeft();
+    if (!glides) {
+        if (gliding) glide->progress.stop();
+        tile->setGeometry(target);
+        return;
+    }
+    if (!glide) glide = new TileGlide(tile);
+    // From wherever it is now, so a glide turned around mid-way bends instead of jumping.
+    glide->from = tile->pos();
+    glide->to = target.topLeft();
+    glide->progress.jumpTo(0);
+    glide->progress.animateTo(1, shelfMotion(reduceMotion()));
+}
+
 QString ShelfSectionView::summary() const {
     const auto count = static_cast<long long>(model_.items().size());
     return qs(l10n::trPlural("%lld item · %@", "%lld items · %@", count,
@@ -185,7 +350,8 @@ void ShelfSectionView::rebuild() {
     syncCards();
     syncTiles();
     summary_->setText(summary());
-    formatRow_->setVisible(showsFormats());
+    syncLighting();
+    syncFormats();
     // A refusal switches box selection off.
     if (!boxLayerActive()) {
         start_.reset();
@@ -193,7 +359,10 @@ void ShelfSectionView::rebuild() {
         selectionBox_.reset();
     }
     updateGeometry();
+    // Only a change of the shelf moves the tiles that stay; a resize places them at once.
+    glideMoves_ = true;
     layOut(width(), true);
+    glideMoves_ = false;
     update();
 }
 
@@ -206,6 +375,7 @@ void ShelfSectionView::syncCards() {
         if (rejection) {
             notice_ = new ProblemCard({"exclamationmark.circle", *rejection, ProblemCard::Tone::needs}, this);
             notice_->show();
+            fadeIn(notice_);
         }
     }
     const auto error = model_.lastError();
@@ -223,6 +393,7 @@ void ShelfSectionView::syncCards() {
                                  }},
                                 this);
             errorCard_->show();
+            fadeIn(errorCard_);
         }
     }
 }
@@ -237,6 +408,7 @@ void ShelfSectionView::syncTiles() {
             auto* tile = new ShelfTileView(model_, drop_, item, this);
             tile->show();
             tiles_.emplace(path, tile);
+            bringIn(tile->presence());
         } else if (!(found->second->item() == item)) {
             found->second->setItem(item);
         }
@@ -246,8 +418,7 @@ void ShelfSectionView::syncTiles() {
             ++it;
             continue;
         }
-        it->second->deleteLater();
-        it->second->hide();
+        takeOut(it->second, it->second->presence());
         it = tiles_.erase(it);
     }
     std::set<std::string> names(model_.ingesting().begin(), model_.ingesting().end());
@@ -256,14 +427,14 @@ void ShelfSectionView::syncTiles() {
             auto* tile = new ShelfIngestingTileView(name, this);
             tile->show();
             ingestingTiles_.emplace(name, tile);
+            bringIn(tile->presence());
         }
     for (auto it = ingestingTiles_.begin(); it != ingestingTiles_.end();) {
         if (names.count(it->first)) {
             ++it;
             continue;
         }
-        it->second->deleteLater();
-        it->second->hide();
+        takeOut(it->second, it->second->presence());
         it = ingestingTiles_.erase(it);
     }
 }
@@ -309,8 +480,10 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
             int index = 0;
             auto cell = [&](QWidget* tile) {
                 const int column = index % columns.count, line = index / columns.count;
-                put(tile, column * (columns.width + ShelfGridColumns::spacing), y + line * (tileHeight + kSpacing),
-                    columns.width, tileHeight);
+                const QRectF frame(origin + QPointF(column * (columns.width + ShelfGridColumns::spacing),
+                                                    y + line * (tileHeight + kSpacing)),
+                                   QSizeF(columns.width, tileHeight));
+                if (place) placeTile(tile, frame);
                 ++index;
             };
             for (const ShelfItem& item : model_.items())
@@ -328,15 +501,22 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
     }
     // Tiles show only with the grid; the notice and the error card only in their own state.
     const bool grid = !refused && !isEmptyShelf();
-    for (const auto& [path, tile] : tiles_) show(tile, grid);
-    for (const auto& [name, tile] : ingestingTiles_) show(tile, grid);
+    // When a refusal's notice gives way, the tiles come back the way new ones come in.
+    auto showTile = [&](QWidget* tile, MotionAnimation& presence) {
+        const bool returns = place && grid && !tile->isVisibleTo(this);
+        show(tile, grid);
+        if (returns) bringIn(presence);
+    };
+    for (const auto& [path, tile] : tiles_) showTile(tile, tile->presence());
+    for (const auto& [name, tile] : ingestingTiles_) showTile(tile, tile->presence());
     if (notice_) show(notice_, refused);
     if (errorCard_) show(errorCard_, !refused);
     const double contentHeight = std::max(y, minimumContentHeight());
     Plan plan;
     plan.boxHeight = contentHeight + 2 * kPadding;
     plan.height = plan.boxHeight;
-    const bool formats = showsFormats();
+    // The picture row keeps its room while it fades out.
+    const bool formats = place ? formatRow_->isVisibleTo(this) : showsFormats() || formatRow_->isVisibleTo(this);
     if (formats) plan.height += kSpacing + formatRow_->heightFor();
     if (place) {
         box_ = QRectF(0, 0, boxWidth, plan.boxHeight);
@@ -351,7 +531,12 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
 std::map<std::string, QRectF> ShelfSectionView::tileFrames() const {
     std::map<std::string, QRectF> frames;
     const QPointF origin = contentRect().topLeft();
-    for (const auto& [path, tile] : tiles_) frames[path] = QRectF(tile->geometry()).translated(-origin);
+    for (const auto& [path, tile] : tiles_) {
+        // A gliding tile counts where it is going.
+        const TileGlide* glide = TileGlide::of(tile);
+        const QRectF frame = glide && glide->isRunning() ? QRectF(glide->to, tile->size()) : QRectF(tile->geometry());
+        frames[path] = frame.translated(-origin);
+    }
     return frames;
 }
 
@@ -360,12 +545,12 @@ void ShelfSectionView::resizeEvent(QResizeEvent*) { layOut(width(), true); }
 void ShelfSectionView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double line = borderWidth();
+    const double line = drawnBorderWidth();
     const double half = line / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(boxFill());
+    painter.setBrush(drawnBoxFill());
     painter.drawRoundedRect(box_, 12, 12);
-    QPen pen(borderColor(), line);
+    QPen pen(drawnBorderColor(), line);
     if (borderIsDashed()) pen.setDashPattern({5 / line, 4 / line});
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -2,12 +2,17 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "IslandKit/Motion/MotionAnimation.hpp"
 #include "Shelf/ShelfSelection.hpp"
+
+class QGraphicsOpacityEffect;
 
 namespace corvane {
 
@@ -36,6 +41,10 @@ public:
 
     // Builds what the model and the drop state show now (otherwise on the next turn).
     void rebuild();
+    // The desktop's wish for less motion, read at each change; none means full motion.
+    void setReduceMotion(std::function<bool()> reduceMotion);
+    // Whether changes move (on by default; they move only while the section is on screen).
+    void setAnimated(bool animated) { animated_ = animated; }
 
     bool isEmptyShelf() const;
     bool isTargeted() const;
@@ -44,6 +53,16 @@ public:
     double borderWidth() const;
     bool borderIsDashed() const;
     QColor boxFill() const;
+    // How lit the box is drawn for a drag over the island, 0 to 1: it follows the targeted state
+    // with the pointer's quick ease, with or without less motion.
+    const MotionAnimation& lighting() const { return lighting_; }
+    MotionAnimation& lighting() { return lighting_; }
+    // The box's colours and line as drawn at the present lighting.
+    QColor drawnBorderColor() const;
+    double drawnBorderWidth() const;
+    QColor drawnBoxFill() const;
+    // How far the picture row has come in, 0 to 1; it fades in and out with the standard motion.
+    const MotionAnimation& formatPresence() const { return formatPresence_; }
     // The box in the section's coordinates, and its padded content (the box selection's space).
     QRectF boxRect() const { return box_; }
     QRectF contentRect() const { return box_.adjusted(8, 8, -8, -8); }
@@ -80,6 +99,8 @@ protected:
 
 private:
     class SelectionOverlay;
+    // A tile's way to a new cell, held by the tile so that it goes with it.
+    class TileGlide;
     struct Plan {
         double height = 0;
         double boxHeight = 0;
@@ -87,6 +108,17 @@ private:
     Plan layOut(int width, bool place);
     Plan measure(int width) const;
     void scheduleRebuild();
+    bool moves() const { return animated_ && isVisible(); }
+    bool reduceMotion() const { return reduceMotion_ && reduceMotion_(); }
+    // A new tile comes in; a tile that left the shelf goes out and is deleted when it is gone.
+    void bringIn(MotionAnimation& presence);
+    void takeOut(QWidget* tile, MotionAnimation& presence);
+    void syncLighting();
+    void syncFormats();
+    // A card that shows up (the refusal, the error) fades in with the standard motion.
+    void fadeIn(QWidget* card);
+    // Places a tile; while the grid changes, a tile that only moves glides to its new cell.
+    void placeTile(QWidget* tile, const QRectF& frame);
     void syncTiles();
     void syncCards();
     bool boxLayerActive() const;
@@ -111,6 +143,13 @@ private:
     SelectionOverlay* overlay_ = nullptr;
     QRectF box_;
     bool rebuildQueued_ = false;
+    bool animated_ = true;
+    std::function<bool()> reduceMotion_;
+    MotionAnimation lighting_{0};
+    QColor litAccent_;
+    MotionAnimation formatPresence_{0};
+    QGraphicsOpacityEffect* formatFade_ = nullptr;
+    bool glideMoves_ = false;
     bool placing_ = false;
 
     // Box selection: where the press went down, the keys held then, whether it became a rectangle.

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
+#include <algorithm>
 
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
@@ -72,8 +74,31 @@ int ShelfTileView::heightFor(int) {
     return int(boxHeight + 4 + 2 + 2 * lineHeight(nameFont()) + 2 + lineHeight(subtitleFont()));
 }
 
+namespace {
+
+// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
+void landOnTarget(MotionAnimation& motion) {
+    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
+        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
+    });
+}
+
+}  // namespace
+
+MotionCurve shelfMotion(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
+    return MotionCurve(Spring{0.3, 1.0});
+}
+
+ShelfTileLook shelfTileLook(double progress, bool fadesOnly) {
+    const double p = std::clamp(progress, 0.0, 1.0);
+    return {p, fadesOnly ? 1.0 : 0.85 + 0.15 * p};
+}
+
 ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent)
     : QWidget(parent), model_(model), drop_(drop), item_(std::move(item)) {
+    landOnTarget(presence_);
+    connect(&presence_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     layer_ = new ShelfDragOutLayer(this);
@@ -192,6 +217,25 @@ void ShelfTileView::pressRemove(QPointF global) {
 
 void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
+    fillMenu(menu);
+    menu.exec(event->globalPos());
+}
+
+void ShelfTileView::fillMenu(QMenu& menu) {
+    // The menu is a window of its own: it takes the island's dark look with light words, not the
+    // panel's black ground with the desktop's dark words.
+    QPalette look = menu.palette();
+    const QColor ground(38, 38, 40);
+    const QColor words = Theme::textPrimary(this);
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) look.setColor(role, ground);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        look.setColor(QPalette::Active, role, words);
+        look.setColor(QPalette::Inactive, role, words);
+        look.setColor(QPalette::Disabled, role, Theme::textTertiary(this));
+    }
+    look.setColor(QPalette::Highlight, Theme::running());
+    look.setColor(QPalette::HighlightedText, Qt::white);
+    menu.setPalette(look);
     menu.addAction(qs(l10n::tr("Open")), this, [this] {
         for (const auto& each : targets()) model_.open(each);
     });
@@ -211,13 +255,22 @@ void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
         for (const auto& each : targets()) files.push_back(each.path.string());
         model_.recycle(files);
     });
-    menu.exec(event->globalPos());
 }
 
 void ShelfTileView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Coming or going: faded and scaled about the centre, drawn that way rather than laid out.
+    const ShelfTileLook look = shelfTileLook(presence_.value(), false);
+    if (look.opacity <= 0) return;
+    painter.setOpacity(look.opacity);
+    if (look.scale != 1) {
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre);
+        painter.scale(look.scale, look.scale);
+        painter.translate(-centre);
+    }
     const bool selected = isSelected();
     const QRectF box(0, 0, width(), boxHeight);
     painter.setPen(Qt::NoPen);
@@ -283,9 +336,22 @@ ShelfIngestingTileView::ShelfIngestingTileView(std::string name, QWidget* parent
     options.dotsOnly = true;
     options.pace = WaitPace::usual();
     indicator_ = new WaitingIndicator(std::move(options), this);
+    // The fade takes the waiting dots along; it is switched off at rest, so nothing is drawn twice.
+    fade_ = new QGraphicsOpacityEffect;
+    fade_->setOpacity(1);
+    fade_->setEnabled(false);
+    setGraphicsEffect(fade_);
+    landOnTarget(presence_);
+    connect(&presence_, &QVariantAnimation::valueChanged, this, [this] {
+        const double opacity = this->opacity();
+        fade_->setOpacity(opacity);
+        fade_->setEnabled(opacity < 1);
+    });
     setToolTip(qs(l10n::tr("Adding %@…", {name_})));
     setAccessibleName(qs(l10n::tr("%@, adding", {name_})));
 }
+
+double ShelfIngestingTileView::opacity() const { return shelfTileLook(presence_.value(), true).opacity; }
 
 void ShelfIngestingTileView::resizeEvent(QResizeEvent*) {
     const QSize hint = indicator_->sizeHint();

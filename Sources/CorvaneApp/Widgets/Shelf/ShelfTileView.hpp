@@ -6,12 +6,28 @@
 #include <string>
 
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
+
+class QGraphicsOpacityEffect;
+class QMenu;
 
 namespace corvane {
 
 class IslandDropState;
 class ShelfDragOutLayer;
 class WaitingIndicator;
+
+// The shelf's standard motion for its grid, cards and rows: a critically damped 0.3 s spring, or a
+// 0.2 s ease-in-out when the desktop asks for less motion.
+MotionCurve shelfMotion(bool reduceMotion);
+
+// How a tile looks on its way in (progress 0 to 1) or out (1 to 0): it fades and grows from 0.85
+// of its size about its centre; a tile still being added only fades.
+struct ShelfTileLook {
+    double opacity = 1;
+    double scale = 1;
+};
+ShelfTileLook shelfTileLook(double progress, bool fadesOnly);
 
 // One shelf item in the grid: its thumbnail or icon in a rounded box, its name on two lines and a
 // short subtitle. Presses, clicks, double clicks and drags go through its drag-out layer to the
@@ -36,9 +52,14 @@ public:
     void loadThumbnail();
     // The names shown on the two lines.
     QStringList nameLines() const;
+    // The context menu's look and entries: open, reveal, AirDrop, remove.
+    void fillMenu(QMenu& menu);
 
     static constexpr double boxHeight = 56;
     static int heightFor(int width);
+
+    // How far the tile has come in (1 at rest); the section moves it as the tile comes and goes.
+    MotionAnimation& presence() { return presence_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +82,7 @@ private:
     bool hovering_ = false;
     bool removePressed_ = false;
     ShelfDragOutLayer* layer_ = nullptr;
+    MotionAnimation presence_{1};
 };
 
 // A name still being added: the box with waiting dots, the name and "Adding…".
@@ -70,6 +92,9 @@ public:
     explicit ShelfIngestingTileView(std::string name, QWidget* parent = nullptr);
     const std::string& name() const { return name_; }
     WaitingIndicator* indicator() const { return indicator_; }
+    // How far the tile has come in (1 at rest); it only fades, its waiting dots with it.
+    MotionAnimation& presence() { return presence_; }
+    double opacity() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +103,8 @@ protected:
 private:
     std::string name_;
     WaitingIndicator* indicator_ = nullptr;
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    MotionAnimation presence_{1};
 };
 
 // The name's two lines: what fits on the first, the rest cut in its middle on the second.

@@ -15,8 +15,9 @@ class IslandDropState;
 class ShelfWidget final : public IslandWidget {
 public:
     using DropState = std::function<IslandDropState*()>;
-    ShelfWidget(std::function<ShelfModel*()> model, DropState drop)
-        : model_(std::move(model)), drop_(std::move(drop)) {}
+    // `reduceMotion` tells the desktop's wish for less motion at each change (none: full motion).
+    ShelfWidget(std::function<ShelfModel*()> model, DropState drop, std::function<bool()> reduceMotion = {})
+        : model_(std::move(model)), drop_(std::move(drop)), reduceMotion_(std::move(reduceMotion)) {}
 
     std::string id() const override { return "tray"; }
     std::string displayName() const override;
@@ -29,6 +30,7 @@ public:
 private:
     std::function<ShelfModel*()> model_;
     DropState drop_;
+    std::function<bool()> reduceMotion_;
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -29,6 +30,24 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QColor withAlpha(QColor colour, double alpha) {
     colour.setAlphaF(static_cast<float>(alpha));
     return colour;
+}
+
+// The colour `amount` of the way from `from` to `to`, alpha included.
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    if (amount <= 0) return from;
+    if (amount >= 1) return to;
+    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    QColor colour;
+    colour.setRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()), blend(from.blueF(), to.blueF()),
+                   blend(from.alphaF(), to.alphaF()));
+    return colour;
+}
+
+// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
+void landOnTarget(MotionAnimation& motion) {
+    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
+        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
+    });
 }
 
 double titleWidth(const std::string& text) {
@@ -66,6 +85,91 @@ private:
     QColor colour_;
 };
 
+// The until picker: the clock group (back, earlier, the until line, later) and Start. One row with
+// Start at the right while the row fits, else Start on a second row at the right edge.
+class UntilPicker final : public QWidget {
+public:
+    static constexpr double gap = 6;
+    // Between the clock group and Start: the row's two gaps around a space of at least 4 points.
+    static constexpr double leastSpace = gap + 4 + gap;
+
+    explicit UntilPicker(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setParts(std::vector<QWidget*> clock, QWidget* start) {
+        clock_ = std::move(clock);
+        start_ = start;
+        place();
+    }
+
+    // A fixed-size button has no size hint of its own; its fixed size is its size.
+    static QSize sizeOf(const QWidget* part) {
+        return part->minimumSize() == part->maximumSize() ? part->minimumSize() : part->sizeHint();
+    }
+
+    double clockWidth() const {
+        double width = 0;
+        for (QWidget* part : clock_) width += sizeOf(part).width();
+        return width + gap * double(clock_.size() - 1);
+    }
+    double clockHeight() const {
+        int height = 0;
+        for (QWidget* part : clock_) height = std::max(height, sizeOf(part).height());
+        return height;
+    }
+    bool fitsOneRow(double width) const { return clockWidth() + leastSpace + start_->sizeHint().width() <= width; }
+
+    QSize sizeHint() const override {
+        const double width = clockWidth() + leastSpace + start_->sizeHint().width();
+        return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
+    }
+    QSize minimumSizeHint() const override {
+        const double width = std::max<double>(clockWidth(), start_->sizeHint().width());
+        return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const double startHeight = start_->sizeHint().height();
+        if (fitsOneRow(width)) return int(std::ceil(std::max(clockHeight(), startHeight)));
+        return int(std::ceil(clockHeight() + gap + startHeight));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool event(QEvent* event) override {
+        // The until line's words changed width: the parts move, the strip may change its height.
+        if (event->type() == QEvent::LayoutRequest) {
+            place();
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    void place() {
+        if (!start_) return;
+        const bool oneRow = fitsOneRow(width());
+        const double clockHeight = this->clockHeight();
+        const QSize start = start_->sizeHint();
+        const double rowHeight = oneRow ? std::max<double>(clockHeight, start.height()) : clockHeight;
+        double x = 0;
+        for (QWidget* part : clock_) {
+            const QSize size = sizeOf(part);
+            part->setGeometry(QRectF(x, (rowHeight - size.height()) / 2, size.width(), size.height()).toRect());
+            x += size.width() + gap;
+        }
+        const double startTop = oneRow ? (rowHeight - start.height()) / 2 : clockHeight + gap;
+        start_->setGeometry(QRectF(width() - start.width(), startTop, start.width(), start.height()).toRect());
+    }
+
+    std::vector<QWidget*> clock_;
+    QWidget* start_ = nullptr;
+};
+
 }  // namespace
 
 std::string controlSymbol(SystemControl control) {
@@ -99,6 +203,64 @@ ControlRail::ControlRail(SystemControlsModel& model, Actions actions, QWidget* p
 MotionCurve sectionMotion(bool reduceMotion) {
     if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
     return MotionCurve(Spring{0.3, 1.0});
+}
+
+MotionCurve symbolBounce() {
+    return MotionCurve(Keyframes{{{0, 1},
+                                  {0.1, 0.85, TimingCurve::easeOut()},
+                                  {0.25, 1.12, TimingCurve::easeInOut()},
+                                  {0.4, 1, TimingCurve::easeInOut()}}});
+}
+
+void ControlRail::syncLit() {
+    const bool reduce = reduceMotion_ && reduceMotion_();
+    for (auto control : model_.shown()) {
+        const bool lit = model_.isOn(control);
+        auto found = tileMotion_.find(control);
+        if (found == tileMotion_.end()) {
+            // A tile seen for the first time is drawn as it is, without a change to show.
+            TileMotion motion;
+            motion.lit = lit;
+            motion.litness = std::make_unique<MotionAnimation>(lit ? 1 : 0);
+            motion.bounce = std::make_unique<MotionAnimation>(1);
+            landOnTarget(*motion.litness);
+            connect(motion.litness.get(), &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+            connect(motion.bounce.get(), &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+            tileMotion_.emplace(control, std::move(motion));
+            continue;
+        }
+        TileMotion& motion = found->second;
+        if (motion.lit == lit) continue;
+        motion.lit = lit;
+        if (!animated_) {
+            motion.litness->jumpTo(lit ? 1 : 0);
+            continue;
+        }
+        motion.litness->animateTo(lit ? 1 : 0, sectionMotion(reduce));
+        if (!reduce) motion.bounce->animateTo(1, symbolBounce());
+    }
+    update();
+}
+
+double ControlRail::litness(SystemControl control) const {
+    const auto found = tileMotion_.find(control);
+    if (found == tileMotion_.end()) return model_.isOn(control) ? 1 : 0;
+    return std::clamp(found->second.litness->value(), 0.0, 1.0);
+}
+
+double ControlRail::symbolScale(SystemControl control) const {
+    const auto found = tileMotion_.find(control);
+    return found == tileMotion_.end() ? 1 : found->second.bounce->value();
+}
+
+MotionAnimation* ControlRail::litMotion(SystemControl control) const {
+    const auto found = tileMotion_.find(control);
+    return found == tileMotion_.end() ? nullptr : found->second.litness.get();
+}
+
+MotionAnimation* ControlRail::bounceMotion(SystemControl control) const {
+    const auto found = tileMotion_.find(control);
+    return found == tileMotion_.end() ? nullptr : found->second.bounce.get();
 }
 
 void ControlRail::syncOpenStrip() {
@@ -178,11 +340,12 @@ void ControlRail::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QFont titleFont = Theme::scaledFont(10.5, QFont::Medium);
     for (const auto& [control, circle] : tileCircles()) {
-        const bool lit = model_.isOn(control);
+        // How lit the tile is drawn: the colours cross over while it changes.
+        const double lit = litness(control);
         // How far this tile's strip is open: the ring fades and the badge turns with it.
         const double open = control == ringed_ ? std::clamp(openness_.value(), 0.0, 1.0) : 0.0;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(lit ? Theme::running() : withAlpha(Theme::textPrimary(this), 0.08));
+        painter.setBrush(mix(withAlpha(Theme::textPrimary(this), 0.08), Theme::running(), lit));
         painter.drawEllipse(circle);
         if (open > 0) {
             // A 2-point ring whose outer edge lies 4 points outside the circle.
@@ -191,10 +354,13 @@ void ControlRail::paintEvent(QPaintEvent*) {
             painter.drawEllipse(circle.adjusted(-3, -3, 3, 3));
             painter.setPen(Qt::NoPen);
         }
-        drawSymbol(painter, controlSymbol(control), QRectF(circle.center() - QPointF(7.5, 7.5), QSizeF(15, 15)),
-                   lit ? QColor(Qt::white) : Theme::textSecondary(this));
+        // The bounce scales the symbol about the circle's centre.
+        const double side = 15 * symbolScale(control);
+        drawSymbol(painter, controlSymbol(control),
+                   QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                   mix(Theme::textSecondary(this), QColor(Qt::white), lit));
         painter.setFont(titleFont);
-        painter.setPen(lit ? Theme::textPrimary(this) : Theme::textTertiary(this));
+        painter.setPen(mix(Theme::textTertiary(this), Theme::textPrimary(this), lit));
         const double w = titleWidth(title(control)) + 2;
         painter.drawText(QRectF(circle.center().x() - w / 2, circle.bottom() + 5, w, tileHeight() - tileSide - 5),
                          Qt::AlignHCenter | Qt::AlignTop, qs(title(control)));
@@ -319,6 +485,22 @@ KeepAwakeStrip::KeepAwakeStrip(KeepAwakeTimer::TimeOfDay suggested, std::functio
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    landOnTarget(swap_);
+    connect(&swap_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double progress = std::clamp(value.toDouble(), 0.0, 1.0);
+        auto fade = [](QWidget* widget, double opacity) {
+            if (!widget) return;
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+            if (!effect) {
+                effect = new QGraphicsOpacityEffect;
+                widget->setGraphicsEffect(effect);
+            }
+            effect->setOpacity(opacity);
+        };
+        fade(content_, progress);
+        fade(leaving_, 1 - progress);
+    });
+    connect(&swap_, &QAbstractAnimation::finished, this, &KeepAwakeStrip::finishSwap);
     minuteTimer_.setSingleShot(true);
     connect(&minuteTimer_, &QTimer::timeout, this, [this] {
         if (untilLine_ && until_) untilLine_->setText(untilLineText());
@@ -355,26 +537,64 @@ std::vector<QAbstractButton*> KeepAwakeStrip::chips() const {
     return found;
 }
 
+void KeepAwakeStrip::setMotion(bool animated, std::function<bool()> reduceMotion) {
+    animated_ = animated;
+    reduceMotion_ = std::move(reduceMotion);
+}
+
+bool KeepAwakeStrip::pickerFitsOneRow(int width) const {
+    const auto* picker = dynamic_cast<const UntilPicker*>(content_);
+    const auto margins = layout()->contentsMargins();
+    return picker && picker->fitsOneRow(width - margins.left() - margins.right());
+}
+
 void KeepAwakeStrip::rebuild() {
-    // The old content may hold the button whose click asked for this: it goes once that returns.
-    if (content_) {
-        layout()->removeWidget(content_);
-        content_->hide();
-        content_->deleteLater();
-    }
+    QWidget* old = content_;
+    if (old) layout()->removeWidget(old);
     untilLine_ = nullptr;
     minuteTimer_.stop();
-    content_ = new QWidget(this);
-    layout()->addWidget(content_);
     buildContent();
+    layout()->addWidget(content_);
     // Shown once its children exist, so they show with it.
     content_->show();
     layout()->invalidate();
     updateGeometry();
+    if (!old) return;
+    if (!animated_ || !isVisible()) {
+        // The old content may hold the button whose click asked for this: it goes once that returns.
+        old->hide();
+        old->deleteLater();
+        return;
+    }
+    // The old content fades out where it stood while the new one fades in; it takes no clicks.
+    if (leaving_) leaving_->deleteLater();
+    leaving_ = old;
+    leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    crossFade();
+}
+
+void KeepAwakeStrip::crossFade() {
+    swap_.jumpTo(0);
+    swap_.animateTo(1, sectionMotion(reduceMotion_ && reduceMotion_()));
+}
+
+void KeepAwakeStrip::setSwapProgress(double progress) {
+    swap_.jumpTo(progress);
+    if (progress >= 1) finishSwap();
+}
+
+void KeepAwakeStrip::finishSwap() {
+    if (leaving_) {
+        leaving_->hide();
+        leaving_->deleteLater();
+        leaving_ = nullptr;
+    }
+    if (content_) content_->setGraphicsEffect(nullptr);
 }
 
 void KeepAwakeStrip::buildContent() {
     if (!until_) {
+        content_ = new QWidget(this);
         auto* flow = new ChipFlow(6, 6, content_);
         for (int64_t minutes : KeepAwakeTimer::lengths) {
             auto* chip = new KeepAwakeChip(KeepAwakeTimer::title(minutes), KeepAwakeTimer::spokenTitle(minutes), false,
@@ -396,9 +616,8 @@ void KeepAwakeStrip::buildContent() {
         flow->addWidget(off);
         return;
     }
-    auto* row = new QHBoxLayout(content_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto* picker = new UntilPicker(this);
+    content_ = picker;
     auto* back = new SymbolButton("chevron.left", {16, 18}, false, Theme::textTertiary(this),
                                   l10n::tr("Back to the lengths"), content_);
     connect(back, &QAbstractButton::clicked, this, [this] { setUntil(std::nullopt); });
@@ -427,12 +646,7 @@ void KeepAwakeStrip::buildContent() {
     connect(start, &QAbstractButton::clicked, this, [this] {
         if (pick_ && until_) pick_(KeepAwakeTimer::Choice::until(*until_));
     });
-    row->addWidget(back);
-    row->addWidget(earlier);
-    row->addWidget(untilLine_);
-    row->addWidget(later);
-    row->addStretch(1);
-    row->addWidget(start);
+    picker->setParts({back, earlier, untilLine_, later}, start);
     if (!frozenNow_) {
         const double second = std::fmod(Date::now().secondsSince1970, 60.0);
         minuteTimer_.start(int(std::ceil((60 - second) * 1000)));
@@ -551,11 +765,121 @@ void NetworkLine::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), 9, 9);
 }
 
+// SlidingRow -------------------------------------------------------------------------------------
+
+RowLook rowLook(double progress, bool reduceMotion) {
+    const double p = std::clamp(progress, 0.0, 1.0);
+    return {p, reduceMotion ? 0.0 : 4 * (1 - p)};
+}
+
+namespace {
+
+// Draws a row faded and moved down by up to 4 points, below its own box when it must: the row is
+// painted elsewhere, not laid out elsewhere.
+class SlideFade final : public QGraphicsEffect {
+public:
+    void setLook(RowLook look) {
+        look_ = look;
+        update();
+    }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override { return rect.adjusted(0, 0, 0, 4); }
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(painter->opacity() * look_.opacity);
+        painter->drawPixmap(QPointF(offset) + QPointF(0, look_.offset), pixmap);
+        painter->restore();
+    }
+
+private:
+    RowLook look_;
+};
+
+}  // namespace
+
+SlidingRow::SlidingRow(QWidget* row, QWidget* parent) : QWidget(parent), row_(row) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    row_->setParent(this);
+    effect_ = new SlideFade;
+    effect_->setEnabled(false);
+    setGraphicsEffect(effect_);
+    presence_.jumpTo(1);
+    landOnTarget(presence_);
+    connect(&presence_, &QVariantAnimation::valueChanged, this, &SlidingRow::place);
+    connect(&presence_, &QAbstractAnimation::finished, this, [this] {
+        place();
+        if (leaving_) emit gone();
+    });
+    row_->show();
+}
+
+void SlidingRow::appear(bool animated, bool reduceMotion) {
+    reduceMotion_ = reduceMotion;
+    leaving_ = false;
+    if (!animated) {
+        presence_.jumpTo(1);
+        return;
+    }
+    presence_.jumpTo(0);
+    presence_.animateTo(1, sectionMotion(reduceMotion));
+}
+
+void SlidingRow::leave(bool animated, bool reduceMotion) {
+    reduceMotion_ = reduceMotion;
+    leaving_ = true;
+    // What is going takes no clicks on its way out.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!animated) {
+        presence_.jumpTo(0);
+        emit gone();
+        return;
+    }
+    presence_.animateTo(0, sectionMotion(reduceMotion));
+}
+
+void SlidingRow::setProgress(double progress, bool reduceMotion) {
+    reduceMotion_ = reduceMotion;
+    presence_.jumpTo(progress);
+}
+
+RowLook SlidingRow::look() const { return rowLook(presence_.value(), reduceMotion_); }
+
+void SlidingRow::place() {
+    if (row_->geometry() != rect()) row_->setGeometry(rect());
+    const RowLook now = look();
+    static_cast<SlideFade*>(effect_)->setLook(now);
+    effect_->setEnabled(now.opacity < 1 || now.offset != 0);
+}
+
+QSize SlidingRow::sizeHint() const { return row_->sizeHint(); }
+
+QSize SlidingRow::minimumSizeHint() const { return row_->minimumSizeHint(); }
+
+int SlidingRow::heightForWidth(int width) const {
+    return row_->hasHeightForWidth() ? row_->heightForWidth(width) : row_->sizeHint().height();
+}
+
+void SlidingRow::resizeEvent(QResizeEvent* event) {
+    place();
+    QWidget::resizeEvent(event);
+}
+
+bool SlidingRow::event(QEvent* event) {
+    // The row asked for another size (the strip switched between chips and picker).
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+}
+
 // SystemControlsSectionView ----------------------------------------------------------------------
 
 SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model, std::optional<Date> frozenNow,
                                                      QWidget* parent)
-    : QWidget(parent), model_(&model), frozenNow_(frozenNow) {
+    : QWidget(parent), model_(&model), frozenNow_(frozenNow), animated_(!frozenNow) {
     auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -577,7 +901,38 @@ SystemControlsSectionView::SystemControlsSectionView(SystemControlsModel& model,
 }
 
 void SystemControlsSectionView::setReduceMotion(std::function<bool()> reduceMotion) {
-    rail_->setReduceMotion(std::move(reduceMotion));
+    reduceMotion_ = reduceMotion;
+    rail_->setReduceMotion(reduceMotion);
+    if (strip_) strip_->setMotion(animated_, reduceMotion_);
+}
+
+void SystemControlsSectionView::setAnimated(bool animated) {
+    animated_ = animated;
+    rail_->setAnimated(animated);
+    if (strip_) strip_->setMotion(animated_, reduceMotion_);
+}
+
+SlidingRow* SystemControlsSectionView::holderOf(QWidget* row) const {
+    return row ? qobject_cast<SlidingRow*>(row->parentWidget()) : nullptr;
+}
+
+void SystemControlsSectionView::insertRow(int index, QWidget* row) {
+    auto* holder = new SlidingRow(row);
+    column_->insertWidget(index, holder);
+    holder->show();
+    holder->appear(animated_ && isVisible(), reduceMotion());
+}
+
+void SystemControlsSectionView::removeRow(QWidget* row) {
+    SlidingRow* holder = holderOf(row);
+    if (!holder) return;
+    connect(holder, &SlidingRow::gone, this, [this, holder] {
+        column_->removeWidget(holder);
+        holder->hide();
+        holder->deleteLater();
+        updateGeometry();
+    });
+    holder->leave(animated_ && isVisible(), reduceMotion());
 }
 
 Date SystemControlsSectionView::now() const { return frozenNow_ ? *frozenNow_ : Date::now(); }
@@ -591,9 +946,16 @@ void SystemControlsSectionView::sync() {
     if (!model_) return;
     SystemControlsModel& model = *model_;
     rail_->syncOpenStrip();
+    rail_->syncLit();
     rail_->updateGeometry();
     rail_->update();
-    int row = 1;
+    // The rows come in after the rail or after the row above them; a row on its way out keeps its
+    // place until it is gone.
+    auto after = [this](std::initializer_list<QWidget*> above) {
+        for (QWidget* row : above)
+            if (SlidingRow* holder = holderOf(row)) return column_->indexOf(holder) + 1;
+        return 1;
+    };
     // The strip.
     const bool wantsStrip = model.openStrip() == SystemControl::awake;
     if (wantsStrip && !strip_) {
@@ -606,29 +968,22 @@ void SystemControlsSectionView::sync() {
                 if (model_ && model_->openStrip()) model_->setOpenStrip(std::nullopt);
             },
             frozenNow_);
-        column_->insertWidget(row, strip_);
-        strip_->show();
+        strip_->setMotion(animated_, reduceMotion_);
+        insertRow(1, strip_);
     } else if (!wantsStrip && strip_) {
-        strip_->deleteLater();
-        strip_->hide();
+        removeRow(strip_);
         strip_ = nullptr;
     }
-    if (strip_) ++row;
     // The network line, in the strip's place for Wi-Fi.
     const bool wantsNetwork = model.openStrip() == SystemControl::wifi;
     if (wantsNetwork && !networkLine_) {
         networkLine_ = new NetworkLine;
-        column_->insertWidget(row, networkLine_);
-        networkLine_->show();
+        insertRow(after({strip_}), networkLine_);
     } else if (!wantsNetwork && networkLine_) {
-        networkLine_->deleteLater();
-        networkLine_->hide();
+        removeRow(networkLine_);
         networkLine_ = nullptr;
     }
-    if (networkLine_) {
-        networkLine_->setStatus(model.network(), model.isWiFiOn(), model.hasResolvedNetwork());
-        ++row;
-    }
+    if (networkLine_) networkLine_->setStatus(model.network(), model.isWiFiOn(), model.hasResolvedNetwork());
     // The countdown.
     const bool wantsCountdown = model.isAwake() && model.awakeUntil().has_value();
     if (wantsCountdown && !countdown_) {
@@ -638,16 +993,13 @@ void SystemControlsSectionView::sync() {
                 if (model_) model_->addAwakeTime(now());
             },
             frozenNow_);
-        column_->insertWidget(row, countdown_);
-        countdown_->show();
+        insertRow(after({networkLine_, strip_}), countdown_);
     } else if (wantsCountdown) {
         countdown_->setDeadline(*model.awakeUntil());
     } else if (countdown_) {
-        countdown_->deleteLater();
-        countdown_->hide();
+        removeRow(countdown_);
         countdown_ = nullptr;
     }
-    if (countdown_) ++row;
     // The line under the rail.
     const auto& problem = model.failure();
     const bool heldNote = !problem && model.isHeldForAgents() && !model.isAwake();
@@ -712,9 +1064,10 @@ void SystemControlsSectionView::resizeEvent(QResizeEvent* event) {
 int SystemControlsSectionView::heightForWidth(int width) const {
     const int inner = std::max(0, width - 2 * HomeCardBackground::inset);
     int height = rail_->heightForWidth(inner);
-    for (QWidget* row : {static_cast<QWidget*>(strip_), static_cast<QWidget*>(networkLine_),
-                         static_cast<QWidget*>(countdown_), line_}) {
-        if (!row) continue;
+    // Every row under the rail, those on their way out included.
+    for (int i = 0; i < column_->count(); ++i) {
+        QWidget* row = column_->itemAt(i)->widget();
+        if (!row || row == rail_ || row->isHidden()) continue;
         height += column_->spacing();
         height += row->hasHeightForWidth() ? row->heightForWidth(inner) : row->sizeHint().height();
     }

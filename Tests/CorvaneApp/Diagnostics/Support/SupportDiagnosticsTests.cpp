@@ -87,6 +87,38 @@ TEST(SupportDiagnosticsTests, TheLiveReportHoldsNoHomeOrUserName) {
     EXPECT_EQ(report.updater, Report::UpdaterState::notBundled()) << "the tests run from the build folder";
 }
 
+// Support reads the report, so its version stays in English under any interface language.
+TEST(SupportDiagnosticsTests, TheVersionLineIsEnglishUnderTheSpanishCatalogue) {
+    test::ensureApplication();
+    test::TemporaryHome home;
+    l10n::setUp("es");
+    // The settings page's own version text does come from the catalogue.
+    ASSERT_EQ(SettingsModel::versionLabel(false, "1.2.1", std::nullopt), "dev (compilado desde el código)");
+    const struct {
+        bool installed;
+        std::string_view version;
+        std::optional<std::string> build;
+        std::string expected;
+    } cases[] = {
+        {false, "1.2.1", std::string("121"), "dev (built from source)"},
+        {true, "", std::nullopt, "dev (built from source)"},
+        {true, "1.2.1", std::nullopt, "v1.2.1"},
+        {true, "1.2.1", std::string(), "v1.2.1"},
+        {true, "1.2.1", std::string("121"), "v1.2.1 (121)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(SupportDiagnostics::versionLine(c.installed, c.version, c.build), c.expected);
+    }
+    // The live report, run from the build folder, says so in English.
+    SettingsModel settings;
+    const std::string text =
+        DiagnosticsFormatter::text(SupportDiagnostics::report(settings, nullptr, {}, inputs().facts));
+    l10n::setUp("en");
+    EXPECT_NE(text.find("\n  Version      dev (built from source)\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("compilado"), std::string::npos) << text;
+}
+
 TEST(SupportDiagnosticsTests, CopyGoesThroughTheHistoryWhileItRuns) {
     test::ensureApplication();
     KeptCopies history;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QGraphicsOpacityEffect>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -361,6 +363,11 @@ TEST_F(DragOutLayerTest, AReceiverThatNeverFinishesIsJudgedByWhatItTookOnceTheWa
 
 // --- Views over a real shelf ---------------------------------------------------------------------
 
+// Waits for a motion to come to rest, so that a picture shows where it ends.
+bool settled(const QAbstractAnimation& motion) {
+    return test::waitUntil([&] { return motion.state() != QAbstractAnimation::Running; });
+}
+
 class ShelfViewsTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
@@ -460,6 +467,7 @@ TEST_F(ShelfViewsTest, DropLightsTheBoxAndARefusalReplacesTheContent) {
     section.rebuild();
     EXPECT_EQ(section.borderColor(), Theme::running());
     EXPECT_DOUBLE_EQ(section.borderWidth(), 1.5);
+    ASSERT_TRUE(settled(section.lighting()));
     const QImage lit = test::picture(&section, "shelf-targeted");
     EXPECT_TRUE(test::near(test::at(lit, section.boxRect().right() - 0.75, section.boxRect().center().y()),
                            Theme::running(), 40));
@@ -471,6 +479,8 @@ TEST_F(ShelfViewsTest, DropLightsTheBoxAndARefusalReplacesTheContent) {
     EXPECT_FALSE(section.footer()->isVisibleTo(&section));
     for (const auto& [path, tile] : section.tiles()) EXPECT_FALSE(tile->isVisibleTo(&section)) << path;
     EXPECT_EQ(section.borderColor(), Theme::danger());
+    // The notice fades in; the picture shows it at rest.
+    ASSERT_TRUE(test::waitUntil([&] { return section.notice()->graphicsEffect() == nullptr; }));
     test::picture(&section, "shelf-refused");
 
     // A drag that began on the shelf never lights it.
@@ -478,7 +488,12 @@ TEST_F(ShelfViewsTest, DropLightsTheBoxAndARefusalReplacesTheContent) {
     ui.drop().setIsDraggingOut(true);
     section.rebuild();
     EXPECT_FALSE(section.isTargeted());
-    for (const auto& [path, tile] : section.tiles()) EXPECT_TRUE(tile->isVisibleTo(&section)) << path;
+    for (const auto& [path, tile] : section.tiles()) {
+        EXPECT_TRUE(tile->isVisibleTo(&section)) << path;
+        // The tiles come back with the standard motion.
+        EXPECT_EQ(tile->presence().state(), QAbstractAnimation::Running) << path;
+        EXPECT_EQ(tile->presence().target(), 1) << path;
+    }
 }
 
 TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
@@ -496,6 +511,17 @@ TEST_F(ShelfViewsTest, AnItemBeingAddedShowsItsPlaceholderAndCountsZero) {
     EXPECT_EQ(section.ingestingTiles().size(), 1u);
     EXPECT_FALSE(section.isEmptyShelf());
     EXPECT_EQ(section.summary(), QStringLiteral("0 items · 0 bytes"));
+    // The placeholder fades in; the picture shows it at rest without turning the event loop, which
+    // would land the copy.
+    ShelfIngestingTileView* arriving = section.ingestingTiles().begin()->second;
+    EXPECT_EQ(arriving->presence().target(), 1);
+    arriving->presence().jumpTo(1);
+    EXPECT_EQ(arriving->opacity(), 1);
+    // At rest its effect is off and whole, as the frame checks read it.
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(arriving->graphicsEffect());
+    ASSERT_TRUE(fade);
+    EXPECT_FALSE(fade->isEnabled());
+    EXPECT_EQ(fade->opacity(), 1);
     test::picture(&section, "shelf-adding");
     ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1; }));
     section.rebuild();
@@ -605,6 +631,36 @@ TEST_F(ShelfViewsTest, TilesInTheirLooks) {
     EXPECT_TRUE(tile->isHovering());
 }
 
+TEST_F(ShelfViewsTest, TheTilesMenuShowsLightWordsOnADarkGround) {
+    add("a.txt", "a", 10);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ASSERT_EQ(view->tiles().size(), 1u);
+    QMenu menu(view->tiles().begin()->second);
+    view->tiles().begin()->second->fillMenu(menu);
+    std::vector<std::string> entries;
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator()) entries.push_back(action->text().toStdString());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Open", "Reveal in the file manager", "AirDrop…", "Remove"}));
+    menu.adjustSize();
+    QImage image(menu.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    menu.render(&image);
+    image.save(QString::fromStdString((test::screensFolder() / "shelf-tile-menu.png").string()));
+    const QColor ground = menu.palette().color(QPalette::Window);
+    const QColor words = menu.palette().color(QPalette::Active, QPalette::Text);
+    EXPECT_LT(ground.lightnessF(), 0.3);
+    EXPECT_GT(words.lightnessF(), 0.7);
+    // Somewhere in the first entry's row the words are drawn light.
+    const QRect first = menu.actionGeometry(menu.actions().front());
+    double lightest = 0;
+    for (int x = first.left(); x < first.right(); ++x)
+        lightest = std::max(lightest, double(QColor(image.pixel(x * 2, first.center().y() * 2)).lightnessF()));
+    EXPECT_GT(lightest, 0.6);
+}
+
 // --- The rail --------------------------------------------------------------------------------------
 
 TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
@@ -631,15 +687,209 @@ TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
 
     const QImage unlit = test::picture(&rail, "shelf-rail");
     ui.drop().setOverRailDestination(ShelfRailDestination::trash);
+    ASSERT_TRUE(settled(rail.lighting(ShelfRailDestination::trash)));
     const QImage trash = test::picture(&rail, "shelf-rail-trash");
     const QRectF row = *rail.rowRect(ShelfRailDestination::trash);
     EXPECT_TRUE(test::near(test::at(trash, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
     EXPECT_FALSE(test::near(test::at(unlit, row.left() + 0.5, row.center().y()), Theme::needs(), 60));
     ui.drop().setOverRailDestination(ShelfRailDestination::airDrop);
+    ASSERT_TRUE(settled(rail.lighting(ShelfRailDestination::airDrop)));
     test::picture(&rail, "shelf-rail-airdrop");
     // The rail reports its frame in its window.
     ASSERT_TRUE(ui.drop().railFrame());
     EXPECT_EQ(ui.drop().railFrame()->size(), QSizeF(104, 300));
+}
+
+// --- Motion ----------------------------------------------------------------------------------------
+
+TEST(ShelfMotionTest, ATileFadesAndGrowsFromEightyFivePercentAndAnArrivingOneOnlyFades) {
+    struct Case {
+        double progress;
+        bool fadesOnly;
+        double opacity;
+        double scale;
+    };
+    const std::vector<Case> cases{
+        {0, false, 0, 0.85}, {0.5, false, 0.5, 0.925}, {1, false, 1, 1},
+        {0, true, 0, 1},     {0.5, true, 0.5, 1},      {1, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const ShelfTileLook look = shelfTileLook(c.progress, c.fadesOnly);
+        EXPECT_DOUBLE_EQ(look.opacity, c.opacity) << c.progress << " " << c.fadesOnly;
+        EXPECT_DOUBLE_EQ(look.scale, c.scale) << c.progress << " " << c.fadesOnly;
+    }
+    // A critically damped 0.3 s spring, or a 0.2 s ease-in-out with less motion.
+    EXPECT_EQ(shelfMotion(false), MotionCurve(Spring{0.3, 1.0}));
+    EXPECT_EQ(shelfMotion(true), MotionCurve(Timed{TimingCurve::easeInOut(), 0.2}));
+    const MotionCurve eased = shelfMotion(true);
+    EXPECT_DOUBLE_EQ(eased.progress(0), 0);
+    EXPECT_DOUBLE_EQ(eased.progress(0.1), 0.5);
+    EXPECT_DOUBLE_EQ(eased.progress(0.2), 1);
+}
+
+TEST_F(ShelfViewsTest, TilesComeInGoOutAndTheRestGlideToTheirNewCells) {
+    add("a.txt", "a", 30);
+    add("b.txt", "b", 20);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    bool reduce = false;
+    view->setReduceMotion([&] { return reduce; });
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    int round = 0;
+    for (const bool less : {false, true}) {
+        SCOPED_TRACE(less ? "less motion" : "full motion");
+        reduce = less;
+        const std::string name = "new" + std::to_string(round++) + ".txt";
+        add(name, "new", 1);
+        model->reload();
+        section.rebuild();
+        ShelfTileView* tile = nullptr;
+        for (const auto& [path, each] : section.tiles())
+            if (fs::path(path).filename() == name) tile = each;
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->presence().state(), QAbstractAnimation::Running);
+        EXPECT_LT(tile->presence().value(), 1);
+        if (less)
+            EXPECT_EQ(tile->presence().duration(), 200);
+        else
+            EXPECT_GT(tile->presence().duration(), 200);
+        ASSERT_TRUE(settled(tile->presence()));
+        EXPECT_NEAR(tile->presence().value(), 1, 0.01);
+
+        // The first cell's tile leaves: it fades out where it stood, and the next glides into its cell.
+        const auto frames = section.tileFrames();
+        std::string first, second;
+        for (const auto& [path, frame] : frames) {
+            if (frame.topLeft() == QPointF(0, 0)) first = path;
+            if (frame.left() > 0 && frame.top() == 0 && (second.empty() || frame.left() < frames.at(second).left()))
+                second = path;
+        }
+        ASSERT_FALSE(first.empty());
+        ASSERT_FALSE(second.empty());
+        QPointer<ShelfTileView> leaving = section.tiles().at(first);
+        ShelfTileView* staying = section.tiles().at(second);
+        const QPoint firstCell = leaving->pos();
+        fs::remove(first);
+        model->reload();
+        section.rebuild();
+        EXPECT_EQ(section.tiles().count(first), 0u);
+        ASSERT_TRUE(leaving);
+        EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(leaving->presence().target(), 0);
+        EXPECT_EQ(section.tileFrames().at(second).topLeft(), QPointF(0, 0));
+        EXPECT_NE(staying->pos(), firstCell);
+        ASSERT_TRUE(test::waitUntil([&] { return leaving.isNull() && staying->pos() == firstCell; }));
+    }
+}
+
+TEST_F(ShelfViewsTest, HalfWayPicturesOfATileComingInAndOfTheBoxLighting) {
+    add("a.txt", "a", 30);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    add("b.txt", "bb", 1);
+    model->reload();
+    section.rebuild();
+    ShelfTileView* tile = nullptr;
+    for (const auto& [path, each] : section.tiles())
+        if (fs::path(path).filename() == "b.txt") tile = each;
+    ASSERT_TRUE(tile);
+    // Once the older tile has glided over to make room, the new one is caught half way in.
+    const QPointF origin = section.contentRect().topLeft();
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const auto& [path, frame] : section.tileFrames())
+            if (section.tiles().at(path)->pos() != frame.translated(origin).topLeft().toPoint()) return false;
+        return true;
+    }));
+    tile->presence().jumpTo(0.5);
+    const QImage half = test::picture(&section, "shelf-tile-coming-in-half-way");
+    // The tile's box is drawn at 92.5 % about the tile's centre: its top left corner stays empty.
+    const QPointF corner = QPointF(tile->pos()) + QPointF(1.5, 1.5);
+    EXPECT_TRUE(test::near(test::at(half, corner.x(), corner.y()), test::at(half, corner.x(), corner.y() - 6), 8));
+    tile->presence().jumpTo(1);
+
+    ui.drop().setIsDropTargeted(true);
+    section.rebuild();
+    // The pointer's quick ease, also with less motion.
+    EXPECT_EQ(section.lighting().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(section.lighting().duration(), 150);
+    section.lighting().jumpTo(0.5);
+    EXPECT_DOUBLE_EQ(section.drawnBorderWidth(), 1.25);
+    test::picture(&section, "shelf-lighting-half-way");
+    section.lighting().jumpTo(1);
+    EXPECT_EQ(section.drawnBorderColor(), Theme::running());
+    EXPECT_EQ(section.drawnBoxFill(), withOpacity(Theme::running(), 0.14));
+    ui.drop().setIsDropTargeted(false);
+    section.rebuild();
+    ASSERT_TRUE(settled(section.lighting()));
+    EXPECT_EQ(section.drawnBoxFill(), Theme::rowFill(&section));
+}
+
+TEST_F(ShelfViewsTest, TheRailsHighlightFollowsThePointerWithItsQuickEase) {
+    add("a.txt", "a", 10);
+    start();
+    auto* railView = new ShelfRailView(*model, ui.drop());
+    test::PictureHost host(railView, 104);
+    railView->resize(104, 300);
+    ui.drop().setOverRailDestination(ShelfRailDestination::downloads);
+    const MotionAnimation& downloads = railView->lighting(ShelfRailDestination::downloads);
+    EXPECT_EQ(downloads.state(), QAbstractAnimation::Running);
+    EXPECT_EQ(downloads.duration(), 150);
+    ASSERT_TRUE(settled(downloads));
+    EXPECT_NEAR(downloads.value(), 1, 1e-9);
+    // Moving on: Downloads goes out as Trash comes in.
+    ui.drop().setOverRailDestination(ShelfRailDestination::trash);
+    EXPECT_EQ(downloads.target(), 0);
+    railView->lighting(ShelfRailDestination::trash).jumpTo(0.5);
+    railView->lighting(ShelfRailDestination::downloads).jumpTo(0.5);
+    test::picture(railView, "shelf-rail-between-rows");
+    ui.drop().setOverRailDestination(std::nullopt);
+    ASSERT_TRUE(settled(railView->lighting(ShelfRailDestination::trash)));
+    for (auto d : {ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash})
+        EXPECT_EQ(railView->lighting(d).value(), 0);
+}
+
+TEST_F(ShelfViewsTest, ThePictureRowFadesInAndOutKeepingItsRoomUntilItIsGone) {
+    add("a.txt", "a", 10);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 620);
+    ShelfSectionView& section = *view;
+    const int boxOnly = section.heightForWidth(620);
+    const std::set<std::string> writable{"public.jpeg", "public.png"};
+    const PictureSource png{true, PictureFormat::png};
+    ui.drop().setIsDropTargeted(true);
+    ui.drop().setPictureOffer(PictureOffer::make({png, png}, writable));
+    section.rebuild();
+    ASSERT_TRUE(section.showsFormats());
+    EXPECT_TRUE(section.formatRow()->isVisibleTo(&section));
+    EXPECT_EQ(section.formatPresence().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(section.formatPresence().target(), 1);
+    EXPECT_GT(section.heightForWidth(620), boxOnly);
+    ASSERT_TRUE(settled(section.formatPresence()));
+    EXPECT_EQ(section.formatPresence().value(), 1);
+    EXPECT_FALSE(section.formatRow()->graphicsEffect()->isEnabled());
+    EXPECT_EQ(qobject_cast<const QGraphicsOpacityEffect*>(section.formatRow()->graphicsEffect())->opacity(), 1);
+
+    // The drag leaves: the row fades out in its place, then the section gives its room back.
+    ui.drop().setPictureOffer(PictureOffer::none());
+    ui.drop().setIsDropTargeted(false);
+    section.rebuild();
+    EXPECT_TRUE(section.formatRow()->isVisibleTo(&section));
+    EXPECT_EQ(section.formatPresence().target(), 0);
+    EXPECT_GT(section.heightForWidth(620), boxOnly);
+    ASSERT_TRUE(test::waitUntil([&] { return !section.formatRow()->isVisibleTo(&section); }));
+    EXPECT_EQ(section.heightForWidth(620), boxOnly);
+
+    // A refusal's notice fades in too.
+    ui.drop().setIsDropTargeted(true);
+    ui.drop().setDropRejection(ShelfDropKind::unknownExplanation());
+    section.rebuild();
+    ASSERT_TRUE(section.notice());
+    ASSERT_TRUE(section.notice()->graphicsEffect());
+    ASSERT_TRUE(test::waitUntil([&] { return section.notice()->graphicsEffect() == nullptr; }));
 }
 
 // --- The picture row -------------------------------------------------------------------------------

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 
+#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
@@ -288,6 +292,192 @@ TEST_F(SystemControlsViewsTest, NetworkLineTakesTheStripsPlaceForWiFiAndFollowsT
 
     model->setOpenStrip(std::nullopt);
     EXPECT_EQ(view->networkLine(), nullptr);
+}
+
+double fadeOf(QWidget* widget) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    return effect && effect->isEnabled() ? effect->opacity() : 1.0;
+}
+
+TEST_F(SystemControlsViewsTest, ARowUnderTheRailFadesAndSlidesUpFourPointsOrOnlyFades) {
+    struct Case {
+        double progress;
+        bool reduce;
+        double opacity;
+        double offset;
+    };
+    const std::vector<Case> cases{
+        {0, false, 0, 4}, {0.5, false, 0.5, 2}, {1, false, 1, 0}, {0, true, 0, 0}, {0.5, true, 0.5, 0}, {1, true, 1, 0},
+    };
+    auto* holder = new SlidingRow(new NetworkLine);
+    test::PictureHost host(holder, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.reduce ? " less motion" : " full motion"));
+        const RowLook look = rowLook(c.progress, c.reduce);
+        EXPECT_DOUBLE_EQ(look.opacity, c.opacity);
+        EXPECT_DOUBLE_EQ(look.offset, c.offset);
+        // The row is drawn faded and moved; it keeps its place, and the drawing is left alone at rest.
+        holder->setProgress(c.progress, c.reduce);
+        EXPECT_DOUBLE_EQ(holder->look().opacity, c.opacity);
+        EXPECT_DOUBLE_EQ(holder->look().offset, c.offset);
+        EXPECT_EQ(holder->row()->geometry(), holder->rect());
+        ASSERT_TRUE(holder->graphicsEffect());
+        EXPECT_EQ(holder->graphicsEffect()->isEnabled(), c.progress < 1);
+    }
+
+    // A frozen card caught half way: the countdown half faded and 2 points low.
+    auto model = make();
+    model->keepAwake(KeepAwakeTimer::Choice::lasting(120), now);
+    auto* view = new SystemControlsSectionView(*model, now);
+    test::PictureHost viewHost(view, 420);
+    ASSERT_TRUE(view->holderOf(view->countdown()));
+    view->holderOf(view->countdown())->setProgress(0.5, false);
+    test::picture(view, "system-controls-countdown-half-way");
+}
+
+TEST_F(SystemControlsViewsTest, TheStripComesInAndGoesOutWithTheSectionMotion) {
+    auto model = make();
+    auto* view = new SystemControlsSectionView(*model);
+    bool reduce = false;
+    view->setReduceMotion([&] { return reduce; });
+    test::PictureHost host(view, 420);
+    for (const bool less : {false, true}) {
+        SCOPED_TRACE(less ? "less motion" : "full motion");
+        reduce = less;
+        model->setOpenStrip(Control::awake);
+        ASSERT_TRUE(view->strip());
+        QPointer<SlidingRow> holder = view->holderOf(view->strip());
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->presence().state(), QAbstractAnimation::Running);
+        EXPECT_LT(holder->look().opacity, 1);
+        EXPECT_EQ(holder->look().offset > 0, !less);
+        if (less)
+            EXPECT_EQ(holder->presence().duration(), 200);
+        else
+            EXPECT_GT(holder->presence().duration(), 200);
+        ASSERT_TRUE(test::waitUntil([&] { return holder->presence().state() != QAbstractAnimation::Running; }));
+        EXPECT_EQ(holder->look().offset, 0);
+        EXPECT_EQ(holder->look().opacity, 1);
+        EXPECT_FALSE(holder->graphicsEffect()->isEnabled());
+
+        // Closed: the section no longer has a strip, while the old one fades out and then goes.
+        model->setOpenStrip(std::nullopt);
+        EXPECT_EQ(view->strip(), nullptr);
+        ASSERT_TRUE(holder);
+        EXPECT_TRUE(holder->isLeaving());
+        EXPECT_TRUE(holder->testAttribute(Qt::WA_TransparentForMouseEvents));
+        ASSERT_TRUE(test::waitUntil([&] { return holder.isNull(); }));
+        EXPECT_EQ(view->heightForWidth(420),
+                  view->rail()->heightForWidth(420 - 2 * HomeCardBackground::inset) + 2 * HomeCardBackground::inset);
+    }
+}
+
+TEST_F(SystemControlsViewsTest, ChipsAndPickerCrossOverWithASpringOrAnEaseWithLessMotion) {
+    for (const bool less : {false, true}) {
+        SCOPED_TRACE(less ? "less motion" : "full motion");
+        auto* strip = new KeepAwakeStrip(KeepAwakeTimer::TimeOfDay(10, 7), [](KeepAwakeTimer::Choice) {});
+        strip->setMotion(true, [less] { return less; });
+        test::PictureHost host(strip, 400);
+        QWidget* chips = strip->content();
+        strip->chips()[4]->click();
+        ASSERT_TRUE(strip->until());
+        EXPECT_EQ(strip->leavingContent(), chips);
+        EXPECT_NE(strip->content(), chips);
+        EXPECT_TRUE(chips->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(strip->swap().state(), QAbstractAnimation::Running);
+        if (less)
+            EXPECT_EQ(strip->swap().duration(), 200);
+        else
+            EXPECT_GT(strip->swap().duration(), 200);
+        if (!less) {
+            // Caught half way: both contents half drawn.
+            strip->setSwapProgress(0.5);
+            EXPECT_NEAR(fadeOf(strip->content()), 0.5, 1e-6);
+            EXPECT_NEAR(fadeOf(chips), 0.5, 1e-6);
+            test::picture(strip, "system-controls-chips-to-picker-half-way");
+            strip->setSwapProgress(1);
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return strip->leavingContent() == nullptr; }));
+        }
+        EXPECT_EQ(strip->content()->graphicsEffect(), nullptr);
+        EXPECT_EQ(strip->chips().size(), 4u);
+    }
+}
+
+TEST_F(SystemControlsViewsTest, ThePickerTakesTwoRowsWhenStartNoLongerFitsBeside) {
+    auto* strip = new KeepAwakeStrip(
+        KeepAwakeTimer::TimeOfDay(9, 30), [](KeepAwakeTimer::Choice) {}, now);
+    test::PictureHost host(strip, 400);
+    strip->setUntil(KeepAwakeTimer::TimeOfDay(9, 30));
+    const auto buttons = strip->chips();
+    ASSERT_EQ(buttons.size(), 4u);
+    QLabel* line = strip->content()->findChild<QLabel*>();
+    ASSERT_TRUE(line);
+    // Back 16, earlier 18, the line and later 18 six apart; at least 4 more between two gaps before
+    // Start; the strip's 8-point sides.
+    const int least =
+        16 + 6 + 18 + 6 + line->sizeHint().width() + 6 + 18 + 6 + 4 + 6 + buttons[3]->sizeHint().width() + 2 * 8;
+    EXPECT_TRUE(strip->pickerFitsOneRow(least));
+    EXPECT_FALSE(strip->pickerFitsOneRow(least - 1));
+
+    test::PictureHost::layOut(strip, least);
+    QAbstractButton* start = buttons[3];
+    EXPECT_NEAR(start->geometry().center().y(), buttons[0]->geometry().center().y(), 1);
+    EXPECT_EQ(start->geometry().right(), strip->content()->width() - 1);
+    const int oneRow = strip->height();
+    test::picture(strip, "system-controls-until-picker-one-row");
+
+    test::PictureHost::layOut(strip, least - 1);
+    EXPECT_GE(start->geometry().top(), buttons[1]->geometry().bottom() + 6);
+    EXPECT_EQ(start->geometry().right(), strip->content()->width() - 1);
+    EXPECT_EQ(buttons[0]->geometry().left(), 0);
+    EXPECT_GT(strip->height(), oneRow);
+    test::picture(strip, "system-controls-until-picker-two-rows");
+}
+
+TEST_F(SystemControlsViewsTest, ALitChangeBouncesTheSymbolAndCrossesTheColours) {
+    // The bounce: down to 0.85, over to 1.12, back to rest.
+    const MotionCurve bounce = symbolBounce();
+    for (const auto& [seconds, scale] :
+         std::vector<std::pair<double, double>>{{0, 1}, {0.1, 0.85}, {0.25, 1.12}, {0.4, 1}})
+        EXPECT_NEAR(bounce.progress(seconds), scale, 1e-9) << seconds;
+    EXPECT_GT(bounce.progress(0.05), 0.85);
+    EXPECT_LT(bounce.progress(0.05), 1);
+
+    auto model = make();
+    auto* view = new SystemControlsSectionView(*model);
+    bool reduce = false;
+    view->setReduceMotion([&] { return reduce; });
+    test::PictureHost host(view, 420);
+    for (const bool less : {false, true}) {
+        SCOPED_TRACE(less ? "less motion" : "full motion");
+        reduce = less;
+        MotionAnimation* lit = view->rail()->litMotion(Control::awake);
+        MotionAnimation* jump = view->rail()->bounceMotion(Control::awake);
+        ASSERT_TRUE(lit && jump);
+        EXPECT_NEAR(view->rail()->litness(Control::awake), 0, 0.01);
+        model->toggleAwake();
+        ASSERT_TRUE(model->isAwake());
+        EXPECT_EQ(lit->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(lit->target(), 1);
+        EXPECT_EQ(jump->state() == QAbstractAnimation::Running, !less);
+        if (less) {
+            EXPECT_EQ(lit->duration(), 200);
+        }
+        ASSERT_TRUE(test::waitUntil([&] {
+            return lit->state() != QAbstractAnimation::Running && jump->state() != QAbstractAnimation::Running;
+        }));
+        EXPECT_NEAR(view->rail()->litness(Control::awake), 1, 0.01);
+        EXPECT_NEAR(view->rail()->symbolScale(Control::awake), 1, 1e-9);
+        if (!less) {
+            // A picture half way from unlit to lit.
+            lit->jumpTo(0.5);
+            test::picture(view, "system-controls-tile-half-lit");
+        }
+        model->toggleAwake();
+        ASSERT_TRUE(test::waitUntil([&] { return lit->state() != QAbstractAnimation::Running; }));
+        EXPECT_NEAR(view->rail()->litness(Control::awake), 0, 0.01);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPixmap>
+
+#include "ChangeNotifier.hpp"
+#include "CorvaneApp/Diagnostics/Support/DiagnosticsHealthView.hpp"
+#include "CorvaneApp/Settings/Look/LookControls.hpp"
+#include "CorvaneApp/Settings/Look/LookLabels.hpp"
+#include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
+#include "CorvaneApp/Settings/SharedControls.hpp"
+#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/PinnedFonts.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace {
+
+class FakeUsageCounts final : public UsageCounts {
+public:
+    bool available = true;
+    bool enabled = false;
+    std::vector<std::pair<bool, UsageOrigin>> choices;
+    bool isAvailable() const override { return available; }
+    bool isEnabled() const override { return enabled; }
+    void choose(bool on, UsageOrigin origin) override {
+        choices.emplace_back(on, origin);
+        enabled = on;
+    }
+};
+
+class FakeCrashReporter final : public CrashReporter {
+public:
+    bool available = true;
+    bool enabled = false;
+    int sets = 0;
+    bool isAvailable() const override { return available; }
+    bool isEnabled() const override { return enabled; }
+    bool hasQuestionWaiting() const override { return false; }
+    void setEnabled(bool on) override {
+        ++sets;
+        enabled = on;
+    }
+};
+
+class GeneralPageTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::usePinnedFonts();
+        test::ensureApplication();
+        l10n::setUp("en");
+        Theme::setTextScale(1.0);
+        home.setEnv("XDG_CONFIG_HOME", (home.root() / "config").string());
+    }
+    void TearDown() override { Theme::setTextScale(1.0); }
+
+    GeneralPageModels models() {
+        GeneralPageModels made;
+        made.defaults = &defaults;
+        made.crashes = &crashes;
+        made.usage = &usage;
+        made.widgetStates = [] {
+            return std::vector<DiagnosticsReport::WidgetState>{{"Agents", true}, {"Media", false}};
+        };
+        made.copy = [this](const std::string& text) { copies.push_back(text); };
+        made.idleChoiceApplies = [this] { return hostsIsland; };
+        made.canSeeFullScreen = [] { return true; };
+        made.restart = [this] { ++restarts; };
+        made.runningLanguage = [] { return std::string("en"); };
+        made.changeNotifiers = {&notifier};
+        made.desktopLanguages = [] { return std::vector<std::string>{"en_GB"}; };
+        return made;
+    }
+
+    std::unique_ptr<GeneralPage> page(GeneralPageModels given) {
+        auto made = std::make_unique<GeneralPage>(settings, std::move(given));
+        made->resize(620, 1400);
+        made->show();
+        return made;
+    }
+    std::unique_ptr<GeneralPage> page() { return page(models()); }
+
+    void save(QWidget* widget, const std::string& name) {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QPixmap pixmap(widget->size() * 2);
+        pixmap.setDevicePixelRatio(2);
+        widget->render(&pixmap);
+        ASSERT_TRUE(pixmap.save(QString::fromStdString((test::screensFolder() / name).string())));
+    }
+
+    static QAction* choice(LookMenu* menu, const QString& title) {
+        for (QAction* action : menu->menu()->actions())
+            if (action->text() == title) return action;
+        return nullptr;
+    }
+
+    DefaultsStore defaults{home.root() / "defaults.json"};
+    SettingsModel settings;
+    test::ChangeNotifier notifier;
+    FakeUsageCounts usage;
+    FakeCrashReporter crashes;
+    std::vector<std::string> copies;
+    int restarts = 0;
+    bool hostsIsland = true;
+};
+
+TEST_F(GeneralPageTest, RowsInOrderWithTheVersionAndTheDimmedTrackpadRow) {
+    auto shown = page();
+    EXPECT_EQ(shown->header()->title().toStdString(), "General");
+    EXPECT_EQ(shown->header()->subtitle().toStdString(), "Startup, sounds, updates and diagnostics.");
+    EXPECT_EQ(shown->loginRow()->title().toStdString(), "Launch at login");
+    EXPECT_TRUE(shown->loginRow()->isEnabled());
+    EXPECT_EQ(shown->languageRow()->row()->title().toStdString(), "Language");
+    auto* version = qobject_cast<LookValue*>(shown->versionRow()->trailing());
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text().toStdString(), "dev (built from source)");
+    // No haptics here: the row stays, dimmed, with its note, and keeps its stored value.
+    EXPECT_FALSE(shown->trackpadRow()->isEnabled());
+    EXPECT_EQ(shown->trackpadRow()->subtitle()->toStdString(), "Not available on this computer");
+    EXPECT_TRUE(shown->trackpadRow()->isOn());
+    // Rows stand in the page's order, top to bottom.
+    const std::vector<QWidget*> order = {shown->loginRow(),        shown->languageRow(),   shown->screenSection(),
+                                         shown->soundsMenu(),      shown->trackpadRow(),   shown->versionRow(),
+                                         shown->crashReportsRow(), shown->usageCountsRow()};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->mapTo(shown->widget(), QPoint(0, 0)).y(),
+                  order[i]->mapTo(shown->widget(), QPoint(0, 0)).y())
+            << i;
+    EXPECT_EQ(shown->crashReportsRow()->title().toStdString(), "Send crash reports");
+    EXPECT_EQ(shown->usageCountsRow()->title().toStdString(), "Share usage counts");
+    save(shown.get(), "general-page.png");
+}
+
+TEST_F(GeneralPageTest, CrashAndUsageRowsAndNotesAbsentWhenUnavailable) {
+    usage.available = false;
+    crashes.available = false;
+    usage.enabled = true;
+    auto shown = page();
+    EXPECT_EQ(shown->crashReportsRow(), nullptr);
+    EXPECT_EQ(shown->usageCountsRow(), nullptr);
+    for (QWidget* row : shown->moreRows())
+        if (auto* label = qobject_cast<LookGroupLabel*>(row)) {
+            EXPECT_NE(label->text().toStdString(), "Crash reports");
+            EXPECT_NE(label->text().toStdString(), "Usage counts");
+        }
+}
+
+TEST_F(GeneralPageTest, UsageCountsAnswerOnlyWhenThePersonFlipsTheSwitch) {
+    auto shown = page();
+    // Showing and following the value tell the counter nothing.
+    usage.enabled = true;
+    emit notifier.changed();
+    EXPECT_TRUE(shown->usageCountsRow()->isOn());
+    shown->hide();
+    shown->show();
+    EXPECT_TRUE(usage.choices.empty());
+    EXPECT_TRUE(shown->usageCountsRow()->isOn());
+    shown->usageCountsRow()->toggle()->click();
+    ASSERT_EQ(usage.choices.size(), 1u);
+    EXPECT_EQ(usage.choices[0], std::make_pair(false, UsageOrigin::settings));
+    EXPECT_FALSE(shown->usageCountsRow()->isOn());
+    // The crash-report switch assigns the reporter's value.
+    shown->crashReportsRow()->toggle()->click();
+    EXPECT_EQ(crashes.sets, 1);
+    EXPECT_TRUE(crashes.enabled);
+}
+
+TEST_F(GeneralPageTest, LanguageChoiceStoresAndAsksForARestart) {
+    auto shown = page();
+    LanguageRow* row = shown->languageRow();
+    EXPECT_EQ(row->menu()->value().toStdString(), "Automatic");
+    EXPECT_FALSE(row->restartCard()->isVisibleTo(shown.get()));
+    choice(row->menu(), QStringLiteral("Español"))->trigger();
+    EXPECT_EQ(defaults.string("app.language"), "spanish");
+    EXPECT_EQ(row->menu()->value().toStdString(), "Español");
+    EXPECT_TRUE(row->restartCard()->isVisibleTo(shown.get()));
+    EXPECT_EQ(row->restartCard()->fields().sentence, "Restart Corvane to see the new language.");
+    row->restartCard()->fields().action();
+    EXPECT_EQ(restarts, 1);
+    choice(row->menu(), QStringLiteral("English"))->trigger();
+    EXPECT_EQ(defaults.string("app.language"), "english");
+    EXPECT_FALSE(row->restartCard()->isVisibleTo(shown.get()));
+    // "Automatic" removes the key rather than storing its name.
+    choice(row->menu(), QStringLiteral("Automatic"))->trigger();
+    EXPECT_FALSE(defaults.contains("app.language"));
+}
+
+TEST_F(GeneralPageTest, ScreenRowsFollowTheSwitches) {
+    auto shown = page();
+    IslandScreenSection* screen = shown->screenSection();
+    EXPECT_TRUE(screen->idleRow()->isVisibleTo(shown.get()));
+    EXPECT_EQ(screen->fullScreenCard(), nullptr);
+    struct Case {
+        bool follows;
+        bool external;
+        bool externalShown;
+        bool cardShown;
+    };
+    for (const Case& c : std::vector<Case>{{true, false, false, false},
+                                           {true, true, false, false},
+                                           {false, true, true, false},
+                                           {false, false, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.follows) + std::to_string(c.external));
+        settings.setShowsOnExternalWhenClosed(c.external);
+        settings.setFollowsMainDisplay(c.follows);
+        EXPECT_EQ(screen->externalRow()->isVisibleTo(shown.get()), c.externalShown);
+        EXPECT_EQ(screen->lidClosedCard()->isVisibleTo(shown.get()), c.cardShown);
+        EXPECT_EQ(screen->followsRow()->subtitle()->toStdString(),
+                  c.follows ? "Follows the display set as main" : "Stays on the built-in screen");
+        EXPECT_EQ(shown->screenNote()->text().toStdString().starts_with("The notch stays"), !c.follows);
+    }
+    // The switches write through the model.
+    screen->followsRow()->toggle()->click();
+    EXPECT_TRUE(settings.followsMainDisplay());
+    screen->idleRow()->toggle()->click();
+    EXPECT_TRUE(settings.hidesIdleStandIn());
+    EXPECT_EQ(screen->idleRow()->subtitle()->toStdString(),
+              "Hidden until you dictate, a call starts, an agent needs you or you move the pointer to the top");
+
+    // Without a screen for the island the idle row goes, at the next change of the switches.
+    hostsIsland = false;
+    settings.setFollowsMainDisplay(false);
+    EXPECT_FALSE(screen->idleRow()->isVisibleTo(shown.get()));
+    hostsIsland = true;
+    settings.setShowsOnExternalWhenClosed(true);
+    EXPECT_TRUE(screen->idleRow()->isVisibleTo(shown.get()));
+
+    GeneralPageModels without = models();
+    without.idleChoiceApplies = [] { return false; };
+    without.canSeeFullScreen = [] { return false; };
+    auto other = page(std::move(without));
+    EXPECT_FALSE(other->screenSection()->idleRow()->isVisibleTo(other.get()));
+    ASSERT_NE(other->screenSection()->fullScreenCard(), nullptr);
+    EXPECT_EQ(other->screenSection()->fullScreenCard()->fields().button, "Turn it on");
+}
+
+TEST_F(GeneralPageTest, SoundsMenuReadsTheEarlierSwitchUntilALevelIsChosen) {
+    defaults.set("agents.gateSound", false);
+    auto shown = page();
+    EXPECT_EQ(shown->soundsMenu()->value().toStdString(), "Off");
+    EXPECT_EQ(shown->soundsNote()->text().toStdString(),
+              "Corvane makes no sound. The notch still opens when a request needs you.");
+    choice(shown->soundsMenu(), QStringLiteral("All"))->trigger();
+    EXPECT_EQ(defaults.string("feel.sounds"), "all");
+    EXPECT_EQ(shown->soundsMenu()->value().toStdString(), "All");
+    EXPECT_EQ(shown->soundsNote()->text().toStdString(), explanation(SoundLevel::all));
+    defaults.remove("feel.sounds");
+    defaults.remove("agents.gateSound");
+    shown->sync();
+    EXPECT_EQ(shown->soundsMenu()->value().toStdString(), "Only important");
+}
+
+TEST_F(GeneralPageTest, SoundsNameAndNoteFromTheStoredLevelAndTheEarlierSwitch) {
+    struct Case {
+        std::optional<std::string> sounds;
+        std::optional<bool> gateSound;
+        std::string name;
+        std::string note;
+    };
+    const std::string important =
+        "A soft call when a request needs you, and a chime when an agent finishes. As loud as this computer's alert "
+        "sounds.";
+    const std::string off = "Corvane makes no sound. The notch still opens when a request needs you.";
+    const std::vector<Case> table = {
+        {std::nullopt, std::nullopt, "Only important", important},
+        {std::nullopt, false, "Off", off},
+        {std::nullopt, true, "Only important", important},
+        {"loud", false, "Off", off},
+        {"important", false, "Only important", important},
+        {"all", false, "All", "Also a light tap when you approve a request. As loud as this computer's alert sounds."},
+        {"off", true, "Off", off},
+    };
+    auto shown = page();
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.sounds.value_or("-") + " " + (c.gateSound ? std::to_string(*c.gateSound) : "-"));
+        if (c.sounds)
+            defaults.set("feel.sounds", *c.sounds);
+        else
+            defaults.remove("feel.sounds");
+        if (c.gateSound)
+            defaults.set("agents.gateSound", *c.gateSound);
+        else
+            defaults.remove("agents.gateSound");
+        shown->sync();
+        EXPECT_EQ(shown->soundsMenu()->value().toStdString(), c.name);
+        EXPECT_EQ(shown->soundsNote()->text().toStdString(), c.note);
+    }
+}
+
+TEST_F(GeneralPageTest, CopyDiagnosticsCopiesTheShownReport) {
+    defaults.set(AdvancedSwitch::kKey, true);
+    auto shown = page();
+    ASSERT_NE(shown->copyButton(), nullptr);
+    // The report waits inside the closed more-options part.
+    EXPECT_FALSE(shown->copyButton()->isVisibleTo(shown.get()));
+    shown->setMoreOptionsOpen(true);
+    EXPECT_TRUE(shown->copyButton()->isVisibleTo(shown.get()));
+    EXPECT_FALSE(shown->copied());
+    EXPECT_FALSE(shown->diagnostics().empty());
+    shown->copyButton()->click();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], shown->diagnostics());
+    EXPECT_EQ(shown->reportText()->text().toStdString(), copies[0]);
+    EXPECT_NE(copies[0].find("Agents"), std::string::npos);
+    EXPECT_TRUE(shown->copiedStatus()->isVisibleTo(shown.get()));
+    // The health card's copy does the same, and "Copied" stays.
+    shown->healthCard()->copyButton()->click();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[1], copies[0]);
+    EXPECT_TRUE(shown->copied());
+    shown->setMoreOptionsOpen(true);
+    save(shown.get(), "general-page-advanced.png");
+}
+
+TEST_F(GeneralPageTest, WithoutAdvancedNoReportGroup) {
+    auto shown = page();
+    EXPECT_EQ(shown->copyButton(), nullptr);
+    EXPECT_EQ(shown->reportText(), nullptr);
+    EXPECT_NE(shown->healthCard(), nullptr);
+}
+
+TEST_F(GeneralPageTest, RemediesOpenTheirPages) {
+    auto shown = page();
+    shown->openRemedy(DiagnosticsHealth::Remedy::agentsSettings);
+    EXPECT_EQ(settings.pane(), SettingsPane::agents);
+    shown->openRemedy(DiagnosticsHealth::Remedy::permissionsSettings);
+    EXPECT_EQ(settings.pane(), SettingsPane::permissions);
+    shown->openRemedy(DiagnosticsHealth::Remedy::updateSettings);
+    EXPECT_EQ(settings.pane(), SettingsPane::general);
+    ASSERT_TRUE(settings.revealRequest().has_value());
+    EXPECT_EQ(settings.revealRequest()->anchor, SettingsAnchor::updates);
+}
+
+TEST_F(GeneralPageTest, PicturesAtBothTextScales) {
+    for (double scale : {1.0, 1.4}) {
+        Theme::setTextScale(scale);
+        defaults.set(AdvancedSwitch::kKey, scale > 1.2);
+        auto shown = page();
+        shown->resize(620, 2600);
+        shown->setMoreOptionsOpen(true);
+        save(shown.get(), scale > 1.2 ? "general-page-1.4.png" : "general-page-1.0.png");
+    }
+}
+
+}  // namespace
+}  // namespace corvane
