@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "IslandKit/Motion/SettledMotion.hpp"
+
 namespace corvane {
 
 MotionAnimation::MotionAnimation(double value, QObject* parent)
@@ -18,7 +20,22 @@ double MotionAnimation::velocity() const {
     return curve_.velocity(seconds(), initialVelocity_) * (target_ - start_);
 }
 
+namespace {
+int settledScopes = 0;
+}  // namespace
+
+SettledMotion::SettledMotion() { ++settledScopes; }
+SettledMotion::~SettledMotion() { --settledScopes; }
+bool SettledMotion::active() { return settledScopes > 0; }
+
 void MotionAnimation::animateTo(double target, const MotionCurve& curve) {
+    if (SettledMotion::active()) {
+        // A motion that repeats for ever has no resting place; it stays where it is.
+        if (!curve.totalDuration().has_value()) return jumpTo(value_);
+        if (const auto* frames = std::get_if<Keyframes>(&curve.shape))
+            return jumpTo(frames->stops.empty() ? value_ : frames->value(frames->duration()));
+        return jumpTo(target);
+    }
     const double speed = velocity();
     stop();
     start_ = value_;

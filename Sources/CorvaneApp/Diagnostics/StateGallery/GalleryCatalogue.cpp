@@ -5,9 +5,6 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
-#include "CorvaneApp/Views/ProblemCard.hpp"
-#include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
-#include "CorvaneApp/Widgets/MediaViews/WaveTapStatusLine.hpp"
 
 namespace corvane {
 
@@ -375,16 +372,7 @@ std::vector<GalleryState> placeholders(const char* area, std::span<const Catalog
 
 std::vector<GalleryState> GalleryWidgets::states() {
     std::vector<GalleryState> states =
-        placeholders("Widgets", kWidgets, "Drawn by the widget framework's cards once they are in place.");
-    // The wave's status line as the settings show it when the desktop keeps the player's sound away.
-    for (GalleryState& state : states)
-        if (state.id == "W9")
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::window, 560, [] {
-                auto* line =
-                    new WaveTapStatusLine(waveTapMessage(WaveTapDiagnosis::deniedCapture, "Spotify"), true, true);
-                setProblemCardLook(line, ProblemCardLook::settings);
-                return static_cast<QWidget*>(line);
-            });
+        placeholders("Widgets", kWidgets, "Waits for the Calls tab, which comes with call notes.");
     const auto sound = soundDrawings();
     for (GalleryState& state : states)
         if (auto drawing = sound.find(state.id); drawing != sound.end())

@@ -1,134 +1,169 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 
-#include <QHBoxLayout>
-#include <QPainter>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
+#include "CorvaneApp/Widgets/SoundViews/FaderConsoleView.hpp"
 #include "CorvaneApp/Widgets/SoundViews/SoundSurroundings.hpp"
 #include "CorvaneApp/Widgets/SoundViews/SoundViews.hpp"
 
 namespace corvane {
 
+namespace GalleryWidgets {
+
 namespace {
 
-// One canned sound card: the header with its outputs, the chooser when open, the note and the mixer.
-struct CannedCard {
-    std::vector<OutputChoice> outputs;
-    bool choosing = false;
-    bool ownVolume = false;
-    LevelConsoleValues levels;
-};
-
-QImage tile(QColor colour) {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
-    return image;
+// The pictures carry the same icons on every machine: the theme is pinned as the font is.
+void pinIconTheme() {
+    static const bool pinned = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        if (!paths.contains(QStringLiteral("/usr/share/icons"))) paths.append(QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)pinned;
 }
 
-LevelSource output(double value, bool muted = false) {
-    LevelSource source;
-    source.id = LevelSource::outputID;
-    source.name = QStringLiteral("Volume");
-    source.value = value;
-    source.isMuted = muted;
-    source.symbol = muted || value < 0.01 ? "speaker.slash.fill" : "speaker.wave.2.fill";
-    source.mute = LevelSource::Mute{muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"), [] {}};
-    source.set = [](double) {};
-    return source;
+// Whatever the platform shows for the file at `path`, present or not: the desktop's own icon when
+// it gives one, else the theme's icon for the kind of file its name says it is.
+QImage fileIcon(const std::string& path) {
+    pinIconTheme();
+    const QString file = QString::fromStdString(path);
+    QIcon icon = QFileIconProvider().icon(QFileInfo(file));
+    if (icon.isNull()) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+        // A name that says nothing is shown as a program, which is what the path is.
+        if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    }
+    return icon.isNull() ? QImage() : icon.pixmap(QSize(32, 32)).toImage();
 }
 
-LevelSource app(const char* id, const char* name, double value, QColor colour = QColor()) {
-    LevelSource source;
-    source.id = id;
-    source.name = QString::fromUtf8(name);
-    source.value = value;
-    source.symbol = "app.dashed";
-    if (colour.isValid()) source.icon = tile(colour);
-    source.mute = LevelSource::Mute{QStringLiteral("Mute"), [] {}};
-    source.set = [](double) {};
-    return source;
-}
-
-GalleryState::Draw card(CannedCard canned) {
-    return [canned] {
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        std::optional<std::string> current;
-        for (const auto& choice : canned.outputs)
-            if (choice.isCurrent) current = choice.name;
-        column->addWidget(new SoundCardHeader({current, canned.outputs.size() > 1, canned.choosing, false, {}}));
-        if (canned.choosing) column->addWidget(new OutputDeviceList(canned.outputs));
-        if (canned.ownVolume) column->addWidget(new OwnVolumeNote);
-        column->addWidget(new LevelConsole(canned.levels));
-        // The card as wide as the home tab's trailing column, at the panel's leading edge.
-        auto* panel = new QWidget;
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        QWidget* card = SoundSurroundings::homeCard(content, panel);
-        card->setFixedWidth(310);
-        row->addWidget(card, 0, Qt::AlignTop);
-        row->addStretch(1);
-        return panel;
-    };
+LevelSource::Mute muteAction(bool muted) {
+    return {muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"), [] {}};
 }
 
 }  // namespace
 
+const std::map<std::string, std::string>& appPaths() {
+    static const std::map<std::string, std::string> paths{
+        {"Music", "/System/Applications/Music.app"},
+        {"Podcasts", "/System/Applications/Podcasts.app"},
+        {"Safari", "/Applications/Safari.app"},
+        {"TV", "/System/Applications/TV.app"},
+    };
+    return paths;
+}
+
+LevelSource output(double level, bool muted) {
+    LevelSource source;
+    source.id = LevelSource::outputID;
+    source.name = QStringLiteral("Volume");
+    source.value = level;
+    source.isMuted = muted;
+    source.symbol = muted ? "speaker.slash.fill" : "speaker.wave.2.fill";
+    source.mute = muteAction(muted);
+    source.set = [](double) {};
+    return source;
+}
+
+LevelSource app(const std::string& name, double level, bool muted, bool idle, std::optional<std::string> failure) {
+    LevelSource source;
+    source.id = name;
+    source.name = QString::fromStdString(name);
+    source.value = level;
+    source.isMuted = muted;
+    source.isIdle = idle;
+    if (auto path = appPaths().find(name); path != appPaths().end()) source.icon = fileIcon(path->second);
+    source.symbol = "app.dashed";
+    if (!idle) source.mute = muteAction(muted);
+    if (failure) source.failure = QString::fromStdString(*failure);
+    source.set = [](double) {};
+    return source;
+}
+
+SoundMix soundMix(std::vector<LevelSource> apps) {
+    const QString multiOutput = QString::fromStdString(AppVolumeTap::multiOutputRefusal());
+    const QString notApplied = QString::fromStdString(AppVolumeModel::levelNotApplied());
+    bool anyMultiOutput = false, anyNotApplied = false;
+    for (LevelSource& row : apps) {
+        if (row.failure == multiOutput) {
+            anyMultiOutput = true;
+            row.failure.reset();
+        } else if (row.failure == notApplied) {
+            anyNotApplied = true;
+        }
+    }
+    std::optional<CardNotice> notice;
+    if (anyMultiOutput)
+        notice = CardNotice::multiOutput;
+    else if (anyNotApplied)
+        notice = CardNotice::mayNeedPermission;
+    return {std::move(apps), notice};
+}
+
+QWidget* soundCard(const std::string& device, const std::vector<std::string>& devices, bool choosing,
+                   std::optional<LevelSource> output, std::vector<LevelSource> apps, int64_t hidden) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new SoundCardHeader({device, devices.size() > 1, choosing, true, [] {}}));
+    if (choosing) {
+        std::vector<OutputChoice> choices;
+        for (const std::string& name : devices) choices.push_back({name, name, name == device});
+        column->addWidget(new OutputDeviceList(std::move(choices)));
+    }
+    column->addStretch(1);
+    if (!output && apps.empty()) column->addWidget(new OwnVolumeNote);
+    SoundMix mix = soundMix(std::move(apps));
+    column->addWidget(
+        new LevelConsole({AppMix::Form::rows, std::move(output), std::move(mix.apps), hidden, mix.notice}));
+    return SoundSurroundings::homeCard(content, nullptr);
+}
+
+QWidget* oneOutputSoundCard() { return soundCard("MacBook Pro Speakers", {}, false, output(0.62), {}, 0); }
+
+}  // namespace GalleryWidgets
+
 std::map<std::string, GalleryState::Draw> soundDrawings() {
+    using namespace GalleryWidgets;
+    const std::string speakers = "MacBook Pro Speakers";
     std::map<std::string, GalleryState::Draw> drawings;
-    const std::vector<OutputChoice> one{{"desk", "Desk speakers", true}};
-    const std::vector<OutputChoice> several{
-        {"desk", "Desk speakers", true}, {"headset", "Headset", false}, {"hdmi", "Television", false}};
-    const QColor blue(60, 160, 230), orange(230, 120, 40), green(70, 190, 110), pink(220, 90, 160);
-    drawings["W10"] = card({one, false, false, {AppMix::Form::rows, output(0.6), {}, 0, std::nullopt}});
-    drawings["W11"] = card({several, true, false, {AppMix::Form::rows, output(0.6), {}, 0, std::nullopt}});
-    drawings["W12"] = card({several, false, false, {AppMix::Form::rows, output(0.6, true), {}, 0, std::nullopt}});
-    drawings["W13"] = card({{{"hdmi", "Television", true}}, false, true, {}});
-    LevelSource muted = app("org.browser", "Browser", 0.7, blue);
-    muted.isMuted = true;
-    muted.mute->name = QStringLiteral("Unmute");
-    drawings["W14"] = card({several,
-                            false,
-                            false,
-                            {AppMix::Form::rows,
-                             output(0.6),
-                             {app("org.music", "Music", 0.8, green), muted, app("org.terminal", "Terminal", 0.4)},
-                             0,
-                             std::nullopt}});
-    LevelSource quiet = app("org.podcasts", "Podcasts", 0.5, orange);
-    quiet.isIdle = true;
-    quiet.mute.reset();
-    drawings["W15"] =
-        card({several,
-              false,
-              false,
-              {AppMix::Form::rows, output(0.6), {app("org.music", "Music", 0.8, green), quiet}, 0, std::nullopt}});
-    LevelSource failing = app("org.music", "Music", 0.35, green);
-    failing.failure = QString::fromStdString(AppVolumeModel::levelNotApplied());
-    drawings["W16"] =
-        card({several, false, false, {AppMix::Form::rows, output(0.6), {failing}, 0, CardNotice::mayNeedPermission}});
-    drawings["W17"] = card({several,
-                            false,
-                            false,
-                            {AppMix::Form::console,
-                             output(0.6),
-                             {app("org.music", "Music", 0.8, green), app("org.browser", "Browser", 0.6, blue),
-                              app("org.chat", "Chat", 0.3, pink), quiet},
-                             2,
-                             std::nullopt}});
-    drawings["W18"] =
-        card({{{"both", "Both outputs", true}, {"desk", "Desk speakers", false}},
-              false,
-              false,
-              {AppMix::Form::rows, output(0.6), {app("org.music", "Music", 1, green)}, 0, CardNotice::multiOutput}});
+    const auto row = [&](const char* id, std::function<QWidget*()> sound) {
+        drawings[id] = [sound = std::move(sound)] { return homeRow(nullptr, sound()); };
+    };
+    row("W10", [=] { return soundCard(speakers, {}, false, output(0.62), {}, 0); });
+    row("W11", [=] { return soundCard(speakers, {speakers, "LG HDR 4K", "AirPods Pro"}, true, output(0.62), {}, 0); });
+    row("W12", [=] { return soundCard(speakers, {}, false, output(0.62, true), {}, 0); });
+    row("W13", [] { return soundCard("LG HDR 4K", {}, false, std::nullopt, {}, 0); });
+    row("W14", [=] {
+        return soundCard(speakers, {}, false, output(0.62), {app("Music", 1.0), app("Safari", 0.45)}, 0);
+    });
+    row("W15", [=] {
+        return soundCard(speakers, {}, false, output(0.62), {app("Music", 0.8), app("Safari", 0.45, false, true)}, 0);
+    });
+    row("W16", [=] {
+        return soundCard(speakers, {}, false, output(0.62),
+                         {app("Safari", 0.4, false, false, AppVolumeModel::levelNotApplied())}, 0);
+    });
+    row("W17", [=] {
+        return soundCard(speakers, {}, false, output(0.62),
+                         {app("Music", 1.0), app("Podcasts", 0.35, true), app("Safari", 0.7), app("TV", 0.5)}, 1);
+    });
+    row("W18", [] {
+        const std::string refusal = AppVolumeTap::multiOutputRefusal();
+        return soundCard("Multi-Output Device", {}, false, std::nullopt,
+                         {app("Safari", 0.6, false, false, refusal), app("TV", 0.45, false, false, refusal)}, 0);
+    });
     return drawings;
 }
 

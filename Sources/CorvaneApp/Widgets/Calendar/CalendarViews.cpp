@@ -104,6 +104,8 @@ public:
         }
     }
     double opacity() const { return 0.34 + (0.18 - 0.34) * (pulse_ ? pulse_->value() : 0); }
+    // The section sums its parts' hints; a fixed height alone leaves the hint empty.
+    QSize sizeHint() const override { return {0, minimumHeight()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -46,6 +46,42 @@ CalendarWidgetModel::CalendarWidgetModel(CalendarStore& store, DefaultsStore& de
     connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
 }
 
+namespace {
+
+// The store behind a preview: it has never been asked and holds nothing.
+class NoCalendarStore final : public CalendarStore {
+public:
+    long authorizationStatus() const override { return notDetermined; }
+    void requestAccess(std::function<void(std::optional<std::string>)> done) override {
+        if (done) done(std::string("preview"));
+    }
+    std::vector<StoreCalendar> calendars() const override { return {}; }
+    void events(Date, Date, std::optional<std::vector<std::string>>,
+                std::function<void(std::vector<StoreEvent>)> done) override {
+        if (done) done({});
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<CalendarWidgetModel> CalendarWidgetModel::previewing(Preview preview, DefaultsStore& defaults,
+                                                                     QObject* parent) {
+    // One store serves every preview: it keeps no state but the change callback each model clears.
+    static NoCalendarStore store;
+    auto model = std::make_unique<CalendarWidgetModel>(store, defaults, Actions{}, parent);
+    model->isPreview = true;
+    model->authStatus_ = preview.authStatus;
+    model->selection_ = std::move(preview.selection);
+    model->upcoming_ = std::move(preview.upcoming);
+    model->selectedDay_ = preview.selectedDay;
+    model->selectedDayEvents_ = std::move(preview.dayEvents);
+    model->daysWithEvents_ = std::move(preview.daysWithEvents);
+    model->isLoadingDay_ = preview.isLoadingDay;
+    model->lastOutcome_ = preview.outcome;
+    model->accessNote_ = std::move(preview.accessNote);
+    return model;
+}
+
 CalendarWidgetModel::~CalendarWidgetModel() { store_.onChanged = nullptr; }
 
 Date CalendarWidgetModel::now() const { return actions_.now ? actions_.now() : Date::now(); }

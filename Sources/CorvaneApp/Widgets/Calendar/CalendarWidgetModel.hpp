@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -116,6 +117,23 @@ public:
     void setPreviewState(std::vector<CalendarEvent> upcoming, std::optional<Date> selectedDay,
                          std::vector<CalendarEvent> dayEvents, std::set<Date> marked, bool loading, long authStatus,
                          std::optional<CalendarAccessOutcome> outcome);
+
+    // A model that shows canned state for pictures: it opens no calendar store, asks for no access,
+    // never starts and writes nothing. The person's switch and stored choice are read as usual,
+    // then the canned values replace what the pictures show.
+    struct Preview {
+        long authStatus = 0;
+        CalendarSelection selection;
+        std::vector<CalendarEvent> upcoming;
+        std::optional<Date> selectedDay;
+        std::vector<CalendarEvent> dayEvents;
+        std::set<Date> daysWithEvents;
+        bool isLoadingDay = false;
+        std::optional<CalendarAccessOutcome> outcome;
+        std::optional<std::string> accessNote;
+    };
+    static std::unique_ptr<CalendarWidgetModel> previewing(Preview preview, DefaultsStore& defaults,
+                                                           QObject* parent = nullptr);
 
     Date now() const;
     const DayCalendar& dayCalendar() const { return actions_.calendar; }

@@ -142,7 +142,23 @@ void SystemControlsModel::setOpenStrip(std::optional<Control> control) {
     emit changed();
 }
 
+std::unique_ptr<SystemControlsModel> SystemControlsModel::previewing(DefaultsStore& defaults, Preview preview,
+                                                                     QObject* parent) {
+    auto model = std::make_unique<SystemControlsModel>(defaults, parent);
+    model->previewOn_ = preview.on;
+    model->isWiFiOn_ = preview.on.contains(Control::wifi);
+    model->isAwake_ = preview.on.contains(Control::awake);
+    model->isDark_ = preview.on.contains(Control::dark);
+    model->failure_ = std::move(preview.failure);
+    model->isHeldForAgents_ = preview.heldForAgents;
+    model->openStrip_ = preview.openStrip;
+    if (preview.suggestedUntil) model->lastUntil_ = preview.suggestedUntil;
+    model->awakeUntil_ = preview.awakeUntil;
+    return model;
+}
+
 bool SystemControlsModel::isOn(Control control) const {
+    if (previewOn_) return previewOn_->contains(control);
     switch (control) {
         case Control::wifi:
             return isWiFiOn_;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,20 @@ public:
     explicit SystemControlsModel(DefaultsStore& defaults, QObject* parent = nullptr);
     ~SystemControlsModel() override;
 
+    // Canned state for pictures: the lit buttons, the line under the rail, the agents' hold, the
+    // open strip with the until-time it suggests, and the end of a timed keep awake. Such a model
+    // reaches nothing of the desktop and holds nothing.
+    struct Preview {
+        std::set<Control> on;
+        std::optional<Problem> failure;
+        bool heldForAgents = false;
+        std::optional<Control> openStrip;
+        std::optional<KeepAwakeTimer::TimeOfDay> suggestedUntil;
+        std::optional<Date> awakeUntil;
+    };
+    static std::unique_ptr<SystemControlsModel> previewing(DefaultsStore& defaults, Preview preview,
+                                                           QObject* parent = nullptr);
+
     // The rail.
     const SystemControlsArrangement& arrangement() const { return arrangement_; }
     std::vector<Control> shown() const { return arrangement_.shown(); }
@@ -222,6 +237,8 @@ private:
     SystemControlsServices services_;
     SystemControlsArrangement arrangement_;
 
+    // Set on a preview: the buttons it shows lit, whatever the holds say.
+    std::optional<std::set<Control>> previewOn_;
     bool isWiFiOn_ = false;
     NetworkStatus network_;
     bool hasResolvedNetwork_ = false;

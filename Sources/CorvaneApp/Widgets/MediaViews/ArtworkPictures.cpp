@@ -157,6 +157,13 @@ void ArtworkPictures::startLocal(const QString& url, ArtworkRules::Source source
     });
 }
 
+void ArtworkPictures::keep(const QString& url, const QImage& image) {
+    if (url.isEmpty()) return;
+    if (!entries_.count(url)) order_.push_back(url);
+    entries_[url] = Entry{};
+    settle(url, image);
+}
+
 void ArtworkPictures::settle(const QString& url, const QImage& image) {
     auto found = entries_.find(url);
     if (found == entries_.end()) return;

@@ -52,6 +52,8 @@ public:
     // read fails at once.
     void request(const QString& url);
     Phase phase(const QString& url) const;
+    // Keeps a picture made in place (a sample cover) as loaded under `url`, with nothing to read.
+    void keep(const QString& url, const QImage& image);
     // Ends a load with its picture (null: failed). Main thread.
     void settle(const QString& url, const QImage& image);
     // The loaded picture, null unless loaded.

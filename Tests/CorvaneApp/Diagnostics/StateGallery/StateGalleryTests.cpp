@@ -114,13 +114,12 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         // the other areas are placeholders that say why.
         static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1",
                                                       "A2",  "C1",  "C2",  "C8",  "C10"};
-        // The widgets area draws the wave's status line, the sound card's states and the cards whose
-        // views are in place.
-        static const std::set<std::string> drawnWidgets = {"W9",  "W10", "W11", "W12", "W13", "W14", "W15", "W16",
-                                                           "W17", "W18", "W31", "W32", "W33", "W45", "W51", "W52",
-                                                           "W54", "W67", "W68", "W69", "W78", "W79"};
+        // The widgets area draws every state but the session row's and those of the Calls tab.
+        static const std::set<std::string> undrawnWidgets = {"W53", "W62", "W63", "W64", "W65", "W66", "W70",
+                                                             "W71", "W72", "W73", "W74", "W75", "W76", "W77"};
         const bool drawnArea = state.area == "Island" || state.area == "Agents" || state.area == "Clipboard";
-        const bool drawn = (drawnArea && !undrawn.count(state.id)) || drawnWidgets.count(state.id);
+        const bool drawn =
+            (drawnArea && !undrawn.count(state.id)) || (state.area == "Widgets" && !undrawnWidgets.count(state.id));
         EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.

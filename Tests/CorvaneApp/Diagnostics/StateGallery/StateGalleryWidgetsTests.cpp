@@ -13,8 +13,23 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
+#include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsCard.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapCard.hpp"
+#include "CorvaneApp/Widgets/MediaViews/ArtworkView.hpp"
+#include "CorvaneApp/Widgets/MediaViews/MediaTimelineRow.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
+#include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
+#include "CorvaneApp/Widgets/SoundViews/FaderConsoleView.hpp"
+#include "CorvaneApp/Widgets/SoundViews/SoundViews.hpp"
+#include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/SettledMotion.hpp"
+#include "KeepAwake/KeepAwakePolicy.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -106,8 +121,14 @@ TEST_F(GalleryWidgetsTest, TheListHoldsItsStatesInTheirOrderWithTheirGroundsAndW
     EXPECT_EQ(states2.at("W43").name, "Shortcut map");
     EXPECT_EQ(states2.at("W53").placeholderReason,
               "The session row's half needs AppModel and a live session (the Agents area); the widget's half is W51.");
-    for (const char* drawn : {"W31", "W32", "W33", "W51", "W52", "W54", "W67", "W68", "W69"})
-        EXPECT_TRUE(states2.at(drawn).placeholderReason.empty()) << drawn;
+    // Only the session row and what waits for the Calls tab stay placeholders.
+    std::vector<std::string> placeholders;
+    for (const GalleryState& state : states)
+        if (!state.placeholderReason.empty()) placeholders.push_back(state.id);
+    EXPECT_EQ(placeholders, (std::vector<std::string>{"W53", "W62", "W63", "W64", "W65", "W70", "W71", "W73", "W74",
+                                                      "W72", "W75", "W76", "W77", "W66"}));
+    EXPECT_NE(states2.at("W62").placeholderReason.find("Calls tab"), std::string::npos);
+    EXPECT_NE(states2.at("W66").placeholderReason.find("call notes"), std::string::npos);
 }
 
 TEST_F(GalleryWidgetsTest, DaysAreCountedByTheCalendarFromLocalMidnight) {
@@ -242,4 +263,317 @@ TEST_F(GalleryWidgetsTest, FirstStepsListOnlyWhatTheComputerOffersAndTheMapKeeps
     auto* map = alone->findChild<KeyMapCard*>();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->width(), 306);
+}
+
+TEST_F(GalleryWidgetsTest, LateEveningIsElevenAtNightOfTheSameDay) {
+    const TimeZone berlin("Europe/Berlin");
+    const auto local = [](int month, int dayOfMonth, int hour) {
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = month - 1;
+        t.tm_mday = dayOfMonth;
+        t.tm_hour = hour;
+        t.tm_isdst = -1;
+        return Date{static_cast<double>(std::mktime(&t))};
+    };
+    // Before and after 23:00, and on the day the clocks go forward.
+    EXPECT_EQ(GalleryWidgets::lateEvening(local(6, 10, 9)), local(6, 10, 23));
+    EXPECT_EQ(GalleryWidgets::lateEvening(local(6, 10, 23).addingSeconds(1800)), local(6, 10, 23));
+    EXPECT_EQ(GalleryWidgets::lateEvening(local(3, 29, 1)), local(3, 29, 23));
+}
+
+TEST_F(GalleryWidgetsTest, TheSoundCardSaysTheMultiOutputRefusalOnceAndKeepsALevelThatDidNotApply) {
+    using GalleryWidgets::app;
+    const std::string refusal = AppVolumeTap::multiOutputRefusal();
+    const std::string notApplied = AppVolumeModel::levelNotApplied();
+    struct Case {
+        const char* what;
+        std::vector<LevelSource> rows;
+        std::optional<CardNotice> notice;
+        std::vector<std::optional<std::string>> failures;
+    };
+    const Case cases[] = {
+        {"no failure", {app("Music", 1), app("Safari", 0.45)}, std::nullopt, {std::nullopt, std::nullopt}},
+        {"refused on every row",
+         {app("Safari", 0.6, false, false, refusal), app("TV", 0.45, false, false, refusal)},
+         CardNotice::multiOutput,
+         {std::nullopt, std::nullopt}},
+        {"not applied", {app("Safari", 0.4, false, false, notApplied)}, CardNotice::mayNeedPermission, {notApplied}},
+        // The refusal wins the notice; the other sentence stays on its row.
+        {"both",
+         {app("Safari", 0.4, false, false, notApplied), app("TV", 0.45, false, false, refusal)},
+         CardNotice::multiOutput,
+         {notApplied, std::nullopt}},
+        // Any other sentence stays on its row and raises no notice.
+        {"other", {app("TV", 0.5, false, false, "Something else.")}, std::nullopt, {"Something else."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GalleryWidgets::SoundMix mix = GalleryWidgets::soundMix(c.rows);
+        EXPECT_EQ(mix.notice, c.notice);
+        ASSERT_EQ(mix.apps.size(), c.rows.size());
+        for (size_t i = 0; i < mix.apps.size(); ++i) {
+            EXPECT_EQ(mix.apps[i].id, c.rows[i].id);
+            EXPECT_EQ(mix.apps[i].failure ? std::optional(mix.apps[i].failure->toStdString()) : std::nullopt,
+                      c.failures[i]);
+        }
+    }
+    // An idle row offers no mute; a muted one offers to unmute; an unknown one shows the symbol.
+    EXPECT_FALSE(app("Safari", 0.45, false, true).mute.has_value());
+    EXPECT_EQ(app("Podcasts", 0.35, true).mute->name, QStringLiteral("Unmute"));
+    EXPECT_TRUE(app("Nowhere", 0.5).icon.isNull());
+    EXPECT_EQ(app("Nowhere", 0.5).symbol, "app.dashed");
+    EXPECT_EQ(GalleryWidgets::output(0.62, true).symbol, "speaker.slash.fill");
+}
+
+TEST_F(GalleryWidgetsTest, SharedDrawingsMatchAndTheRowsKeepTheirColumns) {
+    const auto states = byId();
+    struct Pair {
+        const char* a;
+        const char* b;
+    };
+    // The standard home row, and the shortcut map in the controls column.
+    for (const Pair& pair : {Pair{"W7", "W10"}, Pair{"W35", "W43"}}) {
+        const QImage a = pictureOf(states.at(pair.a));
+        ASSERT_FALSE(a.isNull()) << pair.a;
+        // The pictures carry their labels, so compare them below the label strip.
+        const QImage b = pictureOf(states.at(pair.b));
+        ASSERT_EQ(a.size(), b.size()) << pair.a;
+        const int labelStrip = 60;
+        EXPECT_EQ(a.copy(0, labelStrip, a.width(), a.height() - labelStrip),
+                  b.copy(0, labelStrip, b.width(), b.height() - labelStrip))
+            << pair.a << " and " << pair.b;
+    }
+    const QImage one = pictureOf(states.at("W36"));
+    const QImage two = pictureOf(states.at("W42"));
+    ASSERT_FALSE(one.isNull());
+    // Two rows against one; both pictures carry the same label strip.
+    EXPECT_GT(two.height(), one.height() * 16 / 10);
+    EXPECT_LT(two.height(), one.height() * 2);
+
+    std::unique_ptr<QWidget> row(states.at("W34").draw());
+    row->adjustSize();
+    auto* controls = row->findChild<SystemControlsSectionView*>();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_EQ(controls->width(), 306);
+    EXPECT_EQ(row->width(), 620);
+    auto* sound = row->findChild<SoundCardHeader*>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->fields().device, "MacBook Pro Speakers");
+    EXPECT_TRUE(sound->fields().stacked);
+    EXPECT_EQ(controls->line(), nullptr);
+}
+
+TEST_F(GalleryWidgetsTest, MediaCardsShowTheSampleCoverOrNoneAndOnlyAStreamCannotBeDragged) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        bool cover;
+        bool seekable;
+    };
+    for (const Case& c :
+         {Case{"W1", true, true}, Case{"W2", true, true}, Case{"W3", false, true}, Case{"W4", true, false}}) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* artwork = root->findChild<ArtworkView*>();
+        ASSERT_NE(artwork, nullptr);
+        EXPECT_EQ(artwork->showsCover(), c.cover);
+        EXPECT_EQ(artwork->url().has_value(), c.cover);
+        auto* timeline = root->findChild<MediaTimelineRow*>();
+        ASSERT_NE(timeline, nullptr);
+        EXPECT_EQ(timeline->seekBar() != nullptr && timeline->seekBar()->isSeekable(), c.seekable);
+    }
+}
+
+TEST_F(GalleryWidgetsTest, TheControlsCardShowsTheLineItIsGiven) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        std::optional<std::string> sentence;
+        bool strip;
+        bool countdown;
+    };
+    const Case cases[] = {
+        {"W34", std::nullopt, false, false},
+        {"W37", SystemControlsModel::noWiFi(), false, false},
+        {"W38", KeepAwakePolicy::stoppedMessage(50), false, false},
+        {"W39", SystemControlsModel::heldForAgentsNote(), false, false},
+        {"W57", std::nullopt, true, false},
+        {"W59", std::nullopt, false, true},
+        {"W61", KeepAwakeTimer::endedMessage(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* card = root->findChild<SystemControlsSectionView*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->line() != nullptr, c.sentence.has_value());
+        if (c.sentence) {
+            bool found = false;
+            if (auto* problem = qobject_cast<ProblemCard*>(card->line()))
+                found = problem->fields().sentence == *c.sentence;
+            for (QLabel* label : card->line()->findChildren<QLabel*>())
+                found = found || label->text().toStdString() == *c.sentence;
+            EXPECT_TRUE(found) << *c.sentence;
+            if (auto* problem = qobject_cast<ProblemCard*>(card->line())) {
+                // The ended note is the quiet form; a stop is not.
+                EXPECT_EQ(problem->fields().tone == ProblemCard::Tone::note, std::string(c.id) == "W61");
+            }
+        }
+        EXPECT_EQ(card->strip() != nullptr, c.strip);
+        EXPECT_EQ(card->countdown() != nullptr, c.countdown);
+    }
+    // The strip opens on its choices without an until-time, and on 08:00 tomorrow with one, seen
+    // from 23:00.
+    std::unique_ptr<QWidget> choices(states.at("W57").draw());
+    std::unique_ptr<QWidget> until(states.at("W60").draw());
+    const auto strips = until->findChildren<KeepAwakeStrip*>();
+    ASSERT_EQ(strips.size(), 2);
+    for (KeepAwakeStrip* strip : strips) {
+        ASSERT_TRUE(strip->until().has_value());
+        EXPECT_EQ(*strip->until(), KeepAwakeTimer::TimeOfDay(8, 0));
+        EXPECT_EQ(strip->untilLineText().toStdString(),
+                  KeepAwakeTimer::untilLine(KeepAwakeTimer::TimeOfDay(8, 0), GalleryWidgets::lateEvening()));
+    }
+    for (KeepAwakeStrip* strip : choices->findChildren<KeepAwakeStrip*>()) {
+        EXPECT_FALSE(strip->until().has_value());
+        EXPECT_FALSE(strip->chips().empty());
+    }
+    // The countdown under and over an hour.
+    std::unique_ptr<QWidget> timed(states.at("W58").draw());
+    const auto lines = timed->findChildren<KeepAwakeCountdownLine*>();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_NE(lines[0]->text(), lines[1]->text());
+}
+
+TEST_F(GalleryWidgetsTest, TheSoundStatesFeedTheCardTheirRows) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        size_t apps;
+        std::optional<CardNotice> notice;
+        bool ownVolume;
+        bool list;
+    };
+    const Case cases[] = {
+        {"W10", 0, std::nullopt, false, false}, {"W11", 0, std::nullopt, false, true},
+        {"W13", 0, std::nullopt, true, false},  {"W16", 1, CardNotice::mayNeedPermission, false, false},
+        {"W17", 4, std::nullopt, false, false}, {"W18", 2, CardNotice::multiOutput, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* console = root->findChild<LevelConsole*>();
+        ASSERT_NE(console, nullptr);
+        const std::vector<LevelRow*> rows = console->rows() ? console->rows()->appRows() : std::vector<LevelRow*>{};
+        EXPECT_EQ(rows.size(), c.apps);
+        EXPECT_EQ(console->notice()->notice(), c.notice);
+        EXPECT_EQ(root->findChild<OwnVolumeNote*>() != nullptr, c.ownVolume);
+        EXPECT_EQ(root->findChild<OutputDeviceList*>() != nullptr, c.list);
+        for (LevelRow* row : rows)
+            if (c.notice == CardNotice::multiOutput) {
+                EXPECT_FALSE(row->levelSource().failure.has_value());
+            }
+    }
+}
+
+TEST_F(GalleryWidgetsTest, StatsAreRankedAfreshAndDrawnAtRest) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        size_t rings;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"W47", 3, {"Xcode", "node", "Spotlight"}},
+        {"W48", 3, {}},
+        // Below the one-percent floor nothing is listed, and there is no GPU figure.
+        {"W49", 2, {}},
+        {"W50", 3, {"Xcode", "Simulator", "Spotlight"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* card = root->findChild<SystemStatsContent*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->width(), 306);
+        EXPECT_EQ(card->rings().size(), c.rings);
+        for (LoadRing* ring : card->rings())
+            if (ring->percent()) {
+                EXPECT_NEAR(ring->drawn(), ring->percent().value_or(0), 0.5) << ring->label().toStdString();
+            }
+        std::vector<std::string> names;
+        for (const CPUByAppView::Row& row : card->apps()->shownRows())
+            if (!row.line.isLeftover()) names.push_back(row.name);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(GalleryWidgetsTest, CalendarStatesShowTheirCardsOverModelsMadeWhenTheListIsRead) {
+    const auto states = byId();
+    struct Case {
+        const char* id;
+        CalendarSectionView::State state;
+    };
+    const Case cases[] = {
+        {"W19", CalendarSectionView::State::access},  {"W20", CalendarSectionView::State::access},
+        {"W21", CalendarSectionView::State::access},  {"W24a", CalendarSectionView::State::nothingTicked},
+        {"W26", CalendarSectionView::State::agenda},  {"W27", CalendarSectionView::State::agenda},
+        {"W28", CalendarSectionView::State::loading}, {"W30", CalendarSectionView::State::access},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<QWidget> root(states.at(c.id).draw());
+        auto* section = root->findChild<CalendarSectionView*>();
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->width(), 306);
+        EXPECT_EQ(section->state(), c.state);
+        // The loading skeleton's two rows stand under the week strip, not over it.
+        if (c.state == CalendarSectionView::State::loading) {
+            ASSERT_NE(section->strip(), nullptr);
+            EXPECT_GE(section->height(), section->strip()->sizeHint().height() + 70);
+        }
+    }
+    // Today's sample day: all day, finished, under way, in seven minutes, later.
+    const Date before = Date::now();
+    const std::vector<CalendarEvent> today = GalleryWidgets::todaysEvents();
+    ASSERT_EQ(today.size(), 5u);
+    EXPECT_TRUE(today[0].isAllDay);
+    EXPECT_EQ(today[0].start, GalleryWidgets::day(0));
+    EXPECT_LT(today[1].end, before);
+    EXPECT_LT(today[2].start, before);
+    EXPECT_GT(today[2].end, before);
+    ASSERT_TRUE(today[3].meeting.has_value());
+    EXPECT_EQ(today[3].meeting->provider, MeetingLink::Provider::googleMeet);
+    EXPECT_NEAR(today[3].start.secondsSince(before), 420, 5);
+}
+
+TEST_F(GalleryWidgetsTest, APreviewCalendarWritesNothingAndReadsNoStore) {
+    TemporaryFolder folder;
+    DefaultsStore defaults{folder.path() / "defaults.json"};
+    CalendarWidgetModel::Preview preview;
+    preview.authStatus = 3;
+    preview.selection = CalendarSelection{std::set<std::string>{}};
+    auto model = CalendarWidgetModel::previewing(preview, defaults);
+    EXPECT_TRUE(model->isPreview);
+    EXPECT_TRUE(model->selection().readsNothing());
+    model->setSelection(CalendarSelection::unchosen());
+    EXPECT_FALSE(defaults.value(CalendarWidgetModel::selectedKey).has_value());
+    EXPECT_TRUE(model->allCalendars().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "defaults.json"));
+}
+
+TEST_F(GalleryWidgetsTest, MotionStartedInASettledScopeEndsAtOnce) {
+    MotionAnimation spring(0);
+    {
+        const SettledMotion settled;
+        spring.animateTo(1, MotionCurve(Spring{0.8, 0.88}, 0.3));
+        EXPECT_EQ(spring.value(), 1);
+        EXPECT_NE(spring.state(), QAbstractAnimation::Running);
+        MotionAnimation frames(0);
+        frames.animateTo(0, MotionCurve(Keyframes{{{0, 0}, {0.2, 5}, {0.4, 2}}}));
+        EXPECT_EQ(frames.value(), 2);
+    }
+    spring.animateTo(0, MotionCurve(Spring{0.8, 0.88}));
+    EXPECT_EQ(spring.state(), QAbstractAnimation::Running);
 }

@@ -166,6 +166,20 @@ TEST_F(ArtworkTest, WebPicturesLoadAndFailuresStayFailed) {
     EXPECT_EQ(loaded(pictures, server.url("/big")), ArtworkPictures::Phase::failed);
 }
 
+TEST_F(ArtworkTest, AKeptPictureIsLoadedAtOnceAndNeverRead) {
+    ArtworkPictures pictures;
+    const QString address = QStringLiteral("sample:cover");
+    pictures.keep(address, twoColours(10, 10));
+    EXPECT_EQ(pictures.phase(address), ArtworkPictures::Phase::loaded);
+    EXPECT_EQ(pictures.picture(address).size(), QSize(10, 10));
+    // An address nothing reads would fail on request; the kept picture stays.
+    pictures.request(address);
+    EXPECT_EQ(pictures.phase(address), ArtworkPictures::Phase::loaded);
+    // Keeping nothing under an address is a failure, not a picture.
+    pictures.keep(QStringLiteral("sample:none"), QImage());
+    EXPECT_EQ(pictures.phase(QStringLiteral("sample:none")), ArtworkPictures::Phase::failed);
+}
+
 class ArtworkViewTest : public ArtworkTest {};
 
 TEST_F(ArtworkViewTest, PlaceholderWithoutAddressIsATranslucentSquareWithANote) {
