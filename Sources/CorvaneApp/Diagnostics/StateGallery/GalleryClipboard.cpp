@@ -52,6 +52,8 @@ GalleryState section(std::string id, std::string name, GalleryClipboardSetup set
     return GalleryState(std::move(id), kArea, std::move(name), GalleryState::Ground::panel, 640, [setup] {
         auto model = setup.model();
         auto* view = new ClipboardSectionView(*model);
+        // The section takes the open island's whole width, as it does there.
+        view->setSizePolicy(QSizePolicy::Expanding, view->sizePolicy().verticalPolicy());
         model->setParent(view);
         model.release();
         return static_cast<QWidget*>(view);
@@ -142,19 +144,20 @@ std::vector<GalleryState> GalleryClipboard::states() {
     using namespace GalleryClipboardCanned;
     using Setup = GalleryClipboardSetup;
     std::vector<GalleryState> states;
-    states.push_back(settings("C1", "Off — the tab goes; Settings says why", with([](Setup& s) { s.isEnabled = false; })));
-    states.push_back(GalleryState::notYet("C2", kArea, "Pause for a while",
-                                          "There is no pause — the clipboard is only on or off."));
+    states.push_back(
+        settings("C1", "Off — the tab goes; Settings says why", with([](Setup& s) { s.isEnabled = false; })));
+    states.push_back(
+        GalleryState::notYet("C2", kArea, "Pause for a while", "There is no pause — the clipboard is only on or off."));
     states.push_back(section("C3", "Empty", with([](Setup& s) { s.history = ClipboardHistory(); })));
     states.push_back(section("C4", "Filter shows nothing (Images, none stored)", with([](Setup& s) {
                                  s.filter = ClipboardFilter::images;
                                  s.history = ClipboardHistory(textOnly());
                              })));
-    states.push_back(section("C5", "Search finds nothing (Links filter on — says so, offers everything)",
-                             with([](Setup& s) {
-                                 s.filter = ClipboardFilter::links;
-                                 s.query = "invoice march";
-                             })));
+    states.push_back(
+        section("C5", "Search finds nothing (Links filter on — says so, offers everything)", with([](Setup& s) {
+                    s.filter = ClipboardFilter::links;
+                    s.query = "invoice march";
+                })));
     states.push_back(section("C6", "Has items (text, image, file, pinned)", Setup()));
     states.push_back(section("C7", "Auto-paste without Accessibility", with([](Setup& s) {
                                  s.pastesAutomatically = true;
@@ -164,24 +167,23 @@ std::vector<GalleryState> GalleryClipboard::states() {
                                   s.lastSkip = ClipboardSkipReason{
                                       ClipboardSkipReason::MarkedPrivate{"org.nspasteboard.ConcealedType"}};
                               })));
-    states.push_back(section("C9", "Too large — the notch says so (Settings names it too, as in C8)",
-                             with([](Setup& s) {
-                                 s.lastSkip = ClipboardSkipReason{ClipboardSkipReason::TooLarge{61'400'000}};
-                             })));
+    states.push_back(
+        section("C9", "Too large — the notch says so (Settings names it too, as in C8)",
+                with([](Setup& s) { s.lastSkip = ClipboardSkipReason{ClipboardSkipReason::TooLarge{61'400'000}}; })));
     GlobalHotkey::Binding shortcut;
     shortcut.keyCode = 8;
     shortcut.carbonModifiers = GlobalHotkey::Binding::kCommand | GlobalHotkey::Binding::kShift;
     const std::string taken = GlobalHotkey::failureMessage(shortcut, 0);
     states.push_back(settings("C10", "Shortcut taken by another app — Settings",
                               with([taken](Setup& s) { s.hotkeyError = taken; })));
-    states.push_back(section("C11", "Image file gone (the row says so; picking it leaves the clipboard alone)",
-                             with([](Setup& s) {
-                                 std::vector<ClipboardItem> gone = {missingImage()};
-                                 for (const ClipboardItem& item : textOnly()) gone.push_back(item);
-                                 s.history = ClipboardHistory(gone);
-                                 s.missingPictures = {"state-gallery-deleted.png"};
-                                 s.pictureGoneNotice = true;
-                             })));
+    states.push_back(
+        section("C11", "Image file gone (the row says so; picking it leaves the clipboard alone)", with([](Setup& s) {
+                    std::vector<ClipboardItem> gone = {missingImage()};
+                    for (const ClipboardItem& item : textOnly()) gone.push_back(item);
+                    s.history = ClipboardHistory(gone);
+                    s.missingPictures = {"state-gallery-deleted.png"};
+                    s.pictureGoneNotice = true;
+                })));
     return states;
 }
 

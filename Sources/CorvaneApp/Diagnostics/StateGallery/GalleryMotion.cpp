@@ -82,7 +82,8 @@ QWidget* row(Motion motion, const std::vector<double>& times, bool calm, QWidget
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    auto* title = label(calm ? QStringLiteral("Calm") : QStringLiteral("Full"), Theme::scaledFont(10.5, QFont::DemiBold), 0.75, line);
+    auto* title = label(calm ? QStringLiteral("Calm") : QStringLiteral("Full"),
+                        Theme::scaledFont(10.5, QFont::DemiBold), 0.75, line);
     title->setFixedWidth(40);
     layout->addWidget(title, 0, Qt::AlignVCenter);
     for (double t : times) layout->addWidget(new MotionCell(motion, motionProgress(motion, t, calm), calm, line));

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryShelf.hpp"
 
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -46,6 +47,24 @@ private:
     TimePoint at_{};
 };
 
+// The box cut out of its view. The work of a landed drop starts only once the box is on screen;
+// the clock then moves on a fixed step, so the picture shows the work under way.
+class PocketCut final : public QWidget {
+public:
+    PocketCut(std::shared_ptr<StillClock> clock) : clock_(std::move(clock)) {}
+    DropPocketView* view = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        clock_->advance(1.5);
+        if (view) view->tick();
+    }
+
+private:
+    std::shared_ptr<StillClock> clock_;
+};
+
 // The island's appearance for the drop box: a store in memory with nothing of the person's in it.
 DefaultsStore& plainLook() {
     static DefaultsStore* store = DefaultsStore::inMemory().release();
@@ -85,6 +104,8 @@ GalleryState shelf(std::string id, std::string name, GalleryShelfSetup setup) {
         layout.root = GalleryShelfCanned::root();
         auto model = ShelfModel::previewing(layout, setup.items, setup.ingesting, setup.error, shelfClock());
         auto* view = new ShelfSectionView(*model, *drop);
+        // The section takes the open island's whole width, as it does there.
+        view->setSizePolicy(QSizePolicy::Expanding, view->sizePolicy().verticalPolicy());
         model->setParent(view);
         model.release();
         drop->setParent(view);
@@ -113,19 +134,28 @@ GalleryState pocket(std::string id, std::string name, PocketSetup setup) {
     state->setPocketOffer(DropOffer::make(setup.sources, abilities));
     state->setOverPocketTarget(setup.over);
     state->setPocketNote(setup.note);
-    return GalleryState(std::move(id), kArea, std::move(name), GalleryState::Ground::panel, 568, [state] {
+    const bool works = setup.note && setup.note->work != DropPocketNote::Work::none;
+    GalleryState made(std::move(id), kArea, std::move(name), GalleryState::Ground::panel, 568, [state] {
         IslandAppearance appearance(plainLook());
-        auto* view = new DropPocketView(*state);
-        view->setSurface(appearance.surface());
+        // The box alone, cut out of the view that reaches beyond it over the island's surface.
         auto clock = std::make_shared<StillClock>();
+        auto* cut = new PocketCut(clock);
+        auto* view = new DropPocketView(*state, cut);
+        cut->view = view;
+        view->setSurface(appearance.surface());
         view->setClock(clock);
         // Past every fade: the box as it stands once the pointer has rested.
-        clock->advance(30);
+        clock->advance(1.5);
         view->tick();
         view->resize(view->sizeHint());
-        view->setMinimumSize(view->sizeHint());
-        return static_cast<QWidget*>(view);
+        const QRectF box = view->boxRect();
+        view->move(-int(box.x()), -int(box.y()));
+        cut->setFixedSize(int(std::ceil(box.width())), int(std::ceil(box.height())));
+        return static_cast<QWidget*>(cut);
     });
+    // A box with work under way shows it only once on screen.
+    made.settles = works;
+    return made;
 }
 
 }  // namespace
@@ -171,7 +201,8 @@ GalleryShelfSetup holding(std::vector<ShelfItem> items, std::optional<std::strin
 }
 
 PocketSetup box(DropPocket::Phase phase, std::vector<DropSource> sources = {},
-                std::optional<DropPocketTarget> over = std::nullopt, std::optional<DropPocketNote> note = std::nullopt) {
+                std::optional<DropPocketTarget> over = std::nullopt,
+                std::optional<DropPocketNote> note = std::nullopt) {
     return {phase, std::move(sources), std::move(over), std::move(note)};
 }
 
@@ -215,9 +246,9 @@ std::vector<GalleryState> GalleryShelf::states() {
         holding({}, ShelfModel::problem(l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."),
                                         noPermission))));
     // "tray/Dropped image.png" could not be written: the disk is full.
-    states.push_back(shelf("S10", "Couldn't save an image",
-                           holding(files(), ShelfModel::problem(l10n::tr("The picture couldn't go on the Shelf."),
-                                                                diskFull))));
+    states.push_back(
+        shelf("S10", "Couldn't save an image",
+              holding(files(), ShelfModel::problem(l10n::tr("The picture couldn't go on the Shelf."), diskFull))));
     ShelfRelocationResult refused;
     refused.destination = "Downloads";
     refused.failures.push_back({"Invoice 0412.pdf", PlainProblem::file(noPermission)});
@@ -232,9 +263,9 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(shelf("S14", "\"Add selection\" with Finder control refused (Open Settings)",
                            holding({}, ShelfModel::nothingSelected())));
     // "tray/Invoice 0412.pdf" could not be moved: no permission.
-    states.push_back(shelf("S15", "Trash failed",
-                           holding(files(), ShelfModel::problem(l10n::tr("That couldn't be moved to the Trash."),
-                                                                noPermission))));
+    states.push_back(
+        shelf("S15", "Trash failed",
+              holding(files(), ShelfModel::problem(l10n::tr("That couldn't be moved to the Trash."), noPermission))));
 
     states.push_back(pocket("S16", "Drop box: a file near the top", box(Phase::open)));
     states.push_back(pocket("S17", "Drop box: the file on it", box(Phase::over)));
@@ -246,13 +277,13 @@ std::vector<GalleryState> GalleryShelf::states() {
                                s.targeted = true;
                                s.pictures = {{true, PictureFormat::heic}};
                            })));
-    states.push_back(shelf("S20", "Three pictures on the JPG chip (and One PDF at the end)", with([](Setup& s) {
-                               s.items = files();
-                               s.targeted = true;
-                               s.pictures = {{true, PictureFormat::heic}, {true, PictureFormat::png},
-                                             {true, PictureFormat::webp}};
-                               s.over = PictureTarget::format(PictureFormat::jpeg);
-                           })));
+    states.push_back(
+        shelf("S20", "Three pictures on the JPG chip (and One PDF at the end)", with([](Setup& s) {
+                  s.items = files();
+                  s.targeted = true;
+                  s.pictures = {{true, PictureFormat::heic}, {true, PictureFormat::png}, {true, PictureFormat::webp}};
+                  s.over = PictureTarget::format(PictureFormat::jpeg);
+              })));
     const PictureConversionResult conversion{
         PictureTarget::format(PictureFormat::png), 0, {{"IMG_0042.heic", PictureConversionResult::unreadable()}}};
     states.push_back(shelf("S21", "A picture copy that failed", holding(files(), conversion.message())));
@@ -263,12 +294,12 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(pocket("S23", "Drop box: three pictures on the JPG chip",
                             box(Phase::over, {heic, heic, heic}, choice(DropChoice::picture(PictureFormat::jpeg)))));
     states.push_back(pocket("S24", "Drop box: the file on AirDrop", box(Phase::over, {}, DropPocketTarget::airDrop())));
+    states.push_back(pocket("S25", "Drop box: a copy on its way",
+                            box(Phase::landed, {heic}, std::nullopt,
+                                DropPocketNote::done(choice(DropChoice::picture(PictureFormat::png)), 1))));
     states.push_back(pocket(
-        "S25", "Drop box: a copy on its way",
-        box(Phase::landed, {heic}, std::nullopt, DropPocketNote::done(choice(DropChoice::picture(PictureFormat::png)), 1))));
-    states.push_back(pocket("S26", "Drop box: AirDrop refused",
-                            box(Phase::landed, {}, std::nullopt,
-                                DropPocketNote::refused(ShelfModel::airDropUnavailable("Notes.txt")))));
+        "S26", "Drop box: AirDrop refused",
+        box(Phase::landed, {}, std::nullopt, DropPocketNote::refused(ShelfModel::airDropUnavailable("Notes.txt")))));
     states.push_back(pocket("S28", "Drop box: a PDF on Split pages",
                             box(Phase::over, {DropSource::pdf()}, choice(DropChoice{"splitPages"}))));
     states.push_back(pocket("S29", "Drop box: a film", box(Phase::open, {DropSource::video(false)})));

@@ -44,7 +44,8 @@ struct Expected {
     int width;
 };
 
-void expectList(const std::vector<GalleryState>& states, const std::string& area, const std::vector<Expected>& list) {
+void expectList(const std::vector<GalleryState>& states, const std::string& area, const std::vector<Expected>& list,
+                const std::set<std::string>& settling = {}) {
     ASSERT_EQ(states.size(), list.size()) << area;
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(states[i].id, list[i].id) << i;
@@ -52,7 +53,7 @@ void expectList(const std::vector<GalleryState>& states, const std::string& area
         EXPECT_EQ(states[i].area, area) << list[i].id;
         EXPECT_EQ(states[i].ground, list[i].ground) << list[i].id;
         EXPECT_EQ(states[i].width, list[i].width) << list[i].id;
-        EXPECT_FALSE(states[i].settles) << list[i].id;
+        EXPECT_EQ(states[i].settles, settling.contains(list[i].id)) << list[i].id;
         EXPECT_FALSE(states[i].leading) << list[i].id;
     }
 }
@@ -105,7 +106,8 @@ TEST_F(GalleryPagesTest, TheShelfAreaListsItsStatesByNumber) {
         {"S32", "Drop box: a folder and two files", panel, 568},
         {"S35", "First three drags: the line under the notch", panel, 640},
     };
-    expectList(GalleryShelf::states(), "Shelf", list);
+    // The drop box's work under way shows only once the box is on screen.
+    expectList(GalleryShelf::states(), "Shelf", list, {"S25"});
 }
 
 TEST_F(GalleryPagesTest, ShelfStatesShowTheirItemsAndTheLinuxErrorsInPlainWords) {
