@@ -20,6 +20,7 @@
 #include "CorvaneApp/Settings/Pages/Permissions/PermissionsPage.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -63,6 +64,8 @@ GalleryState later(std::string id, std::string name, const char* why) {
 // Rows of the settings look on its ground, as the General and notch pages stand them.
 QWidget* column(std::initializer_list<QWidget*> rows) {
     auto* look = new LookColumn;
+    // The rows take the page's whole width, as on the page.
+    look->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     for (QWidget* row : rows) look->addRow(row);
     return look;
 }
@@ -87,7 +90,13 @@ SettingsModel* previewSettings(std::vector<SettingsModel::AgentRow> rows,
 GalleryState updates() {
     return page("X4", "General: Updates", [] {
         UpdatesSection::Binding fixedOn{[] { return true; }, [](bool) {}};
-        return column({new UpdatesSection(fixedOn, Date{1'790'000'000}, true, std::nullopt, [] {})});
+        auto* section = new UpdatesSection(fixedOn, Date{1'790'000'000}, true, std::nullopt, [] {});
+        // The rows' plain controls take their text colour from the palette: the dark page's.
+        QPalette palette = section->palette();
+        palette.setColor(QPalette::WindowText, Theme::textPrimary());
+        palette.setColor(QPalette::Text, Theme::textPrimary());
+        section->setPalette(palette);
+        return column({section});
     });
 }
 
