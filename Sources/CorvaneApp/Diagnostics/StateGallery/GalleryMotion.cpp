@@ -1,6 +1,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMotion.hpp"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -252,6 +253,8 @@ void LiveMotion::hideEvent(QHideEvent* event) {
 
 MotionStrip::MotionStrip(Motion motion, std::vector<double> times, std::string about, QWidget* parent)
     : QWidget(parent) {
+    // The caption wraps at the panel's width, the width the strip is measured at.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
@@ -288,6 +291,16 @@ MotionStrip::MotionStrip(Motion motion, std::vector<double> times, std::string a
 }
 
 bool MotionStrip::plays() const { return live_->isVisibleTo(const_cast<MotionStrip*>(this)); }
+
+bool MotionStrip::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange && live_->isHidden() == galleryPlays(this)) {
+        live_->setVisible(galleryPlays(this));
+        // The frame measures the strip right away: the layout must count the cells now.
+        layout()->invalidate();
+        updateGeometry();
+    }
+    return QWidget::event(event);
+}
 
 void MotionStrip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -96,10 +96,12 @@ class MotionStrip final : public QWidget {
 public:
     MotionStrip(Motion motion, std::vector<double> times, std::string about, QWidget* parent = nullptr);
 
-    // Whether the live cells show (decided when the strip is shown).
+    // Whether the live cells show: decided when the strip is placed in its frame (before the frame
+    // measures it) and again when it is shown.
     bool plays() const;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

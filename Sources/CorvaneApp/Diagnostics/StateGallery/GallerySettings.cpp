@@ -20,8 +20,8 @@
 #include "CorvaneApp/Settings/Pages/Permissions/PermissionsPage.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
-#include "IslandKit/Theme/Theme.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
+#include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMotion.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "Support/PinnedFonts.hpp"
@@ -162,4 +163,29 @@ TEST_F(GalleryMotionTest, LiveCellsShowOnlyWhereTheGalleryPlays) {
     EXPECT_GT(playingStrip->sizeHint().height(), stillStrip->sizeHint().height() + 112);
     EXPECT_TRUE(galleryPlays(playingStrip));
     EXPECT_FALSE(galleryPlays(stillStrip));
+}
+
+TEST_F(GalleryMotionTest, AFrameInAPlayingBrowserMakesRoomForTheLiveCells) {
+    auto browser = std::make_unique<QWidget>();
+    setGalleryPlays(browser.get(), true);
+    auto* frame = new GalleryFrame(GalleryMotion::states()[3], false, browser.get());
+    browser->setAttribute(Qt::WA_DontShowOnScreen);
+    browser->resize(900, 700);
+    browser->show();
+    MotionStrip* strip = nullptr;
+    for (QWidget* child : frame->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<MotionStrip*>(child)) strip = found;
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->plays(); }));
+    frame->adjustSize();
+    // Every live cell has its full height, caption included, inside the strip.
+    int cells = 0;
+    for (QWidget* child : strip->findChildren<QWidget*>()) {
+        auto* live = dynamic_cast<LiveMotion*>(child);
+        if (!live) continue;
+        ++cells;
+        EXPECT_GE(live->height(), live->sizeHint().height());
+        EXPECT_LE(live->mapTo(strip, QPoint(0, live->height())).y(), strip->height());
+    }
+    EXPECT_EQ(cells, 2);
 }
