@@ -25,9 +25,15 @@ DefaultsStore& DefaultsStore::standard() {
     return *standardStore;
 }
 
+std::unique_ptr<DefaultsStore> DefaultsStore::inMemory() {
+    // The empty path is the mark of a store without a file.
+    return std::make_unique<DefaultsStore>(std::filesystem::path());
+}
+
 std::filesystem::path DefaultsStore::standardFile() { return locations::configFolder() / "defaults.json"; }
 
 void DefaultsStore::reloadIfChanged() const {
+    if (file_.empty()) return;
     struct stat now {};
     if (::stat(file_.c_str(), &now) != 0) {
         if (!loaded_ || seen_.st_ino != 0) values_ = nlohmann::json::object();
@@ -58,6 +64,7 @@ void DefaultsStore::reloadIfChanged() const {
 }
 
 void DefaultsStore::save() const {
+    if (file_.empty()) return;
     try {
         // A read-only file stays as it is; the values stay in memory and are read from there, as
         // the file does not change.
@@ -72,8 +79,16 @@ std::optional<nlohmann::json> DefaultsStore::value(std::string_view key) const {
     std::lock_guard lock(mutex_);
     reloadIfChanged();
     auto it = values_.find(std::string(key));
-    if (it == values_.end() || it->is_null()) return std::nullopt;
-    return *it;
+    if (it != values_.end() && !it->is_null()) return *it;
+    auto registered = registered_.find(std::string(key));
+    if (registered == registered_.end() || registered->is_null()) return std::nullopt;
+    return *registered;
+}
+
+void DefaultsStore::registerDefaults(const nlohmann::json& values) {
+    if (!values.is_object()) return;
+    std::lock_guard lock(mutex_);
+    for (auto it = values.begin(); it != values.end(); ++it) registered_[it.key()] = it.value();
 }
 
 void DefaultsStore::set(std::string_view key, nlohmann::json value) {

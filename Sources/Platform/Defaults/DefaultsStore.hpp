@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,6 +26,11 @@ public:
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
+    // A store kept only in memory: it reads no file and writes none, so what is set lasts as long
+    // as the store does. For canned pictures and previews that must not depend on, or touch, the
+    // person's settings.
+    static std::unique_ptr<DefaultsStore> inMemory();
+
     // The store of the running program, at the standard place (read when first used). Only the
     // program's start-up asks for it; everything else is handed the store it uses.
     static DefaultsStore& standard();
@@ -37,6 +43,11 @@ public:
     bool contains(std::string_view key) const { return value(key).has_value(); }
     void set(std::string_view key, nlohmann::json value);
     void remove(std::string_view key);
+
+    // Values read when a key holds nothing of its own; they are never written to the file, and a
+    // value that is set (or stored by another process) wins over them. Later registrations replace
+    // earlier ones key by key.
+    void registerDefaults(const nlohmann::json& values);
 
     // Data values (for example a shortcut's JSON) are kept as {"$data": "<base64>"}.
     std::optional<std::string> data(std::string_view key) const;
@@ -54,6 +65,7 @@ private:
     PersonalFile personalFile_;
     mutable std::mutex mutex_;
     mutable nlohmann::json values_ = nlohmann::json::object();
+    nlohmann::json registered_ = nlohmann::json::object();
     mutable struct stat seen_ {};
     mutable bool loaded_ = false;
 };

@@ -110,3 +110,41 @@ TEST_F(DefaultsStoreTest, AReadOnlyFileIsLeftAsItIsAndChangesStayInMemory) {
     EXPECT_EQ(modeOf(file()), 0444u);
     EXPECT_TRUE(keptAside(file()).empty());
 }
+
+TEST_F(DefaultsStoreTest, RegisteredValuesAreReadWhenAbsentAndNeverWritten) {
+    writeFile(file(), "{\"island.width\" : 420}");
+    DefaultsStore store(file());
+    store.registerDefaults({{"island.width", 380}, {"feel.sounds", true}, {"clipboard.limit", 50}});
+    EXPECT_EQ(store.value("feel.sounds"), nlohmann::json(true));
+    EXPECT_EQ(store.value("island.width"), nlohmann::json(420));  // the stored value wins
+    EXPECT_EQ(store.value("never.registered"), std::nullopt);
+    EXPECT_EQ(readFile(file()), "{\"island.width\" : 420}");
+
+    // A save writes what was set, not what was registered; removing a stored value uncovers the
+    // registered one again.
+    store.set("island.width", 500);
+    store.remove("island.width");
+    EXPECT_EQ(store.value("island.width"), nlohmann::json(380));
+    EXPECT_EQ(readFile(file()), "{}\n");
+
+    // A later registration replaces a key's value and keeps the others.
+    store.registerDefaults({{"feel.sounds", false}});
+    EXPECT_EQ(store.value("feel.sounds"), nlohmann::json(false));
+    EXPECT_EQ(store.value("clipboard.limit"), nlohmann::json(50));
+}
+
+TEST_F(DefaultsStoreTest, AStoreInMemoryReadsAndWritesNoFile) {
+    writeFile(file(), "{\"feel.sounds\" : false}");
+    auto store = DefaultsStore::inMemory();
+    EXPECT_EQ(store->value("feel.sounds"), std::nullopt);
+    store->registerDefaults({{"feel.sounds", true}});
+    EXPECT_EQ(store->value("feel.sounds"), nlohmann::json(true));
+    store->set("feel.sounds", false);
+    store->setData("shortcut", "\x01");
+    EXPECT_EQ(store->value("feel.sounds"), nlohmann::json(false));
+    EXPECT_EQ(store->data("shortcut"), std::optional<std::string>("\x01"));
+    store->remove("feel.sounds");
+    EXPECT_EQ(store->value("feel.sounds"), nlohmann::json(true));
+    EXPECT_EQ(readFile(file()), "{\"feel.sounds\" : false}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), fs::directory_iterator()), 1);
+}

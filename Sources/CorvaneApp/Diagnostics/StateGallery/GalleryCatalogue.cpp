@@ -2,7 +2,6 @@
 
 #include <span>
 
-#include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 
@@ -100,57 +99,6 @@ constexpr CatalogueRow kWidgets[] = {
     {"W69", "Agents tab: no usage figures, so no line"},
 };
 
-// Clipboard
-constexpr CatalogueRow kClipboard[] = {
-    {"C1", "Off — the tab goes; Settings says why"},
-    {"C2", "Pause for a while", "There is no pause — the clipboard is only on or off."},
-    {"C3", "Empty"},
-    {"C4", "Filter shows nothing (Images, none stored)"},
-    {"C5", "Search finds nothing (Links filter on — says so, offers everything)"},
-    {"C6", "Has items (text, image, file, pinned)"},
-    {"C7", "Auto-paste without Accessibility"},
-    {"C8", "Password copy skipped — Settings"},
-    {"C9", "Too large — the notch says so (Settings names it too, as in C8)"},
-    {"C10", "Shortcut taken by another app — Settings"},
-    {"C11", "Image file gone (the row says so; picking it leaves the clipboard alone)"},
-};
-
-// Shelf
-constexpr CatalogueRow kShelf[] = {
-    {"S1", "Empty"},
-    {"S2", "Dragging over"},
-    {"S3", "Refused (link / text)"},
-    {"S4", "Refused (anything else) — said without its type identifier"},
-    {"S5", "Has files"},
-    {"S6", "Folders: being measured (\"Folder\"), and measured empty (\"Folder · Empty\")"},
-    {"S7", "File arriving"},
-    {"S8", "Couldn't add (disk full)"},
-    {"S9", "Couldn't create the shelf folder"},
-    {"S10", "Couldn't save an image"},
-    {"S11", "No Downloads access (Open Settings)"},
-    {"S12", "Move to Downloads failed"},
-    {"S13", "AirDrop failure (text dropped on AirDrop)"},
-    {"S14", "\"Add selection\" with Finder control refused (Open Settings)\"\""},
-    {"S15", "Trash failed"},
-    {"S19", "A phone photo over the shelf: the format row"},
-    {"S20", "Three pictures on the JPG chip (and One PDF at the end)"},
-    {"S21", "A picture copy that failed"},
-    {"S16", "Drop box: a file near the top"},
-    {"S17", "Drop box: the file on it"},
-    {"S18", "Drop box: kept"},
-    {"S22", "Drop box: a photo near the top, formats over actions"},
-    {"S23", "Drop box: three pictures on the JPG chip"},
-    {"S24", "Drop box: the file on AirDrop"},
-    {"S25", "Drop box: a copy on its way"},
-    {"S26", "Drop box: AirDrop refused"},
-    {"S28", "Drop box: a PDF on Split pages"},
-    {"S29", "Drop box: a film"},
-    {"S30", "Drop box: an MP3 on Write it out"},
-    {"S31", "Drop box: a Word file"},
-    {"S32", "Drop box: a folder and two files"},
-    {"S35", "First three drags: the line under the notch"},
-};
-
 // Dictation
 constexpr CatalogueRow kDictation[] = {
     {"T1", "Listening, no words yet"},
@@ -212,71 +160,6 @@ constexpr CatalogueRow kOnboarding[] = {
     {"O21e", "Setup window: hold to talk, 2 of 3"},
     {"O21f", "Setup: hold to talk, microphone turned off by the computer's manager"},
     {"O21g", "Setup: hold to talk, Input Monitoring on but an old approval"},
-};
-
-// Settings
-constexpr CatalogueRow kSettings[] = {
-    {"X1", "Window: Calls, then the pages down the side, Voice open"},
-    {"X1a", "Window: Calls chosen, a call's notes beside the list"},
-    {"X2", "Search: nothing found / results",
-     "What is typed in the search box is the window's private state; there is no way to set it."},
-    {"X3", "General: About",
-     "The General page builds a live health report and needs the updater model of the software-update framework."},
-    {"X4", "General: Updates"},
-    {"X4a", "General: Send crash reports, and what a report is"},
-    {"X4b", "General: Share usage counts, and what a count is"},
-    {"X5", "General: Health"},
-    {"X5a", "General: Health, Input Monitoring on but not working"},
-    {"X6", "General: launch at login failed"},
-    {"X6a", "General: language"},
-    {"X8", "The notch: island picture",
-     "The page needs a dozen widget models whose switches read the real preferences, and the island picture is wired "
-     "by the app."},
-    {"X9", "The notch: width", "The page needs a dozen widget models whose switches read the real preferences."},
-    {"X10", "The notch: usage figures connected / replaced / not set up",
-     "The page reads Claude's settings file on appear; no preview seam yet."},
-    {"X11", "The notch: a widget turned off", "Turning a widget off means writing a real preference."},
-    {"X12", "The notch: media wave problem / usage failure",
-     "The page needs a dozen widget models whose switches read the real preferences."},
-    {"X13", "The notch: calendars", "The page needs a dozen widget models whose switches read the real preferences."},
-    {"X13a", "The notch: title line, Learn more offers five pages"},
-    {"X14", "Voice: keys clash / microphone missing",
-     "The Voice page re-checks the hold key's event tap on appear, which can raise the Input Monitoring prompt."},
-    {"X15", "Voice: the six rows"},
-    {"X15a", "Voice: Catalan on calls, a language only dictation knows"},
-    {"X15b", "Voice: Apple Intelligence switched off, the tidy-up says so"},
-    {"X15c", "Voice: a computer that can't run Apple Intelligence"},
-    {"X16", "Voice: Input Monitoring stale",
-     "The hold key's fault is private to the dictation model; the row is the same Fix as X34, drawn there."},
-    {"X17", "Voice: more options open"},
-    {"X18", "Voice: typed-bar section",
-     "The sentence shows only with the typed bar switched on, and switching it on writes a real preference."},
-    {"X19", "Voice: microphone row",
-     "The Voice page re-checks the hold key's event tap on appear, which can raise the Input Monitoring prompt."},
-    {"X20", "Clipboard: off / hotkey / auto-paste"},
-    {"X21", "Clipboard: Clear all"},
-    {"X22", "Clipboard: where it's kept"},
-    {"X23", "Clipboard: last copy skipped"},
-    {"X24", "Agents: connected / not"},
-    {"X25", "Agents: conflict"},
-    {"X26", "Agents: jargon"},
-    {"X27", "Agents: advanced sections (match counts, which rule wins)"},
-    {"X28", "Agents: rules empty / unreadable / invalid"},
-    {"X29a", "Permissions: \"Ask for everything\", all allowed"},
-    {"X29b", "Permissions: other side of calls refused, Screenshot not allowed"},
-    {"X29c", "Permissions: before the first call"},
-    {"X30", "Permissions: restricted by your organisation"},
-    {"X31", "Permissions: Calendar turned off after it was allowed"},
-    {"X31a", "Permissions: Calendar not asked yet, the desktop kept quiet"},
-    {"X32", "Permissions: Microphone turned off, Accessibility not allowed"},
-    {"X33", "Permissions: Input Monitoring not allowed"},
-    {"X33a", "Permissions: Accessibility not allowed, after Allow opened its list"},
-    {"X34", "Permissions: Input Monitoring on, but an old approval refuses it"},
-    {"X35", "Permissions: Automation"},
-    {"X36", "Permissions: Fix"},
-    {"X37", "Permissions: footer"},
-    {"X41", "Voice: call notes on, with Open past calls"},
-    {"X41a", "Voice: call notes on, words to know listed"},
 };
 
 // Call notes
@@ -356,10 +239,6 @@ constexpr CatalogueRow kCallNotes[] = {
     {"K37", "Panel: room notes ready after the computer went to sleep"},
 };
 
-// Motion
-constexpr CatalogueRow kMotion[] = {
-    {"N1", "Open"}, {"N2", "Close"}, {"N3", "Swap"}, {"N4", "Confirm"}, {"N5", "Nudge"},
-};
 std::vector<GalleryState> placeholders(const char* area, std::span<const CatalogueRow> rows, const char* why) {
     std::vector<GalleryState> states;
     states.reserve(rows.size());
@@ -385,21 +264,6 @@ std::vector<GalleryState> GalleryWidgets::states() {
     return states;
 }
 
-std::vector<GalleryState> GalleryClipboard::states() {
-    // The tab's states are drawn; the ones that live on the settings page wait for it.
-    std::vector<GalleryState> states =
-        placeholders("Clipboard", kClipboard, "Drawn by the Clipboard settings page once it is in place.");
-    const auto drawings = clipboardDrawings();
-    for (GalleryState& state : states)
-        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640, drawing->second);
-    return states;
-}
-
-std::vector<GalleryState> GalleryShelf::states() {
-    return placeholders("Shelf", kShelf, "Drawn by the shelf and drop box views once they are in place.");
-}
-
 std::vector<GalleryState> GalleryDictation::states() {
     return placeholders("Dictation", kDictation,
                         "Drawn by the dictation strip and its notice cards once they are in place.");
@@ -409,16 +273,8 @@ std::vector<GalleryState> GalleryOnboarding::states() {
     return placeholders("Onboarding", kOnboarding, "Drawn by the first-run setup views once they are in place.");
 }
 
-std::vector<GalleryState> GallerySettings::states() {
-    return placeholders("Settings", kSettings, "Drawn by the settings window's pages once they are in place.");
-}
-
 std::vector<GalleryState> GalleryCallNotes::states() {
     return placeholders("Call notes", kCallNotes, "Drawn by the call notes views once they are in place.");
-}
-
-std::vector<GalleryState> GalleryMotion::states() {
-    return placeholders("Motion", kMotion, "Drawn by the island's motion strips once they are in place.");
 }
 
 }  // namespace corvane

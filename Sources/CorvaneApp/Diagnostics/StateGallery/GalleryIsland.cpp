@@ -515,8 +515,9 @@ BatteryState lowBattery() { return {14, false, false, false, 38}; }
 BatteryState chargingBattery() { return {81, true, false, true, std::nullopt}; }
 
 DefaultsStore& cannedDefaults() {
-    // A folder nobody can create: the store reads nothing and could never write.
-    static DefaultsStore* store = new DefaultsStore("/proc/corvane-state-gallery/defaults.json");
+    // Kept in memory only: no picture depends on the person's settings, and a switch flipped in the
+    // browser lasts until the gallery quits without being written anywhere.
+    static DefaultsStore* store = DefaultsStore::inMemory().release();
     return *store;
 }
 

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryMotion.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
@@ -183,6 +184,8 @@ void GalleryWindow::showSelection() {
     QWidget* content = nullptr;
     if (state) {
         content = new QWidget;
+        // The browser plays motion live; the exported pictures hold only the still frames.
+        setGalleryPlays(content, true);
         auto* padding = new QVBoxLayout(content);
         padding->setContentsMargins(24, 24, 24, 24);
         padding->addWidget(new GalleryFrame(*state, false, content));

@@ -104,6 +104,25 @@ ShelfModel::ShelfModel(WorkspaceLayout layout, Services services, QObject* paren
 
 ShelfModel::~ShelfModel() = default;
 
+std::unique_ptr<ShelfModel> ShelfModel::previewing(WorkspaceLayout layout, std::vector<ShelfItem> items,
+                                                   std::vector<std::string> ingesting,
+                                                   std::optional<std::string> lastError, IslandClock& clock) {
+    Services services;
+    services.clock = &clock;
+    auto model = std::make_unique<ShelfModel>(std::move(layout), std::move(services));
+    model->preview_ = true;
+    model->items_ = std::move(items);
+    model->ingesting_ = std::move(ingesting);
+    model->lastError_ = std::move(lastError);
+    return model;
+}
+
+std::string ShelfModel::airDropUnavailable(const std::string& name) {
+    return l10n::tr("AirDrop isn't available for %@.", {name});
+}
+
+std::string ShelfModel::nothingSelected() { return l10n::tr("Nothing is selected in the file manager."); }
+
 std::string ShelfModel::problem(const std::string& clause, const std::error_code& error) {
     shelfLog().error(clause + " " + error.message());
     return clause + " " + PlainProblem::file(error);
@@ -117,6 +136,7 @@ void ShelfModel::setLastError(std::optional<std::string> error) {
 }
 
 void ShelfModel::start() {
+    if (preview_) return;
     try {
         layout_.ensureExists();
     } catch (const FileError& error) {
@@ -128,6 +148,7 @@ void ShelfModel::start() {
 }
 
 void ShelfModel::reload() {
+    if (preview_) return;
     const std::set<std::string> ingesting(ingesting_.begin(), ingesting_.end());
     const std::set<std::string> departing(departing_.begin(), departing_.end());
     std::vector<ShelfItem> scanned;
@@ -360,7 +381,7 @@ void ShelfModel::finishedDragOut(const std::vector<std::filesystem::path>& files
 void ShelfModel::addFileManagerSelection() {
     const auto files = services_.copiedFiles ? services_.copiedFiles() : std::vector<std::filesystem::path>{};
     if (files.empty()) {
-        setLastError(l10n::tr("Nothing is selected in the file manager."));
+        setLastError(nothingSelected());
         return;
     }
     // Files already on the shelf are passed over without a word.
@@ -411,7 +432,7 @@ bool ShelfModel::airDrop(const QMimeData& data) {
         name = WorkspaceLayout::droppedImageName(nameHint(data), payload->second);
     else
         name = l10n::tr("that");
-    setLastError(l10n::tr("AirDrop isn't available for %@.", {name}));
+    setLastError(airDropUnavailable(name));
     return false;
 }
 

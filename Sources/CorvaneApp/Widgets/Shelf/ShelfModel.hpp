@@ -81,6 +81,14 @@ public:
     ShelfModel(WorkspaceLayout layout, Services services, QObject* parent = nullptr);
     ~ShelfModel() override;
 
+    // A shelf for pictures of the interface: it holds the given items, names being added and error
+    // line, and is never started, so no folder is made, read or watched and nothing is written.
+    // Its tiles draw icons by name instead of reading the files.
+    static std::unique_ptr<ShelfModel> previewing(WorkspaceLayout layout, std::vector<ShelfItem> items,
+                                                  std::vector<std::string> ingesting,
+                                                  std::optional<std::string> lastError, IslandClock& clock);
+    bool isPreview() const { return preview_; }
+
     // Makes the folders, scans and starts watching. Once.
     void start();
     void reload();
@@ -141,6 +149,10 @@ public:
 
     // The sentence of a file problem: `clause`, a space and the plain reason; logged.
     static std::string problem(const std::string& clause, const std::error_code& error);
+    // The lines of a drop on AirDrop, which this desktop lacks, and of "add the selection" when the
+    // file manager has copied nothing.
+    static std::string airDropUnavailable(const std::string& name);
+    static std::string nothingSelected();
 
 signals:
     void itemsChanged();
@@ -179,6 +191,7 @@ private:
     PictureConversion pictureConversion_;
     DropBoxWork dropBoxWork_;
     InputReader inputReader_;
+    bool preview_ = false;
 };
 
 }  // namespace corvane

@@ -76,7 +76,10 @@ QImage ShelfThumbnails::thumbnail(const std::filesystem::path& path) {
     return {};
 }
 
-QImage ShelfThumbnails::icon(const std::filesystem::path& path, int pixels) {
+namespace {
+
+// An icon of the theme, or the symbol table's document when the theme has none.
+QImage themedIcon(const QString& name, const QString& generic, int pixels) {
     static const bool themed = [] {
         // Some platforms (the offscreen one among them) name no icon folders: the desktop's data
         // folders hold them.
@@ -93,14 +96,7 @@ QImage ShelfThumbnails::icon(const std::filesystem::path& path, int pixels) {
         return true;
     }();
     (void)themed;
-    const QFileInfo info(QString::fromStdString(path.string()));
-    QIcon icon;
-    if (info.isDir()) {
-        icon = QIcon::fromTheme(QStringLiteral("folder"));
-    } else {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    }
+    const QIcon icon = generic.isEmpty() ? QIcon::fromTheme(name) : QIcon::fromTheme(name, QIcon::fromTheme(generic));
     if (!icon.isNull()) {
         const QImage image = icon.pixmap(QSize(pixels, pixels)).toImage();
         if (!image.isNull()) return image;
@@ -111,6 +107,25 @@ QImage ShelfThumbnails::icon(const std::filesystem::path& path, int pixels) {
     painter.setRenderHint(QPainter::Antialiasing);
     drawSymbol(painter, "doc", QRectF(0, 0, pixels, pixels), QColor(255, 255, 255, 180));
     return drawn;
+}
+
+QImage typeIcon(const QMimeType& type, int pixels) {
+    return themedIcon(type.iconName(), type.genericIconName(), pixels);
+}
+
+}  // namespace
+
+QImage ShelfThumbnails::icon(const std::filesystem::path& path, int pixels) {
+    const QFileInfo info(QString::fromStdString(path.string()));
+    if (info.isDir()) return themedIcon(QStringLiteral("folder"), QString(), pixels);
+    return typeIcon(QMimeDatabase().mimeTypeForFile(info), pixels);
+}
+
+QImage ShelfThumbnails::namedIcon(const std::filesystem::path& path, bool isDirectory, int pixels) {
+    if (isDirectory) return themedIcon(QStringLiteral("folder"), QString(), pixels);
+    return typeIcon(QMimeDatabase().mimeTypeForFile(QString::fromStdString(path.filename().string()),
+                                                    QMimeDatabase::MatchExtension),
+                    pixels);
 }
 
 }  // namespace corvane

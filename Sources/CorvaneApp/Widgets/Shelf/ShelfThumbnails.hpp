@@ -15,6 +15,8 @@ struct ShelfThumbnails {
     // The icon of a file or folder at `pixels` px, from the icon theme (Adwaita when the desktop
     // names none), else the symbol table's document. Main thread.
     static QImage icon(const std::filesystem::path& path, int pixels);
+    // The same icon known from the name alone: the file is neither opened nor looked at.
+    static QImage namedIcon(const std::filesystem::path& path, bool isDirectory, int pixels);
 };
 
 }  // namespace corvane

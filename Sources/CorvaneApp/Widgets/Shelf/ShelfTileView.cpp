@@ -153,6 +153,14 @@ void ShelfTileView::describe() {
 }
 
 void ShelfTileView::loadThumbnail() {
+    if (model_.isPreview()) {
+        // A preview's files are only names: the icon of their type, nothing read from disk.
+        thumbnail_ = ShelfThumbnails::namedIcon(item_.path, item_.isDirectory, 64);
+        isIcon_ = true;
+        layer_->image = thumbnail_;
+        update();
+        return;
+    }
     if (item_.isDirectory) {
         thumbnail_ = ShelfThumbnails::icon(item_.path, 64);
         isIcon_ = true;

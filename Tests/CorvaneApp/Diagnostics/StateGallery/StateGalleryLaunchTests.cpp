@@ -104,9 +104,13 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             EXPECT_EQ(black, 64) << id;
             ++compact;
         } else {
-            // At least 640 points and the ground's margins at scale 2; the wave's settings line is
-            // the one state drawn at 560.
-            EXPECT_GE(picture.width(), id == "W9" ? 1192 : 1352) << id;
+            // At least the state's width and the frame's margins at scale 2: 640 points for most,
+            // 576 for a settings page, 568 for the drop box and 560 for the wave's settings line.
+            const bool page = id.starts_with("X") || id == "C1" || id == "C8" || id == "C10";
+            static const std::set<std::string> dropBoxes = {"S16", "S17", "S18", "S22", "S23", "S24", "S25",
+                                                            "S26", "S28", "S29", "S30", "S31", "S32"};
+            const int points = id == "W9" ? 560 : page ? 576 : dropBoxes.contains(id) ? 568 : 640;
+            EXPECT_GE(picture.width(), 2 * (points + 36)) << id;
         }
     }
     EXPECT_EQ(compact, 22u);

@@ -108,16 +108,19 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         EXPECT_TRUE(StateGallery::isStateId(state.id)) << state.id;
         EXPECT_TRUE(ids.insert(state.id).second) << state.id << " twice";
         EXPECT_FALSE(state.name.empty()) << state.id;
-        // The island and agents areas draw every state but a few that need a live window, a
-        // settings page or the tab strip; the clipboard area draws its tab's states and leaves the
-        // settings page's; the widgets area draws the wave's status line and the sound card's states;
-        // the other areas are placeholders that say why.
-        static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1",
-                                                      "A2",  "C1",  "C2",  "C8",  "C10"};
-        // The widgets area draws every state but the session row's and those of the Calls tab.
+        // The island, agents, clipboard, shelf, settings and motion areas draw every state but a few
+        // that need a live window, a page not built yet or that canned data cannot draw; the widgets
+        // area every state but the session row's and those of the Calls tab; the other areas are
+        // placeholders that say why.
+        static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1",  "A2",   "C2",   "X1",
+                                                      "X1a", "X2",  "X3",  "X4a", "X4b", "X6",  "X6a",  "X8",   "X9",
+                                                      "X10", "X11", "X12", "X13", "X14", "X15", "X15a", "X15b", "X15c",
+                                                      "X16", "X17", "X18", "X19", "X41", "X41a"};
         static const std::set<std::string> undrawnWidgets = {"W53", "W62", "W63", "W64", "W65", "W66", "W70",
                                                              "W71", "W72", "W73", "W74", "W75", "W76", "W77"};
-        const bool drawnArea = state.area == "Island" || state.area == "Agents" || state.area == "Clipboard";
+        static const std::set<std::string> drawnAreas = {"Island", "Agents",   "Clipboard",
+                                                         "Shelf",  "Settings", "Motion"};
+        const bool drawnArea = drawnAreas.count(state.area) > 0;
         const bool drawn =
             (drawnArea && !undrawn.count(state.id)) || (state.area == "Widgets" && !undrawnWidgets.count(state.id));
         EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;

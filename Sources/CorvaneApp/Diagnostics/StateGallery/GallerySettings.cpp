@@ -1,0 +1,417 @@
+#include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
+
+#include <QUuid>
+#include <QVBoxLayout>
+#include <memory>
+#include <string>
+
+#include "Calendar/CalendarAccess.hpp"
+#include "CorvaneApp/Agents/UsageAlertModel.hpp"
+#include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
+#include "CorvaneApp/Diagnostics/Support/DiagnosticsHealthView.hpp"
+#include "CorvaneApp/Settings/Look/LookLabels.hpp"
+#include "CorvaneApp/Settings/Look/LookPage.hpp"
+#include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
+#include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
+#include "CorvaneApp/Settings/Pages/Permissions/PermissionsPage.hpp"
+#include "CorvaneApp/Updates/UpdatesSection.hpp"
+#include "CorvaneApp/Views/ProblemCard.hpp"
+#include "Diagnostics/DiagnosticsHealth.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kArea = "Settings";
+constexpr int kPageWidth = 576;
+
+// The reasons of the states whose pages are not in the application yet.
+constexpr const char* kVoicePage =
+    "Drawn by the Voice page once dictation and call notes are in place; it needs the dictation model.";
+constexpr const char* kCallsWindow =
+    "Drawn by the main window's Calls page once call notes are in place; it needs the call-notes library.";
+constexpr const char* kGeneralPage = "Drawn by the General page once it is in place.";
+
+// The reasons of the states no canned data can draw.
+constexpr const char* kNotchModels = "The page needs a dozen widget models whose switches read the real preferences.";
+constexpr const char* kHoldKeyTap =
+    "The Voice page re-checks the hold key's event tap on appear, which can raise the Input Monitoring prompt.";
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+DefaultsStore& memoryStore(const nlohmann::json& registered) {
+    auto* store = DefaultsStore::inMemory().release();
+    store->registerDefaults(registered);
+    return *store;
+}
+
+GalleryState page(std::string id, std::string name, std::function<QWidget*()> draw) {
+    return GalleryState(std::move(id), kArea, std::move(name), GalleryState::Ground::window, kPageWidth,
+                        std::move(draw));
+}
+
+GalleryState later(std::string id, std::string name, const char* why) {
+    return GalleryState::notYet(std::move(id), kArea, std::move(name), why);
+}
+
+// Rows of the settings look on its ground, as the General and notch pages stand them.
+QWidget* column(std::initializer_list<QWidget*> rows) {
+    auto* look = new LookColumn;
+    // The rows take the page's whole width, as on the page.
+    look->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    for (QWidget* row : rows) look->addRow(row);
+    return look;
+}
+
+// A page as tall as the state says, so the picture shows what would otherwise scroll.
+QWidget* framed(LookPage* shown, int height) {
+    shown->setFixedHeight(height);
+    setProblemCardLook(shown, ProblemCardLook::settings);
+    return shown;
+}
+
+// A settings model that shows what it is given and writes nothing.
+SettingsModel* previewSettings(std::vector<SettingsModel::AgentRow> rows,
+                               std::optional<SettingsModel::PolicyInfo> policy, QObject* owner) {
+    auto* model = new SettingsModel({}, owner);
+    model->setPreview(std::move(rows), std::move(policy));
+    return model;
+}
+
+// General page --------------------------------------------------------------------------------
+
+GalleryState updates() {
+    return page("X4", "General: Updates", [] {
+        UpdatesSection::Binding fixedOn{[] { return true; }, [](bool) {}};
+        auto* section = new UpdatesSection(fixedOn, Date{1'790'000'000}, true, std::nullopt, [] {});
+        // The rows' plain controls take their text colour from the palette: the dark page's.
+        QPalette palette = section->palette();
+        palette.setColor(QPalette::WindowText, Theme::textPrimary());
+        palette.setColor(QPalette::Text, Theme::textPrimary());
+        section->setPalette(palette);
+        return column({section});
+    });
+}
+
+GalleryState crashReports() { return later("X4a", "General: Send crash reports, and what a report is", kGeneralPage); }
+
+GalleryState usageCounts() { return later("X4b", "General: Share usage counts, and what a count is", kGeneralPage); }
+
+GalleryState launchAtLoginFailed() { return later("X6", "General: launch at login failed", kGeneralPage); }
+
+GalleryState language() { return later("X6a", "General: language", kGeneralPage); }
+
+// Notch page ----------------------------------------------------------------------------------
+
+GalleryState notchTitle() {
+    return page("X13a", "The notch: title line, Learn more offers five pages", [] {
+        auto* header = new LookPageHeader(qs(l10n::tr("The notch")), qs(l10n::tr("What it shows, and how it looks.")),
+                                          {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisMac,
+                                           FeaturePage::dropShelf, FeaturePage::keepAwake});
+        auto* inset = new QWidget;
+        auto* layout = new QVBoxLayout(inset);
+        layout->setContentsMargins(4, 0, 4, 0);
+        layout->addWidget(header);
+        return column({inset});
+    });
+}
+
+// Clipboard page ------------------------------------------------------------------------------
+
+GalleryState clipboard(std::string id, std::string name, std::optional<ClipboardSkipReason> lastSkip,
+                       bool moreOptions) {
+    return page(std::move(id), std::move(name), [lastSkip, moreOptions] {
+        GalleryClipboardSetup setup;
+        setup.history = ClipboardHistory(GallerySettingsCanned::clipboardItems());
+        setup.lastSkip = lastSkip;
+        auto model = setup.model();
+        ClipboardPage::Services services;
+        services.model = model.get();
+        // No suite: the page's own switches read the empty store that stands for the standard one.
+        services.defaults = &GalleryIsland::cannedDefaults();
+        auto* shown = new ClipboardPage(std::move(services));
+        model->setParent(shown);
+        model.release();
+        previewSettings({}, std::nullopt, shown);
+        shown->setMoreOptionsOpen(moreOptions);
+        return framed(shown, moreOptions ? 1900 : 1100);
+    });
+}
+
+// Agents page ---------------------------------------------------------------------------------
+
+GalleryState agents(std::string id, std::string name, std::vector<SettingsModel::AgentRow> rows,
+                    SettingsModel::PolicyInfo policy, bool advanced) {
+    return page(std::move(id), std::move(name), [rows, policy, advanced] {
+        DefaultsStore& store = advanced ? GallerySettingsCanned::advancedStore() : GallerySettingsCanned::plainStore();
+        auto* owner = new QObject;
+        SettingsModel* settings = previewSettings(rows, policy, owner);
+        AgentsPageModels models;
+        models.defaults = &store;
+        auto widget =
+            AgentsWidgetModel::previewing({}, std::nullopt, AgentsConnection({"Claude Code"}, {}), false, store);
+        widget->setParent(owner);
+        models.agents = widget.release();
+        models.usageAlerts = new UsageAlertModel(store, owner);
+        auto* shown = new AgentsPage(*settings, models, advanced);
+        owner->setParent(shown);
+        return framed(shown, advanced ? 2920 : 1760);
+    });
+}
+
+// Permissions page ----------------------------------------------------------------------------
+
+PermissionFacts allAllowed() {
+    PermissionFacts facts;
+    facts.calendar = PermissionState::allowed;
+    facts.microphone = PermissionState::allowed;
+    facts.inputMonitoring = PermissionState::allowed;
+    facts.accessibility = PermissionState::allowed;
+    facts.screenRecording = true;
+    facts.otherSide = OtherSideHistory::worked;
+    return facts;
+}
+
+GalleryState permissions(std::string id, std::string name, PermissionsPage::Inputs inputs, bool moreOptions,
+                         int height) {
+    return page(std::move(id), std::move(name), [inputs, moreOptions, height] {
+        // Every button does nothing: a picture asks the desktop for nothing.
+        auto* shown = new PermissionsPage(inputs, PermissionActions{}, moreOptions);
+        previewSettings({}, std::nullopt, shown);
+        return framed(shown, height);
+    });
+}
+
+GalleryState permissions(std::string id, std::string name, const std::function<void(PermissionsPage::Inputs&)>& edit,
+                         int height, bool moreOptions = false) {
+    PermissionsPage::Inputs inputs;
+    inputs.facts = allAllowed();
+    edit(inputs);
+    return permissions(std::move(id), std::move(name), inputs, moreOptions, height);
+}
+
+}  // namespace
+
+namespace GallerySettingsCanned {
+
+DefaultsStore& plainStore() {
+    static DefaultsStore& store = memoryStore(nlohmann::json::object());
+    return store;
+}
+
+DefaultsStore& advancedStore() {
+    static DefaultsStore& store = memoryStore({{"settings.showAdvanced", true}});
+    return store;
+}
+
+const SettingsModel::PolicyInfo& noPolicy() {
+    static const SettingsModel::PolicyInfo info = [] {
+        SettingsModel::PolicyInfo made;
+        made.path = "~/.corvane/policy.yaml";
+        made.exists = false;
+        made.askTimeout = 300;
+        return made;
+    }();
+    return info;
+}
+
+const SettingsModel::PolicyInfo& brokenPolicy() {
+    static const SettingsModel::PolicyInfo info = [] {
+        SettingsModel::PolicyInfo made = noPolicy();
+        made.exists = true;
+        made.problems = {"~/.corvane/policy.yaml, line 4: “Bash(git push” is missing a closing bracket."};
+        return made;
+    }();
+    return info;
+}
+
+std::vector<SettingsModel::AgentRow> agentRows() {
+    return {
+        {AgentKind::claudeCode, "Claude Code", "~/.claude/settings.json", HookInstallStatus::installed(), std::nullopt},
+        {AgentKind::codex, "Codex", "~/.codex/config.toml", HookInstallStatus::notInstalled(), std::nullopt},
+    };
+}
+
+std::vector<SettingsModel::AgentRow> conflictRows() {
+    return {
+        {AgentKind::claudeCode, "Claude Code", "~/.claude/settings.json",
+         HookInstallStatus::conflict("another tool's Notification hook is already there"), std::nullopt},
+        {AgentKind::codex, "Codex", "~/.codex/config.toml", HookInstallStatus::notInstalled(), std::nullopt},
+    };
+}
+
+std::vector<ClipboardItem> clipboardItems() {
+    auto item = [](ClipboardItem::Payload payload, std::string fingerprint, bool pinned) {
+        ClipboardItem made;
+        made.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+        made.payload = std::move(payload);
+        made.fingerprint = std::move(fingerprint);
+        made.copiedAt = Date{1'791'000'000};
+        made.pinned = pinned;
+        return made;
+    };
+    return {
+        item(ClipboardItem::Text{"git push origin main"}, "g1", true),
+        item(ClipboardItem::Text{"https://www.debian.org/releases/bookworm/"}, "g2", false),
+        item(ClipboardItem::Image{"gallery.png", 1280, 800}, "g3", false),
+    };
+}
+
+DiagnosticsReport report(PermissionState inputMonitoring) {
+    DiagnosticsReport made;
+    made.version = "1.4.0 (642)";
+    made.system = "Debian GNU/Linux 12.9 (6.1.0-28-amd64)";
+    made.computer = "ThinkPad X1 Carbon Gen 11";
+    made.hasNotch = true;
+    made.displayCount = 1;
+    made.permissions = {{"Calendar", PermissionState::notAsked},
+                        {"Microphone", PermissionState::allowed},
+                        {"Accessibility", PermissionState::allowed},
+                        {"Input Monitoring", inputMonitoring},
+                        {"Audio capture", PermissionState::asksOnFirstUse}};
+    made.hooks = {{"Claude Code", DiagnosticsReport::HookState::installed},
+                  {"Codex", DiagnosticsReport::HookState::notInstalled}};
+    made.updater = DiagnosticsReport::UpdaterState::configured(true);
+    made.widgets = {{"Agents", true}, {"Calendar", true}};
+    made.secureInput = DiagnosticsReport::SecureInputState::off();
+    return made;
+}
+
+QWidget* health(PermissionState inputMonitoring) {
+    auto* box = new LookRowBox;
+    auto* inside = new QVBoxLayout(box);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(new DiagnosticsHealthView(
+        DiagnosticsHealth::from(report(inputMonitoring)), std::nullopt, [] {}, [](DiagnosticsHealth::Remedy) {}));
+    return column({new LookGroupLabel(qs(l10n::tr("Health"))), box});
+}
+
+}  // namespace GallerySettingsCanned
+
+std::vector<GalleryState> GallerySettings::states() {
+    using namespace GallerySettingsCanned;
+    using Inputs = PermissionsPage::Inputs;
+    std::vector<GalleryState> states;
+    states.push_back(later("X1", "Window: Calls, then the pages down the side, Voice open", kVoicePage));
+    states.push_back(later("X1a", "Window: Calls chosen, a call's notes beside the list", kCallsWindow));
+    states.push_back(
+        later("X2", "Search: nothing found / results",
+              "What is typed in the search box is the window's private state; there is no way to set it."));
+    states.push_back(later("X3", "General: About",
+                           "The General page builds a live health report and needs the updater model of the "
+                           "software-update framework."));
+    states.push_back(updates());
+    states.push_back(crashReports());
+    states.push_back(usageCounts());
+    states.push_back(page("X5", "General: Health", [] { return health(PermissionState::allowed); }));
+    states.push_back(page("X5a", "General: Health, Input Monitoring on but not working",
+                          [] { return health(PermissionState::notWorking); }));
+    states.push_back(launchAtLoginFailed());
+    states.push_back(language());
+    states.push_back(later("X8", "The notch: island picture",
+                           "The page needs a dozen widget models whose switches read the real preferences, and the "
+                           "island picture is wired by the app."));
+    states.push_back(later("X9", "The notch: width", kNotchModels));
+    states.push_back(later("X10", "The notch: usage figures connected / replaced / not set up",
+                           "The page reads Claude's settings file on appear; no preview seam yet."));
+    states.push_back(
+        later("X11", "The notch: a widget turned off", "Turning a widget off means writing a real preference."));
+    states.push_back(later("X12", "The notch: media wave problem / usage failure", kNotchModels));
+    states.push_back(later("X13", "The notch: calendars", kNotchModels));
+    states.push_back(notchTitle());
+    states.push_back(later("X14", "Voice: keys clash / microphone missing", kHoldKeyTap));
+    states.push_back(later("X15", "Voice: the six rows", kVoicePage));
+    states.push_back(later("X15a", "Voice: Catalan on calls, a language only dictation knows", kVoicePage));
+    states.push_back(later("X15b", "Voice: Apple Intelligence switched off, the tidy-up says so", kVoicePage));
+    states.push_back(later("X15c", "Voice: a computer that can't run Apple Intelligence", kVoicePage));
+    states.push_back(later("X16", "Voice: Input Monitoring stale",
+                           "The hold key's fault is private to the dictation model; the row is the same Fix as X34, "
+                           "drawn there."));
+    states.push_back(later("X17", "Voice: more options open", kVoicePage));
+    states.push_back(later("X18", "Voice: typed-bar section",
+                           "The sentence shows only with the typed bar switched on, and switching it on writes a real "
+                           "preference."));
+    states.push_back(later("X19", "Voice: microphone row", kHoldKeyTap));
+    states.push_back(clipboard("X20", "Clipboard: off / hotkey / auto-paste", std::nullopt, false));
+    states.push_back(clipboard("X21", "Clipboard: Clear all", std::nullopt, false));
+    states.push_back(clipboard("X22", "Clipboard: where it's kept", std::nullopt, true));
+    states.push_back(clipboard("X23", "Clipboard: last copy skipped",
+                               ClipboardSkipReason{ClipboardSkipReason::IgnoredApp{"com.bitwarden.desktop"}}, false));
+    states.push_back(agents("X24", "Agents: connected / not", agentRows(), noPolicy(), false));
+    states.push_back(agents("X25", "Agents: conflict", conflictRows(), noPolicy(), false));
+    states.push_back(agents("X26", "Agents: jargon", agentRows(), noPolicy(), false));
+    states.push_back(
+        agents("X27", "Agents: advanced sections (match counts, which rule wins)", agentRows(), noPolicy(), true));
+    states.push_back(agents("X28", "Agents: rules empty / unreadable / invalid", agentRows(), brokenPolicy(), true));
+    states.push_back(permissions(
+        "X29a", "Permissions: \"Ask for everything\", all allowed",
+        [](Inputs& in) { in.sweep = PermissionSweepState::ran; }, 1240));
+    states.push_back(permissions(
+        "X29b", "Permissions: other side of calls refused, Screenshot not allowed",
+        [](Inputs& in) {
+            in.facts.screenRecording = false;
+            in.facts.otherSide = OtherSideHistory::refused;
+        },
+        1240));
+    states.push_back(permissions(
+        "X29c", "Permissions: before the first call", [](Inputs& in) { in.facts.otherSide.reset(); }, 1240));
+    states.push_back(permissions(
+        "X30", "Permissions: restricted by your organisation",
+        [](Inputs& in) {
+            in.facts.calendar = PermissionState::restricted;
+            in.facts.microphone = PermissionState::restricted;
+        },
+        1240));
+    states.push_back(permissions(
+        "X31", "Permissions: Calendar turned off after it was allowed",
+        [](Inputs& in) { in.facts.calendar = PermissionState::notAllowed; }, 1360));
+    states.push_back(permissions(
+        "X31a", "Permissions: Calendar not asked yet, the desktop kept quiet",
+        [](Inputs& in) {
+            in.facts.calendar = PermissionState::notAsked;
+            in.facts.calendarNote = CalendarAccessCard::suppressed();
+        },
+        1280));
+    states.push_back(permissions(
+        "X32", "Permissions: Microphone turned off, Accessibility not allowed",
+        [](Inputs& in) {
+            in.facts.microphone = PermissionState::notAllowed;
+            in.facts.accessibility = PermissionState::notAllowed;
+        },
+        1720));
+    states.push_back(permissions(
+        "X33", "Permissions: Input Monitoring not allowed",
+        [](Inputs& in) {
+            in.facts.inputMonitoring = PermissionState::notAllowed;
+            in.askedForInputMonitoring = true;
+        },
+        1520));
+    states.push_back(permissions(
+        "X33a", "Permissions: Accessibility not allowed, after Allow opened its list",
+        [](Inputs& in) {
+            in.facts.accessibility = PermissionState::notAllowed;
+            in.askedForAccessibility = true;
+        },
+        1520));
+    states.push_back(permissions(
+        "X34", "Permissions: Input Monitoring on, but an old approval refuses it",
+        [](Inputs& in) { in.facts.inputMonitoring = PermissionState::notWorking; }, 1340));
+    states.push_back(permissions(
+        "X35", "Permissions: Automation", [](Inputs&) {}, 1240));
+    states.push_back(permissions(
+        "X36", "Permissions: Fix", [](Inputs& in) { in.facts.accessibility = PermissionState::notAllowed; }, 1520));
+    states.push_back(permissions(
+        "X37", "Permissions: footer", [](Inputs&) {}, 2020, true));
+    states.push_back(later("X41", "Voice: call notes on, with Open past calls", kVoicePage));
+    states.push_back(later("X41a", "Voice: call notes on, words to know listed", kVoicePage));
+    return states;
+}
+
+}  // namespace corvane
