@@ -67,7 +67,7 @@ void IslandPointer::watchForDragOutEnd(int looksLeft) {
             return;
         }
         self->endDragOut();
-        self->settleAfterDrag();
+        self->settleAfterDrag(true);
     });
 }
 

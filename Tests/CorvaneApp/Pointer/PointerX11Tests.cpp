@@ -727,6 +727,20 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         ASSERT_TRUE(test::waitUntil([&] { return filesIn(trash) == trashed && filesIn(downloads) == downloaded; }, 5s))
             << test::readFile(trace());
         EXPECT_EQ(filesIn(tray), 3 - trashed - downloaded);
+        // The pointer rests on the rail: once the drag's hold lets go, the island stays open.
+        const auto dropped = lines("apply  ").size();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const auto applies = lines("apply  ");
+                return std::any_of(applies.begin() + long(std::min(dropped, applies.size())), applies.end(),
+                                   [](const std::string& a) { return a.find("sticky=false") != std::string::npos; });
+            },
+            5s));
+        const auto applies = lines("apply  ");
+        const auto released = std::find_if(applies.begin() + long(dropped), applies.end(), [](const std::string& a) {
+            return a.find("sticky=false") != std::string::npos;
+        });
+        EXPECT_NE(released->find("→ expanded"), std::string::npos) << *released;
         const auto settled = lines("apply  ").size();
         move(1500, 1000);
         ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s));
