@@ -11,6 +11,7 @@
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Shelf/ShelfRailLayout.hpp"
 
@@ -44,6 +45,8 @@ void IslandPointer::pinForDragOut() {
             const IslandRect& f = screens[*notched].frame;
             const QRect panel = PanelOverlay::windowFrame(QRect(int(f.x), int(f.y), int(f.width), int(f.height)));
             catcher_->setCoverage(DropCatcher::Coverage::airDropOnly);
+            if (IslandPanel* panel = c_.panel(); panel && panel->expandedContent())
+                catcher_->island = panel->expandedContent()->window();
             catcher_->reshape(QRectF(panel.topLeft() + rail->topLeft(), rail->size()).toRect());
         }
     }
@@ -64,7 +67,7 @@ void IslandPointer::watchForDragOutEnd(int looksLeft) {
             return;
         }
         self->endDragOut();
-        self->settleAfterDrag();
+        self->settleAfterDrag(true);
     });
 }
 

@@ -625,10 +625,17 @@ void IslandPointer::releaseDragPin() {
     endDragOut();
 }
 
-void IslandPointer::settleAfterDrag() {
+void IslandPointer::settleAfterDrag(bool afterDragOut) {
     QPointer<IslandPointer> self(this);
-    settleTask_ = c_.clock().after(settleDelay, [self] {
+    settleTask_ = c_.clock().after(settleDelay, [self, afterDragOut] {
         if (!self) return;
+        if (afterDragOut && self->hover_.isReported()) {
+            // Held open by the pointer from here on, as resting there would have opened it.
+            self->c_.peekOpen();
+            self->c_.setStickyExpand(false);
+            self->c_.apply();
+            return;
+        }
         self->c_.releaseAfterDrag();
     });
 }

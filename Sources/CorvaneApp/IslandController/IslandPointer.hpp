@@ -68,7 +68,8 @@ public:
     void dropWorkEnded(const DropWorkResult& result, long long drop);
     void pinForDrag();
     void releaseDragPin();
-    void settleAfterDrag();
+    // A shelf item's drag out that ends with the pointer over the island leaves it open.
+    void settleAfterDrag(bool afterDragOut = false);
     // IslandDragOut.cpp: a shelf item began to be dragged out of the island. The island stays
     // pinned open, the catcher shrinks to the shelf's rail so a drop there reaches Trash or
     // Downloads, and the drag's end is watched on the left button.

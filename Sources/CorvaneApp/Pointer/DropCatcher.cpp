@@ -163,11 +163,29 @@ void DropCatcherView::setDrawsCentre(bool draws) {
     update();
 }
 
+void DropCatcherView::showBeneath(QWidget* window) {
+    if (window == beneath_) return;
+    if (beneath_) beneath_->removeEventFilter(this);
+    beneath_ = window;
+    if (beneath_) beneath_->installEventFilter(this);
+    update();
+}
+
+bool DropCatcherView::eventFilter(QObject* watched, QEvent* event) {
+    // A window's widgets repaint through its update request: the copy follows right after.
+    if (watched == beneath_ && event->type() == QEvent::UpdateRequest) update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void DropCatcherView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // Fully transparent except the resting centre, which is drawn as the island it covers.
     painter.fillRect(rect(), drawsCentre_ ? QColor(Qt::black) : QColor(0, 0, 0, 0));
+    if (beneath_ && beneath_->isVisible()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawPixmap(0, 0, beneath_->grab(QRect(beneath_->mapFromGlobal(geometry().topLeft()), size())));
+    }
 }
 
 DropCatcher::DropCatcher(Screens screens, DropCatcherView::Callbacks callbacks, PanelWindowLayer* layer,
@@ -274,7 +292,9 @@ void DropCatcher::updateLook() {
     // island's centre then, drawn as island, and catches drags there alone.
     const bool bare = layer_ && !layer_->compositorRuns();
     const auto screen = screens_.notched ? screens_.notched() : std::nullopt;
-    if (bare && coverage_ != Coverage::cutout && screen) {
+    // Over the rail the catcher must catch where it stands, so it shows the rail it hides instead.
+    view_->showBeneath(bare && coverage_ == Coverage::airDropOnly ? island.data() : nullptr);
+    if (bare && coverage_ != Coverage::cutout && coverage_ != Coverage::airDropOnly && screen) {
         const NotchMetrics metrics = screen->islandMetrics();
         const double midX = screen->frame.x + screen->frame.width / 2;
         const QRect centre(int(std::floor(midX - metrics.notchWidth / 2)), int(screen->frame.y),

@@ -40,6 +40,9 @@ public:
     void withdrawHover();
     // Black where the resting catcher stands over the island's centre, nothing elsewhere.
     void setDrawsCentre(bool draws);
+    // Shows the part of `window` the catcher stands over, kept current as that window repaints;
+    // null shows nothing again.
+    void showBeneath(QWidget* window);
     static ShelfDropKind kindOf(const QMimeData& data);
 
 protected:
@@ -58,6 +61,10 @@ private:
     Callbacks callbacks_;
     bool reportedInside_ = false;
     bool drawsCentre_ = false;
+    QPointer<QWidget> beneath_;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // One invisible window over the island that catches drags and drops: the resting centre, a strip
@@ -96,6 +103,9 @@ public:
 
     bool reaching = false;
     bool pocketing = false;
+    // The island's window, which a catcher over its rail copies where no compositor lets it be
+    // see-through.
+    QPointer<QWidget> island;
     QSize pocketContent;
 
     Coverage coverage() const { return coverage_; }

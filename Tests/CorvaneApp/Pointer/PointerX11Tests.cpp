@@ -640,6 +640,113 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
     }
 }
 
+TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere) {
+    const auto tray = home.root() / "Corvane" / "tray";
+    const auto trash = home.root() / ".local/share/Trash/files";
+    const auto downloads = home.root() / "Downloads";
+    std::filesystem::create_directories(tray);
+    std::filesystem::create_directories(downloads);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) test::writeFile(tray / name, name);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !lines("slots  leading=idle trailing=shelfCount(count: 3)").empty(); }, 5s))
+        << test::readFile(trace());
+    const auto filesIn = [](const std::filesystem::path& folder) {
+        std::size_t count = 0;
+        if (std::filesystem::exists(folder))
+            for ([[maybe_unused]] const auto& each : std::filesystem::directory_iterator(folder)) ++count;
+        return count;
+    };
+    // The rail's rows on screen, beside the tiles of the open island.
+    const QRect trashRow(1167, 146, 14, 22), downloadsRow(1167, 110, 14, 22);
+    const auto lit = [&](const QRect& row) {
+        const auto picture = home.root() / "rail.png";
+        if (!gDisplay->screenshot(picture)) return false;
+        const QImage screen(QString::fromStdString(picture.string()));
+        int warm = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                if (c.red() - c.blue() > 80) ++warm;
+            }
+        return warm > 10;
+    };
+
+    struct Row {
+        bool compositor;
+        const char* destination;
+        QRect row;
+        std::filesystem::path folder;
+    };
+    std::size_t trashed = 0, downloaded = 0;
+    // The other tests want the compositor this desktop started with.
+    struct Restore {
+        ~Restore() { gDisplay->startCompositor(); }
+    } restore;
+    // Without a compositor the catcher over the rail cannot be see-through: it must still catch there.
+    for (const Row& r : {Row{true, "Trash", trashRow, trash}, Row{false, "Trash", trashRow, trash},
+                         Row{false, "Downloads", downloadsRow, downloads}}) {
+        SCOPED_TRACE(std::string(r.destination) + (r.compositor ? " composited" : " bare"));
+        if (!r.compositor) gDisplay->stopCompositor();
+        const auto before = lineCount();
+        // A compositor that comes or goes rebuilds the island's windows, which forget a pointer
+        // resting there: it comes again until the island opens.
+        bool opened = false;
+        for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+            const auto applied = lines("apply  ").size();
+            move(1500, 1000);
+            move(962, 3);
+            opened = test::waitUntil([&] { return applyReaches("→ expanded", applied); }, 2s);
+        }
+        ASSERT_TRUE(opened) << test::readFile(trace());
+        bool chosen = has("tab → tray", before);
+        for (int attempt = 0; attempt < 8 && !chosen; ++attempt) {
+            move(695, 14);
+            gDisplay->run("xdotool", {"click", "1"});
+            move(735, 14);
+            gDisplay->run("xdotool", {"click", "1"});
+            chosen = test::waitUntil([&] { return has("tab → tray", before); }, 700ms);
+        }
+        move(703, 73);
+        ASSERT_TRUE(test::waitUntil([&] { return !lit(r.row); }, 3s));
+        std::this_thread::sleep_for(200ms);
+        gDisplay->run("xdotool", {"mousedown", "1"});
+        const int y = r.row.center().y();
+        glide(703, 73, 1217, y, 30);
+        ASSERT_TRUE(test::waitUntil([&] { return has("shelf drag out began", before); }, 5s))
+            << test::readFile(trace());
+        // The catcher takes the rail when the drag begins: a drag already there is seen on its next move.
+        bool shown = false;
+        for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+            shown = test::waitUntil([&] { return lit(r.row); }, 250ms);
+            if (!shown) move(1217 + attempt % 2, y);
+        }
+        gDisplay->screenshot(test::screensFolder() / (std::string("rail-lit-") + r.destination + ".png"));
+        gDisplay->run("xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(shown) << test::readFile(trace());
+        (r.folder == trash ? trashed : downloaded) += 1;
+        ASSERT_TRUE(test::waitUntil([&] { return filesIn(trash) == trashed && filesIn(downloads) == downloaded; }, 5s))
+            << test::readFile(trace());
+        EXPECT_EQ(filesIn(tray), 3 - trashed - downloaded);
+        // The pointer rests on the rail: once the drag's hold lets go, the island stays open.
+        const auto dropped = lines("apply  ").size();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const auto applies = lines("apply  ");
+                return std::any_of(applies.begin() + long(std::min(dropped, applies.size())), applies.end(),
+                                   [](const std::string& a) { return a.find("sticky=false") != std::string::npos; });
+            },
+            5s));
+        const auto applies = lines("apply  ");
+        const auto released = std::find_if(applies.begin() + long(dropped), applies.end(), [](const std::string& a) {
+            return a.find("sticky=false") != std::string::npos;
+        });
+        EXPECT_NE(released->find("→ expanded"), std::string::npos) << *released;
+        const auto settled = lines("apply  ").size();
+        move(1500, 1000);
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s));
+    }
+}
+
 TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
@@ -227,6 +228,8 @@ void ShelfTileView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     fillMenu(menu);
     menu.exec(event->globalPos());
+    // The menu held the pointer, so the tile saw no leave while it was open.
+    if (!rect().contains(mapFromGlobal(QCursor::pos()))) setHovering(false);
 }
 
 void ShelfTileView::fillMenu(QMenu& menu) {

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDrag>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <fstream>
+#include <functional>
 
 #include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
@@ -629,6 +633,42 @@ TEST_F(ShelfViewsTest, TilesInTheirLooks) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(tile, &leave);
     EXPECT_TRUE(tile->isHovering());
+}
+
+TEST_F(ShelfViewsTest, TheRemoveButtonGoesWhenTheMenuClosesAwayFromTheTile) {
+    add("a.txt", "a", 10);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ASSERT_EQ(view->tiles().size(), 1u);
+    ShelfTileView* tile = view->tiles().begin()->second;
+    struct Row {
+        bool staysOver;
+    };
+    for (const Row r : {Row{true}, Row{false}}) {
+        SCOPED_TRACE(r.staysOver ? "over the tile" : "away");
+        const QPoint inside = tile->mapToGlobal(tile->rect().center());
+        QCursor::setPos(inside);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(inside));
+        QApplication::sendEvent(tile, &enter);
+        ASSERT_TRUE(tile->isHovering());
+        // The pointer moves while the menu is open; the menu then closes without a choice.
+        bool closed = false;
+        std::function<void()> closeWhenOpen = [&] {
+            if (auto* popup = QApplication::activePopupWidget()) {
+                if (!r.staysOver) QCursor::setPos(tile->mapToGlobal(QPoint(tile->width() + 40, tile->height() + 40)));
+                popup->close();
+                closed = true;
+                return;
+            }
+            QTimer::singleShot(10, tile, closeWhenOpen);
+        };
+        QTimer::singleShot(0, tile, closeWhenOpen);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(10, 10), inside);
+        QApplication::sendEvent(tile, &open);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(tile->isHovering(), r.staysOver);
+    }
 }
 
 TEST_F(ShelfViewsTest, TheTilesMenuShowsLightWordsOnADarkGround) {
