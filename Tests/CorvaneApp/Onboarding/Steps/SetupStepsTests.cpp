@@ -16,6 +16,7 @@
 #include "CorvaneApp/Onboarding/Steps/SetupStepBodies.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "CorvaneApp/Onboarding/Steps/WelcomeSteps.hpp"
+#include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -377,6 +378,34 @@ TEST_F(SetupStepsTest, FinishOffersLoginOnlyToAnInstalledCopyAndRevealKeepsGoing
     packaged = true;
     auto installed = shown(new FinishStep(SetupForm::panel, *model, services, 1, true), 460);
     EXPECT_TRUE(installed->loginSwitch());
+}
+
+// A dev build without a crash reporter leaves the panel's finish step with no row at all; the panel
+// still shows its heading and Done, and is taller than its header.
+TEST_F(SetupStepsTest, AFinishStepWithNoRowsKeepsThePanelsHeadingAndDone) {
+    services.crashReporter = nullptr;
+    PanelOnboardingView::Inputs inputs;
+    inputs.steps = setupStepBodies(services);
+    inputs.maxContentHeight = 300;
+    inputs.tabs = {IslandTab::home, IslandTab::agents};
+    PanelOnboardingView view(*model, std::move(inputs));
+    model->restart(OnboardingModel::Step::finish, false);
+    ASSERT_TRUE(view.body());
+    auto* finish = view.findChild<FinishStep*>();
+    ASSERT_TRUE(finish);
+    EXPECT_FALSE(finish->loginSwitch());
+    EXPECT_FALSE(finish->crashSwitch());
+    const int height = view.heightForWidth(460);
+    const int header = view.skipButton()->sizeHint().height();
+    EXPECT_GT(height, header + view.primaryButton()->sizeHint().height());
+    view.resize(460, height);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.isVisible() && view.primaryButton()->isVisible(); }));
+    EXPECT_EQ(view.titleText(), QStringLiteral("That's setup"));
+    EXPECT_EQ(view.primaryText(), QStringLiteral("Done"));
+    const QRect done(view.primaryButton()->mapTo(&view, QPoint()), view.primaryButton()->size());
+    EXPECT_TRUE(view.rect().contains(done));
+    EXPECT_GT(done.top(), view.skipButton()->mapTo(&view, QPoint()).y() + view.skipButton()->height());
 }
 
 TEST_F(SetupStepsTest, IslandLocatorStandsLitUnderReduceMotionAndBreathesOtherwise) {
