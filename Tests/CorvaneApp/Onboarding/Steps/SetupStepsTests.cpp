@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 
@@ -194,6 +195,8 @@ protected:
     SetupStepServices services;
     bool packaged = false;
     std::vector<fs::path> revealed;
+
+    void finishPanelShowsHeadingAndDone(bool rows);
 };
 
 TEST_F(SetupStepsTest, ASecondConnectOnTheSameButtonLeavesTheAgentConnected) {
@@ -380,10 +383,18 @@ TEST_F(SetupStepsTest, FinishOffersLoginOnlyToAnInstalledCopyAndRevealKeepsGoing
     EXPECT_TRUE(installed->loginSwitch());
 }
 
-// A dev build without a crash reporter leaves the panel's finish step with no row at all; the panel
-// still shows its heading and Done, and is taller than its header.
-TEST_F(SetupStepsTest, AFinishStepWithNoRowsKeepsThePanelsHeadingAndDone) {
-    services.crashReporter = nullptr;
+// A dev build without a crash reporter leaves the panel's finish step with no row at all, an installed
+// copy shows two; either way the panel, alone or in its host's stack, shows its heading and Done.
+TEST_F(SetupStepsTest, TheFinishPanelKeepsItsHeadingAndDoneWithOrWithoutRows) {
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed, with rows" : "dev build, no rows");
+        packaged = installed;
+        services.crashReporter = installed ? &crashes : nullptr;
+        finishPanelShowsHeadingAndDone(installed);
+    }
+}
+
+void SetupStepsTest::finishPanelShowsHeadingAndDone(bool rows) {
     PanelOnboardingView::Inputs inputs;
     inputs.steps = setupStepBodies(services);
     inputs.maxContentHeight = 300;
@@ -393,10 +404,23 @@ TEST_F(SetupStepsTest, AFinishStepWithNoRowsKeepsThePanelsHeadingAndDone) {
     ASSERT_TRUE(view.body());
     auto* finish = view.findChild<FinishStep*>();
     ASSERT_TRUE(finish);
-    EXPECT_FALSE(finish->loginSwitch());
-    EXPECT_FALSE(finish->crashSwitch());
-    const int height = view.heightForWidth(460);
+    EXPECT_EQ(finish->loginSwitch() != nullptr, rows);
+    EXPECT_EQ(finish->crashSwitch() != nullptr, rows);
     const int header = view.skipButton()->sizeHint().height();
+    // The island asks its stack for the panel's height at the island's width, before it is shown.
+    QWidget host;
+    auto* stack = new QVBoxLayout(&host);
+    stack->setContentsMargins(0, 0, 0, 0);
+    view.setParent(&host);
+    stack->addWidget(&view);
+    view.show();
+    for (int width : {420, 460, 620, 760}) {
+        SCOPED_TRACE(width);
+        EXPECT_GT(view.heightForWidth(width), header + view.primaryButton()->sizeHint().height());
+        EXPECT_GT(stack->totalHeightForWidth(width), header + view.primaryButton()->sizeHint().height());
+    }
+    view.setParent(nullptr);
+    const int height = view.heightForWidth(460);
     EXPECT_GT(height, header + view.primaryButton()->sizeHint().height());
     view.resize(460, height);
     view.show();
