@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
@@ -266,9 +267,17 @@ TEST_F(SetupStepsTest, WelcomeHasARowPerTabAndTheUsageSwitchWritesAChoiceFromSet
     auto step = shown(new WelcomePanelStep(*model, services, tabs, 1, nullptr), 460);
     EXPECT_EQ(step->rowCount(), 3);
     ASSERT_TRUE(step->usageRow());
-    step->usageRow()->toggle()->click();
+    // The row is drawn between the switch's toggle and its click, as the island's pictures do.
+    UsageCountsSetupRow* row = step->usageRow();
+    QObject::connect(row->toggle(), &QAbstractButton::toggled, row, [row] { row->grab(); });
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
     ASSERT_EQ(usage.choices.size(), 1u);
     EXPECT_EQ(usage.choices[0], std::make_pair(true, UsageOrigin::setup));
+    EXPECT_TRUE(row->toggle()->isChecked());
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    ASSERT_EQ(usage.choices.size(), 2u);
+    EXPECT_EQ(usage.choices[1], std::make_pair(false, UsageOrigin::setup));
+    EXPECT_FALSE(row->toggle()->isChecked());
 
     usage.available = false;
     OnboardingModel::Services quiet;
