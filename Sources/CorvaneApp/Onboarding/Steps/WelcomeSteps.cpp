@@ -144,8 +144,13 @@ UsageCountsSetupRow::UsageCountsSetupRow(UsageCounts& usage, double textScale, Q
     switch_->setAccessibleName(q(l10n::tr("Share usage counts")));
     switch_->setChecked(usage_.isEnabled());
     line->addWidget(switch_, 0, Qt::AlignVCenter);
-    connect(switch_, &QAbstractButton::clicked, this, [this](bool on) {
+    // A click flips what the counter holds: a drawing of the row between the switch's toggle and
+    // its click (the island takes pictures of its panel) sets the switch back to the counter's answer.
+    connect(switch_, &QAbstractButton::clicked, this, [this] {
+        const bool on = !usage_.isEnabled();
         usage_.choose(on, UsageOrigin::setup);
+        QSignalBlocker quiet(switch_);
+        switch_->setChecked(usage_.isEnabled());
         update();
     });
 }

@@ -79,13 +79,26 @@ private:
     double maxHeight_;
 };
 
+// A layout that holds the view's own widget answers for the view's height: Qt asks that layout, not
+// the view, when the view sits in its host's stack.
+class PanelStack final : public QVBoxLayout {
+public:
+    explicit PanelStack(PanelOnboardingView* view) : QVBoxLayout(view), view_(view) {}
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return view_->heightForWidth(width); }
+    int minimumHeightForWidth(int width) const override { return view_->heightForWidth(width); }
+
+private:
+    PanelOnboardingView* view_;
+};
+
 }  // namespace
 
 PanelOnboardingView::PanelOnboardingView(OnboardingModel& model, Inputs inputs, QWidget* parent)
     : QWidget(parent), model_(model), inputs_(std::move(inputs)) {
     setObjectName(QStringLiteral("panelOnboarding"));
     inputs_.maxContentHeight = std::max(inputs_.maxContentHeight, minimumContentHeight);
-    stack_ = new QVBoxLayout(this);
+    stack_ = new PanelStack(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(0);
     connect(&model_, &OnboardingModel::planChanged, this, &PanelOnboardingView::render);

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "CorvaneApp/Onboarding/Steps/SetupStepBodies.hpp"
 #include "CorvaneApp/Onboarding/Steps/StepParts.hpp"
 #include "CorvaneApp/Onboarding/Steps/WelcomeSteps.hpp"
+#include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -193,6 +196,8 @@ protected:
     SetupStepServices services;
     bool packaged = false;
     std::vector<fs::path> revealed;
+
+    void finishPanelShowsHeadingAndDone(bool rows);
 };
 
 TEST_F(SetupStepsTest, ASecondConnectOnTheSameButtonLeavesTheAgentConnected) {
@@ -262,9 +267,17 @@ TEST_F(SetupStepsTest, WelcomeHasARowPerTabAndTheUsageSwitchWritesAChoiceFromSet
     auto step = shown(new WelcomePanelStep(*model, services, tabs, 1, nullptr), 460);
     EXPECT_EQ(step->rowCount(), 3);
     ASSERT_TRUE(step->usageRow());
-    step->usageRow()->toggle()->click();
+    // The row is drawn between the switch's toggle and its click, as the island's pictures do.
+    UsageCountsSetupRow* row = step->usageRow();
+    QObject::connect(row->toggle(), &QAbstractButton::toggled, row, [row] { row->grab(); });
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
     ASSERT_EQ(usage.choices.size(), 1u);
     EXPECT_EQ(usage.choices[0], std::make_pair(true, UsageOrigin::setup));
+    EXPECT_TRUE(row->toggle()->isChecked());
+    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    ASSERT_EQ(usage.choices.size(), 2u);
+    EXPECT_EQ(usage.choices[1], std::make_pair(false, UsageOrigin::setup));
+    EXPECT_FALSE(row->toggle()->isChecked());
 
     usage.available = false;
     OnboardingModel::Services quiet;
@@ -377,6 +390,55 @@ TEST_F(SetupStepsTest, FinishOffersLoginOnlyToAnInstalledCopyAndRevealKeepsGoing
     packaged = true;
     auto installed = shown(new FinishStep(SetupForm::panel, *model, services, 1, true), 460);
     EXPECT_TRUE(installed->loginSwitch());
+}
+
+// A dev build without a crash reporter leaves the panel's finish step with no row at all, an installed
+// copy shows two; either way the panel, alone or in its host's stack, shows its heading and Done.
+TEST_F(SetupStepsTest, TheFinishPanelKeepsItsHeadingAndDoneWithOrWithoutRows) {
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed, with rows" : "dev build, no rows");
+        packaged = installed;
+        services.crashReporter = installed ? &crashes : nullptr;
+        finishPanelShowsHeadingAndDone(installed);
+    }
+}
+
+void SetupStepsTest::finishPanelShowsHeadingAndDone(bool rows) {
+    PanelOnboardingView::Inputs inputs;
+    inputs.steps = setupStepBodies(services);
+    inputs.maxContentHeight = 300;
+    inputs.tabs = {IslandTab::home, IslandTab::agents};
+    PanelOnboardingView view(*model, std::move(inputs));
+    model->restart(OnboardingModel::Step::finish, false);
+    ASSERT_TRUE(view.body());
+    auto* finish = view.findChild<FinishStep*>();
+    ASSERT_TRUE(finish);
+    EXPECT_EQ(finish->loginSwitch() != nullptr, rows);
+    EXPECT_EQ(finish->crashSwitch() != nullptr, rows);
+    const int header = view.skipButton()->sizeHint().height();
+    // The island asks its stack for the panel's height at the island's width, before it is shown.
+    QWidget host;
+    auto* stack = new QVBoxLayout(&host);
+    stack->setContentsMargins(0, 0, 0, 0);
+    view.setParent(&host);
+    stack->addWidget(&view);
+    view.show();
+    for (int width : {420, 460, 620, 760}) {
+        SCOPED_TRACE(width);
+        EXPECT_GT(view.heightForWidth(width), header + view.primaryButton()->sizeHint().height());
+        EXPECT_GT(stack->totalHeightForWidth(width), header + view.primaryButton()->sizeHint().height());
+    }
+    view.setParent(nullptr);
+    const int height = view.heightForWidth(460);
+    EXPECT_GT(height, header + view.primaryButton()->sizeHint().height());
+    view.resize(460, height);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.isVisible() && view.primaryButton()->isVisible(); }));
+    EXPECT_EQ(view.titleText(), QStringLiteral("That's setup"));
+    EXPECT_EQ(view.primaryText(), QStringLiteral("Done"));
+    const QRect done(view.primaryButton()->mapTo(&view, QPoint()), view.primaryButton()->size());
+    EXPECT_TRUE(view.rect().contains(done));
+    EXPECT_GT(done.top(), view.skipButton()->mapTo(&view, QPoint()).y() + view.skipButton()->height());
 }
 
 TEST_F(SetupStepsTest, IslandLocatorStandsLitUnderReduceMotionAndBreathesOtherwise) {
