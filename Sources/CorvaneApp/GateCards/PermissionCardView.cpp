@@ -237,6 +237,7 @@ void PermissionCardView::rebuild() {
     }
     shortcuts_.clear();
     const bool hadFocus = field_ && field_->hasFocus();
+    builtScheme_ = int(Theme::colorScheme(this));
     if (body_) {
         layout()->removeWidget(body_);
         body_->hide();
@@ -270,8 +271,10 @@ void PermissionCardView::rebuild() {
 bool PermissionCardView::event(QEvent* event) {
     // The colours of the island's scheme resolve through the window: a new window, or a scheme
     // pinned on this one, draws the content anew.
-    const bool redraw =
-        event->type() == QEvent::ParentChange || (event->type() == QEvent::DynamicPropertyChange && isWindow());
+    // A card built before its row joined a window learns of the move only when it is shown there.
+    const bool redraw = event->type() == QEvent::ParentChange ||
+                        (event->type() == QEvent::DynamicPropertyChange && isWindow()) ||
+                        (event->type() == QEvent::Show && builtScheme_ != int(Theme::colorScheme(this)));
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) adoptIslandKeyboard();
     if (redraw && body_) rebuild();

@@ -163,6 +163,8 @@ private:
     QPointer<DraftField> field_;
     QPointer<GateButton> sendKeycap_;
     int64_t builtStep_ = -1;
+    // The colour scheme the content was drawn in, as an int of ColorScheme.
+    int builtScheme_ = -1;
 };
 
 }  // namespace corvane

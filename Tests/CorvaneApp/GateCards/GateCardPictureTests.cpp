@@ -98,6 +98,24 @@ TEST_F(GateCardPictureTest, RiskyDenyReadsOnItsFillInEitherScheme) {
     }
 }
 
+// A card built in a row before the row joins the island's window (the settings' picture of the
+// island builds its rows that way) takes the island's colours once it is shown there.
+TEST_F(GateCardPictureTest, ACardBuiltBeforeItsRowJoinsTheWindowTakesTheWindowsColours) {
+    auto reply = hold("s1", bash("s1", "make deploy"));
+    auto* row = new QWidget;
+    row->setLayout(new QVBoxLayout);
+    Theme::pinColorScheme(row, ColorScheme::light);
+    PermissionCardView& view = card("s1", 360, row);
+    ASSERT_EQ(button(view, u"Deny"_qs)->look().fg, Theme::textPrimary(ColorScheme::light));
+    CardWindow window;
+    window.widget.layout()->addWidget(row);
+    window.activate();
+    ASSERT_TRUE(waitUntil([&] { return view.isVisible(); }));
+    const GateButton* deny = button(view, u"Deny"_qs);
+    ASSERT_TRUE(deny);
+    EXPECT_EQ(deny->look().fg, Theme::textPrimary(ColorScheme::dark));
+}
+
 TEST_F(GateCardPictureTest, QueueStripShowsWithTwoRequestsWaiting) {
     auto first = hold("s1", bash("s1", "make deploy"));
     auto second = hold("s1", bash("s1", "make test"));
