@@ -146,7 +146,10 @@ GalleryState::Draw twoPanels() {
         for (Step step : {Step::permissions, Step::finish}) {
             Inputs inputs;
             inputs.step = step;
-            stack->addWidget(panel(inputs)(), 0, Qt::AlignHCenter);
+            QWidget* drawn = panel(inputs)();
+            // The panel's room on its ground: the state's width less the ground's padding.
+            drawn->setFixedHeight(drawn->heightForWidth(640 - 28));
+            stack->addWidget(drawn);
         }
         return column;
     };
