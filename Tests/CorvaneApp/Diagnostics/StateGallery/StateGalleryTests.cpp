@@ -111,6 +111,7 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         // The island and agents areas draw every state but a few that need a live window, a
         // settings page or the tab strip; the clipboard area draws its tab's states and leaves the
         // settings page's; the widgets area draws the wave's status line and the sound card's states;
+        // the setup area draws every state;
         // the other areas are placeholders that say why.
         static const std::set<std::string> undrawn = {"I19", "I21", "I22", "I23", "I24", "A1",
                                                       "A2",  "C1",  "C2",  "C8",  "C10"};
@@ -118,8 +119,8 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         static const std::set<std::string> undrawnWidgets = {"W53", "W62", "W63", "W64", "W65", "W66", "W70",
                                                              "W71", "W72", "W73", "W74", "W75", "W76", "W77"};
         const bool drawnArea = state.area == "Island" || state.area == "Agents" || state.area == "Clipboard";
-        const bool drawn =
-            (drawnArea && !undrawn.count(state.id)) || (state.area == "Widgets" && !undrawnWidgets.count(state.id));
+        const bool drawn = (drawnArea && !undrawn.count(state.id)) ||
+                           (state.area == "Widgets" && !undrawnWidgets.count(state.id)) || state.area == "Onboarding";
         EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.
