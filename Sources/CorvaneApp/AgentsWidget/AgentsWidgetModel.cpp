@@ -60,6 +60,12 @@ std::unique_ptr<AgentsWidgetModel> AgentsWidgetModel::previewing(std::vector<std
     return model;
 }
 
+void AgentsWidgetModel::setPreviewBasis(const AgentsPresence::Basis& basis) {
+    if (!preview_) return;
+    store(basis_, basis);
+    store(enabled_, basis.showsAgents());
+}
+
 AgentsConnection AgentsWidgetModel::readConnection() const {
     std::vector<AgentsConnection::Link> links;
     for (const auto& integration : registry_.all()) {

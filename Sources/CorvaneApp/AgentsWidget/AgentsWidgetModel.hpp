@@ -58,6 +58,9 @@ public:
                                                          AgentsConnection connection, bool usageStopped,
                                                          DefaultsStore& defaults, HotkeyCenter* hotkeys = nullptr);
 
+    // A preview's basis (why the widget shows or not); a live model ignores it and keeps what it read.
+    void setPreviewBasis(const AgentsPresence::Basis& basis);
+
     bool isEnabled() const { return enabled_; }
     const AgentsPresence::Basis& basis() const { return basis_; }
     const std::vector<std::string>& unwiredAgentNames() const { return unwired_; }

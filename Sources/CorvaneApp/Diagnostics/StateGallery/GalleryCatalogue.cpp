@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 
@@ -270,7 +271,15 @@ std::vector<GalleryState> GalleryDictation::states() {
 }
 
 std::vector<GalleryState> GalleryOnboarding::states() {
-    return placeholders("Onboarding", kOnboarding, "Drawn by the first-run setup views once they are in place.");
+    // Every setup state is drawn by the real setup views over a canned setup model, 640 wide.
+    std::vector<GalleryState> states =
+        placeholders("Onboarding", kOnboarding, "Drawn by the first-run setup views once they are in place.");
+    auto drawings = GalleryOnboarding::drawings();
+    for (GalleryState& state : states)
+        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
+            state = GalleryState(state.id, state.area, state.name, drawing->second.ground, 640,
+                                 std::move(drawing->second.draw));
+    return states;
 }
 
 std::vector<GalleryState> GalleryCallNotes::states() {
