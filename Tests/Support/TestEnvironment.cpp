@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace corvane::test {
@@ -128,6 +129,18 @@ std::filesystem::path screensFolder() {
     std::filesystem::path folder = buildBin().parent_path() / "screens";
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+void finishSetup(const std::filesystem::path& home) {
+    const std::filesystem::path file = home / ".config/Corvane/defaults.json";
+    nlohmann::json stored = nlohmann::json::object();
+    if (std::filesystem::exists(file)) {
+        stored = nlohmann::json::parse(readFile(file), nullptr, false);
+        if (!stored.is_object()) stored = nlohmann::json::object();
+    }
+    stored["onboarding.completed"] = true;
+    std::filesystem::create_directories(file.parent_path());
+    writeFile(file, stored.dump());
 }
 
 }  // namespace corvane::test

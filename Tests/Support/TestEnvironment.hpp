@@ -74,6 +74,9 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view contents);
 mode_t modeOf(const std::filesystem::path& path);  // permission bits only
+// Marks first-run setup done in `home`'s stored settings, keeping what is stored there: a program
+// started over that home is a returning person's, so setup does not open over the island.
+void finishSetup(const std::filesystem::path& home);
 // The folder of the built programs (corvane-hook, corvane-setup, Corvane).
 std::filesystem::path buildBin();
 // Where tests leave their screenshots: "screens" in the build folder, made when missing.

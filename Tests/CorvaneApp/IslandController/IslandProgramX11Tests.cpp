@@ -53,6 +53,7 @@ protected:
     }
 
     void start(std::vector<std::string> arguments = {}) {
+        test::finishSetup(home.root());
         app = test::ChildProcess::start(program, arguments,
                                         {.environment = environment,
                                          .emptyEnvironment = true,

@@ -63,6 +63,7 @@ protected:
         environment = gDisplay->programEnvironment(home.root());
         environment["CORVANE_DEBUG"] = "";
         move(1500, 1000);
+        test::finishSetup(home.root());
         app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
                                         {.environment = environment,
                                          .emptyEnvironment = true,

@@ -118,8 +118,8 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
                                                       "X16", "X17", "X18", "X19", "X41", "X41a"};
         static const std::set<std::string> undrawnWidgets = {"W53", "W62", "W63", "W64", "W65", "W66", "W70",
                                                              "W71", "W72", "W73", "W74", "W75", "W76", "W77"};
-        static const std::set<std::string> drawnAreas = {"Island", "Agents",   "Clipboard",
-                                                         "Shelf",  "Settings", "Motion", "Onboarding"};
+        static const std::set<std::string> drawnAreas = {"Island",   "Agents", "Clipboard", "Shelf",
+                                                         "Settings", "Motion", "Onboarding"};
         const bool drawnArea = drawnAreas.count(state.area) > 0;
         const bool drawn =
             (drawnArea && !undrawn.count(state.id)) || (state.area == "Widgets" && !undrawnWidgets.count(state.id));

@@ -89,7 +89,8 @@ TEST_F(WidgetLaunchTest, AFreshLaunchSetsTheSentinelsAndCreatesNoArrangement) {
     EXPECT_FALSE(stored.contains("widget.order"));
     EXPECT_FALSE(stored.contains("widget.column"));
     EXPECT_FALSE(stored.contains("keymap.tips.closed"));
-    EXPECT_FALSE(stored.contains("firstSteps"));
+    // Setup opens on a fresh launch and starts the first steps afresh with it.
+    EXPECT_TRUE(stored.contains("firstSteps"));
 }
 
 TEST_F(WidgetLaunchTest, TheResetsForgetTheirWidgetsOnce) {
