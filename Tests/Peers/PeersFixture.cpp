@@ -77,6 +77,7 @@ void PeersTest::startCorvane() {
     const fs::path program = buildBin() / "Corvane";
     ASSERT_TRUE(fs::exists(program)) << program;
     const std::size_t before = applies().size();
+    finishSetup(home.root());
     app = ChildProcess::start(program, {},
                               {.environment = environment,
                                .emptyEnvironment = true,

@@ -120,6 +120,17 @@ void SettingsModel::setPreview(std::vector<AgentRow> agents, std::optional<Polic
     }
 }
 
+void SettingsModel::setPreviewSwitches(bool launchAtLogin, std::optional<std::string> loginNote,
+                                       bool followsMainDisplay, bool showsOnExternalWhenClosed) {
+    if (!isPreview_) return;
+    launchAtLogin_ = launchAtLogin;
+    launchAtLoginNote_ = std::move(loginNote);
+    followsMainDisplay_ = followsMainDisplay;
+    showsOnExternalWhenClosed_ = showsOnExternalWhenClosed;
+    emit launchAtLoginChanged();
+    emit displaySwitchesChanged();
+}
+
 void SettingsModel::toggle(const AgentRow& chosen, bool inSetup) {
     if (isPreview_) return;
     // A copy: the rows are read afresh below, and the caller's row may be one of them.

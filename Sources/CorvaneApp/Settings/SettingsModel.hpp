@@ -152,6 +152,10 @@ public:
     // states must not touch the person's agents, login item or rules.
     void setPreview(std::vector<AgentRow> agents, std::optional<PolicyInfo> policy = std::nullopt);
     bool isPreview() const { return isPreview_; }
+    // The login and screen switches as a preview shows them, with a login problem when given;
+    // only on a preview model, and nothing is written.
+    void setPreviewSwitches(bool launchAtLogin, std::optional<std::string> loginNote, bool followsMainDisplay,
+                            bool showsOnExternalWhenClosed);
 
     // The agents, sorted by name; each refresh tells its observers, changed or not.
     const std::vector<AgentRow>& agents() const { return agents_; }

@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/CompactSides/CompactGlyphs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryAgents.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
@@ -403,13 +404,15 @@ std::vector<GalleryState> panelStates() {
             "It is the panel's height budget against a real screen; a picture of a view has no screen to overflow."),
         panel("I20", "Home: nothing to show", [] { return emptyHome(true); }),
         panel("I20a", "Home: every widget switched off", [] { return emptyHome(false); }),
-        GalleryState::notYet("I21", kArea, "Full screen: Settings says Accessibility is what lets the notch step aside",
-                             "It is a line of the notch settings page; drawn once the settings pages exist."),
+        GalleryState("I21", kArea, "Full screen: Settings says Accessibility is what lets the notch step aside",
+                     GalleryState::Ground::window, 576,
+                     [] { return GallerySettingsCanned::screenSection(true, false); }),
         GalleryState::notYet(
             "I22", kArea, "Monitor without a notch",
             "It is the island's placement on a screen with no camera housing, decided by the window, not a view."),
-        GalleryState::notYet("I23", kArea, "Lid shut, nowhere to draw: Settings says so under the switch",
-                             "It is a line of the notch settings page; drawn once the settings pages exist."),
+        GalleryState("I23", kArea, "Lid shut, nowhere to draw: Settings says so under the switch",
+                     GalleryState::Ground::window, 576,
+                     [] { return GallerySettingsCanned::screenSection(false, true); }),
         GalleryState::notYet(
             "I24", kArea, "File dragged onto the notch",
             "It needs a live drag over the notch window; the shelf it opens onto is drawn in the Shelf rows."),

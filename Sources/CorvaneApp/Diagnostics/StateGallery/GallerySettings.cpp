@@ -17,7 +17,10 @@
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
+#include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
 #include "CorvaneApp/Settings/Pages/Permissions/PermissionsPage.hpp"
+#include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
+#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
@@ -37,7 +40,6 @@ constexpr const char* kVoicePage =
     "Drawn by the Voice page once dictation and call notes are in place; it needs the dictation model.";
 constexpr const char* kCallsWindow =
     "Drawn by the main window's Calls page once call notes are in place; it needs the call-notes library.";
-constexpr const char* kGeneralPage = "Drawn by the General page once it is in place.";
 
 // The reasons of the states no canned data can draw.
 constexpr const char* kNotchModels = "The page needs a dozen widget models whose switches read the real preferences.";
@@ -100,13 +102,61 @@ GalleryState updates() {
     });
 }
 
-GalleryState crashReports() { return later("X4a", "General: Send crash reports, and what a report is", kGeneralPage); }
+// A switch row that shows `on` and goes back to it when flipped: the state writes nothing.
+LookToggleRow* fixedSwitch(const std::string& title, std::optional<std::string> subtitle, bool on) {
+    auto* row = new LookToggleRow(qs(title), subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt, on);
+    QObject::connect(row, &LookToggleRow::toggled, row, [row, on] { row->setOn(on); });
+    return row;
+}
 
-GalleryState usageCounts() { return later("X4b", "General: Share usage counts, and what a count is", kGeneralPage); }
+// A switch fixed off, its group label and its notes, each note as written.
+QWidget* consentSection(LookToggleRow* row, const std::string& label, const std::vector<std::string>& notes) {
+    auto* look = static_cast<LookColumn*>(column({row, new LookGroupLabel(qs(label))}));
+    for (const std::string& note : notes) look->addRow(new LookNote(qs(note)));
+    return look;
+}
 
-GalleryState launchAtLoginFailed() { return later("X6", "General: launch at login failed", kGeneralPage); }
+GalleryState crashReports() {
+    return page("X4a", "General: Send crash reports, and what a report is", [] {
+        return consentSection(fixedSwitch(l10n::tr("Send crash reports"),
+                                          l10n::tr("Only when Corvane crashes. Nothing personal is included."), false),
+                              l10n::tr("Crash reports"), GeneralTexts::crashReportNotes());
+    });
+}
 
-GalleryState language() { return later("X6a", "General: language", kGeneralPage); }
+GalleryState usageCounts() {
+    return page("X4b", "General: Share usage counts, and what a count is", [] {
+        return consentSection(fixedSwitch(l10n::tr("Share usage counts"), GeneralTexts::usageCountsSubtitle(), false),
+                              l10n::tr("Usage counts"), GeneralTexts::usageCountsNotes());
+    });
+}
+
+GalleryState launchAtLoginFailed() {
+    return page("X6", "General: launch at login failed", [] {
+        ProblemCard::Fields fields;
+        fields.icon = "exclamationmark.circle";
+        fields.sentence = LaunchAtLogin::problemNote();
+        fields.tone = ProblemCard::Tone::needs;
+        auto* shown = column({fixedSwitch(l10n::tr("Launch at login"), std::nullopt, false), new ProblemCard(fields)});
+        setProblemCardLook(shown, ProblemCardLook::settings);
+        return shown;
+    });
+}
+
+GalleryState language() {
+    return page("X6a", "General: language", [] {
+        auto* model = previewSettings({}, std::nullopt, nullptr);
+        // The stored choice of an untouched store, in a program running in English; a restart
+        // asked from here does nothing.
+        auto* row = new LanguageRow(
+            GallerySettingsCanned::plainStore(), model, [] { return std::string("en"); },
+            [] { return std::vector<std::string>{"en"}; }, [] {});
+        model->setParent(row);
+        auto* shown = column({row});
+        setProblemCardLook(shown, ProblemCardLook::settings);
+        return shown;
+    });
+}
 
 // Notch page ----------------------------------------------------------------------------------
 
@@ -412,6 +462,20 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(later("X41", "Voice: call notes on, with Open past calls", kVoicePage));
     states.push_back(later("X41a", "Voice: call notes on, words to know listed", kVoicePage));
     return states;
+}
+
+QWidget* GallerySettingsCanned::screenSection(bool followsMainDisplay, bool canSeeFullScreen) {
+    auto* shown = new QWidget;
+    auto* model = previewSettings({}, std::nullopt, shown);
+    model->setPreviewSwitches(false, std::nullopt, followsMainDisplay, false);
+    // The idle choice applies to a screen without a camera housing, which every Linux screen is.
+    auto* section = new IslandScreenSection(
+        *model, canSeeFullScreen, [] { return true; }, [] {}, shown);
+    auto* layout = new QVBoxLayout(shown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(column({section}));
+    setProblemCardLook(shown, ProblemCardLook::settings);
+    return shown;
 }
 
 }  // namespace corvane

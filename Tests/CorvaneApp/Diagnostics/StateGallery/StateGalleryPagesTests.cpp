@@ -11,9 +11,15 @@
 #include <system_error>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryShelf.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Settings/Look/LookLabels.hpp"
+#include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
+#include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
+#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
 #include "CorvaneApp/Views/CardElements.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfSectionView.hpp"
@@ -183,9 +189,9 @@ TEST_F(GalleryPagesTest, TheSettingsAreaListsItsPagesAndWaitsOnlyForThePagesNotY
         "X10", "X11", "X12",  "X13", "X13a", "X14",  "X15", "X15a", "X15b", "X15c", "X16",  "X17",  "X18",
         "X19", "X20", "X21",  "X22", "X23",  "X24",  "X25", "X26",  "X27",  "X28",  "X29a", "X29b", "X29c",
         "X30", "X31", "X31a", "X32", "X33",  "X33a", "X34", "X35",  "X36",  "X37",  "X41",  "X41a"};
-    const std::set<std::string> waiting = {"X1",   "X1a", "X2",  "X3",  "X4a", "X4b", "X6",  "X6a",  "X8",
-                                           "X9",   "X10", "X11", "X12", "X13", "X14", "X15", "X15a", "X15b",
-                                           "X15c", "X16", "X17", "X18", "X19", "X41", "X41a"};
+    const std::set<std::string> waiting = {"X1",   "X1a", "X2",  "X3",  "X8",  "X9",   "X10",
+                                           "X11",  "X12", "X13", "X14", "X15", "X15a", "X15b",
+                                           "X15c", "X16", "X17", "X18", "X19", "X41",  "X41a"};
     const auto states = GallerySettings::states();
     ASSERT_EQ(states.size(), 51u);
     for (size_t i = 0; i < states.size(); ++i) {
@@ -201,6 +207,59 @@ TEST_F(GalleryPagesTest, TheSettingsAreaListsItsPagesAndWaitsOnlyForThePagesNotY
     EXPECT_EQ(found.at("X28").name, "Agents: rules empty / unreadable / invalid");
     EXPECT_EQ(found.at("X2").placeholderReason,
               "What is typed in the search box is the window's private state; there is no way to set it.");
+}
+
+TEST_F(GalleryPagesTest, TheGeneralAndScreenStatesShowTheirProblemsAndKeepTheirSwitches) {
+    auto settings = byId(GallerySettings::states());
+    auto island = byId(GalleryIsland::states());
+    // The problem cards shown, in order, and whether the state has a switch that stays off.
+    struct Case {
+        const GalleryState& state;
+        std::vector<std::string> cards;
+        bool fixedSwitch;
+    };
+    const std::vector<Case> cases = {
+        {settings.at("X4a"), {}, true},
+        {settings.at("X4b"), {}, true},
+        {settings.at("X6"), {LaunchAtLogin::problemNote()}, true},
+        {settings.at("X6a"), {}, false},
+        {island.at("I21"), {GeneralTexts::fullScreenNeedsAccessibility()}, false},
+        {island.at("I23"), {GeneralTexts::lidClosedHidesTheNotch()}, false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> shown(c.state.draw());
+        shown->resize(c.state.width, shown->sizeHint().height());
+        shown->show();
+        std::vector<std::string> cards;
+        for (ProblemCard* card : shown->findChildren<ProblemCard*>())
+            if (card->isVisibleTo(shown.get())) cards.push_back(card->fields().sentence);
+        EXPECT_EQ(cards, c.cards) << c.state.id;
+        if (c.fixedSwitch) {
+            auto* row = shown->findChild<LookToggleRow*>();
+            ASSERT_NE(row, nullptr) << c.state.id;
+            row->toggle()->click();
+            EXPECT_FALSE(row->isOn()) << c.state.id;
+        }
+    }
+    // The consent states explain themselves note by note, as written.
+    std::unique_ptr<QWidget> reports(settings.at("X4a").draw());
+    EXPECT_EQ(reports->findChildren<LookNote*>().size(), GeneralTexts::crashReportNotes().size());
+    // The language row offers no restart: the untouched choice follows the running language.
+    std::unique_ptr<QWidget> language(settings.at("X6a").draw());
+    auto* row = language->findChild<LanguageRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->needsRestart());
+    // Following the main display hides the lid-closed switch; choosing a screen shows it off.
+    std::unique_ptr<QWidget> follows(island.at("I21").draw());
+    std::unique_ptr<QWidget> chooses(island.at("I23").draw());
+    auto* following = follows->findChild<IslandScreenSection*>();
+    auto* choosing = chooses->findChild<IslandScreenSection*>();
+    ASSERT_TRUE(following && choosing);
+    EXPECT_TRUE(following->followsRow()->isOn());
+    EXPECT_FALSE(following->externalRow()->isVisibleTo(follows.get()));
+    EXPECT_FALSE(choosing->followsRow()->isOn());
+    EXPECT_TRUE(choosing->externalRow()->isVisibleTo(chooses.get()));
+    EXPECT_FALSE(choosing->externalRow()->isOn());
 }
 
 TEST_F(GalleryPagesTest, TwoStatesOfOneDrawingGiveTheSamePicture) {
