@@ -253,8 +253,8 @@ TEST_F(AppEndToEndTest, TheWhatsNewPageEndsTheProcessBeforeTheApplicationStarts)
     EXPECT_FALSE(fs::exists(state("sessions.json")));
 }
 
-// Until first-run setup exists, a home that never saw a version is a first run: the launch records
-// the running version and shows nothing. Without an island no card is shown, so an update's card
+// A home that never saw a version is a first run: setup opens and the launch records the running
+// version. Without an island no card is shown, so for a person who finished setup an update's card
 // and a forced card leave the record as it was, and demo mode touches nothing.
 TEST_F(AppEndToEndTest, TheLaunchRecordsTheRunningVersionOnlyOnAFirstRun) {
     const fs::path defaults = home.root() / ".config/Corvane/defaults.json";
@@ -275,7 +275,8 @@ TEST_F(AppEndToEndTest, TheLaunchRecordsTheRunningVersionOnlyOnAFirstRun) {
         fs::remove(defaults);
         if (c.before) {
             fs::create_directories(defaults.parent_path());
-            writeFile(defaults, nlohmann::json{{"whatsNew.lastSeenVersion", *c.before}}.dump());
+            writeFile(defaults,
+                      nlohmann::json{{"whatsNew.lastSeenVersion", *c.before}, {"onboarding.completed", true}}.dump());
         }
         const bool demo = c.arguments == std::vector<std::string>{"--demo"};
         ChildProcess app = launch(c.arguments);

@@ -80,6 +80,7 @@ protected:
             arguments.assign(wrapper.begin() + 1, wrapper.end());
             arguments.push_back(program.string());
         }
+        test::finishSetup(home.root());
         app = test::ChildProcess::start(executable, arguments,
                                         {.environment = environment,
                                          .emptyEnvironment = true,
