@@ -287,6 +287,22 @@ TEST_F(OnboardingWindowTest, ClosingTheWindowHalfwayCountsASkipAndMarksSetupComp
     EXPECT_FALSE(OnboardingModel::shouldPresentAtLaunch(defaults, {}));
 }
 
+TEST_F(OnboardingWindowTest, QuittingWithTheWindowOpenKeepsTheStepForTheNextLaunch) {
+    defaults.set(OnboardingModel::resumeStepKey, "agents");
+    auto model = make();
+    auto window = controller(*model);
+    model->beganFirstRun();
+    window->show();
+    // The application's own quit: it closes every window before the program ends.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(counter.ends().empty());
+    EXPECT_FALSE(completed());
+    EXPECT_EQ(resumeStep(), std::optional<std::string>("agents"));
+    EXPECT_TRUE(OnboardingModel::shouldPresentAtLaunch(defaults, {}));
+}
+
 TEST_F(OnboardingWindowTest, DoneOnTheLastStepClosesTheWindowAndCountsOnlyOnce) {
     defaults.set(OnboardingModel::resumeStepKey, "finish");
     auto model = make();

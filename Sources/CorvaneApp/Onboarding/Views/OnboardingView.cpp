@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
@@ -204,6 +205,13 @@ void OnboardingView::render() {
         scroll_->setAutoFillBackground(false);
         scroll_->viewport()->setAutoFillBackground(false);
         scroll_->setWidget(page);
+        // A step taller than the window scrolls under a thin light thumb on the dark ground, not
+        // the desktop style's light bar.
+        scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 2px 2px 0; }"
+            "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 3px; min-height: 24px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
         // The scroll area fills what it is given; the window's ground shows through instead.
         page->setAutoFillBackground(false);
         frameStack->addWidget(scroll_, 1);

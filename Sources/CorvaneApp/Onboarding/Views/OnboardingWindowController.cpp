@@ -1,5 +1,6 @@
 #include "CorvaneApp/Onboarding/Views/OnboardingWindowController.hpp"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@ OnboardingWindowController::OnboardingWindowController(OnboardingModel& model, D
     : QObject(parent), model_(model), defaults_(defaults), services_(std::move(services)) {}
 
 OnboardingWindowController::~OnboardingWindowController() {
+    if (auto* application = QCoreApplication::instance()) application->removeEventFilter(this);
     if (window_) {
         window_->removeEventFilter(this);
         delete window_.data();
@@ -33,6 +35,9 @@ void OnboardingWindowController::show() {
     });
     if (services_.refreshAgents) services_.refreshAgents();
 
+    // Watched only while setup may show: a quit closes every window before it ends the program,
+    // and a person who quits halfway meets setup again at the step they left.
+    if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
     const bool created = !window_;
     if (created) {
         auto* window = new QWidget(
@@ -80,11 +85,13 @@ void OnboardingWindowController::screenParametersChanged() {
 }
 
 bool OnboardingWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_ && event->type() == QEvent::Close) windowWillClose();
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) quitting_ = true;
+    if (watched == window_ && event->type() == QEvent::Close && !quitting_) windowWillClose();
     return QObject::eventFilter(watched, event);
 }
 
 void OnboardingWindowController::windowWillClose() {
+    if (auto* application = QCoreApplication::instance()) application->removeEventFilter(this);
     // Done and Skip setup have counted the run already; a close of the window counts it otherwise.
     model_.counted(OnboardingModel::SetupEnd::skipped);
     defaults_.set(OnboardingModel::completedKey, true);

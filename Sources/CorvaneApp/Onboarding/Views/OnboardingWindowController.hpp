@@ -61,6 +61,8 @@ private:
     Services services_;
     QPointer<QWidget> window_;
     OnboardingView* view_ = nullptr;
+    // The application closes its windows when it quits: that close is no answer to setup.
+    bool quitting_ = false;
 };
 
 }  // namespace corvane
