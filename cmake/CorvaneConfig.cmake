@@ -62,10 +62,12 @@ function(corvane_write_layers)
   file(WRITE ${PROJECT_BINARY_DIR}/corvane-layers.json "${json}\n")
 endfunction()
 
-# corvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS <one label>])
-# One test executable registered with CTest through gtest_discover_tests.
+# corvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS <one label>] [SERIAL])
+# One test executable registered with CTest through gtest_discover_tests. SERIAL tests run while no
+# other test runs: drags carried by xdotool across several X clients lose their place on a machine
+# that the other tests keep busy.
 function(corvane_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests)
   corvane_record_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -81,8 +83,12 @@ function(corvane_add_gtest name)
   if(count GREATER 1)
     message(FATAL_ERROR "corvane_add_gtest(${name}): give one label (nosan, x11, tools, …), not ${labels}")
   endif()
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial})
 endfunction()
 
 # --- Precompiled headers -------------------------------------------------------------------------

@@ -713,7 +713,7 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         gDisplay->run("xdotool", {"mousedown", "1"});
         const int y = r.row.center().y();
         glide(703, 73, 1217, y, 30);
-        ASSERT_TRUE(test::waitUntil([&] { return has("shelf drag out began", before); }, 5s))
+        ASSERT_TRUE(test::waitUntil([&] { return has("shelf drag out began", before); }, 30s))
             << test::readFile(trace());
         // The catcher takes the rail when the drag begins: a drag already there is seen on its next move.
         bool shown = false;
@@ -725,7 +725,7 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         gDisplay->run("xdotool", {"mouseup", "1"});
         ASSERT_TRUE(shown) << test::readFile(trace());
         (r.folder == trash ? trashed : downloaded) += 1;
-        ASSERT_TRUE(test::waitUntil([&] { return filesIn(trash) == trashed && filesIn(downloads) == downloaded; }, 5s))
+        ASSERT_TRUE(test::waitUntil([&] { return filesIn(trash) == trashed && filesIn(downloads) == downloaded; }, 30s))
             << test::readFile(trace());
         EXPECT_EQ(filesIn(tray), 3 - trashed - downloaded);
         // The pointer rests on the rail: once the drag's hold lets go, the island stays open.
