@@ -64,8 +64,9 @@ endfunction()
 
 # corvane_add_gtest(<name> SOURCES ... LIBS ... [LABELS <one label>] [SERIAL])
 # One test executable registered with CTest through gtest_discover_tests. SERIAL tests run while no
-# other test runs: drags carried by xdotool across several X clients lose their place on a machine
-# that the other tests keep busy.
+# other test runs: drags carried by xdotool across several X clients, and windows moved while the
+# window manager still applies their last state, lose their place on a machine that the other
+# tests keep busy.
 function(corvane_add_gtest name)
   cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
