@@ -332,6 +332,16 @@ void DropCatcher::shrinkToNotch() {
 
 void DropCatcher::rest() {
     if (!view_) return;
+    // A drag over the box: the box takes the size of the offer made from the drag's own data, which
+    // can come after the catcher took the box's first size, and the catcher must follow or the
+    // lower chips lie outside it.
+    if (coverage_ == Coverage::overPocket && pocketing) {
+        if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt) {
+            const QRect frame = restFrame(*screen);
+            if (view_->geometry() != frame) reshape(frame);
+        }
+        return;
+    }
     if (coverage_ != Coverage::cutout && coverage_ != Coverage::reach && coverage_ != Coverage::pocket) return;
     coverage_ = restCoverage();
     if (const auto screen = screens_.notched ? screens_.notched() : std::nullopt) {
