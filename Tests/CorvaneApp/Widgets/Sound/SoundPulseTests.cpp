@@ -159,7 +159,9 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
 
     model.reset();
     devices->settle(5s);
-    EXPECT_EQ(streamVolume(player.pid()), "100%") << "the hold ends with the model";
+    // The server applies the put-back in its own time.
+    EXPECT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "100%"; }))
+        << streamVolume(player.pid()) << ": the hold ends with the model";
 }
 
 TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
