@@ -516,10 +516,18 @@ public:
         // server's change event follows; a refused write is corrected by reading the stream again.
         if (auto input = inputs_.find(index); input != inputs_.end())
             input->second.stream.channelVolumes = channelVolumes;
+        // Until the server answers, a reading it sent before it took the write would put the old
+        // volume back into the copy; such readings keep the copy's volume.
+        ++pendingVolumes_[index];
         std::weak_ptr<bool> alive = alive_;
         Done check = [this, alive, index, done = std::move(done)](bool ok) {
-            if (!ok && !alive.expired() && usable())
-                track(pa_context_get_sink_input_info(context_, index, &PulseAudioDevices::inputInfo, this));
+            if (!alive.expired()) {
+                if (auto pending = pendingVolumes_.find(index);
+                    pending != pendingVolumes_.end() && --pending->second <= 0)
+                    pendingVolumes_.erase(pending);
+                if (!ok && usable())
+                    track(pa_context_get_sink_input_info(context_, index, &PulseAudioDevices::inputInfo, this));
+            }
             if (done) done(ok);
         };
         track(pa_context_set_sink_input_volume(context_, index, &volume, &PulseAudioDevices::succeeded,
@@ -688,6 +696,7 @@ private:
         sinks_.clear();
         sources_.clear();
         inputs_.clear();
+        pendingVolumes_.clear();
         modules_.clear();
         defaultSinkName_.clear();
         if (hadState) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -141,16 +142,27 @@ public:
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display_, id, &attributes)) return std::nullopt;
         XSelectInput(display_, id, StructureNotifyMask);
-        auto states = atoms(id, atom("_NET_WM_STATE"));
         const Atom vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
         const Atom horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-        if (std::find(states.begin(), states.end(), vertical) != states.end() ||
-            std::find(states.begin(), states.end(), horizontal) != states.end()) {
+        auto maximised = [&] {
+            auto states = atoms(id, atom("_NET_WM_STATE"));
+            return std::find(states.begin(), states.end(), vertical) != states.end() ||
+                   std::find(states.begin(), states.end(), horizontal) != states.end();
+        };
+        if (maximised()) {
+            const auto whole = outerFrame(id);
             sendToRoot(id, atom("_NET_WM_STATE"), {0 /* remove */, long(vertical), long(horizontal), 2, 0});
             XFlush(display_);
-            // A normal window wears its full decoration again: read it once it is back.
-            awaitConfigure(id, std::chrono::milliseconds(250));
+            // A normal window wears its full decoration again, so its extents are read only once
+            // the window manager has let go of the maximised state and size.
+            awaitSettled(id, std::chrono::milliseconds(2000), [&] { return !maximised() && outerFrame(id) != whole; });
         }
+        // What the window manager sent before this request must not pass for its answer to it.
+        XSync(display_, False);
+        XEvent dropped;
+        while (XCheckTypedWindowEvent(display_, id, ConfigureNotify, &dropped)) {
+        }
+        const auto before = outerFrame(id);
         const Extents e = extents(id);
         const long width = std::max(1, target.width - e.left - e.right);
         const long height = std::max(1, target.height - e.top - e.bottom);
@@ -163,10 +175,11 @@ public:
             XMoveResizeWindow(display_, id, target.x, target.y, unsigned(width), unsigned(height));
         }
         XFlush(display_);
-        awaitConfigure(id, std::chrono::milliseconds(250));
+        awaitSettled(
+            id, std::chrono::milliseconds(1500), [&] { return outerFrame(id) == target; },
+            [&] { return outerFrame(id) != before; });
         XSelectInput(display_, id, NoEventMask);
         XSync(display_, False);
-        XEvent dropped;
         while (XCheckWindowEvent(display_, id, StructureNotifyMask, &dropped)) {
         }
         return outerFrame(id);
@@ -292,23 +305,25 @@ private:
                    &event);
     }
 
-    // Waits for the window manager's answer to a move: a ConfigureNotify of the window, then
-    // whatever else it sends right after; at most `limit` in all.
-    void awaitConfigure(WindowId id, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        bool configured = false;
+    // Waits for the window manager's answer to a request: until `reached` holds or, for an answer
+    // that is not the one asked for (an application keeping a size of its own), until `moved` holds
+    // and no ConfigureNotify has come for a moment; at most `limit` in all. The state is read from
+    // the server rather than taken from the events, since a busy window manager may answer late
+    // and in several steps.
+    void awaitSettled(WindowId id, std::chrono::milliseconds limit, const std::function<bool()>& reached,
+                      const std::function<bool()>& moved = {}) {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto quiet = std::chrono::milliseconds(100);
+        const auto deadline = Clock::now() + limit;
+        auto lastConfigure = Clock::now();
         while (true) {
             XEvent event;
-            while (XCheckTypedWindowEvent(display_, id, ConfigureNotify, &event)) configured = true;
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return;
-            if (configured) {
-                // The window manager may configure twice (move, then size): one more short look.
-                XSync(display_, False);
-                if (!XCheckTypedWindowEvent(display_, id, ConfigureNotify, &event)) return;
-                continue;
-            }
+            while (XCheckTypedWindowEvent(display_, id, ConfigureNotify, &event)) lastConfigure = Clock::now();
+            if (reached()) return;
+            const auto now = Clock::now();
+            if (now >= deadline) return;
+            if (moved && now - lastConfigure >= quiet && moved()) return;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
             pollfd fd{ConnectionNumber(display_), POLLIN, 0};
             ::poll(&fd, 1, int(std::min<long>(left.count(), 20)));
             XEventsQueued(display_, QueuedAfterReading);

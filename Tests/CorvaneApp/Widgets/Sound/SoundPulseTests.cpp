@@ -161,7 +161,8 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     devices->settle(5s);
     // The server applies the put-back in its own time.
     EXPECT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "100%"; }))
-        << streamVolume(player.pid()) << ": the hold ends with the model";
+        << streamVolume(player.pid()) << ": the hold ends with the model\n"
+        << readLog();
 }
 
 TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
