@@ -29,14 +29,6 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
-                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // A rounded rectangle stroked inside its edge: the path is inset by half the line.
 void strokeInside(QPainter& p, const QRectF& r, double radius, const QPen& pen) {
     const double half = pen.widthF() / 2;
@@ -443,8 +435,8 @@ void DropPocketView::paintTile(QPainter& p, const QRectF& r, const DropPocketTar
                                const QString& text, bool wide) const {
     const double lit = litAmount(target);
     paintOutline(p, r, lit, Theme::running());
-    const QColor iconColour = mix(Theme::textSecondary(scheme()), Theme::running(), lit);
-    const QColor textColour = mix(Theme::textSecondary(scheme()), Theme::textPrimary(scheme()), lit);
+    const QColor iconColour = Theme::mix(Theme::textSecondary(scheme()), Theme::running(), lit);
+    const QColor textColour = Theme::mix(Theme::textSecondary(scheme()), Theme::textPrimary(scheme()), lit);
     const double iconSize = wide ? 28 : 26;
     const QFont font = Theme::scaledFont(wide ? 17 : 15, QFont::DemiBold);
     const QFontMetricsF metrics(font);
@@ -475,14 +467,15 @@ void DropPocketView::paintChip(QPainter& p, const QRectF& r, const DropChoice& c
     }
     const QString text = qs(label(choice));
     const QFont font = fittedFont(14, QFont::DemiBold, text, r.width(), 0.8);
-    drawLine(p, r, text, font, mix(Theme::textSecondary(scheme()), Theme::textPrimary(scheme()), lit), Qt::AlignCenter);
+    drawLine(p, r, text, font, Theme::mix(Theme::textSecondary(scheme()), Theme::textPrimary(scheme()), lit),
+             Qt::AlignCenter);
 }
 
 void DropPocketView::paintActionBox(QPainter& p, const QRectF& r, const DropChoice& choice) const {
     const double lit = litAmount(targetOfChoice(choice));
     QPainterPath shape;
     shape.addRoundedRect(r, 14, 14);
-    p.fillPath(shape, mix(Theme::rowFill(scheme()), withAlpha(Theme::running(), 0.16), lit));
+    p.fillPath(shape, Theme::mix(Theme::rowFill(scheme()), withAlpha(Theme::running(), 0.16), lit));
     if (lit < 1) strokeInside(p, r, 14, QPen(withAlpha(Theme::rowStroke(scheme()), 1 - lit), 1));
     if (lit > 0) strokeInside(p, r, 14, QPen(withAlpha(Theme::running(), lit), 1.5));
     const QString text = qs(label(choice));
@@ -493,9 +486,9 @@ void DropPocketView::paintActionBox(QPainter& p, const QRectF& r, const DropChoi
     const double total = iconSide + 5 + metrics.height();
     const double y = r.center().y() - total / 2;
     drawSymbol(p, pocketActionSymbol(choice), QRectF(r.center().x() - iconSide / 2, y, iconSide, iconSide),
-               mix(Theme::textSecondary(scheme()), Theme::running(), lit));
+               Theme::mix(Theme::textSecondary(scheme()), Theme::running(), lit));
     drawLine(p, QRectF(inner.left(), y + iconSide + 5, inner.width(), metrics.height()), text, font,
-             mix(Theme::textSecondary(scheme()), Theme::textPrimary(scheme()), lit), Qt::AlignCenter);
+             Theme::mix(Theme::textSecondary(scheme()), Theme::textPrimary(scheme()), lit), Qt::AlignCenter);
 }
 
 void DropPocketView::paintPlaces(QPainter& p, const DropPocketLayout& layout) const {

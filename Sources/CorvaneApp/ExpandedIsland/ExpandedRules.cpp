@@ -100,24 +100,6 @@ std::string tabAccessibleName(IslandTab tab, std::optional<int> count) {
                           {label(tab), static_cast<long long>(*count)});
 }
 
-std::string_view tabSymbol(IslandTab tab) {
-    switch (tab) {
-        case IslandTab::dashboard:
-            return "square.grid.2x2.fill";
-        case IslandTab::shelf:
-            return "tray.fill";
-        case IslandTab::clipboard:
-            return "list.clipboard.fill";
-        case IslandTab::calls:
-            return "phone.fill";
-        case IslandTab::agents:
-            return "sparkle";
-        case IslandTab::home:
-            break;
-    }
-    return {};
-}
-
 std::string_view BatteryLook::levelSymbol(int percentage) { return BatteryReading::levelSymbol(percentage); }
 
 bool BatteryLook::isLow(const BatteryState& state) { return state.percentage <= lowMark && !state.isPluggedIn; }

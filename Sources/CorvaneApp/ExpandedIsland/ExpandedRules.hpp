@@ -88,7 +88,6 @@ std::string unwiredConnectLabel(const std::vector<std::string>& names);
 double tabButtonWidth(std::optional<int> count);
 std::optional<int> tabCount(IslandTab tab, int sessionCount);
 std::string tabAccessibleName(IslandTab tab, std::optional<int> count);
-std::string_view tabSymbol(IslandTab tab);
 
 // A battery reading, as the battery gutter shows it.
 struct BatteryState {

@@ -36,13 +36,6 @@ void retire(QWidget* old) {
 
 void fade(QWidget* view, double opacity) { fadeView(view, opacity, true); }
 
-// `a` turned into `b` by `amount`, channel by channel, alpha included.
-QColor blend(const QColor& a, const QColor& b, double amount) {
-    const auto mix = [amount](float x, float y) { return static_cast<float>(x + (y - x) * amount); };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
-                            mix(a.alphaF(), b.alphaF()));
-}
-
 // The footer's chevron: opens and closes the detail area.
 class DetailToggle final : public QAbstractButton {
 public:
@@ -467,7 +460,7 @@ void SessionRowView::paintEvent(QPaintEvent*) {
     const QRectF frame = QRectF(rect());
     QPainterPath shape;
     shape.addRoundedRect(frame, 14, 14);
-    painter.fillPath(shape, blend(Theme::rowFill(this), QColor::fromRgbF(1, 1, 1, 0.055f), hover_.value()));
+    painter.fillPath(shape, Theme::mix(Theme::rowFill(this), QColor::fromRgbF(1, 1, 1, 0.055f), hover_.value()));
     QPainterPath inner;
     inner.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
     const QColor border = borderWantsAttention() ? withAlpha(statusColour(), 0.45) : Theme::rowStroke(this);

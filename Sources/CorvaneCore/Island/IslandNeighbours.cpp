@@ -49,4 +49,22 @@ std::optional<ShelfRailDestination> parseShelfRailDestination(std::string_view t
     return std::nullopt;
 }
 
+std::string_view tabSymbol(IslandTab tab) {
+    switch (tab) {
+        case IslandTab::dashboard:
+            return "square.grid.2x2.fill";
+        case IslandTab::shelf:
+            return "tray.fill";
+        case IslandTab::clipboard:
+            return "list.clipboard.fill";
+        case IslandTab::calls:
+            return "phone.fill";
+        case IslandTab::agents:
+            return "sparkle";
+        case IslandTab::home:
+            break;
+    }
+    return {};
+}
+
 }  // namespace corvane

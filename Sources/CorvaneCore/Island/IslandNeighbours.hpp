@@ -66,6 +66,9 @@ inline constexpr std::array<IslandTab, 6> kAllIslandTabs{IslandTab::home,      I
 std::string_view toString(IslandTab tab);
 std::optional<IslandTab> parseIslandTab(std::string_view text);
 
+// The symbol a tab is shown by; the home tab has none of its own.
+std::string_view tabSymbol(IslandTab tab);
+
 // Where a shelf item dragged out of the island can go, top to bottom on the shelf's rail.
 enum class ShelfRailDestination { airDrop, downloads, trash };
 

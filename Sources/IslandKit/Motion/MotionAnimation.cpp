@@ -53,6 +53,12 @@ void MotionAnimation::animateTo(double target, const MotionCurve& curve) {
     start();
 }
 
+void MotionAnimation::landOnTarget() {
+    connect(this, &QAbstractAnimation::finished, this, [this] {
+        if (value_ != target_) jumpTo(target_);
+    });
+}
+
 void MotionAnimation::jumpTo(double value) {
     stop();
     start_ = target_ = value_ = value;

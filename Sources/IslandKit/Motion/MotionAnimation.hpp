@@ -21,6 +21,10 @@ public:
     // Puts the number at `value` at once, stopping any motion.
     void jumpTo(double value);
 
+    // From now on a motion that comes to rest lands exactly on its target: a spring stops a hair
+    // short of it.
+    void landOnTarget();
+
     double value() const { return value_; }
     double target() const { return target_; }
     // Units per second at this moment.

@@ -130,6 +130,14 @@ QColor claudeCoral(const QWidget* view) { return claudeCoral(colorScheme(view));
 QColor mascotBody(const QWidget* view) { return mascotBody(colorScheme(view)); }
 QColor mascotEyes(const QWidget* view) { return mascotEyes(colorScheme(view)); }
 
+QColor mix(const QColor& from, const QColor& to, double amount) {
+    if (amount <= 0) return from;
+    if (amount >= 1) return to;
+    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
+                            blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
+}
+
 double textScale() { return currentTextScale; }
 void setTextScale(double scale) { currentTextScale = scale; }
 

@@ -69,6 +69,9 @@ QColor claudeCoral(const QWidget* view);
 QColor mascotBody(const QWidget* view);
 QColor mascotEyes(const QWidget* view);
 
+// `from` turned into `to` by `amount` (0 to 1), channel by channel, alpha included.
+QColor mix(const QColor& from, const QColor& to, double amount);
+
 // The island's one text scale, 1.0 until the appearance settings set it; every island font size
 // is its base size times this. Main thread only.
 double textScale();

@@ -187,14 +187,7 @@ void FeaturesStep::buildPanel() {
     column_->setSpacing(5);
     auto row = [&](const char* symbol, const std::string& name, std::optional<std::string> key,
                    const std::string& detail, QWidget* accessory) {
-        auto* plate = new StepPlate(10, colours.plate, colours.stroke, this);
-        plate->setObjectName(q(name));
-        auto* line = new QHBoxLayout(plate);
-        line->setContentsMargins(9, 7, 9, 7);
-        line->setSpacing(9);
-        line->addWidget(new StepSymbol(symbol, 12, colours.secondary, QSize(16, 16), plate), 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        auto [plate, line, texts] = stepPanelRow(colours, symbol, name, this);
         auto* title = new QHBoxLayout;
         title->setSpacing(5);
         auto* nameText = new StepText(q(name), stepFont(12 * textScale_, QFont::Medium), colours.primary,
@@ -206,8 +199,6 @@ void FeaturesStep::buildPanel() {
         texts->addLayout(title);
         texts->addWidget(
             new StepText(q(detail), stepFont(10 * textScale_), colours.tertiary, StepText::Lines::one, plate));
-        line->addLayout(texts, 1);
-        line->addSpacing(6);
         if (accessory) {
             accessory->setParent(plate);
             line->addWidget(accessory, 0, Qt::AlignVCenter);

@@ -51,20 +51,11 @@ void FinishStep::buildPanel() {
     StepPalette colours = StepPalette::panel();
     column_->setSpacing(5);
     auto row = [&](const char* symbol, const std::string& title, const std::string& detail, bool on) {
-        auto* plate = new StepPlate(10, colours.plate, colours.stroke, this);
-        plate->setObjectName(q(title));
-        auto* line = new QHBoxLayout(plate);
-        line->setContentsMargins(9, 7, 9, 7);
-        line->setSpacing(9);
-        line->addWidget(new StepSymbol(symbol, 12, colours.secondary, QSize(16, 16), plate), 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
+        auto [plate, line, texts] = stepPanelRow(colours, symbol, title, this);
         texts->addWidget(new StepText(q(title), stepFont(12 * textScale_, QFont::Medium), colours.primary,
                                       StepText::Lines::one, plate));
         texts->addWidget(
             new StepText(q(detail), stepFont(10 * textScale_), colours.tertiary, StepText::Lines::wrap, plate));
-        line->addLayout(texts, 1);
-        line->addSpacing(6);
         auto* toggle = new StepSwitch(StepSwitch::Size::mini, colours.done, plate);
         toggle->setChecked(on);
         line->addWidget(toggle, 0, Qt::AlignVCenter);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -265,6 +267,21 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+StepPanelRow stepPanelRow(const StepPalette& colours, const char* symbol, const std::string& name, QWidget* parent) {
+    StepPanelRow row;
+    row.plate = new StepPlate(10, colours.plate, colours.stroke, parent);
+    row.plate->setObjectName(QString::fromStdString(name));
+    row.line = new QHBoxLayout(row.plate);
+    row.line->setContentsMargins(9, 7, 9, 7);
+    row.line->setSpacing(9);
+    row.line->addWidget(new StepSymbol(symbol, 12, colours.secondary, QSize(16, 16), row.plate), 0, Qt::AlignVCenter);
+    row.texts = new QVBoxLayout;
+    row.texts->setSpacing(1);
+    row.line->addLayout(row.texts, 1);
+    row.line->addSpacing(6);
+    return row;
 }
 
 void showRebuilt(QWidget* body) {

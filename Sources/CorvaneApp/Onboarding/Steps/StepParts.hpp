@@ -10,7 +10,9 @@
 #include <string>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLayout;
+class QVBoxLayout;
 
 namespace corvane {
 
@@ -139,6 +141,16 @@ private:
     QFont font_;
     QColor colour_;
 };
+
+// One row of a step's panel form: a plate named for the row, the row's symbol at its leading edge
+// and a column for its texts. The caller fills the column, then adds what stands at the trailing
+// end to `line`.
+struct StepPanelRow {
+    StepPlate* plate = nullptr;
+    QHBoxLayout* line = nullptr;
+    QVBoxLayout* texts = nullptr;
+};
+StepPanelRow stepPanelRow(const StepPalette& colours, const char* symbol, const std::string& name, QWidget* parent);
 
 // Removes and deletes every item of `layout`, the widgets later, so that a body can rebuild itself
 // from inside one of its own buttons' clicks.

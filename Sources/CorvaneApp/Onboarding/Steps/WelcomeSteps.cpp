@@ -28,24 +28,6 @@ std::string usageSubtitle() {
         "see.");
 }
 
-std::string_view tabSymbol(IslandTab tab) {
-    switch (tab) {
-        case IslandTab::dashboard:
-            return "square.grid.2x2.fill";
-        case IslandTab::shelf:
-            return "tray.fill";
-        case IslandTab::clipboard:
-            return "list.clipboard.fill";
-        case IslandTab::calls:
-            return "phone.fill";
-        case IslandTab::agents:
-            return "sparkle";
-        case IslandTab::home:
-            break;
-    }
-    return {};
-}
-
 // A plate holding one horizontal line with the given inner margins.
 std::pair<StepPlate*, QHBoxLayout*> plateRow(QWidget* parent, const StepPalette& colours, double radius,
                                              std::optional<QColor> stroke, QMargins margins, int spacing) {

@@ -44,23 +44,6 @@ const char* symbol(ShelfRailDestination destination) {
     return "";
 }
 
-// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
-void landOnTarget(MotionAnimation& motion) {
-    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
-        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
-    });
-}
-
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    if (amount <= 0) return from;
-    if (amount >= 1) return to;
-    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    QColor colour;
-    colour.setRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()), blend(from.blueF(), to.blueF()),
-                   blend(from.alphaF(), to.alphaF()));
-    return colour;
-}
-
 int slot(ShelfRailDestination destination) {
     switch (destination) {
         case ShelfRailDestination::airDrop:
@@ -78,7 +61,7 @@ int slot(ShelfRailDestination destination) {
 ShelfRailView::ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
     : QWidget(parent), model_(model), drop_(drop) {
     setFixedWidth(int(ShelfRailLayout::railWidth));
-    for (auto& lighting : lighting_) landOnTarget(lighting);
+    for (auto& lighting : lighting_) lighting.landOnTarget();
     for (auto& lighting : lighting_)
         connect(&lighting, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(&drop_, &IslandDropState::overRailDestinationChanged, this, &ShelfRailView::syncLighting);
@@ -163,8 +146,8 @@ void ShelfRailView::showEvent(QShowEvent*) { publishFrame(); }
 void ShelfRailView::paintCard(QPainter& painter, const QRectF& rect, double lit, bool destructive) const {
     const QColor accent = destructive ? Theme::needs() : Theme::running();
     const double line = 1 + 0.5 * std::clamp(lit, 0.0, 1.0);
-    painter.setBrush(mix(Theme::rowFill(this), withOpacity(accent, 0.16), lit));
-    painter.setPen(QPen(mix(Theme::rowStroke(this), accent, lit), line));
+    painter.setBrush(Theme::mix(Theme::rowFill(this), withOpacity(accent, 0.16), lit));
+    painter.setPen(QPen(Theme::mix(Theme::rowStroke(this), accent, lit), line));
     const double half = line / 2;
     painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), 12 - half, 12 - half);
 }
@@ -181,9 +164,9 @@ void ShelfRailView::paintEvent(QPaintEvent*) {
         const double stack = 22 + 7 + textHeight;
         const double top = card.center().y() - stack / 2;
         drawSymbol(painter, symbol(ShelfRailDestination::airDrop), QRectF(card.center().x() - 11, top, 22, 22),
-                   mix(Theme::textTertiary(this), Theme::running(), heroLit));
+                   Theme::mix(Theme::textTertiary(this), Theme::running(), heroLit));
         painter.setFont(font);
-        painter.setPen(mix(Theme::textSecondary(this), Theme::textPrimary(this), heroLit));
+        painter.setPen(Theme::mix(Theme::textSecondary(this), Theme::textPrimary(this), heroLit));
         painter.drawText(QRectF(card.left(), top + 29, card.width(), textHeight), Qt::AlignCenter,
                          qs(label(ShelfRailDestination::airDrop)));
     }
@@ -192,7 +175,7 @@ void ShelfRailView::paintEvent(QPaintEvent*) {
         if (!row) continue;
         const double lit = std::clamp(lighting(destination).value(), 0.0, 1.0);
         paintCard(painter, *row, lit, true);
-        const QColor colour = mix(Theme::textSecondary(this), Theme::needs(), lit);
+        const QColor colour = Theme::mix(Theme::textSecondary(this), Theme::needs(), lit);
         const QFont font = Theme::scaledFont(10, QFont::DemiBold);
         const QString text = qs(label(destination));
         const QRectF inner = row->adjusted(8, 0, -8, 0);

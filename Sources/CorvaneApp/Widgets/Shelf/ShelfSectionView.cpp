@@ -34,23 +34,6 @@ constexpr double kPadding = 8;
 constexpr double kSpacing = 8;
 constexpr double kEmptyHeight = 64;
 
-// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
-void landOnTarget(MotionAnimation& motion) {
-    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
-        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
-    });
-}
-
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    if (amount <= 0) return from;
-    if (amount >= 1) return to;
-    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    QColor colour;
-    colour.setRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()), blend(from.blueF(), to.blueF()),
-                   blend(from.alphaF(), to.alphaF()));
-    return colour;
-}
-
 }  // namespace
 
 // The selection rectangle over the tiles; it never takes the pointer.
@@ -78,7 +61,7 @@ private:
 class ShelfSectionView::TileGlide final : public QObject {
 public:
     explicit TileGlide(QWidget* tile) : QObject(tile) {
-        landOnTarget(progress);
+        progress.landOnTarget();
         connect(&progress, &QVariantAnimation::valueChanged, tile,
                 [this, tile](const QVariant& value) { tile->move((from + (to - from) * value.toDouble()).toPoint()); });
     }
@@ -165,8 +148,8 @@ ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWi
 
     litAccent_ = Theme::running();
     lighting_.jumpTo(isTargeted() ? 1 : 0);
-    landOnTarget(lighting_);
-    landOnTarget(formatPresence_);
+    lighting_.landOnTarget();
+    formatPresence_.landOnTarget();
     connect(&lighting_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     // Whole at rest: the frame checks read an effect's opacity even while it is switched off.
     formatFade_ = new QGraphicsOpacityEffect;
@@ -224,13 +207,13 @@ QColor ShelfSectionView::boxFill() const {
 
 QColor ShelfSectionView::drawnBorderColor() const {
     const QColor rest = isEmptyShelf() ? withOpacity(Theme::textTertiary(this), 0.5) : Theme::rowStroke(this);
-    return mix(rest, litAccent_, lighting_.value());
+    return Theme::mix(rest, litAccent_, lighting_.value());
 }
 
 double ShelfSectionView::drawnBorderWidth() const { return 1 + 0.5 * std::clamp(lighting_.value(), 0.0, 1.0); }
 
 QColor ShelfSectionView::drawnBoxFill() const {
-    return mix(Theme::rowFill(this), withOpacity(litAccent_, 0.14), lighting_.value());
+    return Theme::mix(Theme::rowFill(this), withOpacity(litAccent_, 0.14), lighting_.value());
 }
 
 void ShelfSectionView::setReduceMotion(std::function<bool()> reduceMotion) { reduceMotion_ = std::move(reduceMotion); }

@@ -75,16 +75,7 @@ int ShelfTileView::heightFor(int) {
     return int(boxHeight + 4 + 2 + 2 * lineHeight(nameFont()) + 2 + lineHeight(subtitleFont()));
 }
 
-namespace {
-
-// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
-void landOnTarget(MotionAnimation& motion) {
-    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
-        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
-    });
-}
-
-}  // namespace
+namespace {}  // namespace
 
 MotionCurve shelfMotion(bool reduceMotion) {
     if (reduceMotion) return MotionCurve(Timed{TimingCurve::easeInOut(), 0.2});
@@ -98,7 +89,7 @@ ShelfTileLook shelfTileLook(double progress, bool fadesOnly) {
 
 ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent)
     : QWidget(parent), model_(model), drop_(drop), item_(std::move(item)) {
-    landOnTarget(presence_);
+    presence_.landOnTarget();
     connect(&presence_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -352,7 +343,7 @@ ShelfIngestingTileView::ShelfIngestingTileView(std::string name, QWidget* parent
     fade_->setOpacity(1);
     fade_->setEnabled(false);
     setGraphicsEffect(fade_);
-    landOnTarget(presence_);
+    presence_.landOnTarget();
     connect(&presence_, &QVariantAnimation::valueChanged, this, [this] {
         const double opacity = this->opacity();
         fade_->setOpacity(opacity);

@@ -32,24 +32,6 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-// The colour `amount` of the way from `from` to `to`, alpha included.
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    if (amount <= 0) return from;
-    if (amount >= 1) return to;
-    auto blend = [amount](float a, float b) { return a + (b - a) * float(amount); };
-    QColor colour;
-    colour.setRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()), blend(from.blueF(), to.blueF()),
-                   blend(from.alphaF(), to.alphaF()));
-    return colour;
-}
-
-// A motion that came to rest lands exactly on its target: a spring stops a hair short of it.
-void landOnTarget(MotionAnimation& motion) {
-    QObject::connect(&motion, &QAbstractAnimation::finished, &motion, [&motion] {
-        if (motion.value() != motion.target()) motion.jumpTo(motion.target());
-    });
-}
-
 double titleWidth(const std::string& text) {
     return QFontMetricsF(Theme::scaledFont(10.5, QFont::Medium)).horizontalAdvance(qs(text));
 }
@@ -223,7 +205,7 @@ void ControlRail::syncLit() {
             motion.lit = lit;
             motion.litness = std::make_unique<MotionAnimation>(lit ? 1 : 0);
             motion.bounce = std::make_unique<MotionAnimation>(1);
-            landOnTarget(*motion.litness);
+            motion.litness->landOnTarget();
             connect(motion.litness.get(), &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
             connect(motion.bounce.get(), &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
             tileMotion_.emplace(control, std::move(motion));
@@ -345,7 +327,7 @@ void ControlRail::paintEvent(QPaintEvent*) {
         // How far this tile's strip is open: the ring fades and the badge turns with it.
         const double open = control == ringed_ ? std::clamp(openness_.value(), 0.0, 1.0) : 0.0;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(mix(withAlpha(Theme::textPrimary(this), 0.08), Theme::running(), lit));
+        painter.setBrush(Theme::mix(withAlpha(Theme::textPrimary(this), 0.08), Theme::running(), lit));
         painter.drawEllipse(circle);
         if (open > 0) {
             // A 2-point ring whose outer edge lies 4 points outside the circle.
@@ -358,9 +340,9 @@ void ControlRail::paintEvent(QPaintEvent*) {
         const double side = 15 * symbolScale(control);
         drawSymbol(painter, controlSymbol(control),
                    QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                   mix(Theme::textSecondary(this), QColor(Qt::white), lit));
+                   Theme::mix(Theme::textSecondary(this), QColor(Qt::white), lit));
         painter.setFont(titleFont);
-        painter.setPen(mix(Theme::textTertiary(this), Theme::textPrimary(this), lit));
+        painter.setPen(Theme::mix(Theme::textTertiary(this), Theme::textPrimary(this), lit));
         const double w = titleWidth(title(control)) + 2;
         painter.drawText(QRectF(circle.center().x() - w / 2, circle.bottom() + 5, w, tileHeight() - tileSide - 5),
                          Qt::AlignHCenter | Qt::AlignTop, qs(title(control)));
@@ -485,7 +467,7 @@ KeepAwakeStrip::KeepAwakeStrip(KeepAwakeTimer::TimeOfDay suggested, std::functio
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    landOnTarget(swap_);
+    swap_.landOnTarget();
     connect(&swap_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double progress = std::clamp(value.toDouble(), 0.0, 1.0);
         auto fade = [](QWidget* widget, double opacity) {
@@ -809,7 +791,7 @@ SlidingRow::SlidingRow(QWidget* row, QWidget* parent) : QWidget(parent), row_(ro
     effect_->setEnabled(false);
     setGraphicsEffect(effect_);
     presence_.jumpTo(1);
-    landOnTarget(presence_);
+    presence_.landOnTarget();
     connect(&presence_, &QVariantAnimation::valueChanged, this, &SlidingRow::place);
     connect(&presence_, &QAbstractAnimation::finished, this, [this] {
         place();
