@@ -9,6 +9,8 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace corvane::days {
@@ -50,7 +52,17 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-std::string formattedWith(std::unique_ptr<icu::DateFormat> format, Date date, const DayCalendar& calendar) {
+// Making a formatter costs far more than using one (the pattern generator above all), and the
+// island formats the same few patterns on every paint, so each thread keeps the formatters it made,
+// by locale and pattern. The calendar, and with it the zone, is set again for every use.
+icu::DateFormat* keptFormat(const std::string& key, const std::function<std::unique_ptr<icu::DateFormat>()>& make) {
+    thread_local std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;
+    auto found = formats.find(key);
+    if (found == formats.end()) found = formats.emplace(key, make()).first;
+    return found->second.get();
+}
+
+std::string formattedWith(icu::DateFormat* format, Date date, const DayCalendar& calendar) {
     auto icuCalendar = makeCalendar(calendar);
     if (!format || !icuCalendar) return {};
     format->setCalendar(*icuCalendar);
@@ -129,27 +141,35 @@ int firstWeekday(const DayCalendar& calendar) {
 }
 
 std::string formatted(Date date, const char* skeleton, const DayCalendar& calendar) {
-    auto locale = localeOf(calendar);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return {};
-    auto pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-    if (U_FAILURE(status)) return {};
-    return formattedWith(std::move(format), date, calendar);
+    const icu::Locale locale = localeOf(calendar);
+    auto* format =
+        keptFormat(std::string(locale.getName()) + "|" + skeleton, [&]() -> std::unique_ptr<icu::DateFormat> {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::DateTimePatternGenerator> generator(
+                icu::DateTimePatternGenerator::createInstance(locale, status));
+            if (U_FAILURE(status)) return nullptr;
+            auto pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+            auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+            if (U_FAILURE(status)) return nullptr;
+            return made;
+        });
+    return formattedWith(format, date, calendar);
 }
 
 std::string shortTime(Date date, const DayCalendar& calendar) {
-    return formattedWith(std::unique_ptr<icu::DateFormat>(
-                             icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, localeOf(calendar))),
-                         date, calendar);
+    const icu::Locale locale = localeOf(calendar);
+    auto* format = keptFormat(std::string(locale.getName()) + "|short time", [&] {
+        return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+    });
+    return formattedWith(format, date, calendar);
 }
 
 std::string completeDate(Date date, const DayCalendar& calendar) {
-    return formattedWith(std::unique_ptr<icu::DateFormat>(
-                             icu::DateFormat::createDateInstance(icu::DateFormat::kFull, localeOf(calendar))),
-                         date, calendar);
+    const icu::Locale locale = localeOf(calendar);
+    auto* format = keptFormat(std::string(locale.getName()) + "|full date", [&] {
+        return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale));
+    });
+    return formattedWith(format, date, calendar);
 }
 
 }  // namespace corvane::days

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Calendar/CalendarDayAgenda.hpp"
 #include "Calendar/CalendarEvent.hpp"
+#include "Text/CalendarDays.hpp"
 #include "Text/Localization.hpp"
 
 using namespace corvane;
@@ -173,3 +176,28 @@ TEST_F(CalendarEventTest, StripDaysAndMonth) {
 }
 
 }  // namespace
+
+// Formatters are kept between calls: each call still formats in its own zone and locale, whatever
+// came before it.
+TEST(CalendarDays, EachCallFormatsInItsOwnZoneAndLocale) {
+    const DayCalendar tokyo{"Asia/Tokyo", "en_US"};
+    const DayCalendar madridInSpanish{"Europe/Madrid", "es_ES"};
+    struct Case {
+        const char* what;
+        std::function<std::string()> text;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"Madrid time", [] { return days::shortTime(kWedTwoPM, kMadrid); }, "2:00\u202fPM"},
+        {"Tokyo time", [&] { return days::shortTime(kWedTwoPM, tokyo); }, "10:00\u202fPM"},
+        {"Madrid time in Spanish", [&] { return days::shortTime(kWedTwoPM, madridInSpanish); }, "14:00"},
+        {"Madrid weekday", [] { return days::formatted(kWedTwoPM, "EEEE", kMadrid); }, "Wednesday"},
+        {"Tokyo weekday after midnight", [&] { return days::formatted(at(10), "EEEE", tokyo); }, "Thursday"},
+        {"Spanish weekday", [&] { return days::formatted(kWedTwoPM, "EEEE", madridInSpanish); }, "miércoles"},
+        {"Madrid date", [] { return days::completeDate(kWedTwoPM, kMadrid); }, "Wednesday, March 4, 2026"},
+        {"Spanish date", [&] { return days::completeDate(kWedTwoPM, madridInSpanish); },
+         "miércoles, 4 de marzo de 2026"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) EXPECT_EQ(c.text(), c.expected) << c.what << ", round " << round;
+}
