@@ -2,6 +2,7 @@
 
 #include <QWindow>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -212,7 +213,11 @@ void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date
             }
             sampling->samples.push_back(sample);
         }
-    later(FrameSampling::step, [this, sampling, start, notchHeight] { sampleFrames(sampling, start, notchHeight); });
+    // The next sample keeps to the cadence of the first, rather than waiting a whole step after this
+    // one's own drawing: a sample that ran late is followed at the next tick, not a step later.
+    const double elapsed = island_.clock().now().secondsSince(start);
+    const double next = (std::floor(elapsed / FrameSampling::step) + 1) * FrameSampling::step;
+    later(next - elapsed, [this, sampling, start, notchHeight] { sampleFrames(sampling, start, notchHeight); });
 }
 
 void IslandSelfCheck::probeGeometry(IslandPresentation presentation) {
