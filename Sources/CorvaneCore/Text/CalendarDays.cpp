@@ -52,20 +52,29 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-// Making a formatter costs far more than using one (the pattern generator above all), and the
-// island formats the same few patterns on every paint, so each thread keeps the formatters it made,
-// by locale and pattern. The calendar, and with it the zone, is set again for every use.
-icu::DateFormat* keptFormat(const std::string& key, const std::function<std::unique_ptr<icu::DateFormat>()>& make) {
+// Making a formatter and its calendar costs far more than using them (the pattern generator above
+// all), and the island formats the same few patterns on every paint, so each thread keeps the
+// formatters it made, by zone, locale and pattern, each with its calendar set once.
+icu::DateFormat* keptFormat(const DayCalendar& calendar, const std::string& pattern,
+                            const std::function<std::unique_ptr<icu::DateFormat>(const icu::Locale&)>& make) {
     thread_local std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;
+    const icu::Locale locale = localeOf(calendar);
+    const std::string key = calendar.timeZone + "|" + locale.getName() + "|" + pattern;
     auto found = formats.find(key);
-    if (found == formats.end()) found = formats.emplace(key, make()).first;
+    if (found == formats.end()) {
+        std::unique_ptr<icu::DateFormat> format = make(locale);
+        auto icuCalendar = makeCalendar(calendar);
+        if (format && icuCalendar)
+            format->adoptCalendar(icuCalendar.release());
+        else
+            format.reset();
+        found = formats.emplace(key, std::move(format)).first;
+    }
     return found->second.get();
 }
 
-std::string formattedWith(icu::DateFormat* format, Date date, const DayCalendar& calendar) {
-    auto icuCalendar = makeCalendar(calendar);
-    if (!format || !icuCalendar) return {};
-    format->setCalendar(*icuCalendar);
+std::string formattedWith(icu::DateFormat* format, Date date) {
+    if (!format) return {};
     icu::UnicodeString out;
     format->format(milliseconds(date), out);
     return utf8(out);
@@ -141,35 +150,31 @@ int firstWeekday(const DayCalendar& calendar) {
 }
 
 std::string formatted(Date date, const char* skeleton, const DayCalendar& calendar) {
-    const icu::Locale locale = localeOf(calendar);
-    auto* format =
-        keptFormat(std::string(locale.getName()) + "|" + skeleton, [&]() -> std::unique_ptr<icu::DateFormat> {
-            UErrorCode status = U_ZERO_ERROR;
-            std::unique_ptr<icu::DateTimePatternGenerator> generator(
-                icu::DateTimePatternGenerator::createInstance(locale, status));
-            if (U_FAILURE(status)) return nullptr;
-            auto pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-            auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-            if (U_FAILURE(status)) return nullptr;
-            return made;
-        });
-    return formattedWith(format, date, calendar);
+    auto* format = keptFormat(calendar, skeleton, [&](const icu::Locale& locale) -> std::unique_ptr<icu::DateFormat> {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status)) return nullptr;
+        auto pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status)) return nullptr;
+        return made;
+    });
+    return formattedWith(format, date);
 }
 
 std::string shortTime(Date date, const DayCalendar& calendar) {
-    const icu::Locale locale = localeOf(calendar);
-    auto* format = keptFormat(std::string(locale.getName()) + "|short time", [&] {
+    auto* format = keptFormat(calendar, "|short time", [](const icu::Locale& locale) {
         return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
     });
-    return formattedWith(format, date, calendar);
+    return formattedWith(format, date);
 }
 
 std::string completeDate(Date date, const DayCalendar& calendar) {
-    const icu::Locale locale = localeOf(calendar);
-    auto* format = keptFormat(std::string(locale.getName()) + "|full date", [&] {
+    auto* format = keptFormat(calendar, "|full date", [](const icu::Locale& locale) {
         return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale));
     });
-    return formattedWith(format, date, calendar);
+    return formattedWith(format, date);
 }
 
 }  // namespace corvane::days
