@@ -197,9 +197,11 @@ std::optional<Pixels> Pixels::of(QWidget& view, std::optional<double> band) {
 Pixels::Pixels(QImage image, double scale) : image_(std::move(image)), scale_(scale) {
     if (image_.format() != QImage::Format_ARGB32) image_ = image_.convertToFormat(QImage::Format_ARGB32);
     int top = -1, bottom = -1, left = -1, right = -1;
-    for (int row = 0; row < image_.height(); row += 2) {
+    // QImage's size accessors are calls: read them once, not per pixel.
+    const int width = image_.width(), height = image_.height();
+    for (int row = 0; row < height; row += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
-        for (int column = 0; column < image_.width(); column += 2) {
+        for (int column = 0; column < width; column += 2) {
             if (qAlpha(line[column]) < drawnAlpha) continue;
             if (top < 0) top = row;
             bottom = row;
@@ -220,9 +222,10 @@ Pixels::Counts Pixels::content(const QRectF& rect, double belowY) const {
         return counts;
     const QRgb reference = image_.pixel(referenceColumn, referenceRow);
     const int line = int(belowY * scale_);
-    for (int row = 0; row < image_.height(); row += 2) {
+    const int width = image_.width(), height = image_.height();
+    for (int row = 0; row < height; row += 2) {
         const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
-        for (int column = 0; column < image_.width(); column += 2) {
+        for (int column = 0; column < width; column += 2) {
             const QRgb pixel = pixels[column];
             if (qAlpha(pixel) < drawnAlpha) continue;
             if (std::abs(qRed(pixel) - qRed(reference)) <= contentDistance &&

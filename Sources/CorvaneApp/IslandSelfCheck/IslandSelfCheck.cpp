@@ -216,7 +216,9 @@ void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date
     // The next sample keeps to the cadence of the first, rather than waiting a whole step after this
     // one's own drawing: a sample that ran late is followed at the next tick, not a step later.
     const double elapsed = island_.clock().now().secondsSince(start);
-    const double next = (std::floor(elapsed / FrameSampling::step) + 1) * FrameSampling::step;
+    double next = (std::floor(elapsed / FrameSampling::step) + 1) * FrameSampling::step;
+    // A sample taken right on a tick (as a stepped clock runs it) goes on to the following one.
+    if (next - elapsed < FrameSampling::step / 4) next += FrameSampling::step;
     later(next - elapsed, [this, sampling, start, notchHeight] { sampleFrames(sampling, start, notchHeight); });
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "Foundation/Log.hpp"
@@ -34,6 +35,27 @@ std::optional<QString> loadFamily() {
     return families.front();
 }
 
+// A glyph's outline at the outline size and its em box. Taking an outline from the font costs more
+// than filling it, and the island draws the same few symbols on every frame, so each thread keeps
+// the ones it took (the font is always the same).
+struct GlyphOutline {
+    QPainterPath path;
+    QRectF em;
+};
+
+const GlyphOutline& outlineOf(char32_t codePoint, const QFont& font) {
+    thread_local std::map<char32_t, GlyphOutline> outlines;
+    auto found = outlines.find(codePoint);
+    if (found != outlines.end()) return found->second;
+    const QString text = QString::fromUcs4(&codePoint, 1);
+    GlyphOutline outline;
+    outline.path.addText(0, 0, font, text);
+    // The em box, not the ink, is centred, so each glyph keeps its place within its design grid.
+    QFontMetricsF metrics(font);
+    outline.em = QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    return outlines.emplace(codePoint, std::move(outline)).first->second;
+}
+
 }  // namespace
 
 std::optional<QFont> symbolFont(int pixelSize) {
@@ -60,19 +82,15 @@ bool drawSymbol(QPainter& painter, std::string_view name, const QRectF& square, 
         painter.restore();
         return false;
     }
-    const QString text = QString::fromUcs4(&glyph->codePoint, 1);
-    QPainterPath outline;
-    outline.addText(0, 0, *font, text);
-    // The em box, not the ink, is centred, so each glyph keeps its place within its design grid.
-    QFontMetricsF metrics(*font);
-    const QRectF em(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.ascent() + metrics.descent());
+    const GlyphOutline& outline = outlineOf(glyph->codePoint, *font);
+    const QRectF& em = outline.em;
     const double side = std::min(square.width(), square.height());
     const double factor = side * kEmPerSquare * glyph->scale / kOutlinePixelSize;
     QTransform placement;
     placement.translate(square.center().x(), square.center().y());
     placement.scale(factor, factor);
     placement.translate(-em.center().x(), -em.center().y());
-    painter.fillPath(placement.map(outline), colour);
+    painter.fillPath(placement.map(outline.path), colour);
     painter.restore();
     return true;
 }

@@ -126,11 +126,14 @@ QImage gaussianBlurredShade(const QImage& image, double radius, int* margin) {
     const std::vector<double> kernel = gaussianKernel(radius);
     const int reach = int(kernel.size() / 2);
     const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = source.width() + 2 * reach, height = source.height() + 2 * reach;
+    // QImage's size accessors are calls: read them once, not per pixel.
+    const int sourceWidth = source.width(), sourceHeight = source.height();
+    const int width = sourceWidth + 2 * reach, height = sourceHeight + 2 * reach;
     std::vector<uint8_t> plane(size_t(width) * height, 0);
-    for (int y = 0; y < source.height(); ++y) {
+    for (int y = 0; y < sourceHeight; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x) plane[size_t(y + reach) * width + x + reach] = uint8_t(qAlpha(row[x]));
+        uint8_t* to = plane.data() + size_t(y + reach) * width + reach;
+        for (int x = 0; x < sourceWidth; ++x) to[x] = uint8_t(qAlpha(row[x]));
     }
     // A shadow's silhouette is mostly runs of equal columns (the flat top and bottom) and equal rows
     // (the straight sides). Inside such a run, every output further than the reach from its ends
