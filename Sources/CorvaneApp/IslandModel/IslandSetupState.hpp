@@ -9,8 +9,10 @@ namespace corvane {
 class OnboardingModel;
 
 // The island's setup: the first-run setup shown in the panel, and the one still leaving it. Unlike
-// the other parts, both signal on every assignment, because a new setup run may hand over the model
-// already held and its card must still hear of it. Main thread only.
+// the other parts, both signal on every assignment of a model, because a new setup run may hand
+// over the model already held and its card must still hear of it; clearing a field that holds
+// nothing says nothing (the island clears the leaving one on every change it applies). Main thread
+// only.
 class IslandSetupState final : public QObject {
     Q_OBJECT
 public:

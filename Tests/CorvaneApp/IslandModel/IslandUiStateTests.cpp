@@ -209,17 +209,26 @@ TEST(IslandUiStateTest, EachFieldSignalsOnceInItsOwnPartAndAnEqualWriteNotifiesN
     }
 }
 
-TEST(IslandUiStateTest, TheSetupModelSignalsOnEveryWriteSinceARunMayHandOverTheSameModel) {
+TEST(IslandUiStateTest, TheSetupModelSignalsOnEveryModelWrittenButNotOnClearingAnEmptyField) {
     IslandUiState state;
     const auto setup = firstRun();
     QSignalSpy onboarding(&state.setup(), &IslandSetupState::onboardingChanged);
     QSignalSpy leaving(&state.setup(), &IslandSetupState::onboardingLeavingChanged);
+    // A new run may hand over the model already held: each write of a model is heard.
     state.setup().setOnboarding(setup);
     state.setup().setOnboarding(setup);
-    state.setup().setOnboardingLeaving(nullptr);
-    state.setup().setOnboardingLeaving(nullptr);
     EXPECT_EQ(onboarding.count(), 2);
+    // The island clears the leaving field on every change it applies: an empty field says nothing.
+    state.setup().setOnboardingLeaving(nullptr);
+    state.setup().setOnboardingLeaving(nullptr);
+    EXPECT_EQ(leaving.count(), 0);
+    state.setup().setOnboardingLeaving(setup);
+    state.setup().setOnboardingLeaving(nullptr);
+    state.setup().setOnboardingLeaving(nullptr);
     EXPECT_EQ(leaving.count(), 2);
+    state.setup().setOnboarding(nullptr);
+    state.setup().setOnboarding(nullptr);
+    EXPECT_EQ(onboarding.count(), 3);
 }
 
 TEST(IslandUiStateTest, PictureChipUnderThePointer) {
