@@ -269,14 +269,16 @@ void PermissionCardView::rebuild() {
 }
 
 bool PermissionCardView::event(QEvent* event) {
-    // The colours of the island's scheme resolve through the window: a new window, or a scheme
-    // pinned on this one, draws the content anew.
+    // The colours of the island's scheme resolve through the window: a new parent whose window
+    // has another scheme, or a scheme pinned on this one, draws the content anew (a card moving
+    // between rows of the same island keeps what it drew).
     // A card built before its row joined a window learns of the move only when it is shown there.
-    const bool redraw = event->type() == QEvent::ParentChange ||
-                        (event->type() == QEvent::DynamicPropertyChange && isWindow()) ||
-                        (event->type() == QEvent::Show && builtScheme_ != int(Theme::colorScheme(this)));
+    const auto type = event->type();
+    const bool redraw =
+        ((type == QEvent::ParentChange || type == QEvent::Show) && builtScheme_ != int(Theme::colorScheme(this))) ||
+        (type == QEvent::DynamicPropertyChange && isWindow());
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) adoptIslandKeyboard();
+    if (type == QEvent::Show || type == QEvent::ParentChange) adoptIslandKeyboard();
     if (redraw && body_) rebuild();
     return handled;
 }

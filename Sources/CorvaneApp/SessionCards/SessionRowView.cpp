@@ -392,7 +392,8 @@ void SessionRowView::rebuildWaiting() {
     waiting_ = nullptr;
     QWidget* inside = nullptr;
     if (session_.pendingPermission) {
-        inside = new PermissionCardView(model_, session_, *session_.pendingPermission);
+        // Made inside the row, so that it draws in the window's scheme from the start.
+        inside = new PermissionCardView(model_, session_, *session_.pendingPermission, live_);
     } else if (auto ask = SessionCardText::terminalAsk(session_)) {
         inside =
             new TerminalAskCard(qs(shownAgentText(ask->heading)), qs(shownAgentText(ask->subject)), [this] { jump(); });
