@@ -129,6 +129,7 @@ void IslandPointer::installCatcher() {
     // Windows only where a window system is.
     if (QGuiApplication::platformName() != QLatin1String("offscreen") || desktop_) {
         catcher_ = std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), c_.layer());
+        catcher_->setDragHeld([self] { return self && self->desktop_ && self->desktop_->leftButtonDown(); });
         catcher_->install();
         if (!c_.hasDragHint()) {
             auto hint = std::make_unique<PointerDragHint>(c_.layer());

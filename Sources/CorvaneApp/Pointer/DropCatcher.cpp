@@ -199,6 +199,7 @@ DropCatcher::DropCatcher(Screens screens, DropCatcherView::Callbacks callbacks, 
             abandonWatch_.stop();
             return;
         }
+        if (dragHeld_ && dragHeld_()) noteDragMessage();
         if (lastDragMessage_.isValid() && lastDragMessage_.elapsed() > abandonAfter * 1000) {
             abandonWatch_.stop();
             shrinkToNotch();

@@ -88,6 +88,10 @@ public:
                 QObject* parent = nullptr);
     ~DropCatcher() override;
 
+    // Whether the drag is still in the person's hand. An X drag source says nothing while the
+    // pointer rests, so a drag held still over the box would pass for abandoned without it.
+    void setDragHeld(std::function<bool()> held) { dragHeld_ = std::move(held); }
+
     // Places the window on the catching screen (again after the screens change).
     void install();
     void islandShown(bool visible);
@@ -128,6 +132,7 @@ private:
     bool onStandIn_ = true;
     bool islandVisible_ = false;
     QElapsedTimer lastDragMessage_;
+    std::function<bool()> dragHeld_;
     QTimer abandonWatch_;
 };
 

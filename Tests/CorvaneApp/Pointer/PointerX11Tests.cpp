@@ -495,8 +495,13 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
-    // The format row's third chip, "WEBP", once the box has grown for its chips.
-    std::this_thread::sleep_for(1500ms);
+    // Held still for longer than an abandoned drag is given (the source says nothing meanwhile),
+    // the drag is still over the box, which has grown for its chips.
+    std::this_thread::sleep_for(2500ms);
+    const auto phases = lines("drop box: ");
+    ASSERT_FALSE(phases.empty());
+    EXPECT_TRUE(phases.back().starts_with("drop box: over")) << test::readFile(trace());
+    // The format row's third chip, "WEBP".
     glide(965, 110, 858, 200, 8);
     ASSERT_TRUE(settleOver(858, 200)) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
