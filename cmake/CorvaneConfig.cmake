@@ -39,6 +39,7 @@ function(corvane_library name)
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE ${L_PRIVATE_DEPS} corvane_config)
   corvane_record_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR})
   corvane_defer_precompiled_headers(${name})
+  corvane_use_unity_build(${name} ${L_SOURCES})
 endfunction()
 
 # Writes every recorded target with its folder and the targets it links, directly or not, to
@@ -74,6 +75,7 @@ function(corvane_add_gtest name)
   corvane_record_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   corvane_defer_precompiled_headers(${name})
+  corvane_use_unity_build(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} CorvaneTestSupport GTest::gtest GTest::gtest_main GTest::gmock corvane_config)
   set(labels ${T_LABELS})
   if(NOT labels)
@@ -90,6 +92,33 @@ function(corvane_add_gtest name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial})
+endfunction()
+
+# --- Unity builds --------------------------------------------------------------------------------
+# Most of a compile here is reading and instantiating the same headers (Qt, GoogleTest, the JSON
+# library, our own), so each library and test program compiles its files a few at a time as one
+# unit. A file that cannot share a unit with its neighbours (a helper of the same name in an
+# anonymous namespace, X11 or GLib headers whose macros break Qt's) is listed in
+# cmake/CompiledAlone.cmake and compiled on its own.
+option(CORVANE_UNITY_BUILD "Compile each target's files a few at a time as one unit" ON)
+set(CORVANE_UNITY_BATCH_SIZE 0 CACHE STRING "How many files share one unit in a unity build (0: all of a target's)")
+include(${CMAKE_CURRENT_LIST_DIR}/CompiledAlone.cmake)
+
+function(corvane_use_unity_build name)
+  if(NOT CORVANE_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
+  # In a unit the files are included, so GCC takes them for headers and warns about every test
+  # fixture or member type from a file's anonymous namespace; each file alone is clean.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  foreach(source IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+    if(path IN_LIST CORVANE_COMPILED_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # --- Precompiled headers -------------------------------------------------------------------------

@@ -65,10 +65,9 @@ protected:
     }
     void TearDown() override {
         for (auto& hook : hooks) hook.signal(SIGTERM);
-        if (app) {
-            app->signal(SIGTERM);
-            app->wait(10s);
-        }
+        // The whole group: a Corvane under strace gets the signal itself (strace, told to write to a
+        // file, holds back the signals that would end it).
+        if (app) app->stop(10s);
     }
 
     // Corvane itself, or under `wrapper` (its arguments, then Corvane's path).
@@ -266,7 +265,7 @@ TEST_F(AgentsProgramTest, GitRunsOnlyAsItselfWithoutTheRepositorysMonitor) {
     fs::remove(marker);
 
     const fs::path calls = home.root() / "execve.log";
-    start({"/usr/bin/strace", "-f", "-qq", "-s", "4096", "-e", "trace=execve", "-o", calls.string()});
+    start({"/usr/bin/strace", "-f", "--seccomp-bpf", "-qq", "-s", "4096", "-e", "trace=execve", "-o", calls.string()});
     ASSERT_TRUE(test::waitUntil([&] { return started(); }, 20s));
     startSession("in-plain", plain);
     startSession("in-watched", watched);

@@ -40,7 +40,7 @@ protected:
         if (!trace.empty())
             return ChildProcess::run(
                 "/usr/bin/strace",
-                {"-f", "-qq", "-o", trace.string(), "-e",
+                {"-f", "--seccomp-bpf", "-qq", "-o", trace.string(), "-e",
                  "trace=openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,connect", corvane.string(),
                  "--state-gallery", value},
                 options, std::chrono::seconds(240));
