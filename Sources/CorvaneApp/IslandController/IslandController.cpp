@@ -237,6 +237,7 @@ void IslandController::buildPanel() {
     };
     notch_->onWindowChanged = [self] {
         if (!self || !self->notch_) return;
+        HoverTrace::note([&] { return "window rebuilt  " + self->describePanelWindow(); });
         self->adoptRebuiltPanel(std::nullopt);
         if (self->notch_->state() == PanelState::hidden && self->notch_->window()) self->notch_->window()->hide();
     };

@@ -117,12 +117,14 @@ protected:
         }
         return QRect(originX + x, originY + y, width, height);
     }
-    // The island window's shape now, found through the last finished move's trace line.
+    // The island window's shape now, found through the trace line of the last finished move or of
+    // the last rebuild of the window (a change of the screens makes a new one).
     std::optional<QRect> islandShape() const {
-        const auto done = lines("kit → ");
+        const auto done = lines("");
         for (auto line = done.rbegin(); line != done.rend(); ++line) {
             const std::size_t hash = line->find("win #");
-            if (line->find(" done in ") == std::string::npos || hash == std::string::npos) continue;
+            const bool moved = line->starts_with("kit → ") && line->find(" done in ") != std::string::npos;
+            if (hash == std::string::npos || !(moved || line->starts_with("window rebuilt  "))) continue;
             return shapeExtents(std::stoul(line->substr(hash + 5)));
         }
         return std::nullopt;
