@@ -306,6 +306,7 @@ TEST_F(IslandTransitionsTest, TheMascotLooksLostAndFadedWhileTheSystemControlsRe
     controls.onChange();
     EXPECT_FALSE(glyph()->face().isDimmed);
     EXPECT_NE(glyph()->face().expression, MascotExpression::confused);
+    island.reset();  // before the fakes it listens to
 }
 
 TEST_F(IslandTransitionsTest, NotesStillBeingWrittenOrSwitchedOffMeetingsOrADisabledAgentsWidgetOpenNoWindow) {
