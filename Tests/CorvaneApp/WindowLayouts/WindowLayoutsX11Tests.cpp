@@ -430,7 +430,8 @@ TEST_F(ProgramTest, ReleasedBelowTheStripTheWindowStaysWhereItWasDropped) {
     // Still within the hold area, but below the strip's bottom edge (80).
     drag(640, 20, 640, 100, 4);
     ASSERT_TRUE(windowNamed("Corvane layout strip").has_value());
-    EXPECT_FALSE(windowNamed("Corvane layout preview"));
+    // A preview shown while the pointer crossed a slot on its way down goes once the pointer is below.
+    EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout preview"); }, 5s));
     const auto dropped = frameOf(xlogo);
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
     EXPECT_TRUE(test::waitUntil([&] { return !windowNamed("Corvane layout strip"); }, 5s));
