@@ -1,5 +1,6 @@
 #include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
 
+#include <QBackingStore>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
@@ -192,6 +193,25 @@ std::optional<Pixels> Pixels::of(QWidget& view, std::optional<double> band) {
     QImage image = render(view, area);
     if (image.isNull() || view.width() == 0) return std::nullopt;
     return Pixels(std::move(image), double(image.width()) / view.width());
+}
+
+std::optional<Pixels> Pixels::shown(QWidget& view, std::optional<double> band) {
+    QWidget* window = view.window();
+    QBackingStore* store = window && window->isVisible() ? window->backingStore() : nullptr;
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return of(view, band);
+    const QImage& painted = *static_cast<QImage*>(device);
+    QRect area = view.rect();
+    if (band && *band < area.height()) area.setHeight(int(*band));
+    if (area.width() < 1 || area.height() < 1 || painted.isNull()) return std::nullopt;
+    const double scale = window->devicePixelRatio();
+    const QRect inWindow(view.mapTo(window, area.topLeft()), area.size());
+    const QRect pixels =
+        QRect(QPoint(int(std::lround(inWindow.left() * scale)), int(std::lround(inWindow.top() * scale))),
+              QSize(int(std::lround(inWindow.width() * scale)), int(std::lround(inWindow.height() * scale))))
+            .intersected(painted.rect());
+    if (pixels.isEmpty()) return of(view, band);
+    return Pixels(painted.copy(pixels), scale);
 }
 
 Pixels::Pixels(QImage image, double scale) : image_(std::move(image)), scale_(scale) {

@@ -71,6 +71,10 @@ class Pixels {
 public:
     // The whole widget, or only its top `band` points; none for a rectangle under a point.
     static std::optional<Pixels> of(QWidget& view, std::optional<double> band = std::nullopt);
+    // The same as the window last painted it, read from the window's backing store without drawing
+    // anything again (a sampler taking a frame every tick would otherwise double the painting it
+    // watches); drawn as `of` does where the window has no painted image to read.
+    static std::optional<Pixels> shown(QWidget& view, std::optional<double> band = std::nullopt);
     // Straight from an image taken at `scale` pixels per point (tests draw their own).
     Pixels(QImage image, double scale);
 

@@ -204,7 +204,7 @@ void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date
     }
     QWidget* content = panelContentView(panelWindow());
     if (content)
-        if (const auto pixels = FrameWatch::Pixels::of(*content, FrameSampling::band)) {
+        if (const auto pixels = FrameWatch::Pixels::shown(*content, FrameSampling::band)) {
             FrameWatch::Sample sample;
             sample.time = island_.clock().now().secondsSince(start);
             if (const auto& shape = pixels->shape()) {
