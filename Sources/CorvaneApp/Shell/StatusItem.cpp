@@ -7,7 +7,10 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <string>
 #include <vector>
+
+#include "CorvaneApp/IslandModel/HoverTrace.hpp"
 
 // GLib names a struct field "signals", which Qt's keyword macro would rewrite.
 #undef signals
@@ -43,8 +46,10 @@ StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObj
     icon_.setToolTip(QStringLiteral("Corvane"));
     icon_.setContextMenu(menu_.get());
     connect(menu_.get(), &QMenu::aboutToShow, this, &StatusItem::menuNeedsUpdate);
+    connect(menu_.get(), &QMenu::aboutToHide, this, [] { HoverTrace::note([] { return "status menu hidden"; }); });
     // A plain click opens the same menu as the context click, as the panel's other items do.
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        HoverTrace::note([reason] { return "status item activated  reason=" + std::to_string(int(reason)); });
         if (reason == QSystemTrayIcon::Trigger) popUp(QCursor::pos());
     });
     applyTone();
@@ -68,6 +73,7 @@ StatusItem::~StatusItem() {
 }
 
 void StatusItem::menuNeedsUpdate() {
+    HoverTrace::note([] { return "status menu shown"; });
     if (state_) StatusMenus::update(*menu_, state_());
     // A submenu made since takes the scheme's colours as well.
     menuDark_.reset();

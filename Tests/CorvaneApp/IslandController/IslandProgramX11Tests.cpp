@@ -166,25 +166,29 @@ protected:
         gDisplay->run("xdotool", {"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
     }
     // Chooses "Show / Hide Panel" in the tray's menu; the number of apply lines before the choice.
-    // On a busy machine the menu may come late, so a choice that changed nothing is tried again.
+    // The menu opens at the pointer and its first item is that one. A click lost on a busy machine
+    // opens no menu, and keys the menu was not ready for change nothing: both are tried again.
     std::size_t chooseShowHide() {
+        constexpr int trayHeight = 28;  // the tray host's strip along the top
         const auto iconCentre = [&]() -> std::optional<std::pair<std::string, std::string>> {
             const auto icons = gDisplay->trayIcons();
             if (icons.empty()) return std::nullopt;
+            // Taken but not placed yet, the icon may still stand where it was made, mid-screen.
             const auto icon = gDisplay->describe(icons.front());
-            if (!icon || !icon->viewable || icon->width <= 0) return std::nullopt;
+            if (!icon || !icon->viewable || icon->width <= 0 || icon->y < 0 || icon->y + icon->height > trayHeight)
+                return std::nullopt;
             return std::make_pair(std::to_string(icon->x + icon->width / 2),
                                   std::to_string(icon->y + icon->height / 2));
         };
+        // The tray may still be placing the icon when the app has started.
         test::waitUntil([&] { return iconCentre().has_value(); }, 5s);
         const std::size_t before = lines("apply  ").size();
         for (int attempt = 0; attempt < 3; ++attempt) {
             const auto centre = iconCentre();
             if (!centre) continue;
+            const std::size_t shown = lines("status menu shown").size();
             gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
-            // The tray menu is the tray host's window and leaves no line in the island's trace; the
-            // keys below go to it after a pause, and a choice that changed nothing is tried again.
-            std::this_thread::sleep_for(1s);
+            if (!test::waitUntil([&] { return lines("status menu shown").size() > shown; }, 3s)) continue;
             shot("island-tray-menu.png");
             gDisplay->run("xdotool", {"key", "Down", "Return"});
             if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
@@ -367,40 +371,13 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
 TEST_F(IslandProgramTest, TheTraysShowHidePanelOpensAndThenClosesTheIsland) {
     start();
     ASSERT_TRUE(test::waitUntil([&] { return hasLine(idleApply); }, 5s));
-    // Where Corvane's tray icon is now: the tray may still be placing it when the app has started.
-    const auto iconCentre = [&]() -> std::optional<std::pair<std::string, std::string>> {
-        const auto icons = gDisplay->trayIcons();
-        if (icons.empty()) return std::nullopt;
-        const auto icon = gDisplay->describe(icons.front());
-        if (!icon || !icon->viewable || icon->width <= 0) return std::nullopt;
-        return std::make_pair(std::to_string(icon->x + icon->width / 2), std::to_string(icon->y + icon->height / 2));
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return iconCentre().has_value(); }, 5s));
-    // A click on the icon opens the status menu at the pointer; its first item is "Show / Hide Panel".
-    // On a busy machine the menu may come late, so a choice that changed nothing is tried again.
-    const auto choose = [&] {
-        const std::size_t before = lines("apply  ").size();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const auto centre = iconCentre();
-            if (!centre) continue;
-            gDisplay->run("xdotool", {"mousemove", centre->first, centre->second, "click", "1"});
-            // The tray menu is the tray host's window and leaves no line in the island's trace; the
-            // keys below go to it after a pause, and a choice that changed nothing is tried again.
-            std::this_thread::sleep_for(1s);
-            shot("island-tray-menu.png");
-            gDisplay->run("xdotool", {"key", "Down", "Return"});
-            if (test::waitUntil([&] { return lines("apply  ").size() > before; }, 3s)) return before;
-            gDisplay->run("xdotool", {"key", "Escape"});
-        }
-        return before;
-    };
-    const std::size_t idle = choose();
+    const std::size_t idle = chooseShowHide();
     ASSERT_GT(lines("apply  ").size(), idle) << test::readFile(trace());
     const std::string opening = lines("apply  ")[idle];
     EXPECT_NE(opening.find("sticky=true"), std::string::npos) << opening;
     EXPECT_NE(opening.find("→ expanded (was compact)"), std::string::npos) << opening;
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s));
-    const std::size_t opened = choose();
+    const std::size_t opened = chooseShowHide();
     ASSERT_GT(lines("apply  ").size(), opened) << test::readFile(trace());
     const std::string closing = lines("apply  ")[opened];
     EXPECT_NE(closing.find("suppressed=true"), std::string::npos) << closing;

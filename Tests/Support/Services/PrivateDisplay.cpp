@@ -69,8 +69,10 @@ std::string titleOf(Display* display, ::Window window) {
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// An icon still a child of the root is not embedded yet: the tray has not taken it (it may stand
+// anywhere, in the middle of the screen), so it is not one the tray holds.
 void collectEmbedded(Display* display, ::Window window, int depth, std::vector<unsigned long>& found) {
-    if (depth > 0 && hasProperty(display, window, "_XEMBED_INFO")) {
+    if (depth > 1 && hasProperty(display, window, "_XEMBED_INFO")) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
             found.push_back(window);
