@@ -150,6 +150,8 @@ ExportResult exportTo(const fs::path& folder) {
     const std::vector<GalleryState> states = all();
     ExportResult result;
     result.states = static_cast<int>(states.size());
+    // No folder to write into: nothing would be written, so nothing is drawn either.
+    if (!fs::is_directory(folder, ignored)) return result;
     for (const GalleryState& state : states) {
         const std::optional<QByteArray> picture = png(state);
         if (!picture) continue;

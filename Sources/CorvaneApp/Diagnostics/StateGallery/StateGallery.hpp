@@ -55,14 +55,15 @@ std::optional<QByteArray> png(const GalleryState& state);
 
 struct ExportResult {
     int written = 0;  // pictures written
-    int states = 0;   // states rendered
+    int states = 0;   // states in the gallery
     bool indexWritten = false;
     // A complete export: the index and a picture of every state.
     bool complete() const { return indexWritten && written == states; }
 };
 
-// Writes one picture per state and index.md into `folder`, creating it as needed. Nothing stops
-// it early: a state that fails is left out of the count. Main thread; synchronous.
+// Writes one picture per state and index.md into `folder`, creating it as needed. A state that
+// fails is left out of the count and the others still go; a folder that cannot be made gets
+// nothing, and nothing is drawn for it. Main thread; synchronous.
 ExportResult exportTo(const std::filesystem::path& folder);
 
 // The index text for these states.

@@ -227,6 +227,7 @@ TEST_F(GalleryTest, AnExportWritesEveryPictureAndTheIndexOrSaysItDidNot) {
     writeFile(home.root() / "plain", "x");
     const StateGallery::ExportResult blocked = StateGallery::exportTo(home.root() / "plain" / "out");
     EXPECT_EQ(blocked.written, 0);
+    EXPECT_EQ(blocked.states, static_cast<int>(states.size()));
     EXPECT_FALSE(blocked.indexWritten);
     EXPECT_FALSE(blocked.complete());
 }
