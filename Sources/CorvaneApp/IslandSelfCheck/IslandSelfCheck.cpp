@@ -158,8 +158,9 @@ void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& sample
         std::snprintf(head, sizeof head, "frames, widest gap %.0fms, ", widest * 1000);
         std::string line = head;
         if (paint) {
-            std::snprintf(head, sizeof head, "painted %d, paint %.1fms each, widest %.1fms, ", paint->frames,
-                          paint->frames ? paint->totalMilliseconds / paint->frames : 0.0, paint->widestMilliseconds);
+            std::snprintf(head, sizeof head, "painted %d, paint %.1fms each, widest %.1fms, apart up to %.0fms, ",
+                          paint->frames, paint->frames ? paint->totalMilliseconds / paint->frames : 0.0,
+                          paint->widestMilliseconds, paint->widestGapMilliseconds);
             line += head;
         }
         line += label + ": ";

@@ -51,6 +51,11 @@ void PanelWindow::setOutline(const QRect& outline, double radius) {
 bool PanelWindow::event(QEvent* event) {
     if (!timesPaints_ || event->type() != QEvent::UpdateRequest) return QWidget::event(event);
     const auto started = std::chrono::steady_clock::now();
+    if (lastPaint_)
+        paintTimes_.widestGapMilliseconds =
+            std::max(paintTimes_.widestGapMilliseconds,
+                     std::chrono::duration<double, std::milli>(started - *lastPaint_).count());
+    lastPaint_ = started;
     const bool handled = QWidget::event(event);
     const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     ++paintTimes_.frames;

@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -61,16 +62,20 @@ public:
     QRect outline() const { return outline_; }
 
     // What the window spent painting and flushing its frames (each repaint of the dirty region
-    // and its hand-over to the display), counted only while asked for: the island's frame checks
-    // turn it on behind the debug switch.
+    // and its hand-over to the display), and the longest time from one frame's start to the next's,
+    // counted only while asked for: the island's frame checks turn it on behind the debug switch.
     struct PaintTimes {
         int frames = 0;
         double totalMilliseconds = 0;
         double widestMilliseconds = 0;
+        double widestGapMilliseconds = 0;
     };
     void setTimesPaints(bool times) { timesPaints_ = times; }
     // The frames counted since the last call, and a fresh count from now.
-    PaintTimes takePaintTimes() { return std::exchange(paintTimes_, PaintTimes{}); }
+    PaintTimes takePaintTimes() {
+        lastPaint_.reset();
+        return std::exchange(paintTimes_, PaintTimes{});
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -83,6 +88,7 @@ private:
     double radius_ = 0;
     bool timesPaints_ = false;
     PaintTimes paintTimes_;
+    std::optional<std::chrono::steady_clock::time_point> lastPaint_;
 };
 
 }  // namespace corvane

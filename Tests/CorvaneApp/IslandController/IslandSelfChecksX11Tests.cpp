@@ -103,6 +103,7 @@ TEST_F(SelfChecksProgramTest, TwoFrameLoopCyclesSampleTheMovesAndCountTheProblem
     // Every sampled move tells the window's own paints and lists its samples as height@milliseconds.
     const QRegularExpression sampled(
         QStringLiteral("^frames, widest gap [0-9]+ms, painted [1-9][0-9]*, paint [0-9.]+ms each, widest [0-9.]+ms, "
+                       "apart up to [0-9]+ms, "
                        "(compact|expanded|tab \\w+): [0-9]+·?@[0-9]+( [0-9]+·?@-?[0-9]+)*$"));
     EXPECT_TRUE(sampled.match(QString::fromStdString(all[*frames])).hasMatch()) << all[*frames];
 }

@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWindow>
+#include <chrono>
 #include <map>
 
 #include "IslandKit/Panel/IslandPanel.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Support/Services/Application.hpp"
 
 namespace corvane {
@@ -349,6 +351,41 @@ TEST(PanelOverlayTests, PanelIsHalfTheScreenCentredAtTheTopAndHoldsTheIsland) {
     const PanelScreen hiddenBar{"x", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {}, {}};
     EXPECT_EQ(hiddenBar.notchFrameWithMenubarAsBackup(), QRectF(810, 0, 300, 0));
     EXPECT_EQ(kNotched.notchFrameWithMenubarAsBackup(), QRectF(305, 0, 190, 38));
+}
+
+// The frame checks read how long the window's frames took and how far apart they began; a count
+// taken starts afresh, so the first frame after it has nothing to be apart from.
+TEST(PanelWindowPaintTimes, CountFramesAndTheLongestTimeBetweenThemUntilTaken) {
+    test::ensureApplication();
+    PanelWindow window(false);
+    window.resize(200, 100);
+    window.setOutline(QRect(20, 0, 160, 40), 10);
+    window.show();
+    window.setTimesPaints(true);
+    window.takePaintTimes();
+    const auto waitAtLeast = [](std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    };
+    window.repaint();
+    waitAtLeast(std::chrono::milliseconds(30));
+    window.repaint();
+    const PanelWindow::PaintTimes two = window.takePaintTimes();
+    EXPECT_EQ(two.frames, 2);
+    EXPECT_GE(two.widestGapMilliseconds, 30);
+    EXPECT_GE(two.totalMilliseconds, two.widestMilliseconds);
+    EXPECT_GT(two.widestMilliseconds, 0);
+
+    waitAtLeast(std::chrono::milliseconds(30));
+    window.repaint();
+    const PanelWindow::PaintTimes one = window.takePaintTimes();
+    EXPECT_EQ(one.frames, 1);
+    EXPECT_EQ(one.widestGapMilliseconds, 0);
+
+    window.setTimesPaints(false);
+    window.repaint();
+    EXPECT_EQ(window.takePaintTimes().frames, 0);
 }
 
 }  // namespace
