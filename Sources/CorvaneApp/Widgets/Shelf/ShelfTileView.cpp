@@ -122,6 +122,11 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
         describe();
         update();
     });
+    // The leave that came while a drag out ran was let pass; once it ends, the button follows the
+    // pointer again, which is often over some other window by then.
+    connect(&drop_, &IslandDropState::isDraggingOutChanged, this, [this] {
+        if (!drop_.isDraggingOut()) setHovering(isVisible() && rect().contains(mapFromGlobal(QCursor::pos())));
+    });
 }
 
 void ShelfTileView::setItem(const ShelfItem& item) {

@@ -628,11 +628,20 @@ TEST_F(ShelfViewsTest, TilesInTheirLooks) {
     QApplication::sendEvent(tile, &enter);
     EXPECT_TRUE(tile->isHovering());
     test::picture(&section, "shelf-tiles");
-    // While a drag out runs the button keeps its state.
-    ui.drop().setIsDraggingOut(true);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(tile, &leave);
-    EXPECT_TRUE(tile->isHovering());
+    // While a drag out runs the button keeps its state; when it ends, the button goes with a
+    // pointer that is no longer over the tile, and stays for one that came back.
+    for (const bool backOver : {true, false}) {
+        SCOPED_TRACE(backOver ? "pointer back over the tile" : "pointer elsewhere");
+        QApplication::sendEvent(tile, &enter);
+        ui.drop().setIsDraggingOut(true);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(tile, &leave);
+        EXPECT_TRUE(tile->isHovering());
+        QCursor::setPos(backOver ? tile->mapToGlobal(tile->rect().center())
+                                 : tile->mapToGlobal(QPoint(tile->width() + 40, tile->height() + 40)));
+        ui.drop().setIsDraggingOut(false);
+        EXPECT_EQ(tile->isHovering(), backOver);
+    }
 }
 
 TEST_F(ShelfViewsTest, TheRemoveButtonGoesWhenTheMenuClosesAwayFromTheTile) {
