@@ -76,8 +76,10 @@ QSize StepText::sizeHint() const {
     QFontMetricsF metrics(font());
     double width = metrics.horizontalAdvance(text_);
     if (lines_ != Lines::one) width = std::min(width, 420.0);
-    return {static_cast<int>(std::ceil(width)) + 1, lines_ == Lines::one ? static_cast<int>(std::ceil(metrics.height()))
-                                                                         : heightForWidth(static_cast<int>(width))};
+    // The height at the width given, not at the text's width cut down to whole points: a text
+    // laid out a fraction narrower than itself wraps, and the hint would ask for a line too many.
+    const int hinted = static_cast<int>(std::ceil(width)) + 1;
+    return {hinted, lines_ == Lines::one ? static_cast<int>(std::ceil(metrics.height())) : heightForWidth(hinted)};
 }
 
 QSize StepText::minimumSizeHint() const {

@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -514,6 +516,20 @@ TEST_F(SetupStepsTest, PicturesOfEveryStep) {
             }
         }
     }
+}
+
+// A wrapping text asks for the lines it takes at the width it asks for: one line for a text that
+// fits there, whatever fraction of a point its own width ends in.
+TEST(StepTextHint, AShortWrappingTextAsksForOneLine) {
+    test::ensureApplication();
+    for (const char* text : {"3 of 3 \u00B7 Accessibility", "switched off", "1 of 3 \u00B7 Microphone", "Ready"})
+        for (const double size : {10.0, 10.5, 11.5, 12.0}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+            const QFont font = stepFont(size, QFont::DemiBold);
+            StepText label(QString::fromUtf8(text), font, Qt::white, StepText::Lines::wrap);
+            EXPECT_EQ(label.sizeHint().height(), int(std::ceil(QFontMetricsF(font).lineSpacing())));
+            EXPECT_EQ(label.heightForWidth(label.sizeHint().width()), label.sizeHint().height());
+        }
 }
 
 }  // namespace
