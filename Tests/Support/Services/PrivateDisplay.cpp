@@ -166,10 +166,15 @@ bool PrivateDisplay::startOnce(const Options& options) {
     if (options.windowManager) {
         if (!haveProgram("openbox")) return fail("openbox is not installed");
         windowManager_ = ChildProcess::start("openbox", {"--sm-disable"}, desktop);
-        // Ready once it names itself on the root window, as EWMH window managers do.
+        // Ready once it has listed the windows it manages. openbox names itself on the root window
+        // (_NET_SUPPORTING_WM_CHECK) before it has taken over the windows already there, and a
+        // window mapped in between is never managed: a dock's strut then never reaches the work
+        // area. The client list comes at the end of its start.
+        const ::Window root = DefaultRootWindow(display);
         bool managed = waitUntil(
             [&] {
-                return cardinal(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK").has_value() ||
+                return (cardinal(display, root, "_NET_SUPPORTING_WM_CHECK").has_value() &&
+                        hasProperty(display, root, "_NET_CLIENT_LIST")) ||
                        !windowManager_.running();
             },
             20s);
