@@ -631,9 +631,10 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         if (r.held) gDisplay->run("xdotool", {"keyup", r.held});
         const std::string ended = "shelf drag out ended: 2 files, operation " + std::to_string(r.operation);
         ASSERT_TRUE(test::waitUntil([&] { return has(ended, before); }, 8s)) << test::readFile(trace());
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return std::filesystem::exists(folder / "a.txt") && std::filesystem::exists(folder / "b.txt"); },
-            5s));
+        // Thunar makes each copy before it writes it: a file that exists may still be empty.
+        test::waitUntil(
+            [&] { return test::readFile(folder / "a.txt") == "alpha" && test::readFile(folder / "b.txt") == "beta"; },
+            5s);
         EXPECT_EQ(test::readFile(folder / "a.txt"), "alpha");
         EXPECT_EQ(test::readFile(folder / "b.txt"), "beta");
         EXPECT_EQ(std::filesystem::exists(tray / "a.txt"), r.stays);
