@@ -444,6 +444,15 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
     pocketChanged();
 }
 
+namespace {
+
+std::string targetName(const DropPocketTarget& target) {
+    if (const DropChoice* choice = target.asChoice()) return choice->name;
+    return std::holds_alternative<DropPocketTarget::AirDrop>(target.value) ? "airDrop" : "shelf";
+}
+
+}  // namespace
+
 DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
     const auto frame = c_.uiState().drop().pocketFrame();
     const auto screens = c_.screens();
@@ -460,7 +469,10 @@ DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
 bool IslandPointer::dragMoved(QPoint point) {
     if (pocket_.isCatching()) {
         const DropPocketTarget target = pocketTarget(point);
-        if (c_.uiState().drop().overPocketTarget() != target) c_.uiState().drop().setOverPocketTarget(target);
+        if (c_.uiState().drop().overPocketTarget() != target) {
+            c_.uiState().drop().setOverPocketTarget(target);
+            HoverTrace::note([&target] { return "drop box target: " + targetName(target); });
+        }
         return target.asChoice() != nullptr;
     }
     const auto rail = railDestination(point);
@@ -631,11 +643,21 @@ void IslandPointer::settleAfterDrag(bool afterDragOut) {
     settleTask_ = c_.clock().after(settleDelay, [self, afterDragOut] {
         if (!self) return;
         if (afterDragOut && self->hover_.isReported()) {
-            // Held open by the pointer from here on, as resting there would have opened it.
-            self->c_.peekOpen();
-            self->c_.setStickyExpand(false);
-            self->c_.apply();
-            return;
+            IslandPanel* panel = self->c_.panel();
+            if (panel && panel->islandContains(self->pointer())) {
+                // Held open by the pointer from here on, as resting there would have opened it.
+                self->c_.peekOpen();
+                self->c_.setStickyExpand(false);
+                self->c_.apply();
+                return;
+            }
+            // The pointer left the island while the drag held it, and the window system tells no
+            // window it was left then: the panel hears the leave it missed, so that the pointer's
+            // next visit is a hover again, and whatever else still reports one is forgotten.
+            HoverTrace::note([] { return std::string("hover: the pointer left the island during the drag"); });
+            if (panel) panel->updateHoverState(false);
+            if (!self) return;
+            if (self->hover_.isReported()) self->forgetHover();
         }
         self->c_.releaseAfterDrag();
     });

@@ -52,11 +52,18 @@ void IslandPanel::setContentTransition(std::optional<ContentTransition> transiti
 bool IslandPanel::compositorRuns() const { return layer_ && layer_->compositorRuns(); }
 
 void IslandPanel::setIslandOutline(const QPainterPath& outline) {
+    islandOutline_ = outline;
     if (!window_ || !layer_) return;
     std::vector<PanelWindowLayer::Rect> rects;
     const QRegion region(outline.toFillPolygon().toPolygon());
     for (const QRect& rect : region) rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
     layer_->setOutline(window_->winId(), rects);
+}
+
+bool IslandPanel::islandContains(QPoint screenPoint) const {
+    if (!window_ || !window_->isVisible()) return false;
+    const QPoint local = screenPoint - window_->geometry().topLeft();
+    return rootView_ ? islandOutline_.contains(QPointF(local)) : window_->outline().contains(local);
 }
 
 PanelAnimation IslandPanel::effectiveOpeningAnimation() const {

@@ -74,6 +74,9 @@ public:
     // The island's outline now, in window coordinates: the window takes input only there (and,
     // while no compositor runs, shows nothing outside it).
     void setIslandOutline(const QPainterPath& outline);
+    // Whether a point of the screen lies on the island as its window shows it now: where the
+    // window takes input.
+    bool islandContains(QPoint screenPoint) const;
     // Whether a compositor blends the window with what is behind it.
     bool compositorRuns() const;
 
@@ -150,6 +153,7 @@ private:
     QBrush backgroundStyle_{Qt::black};
     std::optional<ContentTransition> contentTransition_;
     QPointer<QWidget> rootView_;
+    QPainterPath islandOutline_;
     PanelStyle windowStyle_;
     QPointer<PanelWindow> window_;
     std::optional<PanelScreen> windowScreen_;

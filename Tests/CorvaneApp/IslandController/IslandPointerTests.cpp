@@ -15,6 +15,7 @@
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
+#include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelTimers.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
@@ -502,6 +503,50 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_NE(pointer->catcher()->coverage(), DropCatcher::Coverage::airDropOnly);
     island.reset();
     EXPECT_FALSE(shelf.onDragOut);
+}
+
+// The window system may tell the panel nothing when the pointer leaves it during a drag out (the
+// drag holds the pointer): where the pointer is when the drag ends decides, not the hover the panel
+// reported before the drag.
+TEST_F(IslandPointerTest, AfterADragOutOnlyAPointerStillOnTheIslandKeepsItOpen) {
+    shelf.items = 2;
+    islandShelf = &shelf;
+    struct Row {
+        const char* where;
+        QPoint end;
+        IslandPresentation settled;
+    };
+    for (const Row& row : {Row{"back on the island", {962, 12}, IslandPresentation::expanded},
+                           Row{"away from the island", {1500, 1000}, IslandPresentation::compact}}) {
+        SCOPED_TRACE(row.where);
+        makeIsland();
+        IslandPanel* panel = island->panel();
+        ASSERT_TRUE(panel);
+        desktop->at = {960, 10};
+        panel->updateHoverState(true);
+        clock->advance(0.3);
+        ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+        island->uiState().drop().setRailFrame(QRectF(700, 40, 44, 150));
+        desktop->down = true;
+        shelf.onDragOut();
+        // No leave reaches the panel; the button goes up where the row says.
+        desktop->at = row.end;
+        desktop->down = false;
+        clock->advance(0.1);
+        ASSERT_FALSE(island->uiState().drop().isDraggingOut());
+        clock->advance(1.6);
+        EXPECT_EQ(island->applied(), row.settled);
+        clock->advance(1);
+        EXPECT_EQ(island->applied(), row.settled) << "and it stays so";
+        if (row.settled == IslandPresentation::compact) {
+            // The pointer's next visit opens the island as any hover does.
+            desktop->at = {960, 10};
+            panel->updateHoverState(true);
+            clock->advance(0.3);
+            EXPECT_EQ(island->applied(), IslandPresentation::expanded);
+        }
+        island.reset();
+    }
 }
 
 TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {

@@ -138,16 +138,19 @@ protected:
     }
     std::optional<Geometry> catcher() const { return windowNamed("Corvane drop catcher"); }
 
-    // Keeps the drag over the drop box at a point: a drag that reached the point before the box's
-    // catcher grew under it is only seen there on its next move, so the pointer is nudged by a
-    // pixel until the island says the drag is over the box again.
-    bool settleOver(int x, int y) {
-        const auto over = [&] {
+    // Keeps the drag at a point over the drop box until the box says it is over `target` there. The
+    // box grows for its chips on a spring that reports no end, and a drag that reached the point
+    // before the box's catcher grew under it is only seen there on its next move, so the pointer is
+    // nudged by a pixel until the island names the target.
+    bool settleOnTarget(int x, int y, const std::string& target) {
+        const auto on = [&] {
+            const auto targets = lines("drop box target: ");
             const auto phases = lines("drop box: ");
-            return !phases.empty() && phases.back().starts_with("drop box: over");
+            return !targets.empty() && targets.back() == "drop box target: " + target && !phases.empty() &&
+                   phases.back().starts_with("drop box: over");
         };
         for (int attempt = 0; attempt < 40; ++attempt) {
-            if (test::waitUntil(over, 250ms)) return true;
+            if (test::waitUntil(on, 250ms)) return true;
             move(x, y + 1 - attempt % 2);
         }
         return false;
@@ -376,9 +379,9 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
-    // The action row's second box, "Name in order", once the box has grown for its chips.
-    std::this_thread::sleep_for(1500ms);
+    // The action row's second box, "Name in order".
     glide(965, 110, 1097, 275, 8);
+    ASSERT_TRUE(settleOnTarget(1097, 275, "nameInOrder")) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
@@ -421,11 +424,9 @@ TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: mp4 gif soundOnly | smaller noSound"); }, 3s))
         << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
-    // The format row's middle chip, once the box has grown for its chips on a spring that reports
-    // no end.
-    std::this_thread::sleep_for(1500ms);
+    // The format row's middle chip.
     glide(965, 110, 960, 200, 8);
-    ASSERT_TRUE(settleOver(960, 200)) << test::readFile(trace());
+    ASSERT_TRUE(settleOnTarget(960, 200, "gif")) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->screenshot(test::screensFolder() / "drop-box-clip.png");
     gDisplay->run("xdotool", {"mouseup", "1"});
@@ -458,10 +459,9 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
     glide(960, 100, 965, 110, 4);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box offer: zip |"); }, 3s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
-    // The one chip of the format row, once the box has grown for it.
-    std::this_thread::sleep_for(1500ms);
+    // The one chip of the format row.
     glide(965, 110, 960, 200, 8);
-    ASSERT_TRUE(settleOver(960, 200)) << test::readFile(trace());
+    ASSERT_TRUE(settleOnTarget(960, 200, "zip")) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
@@ -503,7 +503,7 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
     EXPECT_TRUE(phases.back().starts_with("drop box: over")) << test::readFile(trace());
     // The format row's third chip, "WEBP".
     glide(965, 110, 858, 200, 8);
-    ASSERT_TRUE(settleOver(858, 200)) << test::readFile(trace());
+    ASSERT_TRUE(settleOnTarget(858, 200, "picture.webp")) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
@@ -549,10 +549,9 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
-    // The action row's third box, "Split pages", once the box has grown for its chips.
-    std::this_thread::sleep_for(1500ms);
+    // The action row's third box, "Split pages".
     glide(965, 110, 1142, 280, 8);
-    ASSERT_TRUE(settleOver(1142, 280)) << test::readFile(trace());
+    ASSERT_TRUE(settleOnTarget(1142, 280, "splitPages")) << test::readFile(trace());
     std::this_thread::sleep_for(300ms);
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
@@ -643,7 +642,8 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         // Let the island close before the next round.
         const auto settled = lines("apply  ").size();
         move(1500, 1000);
-        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s))
+            << test::readFile(trace());
     }
 }
 
@@ -750,7 +750,8 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         EXPECT_NE(released->find("→ expanded"), std::string::npos) << *released;
         const auto settled = lines("apply  ").size();
         move(1500, 1000);
-        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s));
+        ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ compact (was expanded)", settled); }, 5s))
+            << test::readFile(trace());
     }
 }
 
