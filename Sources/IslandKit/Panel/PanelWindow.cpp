@@ -1,5 +1,7 @@
 #include "IslandKit/Panel/PanelWindow.hpp"
 
+#include <QBackingStore>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
@@ -64,10 +66,22 @@ bool PanelWindow::event(QEvent* event) {
     return handled;
 }
 
+// Whether this paint goes into the window's own backing store with an alpha channel: the store
+// has then cleared the dirty region to transparent itself before the paint, and clearing it once
+// more would cost a second fill of the whole region on every frame.
+bool PanelWindow::paintsIntoClearedStore() {
+    QBackingStore* store = backingStore();
+    QPoint offset;
+    QPaintDevice* target = redirected(&offset);
+    if (!store || !target || target != store->paintDevice() || target->devType() != QInternal::Image) return false;
+    return static_cast<QImage*>(target)->hasAlphaChannel();
+}
+
 void PanelWindow::paintEvent(QPaintEvent*) {
+    const bool cleared = paintsIntoClearedStore();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
+    if (!cleared) painter.fillRect(rect(), Qt::transparent);
     if (outline_.isEmpty()) return;
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

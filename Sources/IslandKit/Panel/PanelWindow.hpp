@@ -82,6 +82,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool paintsIntoClearedStore();
+
     bool refusesKeyStatus_ = true;
     int level_ = screenSaverLevel;
     QRect outline_;
