@@ -153,6 +153,44 @@ TEST_F(PanelWindowLayerX11Test, UnderACompositorAMovingOutlineLeavesTheVisibleSh
     XCloseDisplay(watcher);  // the compositor goes
 }
 
+TEST_F(PanelWindowLayerX11Test, UnderACompositorTheWindowManagersFrameTakesOnlyTheOutlinesClicks) {
+    // The island's window gets its outline before it is mapped. openbox copies a client's input
+    // region onto its frame only when it hears the region change, which it listens for from when
+    // it manages the window; under a compositor nothing cuts the frame's visible shape, so a frame
+    // without the region would take every click over the whole panel.
+    Display* watcher = XOpenDisplay(display->name().c_str());
+    ASSERT_NE(watcher, nullptr);
+    const Window owner = XCreateSimpleWindow(watcher, DefaultRootWindow(watcher), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(watcher, XInternAtom(watcher, "_NET_WM_CM_S0", False), owner, CurrentTime);
+    XSync(watcher, False);
+    auto composited = PanelWindowLayer::forDisplay(display->name(), *windows);
+    ASSERT_TRUE(composited->compositorRuns());
+    QWidget panel(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    panel.setGeometry(480, 0, 960, 300);
+    composited->prepare(panel.winId());
+    composited->setOutline(panel.winId(), {{387, 0, 185, 24}});
+    panel.show();
+    auto frameOf = [&](Window window) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(watcher, window, &root, &parent, &children, &count)) return Window(None);
+        if (children) XFree(children);
+        return parent == root ? Window(None) : parent;
+    };
+    Window frame = None;
+    std::vector<std::array<int, 4>> frameInput;
+    EXPECT_TRUE(waitUntil([&] {
+        frame = frameOf(panel.winId());
+        frameInput = frame ? inputRectangles(display->name(), frame) : decltype(frameInput){};
+        return frameInput == std::vector<std::array<int, 4>>{{387, 0, 185, 24}};
+    })) << "frame "
+        << frame << " takes " << frameInput.size() << " rectangles, the first "
+        << (frameInput.empty() ? std::string("none")
+                               : std::to_string(frameInput[0][2]) + "x" + std::to_string(frameInput[0][3]));
+    XCloseDisplay(watcher);  // the compositor goes
+}
+
 TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
     if (!haveProgram("xterm")) FAIL() << "xterm is not installed (scripts/bootstrap installs it)";
     auto xterm = ChildProcess::start("xterm", {"-T", "under", "-e", "sleep", "60"},
