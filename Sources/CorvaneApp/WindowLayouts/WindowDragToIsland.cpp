@@ -2,7 +2,9 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
@@ -19,6 +21,11 @@ WindowDragToIsland::WindowDragToIsland(Services services, QObject* parent)
         services_.now = [] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         };
+    lookAgain_.setSingleShot(true);
+    connect(&lookAgain_, &QTimer::timeout, this, [this] {
+        ++quietLooks_;
+        follow();
+    });
 }
 
 void WindowDragToIsland::start() {
@@ -40,6 +47,8 @@ void WindowDragToIsland::reset() {
     closeStrip();
     drag_ = WindowDrag{};
     lastLook_.reset();
+    lookAgain_.stop();
+    quietLooks_ = 0;
     window_.reset();
 }
 
@@ -50,16 +59,21 @@ void WindowDragToIsland::closeStrip() {
 }
 
 void WindowDragToIsland::dragged() {
+    quietLooks_ = 0;
+    follow();
+}
+
+void WindowDragToIsland::follow() {
     const LayoutPoint p = pointer();
     WindowMover& mover = services_.model->mover();
     if (!drag_.isMovingWindow) {
         const double now = services_.now();
-        if (lastLook_ && now - *lastLook_ < kLookInterval) return;
+        if (lastLook_ && now - *lastLook_ < kLookInterval) return lookLater();
         lastLook_ = now;
         auto front = mover.frontWindow();
-        if (!front) return;
-        if (drag_.sample(p, mover.frame(*front)) && !mover.isFullScreen(*front)) window_ = front;
-        return;
+        if (!front || !drag_.sample(p, mover.frame(*front)) || mover.isFullScreen(*front)) return lookLater();
+        // Moving: a pointer already resting on the island opens the strip at once.
+        window_ = front;
     }
     if (!window_) return;
     auto island = services_.islandScreen ? services_.islandScreen() : std::nullopt;
@@ -85,6 +99,12 @@ void WindowDragToIsland::dragged() {
                   QString::fromStdString(WindowLayouts::name(*layout)));
     // The strip stays above the preview that may reach under it.
     if (strip_.view()) strip_.view()->raise();
+}
+
+void WindowDragToIsland::lookLater() {
+    if (!drag_.isPressed || drag_.isMovingWindow || lookAgain_.isActive() || quietLooks_ >= kQuietLooks) return;
+    const double since = lastLook_ ? services_.now() - *lastLook_ : 0;
+    lookAgain_.start(std::max(1, int(std::lround((kLookInterval - std::clamp(since, 0.0, kLookInterval)) * 1000))));
 }
 
 void WindowDragToIsland::released() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -39,6 +40,9 @@ public:
 
     static constexpr double kLookInterval = 0.08;
     static constexpr int kDropDelayMilliseconds = 60;
+    // Looks taken after the pointer stops: the window manager moves the window after the pointer,
+    // and a look skipped for coming too soon after the last would otherwise never be taken.
+    static constexpr int kQuietLooks = 3;
 
     explicit WindowDragToIsland(Services services, QObject* parent = nullptr);
 
@@ -58,11 +62,15 @@ public:
 
 private:
     LayoutPoint pointer() const;
+    void follow();
+    void lookLater();
 
     Services services_;
     bool started_ = false;
     WindowDrag drag_;
     std::optional<double> lastLook_;
+    QTimer lookAgain_;
+    int quietLooks_ = 0;
     std::optional<LayoutWindow> window_;
     std::optional<WindowLayoutPicker> picker_;
     WindowLayoutStripWindow strip_;
