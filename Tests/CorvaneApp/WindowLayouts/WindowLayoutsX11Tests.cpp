@@ -305,6 +305,11 @@ protected:
     void SetUp() override {
         WindowLayoutsX11Test::SetUp();
         if (HasFatalFailure()) return;
+        // Started before Corvane: the top panel starts itself anew for a compositor, and the work
+        // area it gives up meanwhile makes Corvane place its windows again.
+        if (underCompositor()) {
+            ASSERT_TRUE(gDisplay->startCompositor()) << gDisplay->why();
+        }
         app = test::ChildProcess::start(test::buildBin() / "Corvane", {},
                                         {.environment = environment,
                                          .emptyEnvironment = true,
@@ -326,8 +331,10 @@ protected:
         xdotool({"mouseup", "1"});
         app.signal(SIGTERM);
         app.wait(10s);
+        if (underCompositor()) gDisplay->stopCompositor();
         WindowLayoutsX11Test::TearDown();
     }
+    virtual bool underCompositor() const { return false; }
 
     std::optional<Frame> windowNamed(const std::string& name) {
         const std::string info = gDisplay->run("xwininfo", {"-name", name});
@@ -379,6 +386,11 @@ protected:
 
     test::ChildProcess app;
     unsigned long xlogo = 0;
+};
+
+class CompositedProgramTest : public ProgramTest {
+protected:
+    bool underCompositor() const override { return true; }
 };
 
 }  // namespace
@@ -441,11 +453,7 @@ TEST_F(ProgramTest, ReleasedBelowTheStripTheWindowStaysWhereItWasDropped) {
     EXPECT_NE(frameOf(xlogo), (Frame{0, 24, 640, 776}));
 }
 
-TEST_F(ProgramTest, WithACompositorTheOutlineIsTranslucent) {
-    ASSERT_TRUE(gDisplay->startCompositor());
-    struct StopCompositor {
-        ~StopCompositor() { gDisplay->stopCompositor(); }
-    } stop;
+TEST_F(CompositedProgramTest, TheOutlineIsTranslucent) {
     dragOverTheFirstTile();
     if (HasFatalFailure()) return;
     // The desktop shows through, lightened by the outline's white: inside the outline a little

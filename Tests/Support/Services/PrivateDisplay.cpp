@@ -240,6 +240,7 @@ bool PrivateDisplay::startTopPanel(int height, bool tray) {
         << "autohide = 0\n"
         << "wm_menu = 0\n";
     out.close();
+    topPanelHeight_ = height;
     topPanel_ = ChildProcess::start("tint2", {"-c", config.string()},
                                     {.environment = desktopEnvironment(name_, settings_->path()),
                                      .output = ChildOutput::discard,
@@ -255,8 +256,43 @@ void PrivateDisplay::stopTopPanel() {
     waitUntil([&] { return workAreaTop().value_or(0) == 0; }, 10s);
 }
 
+std::optional<unsigned long> PrivateDisplay::topPanelWindow() {
+    auto* display = static_cast<Display*>(connection_);
+    if (!display) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<unsigned long> found;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
+                           1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* windows = reinterpret_cast<const ::Window*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) {
+            XClassHint hint{};
+            if (!XGetClassHint(display, windows[i], &hint)) continue;
+            if (hint.res_name && std::string(hint.res_name) == "tint2") found = windows[i];
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+        }
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+bool PrivateDisplay::waitForTopPanelAfter(std::optional<unsigned long> before) {
+    if (!before) return true;
+    return waitUntil(
+        [&] {
+            const auto now = topPanelWindow();
+            return (now && now != before && workAreaTop() == topPanelHeight_) || !topPanel_.running();
+        },
+        20s);
+}
+
 bool PrivateDisplay::startCompositor() {
     if (!haveProgram("xcompmgr")) return fail("xcompmgr is not installed");
+    const auto panel = topPanel_.running() ? topPanelWindow() : std::nullopt;
     compositor_ = ChildProcess::start(
         "xcompmgr", {},
         {.environment = {{"DISPLAY", name_}}, .output = ChildOutput::discard, .errors = ChildOutput::discard});
@@ -264,10 +300,16 @@ bool PrivateDisplay::startCompositor() {
     const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
     if (!waitUntil([&] { return XGetSelectionOwner(display, selection) != None; }, 20s))
         return fail("xcompmgr did not take the compositor selection");
+    if (!waitForTopPanelAfter(panel)) return fail("tint2 did not come back after the compositor started");
     return true;
 }
 
-void PrivateDisplay::stopCompositor() { compositor_.stop(); }
+void PrivateDisplay::stopCompositor() {
+    if (!compositor_.running()) return;
+    const auto panel = topPanel_.running() ? topPanelWindow() : std::nullopt;
+    compositor_.stop();
+    waitForTopPanelAfter(panel);
+}
 
 // Read in this process: an image program started per picture takes most of a second on a busy
 // machine, longer than some states a test photographs last on screen.

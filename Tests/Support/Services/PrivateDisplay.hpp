@@ -89,6 +89,8 @@ public:
     // change screen modes, so this is how a test changes the work area).
     bool startTopPanel(int height = 24, bool tray = true);
     void stopTopPanel();
+    // tint2 starts itself anew when a compositor comes or goes, and the work area loses its room
+    // meanwhile: both wait until a top panel that runs is back.
     bool startCompositor();
     void stopCompositor();
     // The output of a display tool run against this display (xprop, xwininfo, xdotool …).
@@ -107,6 +109,9 @@ private:
     void stopAll();
     bool fail(std::string why);
     bool startAccessibilityBus();
+    // The top panel's window among the window manager's clients.
+    std::optional<unsigned long> topPanelWindow();
+    bool waitForTopPanelAfter(std::optional<unsigned long> before);
     std::string accessibilityCall(std::vector<std::string> arguments);
 
     std::string name_;
@@ -116,6 +121,7 @@ private:
     ChildProcess windowManager_;
     ChildProcess trayHost_;
     ChildProcess topPanel_;
+    int topPanelHeight_ = 0;
     ChildProcess compositor_;
     std::optional<PrivateBus> bus_;
     ChildProcess accessibilityLauncher_;
