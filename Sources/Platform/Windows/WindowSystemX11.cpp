@@ -150,12 +150,17 @@ public:
                    std::find(states.begin(), states.end(), horizontal) != states.end();
         };
         if (maximised()) {
-            const auto whole = outerFrame(id);
             sendToRoot(id, atom("_NET_WM_STATE"), {0 /* remove */, long(vertical), long(horizontal), 2, 0});
             XFlush(display_);
             // A normal window wears its full decoration again, so its extents are read only once
-            // the window manager has let go of the maximised state and size.
-            awaitSettled(id, std::chrono::milliseconds(2000), [&] { return !maximised() && outerFrame(id) != whole; });
+            // the window manager has let go of the maximised state and size. The window's own
+            // size tells: openbox moves the frame, then sets the new extents, then shrinks the
+            // window, so a frame that has moved may still carry the maximised extents.
+            awaitSettled(id, std::chrono::milliseconds(2000), [&] {
+                XWindowAttributes now;
+                return !maximised() && XGetWindowAttributes(display_, id, &now) &&
+                       (now.width != attributes.width || now.height != attributes.height);
+            });
         }
         // What the window manager sent before this request must not pass for its answer to it.
         XSync(display_, False);
