@@ -40,7 +40,12 @@ LayoutPoint WindowDragToIsland::pointer() const { return WindowMover::screenPoin
 
 void WindowDragToIsland::pressed() {
     reset();
-    if (services_.model->isEnabled() && services_.model->mover().isTrusted()) drag_.pressed();
+    if (!services_.model->isEnabled() || !services_.model->mover().isTrusted()) return;
+    drag_.pressed();
+    // The first look, where the press is still on the title bar: the first motion the desktop
+    // reports may already have carried the window, and the pointer with it, past that.
+    follow();
+    lookAgain_.stop();
 }
 
 void WindowDragToIsland::reset() {
