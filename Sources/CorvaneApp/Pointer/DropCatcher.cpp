@@ -102,6 +102,7 @@ ShelfDropKind DropCatcherView::kindOf(const QMimeData& data) {
 
 void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
     const ShelfDropKind kind = kindOf(*event->mimeData());
+    enteredKind_ = kind;
     if (callbacks_.onContent) callbacks_.onContent(*event->mimeData());
     if (callbacks_.onEnter) callbacks_.onEnter(kind);
     // Every drag is let in, so its moves and its leaving still arrive; the operation refuses the
@@ -114,17 +115,20 @@ void DropCatcherView::dragEnterEvent(QDragEnterEvent* event) {
 
 void DropCatcherView::dragMoveEvent(QDragMoveEvent* event) {
     const bool overTarget = callbacks_.onDragMoved && callbacks_.onDragMoved(event->position().toPoint());
-    const ShelfDropKind kind = kindOf(*event->mimeData());
+    if (!enteredKind_) enteredKind_ = kindOf(*event->mimeData());
+    const ShelfDropKind& kind = *enteredKind_;
     Qt::DropAction action = operationFor(kind, event->modifiers() & Qt::ControlModifier, event->possibleActions());
     if (kind.kind == ShelfDropKind::Case::files && overTarget) action = Qt::CopyAction;
     answer(event, action);
 }
 
 void DropCatcherView::dragLeaveEvent(QDragLeaveEvent*) {
+    enteredKind_.reset();
     if (callbacks_.onSettle) callbacks_.onSettle();
 }
 
 void DropCatcherView::dropEvent(QDropEvent* event) {
+    enteredKind_.reset();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const ShelfIngestGesture gesture{true, !ctrl && (event->possibleActions() & Qt::MoveAction)};
     const bool taken = callbacks_.onDrop && callbacks_.onDrop(*event->mimeData(), event->position().toPoint(), gesture);

@@ -59,6 +59,9 @@ private:
     void reportHover();
 
     Callbacks callbacks_;
+    // What the drag under way holds, read once when it enters: every read asks the source and
+    // waits for its answer on this thread, and a source that is ending its drag never answers.
+    std::optional<ShelfDropKind> enteredKind_;
     bool reportedInside_ = false;
     bool drawsCentre_ = false;
     QPointer<QWidget> beneath_;

@@ -169,3 +169,44 @@ TEST(DragHint, DrawsACapsuleWithTheArrowAndTheSentence) {
 }
 
 }  // namespace
+
+// Every read of a real drag's data asks its source and waits on the main thread: the catcher reads
+// what the drag holds when it enters, not on each of its moves.
+TEST_F(DropCatcherTest, ADragsDataIsReadOnEnteringNotOnEveryMove) {
+    class CountedData final : public QMimeData {
+    public:
+        mutable int reads = 0;
+
+    protected:
+        QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+            ++reads;
+            return QMimeData::retrieveData(type, wanted);
+        }
+    };
+    CountedData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))});
+    DropCatcherView::Callbacks callbacks;
+    callbacks.onDragMoved = [](QPoint) { return false; };
+    DropCatcherView view(callbacks, false);
+    view.resize(200, 50);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &enter);
+    const int onEntering = files.reads;
+    EXPECT_GT(onEntering, 0);
+    for (int x = 11; x < 31; ++x) {
+        QDragMoveEvent move(QPoint(x, 10), Qt::CopyAction | Qt::MoveAction, &files, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    }
+    EXPECT_EQ(files.reads, onEntering);
+    // The next drag is read anew.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&view, &leave);
+    QMimeData words;
+    words.setText(QStringLiteral("words"));
+    QDragEnterEvent next(QPoint(10, 10), Qt::CopyAction, &words, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &next);
+    QDragMoveEvent move(QPoint(12, 10), Qt::CopyAction, &words, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_FALSE(move.isAccepted());
+}
