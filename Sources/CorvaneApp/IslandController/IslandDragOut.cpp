@@ -56,14 +56,17 @@ void IslandPointer::pinForDragOut() {
 }
 
 // The drag belongs to the window system, which tells the shelf nothing when it ends elsewhere: the
-// left button going up ends it, and 15 s of a held button end it all the same.
-void IslandPointer::watchForDragOutEnd(int looksLeft) {
+// left button going up ends it, and 15 s of a held button end it all the same. The button is read
+// from the server at once, while the drop that the same release makes may still wait in the
+// toolkit's queue: the drag ends on the second look that finds the button up, and a drop on the
+// rail meanwhile still goes where its tile says.
+void IslandPointer::watchForDragOutEnd(int looksLeft, bool seenUp) {
     QPointer<IslandPointer> self(this);
-    dragOutWatch_ = c_.clock().after(dragOutLook, [self, looksLeft] {
+    dragOutWatch_ = c_.clock().after(dragOutLook, [self, looksLeft, seenUp] {
         if (!self) return;
         const bool held = self->desktop_ && self->desktop_->leftButtonDown();
-        if (held && looksLeft > 1) {
-            self->watchForDragOutEnd(looksLeft - 1);
+        if ((held || !seenUp) && looksLeft > 1) {
+            self->watchForDragOutEnd(looksLeft - 1, !held);
             return;
         }
         self->endDragOut();

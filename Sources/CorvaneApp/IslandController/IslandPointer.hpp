@@ -117,7 +117,7 @@ private:
     void fileTickLater();
     void holdPocketNote(double seconds);
     void lateDropWorkEnded(bool succeeded);
-    void watchForDragOutEnd(int looksLeft);
+    void watchForDragOutEnd(int looksLeft, bool seenUp = false);
     bool shelfHasDestinations() const;
     // A point of the catcher's window in the panel's coordinates, on the screen that catches drags;
     // the picture target of the open shelf under it.

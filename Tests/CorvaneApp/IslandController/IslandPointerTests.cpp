@@ -477,6 +477,10 @@ TEST_F(IslandPointerTest, AShelfItemDraggedOutPinsTheIslandUntilTheButtonGoesUp)
     EXPECT_TRUE(island->uiState().drop().isDraggingOut()) << "the button is still held";
     desktop->down = false;
     clock->advance(0.1);
+    // The drop of the same release may not have come yet: the rail still knows its tiles.
+    EXPECT_TRUE(island->uiState().drop().isDraggingOut());
+    ASSERT_TRUE(pointer->armedRail());
+    clock->advance(0.1);
     EXPECT_FALSE(island->uiState().drop().isDraggingOut());
     EXPECT_EQ(island->uiState().drop().overRailDestination(), std::nullopt);
     EXPECT_FALSE(pointer->armedRail());
@@ -532,7 +536,7 @@ TEST_F(IslandPointerTest, AfterADragOutOnlyAPointerStillOnTheIslandKeepsItOpen) 
         // No leave reaches the panel; the button goes up where the row says.
         desktop->at = row.end;
         desktop->down = false;
-        clock->advance(0.1);
+        clock->advance(0.2);
         ASSERT_FALSE(island->uiState().drop().isDraggingOut());
         clock->advance(1.6);
         EXPECT_EQ(island->applied(), row.settled);
@@ -591,7 +595,7 @@ TEST_F(IslandPointerTest, ADropOutsideTheBoxGoesWhereTheRailSays) {
 
     // A drop from outside: only AirDrop counts on the rail; its Downloads tile puts it on the shelf.
     desktop->down = false;
-    clock->advance(0.1);
+    clock->advance(0.2);
     ASSERT_FALSE(island->uiState().drop().isDraggingOut());
     shelf.takes = true;
     const QPoint railOrigin = panelOrigin() + rail.topLeft().toPoint();
