@@ -316,15 +316,13 @@ private:
                 compositorChanged = true;
             } else if (event.type == ConfigureNotify || event.type == MapNotify) {
                 const Window changed = event.type == ConfigureNotify ? event.xconfigure.window : event.xmap.window;
-                if (event.type == MapNotify && prepared_.count(changed) && mode_ == Mode::managed) {
-                    // A window manager hears of shape changes only from when it manages a window:
-                    // openbox copies the input region set before the map onto its frame as "none",
-                    // and once no compositor cuts the visible shape the frame takes every click
-                    // over the whole panel. Set again now that it listens.
+                // A window manager hears of shape changes only from when it manages a window:
+                // openbox copies the input region set before the map onto its frame as "none", and
+                // once no compositor cuts the visible shape the frame takes every click over the
+                // whole panel. Set again now that it listens.
+                if (event.type == MapNotify && prepared_.count(changed) && mode_ == Mode::managed)
                     applyOutline(changed);
-                } else if (!kept_.count(changed)) {
-                    restack = true;
-                }
+                if (!kept_.count(changed)) restack = true;
             }
         }
         if (compositorChanged) {

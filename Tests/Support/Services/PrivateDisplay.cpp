@@ -257,27 +257,11 @@ void PrivateDisplay::stopTopPanel() {
 }
 
 std::optional<unsigned long> PrivateDisplay::topPanelWindow() {
-    auto* display = static_cast<Display*>(connection_);
-    if (!display) return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<unsigned long> found;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST", False), 0,
-                           1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto* windows = reinterpret_cast<const ::Window*>(data);
-        for (unsigned long i = 0; i < count && !found; ++i) {
-            XClassHint hint{};
-            if (!XGetClassHint(display, windows[i], &hint)) continue;
-            if (hint.res_name && std::string(hint.res_name) == "tint2") found = windows[i];
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-    }
-    if (data) XFree(data);
-    return found;
+    // tint2 starts itself anew in the same process, so its window is found by its process.
+    if (!connection_ || !topPanel_.running()) return std::nullopt;
+    const auto windows = windowsOf(topPanel_.pid());
+    if (windows.empty()) return std::nullopt;
+    return windows.front().id;
 }
 
 bool PrivateDisplay::waitForTopPanelAfter(std::optional<unsigned long> before) {

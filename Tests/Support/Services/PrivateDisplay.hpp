@@ -109,7 +109,7 @@ private:
     void stopAll();
     bool fail(std::string why);
     bool startAccessibilityBus();
-    // The top panel's window among the window manager's clients.
+    // The top panel's window, while it runs.
     std::optional<unsigned long> topPanelWindow();
     bool waitForTopPanelAfter(std::optional<unsigned long> before);
     std::string accessibilityCall(std::vector<std::string> arguments);
