@@ -99,12 +99,13 @@ function(corvane_add_gtest name)
     PROPERTIES LABELS "${labels}" ENVIRONMENT "CORVANE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" RUN_SERIAL ${serial})
 endfunction()
 
-# Test code is compiled at -O1 where the build optimises: it compiles a fifth faster than at -O2,
-# and the tests spend their time in the code under test and in waiting, not in their own code. The
+# Test code is compiled without optimisation: it compiles a third faster than at -O2 (a quarter
+# faster than at -O1), and the tests spend their time in the code under test and in waiting, not in
+# their own code. _FORTIFY_SOURCE needs an optimising compile, so the tests go without it. The
 # shared precompiled headers of the tests are made the same way, as GCC wants of a header it reuses.
 set(CORVANE_TESTS_FOLDER ${PROJECT_SOURCE_DIR}/Tests)
 function(corvane_optimize_as_test name)
-  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0> $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE>)
 endfunction()
 
 # --- Unity builds --------------------------------------------------------------------------------
