@@ -206,9 +206,10 @@ QPixmap widgetPicture(QWidget* widget) {
     return picture;
 }
 
-SnapshotTransition::SnapshotTransition(QWidget* host) : QObject(host), host_(host), animation_(1, this) {
+SnapshotTransition::SnapshotTransition(QWidget* host, std::function<void()> repaintHost)
+    : QObject(host), host_(host), repaint_(std::move(repaintHost)), animation_(1, this) {
     connect(&animation_, &QVariantAnimation::valueChanged, this, [this] {
-        if (host_) host_->update();
+        repaint();
         emit changed();
     });
     connect(&animation_, &QAbstractAnimation::finished, this, &SnapshotTransition::finish);
@@ -231,7 +232,7 @@ void SnapshotTransition::run(QWidget* content, bool inserting, const ContentTran
     ends_ = ends;
     content->hide();
     animation_.animateTo(inserting ? 1 : 0, curve);
-    if (host_) host_->update();
+    repaint();
 }
 
 void SnapshotTransition::settle() {
@@ -245,8 +246,15 @@ void SnapshotTransition::finish() {
     if (inserting_) content_->show();
     content_ = nullptr;
     snapshot_ = {};
-    if (host_) host_->update();
+    repaint();
     emit changed();
+}
+
+void SnapshotTransition::repaint() {
+    if (repaint_)
+        repaint_();
+    else if (host_)
+        host_->update();
 }
 
 void SnapshotTransition::paint(QPainter& painter, const QRectF& place) const {

@@ -34,7 +34,8 @@ QPixmap widgetPicture(QWidget* widget);
 class SnapshotTransition final : public QObject {
     Q_OBJECT
 public:
-    explicit SnapshotTransition(QWidget* host);
+    // `repaintHost` asks the host to repaint where the snapshot is drawn; by default all of it.
+    explicit SnapshotTransition(QWidget* host, std::function<void()> repaintHost = {});
 
     // Starts moving `content` in (inserting) or out along `curve`. A content already moving turns
     // around from where it is.
@@ -53,7 +54,10 @@ signals:
 private:
     void finish();
 
+    void repaint();
+
     QWidget* host_;
+    std::function<void()> repaint_;
     QPointer<QWidget> content_;
     bool inserting_ = false;
     ContentTransition ends_;

@@ -51,13 +51,13 @@ IslandView::IslandView(IslandPanel& presenter, QWidget* parent)
       // What this view has shown so far: nothing. A view made for a window rebuilt while the
       // island is open (a screen or top-panel change) then shows the open content at once.
       shownState_(PanelState::hidden),
-      transition_(new SnapshotTransition(this)) {
+      transition_(new SnapshotTransition(this, [this] { repaintIsland(); })) {
     setMouseTracking(true);
     for (auto& value : values_) {
         value = new MotionAnimation(0, this);
         connect(value, &QVariantAnimation::valueChanged, this, [this] {
             placeContents();
-            update();
+            repaintIsland();
             emit islandChanged();
         });
     }
@@ -179,7 +179,7 @@ void IslandView::relayout(Cause cause) {
     if (leading_) leading_->setVisible(in.leadingShown);
     if (trailing_) trailing_->setVisible(in.trailingShown);
     placeContents();
-    update();
+    repaintIsland();
     emit islandChanged();
 }
 
@@ -206,6 +206,15 @@ void IslandView::placeContents() {
     place(trailing_, false);
 }
 
+// Each frame of a move repaints only the island's old and new place, not the whole window-high view:
+// the window clears, repaints and hands to the display only that much.
+void IslandView::repaintIsland() {
+    // A pixel beyond the outline on every side, for its antialiased edge.
+    const QRect now = islandPath().boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    update(now.united(repaintedIsland_));
+    repaintedIsland_ = now;
+}
+
 double IslandView::expandedRise() const {
     return PanelEnvironment::risesBesideHousing(expanded_) ? presenter_.notchSize().height() : 0;
 }
@@ -224,7 +233,7 @@ void IslandView::settle() {
     for (int v = 0; v < count; ++v) values_[v]->jumpTo(values_[v]->target());
     transition_->settle();
     placeContents();
-    update();
+    repaintIsland();
     emit islandChanged();
 }
 

@@ -88,6 +88,9 @@ private:
     enum class Cause { state, hover, widths, none };
 
     void relayout(Cause cause);
+    // Repaints where the island stood when last repainted and where it stands now: everything
+    // this view draws lies inside the island's outline.
+    void repaintIsland();
     void measureSlots();
     void placeContents();
     // How far the expanded content reaches up beside the housing: the notch's height or nothing.
@@ -107,6 +110,7 @@ private:
     IslandLayout target_;
     std::array<MotionAnimation*, count> values_{};
     SnapshotTransition* transition_;
+    QRect repaintedIsland_;
 };
 
 }  // namespace corvane
