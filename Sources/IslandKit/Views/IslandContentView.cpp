@@ -123,6 +123,14 @@ void IslandContentView::paintEvent(QPaintEvent* event) {
     const IslandShadowPicture& shadow = shadow_.picture(drawnOutline_, radius, kShadowScale);
     if (shadow.image.isNull()) return;
     QPainter painter(this);
+    // Under the island's opaque middle the shadow never shows: it is drawn around it only, and the
+    // scaled drawing costs by the pixel.
+    const QRectF opaque = face_->opaqueRect().translated(face_->pos());
+    if (!opaque.isEmpty()) {
+        const QRect inside(QPoint(int(std::ceil(opaque.left())), int(std::ceil(opaque.top()))),
+                           QPoint(int(std::floor(opaque.right())) - 1, int(std::floor(opaque.bottom())) - 1));
+        painter.setClipRegion(QRegion(shadow.at.toAlignedRect()).subtracted(QRegion(inside)));
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(std::min(1.0, opacity));
     painter.drawImage(shadow.at, shadow.image);

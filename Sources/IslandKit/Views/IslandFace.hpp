@@ -21,6 +21,9 @@ public:
     virtual QPainterPath inputPath() const { return islandPath(); }
     // The island's rectangle as laid out now, before the outline's inset.
     virtual QRectF islandRect() const = 0;
+    // A rectangle this view covers with opaque paint as it stands now, whatever lies beneath;
+    // empty when it covers none.
+    virtual QRectF opaqueRect() const { return {}; }
     virtual void settle() = 0;
     // The pointer stands at `point` (this view's coordinates) inside the window.
     virtual void pointerAt(const QPointF& point) = 0;

@@ -224,6 +224,14 @@ QRectF IslandView::hoverRegion() const {
     return {centreX() + value(shift) - w / 2, 0, w, h};
 }
 
+QRectF IslandView::opaqueRect() const {
+    if (!presenter_.backgroundStyle().isOpaque()) return {};
+    const QRectF rect = hoverRegion().adjusted(IslandLayout::maskInset, 0, -IslandLayout::maskInset, 0);
+    const double top = value(topRadius), bottom = value(bottomRadius);
+    const QRectF inside(QPointF(rect.left() + top, rect.top()), QPointF(rect.right() - top, rect.bottom() - bottom));
+    return inside.isValid() ? inside.adjusted(1, 1, -1, -1) : QRectF();
+}
+
 QPainterPath IslandView::islandPath() const {
     const QRectF rect = hoverRegion().adjusted(IslandLayout::maskInset, 0, -IslandLayout::maskInset, 0);
     return IslandShape{value(topRadius), value(bottomRadius)}.path(rect);

@@ -71,6 +71,9 @@ public:
     QPainterPath islandPath() const override;
     QRectF hoverRegion() const;
     QRectF islandRect() const override { return hoverRegion(); }
+    // Between the top corners and above the bottom ones, a pixel in from the outline's edge, where
+    // the background is opaque.
+    QRectF opaqueRect() const override;
     void pointerAt(const QPointF& point) override { hoverAt(point); }
     void hoverAt(const QPointF& point);
     // Puts every motion at its end at once.
