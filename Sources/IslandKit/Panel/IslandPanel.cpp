@@ -1,5 +1,6 @@
 #include "IslandKit/Panel/IslandPanel.hpp"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QScreen>
@@ -54,6 +55,29 @@ bool IslandPanel::compositorRuns() const { return layer_ && layer_->compositorRu
 void IslandPanel::setIslandOutline(const QPainterPath& outline) {
     islandOutline_ = outline;
     if (!window_ || !layer_) return;
+    if (!window_->isVisible()) {
+        handOverIslandOutline();
+        return;
+    }
+    // On screen the window takes the outline once per turn of the event loop, and before its next
+    // frame: a move changes the island's values one after the other on every frame, and each new
+    // shape is a request the window manager copies onto its frame and a compositor then works
+    // through while the next frame waits.
+    if (islandOutlinePending_) return;
+    islandOutlinePending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { handOverIslandOutline(); }, Qt::QueuedConnection);
+}
+
+bool IslandPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::UpdateRequest && islandOutlinePending_) handOverIslandOutline();
+    return QObject::eventFilter(watched, event);
+}
+
+void IslandPanel::handOverIslandOutline() {
+    islandOutlinePending_ = false;
+    if (!window_ || !layer_) return;
+    const QPainterPath& outline = islandOutline_;
     std::vector<PanelWindowLayer::Rect> rects;
     const QRegion region(outline.toFillPolygon().toPolygon());
     for (const QRect& rect : region) rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
@@ -215,6 +239,7 @@ void IslandPanel::initializeWindow(const PanelScreen& screen, bool orderFront) {
     windowStyle_ = effectiveStyle(screen);
     const bool overrideRedirect = layer_ && layer_->mode() == PanelWindowLayer::Mode::overrideRedirect;
     window_ = new PanelWindow(overrideRedirect);
+    window_->installEventFilter(this);
     PanelEnvironment::setNotchStyle(window_, windowStyle_);
     window_->setGeometry(PanelOverlay::windowFrame(screen.frame));
     windowScreen_ = screen;

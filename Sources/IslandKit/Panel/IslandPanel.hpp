@@ -117,6 +117,9 @@ signals:
     void backgroundStyleChanged();
     void contentTransitionChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct CloseTask {
         bool cancelled = false;
@@ -133,6 +136,7 @@ private:
     void showWindow();
     void fade(double from, double to, Completion done);
     void updateOutline();
+    void handOverIslandOutline();
     static PanelStyle::Notch notchRadii(const PanelStyle& style);
     static void finish(const Completion& done) {
         if (done) done();
@@ -154,6 +158,7 @@ private:
     std::optional<ContentTransition> contentTransition_;
     QPointer<QWidget> rootView_;
     QPainterPath islandOutline_;
+    bool islandOutlinePending_ = false;
     PanelStyle windowStyle_;
     QPointer<PanelWindow> window_;
     std::optional<PanelScreen> windowScreen_;
