@@ -102,17 +102,29 @@ public:
 
 protected:
     void draw(QPainter* painter) override {
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        // Nothing of the content shows yet: it need not be drawn at all.
+        if (opacity_ <= 0) return;
+        // A widget's effect gets its content drawn afresh on every call for its picture, though
+        // each frame of the arrival only fades and moves it. The picture stays while the content is
+        // unchanged: Qt keeps a copy in its pixmap cache and drops that copy as soon as anything
+        // in the content asks to be repainted, so a picture no longer shared is out of date. A
+        // picture drawn for another pixel density (a grab at scale 2) is drawn again too, and so is
+        // every picture of a hidden content, whose repaints ask nothing.
+        const auto* content = qobject_cast<const QWidget*>(parent());
+        if (picture_.isNull() || picture_.isDetached() || !content || !content->isVisible() ||
+            picture_.devicePixelRatio() != painter->device()->devicePixelRatio())
+            picture_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, QGraphicsEffect::NoPad);
         painter->save();
         painter->setOpacity(painter->opacity() * opacity_);
-        painter->drawPixmap(QPointF(offset) + QPointF(0, drop_), source);
+        painter->drawPixmap(QPointF(offset_) + QPointF(0, drop_), picture_);
         painter->restore();
     }
 
 private:
     double opacity_ = 1;
     double drop_ = 0;
+    QPixmap picture_;
+    QPoint offset_;
 };
 
 // The stack's height at the panel's width: wrapping texts inside take the lines they need there.

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 #include <chrono>
@@ -158,6 +160,67 @@ TEST_F(ExpandedMotion, ASwitchedTabsContentFadesInFromFourPointsLower) {
         host.window.hide();
         delete &view;
     }
+}
+
+// A section of one colour, which it can change.
+class Swatch final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor colour = Qt::red;
+    void setColour(const QColor& to) {
+        colour = to;
+        update();
+    }
+    QSize sizeHint() const override { return {300, 80}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+struct SwatchWidget final : IslandWidget {
+    std::shared_ptr<QPointer<Swatch>> made = std::make_shared<QPointer<Swatch>>();
+    std::string id() const override { return "swatch"; }
+    std::string displayName() const override { return "Swatch"; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return true; }
+    SectionView panelSection() const override {
+        return [made = made](QWidget* parent) { return (*made = new Swatch(parent)).data(); };
+    }
+    IslandTab tab() const override { return IslandTab::agents; }
+};
+
+// The view drawn at one pixel per point, as it stands, without letting the event loop run.
+QImage drawnNow(QWidget* view) {
+    QImage image(view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST_F(ExpandedMotion, AContentThatChangesWhileItArrivesShowsTheChange) {
+    auto widget = std::make_shared<SwatchWidget>();
+    uiState.tab().setSelectedTab(IslandTab::home);
+    ExpandedIslandSources sources;
+    sources.sessionCount = [] { return 0; };
+    auto& view = *new IslandExpandedView(WidgetRegistry({widget}, defaults), uiState, sources, {});
+    test::PictureHost host(&view, 640);
+    uiState.tab().setSelectedTab(IslandTab::agents);
+    ASSERT_TRUE(test::waitUntil([&] { return view.tabArrival() >= 0.3 && view.tabArrival() <= 0.8; }, 2s));
+    Swatch* swatch = *widget->made;
+    ASSERT_NE(swatch, nullptr);
+    const QPoint middle = swatch->mapTo(&view, swatch->rect().center());
+
+    const QColor before = drawnNow(&view).pixelColor(middle);
+    EXPECT_GT(before.red(), 40);
+    EXPECT_EQ(before.blue(), 0);
+    // Drawn again at once, in the same frame of the arrival: the new colour, not the old picture.
+    swatch->setColour(Qt::blue);
+    const QColor after = drawnNow(&view).pixelColor(middle);
+    ASSERT_LT(view.tabArrival(), 1) << "the content arrived before it could be drawn again";
+    EXPECT_EQ(after.red(), 0);
+    EXPECT_GT(after.blue(), 40);
+    host.window.hide();
+    delete &view;
 }
 
 TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {
