@@ -21,6 +21,13 @@ QRect shadowReach(const QPainterPath& outline, double radius) {
     return outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
+// The whole pixels inside a rectangle.
+QRect pixelsInside(const QRectF& rect) {
+    if (rect.isEmpty()) return {};
+    return {QPoint(int(std::ceil(rect.left())), int(std::ceil(rect.top()))),
+            QPoint(int(std::floor(rect.right())) - 1, int(std::floor(rect.bottom())) - 1)};
+}
+
 }  // namespace
 
 IslandContentView::IslandContentView(IslandPanel& presenter, const PanelStyle& resolved, QWidget* parent)
@@ -75,11 +82,14 @@ void IslandContentView::islandMoved() {
     repaintShadow();
 }
 
-// Only where the shadow was and where it is now: the rest of the window keeps its pixels.
+// Only where the shadow was and where it is now: the rest of the window keeps its pixels. Where
+// the island was opaque and still is, the shadow beneath never showed and does not show now.
 void IslandContentView::repaintShadow() {
     const QRect reach = shadowReach(drawnOutline_, std::max(radius_.value(), radius_.target()));
-    update(reach.united(shadowPainted_));
+    const QRect opaque = pixelsInside(face_->opaqueRect().translated(face_->pos()));
+    update(QRegion(reach.united(shadowPainted_)).subtracted(QRegion(opaque.intersected(opaquePainted_))));
     shadowPainted_ = reach;
+    opaquePainted_ = opaque;
 }
 
 void IslandContentView::settle() {
@@ -125,12 +135,8 @@ void IslandContentView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // Under the island's opaque middle the shadow never shows: it is drawn around it only, and the
     // scaled drawing costs by the pixel.
-    const QRectF opaque = face_->opaqueRect().translated(face_->pos());
-    if (!opaque.isEmpty()) {
-        const QRect inside(QPoint(int(std::ceil(opaque.left())), int(std::ceil(opaque.top()))),
-                           QPoint(int(std::floor(opaque.right())) - 1, int(std::floor(opaque.bottom())) - 1));
-        painter.setClipRegion(QRegion(shadow.at.toAlignedRect()).subtracted(QRegion(inside)));
-    }
+    const QRect opaque = pixelsInside(face_->opaqueRect().translated(face_->pos()));
+    if (!opaque.isEmpty()) painter.setClipRegion(QRegion(shadow.at.toAlignedRect()).subtracted(QRegion(opaque)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(std::min(1.0, opacity));
     painter.drawImage(shadow.at, shadow.image);

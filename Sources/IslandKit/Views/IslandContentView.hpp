@@ -53,6 +53,7 @@ private:
     QPainterPath drawnOutline_;
     IslandShadowCache shadow_;
     QRect shadowPainted_;
+    QRect opaquePainted_;
     QPointer<QWindow> watchedWindow_;
 };
 

@@ -207,12 +207,24 @@ void IslandView::placeContents() {
 }
 
 // Each frame of a move repaints only the island's old and new place, not the whole window-high view:
-// the window clears, repaints and hands to the display only that much.
+// the window clears, repaints and hands to the display only that much. Inside the island where it
+// stood and still stands the fill is the same: there only a snapshot of the content, drawn then or
+// now, changes pixels (the contents repaint what they change themselves).
 void IslandView::repaintIsland() {
     // A pixel beyond the outline on every side, for its antialiased edge.
     const QRect now = islandPath().boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    update(now.united(repaintedIsland_));
+    const QRectF fill = insideRect();
+    const QRect inside = fill.isEmpty()
+                             ? QRect()
+                             : QRect(QPoint(int(std::ceil(fill.left())), int(std::ceil(fill.top()))),
+                                     QPoint(int(std::floor(fill.right())) - 1, int(std::floor(fill.bottom())) - 1));
+    const bool snapshot = transition_->content() != nullptr;
+    QRegion dirty(now.united(repaintedIsland_));
+    if (!snapshot && !snapshotRepainted_) dirty -= QRegion(inside.intersected(insideRepainted_));
+    update(dirty);
     repaintedIsland_ = now;
+    insideRepainted_ = inside;
+    snapshotRepainted_ = snapshot;
 }
 
 double IslandView::expandedRise() const {
@@ -224,8 +236,9 @@ QRectF IslandView::hoverRegion() const {
     return {centreX() + value(shift) - w / 2, 0, w, h};
 }
 
-QRectF IslandView::opaqueRect() const {
-    if (!presenter_.backgroundStyle().isOpaque()) return {};
+QRectF IslandView::opaqueRect() const { return presenter_.backgroundStyle().isOpaque() ? insideRect() : QRectF(); }
+
+QRectF IslandView::insideRect() const {
     const QRectF rect = hoverRegion().adjusted(IslandLayout::maskInset, 0, -IslandLayout::maskInset, 0);
     const double top = value(topRadius), bottom = value(bottomRadius);
     const QRectF inside(QPointF(rect.left() + top, rect.top()), QPointF(rect.right() - top, rect.bottom() - bottom));

@@ -71,8 +71,7 @@ public:
     QPainterPath islandPath() const override;
     QRectF hoverRegion() const;
     QRectF islandRect() const override { return hoverRegion(); }
-    // Between the top corners and above the bottom ones, a pixel in from the outline's edge, where
-    // the background is opaque.
+    // The inside rectangle below, where the background is opaque.
     QRectF opaqueRect() const override;
     void pointerAt(const QPointF& point) override { hoverAt(point); }
     void hoverAt(const QPointF& point);
@@ -94,6 +93,8 @@ private:
     // Repaints where the island stood when last repainted and where it stands now: everything
     // this view draws lies inside the island's outline.
     void repaintIsland();
+    // Between the top corners and above the bottom ones, a pixel in from the outline's edge.
+    QRectF insideRect() const;
     void measureSlots();
     void placeContents();
     // How far the expanded content reaches up beside the housing: the notch's height or nothing.
@@ -114,6 +115,8 @@ private:
     std::array<MotionAnimation*, count> values_{};
     SnapshotTransition* transition_;
     QRect repaintedIsland_;
+    QRect insideRepainted_;
+    bool snapshotRepainted_ = false;
 };
 
 }  // namespace corvane
