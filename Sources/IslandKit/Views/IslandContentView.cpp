@@ -21,13 +21,6 @@ QRect shadowReach(const QPainterPath& outline, double radius) {
     return outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
-// The whole pixels inside a rectangle.
-QRect pixelsInside(const QRectF& rect) {
-    if (rect.isEmpty()) return {};
-    return {QPoint(int(std::ceil(rect.left())), int(std::ceil(rect.top()))),
-            QPoint(int(std::floor(rect.right())) - 1, int(std::floor(rect.bottom())) - 1)};
-}
-
 }  // namespace
 
 IslandContentView::IslandContentView(IslandPanel& presenter, const PanelStyle& resolved, QWidget* parent)
@@ -86,7 +79,7 @@ void IslandContentView::islandMoved() {
 // the island was opaque and still is, the shadow beneath never showed and does not show now.
 void IslandContentView::repaintShadow() {
     const QRect reach = shadowReach(drawnOutline_, std::max(radius_.value(), radius_.target()));
-    const QRect opaque = pixelsInside(face_->opaqueRect().translated(face_->pos()));
+    const QRect opaque = wholePixelsInside(face_->opaqueRect().translated(face_->pos()));
     update(QRegion(reach.united(shadowPainted_)).subtracted(QRegion(opaque.intersected(opaquePainted_))));
     shadowPainted_ = reach;
     opaquePainted_ = opaque;
@@ -135,7 +128,7 @@ void IslandContentView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // Under the island's opaque middle the shadow never shows: it is drawn around it only, and the
     // scaled drawing costs by the pixel.
-    const QRect opaque = pixelsInside(face_->opaqueRect().translated(face_->pos()));
+    const QRect opaque = wholePixelsInside(face_->opaqueRect().translated(face_->pos()));
     if (!opaque.isEmpty()) painter.setClipRegion(QRegion(shadow.at.toAlignedRect()).subtracted(QRegion(opaque)));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(std::min(1.0, opacity));

@@ -1,8 +1,15 @@
 #include "IslandKit/Views/IslandFace.hpp"
 
 #include <QColor>
+#include <cmath>
 
 namespace corvane {
+
+QRect wholePixelsInside(const QRectF& rect) {
+    if (rect.isEmpty()) return {};
+    return {QPoint(int(std::ceil(rect.left())), int(std::ceil(rect.top()))),
+            QPoint(int(std::floor(rect.right())) - 1, int(std::floor(rect.bottom())) - 1)};
+}
 
 MotionCurve curveOf(const PanelAnimation& animation) {
     if (animation.kind == PanelAnimation::Kind::spring) return {Spring{animation.response, animation.dampingFraction}};

@@ -32,6 +32,9 @@ signals:
     void islandChanged();
 };
 
+// The whole pixels inside a rectangle; empty for an empty one.
+QRect wholePixelsInside(const QRectF& rect);
+
 // The motion-module curve of a presenter animation.
 MotionCurve curveOf(const PanelAnimation& animation);
 

@@ -213,11 +213,7 @@ void IslandView::placeContents() {
 void IslandView::repaintIsland() {
     // A pixel beyond the outline on every side, for its antialiased edge.
     const QRect now = islandPath().boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRectF fill = insideRect();
-    const QRect inside = fill.isEmpty()
-                             ? QRect()
-                             : QRect(QPoint(int(std::ceil(fill.left())), int(std::ceil(fill.top()))),
-                                     QPoint(int(std::floor(fill.right())) - 1, int(std::floor(fill.bottom())) - 1));
+    const QRect inside = wholePixelsInside(insideRect());
     const bool snapshot = transition_->content() != nullptr;
     QRegion dirty(now.united(repaintedIsland_));
     if (!snapshot && !snapshotRepainted_) dirty -= QRegion(inside.intersected(insideRepainted_));
@@ -238,16 +234,19 @@ QRectF IslandView::hoverRegion() const {
 
 QRectF IslandView::opaqueRect() const { return presenter_.backgroundStyle().isOpaque() ? insideRect() : QRectF(); }
 
+QRectF IslandView::outlineRect() const {
+    return hoverRegion().adjusted(IslandLayout::maskInset, 0, -IslandLayout::maskInset, 0);
+}
+
 QRectF IslandView::insideRect() const {
-    const QRectF rect = hoverRegion().adjusted(IslandLayout::maskInset, 0, -IslandLayout::maskInset, 0);
+    const QRectF rect = outlineRect();
     const double top = value(topRadius), bottom = value(bottomRadius);
     const QRectF inside(QPointF(rect.left() + top, rect.top()), QPointF(rect.right() - top, rect.bottom() - bottom));
     return inside.isValid() ? inside.adjusted(1, 1, -1, -1) : QRectF();
 }
 
 QPainterPath IslandView::islandPath() const {
-    const QRectF rect = hoverRegion().adjusted(IslandLayout::maskInset, 0, -IslandLayout::maskInset, 0);
-    return IslandShape{value(topRadius), value(bottomRadius)}.path(rect);
+    return IslandShape{value(topRadius), value(bottomRadius)}.path(outlineRect());
 }
 
 void IslandView::settle() {

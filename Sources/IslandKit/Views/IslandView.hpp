@@ -93,6 +93,8 @@ private:
     // Repaints where the island stood when last repainted and where it stands now: everything
     // this view draws lies inside the island's outline.
     void repaintIsland();
+    // The hover region less the outline's inset at the sides: the rectangle the outline fills.
+    QRectF outlineRect() const;
     // Between the top corners and above the bottom ones, a pixel in from the outline's edge.
     QRectF insideRect() const;
     void measureSlots();
