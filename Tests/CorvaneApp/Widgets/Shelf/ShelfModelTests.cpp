@@ -237,8 +237,10 @@ TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {
     });
     ASSERT_TRUE(model->convert(*drop, target));
     ASSERT_TRUE(hasItems(*model, {"made from photo.png", "photo.png.webp"}));
-    EXPECT_EQ(model->lastError(),
-              (PictureConversionResult{target, 1, {{"other.png", PictureConversionResult::unreadable()}}}.message()));
+    // The watch can show the new copy before the conversion has reported its end.
+    const std::optional<std::string> expected =
+        PictureConversionResult{target, 1, {{"other.png", PictureConversionResult::unreadable()}}}.message();
+    EXPECT_TRUE(waitUntil([&] { return model->lastError() == expected; })) << model->lastError().value_or("none");
 
     // Picture data without a file reaches the work under its name once the app's reader reads it.
     auto data = pictureDrop();
