@@ -113,7 +113,9 @@ endfunction()
 # library, our own), so each library and test program compiles its files a few at a time as one
 # unit. A file that cannot share a unit with its neighbours (a helper of the same name in an
 # anonymous namespace, X11 or GLib headers whose macros break Qt's) is listed in
-# cmake/CompiledAlone.cmake and compiled on its own.
+# cmake/CompiledAlone.cmake and compiled on its own. A file whose header declares a Qt object
+# includes its moc output at its end ("moc_Name.cpp"), so that the meta-object code compiles in
+# the same unit, not in a unit of its own that reads all the target's headers once more.
 option(CORVANE_UNITY_BUILD "Compile each target's files a few at a time as one unit" ON)
 set(CORVANE_UNITY_BATCH_SIZE 0 CACHE STRING "How many files share one unit in a unity build (0: all of a target's)")
 include(${CMAKE_CURRENT_LIST_DIR}/CompiledAlone.cmake)

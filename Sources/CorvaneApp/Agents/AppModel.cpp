@@ -290,3 +290,5 @@ void AppModel::clearAllSessions() {
 }
 
 }  // namespace corvane
+
+#include "moc_AppModel.cpp"

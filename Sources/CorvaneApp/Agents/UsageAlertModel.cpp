@@ -67,3 +67,5 @@ bool UsageAlertModel::check(const std::optional<UsageSnapshot>& snapshot, bool a
 }
 
 }  // namespace corvane
+
+#include "moc_UsageAlertModel.cpp"

@@ -224,3 +224,5 @@ void AgentsWidgetModel::setGateSoundName(const std::string& name) {
 }
 
 }  // namespace corvane
+
+#include "moc_AgentsWidgetModel.cpp"

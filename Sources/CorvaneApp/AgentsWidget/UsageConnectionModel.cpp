@@ -55,3 +55,5 @@ std::optional<std::string> UsageConnectionModel::stagedHook(const std::optional<
 }
 
 }  // namespace corvane
+
+#include "moc_UsageConnectionModel.cpp"

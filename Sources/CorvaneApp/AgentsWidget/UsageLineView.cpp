@@ -151,3 +151,5 @@ void UsageLineView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_UsageLineView.cpp"

@@ -244,3 +244,5 @@ void CallPill::updateBreath() {
 }
 
 }  // namespace corvane
+
+#include "moc_CallPill.cpp"

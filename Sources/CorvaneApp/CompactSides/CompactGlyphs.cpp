@@ -441,3 +441,5 @@ void CompactTrailingGlyph::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CompactGlyphs.cpp"

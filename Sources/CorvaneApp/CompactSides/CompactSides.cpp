@@ -279,3 +279,5 @@ void IslandCompactTrailingView::tapped() {
 }
 
 }  // namespace corvane
+
+#include "moc_CompactSides.cpp"

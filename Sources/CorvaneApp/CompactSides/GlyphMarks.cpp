@@ -150,3 +150,5 @@ void DropWorkCloud::updateTimeline() {
 }
 
 }  // namespace corvane
+
+#include "moc_GlyphMarks.cpp"

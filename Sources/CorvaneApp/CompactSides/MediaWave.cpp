@@ -146,3 +146,5 @@ void MediaWaveView::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_MediaWave.cpp"

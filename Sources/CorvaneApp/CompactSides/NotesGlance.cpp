@@ -128,3 +128,5 @@ void CallNotesGlanceView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_NotesGlance.cpp"

@@ -655,3 +655,5 @@ void DropPocketView::paintWork(QPainter& p, const QRectF&, const DropPocketNote&
 }
 
 }  // namespace corvane
+
+#include "moc_DropPocketView.cpp"

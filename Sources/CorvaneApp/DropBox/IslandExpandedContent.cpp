@@ -132,3 +132,5 @@ void IslandExpandedContent::fade(QWidget* view, bool in, bool deleteAfter) {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandExpandedContent.cpp"

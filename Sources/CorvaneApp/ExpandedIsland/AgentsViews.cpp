@@ -717,3 +717,5 @@ void AgentSessionsSectionView::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_AgentsViews.cpp"

@@ -183,3 +183,5 @@ void EmptyTabView::open() {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandCommon.cpp"

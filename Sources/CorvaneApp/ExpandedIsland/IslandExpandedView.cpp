@@ -604,3 +604,5 @@ void IslandExpandedView::fadeFrom(const QPixmap& leaving, QRect at, double fromH
 void IslandExpandedView::paintEvent(QPaintEvent*) {}
 
 }  // namespace corvane
+
+#include "moc_IslandExpandedView.cpp"

@@ -465,3 +465,5 @@ void IslandTopBar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_TopBar.cpp"

@@ -51,3 +51,5 @@ void AgentMarkView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_AgentMarks.cpp"

@@ -453,3 +453,5 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_GateCardParts.cpp"

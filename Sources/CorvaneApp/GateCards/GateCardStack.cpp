@@ -77,3 +77,5 @@ void GateCardStack::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_GateCardStack.cpp"

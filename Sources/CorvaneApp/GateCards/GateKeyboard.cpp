@@ -46,3 +46,5 @@ void PermissionCardView::adoptIslandKeyboard() {
 }
 
 }  // namespace corvane
+
+#include "moc_GateKeyboard.cpp"

@@ -335,3 +335,5 @@ void PermissionCardView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_PermissionCardView.cpp"

@@ -912,3 +912,5 @@ std::string IslandController::describe(const CompactSlot& slot) {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandController.cpp"

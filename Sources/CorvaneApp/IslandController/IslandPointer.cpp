@@ -780,3 +780,5 @@ void IslandPointer::panelRebuilt() {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandPointer.cpp"

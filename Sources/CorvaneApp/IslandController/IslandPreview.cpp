@@ -229,3 +229,5 @@ void IslandPreview::place() {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandPreview.cpp"

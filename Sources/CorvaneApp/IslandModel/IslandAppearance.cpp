@@ -204,3 +204,5 @@ std::optional<std::string> IslandAppearance::widthAdvice(bool batteryVisible, bo
 }
 
 }  // namespace corvane
+
+#include "moc_IslandAppearance.cpp"

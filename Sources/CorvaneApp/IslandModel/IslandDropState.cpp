@@ -62,3 +62,5 @@ std::optional<PictureTarget> IslandDropState::pictureTarget(QPointF panelPoint) 
 }
 
 }  // namespace corvane
+
+#include "moc_IslandDropState.cpp"

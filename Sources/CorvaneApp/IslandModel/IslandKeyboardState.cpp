@@ -25,3 +25,5 @@ void IslandKeyboardState::takeKeyboardForAnswer() const {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandKeyboardState.cpp"

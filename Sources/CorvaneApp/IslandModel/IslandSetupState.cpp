@@ -17,3 +17,5 @@ void IslandSetupState::setOnboardingLeaving(std::shared_ptr<OnboardingModel> val
 }
 
 }  // namespace corvane
+
+#include "moc_IslandSetupState.cpp"

@@ -68,3 +68,5 @@ void IslandTabState::answerUsageQuestion(bool share) const {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandTabState.cpp"

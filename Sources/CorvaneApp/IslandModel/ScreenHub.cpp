@@ -38,3 +38,5 @@ void ScreenHub::post(const std::string& name) {
 }
 
 }  // namespace corvane
+
+#include "moc_ScreenHub.cpp"

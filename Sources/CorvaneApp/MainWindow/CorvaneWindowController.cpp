@@ -193,3 +193,5 @@ bool CorvaneWindowController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_CorvaneWindowController.cpp"

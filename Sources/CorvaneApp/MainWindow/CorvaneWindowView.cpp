@@ -130,3 +130,5 @@ void CorvaneWindowView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CorvaneWindowView.cpp"

@@ -81,3 +81,5 @@ bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowFrameAutosave.cpp"

@@ -259,3 +259,5 @@ void OnboardingModel::recheckAppleIntelligence() {
 }
 
 }  // namespace corvane
+
+#include "moc_OnboardingModel.cpp"

@@ -117,3 +117,5 @@ void DragHintWindow::hide() {
 }
 
 }  // namespace corvane
+
+#include "moc_DragHintWindow.cpp"

@@ -159,3 +159,5 @@ void RepositorySectionView::paintRow(QPainter& painter, const QRect& rect,
 }
 
 }  // namespace corvane
+
+#include "moc_RepositorySectionView.cpp"

@@ -155,3 +155,5 @@ std::optional<RepositoryWidgetModel::Repository> RepositoryWidgetModel::reposito
 }
 
 }  // namespace corvane
+
+#include "moc_RepositoryWidgetModel.cpp"

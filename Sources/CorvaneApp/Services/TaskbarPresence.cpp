@@ -161,3 +161,5 @@ bool TaskbarPresence::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_TaskbarPresence.cpp"

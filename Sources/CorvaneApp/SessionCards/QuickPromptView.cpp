@@ -185,3 +185,5 @@ TerminalTroubleCard::TerminalTroubleCard(AppModel& model, TerminalTrouble troubl
 }
 
 }  // namespace corvane
+
+#include "moc_QuickPromptView.cpp"

@@ -239,3 +239,5 @@ void RuleSuggestionCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_RuleSuggestionCard.cpp"

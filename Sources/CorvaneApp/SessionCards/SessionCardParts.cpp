@@ -492,3 +492,5 @@ void PressSink::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void PressSink::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace corvane
+
+#include "moc_SessionCardParts.cpp"

@@ -250,3 +250,5 @@ void WaitingIndicator::showEvent(QShowEvent*) { refresh(); }
 void WaitingIndicator::hideEvent(QHideEvent*) { boundary_.stop(); }
 
 }  // namespace corvane
+
+#include "moc_WaitingIndicator.cpp"

@@ -90,3 +90,5 @@ void ChipFlow::setGeometry(const QRect& rect) {
 }
 
 }  // namespace corvane
+
+#include "moc_ChipFlow.cpp"

@@ -208,3 +208,5 @@ void HotkeyRecorder::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_HotkeyRecorder.cpp"

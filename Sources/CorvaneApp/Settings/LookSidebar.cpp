@@ -168,3 +168,5 @@ void LookSidebar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_LookSidebar.cpp"

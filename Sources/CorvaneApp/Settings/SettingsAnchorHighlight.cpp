@@ -115,3 +115,5 @@ bool SettingsAnchorHighlight::event(QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_SettingsAnchorHighlight.cpp"

@@ -222,3 +222,5 @@ void SettingsColumn::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_SettingsColumn.cpp"

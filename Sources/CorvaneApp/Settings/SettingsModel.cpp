@@ -470,3 +470,5 @@ void SettingsModel::writePlace() {
 }
 
 }  // namespace corvane
+
+#include "moc_SettingsModel.cpp"

@@ -68,3 +68,5 @@ std::string explanation(SoundLevel level) {
 }
 
 }  // namespace corvane
+
+#include "moc_SharedControls.cpp"

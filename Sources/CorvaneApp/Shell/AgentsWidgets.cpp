@@ -178,3 +178,5 @@ RepositoryWidgetSource AgentsWidgets::repositorySource() {
 }
 
 }  // namespace corvane
+
+#include "moc_AgentsWidgets.cpp"

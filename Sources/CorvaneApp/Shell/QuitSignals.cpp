@@ -89,3 +89,5 @@ void QuitSignals::drain() {
 }
 
 }  // namespace corvane
+
+#include "moc_QuitSignals.cpp"

@@ -179,3 +179,5 @@ SectionUpdate SystemControlsParts::update() const {
 }
 
 }  // namespace corvane
+
+#include "moc_SystemControlsParts.cpp"

@@ -79,3 +79,5 @@ void UpdaterModel::setStatus(UpdateStatus status) {
 }
 
 }  // namespace corvane
+
+#include "moc_UpdaterModel.cpp"

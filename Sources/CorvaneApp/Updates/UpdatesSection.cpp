@@ -79,3 +79,5 @@ std::string UpdatesSection::lastCheckLabel(const std::optional<Date>& lastCheck)
 }
 
 }  // namespace corvane
+
+#include "moc_UpdatesSection.cpp"

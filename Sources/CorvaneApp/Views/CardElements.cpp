@@ -296,3 +296,5 @@ void CardMascot::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CardElements.cpp"

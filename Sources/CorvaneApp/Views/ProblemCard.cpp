@@ -420,3 +420,5 @@ QWidget* ProblemCard::buildSettings() {
 }
 
 }  // namespace corvane
+
+#include "moc_ProblemCard.cpp"

@@ -113,3 +113,5 @@ QString UsageQuestionCard::subtitle() {
 }
 
 }  // namespace corvane
+
+#include "moc_QuestionCards.cpp"

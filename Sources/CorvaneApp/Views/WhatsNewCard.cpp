@@ -300,3 +300,5 @@ void WhatsNewCard::applyPose(const WhatsNewPose& pose) {
 }
 
 }  // namespace corvane
+
+#include "moc_WhatsNewCard.cpp"

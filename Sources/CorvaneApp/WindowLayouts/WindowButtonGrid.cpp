@@ -59,3 +59,5 @@ void WindowButtonGrid::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowButtonGrid.cpp"

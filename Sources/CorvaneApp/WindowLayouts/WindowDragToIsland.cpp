@@ -135,3 +135,5 @@ void WindowDragToIsland::released() {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowDragToIsland.cpp"

@@ -152,3 +152,5 @@ void WindowLayoutModel::restore(const LayoutWindow& window) {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowLayoutModel.cpp"

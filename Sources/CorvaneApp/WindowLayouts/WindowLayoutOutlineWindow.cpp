@@ -119,3 +119,5 @@ void WindowLayoutOutlineWindow::hide() {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowLayoutOutlineWindow.cpp"

@@ -161,3 +161,5 @@ void WindowLayoutStripWindow::hide() {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowLayoutStrip.cpp"

@@ -89,3 +89,5 @@ void TileLights::settle() {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowLayoutTile.cpp"

@@ -116,3 +116,5 @@ QIcon WindowLayoutsMenu::icon(const WindowLayoutAction& action, const QColor& co
 }
 
 }  // namespace corvane
+
+#include "moc_WindowLayoutsMenu.cpp"

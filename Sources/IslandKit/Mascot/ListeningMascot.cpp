@@ -125,3 +125,5 @@ void ListeningMascot::updateFrames() {
 }
 
 }  // namespace corvane
+
+#include "moc_ListeningMascot.cpp"

@@ -81,3 +81,5 @@ void MascotHop::hop() {
 MascotHop::Pose MascotHop::pose() const { return poseAt(clock_.value(), lift_); }
 
 }  // namespace corvane
+
+#include "moc_MascotHop.cpp"

@@ -157,3 +157,5 @@ void MascotView::hideEvent(QHideEvent* event) {
 void MascotView::restartBlink() { blink_.run(isVisible() ? blinkInterval(motion_, reduceMotion_) : std::nullopt); }
 
 }  // namespace corvane
+
+#include "moc_MascotView.cpp"

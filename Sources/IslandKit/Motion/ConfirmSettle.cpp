@@ -34,3 +34,5 @@ double ConfirmSettle::scale() const { return reduceMotion_() ? 1.0 : 1.0 - 0.08 
 double ConfirmSettle::opacity() const { return reduceMotion_() ? 1.0 - 0.45 * kick() : 1.0; }
 
 }  // namespace corvane
+
+#include "moc_ConfirmSettle.cpp"

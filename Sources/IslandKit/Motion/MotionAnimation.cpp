@@ -84,3 +84,5 @@ MotionCurve motionCurve(Motion motion, bool reduceMotion) {
 }
 
 }  // namespace corvane
+
+#include "moc_MotionAnimation.cpp"

@@ -42,3 +42,5 @@ double NudgeBeats::scale() const { return reduceMotion_() ? 1.0 : 1.0 + 0.06 * l
 double NudgeBeats::opacity() const { return reduceMotion_() ? 1.0 - 0.4 * lean() : 1.0; }
 
 }  // namespace corvane
+
+#include "moc_NudgeBeats.cpp"

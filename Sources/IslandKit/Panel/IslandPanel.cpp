@@ -364,3 +364,5 @@ void IslandPanel::handBackKeyboard() {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandPanel.cpp"

@@ -90,3 +90,5 @@ void PanelWindow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_PanelWindow.cpp"

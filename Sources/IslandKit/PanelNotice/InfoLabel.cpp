@@ -195,3 +195,5 @@ void InfoLabelView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_InfoLabel.cpp"

@@ -320,3 +320,5 @@ void InfoCompactView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_PanelNotice.cpp"

@@ -45,3 +45,5 @@ void Clickable::pop() {
 }
 
 }  // namespace corvane
+
+#include "moc_Clickable.cpp"

@@ -278,3 +278,5 @@ void SnapshotTransition::paint(QPainter& painter, const QRectF& place) const {
 }
 
 }  // namespace corvane
+
+#include "moc_ContentTransition.cpp"

@@ -155,3 +155,5 @@ void FloatingIslandView::mouseMoveEvent(QMouseEvent* event) { pointerAt(event->p
 void FloatingIslandView::leaveEvent(QEvent*) { presenter_.updateHoverState(false); }
 
 }  // namespace corvane
+
+#include "moc_FloatingIslandView.cpp"

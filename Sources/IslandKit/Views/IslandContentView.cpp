@@ -136,3 +136,5 @@ void IslandContentView::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandContentView.cpp"

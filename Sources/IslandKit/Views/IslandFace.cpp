@@ -42,3 +42,5 @@ QColor cardMaterial(bool dark, bool compositor) {
 }
 
 }  // namespace corvane
+
+#include "moc_IslandFace.cpp"

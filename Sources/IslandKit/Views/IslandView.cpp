@@ -294,3 +294,5 @@ void IslandView::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position())
 void IslandView::leaveEvent(QEvent*) { presenter_.updateHoverState(false); }
 
 }  // namespace corvane
+
+#include "moc_IslandView.cpp"

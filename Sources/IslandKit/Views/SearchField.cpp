@@ -117,3 +117,5 @@ void SearchField::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_SearchField.cpp"

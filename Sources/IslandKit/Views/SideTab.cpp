@@ -68,3 +68,5 @@ void SideTab::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_SideTab.cpp"

@@ -420,3 +420,5 @@ void MprisPlayers::setVolume(MediaPlayerKind player, double volume, std::functio
 }
 
 }  // namespace corvane
+
+#include "moc_MprisPlayers.cpp"

@@ -113,3 +113,5 @@ std::unique_ptr<NotificationCenter> NotificationCenter::forBusAddress(const std:
 }
 
 }  // namespace corvane
+
+#include "moc_NotificationCenterDBus.cpp"

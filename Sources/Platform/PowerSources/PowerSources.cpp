@@ -150,3 +150,5 @@ std::unique_ptr<PowerSources> PowerSources::system() {
 }
 
 }  // namespace corvane
+
+#include "moc_PowerSources.cpp"

@@ -37,3 +37,5 @@ std::unique_ptr<SessionEndWatch> SessionEndWatch::make(std::function<void()> onE
 }
 
 }  // namespace corvane
+
+#include "moc_SessionEndWatchLogind.cpp"

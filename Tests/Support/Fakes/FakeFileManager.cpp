@@ -28,3 +28,5 @@ void FakeFileManager::ShowFolders(const QStringList&, const QString&) {}
 void FakeFileManager::ShowItemProperties(const QStringList&, const QString&) {}
 
 }  // namespace corvane::test
+
+#include "moc_FakeFileManager.cpp"

@@ -66,3 +66,5 @@ void FakeNotificationServer::dismiss(uint id) {
 }
 
 }  // namespace corvane::test
+
+#include "moc_FakeNotificationServer.cpp"

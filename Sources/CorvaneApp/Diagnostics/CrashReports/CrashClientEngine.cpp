@@ -177,3 +177,5 @@ void CrashClientEngine::sendWaitingReports(const std::string& address) {
 }
 
 }  // namespace corvane
+
+#include "moc_CrashClientEngine.cpp"

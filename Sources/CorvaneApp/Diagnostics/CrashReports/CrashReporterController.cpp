@@ -57,3 +57,5 @@ void CrashReporterController::apply() {
 }
 
 }  // namespace corvane
+
+#include "moc_CrashReporterController.cpp"

@@ -203,3 +203,5 @@ QString DiagnosticsHealthView::headline() const {
 }
 
 }  // namespace corvane
+
+#include "moc_DiagnosticsHealthView.cpp"

@@ -193,3 +193,5 @@ void UsageCounter::willQuit() {
 }
 
 }  // namespace corvane
+
+#include "moc_UsageCounter.cpp"

@@ -343,3 +343,5 @@ void AgentsStep::buildDeclined() {
 }
 
 }  // namespace corvane
+
+#include "moc_AgentsSteps.cpp"

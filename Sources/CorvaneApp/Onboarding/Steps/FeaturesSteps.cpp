@@ -315,3 +315,5 @@ void FeaturesStep::buildWindow() {
 }
 
 }  // namespace corvane
+
+#include "moc_FeaturesSteps.cpp"

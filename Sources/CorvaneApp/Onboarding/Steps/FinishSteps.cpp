@@ -151,3 +151,5 @@ void FinishStep::buildWindow() {
 }
 
 }  // namespace corvane
+
+#include "moc_FinishSteps.cpp"

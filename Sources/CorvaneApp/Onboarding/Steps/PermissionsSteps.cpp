@@ -283,3 +283,5 @@ void PermissionsStep::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_PermissionsSteps.cpp"

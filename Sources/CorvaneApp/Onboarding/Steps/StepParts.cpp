@@ -295,3 +295,5 @@ void showRebuilt(QWidget* body) {
 }
 
 }  // namespace corvane
+
+#include "moc_StepParts.cpp"

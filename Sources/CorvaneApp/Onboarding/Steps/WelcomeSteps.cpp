@@ -231,3 +231,5 @@ WelcomeWindowStep::WelcomeWindowStep(OnboardingModel& model, const SetupStepServ
 }
 
 }  // namespace corvane
+
+#include "moc_WelcomeSteps.cpp"

@@ -81,3 +81,5 @@ void OnboardingGlassCircle::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_OnboardingGlass.cpp"

@@ -257,3 +257,5 @@ QString OnboardingView::titleText() const { return title_ ? title_->text() : QSt
 QString OnboardingView::subtitleText() const { return subtitle_ ? subtitle_->text() : QString(); }
 
 }  // namespace corvane
+
+#include "moc_OnboardingView.cpp"

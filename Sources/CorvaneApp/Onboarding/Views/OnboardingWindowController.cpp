@@ -100,3 +100,5 @@ void OnboardingWindowController::windowWillClose() {
 }
 
 }  // namespace corvane
+
+#include "moc_OnboardingWindowController.cpp"

@@ -318,3 +318,5 @@ QAbstractButton* PanelOnboardingView::backButton() const { return back_; }
 QAbstractButton* PanelOnboardingView::primaryButton() const { return primary_; }
 
 }  // namespace corvane
+
+#include "moc_PanelOnboardingView.cpp"

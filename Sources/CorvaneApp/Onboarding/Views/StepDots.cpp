@@ -71,3 +71,5 @@ void StepDots::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_StepDots.cpp"

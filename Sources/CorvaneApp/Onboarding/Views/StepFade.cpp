@@ -50,3 +50,5 @@ void StepFade::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_StepFade.cpp"

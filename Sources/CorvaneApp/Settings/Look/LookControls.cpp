@@ -262,3 +262,5 @@ void LookStatus::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_LookControls.cpp"

@@ -59,3 +59,5 @@ LookNote::LookNote(const QString& text, QWidget* parent)
 }
 
 }  // namespace corvane
+
+#include "moc_LookLabels.cpp"

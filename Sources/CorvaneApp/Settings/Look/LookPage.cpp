@@ -279,3 +279,5 @@ void LookColumn::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_LookPage.cpp"

@@ -147,3 +147,5 @@ void LookToggleRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_LookRows.cpp"

@@ -44,3 +44,5 @@ void PermissionWatch::release() {
 }
 
 }  // namespace corvane
+
+#include "moc_PermissionWatch.cpp"

@@ -95,3 +95,5 @@ void BatteryWidgetModel::notify() {
 }
 
 }  // namespace corvane
+
+#include "moc_BatteryWidgetModel.cpp"

@@ -1003,3 +1003,5 @@ int CalendarSectionView::heightForWidth(int width) const {
 }
 
 }  // namespace corvane
+
+#include "moc_CalendarViews.cpp"

@@ -454,3 +454,5 @@ void CalendarWidgetModel::setPreviewState(std::vector<CalendarEvent> upcoming, s
 }
 
 }  // namespace corvane
+
+#include "moc_CalendarWidgetModel.cpp"

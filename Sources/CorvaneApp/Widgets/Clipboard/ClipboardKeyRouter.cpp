@@ -25,3 +25,5 @@ bool ClipboardKeyRouter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_ClipboardKeyRouter.cpp"

@@ -206,3 +206,5 @@ void ClipboardRowView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_ClipboardRowView.cpp"

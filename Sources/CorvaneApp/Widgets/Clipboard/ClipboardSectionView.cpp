@@ -624,3 +624,5 @@ bool ClipboardSectionView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_ClipboardSectionView.cpp"

@@ -666,3 +666,5 @@ bool ClipboardWidgetModel::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 }  // namespace corvane
+
+#include "moc_ClipboardWidgetModel.cpp"

@@ -158,3 +158,5 @@ void FirstStepsCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_FirstStepsCard.cpp"

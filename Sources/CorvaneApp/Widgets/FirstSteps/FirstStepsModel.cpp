@@ -37,3 +37,5 @@ void FirstStepsModel::restart(Date now) {
 }
 
 }  // namespace corvane
+
+#include "moc_FirstStepsModel.cpp"

@@ -59,3 +59,5 @@ void ArrangeDrag::run(QWidget* source, const char* type, const std::string& payl
 }
 
 }  // namespace corvane
+
+#include "moc_ArrangeDrag.cpp"

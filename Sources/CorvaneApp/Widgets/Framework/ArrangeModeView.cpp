@@ -476,3 +476,5 @@ void ArrangeModeView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_ArrangeModeView.cpp"

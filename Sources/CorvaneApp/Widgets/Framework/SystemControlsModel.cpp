@@ -699,3 +699,5 @@ void SystemControlsModel::applyHotkey() {
 }
 
 }  // namespace corvane
+
+#include "moc_SystemControlsModel.cpp"

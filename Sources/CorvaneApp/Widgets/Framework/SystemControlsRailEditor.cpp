@@ -278,3 +278,5 @@ void SystemControlsRailEditor::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_SystemControlsRailEditor.cpp"

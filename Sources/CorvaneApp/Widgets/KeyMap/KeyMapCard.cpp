@@ -167,3 +167,5 @@ void KeyMapCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_KeyMapCard.cpp"

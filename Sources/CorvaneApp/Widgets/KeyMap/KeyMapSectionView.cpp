@@ -75,3 +75,5 @@ void KeyMapSectionView::resizeEvent(QResizeEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_KeyMapSectionView.cpp"

@@ -33,3 +33,5 @@ void KeyMapTips::close(const std::string& id) {
 }
 
 }  // namespace corvane
+
+#include "moc_KeyMapTips.cpp"

@@ -565,3 +565,5 @@ void MediaWidgetModel::reopenDormantPlayer() {
 }
 
 }  // namespace corvane
+
+#include "moc_MediaWidgetModel.cpp"

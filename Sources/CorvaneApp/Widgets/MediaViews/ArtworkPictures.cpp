@@ -173,3 +173,5 @@ void ArtworkPictures::settle(const QString& url, const QImage& image) {
 }
 
 }  // namespace corvane
+
+#include "moc_ArtworkPictures.cpp"

@@ -180,3 +180,5 @@ void ArtworkView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_ArtworkView.cpp"

@@ -385,3 +385,5 @@ QString MediaRefusedCard::sentence(const QString& player) {
 }
 
 }  // namespace corvane
+
+#include "moc_MediaCards.cpp"

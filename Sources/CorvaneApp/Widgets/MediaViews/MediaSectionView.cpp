@@ -274,3 +274,5 @@ void MediaSectionView::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_MediaSectionView.cpp"

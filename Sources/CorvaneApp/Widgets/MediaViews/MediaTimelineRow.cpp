@@ -246,3 +246,5 @@ void SeekAdjustment::apply(MediaTimelineRow* row, bool enabled, MediaWidgetModel
 }
 
 }  // namespace corvane
+
+#include "moc_MediaTimelineRow.cpp"

@@ -83,3 +83,5 @@ void WaveTapStatusLine::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_WaveTapStatusLine.cpp"

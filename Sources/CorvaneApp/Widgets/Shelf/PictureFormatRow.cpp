@@ -146,3 +146,5 @@ void PictureFormatRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_PictureFormatRow.cpp"

@@ -217,3 +217,5 @@ void ShelfDragOutLayer::end(Qt::DropAction action) {
 }
 
 }  // namespace corvane
+
+#include "moc_ShelfDragOutLayer.cpp"

@@ -577,3 +577,5 @@ bool ShelfModel::moveOut(const std::vector<std::string>& files) {
 }
 
 }  // namespace corvane
+
+#include "moc_ShelfModel.cpp"

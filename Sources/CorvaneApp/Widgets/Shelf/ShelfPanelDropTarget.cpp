@@ -135,3 +135,5 @@ bool ShelfPanelDropTarget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_ShelfPanelDropTarget.cpp"

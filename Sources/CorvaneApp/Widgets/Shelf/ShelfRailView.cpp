@@ -194,3 +194,5 @@ void ShelfRailView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_ShelfRailView.cpp"

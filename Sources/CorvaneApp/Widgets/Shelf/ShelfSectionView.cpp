@@ -592,3 +592,5 @@ void ShelfSectionView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_ShelfSectionView.cpp"

@@ -387,3 +387,5 @@ void ShelfIngestingTileView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_ShelfTileView.cpp"

@@ -675,3 +675,5 @@ void AppVolumeModel::refusePlayer(const std::string& bundleID) {
 }
 
 }  // namespace corvane
+
+#include "moc_AppVolumeModel.cpp"

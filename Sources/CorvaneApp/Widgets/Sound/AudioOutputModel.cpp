@@ -156,3 +156,5 @@ void AudioOutputModel::changed() {
 }
 
 }  // namespace corvane
+
+#include "moc_AudioOutputModel.cpp"

@@ -29,3 +29,5 @@ void SoundWidgetModel::setPanelVisible(bool visible, int64_t sourceCount) {
 }
 
 }  // namespace corvane
+
+#include "moc_SoundWidgetModel.cpp"

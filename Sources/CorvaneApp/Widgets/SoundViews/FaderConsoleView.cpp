@@ -422,3 +422,5 @@ void FaderConsoleView::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_FaderConsoleView.cpp"

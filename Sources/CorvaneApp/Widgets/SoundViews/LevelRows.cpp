@@ -436,3 +436,5 @@ void LevelRows::build(std::optional<LevelSource> output, std::vector<LevelSource
 }
 
 }  // namespace corvane
+
+#include "moc_LevelRows.cpp"

@@ -430,3 +430,5 @@ void SoundSectionView::showEvent(QShowEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_SoundViews.cpp"

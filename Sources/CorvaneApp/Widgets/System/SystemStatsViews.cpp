@@ -383,3 +383,5 @@ void SystemStatsSectionView::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_SystemStatsViews.cpp"

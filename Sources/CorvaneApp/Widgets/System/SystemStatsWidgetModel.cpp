@@ -127,3 +127,5 @@ void SystemStatsWidgetModel::notify() {
 }
 
 }  // namespace corvane
+
+#include "moc_SystemStatsWidgetModel.cpp"

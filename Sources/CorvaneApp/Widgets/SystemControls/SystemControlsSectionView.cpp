@@ -1069,3 +1069,5 @@ void SystemControlsSectionView::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_SystemControlsSectionView.cpp"

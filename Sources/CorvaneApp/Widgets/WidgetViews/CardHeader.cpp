@@ -76,3 +76,5 @@ CardHeader::CardHeader(std::string symbol, const QString& title, QWidget* traili
 }
 
 }  // namespace corvane
+
+#include "moc_CardHeader.cpp"

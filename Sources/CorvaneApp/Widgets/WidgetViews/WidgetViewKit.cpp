@@ -228,3 +228,5 @@ void offerAccessibleAction(QWidget* widget, const QString& name, std::function<v
 }
 
 }  // namespace corvane
+
+#include "moc_WidgetViewKit.cpp"

@@ -291,3 +291,5 @@ void registerAgentsPage(SettingsPageViews& pages, AgentsPageModels models) {
 }
 
 }  // namespace corvane
+
+#include "moc_AgentsPage.cpp"

@@ -762,3 +762,5 @@ void PolicyDetails::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_PolicyViews.cpp"

@@ -486,3 +486,5 @@ void ClipboardPage::askToClearAll() {
 }
 
 }  // namespace corvane
+
+#include "moc_ClipboardPage.cpp"

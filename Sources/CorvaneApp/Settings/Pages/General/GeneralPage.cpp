@@ -469,3 +469,5 @@ void registerGeneralPage(SettingsPageViews& pages, GeneralPageModels models) {
 }
 
 }  // namespace corvane
+
+#include "moc_GeneralPage.cpp"

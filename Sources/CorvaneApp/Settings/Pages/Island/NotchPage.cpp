@@ -939,3 +939,5 @@ void registerNotchPage(SettingsPageViews& pages, std::function<NotchPage::Servic
 }
 
 }  // namespace corvane
+
+#include "moc_NotchPage.cpp"

@@ -371,3 +371,5 @@ void PermissionsPage::build() {
 }
 
 }  // namespace corvane
+
+#include "moc_PermissionsPage.cpp"

@@ -220,3 +220,5 @@ void PermissionsPane::allowInputMonitoring() {
 }
 
 }  // namespace corvane
+
+#include "moc_PermissionsPane.cpp"
