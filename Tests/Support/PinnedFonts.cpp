@@ -1,10 +1,13 @@
 #include "Support/PinnedFonts.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+
+#include "Support/TestEnvironment.hpp"
 
 namespace corvane::test {
 
@@ -38,14 +41,23 @@ constexpr const char* kConfig = R"(<?xml version="1.0"?>
 }  // namespace
 
 void usePinnedFonts() {
+    // One folder in the build for every test program, so that fontconfig scans the fonts once and
+    // each later program reads its cache (a fresh cache costs every program a scan of the fonts).
+    // fontconfig writes its caches under a lock and renames them into place, so programs that
+    // start together share the folder safely.
     static const std::filesystem::path file = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-fonts-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for the pinned fonts");
-        const std::filesystem::path folder = pattern;
+        const std::filesystem::path folder = buildBin().parent_path() / "pinned-fonts";
+        std::filesystem::create_directories(folder / "cache");
         std::string config = kConfig;
         config.replace(config.find("CACHE"), 5, (folder / "cache").string());
         const std::filesystem::path path = folder / "fonts.conf";
-        std::ofstream(path) << config;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) || readFile(path) != config) {
+            // Written whole under a name of its own, then renamed, so no program reads half a file.
+            const std::filesystem::path partial = folder / ("fonts.conf." + std::to_string(::getpid()));
+            writeFile(partial, config);
+            std::filesystem::rename(partial, path);
+        }
         return path;
     }();
     ::setenv("FONTCONFIG_FILE", file.c_str(), 1);
