@@ -1,10 +1,8 @@
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QEventLoop>
 #include <QImage>
-#include <QImageWriter>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryFrame.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryPng.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWindow.hpp"
 #include "Foundation/AtomicFile.hpp"
 
@@ -129,12 +128,7 @@ std::optional<QByteArray> png(const GalleryState& state) {
     image.fill(galleryFrameColour());
     frame->render(&image);
     frame->hide();
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) return std::nullopt;
-    return data;
+    return encodePng(image);
 }
 
 std::string indexText(const std::vector<GalleryState>& states) {
