@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidgetItem>
 #include <algorithm>
 #include <cmath>
 
@@ -127,6 +128,22 @@ private:
     QPoint offset_;
 };
 
+// The tab's scroll view in the stack. A box layout places each of its items again whenever the
+// view takes a new size, as it does on every frame of a height ease, and every placing, even where
+// the item already stands, makes Qt drop its copy of what the scroll view shows, which the arrival
+// effect keeps as its picture. A place that would leave the scroll view where it stands (its
+// fixed height holds it when the stack is squeezed) leaves it alone.
+class SteadyWidgetItem final : public QWidgetItemV2 {
+public:
+    using QWidgetItemV2::QWidgetItemV2;
+    void setGeometry(const QRect& rect) override {
+        QWidget* view = widget();
+        const QRect lands(rect.topLeft(), rect.size().boundedTo(view->maximumSize()).expandedTo(view->minimumSize()));
+        if (!isEmpty() && alignment() == Qt::Alignment() && lands == view->geometry()) return;
+        QWidgetItemV2::setGeometry(rect);
+    }
+};
+
 // The stack's height at the panel's width: wrapping texts inside take the lines they need there.
 int naturalHeight(QLayout* stack, int width) {
     return stack->hasHeightForWidth() ? stack->totalHeightForWidth(width) : stack->sizeHint().height();
@@ -148,6 +165,10 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
         sources_.openWidgetSettings = [open = sources_.openSettingsAt] {
             open(std::string(toString(SettingsPane::appearance)), std::string(toString(SettingsAnchor::widgets)));
         };
+    // The view draws nothing of its own, and a new height moves none of its rows: the stack's
+    // stretch takes it up. So a new height repaints only what it uncovers, not the whole view and
+    // all it holds on every frame of a height ease.
+    setAttribute(Qt::WA_StaticContents);
     stack_->setContentsMargins(0, 0, 0, int(PanelHeights::bottomPadding));
     stack_->setSpacing(int(PanelHeights::stackGap));
     stack_->setSizeConstraint(QLayout::SetNoConstraint);
@@ -443,7 +464,7 @@ void IslandExpandedView::rebuild() {
         // A tick when the person's scrolling reaches either end of the tab.
         if (sources_.moments) new ScrollEndTick(scroll, Qt::Vertical, *sources_.moments);
         scroll_ = scroll;
-        stack_->insertWidget(stack_->count() - 1, scroll_);
+        stack_->insertItem(stack_->count() - 1, new SteadyWidgetItem(scroll_));
     }
     // The quick prompt bar stands under the agents tab's content, in the room the panel's heights
     // keep for it.

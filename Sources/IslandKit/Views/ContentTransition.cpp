@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace corvane {
@@ -44,13 +45,36 @@ std::vector<double> gaussianKernel(double radius) {
     return kernel;
 }
 
+// Rounds half away from zero like std::lround for the non-negative sums of the passes below,
+// without a library call per pixel: the fraction of a double below 2^52 is exact.
+inline uint8_t roundedShade(double value) {
+    const auto whole = static_cast<int64_t>(value);
+    return uint8_t(whole + (value - double(whole) >= 0.5 ? 1 : 0));
+}
+
+// `into[i] += from[i] * weight` for `count` lines' worth of values, four at a time: each value
+// takes the same additions in the same order as one by one, so the sums are the same to the bit.
+void addWeighted(double* into, const double* from, int count, double weight) {
+    using Four = double __attribute__((vector_size(32)));
+    int i = 0;
+    const Four w = {weight, weight, weight, weight};
+    for (; i + 4 <= count; i += 4) {
+        Four a, b;
+        std::memcpy(&a, into + i, sizeof a);
+        std::memcpy(&b, from + i, sizeof b);
+        a += b * w;
+        std::memcpy(into + i, &a, sizeof a);
+    }
+    for (; i < count; ++i) into[i] += from[i] * weight;
+}
+
 // The two passes over an alpha plane of `width` × `height`. Every output sums its taps in the same
 // order as blurPass and skips the same ones (a tap beyond the edge) or adds nothing in their place
 // (a zero tap), so the values are the same to the last bit.
 void shadeAcross(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int width, int height,
                  const std::vector<double>& kernel) {
     const int reach = int(kernel.size() / 2);
-    std::vector<double> sums(width);
+    std::vector<double> sums(width), line(width);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = from.data() + size_t(y) * width;
         uint8_t* out = to.data() + size_t(y) * width;
@@ -58,13 +82,14 @@ void shadeAcross(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int
             std::fill_n(out, width, uint8_t(0));
             continue;
         }
+        std::copy_n(row, width, line.begin());
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int k = -reach; k <= reach; ++k) {
-            const double weight = kernel[k + reach];
             const int first = std::max(0, -k), last = std::min(width, width - k);
-            for (int x = first; x < last; ++x) sums[x] += row[x + k] * weight;
+            if (last > first)
+                addWeighted(sums.data() + first, line.data() + first + k, last - first, kernel[k + reach]);
         }
-        for (int x = 0; x < width; ++x) out[x] = uint8_t(std::lround(sums[x]));
+        for (int x = 0; x < width; ++x) out[x] = roundedShade(sums[x]);
     }
 }
 
@@ -76,18 +101,17 @@ void shadeDown(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int w
         const uint8_t* row = from.data() + size_t(y) * width;
         empty[y] = std::all_of(row, row + width, [](uint8_t alpha) { return alpha == 0; });
     }
+    const std::vector<double> plane(from.begin(), from.end());
     std::vector<double> sums(width);
     for (int y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int k = -reach; k <= reach; ++k) {
             const int source = y + k;
             if (source < 0 || source >= height || empty[source]) continue;
-            const double weight = kernel[k + reach];
-            const uint8_t* row = from.data() + size_t(source) * width;
-            for (int x = 0; x < width; ++x) sums[x] += row[x] * weight;
+            addWeighted(sums.data(), plane.data() + size_t(source) * width, width, kernel[k + reach]);
         }
         uint8_t* out = to.data() + size_t(y) * width;
-        for (int x = 0; x < width; ++x) out[x] = uint8_t(std::lround(sums[x]));
+        for (int x = 0; x < width; ++x) out[x] = roundedShade(sums[x]);
     }
 }
 

@@ -14,6 +14,11 @@ struct IslandShadowPicture {
 
     // Drawn and blurred now, with the kit's Gaussian blur.
     static IslandShadowPicture of(const QPainterPath& outline, double radius, double scale);
+    // The same picture, blurred from a copy of the outline with the straight middle of its edges
+    // cut short, then widened and lengthened again by repeating the middle lines, which the blur
+    // leaves all equal there. What it costs then depends on the corners and the radius, not on
+    // how large the island is.
+    static IslandShadowPicture sliced(const QPainterPath& outline, double radius, double scale);
 };
 
 // The last shadow drawn, kept for as long as the outline's shape, the radius and the scale stay:

@@ -9,7 +9,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
@@ -221,6 +227,99 @@ TEST_F(ExpandedMotion, AContentThatChangesWhileItArrivesShowsTheChange) {
     EXPECT_GT(after.blue(), 40);
     host.window.hide();
     delete &view;
+}
+
+// A section of one height on one tab that notes, each time it is drawn, how far the open
+// island's tab arrival had come.
+class CountedSection final : public QWidget {
+public:
+    CountedSection(int height, std::shared_ptr<std::vector<double>> paints, std::function<double()> arrival,
+                   QWidget* parent)
+        : QWidget(parent), height_(height), paints_(std::move(paints)), arrival_(std::move(arrival)) {}
+    QSize sizeHint() const override { return {300, height_}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        paints_->push_back(arrival_ ? arrival_() : 1);
+        QPainter(this).fillRect(rect(), Qt::green);
+    }
+
+private:
+    int height_;
+    std::shared_ptr<std::vector<double>> paints_;
+    std::function<double()> arrival_;
+};
+
+struct CountedWidget final : IslandWidget {
+    std::string name;
+    IslandTab on;
+    int height;
+    std::shared_ptr<std::vector<double>> paints = std::make_shared<std::vector<double>>();
+    std::shared_ptr<std::function<double()>> arrival = std::make_shared<std::function<double()>>();
+    CountedWidget(std::string name, IslandTab on, int height) : name(std::move(name)), on(on), height(height) {}
+    std::string id() const override { return name; }
+    std::string displayName() const override { return name; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return true; }
+    SectionView panelSection() const override {
+        return [height = height, paints = paints, arrival = arrival](QWidget* parent) {
+            return new CountedSection(
+                height, paints, [arrival] { return *arrival ? (*arrival)() : 1.0; }, parent);
+        };
+    }
+    IslandTab tab() const override { return on; }
+};
+
+// A window that gives the view the height it asks for whenever it asks, as the island does on
+// every frame of a height ease.
+class FollowingHost final : public QWidget {
+public:
+    explicit FollowingHost(QWidget* view) : view_(view) {
+        Theme::pinColorScheme(this, ColorScheme::dark);
+        setAttribute(Qt::WA_DontShowOnScreen);
+        view->setParent(this);
+        resize(640, 800);
+        follow();
+        show();
+    }
+    std::set<int> heights;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) follow();
+        return QWidget::event(event);
+    }
+
+private:
+    void follow() {
+        view_->setGeometry(0, 0, 640, view_->sizeHint().height());
+        heights.insert(view_->height());
+    }
+    QWidget* view_;
+};
+
+TEST_F(ExpandedMotion, AnArrivingContentIsDrawnOnceWhileThePanelEasesToItsHeight) {
+    auto low = std::make_shared<CountedWidget>("low", IslandTab::home, 40);
+    auto tall = std::make_shared<CountedWidget>("tall", IslandTab::agents, 260);
+    uiState.tab().setSelectedTab(IslandTab::home);
+    ExpandedIslandSources sources;
+    sources.sessionCount = [] { return 0; };
+    auto& view = *new IslandExpandedView(WidgetRegistry({low, tall}, defaults), uiState, sources, {});
+    *tall->arrival = [&view] { return view.tabArrival(); };
+    FollowingHost host(&view);
+    ASSERT_TRUE(test::waitUntil([&] { return !low->paints->empty(); }, 2s));
+    host.heights.clear();
+
+    uiState.tab().setSelectedTab(IslandTab::agents);
+    // Arrived, the content draws itself again as it stands.
+    ASSERT_TRUE(test::waitUntil([&] { return !tall->paints->empty() && tall->paints->back() >= 1; }, 3s));
+    EXPECT_GE(host.heights.size(), 5u) << "the panel eased over several frames";
+    // Before that it was drawn once, into the arrival's picture as it began to show, and not again
+    // on each frame of the ease, though each frame gave the view a new height.
+    const auto arriving = std::count_if(tall->paints->begin(), tall->paints->end(), [](double at) { return at < 1; });
+    EXPECT_EQ(arriving, 1);
+    EXPECT_GT(tall->paints->front(), 0) << "drawn while still unseen";
+    host.hide();
 }
 
 TEST_F(ExpandedMotion, ThePanelEasesToTheHeightOfTheNewSessions) {

@@ -3,7 +3,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "IslandKit/Views/ContentTransition.hpp"
 #include "IslandKit/Views/IslandShadowPicture.hpp"
@@ -89,6 +92,62 @@ TEST(IslandShadowPictureTest, TheCachedShadowIsPixelEqualToAFreshBlur) {
                                freshShadow(wider, c.radius + 1, c.scale).image));
         EXPECT_EQ(cache.blurs(), blurs + 2) << "a new radius blurs again";
     }
+}
+
+// The largest difference of any channel between two pictures of one size.
+int widestDifference(const QImage& a, const QImage& b) {
+    int widest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            widest = std::max({widest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                               std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return widest;
+}
+
+// The shadow blurred from an outline cut short and stretched back gives a fresh blur's pixels, for
+// the heights a tab's ease passes through, the widths an open passes through, both island styles,
+// the hover's wider blur, and outlines too small to cut.
+TEST(IslandShadowPictureTest, TheSlicedShadowIsAFreshBlur) {
+    struct Outline {
+        std::string name;
+        QPainterPath path;
+        double radius;
+    };
+    std::vector<Outline> outlines;
+    for (double height = 180; height <= 420; height += 17.37)
+        outlines.push_back({"tab ease " + std::to_string(height), IslandShape{15, 20}.path({160, 0, 640, height}), 10});
+    for (double grow = 0; grow <= 1; grow += 0.125) {
+        const IslandShape shape = IslandShape{6, 14}.interpolated({15, 20}, grow);
+        const QRectF rect(400 - 190 * grow, 0, 220 + 420 * grow + 0.3, 37 + 330 * grow);
+        outlines.push_back({"open " + std::to_string(grow), shape.path(rect), 10});
+        outlines.push_back({"hovered " + std::to_string(grow), shape.path(rect), IslandShadow::largestRadius});
+    }
+    QPainterPath floating;
+    floating.addRoundedRect(QRectF(171.5, 40.25, 617, 333.6), 20, 20);
+    outlines.push_back({"floating", floating, 10});
+    outlines.push_back({"compact", IslandShape{6, 14}.path({300, 0, 220, 37}), 10});
+    outlines.push_back({"too small to cut", IslandShape{6, 14}.path({300, 0, 40, 30}), 10});
+    int exact = 0;
+    for (const auto& o : outlines) {
+        SCOPED_TRACE(o.name);
+        const IslandShadowPicture fresh = freshShadow(o.path, o.radius, 0.5);
+        const IslandShadowPicture sliced = IslandShadowPicture::sliced(o.path, o.radius, 0.5);
+        ASSERT_EQ(sliced.image.size(), fresh.image.size());
+        EXPECT_EQ(sliced.at, fresh.at);
+        EXPECT_LE(widestDifference(sliced.image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                   fresh.image.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+                  1);
+        // The shadow is really there: dark just below the island's middle, none far from it.
+        const QRectF island = o.path.boundingRect();
+        const QPointF below(island.center().x(), island.bottom() + 3);
+        const QPoint pixel(int((below.x() - fresh.at.left()) * 0.5), int((below.y() - fresh.at.top()) * 0.5));
+        EXPECT_GT(qAlpha(sliced.image.pixel(pixel)), 20);
+        EXPECT_EQ(qAlpha(sliced.image.pixel(0, 0)), 0);
+        exact += samePixels(sliced.image, fresh.image);
+    }
+    EXPECT_EQ(exact, int(outlines.size())) << "every sliced shadow is even the same to the last bit";
 }
 
 TEST(IslandShadowPictureTest, AMovedIslandReusesItsShadow) {
