@@ -24,6 +24,9 @@ bool sameShape(const QPainterPath& a, const QPainterPath& b) {
     return true;
 }
 
+// The room left around the outline in the silhouette's picture, in the outline's units.
+double silhouettePad(double radius) { return std::max(0.0, radius) * 2 + 2; }
+
 // The widest stretch between two of a path's corner points along one axis, as the coordinates
 // of its two ends: on an island's outline the straight middle of its edges, between the corners.
 std::pair<double, double> widestGap(const QPainterPath& path, bool horizontal) {
@@ -87,10 +90,10 @@ int sourceLine(int line, int split, int extra) {
 }  // namespace
 
 IslandShadowPicture IslandShadowPicture::sliced(const QPainterPath& outline, double radius, double scale) {
-    // The silhouette's pixels, in its picture: a shape coordinate x lies at (x + pad) × scale.
-    const double pad = std::max(0.0, radius) * 2 + 2;
-    const int reach = int(std::ceil(radius * scale / 2 * 3));
     if (radius <= 0 || scale <= 0) return of(outline, radius, scale);
+    // The silhouette's pixels, in its picture: a shape coordinate x lies at (x + pad) × scale.
+    const double pad = silhouettePad(radius);
+    const int reach = int(std::ceil(radius * scale / 2 * 3));
     const QPointF origin = outline.boundingRect().topLeft();
     QPainterPath shape = outline.translated(-origin);
     // Whole pixels taken out of each axis's straight middle, and the first of the lines left there.
@@ -148,8 +151,8 @@ IslandShadowPicture IslandShadowPicture::of(const QPainterPath& outline, double 
     // alone and a moved outline gives the same picture, moved.
     const QPointF origin = outline.boundingRect().topLeft();
     const QPainterPath shape = outline.translated(-origin);
-    const double reach = std::max(0.0, radius) * 2 + 2;
-    const QRectF bounds = shape.boundingRect().adjusted(-reach, -reach, reach, reach);
+    const double pad = silhouettePad(radius);
+    const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
     const QSize size(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)));
     if (size.isEmpty()) return {};
     QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
