@@ -127,7 +127,7 @@ function(corvane_use_unity_build name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
   # In a unit the files are included, so GCC takes them for headers and warns about every test
   # fixture or member type from a file's anonymous namespace; each file alone is clean.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   foreach(source IN LISTS ARGN)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
     cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
@@ -209,7 +209,7 @@ function(corvane_use_precompiled_headers name)
     target_precompile_headers(${name} REUSE_FROM corvane_pch_core_test)
     # GCC 12 reports out-of-bounds copies in std::string's operator+ when it inlines it through
     # the precompiled header (sound code, clean without the header); the tests build with -Werror.
-    target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
   endif()
 endfunction()
 

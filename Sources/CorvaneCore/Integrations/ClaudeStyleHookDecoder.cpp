@@ -17,13 +17,13 @@ namespace corvane {
 
 namespace {
 
-using json = nlohmann::json;
+using Json = nlohmann::json;
 
 constexpr std::string_view kWorking = kWorkingLine;
 constexpr std::string_view kApproveInTerminal = "Approve in terminal \u00b7 ";
 
 // A key of the hook JSON; a value of another type counts as absent.
-std::optional<std::string> stringKey(const json& object, const char* key) {
+std::optional<std::string> stringKey(const Json& object, const char* key) {
     auto found = object.find(key);
     if (found == object.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
@@ -31,7 +31,7 @@ std::optional<std::string> stringKey(const json& object, const char* key) {
 
 // An object under a key of the hook JSON, moved out of it: the call is parsed once and each key is
 // taken once, so a large tool input is never copied.
-std::optional<json> takeObject(json& object, const char* key) {
+std::optional<Json> takeObject(Json& object, const char* key) {
     auto found = object.find(key);
     if (found == object.end() || !found->is_object()) return std::nullopt;
     return std::move(*found);
@@ -100,7 +100,7 @@ std::string activityOrSummary(const PermissionRequest& request) { return request
 
 // A "PermissionRequest" from an agent that gates: the gate only in a mode where "PreToolUse"
 // was merely reported.
-void addPermissionRequestFromGatingAgent(json& call, const HookContext& context, Builder& out) {
+void addPermissionRequestFromGatingAgent(Json& call, const HookContext& context, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("Tool");
     if (tool == "ExitPlanMode") {
         out.add(AgentEvent::Activity{l10n::tr("Plan ready for review in Claude")});
@@ -116,7 +116,7 @@ void addPermissionRequestFromGatingAgent(json& call, const HookContext& context,
 }
 
 // "PreToolUse" from any agent, and "PermissionRequest" from an agent that does not gate.
-void addToolAboutToRun(json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+void addToolAboutToRun(Json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("Tool");
     auto request = ClaudeStyleHookDecoder::permissionRequest(tool, takeObject(call, "tool_input"), context.receivedAt,
                                                              stringKey(call, "tool_use_id"));
@@ -137,12 +137,12 @@ void addToolAboutToRun(json& call, const HookContext& context, bool gatesPermiss
 }
 
 // "PostToolUse": the finished phrase and any background task the tool started or stopped.
-void addToolFinished(json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
+void addToolFinished(Json& call, const HookContext& context, bool gatesPermissions, Builder& out) {
     auto tool = stringKey(call, "tool_name").value_or("tool");
     auto input = takeObject(call, "tool_input");
     auto phrase = ToolPhrase::phrase(tool, input, ToolPhrase::Moment::finished);
-    json inputValue = input ? std::move(*input) : json();
-    json response;
+    Json inputValue = input ? std::move(*input) : Json();
+    Json response;
     if (auto found = call.find("tool_response"); found != call.end()) response = std::move(*found);
     auto started =
         BackgroundTask::launched(tool, inputValue, response, stringKey(call, "tool_use_id"), context.receivedAt);

@@ -411,7 +411,8 @@ bool UnixSocketServer::readFrom(Reading& reading, char* chunk, std::vector<Trans
             }
             for (auto& envelope : envelopes) {
                 TransportEvent& event = batch.emplace_back();
-                event.value.emplace<TransportEvent::Envelope>(std::move(envelope), reading.connection);
+                event.value.emplace<TransportEvent::Envelope>(
+                    TransportEvent::Envelope{std::move(envelope), reading.connection});
             }
             if (reading.buffer.empty() && reading.buffer.capacity() > kIdleBufferCapacity)
                 std::string().swap(reading.buffer);
@@ -436,7 +437,7 @@ void UnixSocketServer::end(Shared& shared, Loop& loop, Reading& reading, std::ve
     if (reading.watched) ::epoll_ctl(loop.poller.get(), EPOLL_CTL_DEL, connection->descriptor(), nullptr);
     connection->releaseDescriptor();
     TransportEvent& event = batch.emplace_back();
-    event.value.emplace<TransportEvent::Disconnected>(connection);
+    event.value.emplace<TransportEvent::Disconnected>(TransportEvent::Disconnected{connection});
 }
 
 }  // namespace corvane

@@ -47,7 +47,7 @@ void expectAgrees(const SessionOrder& order, const SessionState& state, const Se
         ASSERT_NE(order.find(id), nullptr) << id;
         EXPECT_EQ(order.find(id), &session) << "the index reads the table in place";
         const auto placed =
-            std::find_if(sorted.begin(), sorted.end(), [&](const AgentSession& s) { return s.id == id; });
+            std::find_if(sorted.begin(), sorted.end(), [&, &id = id](const AgentSession& s) { return s.id == id; });
         EXPECT_EQ(order.place(session), size_t(placed - sorted.begin())) << id;
     }
     EXPECT_EQ(order.find("never-seen"), nullptr);
