@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -324,12 +326,28 @@ TEST_F(UnixSocketServerTest, AfterStopNothingConnectsAndTheAcceptThreadHasEnded)
 
 // Out of descriptors, accept() fails with EMFILE; the loop rests and serves the hook once a
 // descriptor is free again, instead of ending and leaving the application deaf.
+// The server's socket threads that have begun to run, by the name each gives itself first.
+size_t runningSocketThreads() {
+    size_t running = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        running += name == "bridge-socket";
+    }
+    return running;
+}
+
 TEST_F(UnixSocketServerTest, TheAcceptLoopSurvivesRunningOutOfDescriptors) {
     test::LogCapture log;
     UnixSocketServerOptions options;
     options.acceptRetryPause = 0.02;
     UnixSocketServer server(path, options);
     server.start();
+    // Only the accepts are to starve: a thread that is still starting when the limit drops would
+    // meet it in the runtime's own work (the sanitizers open pipes there).
+    const size_t threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    ASSERT_TRUE(test::waitUntil([&] { return runningSocketThreads() == threads; }));
 
     int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(client, 0);
