@@ -267,6 +267,7 @@ bool IslandExpandedView::warmUpNextTab() {
     picture.fill(Qt::transparent);
     content->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     delete scroll;
+    HoverTrace::note([tab] { return "tab " + std::string(toString(tab)) + " drawn out of sight"; });
     return !warmUpQueue_.empty();
 }
 
