@@ -245,12 +245,16 @@ void IslandExpandedView::setOutOfSight(bool outOfSight) {
 
 void IslandExpandedView::warmUpTabs() { warmUpQueue_ = registry_.visibleTabs(); }
 
+bool IslandExpandedView::canWarmUp() const {
+    return outOfSight_ && !uiState_.tab().isArranging() && stackContent(IslandTab::home) == PanelStackContent::tab;
+}
+
 bool IslandExpandedView::warmUpNextTab() {
-    if (!outOfSight_ || warmUpQueue_.empty()) return !warmUpQueue_.empty();
+    if (!canWarmUp() || warmUpQueue_.empty()) return !warmUpQueue_.empty();
     const IslandTab tab = warmUpQueue_.front();
     warmUpQueue_.erase(warmUpQueue_.begin());
-    // The arrange mode draws no sections, and a tab given over to other content shows none.
-    if (uiState_.tab().isArranging() || stackContent(tab) != PanelStackContent::tab) return !warmUpQueue_.empty();
+    // The agents tab given over to the questions waiting shows no sections of its own.
+    if (stackContent(tab) != PanelStackContent::tab) return !warmUpQueue_.empty();
     const int width = int(std::lround(screen_.panelWidth));
     const double room = PanelHeights::scrollMaximum(
         contentBudget(), PanelHeights::chrome(screen_.notchHeight, tab, PanelStackContent::tab, Theme::textScale()));

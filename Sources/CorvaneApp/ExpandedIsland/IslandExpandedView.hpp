@@ -88,11 +88,13 @@ public:
     // A tab's first picture makes the fonts, glyphs and cached pictures it needs, which costs a
     // first visit more than a frame of its switch has. So each tab's content can be drawn once
     // beforehand where nobody sees it, then thrown away: warmUpTabs() names the tabs shown now,
-    // and each warmUpNextTab() draws one of them while the island is out of sight and says whether
-    // any are left.
+    // and each warmUpNextTab() draws one of them, when canWarmUp(), and says whether any are left.
     void warmUpTabs();
     bool warmUpNextTab();
     size_t tabsToWarmUp() const { return warmUpQueue_.size(); }
+    // Out of sight, with the tabs' content what the panel would show: not while setup, a card,
+    // dictation or the arrange mode holds it.
+    bool canWarmUp() const;
 
     IslandTopBar* topBar() const { return topBar_; }
     PanelStackContent stackContent() const;

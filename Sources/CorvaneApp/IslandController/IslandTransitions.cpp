@@ -98,12 +98,13 @@ void IslandController::warmUpTabs() {
 }
 
 // One tab per turn of the event loop, each only while the island stands still out of sight:
-// drawing a tab takes a few milliseconds, which the frames of a move have no room for.
+// drawing a tab takes a few milliseconds, which the frames of a move have no room for. While the
+// island is open, or its panel holds something else, the tabs wait for the next move to settle.
 void IslandController::warmUpWhenStill() {
     QPointer<IslandController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->expanded_ || !self->expanded_->tabsToWarmUp()) return;
-        if (self->movesPending() || !self->expanded_->isOutOfSight()) {
+        if (self->movesPending() || !self->expanded_->canWarmUp()) {
             self->settleWaiters_.push_back([self] {
                 if (self) self->warmUpWhenStill();
             });

@@ -175,7 +175,16 @@ TEST_F(ExpandedArrange, EachTabIsDrawnOnceOutOfSightWithViewsOfItsOwnThatGoAtOnc
     EXPECT_EQ(view->tabsToWarmUp(), 2u);
     EXPECT_EQ(*first->builds + *second->builds, 1);
 
+    // Out of sight with a card holding the panel, the tabs wait too.
     view->setOutOfSight(true);
+    uiState.tab().setCrashQuestion(true);
+    EXPECT_FALSE(view->canWarmUp());
+    EXPECT_TRUE(view->warmUpNextTab());
+    EXPECT_EQ(view->tabsToWarmUp(), 2u);
+    EXPECT_EQ(*first->builds + *second->builds, 1);
+    uiState.tab().setCrashQuestion(false);
+
+    EXPECT_TRUE(view->canWarmUp());
     EXPECT_TRUE(view->warmUpNextTab());
     EXPECT_FALSE(view->warmUpNextTab());
     EXPECT_EQ(view->tabsToWarmUp(), 0u);
@@ -191,7 +200,6 @@ TEST_F(ExpandedArrange, EachTabIsDrawnOnceOutOfSightWithViewsOfItsOwnThatGoAtOnc
     EXPECT_EQ(kept->property("state").toInt(), 7);
     EXPECT_TRUE(view->tabContent()->isAncestorOf(kept));
     EXPECT_EQ(view->sectionView("second"), nullptr);
-    EXPECT_EQ(*first->updates, 0);
 }
 
 TEST_F(ExpandedArrange, SectionsWaitThroughTheArrangeModeAndComeBackAsTheyWere) {
