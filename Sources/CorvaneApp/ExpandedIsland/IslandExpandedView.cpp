@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
@@ -242,10 +243,44 @@ void IslandExpandedView::setOutOfSight(bool outOfSight) {
     if (!outOfSight_ && staleWhileAway_) rebuild();
 }
 
-PanelStackContent IslandExpandedView::stackContent() const {
+void IslandExpandedView::warmUpTabs() { warmUpQueue_ = registry_.visibleTabs(); }
+
+bool IslandExpandedView::canWarmUp() const {
+    return outOfSight_ && !uiState_.tab().isArranging() && stackContent(IslandTab::home) == PanelStackContent::tab;
+}
+
+bool IslandExpandedView::warmUpNextTab() {
+    if (!canWarmUp() || warmUpQueue_.empty()) return !warmUpQueue_.empty();
+    const IslandTab tab = warmUpQueue_.front();
+    warmUpQueue_.erase(warmUpQueue_.begin());
+    // The agents tab given over to the questions waiting shows no sections of its own.
+    if (stackContent(tab) != PanelStackContent::tab) return !warmUpQueue_.empty();
+    const int width = int(std::lround(screen_.panelWidth));
+    const double room = PanelHeights::scrollMaximum(
+        contentBudget(), PanelHeights::chrome(screen_.notchHeight, tab, PanelStackContent::tab, Theme::textScale()));
+    // Inside the view and under the same scroll view as on screen, so that it reads the same
+    // surroundings and style; never shown, so nothing of it reaches the screen.
+    QWidget* content = buildTabContent(tab, Views::fresh);
+    IslandEnvironment::setYieldingContentRoom(content, room);
+    auto* scroll = new TabScroll(content, room, {}, this);
+    scroll->fit(width);
+    scroll->resize(width, scroll->height());
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(scroll->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    content->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    delete scroll;
+    HoverTrace::note([tab] { return "tab " + std::string(toString(tab)) + " drawn out of sight"; });
+    return !warmUpQueue_.empty();
+}
+
+PanelStackContent IslandExpandedView::stackContent() const { return stackContent(uiState_.tab().selectedTab()); }
+
+PanelStackContent IslandExpandedView::stackContent(IslandTab tab) const {
     // Dictation does not reach the island yet; only a collapse it holds through can own the panel.
     const bool dictationOwnsPanel = uiState_.keyboard().holdDictationThroughCollapse() && !uiState_.panelIsTaken();
-    const bool focusesQuestions = uiState_.tab().askingYou() && uiState_.tab().selectedTab() == IslandTab::agents;
+    const bool focusesQuestions = uiState_.tab().askingYou() && tab == IslandTab::agents;
     return PanelStackContentRules::resolve(dictationOwnsPanel, registry_.demandsAttention(), uiState_.panelIsTaken(),
                                            focusesQuestions);
 }
@@ -256,25 +291,24 @@ double IslandExpandedView::chromeHeight() const {
 
 double IslandExpandedView::contentBudget() const { return PanelHeights::contentBudget(screen_.height); }
 
-QWidget* IslandExpandedView::column(const std::vector<WidgetSection>& sections, bool fillsRow) {
+QWidget* IslandExpandedView::column(const std::vector<WidgetSection>& sections, bool fillsRow, Views views) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(PanelHeights::stackGap));
     IslandEnvironment::setFillsPairedRow(column, fillsRow);
     for (const auto& section : sections)
-        if (QWidget* view = placed("tab", section, column)) layout->addWidget(view, fillsRow ? 1 : 0);
+        if (QWidget* view = placed("tab", section, column, views)) layout->addWidget(view, fillsRow ? 1 : 0);
     if (!fillsRow) layout->addStretch(1);
     return column;
 }
 
-QWidget* IslandExpandedView::buildTabContent() {
+QWidget* IslandExpandedView::buildTabContent(IslandTab tab, Views views) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(int(PanelHeights::stackGap));
-    const IslandTab tab = uiState_.tab().selectedTab();
-    const PanelStackContent stack = stackContent();
+    const PanelStackContent stack = stackContent(tab);
     if (uiState_.tab().isArranging()) {
         auto chooseWidgets = [open = sources_.openWidgetSettings, after = sources_.onOpenSettings] {
             if (open) open();
@@ -290,7 +324,7 @@ QWidget* IslandExpandedView::buildTabContent() {
     const auto leading = sections(WidgetColumn::leading);
     const auto trailing = sections(WidgetColumn::trailing);
     for (const auto& section : full)
-        if (QWidget* view = placed("tab", section, content)) layout->addWidget(view);
+        if (QWidget* view = placed("tab", section, content, views)) layout->addWidget(view);
     if (!leading.empty() || !trailing.empty()) {
         // A column of exactly one section beside another column stretches to the row's height on
         // the home tab, so the two cards of the row end up equally tall.
@@ -299,8 +333,8 @@ QWidget* IslandExpandedView::buildTabContent() {
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(int(PanelHeights::stackGap));
-        if (!leading.empty()) rowLayout->addWidget(column(leading, paired && leading.size() == 1), 1);
-        if (!trailing.empty()) rowLayout->addWidget(column(trailing, paired && trailing.size() == 1), 1);
+        if (!leading.empty()) rowLayout->addWidget(column(leading, paired && leading.size() == 1, views), 1);
+        if (!trailing.empty()) rowLayout->addWidget(column(trailing, paired && trailing.size() == 1, views), 1);
         layout->addWidget(row);
     }
     if (full.empty() && leading.empty() && trailing.empty())
@@ -311,7 +345,8 @@ QWidget* IslandExpandedView::buildTabContent() {
 }
 
 // A kept view moves into its new place; a section seen for the first time gets a new view.
-QWidget* IslandExpandedView::placed(const char* area, const WidgetSection& section, QWidget* parent) {
+QWidget* IslandExpandedView::placed(const char* area, const WidgetSection& section, QWidget* parent, Views views) {
+    if (views == Views::fresh) return section.view ? section.view(parent) : nullptr;
     const std::string key = std::string(area) + "/" + section.id;
     auto kept = sections_.find(key);
     QWidget* view = kept != sections_.end() ? kept->second.data() : nullptr;
@@ -386,7 +421,7 @@ void IslandExpandedView::rebuild() {
         IslandEnvironment::setShowsOnlyWaitingSessions(attention_, true);
         for (WidgetColumn column : {WidgetColumn::leading, WidgetColumn::trailing, WidgetColumn::full})
             for (const auto& section : registry_.sections(content, WidgetPlacement::panel, tab, column))
-                if (QWidget* view = placed("attention", section, attention_)) layout->addWidget(view);
+                if (QWidget* view = placed("attention", section, attention_, Views::kept)) layout->addWidget(view);
         if (uiState_.tab().askingYou() && tab == IslandTab::agents)
             layout->addWidget(makeShowAllAgentsLink([this] { uiState_.tab().setAskingYou(false); }, attention_), 0,
                               Qt::AlignHCenter);
@@ -444,7 +479,7 @@ void IslandExpandedView::rebuild() {
     }
 
     if (content == PanelStackContent::tab) {
-        tabContent_ = buildTabContent();
+        tabContent_ = buildTabContent(tab, Views::kept);
         IslandEnvironment::setYieldingContentRoom(tabContent_, room);
         auto* scroll = new TabScroll(
             tabContent_, room, [this](int before) { fitted(before); }, this);

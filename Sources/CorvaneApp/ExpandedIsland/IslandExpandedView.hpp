@@ -85,6 +85,16 @@ public:
     // once when it comes back into sight.
     void setOutOfSight(bool outOfSight);
     bool isOutOfSight() const { return outOfSight_; }
+    // A tab's first picture makes the fonts, glyphs and cached pictures it needs, which costs a
+    // first visit more than a frame of its switch has. So each tab's content can be drawn once
+    // beforehand where nobody sees it, then thrown away: warmUpTabs() names the tabs shown now,
+    // and each warmUpNextTab() draws one of them, when canWarmUp(), and says whether any are left.
+    void warmUpTabs();
+    bool warmUpNextTab();
+    size_t tabsToWarmUp() const { return warmUpQueue_.size(); }
+    // Out of sight, with the tabs' content what the panel would show: not while setup, a card,
+    // dictation or the arrange mode holds it.
+    bool canWarmUp() const;
 
     IslandTopBar* topBar() const { return topBar_; }
     PanelStackContent stackContent() const;
@@ -120,10 +130,14 @@ private:
     void leaveArranging();
     void fadeFrom(const QPixmap& leaving, QRect at, double fromHeight, const MotionCurve& curve);
     void fitted(int scrollBefore);
-    QWidget* placed(const char* area, const WidgetSection& section, QWidget* parent);
+    // How a tab's content gets its section views: the ones kept on screen, or new ones for a
+    // content that is drawn once and thrown away, leaving the kept views where they are.
+    enum class Views { kept, fresh };
+    QWidget* placed(const char* area, const WidgetSection& section, QWidget* parent, Views views);
     void measured();
-    QWidget* buildTabContent();
-    QWidget* column(const std::vector<WidgetSection>& sections, bool fillsRow);
+    QWidget* buildTabContent(IslandTab tab, Views views);
+    QWidget* column(const std::vector<WidgetSection>& sections, bool fillsRow, Views views);
+    PanelStackContent stackContent(IslandTab tab) const;
     bool reduceMotion() const { return sources_.reduceMotion && sources_.reduceMotion(); }
 
     WidgetRegistry registry_;
@@ -155,6 +169,7 @@ private:
     std::map<std::string, QPointer<QWidget>> placedNow_;
     bool outOfSight_ = false;
     bool staleWhileAway_ = false;
+    std::vector<IslandTab> warmUpQueue_;
 
     // Entering or leaving the arrange mode: the old content's picture fades out over the new.
     std::optional<MotionCurve> arrangeCurve_;

@@ -99,6 +99,9 @@ public:
     ~IslandController() override;
 
     void apply() override;
+    // Once the island's moves have settled, draws each tab's content once out of sight, so that
+    // the first visit of a tab costs its switch no more than a later one.
+    void warmUpTabs();
     // The person closed the island: every expand reason and one-off card ends, hover may not
     // reopen it until the pointer leaves.
     void collapseExplicitly();
@@ -260,6 +263,7 @@ private:
     std::vector<IslandTab> visibleTabs(bool& known) const;
     std::optional<PanelScreen> targetPanelScreen() const;
     void transition(IslandPresentation target);
+    void warmUpWhenStill();
     void runNextMove();
     void finishMove(IslandPresentation target, Date began);
     void afterMove(IslandPresentation target);

@@ -1,9 +1,11 @@
 // How a resolved presentation reaches the panel: the side effects that happen at once, the queue
 // of panel moves (one in flight at a time, a superseded one skipped), the conversion gate around
 // each move and the follow-up checks after it.
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
+#include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
@@ -87,6 +89,29 @@ void IslandController::transitionSideEffects(std::optional<IslandPresentation> p
         }
         env_.sound->setPanelVisible(expanded, count);
     }
+}
+
+void IslandController::warmUpTabs() {
+    if (!expanded_) return;
+    expanded_->warmUpTabs();
+    warmUpWhenStill();
+}
+
+// One tab per turn of the event loop, each only while the island stands still out of sight:
+// drawing a tab takes a few milliseconds, which the frames of a move have no room for. While the
+// island is open, or its panel holds something else, the tabs wait for the next move to settle.
+void IslandController::warmUpWhenStill() {
+    QPointer<IslandController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->expanded_ || !self->expanded_->tabsToWarmUp()) return;
+        if (self->movesPending() || !self->expanded_->canWarmUp()) {
+            self->settleWaiters_.push_back([self] {
+                if (self) self->warmUpWhenStill();
+            });
+            return;
+        }
+        if (self->expanded_->warmUpNextTab()) self->warmUpWhenStill();
+    });
 }
 
 void IslandController::whenMovesSettle(std::function<void()> done) {

@@ -723,6 +723,7 @@ void AppDelegate::makeIsland() {
     IslandSelfCheck* selfCheck = nullptr;
     services.moveListener = IslandSelfCheck::factory(&selfCheck);
     island_ = std::make_unique<IslandController>(std::move(services));
+    island_->warmUpTabs();
     QPointer<AppDelegate> self(this);
     makeShelfPanelDrops();
     island_->onOpenSettings = [self] {

@@ -38,23 +38,44 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-// A home widget whose section is a plain block of a given height; it counts the views it builds and
-// the renders a kept view is brought up to date on.
+// A section's view that draws nothing and counts how often it is drawn and how many of its kind live.
+class CountingView final : public QWidget {
+public:
+    CountingView(std::shared_ptr<int> paints, std::shared_ptr<int> alive, QWidget* parent)
+        : QWidget(parent), paints_(std::move(paints)), alive_(std::move(alive)) {
+        ++*alive_;
+    }
+    ~CountingView() override { --*alive_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++*paints_; }
+
+private:
+    std::shared_ptr<int> paints_;
+    std::shared_ptr<int> alive_;
+};
+
+// A home widget whose section is a plain block of a given height; it counts the views it builds,
+// the renders a kept view is brought up to date on, the pictures drawn of its views and the views
+// alive.
 struct CountingWidget final : IslandWidget {
     std::string widgetID;
     WidgetColumn widgetColumn = WidgetColumn::full;
+    IslandTab widgetTab = IslandTab::home;
     bool enabled = true;
     std::shared_ptr<int> builds = std::make_shared<int>(0);
     std::shared_ptr<int> updates = std::make_shared<int>(0);
+    std::shared_ptr<int> paints = std::make_shared<int>(0);
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     std::string id() const override { return widgetID; }
     std::string displayName() const override { return widgetID; }
     bool isToggleable() const override { return true; }
     bool isEnabled() const override { return enabled; }
     SectionView panelSection() const override {
-        return [builds = builds](QWidget* parent) {
+        return [builds = builds, paints = paints, alive = alive](QWidget* parent) {
             ++*builds;
-            auto* view = new QWidget(parent);
+            auto* view = new CountingView(paints, alive, parent);
             view->setFixedHeight(40);
             return view;
         };
@@ -62,6 +83,7 @@ struct CountingWidget final : IslandWidget {
     SectionUpdate sectionUpdate() const override {
         return [updates = updates](QWidget*) { ++*updates; };
     }
+    IslandTab tab() const override { return widgetTab; }
     WidgetColumn column() const override { return widgetColumn; }
 };
 
@@ -130,6 +152,54 @@ TEST_F(ExpandedArrange, ASectionKeepsItsViewWhileItsIdStays) {
     first->enabled = true;
     view.refresh();
     EXPECT_EQ(*first->builds, 2);
+}
+
+// Ahead of a tab's first visit its content is drawn once out of sight, with views of its own that
+// go at once: the views on screen stay as they were, and nothing is drawn while the island shows.
+TEST_F(ExpandedArrange, EachTabIsDrawnOnceOutOfSightWithViewsOfItsOwnThatGoAtOnce) {
+    auto first = std::make_shared<CountingWidget>();
+    first->widgetID = "first";
+    auto second = std::make_shared<CountingWidget>();
+    second->widgetID = "second";
+    second->widgetTab = IslandTab::dashboard;
+    std::unique_ptr<IslandExpandedView> view(&open(WidgetRegistry({first, second}, defaults)));
+    QPointer<QWidget> kept = view->sectionView("first");
+    ASSERT_TRUE(kept);
+    kept->setProperty("state", 7);
+    ASSERT_EQ(*first->builds, 1);
+
+    view->warmUpTabs();
+    EXPECT_EQ(view->tabsToWarmUp(), 2u);
+    // In sight, the island's frames come first: nothing is drawn and nothing leaves the queue.
+    EXPECT_TRUE(view->warmUpNextTab());
+    EXPECT_EQ(view->tabsToWarmUp(), 2u);
+    EXPECT_EQ(*first->builds + *second->builds, 1);
+
+    // Out of sight with a card holding the panel, the tabs wait too.
+    view->setOutOfSight(true);
+    uiState.tab().setCrashQuestion(true);
+    EXPECT_FALSE(view->canWarmUp());
+    EXPECT_TRUE(view->warmUpNextTab());
+    EXPECT_EQ(view->tabsToWarmUp(), 2u);
+    EXPECT_EQ(*first->builds + *second->builds, 1);
+    uiState.tab().setCrashQuestion(false);
+
+    EXPECT_TRUE(view->canWarmUp());
+    EXPECT_TRUE(view->warmUpNextTab());
+    EXPECT_FALSE(view->warmUpNextTab());
+    EXPECT_EQ(view->tabsToWarmUp(), 0u);
+    settle();
+    // One new view per tab, each drawn once and gone; the kept view was neither drawn nor moved.
+    EXPECT_EQ(*first->builds, 2);
+    EXPECT_EQ(*second->builds, 1);
+    EXPECT_EQ(*first->paints, 1);
+    EXPECT_EQ(*second->paints, 1);
+    EXPECT_EQ(*first->alive, 1);
+    EXPECT_EQ(*second->alive, 0);
+    EXPECT_EQ(view->sectionView("first"), kept.data());
+    EXPECT_EQ(kept->property("state").toInt(), 7);
+    EXPECT_TRUE(view->tabContent()->isAncestorOf(kept));
+    EXPECT_EQ(view->sectionView("second"), nullptr);
 }
 
 TEST_F(ExpandedArrange, SectionsWaitThroughTheArrangeModeAndComeBackAsTheyWere) {

@@ -195,6 +195,32 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     island.reset();  // before the fakes it listens to
 }
 
+// The tabs are drawn ahead of their first visit only while the island stands still out of sight:
+// not in the frames of a move, nor while the island is open.
+TEST_F(IslandTransitionsTest, TabsAreDrawnAheadOnlyOnceTheIslandStandsStillOutOfSight) {
+    makeIsland();
+    settle();
+    island->togglePanel();
+    settle();
+    ASSERT_EQ(island->applied(), IslandPresentation::expanded);
+    // Open: nothing is drawn ahead.
+    island->warmUpTabs();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceCount("drawn out of sight"), 0u);
+
+    // Closing: out of sight already, but the move's frames come first.
+    island->togglePanel();
+    ASSERT_TRUE(island->movesPending());
+    island->warmUpTabs();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceCount("drawn out of sight"), 0u);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return traceCount("tab home drawn out of sight") > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traceCount("tab home drawn out of sight"), 1u);
+    EXPECT_EQ(island->applied(), IslandPresentation::compact);
+}
+
 TEST_F(IslandTransitionsTest, OpeningTellsTheSoundWidgetItsSourceCountOnce) {
     struct Case {
         int64_t shown;
