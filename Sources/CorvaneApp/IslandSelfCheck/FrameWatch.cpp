@@ -211,25 +211,39 @@ std::optional<Pixels> Pixels::shown(QWidget& view, std::optional<double> band) {
               QSize(int(std::lround(inWindow.width() * scale)), int(std::lround(inWindow.height() * scale))))
             .intersected(painted.rect());
     if (pixels.isEmpty()) return of(view, band);
-    return Pixels(painted.copy(pixels), scale);
+    if (painted.depth() != 32) return Pixels(painted.copy(pixels), scale);
+    // Read where it stands: copying half a megapixel on every tick cost the sampler as much as the
+    // frame it watched.
+    const QImage inPlace(painted.constScanLine(pixels.top()) + pixels.left() * 4, pixels.width(), pixels.height(),
+                         painted.bytesPerLine(), painted.format());
+    return Pixels(inPlace, scale);
 }
 
 Pixels::Pixels(QImage image, double scale) : image_(std::move(image)), scale_(scale) {
-    if (image_.format() != QImage::Format_ARGB32) image_ = image_.convertToFormat(QImage::Format_ARGB32);
+    // A window's backing store is premultiplied: it is read as it is, since converting half a
+    // megapixel on every tick of a sampler cost more than the frame it watched.
+    if (image_.format() != QImage::Format_ARGB32 && image_.format() != QImage::Format_ARGB32_Premultiplied)
+        image_ = image_.convertToFormat(QImage::Format_ARGB32);
     int top = -1, bottom = -1, left = -1, right = -1;
     // QImage's size accessors are calls: read them once, not per pixel.
     const int width = image_.width(), height = image_.height();
+    const int lastColumn = (width - 1) & ~1;
     for (int row = 0; row < height; row += 2) {
         const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
-        for (int column = 0; column < width; column += 2) {
-            if (qAlpha(line[column]) < drawnAlpha) continue;
-            if (top < 0) top = row;
-            bottom = row;
-            left = left < 0 ? column : std::min(left, column);
-            right = std::max(right, column);
-        }
+        // A row counts by its first and last drawn pixel: each is sought from its own end.
+        int first = 0;
+        while (first < width && qAlpha(line[first]) < drawnAlpha) first += 2;
+        if (first >= width) continue;
+        if (top < 0) top = row;
+        bottom = row;
+        left = left < 0 ? first : std::min(left, first);
+        int last = lastColumn;
+        while (last > std::max(first, right) && qAlpha(line[last]) < drawnAlpha) last -= 2;
+        right = std::max(right, last);
     }
     if (top < 0) return;
+    shapeStart_ = QPoint(left, top);
+    shapeEnd_ = QPoint(right + 1, bottom + 1);
     shape_ = QRectF(left / scale_, top / scale_, (right - left + 2) / scale_, (bottom - top + 2) / scale_);
 }
 
@@ -240,14 +254,22 @@ Pixels::Counts Pixels::content(const QRectF& rect, double belowY) const {
     const int referenceRow = int((rect.bottom() - 4) * scale_);
     if (referenceColumn < 0 || referenceRow < 0 || referenceColumn >= image_.width() || referenceRow >= image_.height())
         return counts;
-    const QRgb reference = image_.pixel(referenceColumn, referenceRow);
+    // Colours are compared straight: a premultiplied reference and each pixel that counts are
+    // unpremultiplied first.
+    const bool premultiplied = image_.format() == QImage::Format_ARGB32_Premultiplied;
+    QRgb reference = reinterpret_cast<const QRgb*>(image_.constScanLine(referenceRow))[referenceColumn];
+    if (premultiplied) reference = qUnpremultiply(reference);
     const int line = int(belowY * scale_);
-    const int width = image_.width(), height = image_.height();
-    for (int row = 0; row < height; row += 2) {
+    // Nothing outside the drawn shape is drawn: the scan keeps to its rows and columns, on the same
+    // even grid.
+    const int width = shape_ ? std::min(image_.width(), shapeEnd_.x()) : image_.width();
+    const int height = shape_ ? std::min(image_.height(), shapeEnd_.y()) : image_.height();
+    for (int row = shape_ ? shapeStart_.y() : 0; row < height; row += 2) {
         const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
-        for (int column = 0; column < width; column += 2) {
-            const QRgb pixel = pixels[column];
+        for (int column = shape_ ? shapeStart_.x() : 0; column < width; column += 2) {
+            QRgb pixel = pixels[column];
             if (qAlpha(pixel) < drawnAlpha) continue;
+            if (premultiplied) pixel = qUnpremultiply(pixel);
             if (std::abs(qRed(pixel) - qRed(reference)) <= contentDistance &&
                 std::abs(qGreen(pixel) - qGreen(reference)) <= contentDistance &&
                 std::abs(qBlue(pixel) - qBlue(reference)) <= contentDistance)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
@@ -73,7 +74,8 @@ public:
     static std::optional<Pixels> of(QWidget& view, std::optional<double> band = std::nullopt);
     // The same as the window last painted it, read from the window's backing store without drawing
     // anything again (a sampler taking a frame every tick would otherwise double the painting it
-    // watches); drawn as `of` does where the window has no painted image to read.
+    // watches); drawn as `of` does where the window has no painted image to read. The pixels are
+    // read in place: use them before the window paints again, or copy the image to keep it.
     static std::optional<Pixels> shown(QWidget& view, std::optional<double> band = std::nullopt);
     // Straight from an image taken at `scale` pixels per point (tests draw their own).
     Pixels(QImage image, double scale);
@@ -96,6 +98,8 @@ private:
     QImage image_;
     double scale_ = 1;
     std::optional<QRectF> shape_;
+    // The drawn pixels' first and one-past-last pixel on the scanned grid, while there are any.
+    QPoint shapeStart_, shapeEnd_;
 };
 
 // The large layers under `root` that are faded (opacity under 0.95) or hidden, as

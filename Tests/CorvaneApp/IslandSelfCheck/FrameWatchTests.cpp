@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
+#include <random>
 
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
@@ -235,6 +236,77 @@ TEST(FrameWatchTest, PixelsFindTheDrawnShapeAndTheContentBelowTheBar) {
     QWidget thin;
     thin.resize(0, 50);
     EXPECT_FALSE(FrameWatch::Pixels::of(thin));
+}
+
+// The reading by its definition, pixel by pixel on the even grid: what the faster scans must match.
+struct PlainReading {
+    std::optional<QRectF> shape;
+    FrameWatch::Pixels::Counts counts;
+};
+PlainReading readPlainly(const QImage& picture, double belowY) {
+    const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < straight.height(); y += 2)
+        for (int x = 0; x < straight.width(); x += 2)
+            if (qAlpha(straight.pixel(x, y)) >= 13) {
+                if (top < 0) top = y;
+                bottom = y;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    PlainReading reading;
+    if (top < 0) return reading;
+    reading.shape = QRectF(left, top, right - left + 2, bottom - top + 2);
+    // A reference pixel outside the picture (a shape under 4 pixels high) counts nothing.
+    const QPoint at(int(reading.shape->center().x()), int(reading.shape->bottom() - 4));
+    if (!straight.rect().contains(at)) return reading;
+    const QRgb reference = straight.pixel(at);
+    for (int y = 0; y < straight.height(); y += 2)
+        for (int x = 0; x < straight.width(); x += 2) {
+            const QRgb pixel = straight.pixel(x, y);
+            if (qAlpha(pixel) < 13) continue;
+            if (std::abs(qRed(pixel) - qRed(reference)) <= 24 && std::abs(qGreen(pixel) - qGreen(reference)) <= 24 &&
+                std::abs(qBlue(pixel) - qBlue(reference)) <= 24)
+                continue;
+            ++reading.counts.all;
+            if (y > int(belowY)) ++reading.counts.below;
+        }
+    return reading;
+}
+
+TEST(FrameWatchTest, PixelsReadAPremultipliedPictureAsItsDefinitionDoes) {
+    ensureApplication();
+    // Translucent shapes of random colours in pictures of odd and even sizes, some reaching the last
+    // row or column, read premultiplied (as a window's backing store holds them) and straight.
+    std::mt19937 random(47);
+    for (int round = 0; round < 60; ++round) {
+        const QSize size(std::uniform_int_distribution(1, 81)(random), std::uniform_int_distribution(1, 61)(random));
+        QImage premultiplied(size, QImage::Format_ARGB32_Premultiplied);
+        premultiplied.fill(Qt::transparent);
+        QPainter painter(&premultiplied);
+        for (int shapes = std::uniform_int_distribution(0, 4)(random); shapes > 0; --shapes) {
+            const int x = std::uniform_int_distribution(0, size.width() - 1)(random);
+            const int y = std::uniform_int_distribution(0, size.height() - 1)(random);
+            const QColor colour(
+                std::uniform_int_distribution(0, 255)(random), std::uniform_int_distribution(0, 255)(random),
+                std::uniform_int_distribution(0, 255)(random), std::uniform_int_distribution(0, 255)(random));
+            painter.fillRect(QRect(x, y, std::uniform_int_distribution(1, size.width() - x)(random),
+                                   std::uniform_int_distribution(1, size.height() - y)(random)),
+                             colour);
+        }
+        painter.end();
+        const double belowY = std::uniform_int_distribution(0, size.height())(random);
+        const PlainReading expected = readPlainly(premultiplied, belowY);
+        for (const QImage& picture : {premultiplied, premultiplied.convertToFormat(QImage::Format_ARGB32)}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << size.width() << "x" << size.height()
+                                            << (picture.format() == QImage::Format_ARGB32 ? " straight" : ""));
+            const FrameWatch::Pixels pixels(picture, 1);
+            ASSERT_EQ(pixels.shape(), expected.shape);
+            if (expected.shape) {
+                EXPECT_EQ(pixels.content(*expected.shape, belowY), expected.counts);
+            }
+        }
+    }
 }
 
 TEST(FrameWatchTest, TheFadedLayerWalkRecordsLargeFadedOrHiddenLayersAndSkipsBelowThem) {
