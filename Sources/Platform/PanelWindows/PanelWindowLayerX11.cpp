@@ -1,5 +1,6 @@
 // Qt before Xlib: Xlib defines macros (Bool, Status, CursorShape) that Qt's headers also use.
 #include <QSocketNotifier>
+#include <QTimer>
 // clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -67,9 +68,20 @@ public:
         XFlush(display_);
         notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drainEvents(); });
+        inputPace_.setSingleShot(true);
+        inputPace_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&inputPace_, &QTimer::timeout, [this] {
+            const std::set<WindowId> waiting = std::move(inputWaiting_);
+            inputWaiting_.clear();
+            if (waiting.empty()) return;
+            for (WindowId window : waiting) setInputRegion(window);
+            XFlush(display_);
+            inputPace_.start(inputInterval);
+        });
     }
 
     ~X11PanelWindowLayer() override {
+        inputPace_.stop();
         notifier_.reset();
         stopIgnoringX11ErrorsOn(display_);
         XCloseDisplay(display_);
@@ -102,6 +114,8 @@ public:
     }
 
     void setOutline(WindowId window, const std::vector<Rect>& outline) override {
+        // The server holds it already: a shape set again is a change to every listener all the same.
+        if (const auto found = outlines_.find(window); found != outlines_.end() && found->second == outline) return;
         outlines_[window] = outline;
         applyOutline(window);
     }
@@ -271,22 +285,46 @@ private:
         XFlush(display_);
     }
 
-    void applyOutline(WindowId window) {
-        const auto found = outlines_.find(window);
-        if (found == outlines_.end()) return;
+    static std::vector<XRectangle> xRectangles(const std::vector<Rect>& outline) {
         std::vector<XRectangle> rectangles;
-        for (const Rect& r : found->second)
+        for (const Rect& r : outline)
             rectangles.push_back(
                 {short(r.x), short(r.y), static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+        return rectangles;
+    }
+
+    void setInputRegion(WindowId window) {
+        const auto found = outlines_.find(window);
+        if (found == outlines_.end()) return;
+        std::vector<XRectangle> rectangles = xRectangles(found->second);
         XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, rectangles.data(), int(rectangles.size()), ShapeSet,
                                 Unsorted);
+    }
+
+    // `now`: the input region goes at once, for a listener that hears its changes only from now on.
+    void applyOutline(WindowId window, bool now = false) {
+        const auto found = outlines_.find(window);
+        if (found == outlines_.end()) return;
+        std::vector<XRectangle> rectangles = xRectangles(found->second);
         if (compositorKnownToRun()) {
             // With a compositor the translucent surface shows what is drawn: the whole window
             // stays. Its shape is reset only when it was cut: every change of a window's shape
             // makes a compositor repaint all of the window, and the outline changes on every frame
             // of a move.
             if (boundingCut_.erase(window)) XShapeCombineMask(display_, window, ShapeBounding, 0, 0, None, ShapeSet);
+            // A new input region costs such a repaint too (xcompmgr repaints the whole window for
+            // it): while the outline moves it goes at most once every other frame, the last one
+            // always, and at once after a still moment.
+            if (now || !inputPace_.isActive()) {
+                inputWaiting_.erase(window);
+                setInputRegion(window);
+                inputPace_.start(inputInterval);
+            } else {
+                inputWaiting_.insert(window);
+            }
         } else {
+            XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, rectangles.data(), int(rectangles.size()),
+                                    ShapeSet, Unsorted);
             XShapeCombineRectangles(display_, window, ShapeBounding, 0, 0, rectangles.data(), int(rectangles.size()),
                                     ShapeSet, Unsorted);
             boundingCut_.insert(window);
@@ -310,6 +348,7 @@ private:
             } else if (event.type == DestroyNotify && prepared_.count(event.xdestroywindow.window)) {
                 prepared_.erase(event.xdestroywindow.window);
                 outlines_.erase(event.xdestroywindow.window);
+                inputWaiting_.erase(event.xdestroywindow.window);
                 boundingCut_.erase(event.xdestroywindow.window);
                 kept_.erase(event.xdestroywindow.window);
             } else if (hasFixes_ && event.type == fixesEventBase_ + XFixesSelectionNotify) {
@@ -321,13 +360,13 @@ private:
                 // once no compositor cuts the visible shape the frame takes every click over the
                 // whole panel. Set again now that it listens.
                 if (event.type == MapNotify && prepared_.count(changed) && mode_ == Mode::managed)
-                    applyOutline(changed);
+                    applyOutline(changed, true);
                 if (!kept_.count(changed)) restack = true;
             }
         }
         if (compositorChanged) {
             compositor_ = compositorRuns();
-            for (const auto& [window, outline] : outlines_) applyOutline(window);
+            for (const auto& [window, outline] : outlines_) applyOutline(window, true);
             if (compositorChanged_) compositorChanged_();
         }
         if (restack && mode_ == Mode::overrideRedirect) {
@@ -344,7 +383,10 @@ private:
     int fixesEventBase_ = 0;
     Mode mode_ = Mode::managed;
     std::map<WindowId, std::vector<Rect>> outlines_;
-    std::set<WindowId> boundingCut_;  // windows whose visible shape is cut to their outline
+    std::set<WindowId> boundingCut_;          // windows whose visible shape is cut to their outline
+    static constexpr int inputInterval = 33;  // milliseconds between input regions while one moves
+    QTimer inputPace_;
+    std::set<WindowId> inputWaiting_;  // windows whose newest input region waits for the pace
     bool compositor_ = false;
     std::set<WindowId> kept_;
     std::set<WindowId> prepared_;

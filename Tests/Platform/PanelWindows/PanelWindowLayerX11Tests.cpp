@@ -140,16 +140,26 @@ TEST_F(PanelWindowLayerX11Test, UnderACompositorAMovingOutlineLeavesTheVisibleSh
     }));
     boundingChanges = 0;
     inputChanges = 0;
+    // A new input region makes a compositor repaint the window too: the frames of a move, given one
+    // after the other, end in the last one's region without a change for each.
     for (int step = 1; step <= 5; ++step)
         layer->setOutline(panel.winId(), {{387 - step, 0, 185 + 2 * step, 24 + step}});
-    ASSERT_TRUE(waitUntil([&] {
-        take();
-        return inputChanges >= 5;
-    }));
+    const std::vector<std::array<int, 4>> last{{382, 0, 195, 29}};
+    EXPECT_TRUE(waitUntil([&] { return inputRectangles(display->name(), panel.winId()) == last; }));
     XSync(watcher, False);
     take();
+    EXPECT_GE(inputChanges, 1);
+    EXPECT_LT(inputChanges, 5);
+    // The same outline again changes nothing.
+    inputChanges = 0;
+    layer->setOutline(panel.winId(), {{382, 0, 195, 29}});
+    layer->setOutline(panel.winId(), {{380, 0, 199, 30}});
+    const std::vector<std::array<int, 4>> moved{{380, 0, 199, 30}};
+    EXPECT_TRUE(waitUntil([&] { return inputRectangles(display->name(), panel.winId()) == moved; }));
+    XSync(watcher, False);
+    take();
+    EXPECT_EQ(inputChanges, 1);
     EXPECT_EQ(boundingChanges, 0);
-    EXPECT_EQ(inputRectangles(display->name(), panel.winId()), (std::vector<std::array<int, 4>>{{382, 0, 195, 29}}));
     XCloseDisplay(watcher);  // the compositor goes
 }
 
