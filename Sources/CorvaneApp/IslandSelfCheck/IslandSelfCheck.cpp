@@ -51,6 +51,18 @@ void IslandSelfCheck::later(double seconds, std::function<void()> callback) {
     });
 }
 
+void IslandSelfCheck::quietly(std::function<void()> callback) {
+    if (samplersRunning_ > 0) {
+        afterSampling_.push_back(std::move(callback));
+        return;
+    }
+    callback();
+}
+
+void IslandSelfCheck::laterQuietly(double seconds, std::function<void()> callback) {
+    later(seconds, [this, callback = std::move(callback)]() mutable { quietly(std::move(callback)); });
+}
+
 QWidget* IslandSelfCheck::panelWindow() const {
     IslandPanel* panel = island_.panel();
     return panel ? panel->window() : nullptr;
@@ -64,8 +76,10 @@ void IslandSelfCheck::moveBegan(IslandPresentation target) {
 
 void IslandSelfCheck::moveSettled(IslandPresentation target, std::function<void()> next) {
     if (HoverTrace::isEnabled()) {
-        for (const std::string& line : LayerProbe::report(panelWindow()))
-            HoverTrace::note([&line] { return "probe(done) " + line; });
+        quietly([this] {
+            for (const std::string& line : LayerProbe::report(panelWindow()))
+                HoverTrace::note([&line] { return "probe(done) " + line; });
+        });
         probeLayers();
     }
     probeGeometry(target);
@@ -127,12 +141,12 @@ FrameWatch::Reading IslandSelfCheck::readFrame(IslandPresentation presentation) 
 
 void IslandSelfCheck::watchFrame(const std::string& label, IslandPresentation presentation, double settle) {
     const int generation = ++frameCheckGeneration_;
-    later(settle, [this, generation, label, presentation, settle] {
+    laterQuietly(settle, [this, generation, label, presentation, settle] {
         if (frameCheckGeneration_ != generation) return;
         const FrameWatch::Reading first = readFrame(presentation);
         const std::vector<FrameWatch::Problem> seen = FrameWatch::problems(first);
         FrameWatch::report(seen, label, first);
-        later(secondLook - settle, [this, generation, label, presentation, seen] {
+        laterQuietly(secondLook - settle, [this, generation, label, presentation, seen] {
             if (frameCheckGeneration_ != generation) return;
             const FrameWatch::Reading second = readFrame(presentation);
             std::vector<FrameWatch::Problem> late;
@@ -194,12 +208,19 @@ std::shared_ptr<FrameSampling> IslandSelfCheck::startFrameSampler() {
     auto sampling = std::make_shared<FrameSampling>();
     const auto screen = island_.measuredScreen();
     const double notchHeight = screen ? screen->islandMetrics().notchHeight : 0;
+    ++samplersRunning_;
     sampleFrames(sampling, island_.clock().now(), notchHeight);
     return sampling;
 }
 
 void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight) {
     if (island_.clock().now().secondsSince(start) >= sampling->duration) {
+        // What waited runs before the report, which may begin the next move and its sampler.
+        if (--samplersRunning_ == 0) {
+            std::vector<std::function<void()>> waiting = std::move(afterSampling_);
+            afterSampling_.clear();
+            for (auto& callback : waiting) callback();
+        }
         sampling->finish();
         return;
     }
@@ -228,14 +249,14 @@ void IslandSelfCheck::probeGeometry(IslandPresentation presentation) {
     const auto screen = island_.measuredScreen();
     if (!screen) return;
     const std::string label = std::string(toString(presentation));
-    later(0.5, [this, label, screen] {
+    laterQuietly(0.5, [this, label, screen] {
         IslandPanel* panel = island_.panel();
         NotchGeometryProbe::dump(label, *screen, panel ? panel->window() : nullptr);
     });
 }
 
 void IslandSelfCheck::probeLayers() {
-    later(secondLook, [this] {
+    laterQuietly(secondLook, [this] {
         for (const std::string& line : LayerProbe::report(panelWindow()))
             HoverTrace::note([&line] { return "probe(+1.2s) " + line; });
     });
@@ -260,10 +281,11 @@ void IslandSelfCheck::watchTab() {
         });
         const auto screen = island_.measuredScreen();
         startPaintTimes();
+        ++samplersRunning_;
         sampleFrames(sampling, island_.clock().now(), screen ? screen->islandMetrics().notchHeight : 0);
         return;
     }
-    later(lateContentLook, [this, label] {
+    laterQuietly(lateContentLook, [this, label] {
         if (island_.applied() != IslandPresentation::expanded) return;
         const FrameWatch::Reading reading = readFrame(IslandPresentation::expanded);
         if (reading.contentBelowBar == 0) FrameWatch::report({FrameWatch::Problem::lateContent}, label, reading);

@@ -53,6 +53,11 @@ private:
 
     // Runs `callback` after `seconds` unless the check goes first.
     void later(double seconds, std::function<void()> callback);
+    // Runs `callback` now, or once the frame samplers under way end: a look or a probe draws the
+    // whole panel again, for several milliseconds, which would stall the frames being sampled.
+    void quietly(std::function<void()> callback);
+    // `quietly` after `seconds`.
+    void laterQuietly(double seconds, std::function<void()> callback);
     // Counts the panel window's paints from now on, for the next frame report.
     void startPaintTimes();
     std::shared_ptr<FrameSampling> startFrameSampler();
@@ -73,6 +78,9 @@ private:
     std::shared_ptr<FrameSampling> moveSamples_;
     std::shared_ptr<FrameLoop> frameLoop_;
     std::list<std::unique_ptr<IslandClock::Task>> pending_;
+    // The frame samplers under way, and the looks and probes that wait for them to end.
+    int samplersRunning_ = 0;
+    std::vector<std::function<void()>> afterSampling_;
 };
 
 }  // namespace corvane
