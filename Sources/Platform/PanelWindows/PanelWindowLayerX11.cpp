@@ -305,7 +305,6 @@ private:
     void applyOutline(WindowId window, bool now = false) {
         const auto found = outlines_.find(window);
         if (found == outlines_.end()) return;
-        std::vector<XRectangle> rectangles = xRectangles(found->second);
         if (compositorKnownToRun()) {
             // With a compositor the translucent surface shows what is drawn: the whole window
             // stays. Its shape is reset only when it was cut: every change of a window's shape
@@ -323,6 +322,7 @@ private:
                 inputWaiting_.insert(window);
             }
         } else {
+            std::vector<XRectangle> rectangles = xRectangles(found->second);
             XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, rectangles.data(), int(rectangles.size()),
                                     ShapeSet, Unsorted);
             XShapeCombineRectangles(display_, window, ShapeBounding, 0, 0, rectangles.data(), int(rectangles.size()),
