@@ -30,6 +30,11 @@ public:
     virtual Date now() const = 0;
     // Runs `callback` once after `seconds` unless the returned task is cancelled or gone first.
     std::unique_ptr<Task> after(double seconds, std::function<void()> callback);
+    // Runs `tick` once a frame, from a frame from now until the returned task is cancelled or gone.
+    // The app ticks on the beat its animations step by, so a tick comes between two frames and
+    // never while one is being painted; this default ticks every `frame` seconds.
+    virtual std::unique_ptr<Task> everyFrame(std::function<void()> tick);
+    static constexpr double frame = 0.016;
 
     // The wall clock with Qt timers owned by `context`: a callback never outlives it.
     static std::unique_ptr<IslandClock> eventLoop(QObject* context);

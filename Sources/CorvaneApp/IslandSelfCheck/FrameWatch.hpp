@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "Island/IslandPresentation.hpp"
 
 class QWidget;
@@ -108,15 +109,17 @@ std::vector<std::string> fadedLayers(QWidget& root);
 
 }  // namespace FrameWatch
 
-// The samples of one move, taken every `step` seconds for `window` seconds over the panel's top
-// `band` points; `whenFinished` runs once the window has passed (at once if it already has).
+// The samples of one move, taken once a frame (every `step` seconds) for `window` seconds over the
+// panel's top `band` points; `whenFinished` runs once the window has passed (at once if it already has).
 struct FrameSampling {
     static constexpr double window = 0.8;
-    static constexpr double step = 0.016;
+    static constexpr double step = IslandClock::frame;
     static constexpr double band = 520;
 
     double duration = window;
     std::vector<FrameWatch::Sample> samples;
+    // The island's height when the sampling began, where it is known without a frame of its own.
+    std::optional<double> heightBefore;
     bool finished = false;
     void whenFinished(std::function<void()> callback);
     void finish();

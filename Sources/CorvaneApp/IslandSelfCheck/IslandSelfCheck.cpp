@@ -2,7 +2,6 @@
 
 #include <QWindow>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,7 +93,7 @@ void IslandSelfCheck::moveSettled(IslandPresentation target, std::function<void(
     samples->whenFinished([this, target, weak, next = std::move(next)] {
         const auto sampling = weak.lock();
         if (!sampling) return;
-        reportFrames(sampling->samples, target, std::string(toString(target)), false);
+        reportFrames(*sampling, target, std::string(toString(target)), false);
         next();
     });
 }
@@ -157,8 +156,9 @@ void IslandSelfCheck::watchFrame(const std::string& label, IslandPresentation pr
     });
 }
 
-void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
+void IslandSelfCheck::reportFrames(const FrameSampling& sampling, IslandPresentation presentation,
                                    const std::string& label, bool timingElsewhere) {
+    const std::vector<FrameWatch::Sample>& samples = sampling.samples;
     lastShapeHeight_ = samples.empty() ? std::nullopt : std::optional<double>(samples.back().height);
     // The window's own paints since the sampling began.
     std::optional<PanelWindow::PaintTimes> paint;
@@ -177,7 +177,13 @@ void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& sample
                           paint->widestMilliseconds, paint->widestGapMilliseconds);
             line += head;
         }
-        line += label + ": ";
+        line += label;
+        // The height before is no frame of the move: it opens the series and takes no part in the gaps.
+        if (sampling.heightBefore) {
+            std::snprintf(head, sizeof head, " from %.0f", *sampling.heightBefore);
+            line += head;
+        }
+        line += ": ";
         for (std::size_t i = 0; i < samples.size(); ++i) {
             char sample[64];
             std::snprintf(sample, sizeof sample, "%.0f%s@%.0f", samples[i].height,
@@ -188,8 +194,11 @@ void IslandSelfCheck::reportFrames(const std::vector<FrameWatch::Sample>& sample
     });
     const bool glassGround = presentation == IslandPresentation::expanded && island_.glassGround();
     const bool reduceMotion = island_.reducesMotion();
+    std::vector<FrameWatch::Sample> series;
+    if (sampling.heightBefore) series.push_back({0, *sampling.heightBefore, true});
+    series.insert(series.end(), samples.begin(), samples.end());
     std::vector<FrameWatch::Problem> found =
-        FrameWatch::motionProblems(samples, presentation, glassGround, reduceMotion);
+        FrameWatch::motionProblems(series, presentation, glassGround, reduceMotion);
     if (timingElsewhere)
         found.erase(std::remove(found.begin(), found.end(), FrameWatch::Problem::lateContent), found.end());
     FrameWatch::report(found, label + " (frames)", std::nullopt);
@@ -214,7 +223,16 @@ std::shared_ptr<FrameSampling> IslandSelfCheck::startFrameSampler() {
 }
 
 void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight) {
-    if (island_.clock().now().secondsSince(start) >= sampling->duration) {
+    // The samples come on the animations' frame beat, from the first of the move on: what the panel
+    // shows between two frames, never a frame half painted nor a sample held up by one.
+    auto slot = pending_.emplace(pending_.end());
+    *slot = island_.clock().everyFrame([this, slot, sampling, start, notchHeight] {
+        if (island_.clock().now().secondsSince(start) < sampling->duration) {
+            takeSample(*sampling, start, notchHeight);
+            return;
+        }
+        std::unique_ptr<IslandClock::Task> done = std::move(*slot);
+        pending_.erase(slot);
         // What waited runs before the report, which may begin the next move and its sampler.
         if (--samplersRunning_ == 0) {
             std::vector<std::function<void()>> waiting = std::move(afterSampling_);
@@ -222,26 +240,21 @@ void IslandSelfCheck::sampleFrames(std::shared_ptr<FrameSampling> sampling, Date
             for (auto& callback : waiting) callback();
         }
         sampling->finish();
-        return;
-    }
+    });
+}
+
+void IslandSelfCheck::takeSample(FrameSampling& sampling, Date start, double notchHeight) {
     QWidget* content = panelContentView(panelWindow());
-    if (content)
-        if (const auto pixels = FrameWatch::Pixels::shown(*content, FrameSampling::band)) {
-            FrameWatch::Sample sample;
-            sample.time = island_.clock().now().secondsSince(start);
-            if (const auto& shape = pixels->shape()) {
-                sample.height = shape->height();
-                sample.hasContent = pixels->content(*shape, notchHeight + belowBar).below > 0;
-            }
-            sampling->samples.push_back(sample);
-        }
-    // The next sample keeps to the cadence of the first, rather than waiting a whole step after this
-    // one's own drawing: a sample that ran late is followed at the next tick, not a step later.
-    const double elapsed = island_.clock().now().secondsSince(start);
-    double next = (std::floor(elapsed / FrameSampling::step) + 1) * FrameSampling::step;
-    // A sample taken right on a tick (as a stepped clock runs it) goes on to the following one.
-    if (next - elapsed < FrameSampling::step / 4) next += FrameSampling::step;
-    later(next - elapsed, [this, sampling, start, notchHeight] { sampleFrames(sampling, start, notchHeight); });
+    if (!content) return;
+    const auto pixels = FrameWatch::Pixels::shown(*content, FrameSampling::band);
+    if (!pixels) return;
+    FrameWatch::Sample sample;
+    sample.time = island_.clock().now().secondsSince(start);
+    if (const auto& shape = pixels->shape()) {
+        sample.height = shape->height();
+        sample.hasContent = pixels->content(*shape, notchHeight + belowBar).below > 0;
+    }
+    sampling.samples.push_back(sample);
 }
 
 void IslandSelfCheck::probeGeometry(IslandPresentation presentation) {
@@ -273,11 +286,11 @@ void IslandSelfCheck::watchTab() {
     if (sampleThisTime) {
         auto sampling = std::make_shared<FrameSampling>();
         sampling->duration = tabSampling;
-        if (lastShapeHeight_) sampling->samples.push_back({-FrameSampling::step, *lastShapeHeight_, true});
+        sampling->heightBefore = lastShapeHeight_;
         std::weak_ptr<FrameSampling> weak = sampling;
         sampling->whenFinished([this, weak, label] {
             const auto done = weak.lock();
-            if (done) reportFrames(done->samples, IslandPresentation::expanded, label, true);
+            if (done) reportFrames(*done, IslandPresentation::expanded, label, true);
         });
         const auto screen = island_.measuredScreen();
         startPaintTimes();

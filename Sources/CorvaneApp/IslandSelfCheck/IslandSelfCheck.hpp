@@ -37,8 +37,8 @@ public:
     // came; the judgement of a move's height samples.
     FrameWatch::Reading readFrame(IslandPresentation presentation);
     void watchFrame(const std::string& label, IslandPresentation presentation, double settle);
-    void reportFrames(const std::vector<FrameWatch::Sample>& samples, IslandPresentation presentation,
-                      const std::string& label, bool timingElsewhere);
+    void reportFrames(const FrameSampling& sampling, IslandPresentation presentation, const std::string& label,
+                      bool timingElsewhere);
     int frameCheckGeneration() const { return frameCheckGeneration_; }
     bool watchesEveryFrame() const { return watchesEveryFrame_; }
 
@@ -61,7 +61,9 @@ private:
     // Counts the panel window's paints from now on, for the next frame report.
     void startPaintTimes();
     std::shared_ptr<FrameSampling> startFrameSampler();
+    // Samples the panel once a frame until the sampling's time is up.
     void sampleFrames(std::shared_ptr<FrameSampling> sampling, Date start, double notchHeight);
+    void takeSample(FrameSampling& sampling, Date start, double notchHeight);
     void probeGeometry(IslandPresentation presentation);
     void probeLayers();
     void watchTab();

@@ -2,6 +2,7 @@
 // over a real bridge server, fakes for every neighbour, a clock and panel waits moved by hand.
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -528,6 +529,48 @@ TEST_F(CompletionTickTest, OfSessionsFinishingTogetherTheFirstInDisplayOrderTick
     island->apply();
     EXPECT_EQ(logCount(log, "moment", "agentFinished"), 1u);
     island.reset();
+}
+
+// An animation without an end that counts the steps Qt's animation timer gives it.
+class CountedSteps final : public QAbstractAnimation {
+public:
+    int duration() const override { return -1; }
+    int steps = 0;
+
+protected:
+    void updateCurrentTime(int) override { ++steps; }
+};
+
+// The app's frame beat comes in the timer event that steps the animations: between two of its ticks
+// a running animation steps exactly once, however busy the machine, and the beat ends with its task.
+TEST(IslandClockTest, TheAppsFrameBeatTicksInStepWithTheAnimationsUntilItsTaskGoes) {
+    ensureApplication();
+    QObject context;
+    const std::unique_ptr<IslandClock> clock = IslandClock::eventLoop(&context);
+    CountedSteps animation;
+    animation.start();
+    std::vector<int> seen;
+    auto beat = clock->everyFrame([&] { seen.push_back(animation.steps); });
+    EXPECT_TRUE(seen.empty()) << "the first tick is the timer's";
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 30; }, 20s));
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i] - seen[i - 1], 1) << "tick " << i;
+    beat.reset();
+    const std::size_t ticks = seen.size();
+    const int steps = animation.steps;
+    ASSERT_TRUE(waitUntil([&] { return animation.steps >= steps + 5; }, 20s));
+    EXPECT_EQ(seen.size(), ticks);
+}
+
+TEST(IslandClockTest, AClockWithoutABeatTicksEveryFrameUntilTheTaskGoes) {
+    HandClock clock(Date{1000});
+    std::vector<double> ticks;
+    auto beat = clock.everyFrame([&] { ticks.push_back(clock.now().secondsSince(Date{1000})); });
+    clock.advance(0.05);
+    ASSERT_EQ(ticks.size(), 3u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], IslandClock::frame * double(i + 1), 1e-9);
+    beat.reset();
+    clock.advance(1);
+    EXPECT_EQ(ticks.size(), 3u);
 }
 
 }  // namespace
