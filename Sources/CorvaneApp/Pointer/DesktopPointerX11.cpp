@@ -3,14 +3,18 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <cstdlib>
+#include <optional>
 
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 
 // Xlib's macros (None, Bool, Status …) would clash with Qt's headers, so it comes last.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
+#include <xcb/xcbext.h>
 
 namespace corvane {
 
@@ -42,7 +46,9 @@ public:
         left_ = queryButtons() & Button1Mask;
         // Raw motion does not come from every server (XTest motion on Xvfb gives none), and a
         // drag source's grab can hold back the release: while the button is down, or while
-        // someone asks for motion, the pointer is also read every 50 ms.
+        // someone asks for motion, the pointer is also read every 50 ms. It is asked without
+        // waiting for the answer: a round trip waits for a server that may be busy compositing,
+        // and would hold up the island's frames on this thread.
         follow_.setInterval(50);
         connect(&follow_, &QTimer::timeout, this, [this] { look(); });
     }
@@ -141,7 +147,9 @@ private:
     void updateFollow() {
         const bool on = left_ || wantsMotion_;
         if (on && !follow_.isActive()) {
-            lastLook_ = QCursor::pos();
+            // The first answer from now on is where the pointer starts.
+            lastLook_.reset();
+            askPointer();
             follow_.start();
         } else if (!on) {
             follow_.stop();
@@ -149,19 +157,50 @@ private:
     }
 
     void look() {
-        const QPoint now = QCursor::pos();
-        const bool down = queryButtons() & Button1Mask;
-        if (now != lastLook_) {
-            lastLook_ = now;
+        readPointerAnswer();
+        askPointer();
+        scheduleDrain();
+    }
+
+    // One question at a time: a server too busy to answer within a look is asked again only once
+    // it has.
+    void askPointer() {
+        if (pointerQuestion_) return;
+        xcb_connection_t* connection = XGetXCBConnection(display_);
+        pointerQuestion_ = xcb_query_pointer(connection, root_).sequence;
+        xcb_flush(connection);
+    }
+
+    // What the events told is newer than the answer under way: the next answer is the new start.
+    void forgetPointerQuestion() {
+        if (pointerQuestion_) xcb_discard_reply(XGetXCBConnection(display_), *pointerQuestion_);
+        pointerQuestion_.reset();
+        lastLook_.reset();
+    }
+
+    void readPointerAnswer() {
+        if (!pointerQuestion_) return;
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(XGetXCBConnection(display_), *pointerQuestion_, &reply, &error)) return;
+        pointerQuestion_.reset();
+        std::free(error);
+        if (!reply) return;
+        const auto* answer = static_cast<const xcb_query_pointer_reply_t*>(reply);
+        const QPoint now(answer->root_x, answer->root_y);
+        const bool down = answer->mask & XCB_BUTTON_MASK_1;
+        std::free(reply);
+        if (!follow_.isActive()) return;
+        if (lastLook_ && now != *lastLook_) {
             emit moved();
             if (left_) emit leftDragged();
         }
+        lastLook_ = now;
         if (left_ && !down) {
             left_ = false;
             emit leftReleased();
         }
         updateFollow();
-        scheduleDrain();
     }
 
     void drain() {
@@ -180,7 +219,8 @@ private:
                     // At once: a drag may start on this very press, and its owner change, later in
                     // this batch, must not be counted before the press reads its baseline.
                     XFreeEventData(display_, &event.xcookie);
-                    lastLook_ = QCursor::pos();
+                    // An answer to a question asked before the press would take it back.
+                    forgetPointerQuestion();
                     emit leftPressed();
                     updateFollow();
                     continue;
@@ -202,9 +242,11 @@ private:
         if (selection) emit dragSelectionChanged();
         if (moved) emit this->moved();
         if (dragged) emit leftDragged();
-        if (moved) lastLook_ = QCursor::pos();
+        if (moved) forgetPointerQuestion();
         if (released) emit leftReleased();
         updateFollow();
+        // The answer to the pointer's question may have come in with the events.
+        readPointerAnswer();
         if (active) emit activeWindowChanged();
         if (desktop) emit desktopChanged();
     }
@@ -334,7 +376,9 @@ private:
     bool drainQueued_ = false;
     bool wantsMotion_ = false;
     QTimer follow_;
-    QPoint lastLook_;
+    // Where the last answer put the pointer (in the server's pixels), and the question under way.
+    std::optional<QPoint> lastLook_;
+    std::optional<unsigned> pointerQuestion_;
 };
 
 }  // namespace

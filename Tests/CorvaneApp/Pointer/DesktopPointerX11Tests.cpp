@@ -1,0 +1,89 @@
+// The desktop pointer in process on a private display: following the pointer never waits for a
+// server that does not answer.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "Support/Services/DisplayEnvironment.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Wait.hpp"
+
+// Xlib's macros would clash with Qt's headers, so it comes last.
+#include <X11/Xlib.h>
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class DesktopPointerX11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display = SharedDisplay::open({.windowManager = false}); }
+    static void TearDownTestSuite() { SharedDisplay::close(display); }
+    void SetUp() override {
+        if (const auto why = SharedDisplay::failure(display); !why.empty()) FAIL() << why;
+    }
+
+    // Puts the pointer at (x, y) from a connection of the test's own.
+    static void warp(int x, int y) {
+        Display* other = XOpenDisplay(display->name().c_str());
+        ASSERT_NE(other, nullptr);
+        XWarpPointer(other, None, DefaultRootWindow(other), 0, 0, 0, 0, x, y);
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+
+    static PrivateDisplay* display;
+};
+
+PrivateDisplay* DesktopPointerX11Test::display = nullptr;
+
+// Another client holds the server, which then answers nobody else: the pointer's reads wait for
+// their answers without holding up the event loop, and go on once the server is free again.
+TEST_F(DesktopPointerX11Test, FollowingThePointerKeepsTheEventLoopRunningWhileTheServerIsHeld) {
+    const std::unique_ptr<DesktopPointer> pointer = DesktopPointer::x11();
+    ASSERT_NE(pointer, nullptr);
+    int moves = 0;
+    QObject::connect(pointer.get(), &DesktopPointer::moved, [&] { ++moves; });
+    pointer->setWantsMotion(true);
+    warp(100, 100);
+    ASSERT_TRUE(waitUntil([&] { return moves > 0; }, 10s)) << "a warp moves no raw motion: the reads see it";
+
+    // The holder lets go when told, or after half a minute, so that an event loop that waits for the
+    // server cannot hang the test.
+    std::atomic<bool> held = false, letGo = false, heldToTheEnd = false;
+    std::thread holder([&] {
+        Display* other = XOpenDisplay(display->name().c_str());
+        if (!other) return;
+        XGrabServer(other);
+        XSync(other, False);
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (!letGo && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+        heldToTheEnd = !letGo;
+        XUngrabServer(other);
+        XCloseDisplay(other);
+    });
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 10s));
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(10);
+    // Long enough for the pointer to be read several times (every 50 ms) while the server is held.
+    waitUntil([&] { return ticks >= 40 || heldToTheEnd; }, 60s);
+    const bool ranWhileHeld = ticks >= 40 && !heldToTheEnd;
+    letGo = true;
+    holder.join();
+    EXPECT_TRUE(ranWhileHeld) << "the event loop stood still while the server was held";
+
+    const int before = moves;
+    warp(400, 300);
+    EXPECT_TRUE(waitUntil([&] { return moves > before; }, 10s)) << "the reads go on once the server is free";
+}
+
+}  // namespace
