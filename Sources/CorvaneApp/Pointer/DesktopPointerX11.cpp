@@ -171,7 +171,7 @@ private:
         xcb_flush(connection);
     }
 
-    // What the events told is newer than the answer under way: the next answer is the new start.
+    // A press is newer than the answer under way, which would take it back: the next answer is the new start.
     void forgetPointerQuestion() {
         if (pointerQuestion_) xcb_discard_reply(XGetXCBConnection(display_), *pointerQuestion_);
         pointerQuestion_.reset();
@@ -242,7 +242,9 @@ private:
         if (selection) emit dragSelectionChanged();
         if (moved) emit this->moved();
         if (dragged) emit leftDragged();
-        if (moved) forgetPointerQuestion();
+        // The move is told: the next answer is where the pointer starts. The question stays, as its
+        // answer still tells a release a grab held back, however the pointer goes on moving.
+        if (moved) lastLook_.reset();
         if (released) emit leftReleased();
         updateFollow();
         // The answer to the pointer's question may have come in with the events.
