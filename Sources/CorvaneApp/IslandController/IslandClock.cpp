@@ -1,11 +1,12 @@
 #include "CorvaneApp/IslandController/IslandClock.hpp"
 
-#include <QAbstractAnimation>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+
+#include "IslandKit/Panel/FrameBeat.hpp"
 
 namespace corvane {
 
@@ -33,39 +34,6 @@ std::unique_ptr<IslandClock::Task> IslandClock::everyFrame(std::function<void()>
 
 namespace {
 
-// An animation without an end that only ticks: Qt steps every running animation in one timer
-// event, and the panel paints what they changed after it.
-class FrameBeat final : public QAbstractAnimation {
-public:
-    FrameBeat(QObject* parent, std::shared_ptr<bool> cancelled, std::function<void()> tick)
-        : QAbstractAnimation(parent), cancelled_(std::move(cancelled)), tick_(std::move(tick)) {}
-
-    void begin() {
-        // Starting sets the time to zero at once; the first tick is the timer's.
-        starting_ = true;
-        start();
-        starting_ = false;
-    }
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override {
-        if (starting_ || ended_) return;
-        if (!*cancelled_) tick_();
-        if (*cancelled_) {
-            ended_ = true;
-            stop();
-            deleteLater();
-        }
-    }
-
-private:
-    std::shared_ptr<bool> cancelled_;
-    std::function<void()> tick_;
-    bool starting_ = false;
-    bool ended_ = false;
-};
-
 class EventLoopClock final : public IslandClock {
 public:
     explicit EventLoopClock(QObject* context) : context_(context) {}
@@ -73,7 +41,11 @@ public:
 
     std::unique_ptr<Task> everyFrame(std::function<void()> tick) override {
         auto cancelled = std::make_shared<bool>(!context_);
-        if (context_) (new FrameBeat(context_.data(), cancelled, std::move(tick)))->begin();
+        if (context_)
+            FrameBeat::start(context_.data(), [cancelled, tick = std::move(tick)] {
+                if (!*cancelled) tick();
+                return !*cancelled;
+            });
         return std::make_unique<Task>(cancelled);
     }
 

@@ -135,7 +135,8 @@ void IslandPanel::move(PanelState target, const PanelScreen& screen, bool skipHi
         setState(target, effectiveOpeningAnimation());
         showWindow();
     }
-    timers_->after(settleSeconds, [done = std::move(done)] { finish(done); });
+    // The settled state comes with a frame: painted between two, it would hold up the next.
+    timers_->afterOnFrame(settleSeconds, [done = std::move(done)] { finish(done); });
 }
 
 void IslandPanel::convert(PanelState target, bool skipHide) {

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <cmath>
 
+#include "IslandKit/Panel/FrameBeat.hpp"
+
 namespace corvane {
 
 namespace {
@@ -15,6 +17,15 @@ public:
     void after(double seconds, std::function<void()> callback) override {
         if (!context_) return;
         QTimer::singleShot(int(std::lround(seconds * 1000)), Qt::PreciseTimer, context_.data(), std::move(callback));
+    }
+    void afterOnFrame(double seconds, std::function<void()> callback) override {
+        after(seconds, [context = context_, callback = std::move(callback)]() mutable {
+            if (!context) return;
+            FrameBeat::start(context.data(), [callback = std::move(callback)] {
+                callback();
+                return false;
+            });
+        });
     }
 
 private:

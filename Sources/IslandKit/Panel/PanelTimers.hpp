@@ -13,6 +13,9 @@ class PanelTimers {
 public:
     virtual ~PanelTimers() = default;
     virtual void after(double seconds, std::function<void()> callback) = 0;
+    // The same, and then on the next step of the animations: what the callback changes is painted
+    // with that frame rather than between two. A source without that beat runs it after `seconds`.
+    virtual void afterOnFrame(double seconds, std::function<void()> callback) { after(seconds, std::move(callback)); }
 
     // Qt timers owned by `context`: a callback never outlives it.
     static std::unique_ptr<PanelTimers> eventLoop(QObject* context);
