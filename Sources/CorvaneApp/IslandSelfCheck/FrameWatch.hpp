@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "Island/IslandPresentation.hpp"
 
 class QWidget;
@@ -109,11 +108,10 @@ std::vector<std::string> fadedLayers(QWidget& root);
 
 }  // namespace FrameWatch
 
-// The samples of one move, taken once a frame (every `step` seconds) for `window` seconds over the
-// panel's top `band` points; `whenFinished` runs once the window has passed (at once if it already has).
+// The samples of one move, taken once a frame for `window` seconds over the panel's top `band`
+// points; `whenFinished` runs once the window has passed (at once if it already has).
 struct FrameSampling {
     static constexpr double window = 0.8;
-    static constexpr double step = IslandClock::frame;
     static constexpr double band = 520;
 
     double duration = window;
