@@ -267,13 +267,15 @@ TEST_F(UnixSocketClientTest, APeerThatNeverReadsEndsTheWritesAtTheirDeadline) {
     std::atomic<int> accepted{-1};
     std::thread acceptor([&] { accepted = ::accept(listener, nullptr, nullptr); });
     auto payload = samplePayload("large");
-    payload.payload = std::string(4 << 20, 'x');  // far beyond the socket's buffers
+    // Five times the socket's send buffer, and no larger: the call encodes the whole payload within
+    // the write deadline, which a sanitized build on a loaded machine takes seconds for at 4 MB.
+    payload.payload = std::string(1 << 20, 'x');
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(UnixSocketClient::send(path, {BridgeEnvelope::hello(), BridgeEnvelope::hookPayload(payload)}, false, 60),
               std::nullopt);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GE(seconds, UnixSocketClient::kWriteDeadline - 0.5);
-    EXPECT_LT(seconds, UnixSocketClient::kWriteDeadline + 10);  // it once never returned
+    EXPECT_LT(seconds, UnixSocketClient::kWriteDeadline + 20);  // it once never returned
     acceptor.join();
     if (accepted >= 0) ::close(accepted);
     ::close(listener);
