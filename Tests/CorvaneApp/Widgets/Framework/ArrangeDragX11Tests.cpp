@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
@@ -122,6 +124,34 @@ protected:
     }
     // The window follows the panel's height as the island's host does.
     void follow() { island->resize(island->sizeHint()); }
+    // Whether the X server has the island where and as large as Qt has it. On a loaded machine the
+    // window manager applies a resize late: until it does, the X window keeps its old size while Qt
+    // lays out the new one, and a press aimed at a block below the old edge lands on the desktop.
+    bool placedAsAsked() const {
+        const QPoint origin = island->mapToGlobal(QPoint());
+        for (const auto& each : display->windowsOf(::getpid()))
+            if (each.viewable && each.x == origin.x() && each.y == origin.y() && each.width == island->width() &&
+                each.height == island->height())
+                return true;
+        return false;
+    }
+    // The centres of the named widgets once the island stands as asked and they have stayed put over
+    // three looks; empty points when that did not come.
+    std::vector<QPoint> settledCentres(const std::vector<QString>& names) {
+        std::vector<QPoint> last;
+        int same = 0;
+        const bool settled = test::waitUntil([&] {
+            follow();
+            std::vector<QPoint> now;
+            for (const auto& name : names) now.push_back(centreOfVisible(name));
+            const bool shown =
+                placedAsAsked() && std::none_of(now.begin(), now.end(), [](QPoint at) { return at.isNull(); });
+            same = shown && now == last ? same + 1 : 0;
+            last = now;
+            return same >= 2;
+        });
+        return settled ? last : std::vector<QPoint>(names.size());
+    }
     QPoint centreOfControl(const char* name) const {
         QWidget* control = island->topBar()->control(QString::fromUtf8(name));
         return control ? control->mapToGlobal(control->rect().center()) : QPoint();
@@ -219,26 +249,21 @@ TEST_F(ArrangeDragX11Test, TextFromAnotherClientChangesNoKey) {
 
 TEST_F(ArrangeDragX11Test, TheIslandsArrangeButtonADragAndDoneLeaveTheShortcutMapFullWidth) {
     openIsland();
+    ASSERT_TRUE(test::waitUntil([&] { return placedAsAsked(); })) << display->windowTree();
     ASSERT_TRUE(click(centreOfControl("Arrange this tab")));
     ASSERT_TRUE(test::waitUntil([&] { return uiState.tab().isArranging() && !island->arrangeFade(); }));
-    follow();
-    const QString keyMap = QStringLiteral("block-keymap");
-    const QString media = QStringLiteral("block-media");
-    ASSERT_TRUE(test::waitUntil([&] { return !centreOfVisible(keyMap).isNull() && !centreOfVisible(media).isNull(); }));
+    const auto blocks = settledCentres({QStringLiteral("block-keymap"), QStringLiteral("block-media")});
+    ASSERT_FALSE(blocks.front().isNull()) << "the shortcut map and media blocks did not settle";
 
-    ASSERT_TRUE(xdotool(dragPath(centreOfVisible(keyMap), centreOfVisible(media))));
+    ASSERT_TRUE(xdotool(dragPath(blocks[0], blocks[1])));
     ASSERT_TRUE(test::waitUntil([&] { return defaults.contains(WidgetArrangement::kOrderKey); }));
     EXPECT_EQ(defaults.value(WidgetArrangement::kOrderKey),
               (nlohmann::json{"agents", "repository", "calendar", "calls", "firstSteps", "keymap", "media",
                               "systemControls", "sound", "battery", "system", "tray", "clipboard"}));
     EXPECT_EQ(defaults.value(WidgetArrangement::kColumnKey), (nlohmann::json{{"keymap", "full"}}));
 
-    QPoint done;
-    ASSERT_TRUE(test::waitUntil([&] {
-        follow();
-        done = centreOfVisible(QStringLiteral("done"));
-        return !done.isNull();
-    }));
+    const QPoint done = settledCentres({QStringLiteral("done")}).front();
+    ASSERT_FALSE(done.isNull()) << "the Done button did not settle";
     ASSERT_TRUE(click(done));
     ASSERT_TRUE(test::waitUntil([&] { return !uiState.tab().isArranging() && !island->arrangeFade(); }));
     follow();
