@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -35,6 +36,23 @@ std::string className(const QWidget& widget) { return widget.metaObject()->class
 // own flag counts: what lies under a hidden layer is not hidden of its own, or every child of one
 // small hidden layer would be reported in its place.
 bool hiddenInWindow(const QWidget& widget) { return !widget.isWindow() && widget.isHidden(); }
+
+bool layoutHolds(const QLayout& layout, const QWidget& widget) {
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (item->widget() == &widget) return true;
+        if (const QLayout* inner = item->layout(); inner && layoutHolds(*inner, widget)) return true;
+    }
+    return false;
+}
+
+// A widget kept hidden outside its parent's layout until the program places it again (as the
+// agents tab keeps its prompt bar, and the draft typed into it, while another tab shows) is no
+// part of what is drawn, so no layer that should show and does not.
+bool setAside(const QWidget& widget) {
+    const QWidget* parent = widget.parentWidget();
+    return widget.isHidden() && parent && parent->layout() && !layoutHolds(*parent->layout(), widget);
+}
 
 std::vector<QWidget*> childWidgets(const QWidget& widget) {
     const QList<QWidget*> children = widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -290,6 +308,7 @@ std::vector<std::string> fadedLayers(QWidget& root) {
         const std::string name = className(*layer);
         // Drawn shapes of their own that fade by design.
         if (name.find("SDF") != std::string::npos) continue;
+        if (setAside(*layer)) continue;
         const double opacity = layerOpacity(*layer);
         const bool hidden = hiddenInWindow(*layer);
         if ((opacity < 0.95 || hidden) && layer->width() >= 120 && layer->height() >= 40) {

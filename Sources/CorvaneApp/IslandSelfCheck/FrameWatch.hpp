@@ -103,7 +103,8 @@ private:
 };
 
 // The large layers under `root` that are faded (opacity under 0.95) or hidden, as
-// "<class> <w>x<h> <hidden|opacity>"; the walk goes no deeper below a recorded one.
+// "<class> <w>x<h> <hidden|opacity>"; the walk goes no deeper below a recorded one. A hidden
+// widget its parent's layout does not hold is kept aside for later, and left out with all under it.
 std::vector<std::string> fadedLayers(QWidget& root);
 
 }  // namespace FrameWatch

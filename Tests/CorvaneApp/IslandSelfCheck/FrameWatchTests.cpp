@@ -2,6 +2,7 @@
 // readings, samples and widgets of the test's own making.
 #include <gtest/gtest.h>
 
+#include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
@@ -341,6 +342,38 @@ TEST(FrameWatchTest, TheFadedLayerWalkRecordsLargeFadedOrHiddenLayersAndSkipsBel
     child(smallHidden, 400, 80);
     EXPECT_EQ(FrameWatch::fadedLayers(root),
               (std::vector<std::string>{"QWidget 200x50 0.94", "QWidget 120x40 hidden", "QWidget 300x60 hidden"}));
+}
+
+// A parent with a layout: a hidden widget the layout holds (in a nested layout too) is a layer
+// switched off; one taken out of the layout and kept hidden for later is no part of the picture.
+TEST(FrameWatchTest, TheFadedLayerWalkLeavesOutWidgetsKeptAsideFromTheLayout) {
+    ensureApplication();
+    QWidget root;
+    auto* stack = new QVBoxLayout(&root);
+    auto* row = new QHBoxLayout;
+    stack->addLayout(row);
+    const auto sized = [&root](const char* name) {
+        auto* widget = new QWidget(&root);
+        widget->setObjectName(QString::fromUtf8(name));
+        widget->setFixedSize(200, 50);
+        return widget;
+    };
+    QWidget* held = sized("held");
+    stack->addWidget(held);
+    QWidget* nested = sized("nested");
+    row->addWidget(nested);
+    QWidget* keptAside = sized("keptAside");
+    stack->addWidget(keptAside);
+    root.resize(600, 400);
+    stack->activate();
+    stack->removeWidget(keptAside);
+    for (QWidget* each : {held, nested, keptAside}) each->hide();
+    new QWidget(keptAside);  // nothing under a kept widget is visited either
+    EXPECT_EQ(FrameWatch::fadedLayers(root),
+              (std::vector<std::string>{"QWidget 200x50 hidden", "QWidget 200x50 hidden"}));
+    // Placed again and still hidden, it counts.
+    stack->addWidget(keptAside);
+    EXPECT_EQ(FrameWatch::fadedLayers(root).size(), 3u);
 }
 
 TEST(FrameWatchTest, TheLayerProbeDescribesPixelsAndAbnormalLayers) {
