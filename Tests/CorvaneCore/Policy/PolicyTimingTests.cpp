@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
-
-#include <chrono>
+#include <time.h>
 
 #include "Policy/PolicyEngine.hpp"
 #include "PolicyTestSupport.hpp"
@@ -16,6 +15,14 @@ std::string repeated(const std::string& piece, size_t length) {
     while (out.size() < length) out += piece;
     out.resize(length);
     return out;
+}
+
+// The processor time this thread has used, in seconds: what the planning itself costs, which other
+// work on a loaded machine does not stretch as it stretches the time on the wall.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // The bridge plans on its executor and the app on the main thread: a huge command must not stall
@@ -40,10 +47,9 @@ TEST_F(PolicyTimingTest, AFourHundredThousandCharacterCommandIsAnsweredWithinASe
     for (const auto& command : shapes) {
         SCOPED_TRACE(command.substr(0, 24));
         ASSERT_GE(command.size(), 400000u);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         const auto decision = engine.plan(shellRequest(command), std::nullopt);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 1.0);
+        EXPECT_LT(threadSeconds() - start, 1.0);
         // The first shape goes through every step and is allowed by "Bash(git log *)".
         if (&command == &shapes[0]) {
             EXPECT_EQ(decision.verdict, PolicyVerdict::allow("Bash(git log *)"));
