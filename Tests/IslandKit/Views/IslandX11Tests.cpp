@@ -240,7 +240,8 @@ TEST_F(IslandX11Test, ExpandedShapeTakesClicksOnlyWhereItIsDrawn) {
     settle();
     // The top panel is black where it is transparent: it goes while the shape is measured.
     display->stopTopPanel();
-    QImage shot = shotWhen([](const QImage& s) { return near(s.pixelColor(960, 100), kExpanded, 8); });
+    // Steady: the panel that goes changes the screen under the island while the shot is taken.
+    QImage shot = shotWhen([](const QImage& s) { return near(s.pixelColor(960, 100), kExpanded, 8); }, /*steady=*/true);
     shot.save(QString::fromStdString(::testing::TempDir() + "island-x11-expanded.png"));
     ASSERT_TRUE(display->startTopPanel());
 
