@@ -18,7 +18,7 @@ set(CORVANE_COMPILED_ALONE
   Sources/Platform/MediaPlayers/DesktopEntries.cpp
   Sources/Platform/PanelWindows/PanelWindowLayerX11.cpp
   Sources/Platform/Permissions/PermissionProbeX11.cpp
-  Sources/Platform/PowerAssertions/LogindHolds.cpp
+  Sources/Platform/KeepAwakeHolds/LogindHolds.cpp
   Sources/Platform/SyntheticKeys/PasteServiceXTest.cpp
   Sources/Platform/Windows/WindowSystemX11.cpp
   Tests/Platform/DisplaySleep/DisplaySleepX11Tests.cpp
@@ -45,7 +45,7 @@ set(CORVANE_COMPILED_ALONE
   Tests/CorvaneCore/UsageCounts/UsagePolicyTests.cpp
   Tests/Support/ManualClock.cpp
   Sources/CorvaneApp/CompactSides/CallPill.cpp
-  Sources/CorvaneApp/DropPictureWork/DropPictureWork.cpp
+  Sources/CorvaneApp/DropWork/Pictures/DropPictureWork.cpp
   Sources/CorvaneApp/Onboarding/Steps/AgentsSteps.cpp
   Sources/CorvaneApp/Onboarding/Steps/FeaturesSteps.cpp
   Sources/CorvaneApp/Onboarding/Steps/FinishSteps.cpp
@@ -66,17 +66,17 @@ set(CORVANE_COMPILED_ALONE
   Sources/CorvaneApp/IslandController/IslandPointer.cpp
   Tests/CorvaneApp/GateCards/QuestionCardTests.cpp
   Sources/CorvaneApp/Widgets/Clipboard/ClipboardSectionView.cpp
-  Sources/CorvaneApp/Widgets/MediaViews/MediaSectionView.cpp
+  Sources/CorvaneApp/Widgets/Media/Views/MediaSectionView.cpp
   Sources/CorvaneApp/Widgets/Shelf/PictureFormatRow.cpp
   Sources/CorvaneApp/Widgets/Shelf/ShelfRailView.cpp
   Sources/CorvaneApp/Widgets/Shelf/ShelfSectionView.cpp
-  Sources/CorvaneApp/Widgets/SoundViews/FaderConsoleView.cpp
+  Sources/CorvaneApp/Widgets/Sound/Views/FaderConsoleView.cpp
   Sources/CorvaneApp/Widgets/System/CardSurroundings.cpp
   Sources/CorvaneApp/Widgets/SystemControls/SystemControlsIsland.cpp
   Tests/CorvaneApp/Widgets/Calendar/CalendarViewsTests.cpp
-  Tests/CorvaneApp/Widgets/SoundViews/SoundSectionTests.cpp
-  Sources/CorvaneApp/Widgets/MediaViews/MediaCards.cpp
-  Sources/CorvaneApp/Widgets/SoundViews/SoundSurroundings.cpp
+  Tests/CorvaneApp/Widgets/Sound/Views/SoundSectionTests.cpp
+  Sources/CorvaneApp/Widgets/Media/Views/MediaCards.cpp
+  Sources/CorvaneApp/Widgets/Sound/Views/SoundSurroundings.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GallerySettings.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryShelf.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.cpp

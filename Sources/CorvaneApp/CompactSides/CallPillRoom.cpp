@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
-#include "CorvaneApp/IslandModel/MenuBarRoomReader.hpp"
+#include "CorvaneApp/IslandModel/TopPanelRoomReader.hpp"
 
 namespace corvane {
 
@@ -12,12 +12,12 @@ namespace {
 // The reader refers to the policy, so the two live together, in one place.
 struct Room {
     Room(DefaultsStore& defaults, PanelWindowLayer& layer)
-        : policy(defaults, nullptr), reader(MenuBarRoomReader::forDesktop(policy, layer)) {}
+        : policy(defaults, nullptr), reader(TopPanelRoomReader::forDesktop(policy, layer)) {}
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
     IslandDisplayPolicy policy;
-    MenuBarRoomReader reader;
+    TopPanelRoomReader reader;
 };
 
 }  // namespace

@@ -14,13 +14,13 @@ constexpr double kFadeSeconds = 0.35;
 
 IslandExpandedContent::IslandExpandedContent(IslandDropState& state, MakeView makeExpanded, QWidget* parent)
     : QWidget(parent), state_(state), makeExpanded_(std::move(makeExpanded)) {
-    connect(&state_, &IslandDropState::dropPocketChanged, this, &IslandExpandedContent::phaseChanged);
+    connect(&state_, &IslandDropState::dropBoxChanged, this, &IslandExpandedContent::phaseChanged);
     connect(&state_, &IslandDropState::pocketOfferChanged, this, &IslandExpandedContent::place);
     phaseChanged();
 }
 
 void IslandExpandedContent::phaseChanged() {
-    const bool wantsPocket = state_.dropPocket().has_value();
+    const bool wantsPocket = state_.dropBox().has_value();
     // Only what shows cross-fades. While the island does not show this content (compact, hidden)
     // the new view stands at once, so the panel's opening picture of the content is already it.
     const bool shown = isVisible();
@@ -33,7 +33,7 @@ void IslandExpandedContent::phaseChanged() {
         view->deleteLater();
     };
     if (wantsPocket && !showsPocket()) {
-        pocket_ = new DropPocketView(state_, this);
+        pocket_ = new DropBoxView(state_, this);
         if (pocketSetup_) pocketSetup_(*pocket_);
         place();
         pocket_->show();
@@ -76,7 +76,7 @@ void IslandExpandedContent::setTopBand(double height) {
 QSize IslandExpandedContent::sizeHint() const {
     const int band = static_cast<int>(std::lround(topBand_));
     if (showsPocket()) {
-        const int reach = static_cast<int>(DropPocketView::surfaceReach);
+        const int reach = static_cast<int>(DropBoxView::surfaceReach);
         const QSize hint = pocket_->sizeHint();
         return {hint.width() - 2 * reach, band + hint.height() - 2 * reach};
     }
@@ -93,7 +93,7 @@ void IslandExpandedContent::place() {
     }
     if (pocket_) {
         const QSize hint = pocket_->sizeHint();
-        const int reach = static_cast<int>(DropPocketView::surfaceReach);
+        const int reach = static_cast<int>(DropBoxView::surfaceReach);
         const int band = static_cast<int>(std::lround(topBand_));
         pocket_->setGeometry((width() - hint.width()) / 2, band - reach, hint.width(), hint.height());
     }

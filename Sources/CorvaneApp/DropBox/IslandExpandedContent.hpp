@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "CorvaneApp/DropBox/DropPocketView.hpp"
+#include "CorvaneApp/DropBox/DropBoxView.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
@@ -29,13 +29,13 @@ public:
     double topBand() const { return topBand_; }
 
     // Called on every new box before it shows, to give it its texts, surface, clock and motion.
-    void setPocketSetup(std::function<void(DropPocketView&)> setup) { pocketSetup_ = std::move(setup); }
+    void setPocketSetup(std::function<void(DropBoxView&)> setup) { pocketSetup_ = std::move(setup); }
 
     // Makes the expanded island anew, for a change every view reads only as it builds (the text
     // scale). The box, while it shows, stays.
     void rebuildExpanded();
 
-    DropPocketView* pocket() const { return pocket_; }
+    DropBoxView* pocket() const { return pocket_; }
     QWidget* expanded() const { return expanded_; }
     bool showsPocket() const { return pocket_ && !leaving_.contains(pocket_); }
 
@@ -53,9 +53,9 @@ private:
 
     IslandDropState& state_;
     MakeView makeExpanded_;
-    std::function<void(DropPocketView&)> pocketSetup_;
+    std::function<void(DropBoxView&)> pocketSetup_;
     QPointer<QWidget> expanded_;
-    QPointer<DropPocketView> pocket_;
+    QPointer<DropBoxView> pocket_;
     QList<QWidget*> leaving_;
     double topBand_ = 0;
 };

@@ -35,8 +35,8 @@ double PocketTrack::duration() const {
     return total;
 }
 
-double pocketWorkLevel(DropPocketNote::Work work, double t) {
-    if (work != DropPocketNote::Work::going) return 1;
+double pocketWorkLevel(DropBoxNote::Work work, double t) {
+    if (work != DropBoxNote::Work::going) return 1;
     if (t <= 0.9) return 0.12 * std::max(t, 0.0) / 0.9;
     return 0.12 + 0.82 * (1 - std::exp(-0.25 * (t - 0.9)));
 }
@@ -72,14 +72,14 @@ double angle(int i) { return i * 60 + 30; }
 
 }  // namespace PocketRays
 
-PocketTrack pocketHop(DropPocketNote::Work work, bool reduceMotion) {
-    if (work == DropPocketNote::Work::finished && !reduceMotion)
+PocketTrack pocketHop(DropBoxNote::Work work, bool reduceMotion) {
+    if (work == DropBoxNote::Work::finished && !reduceMotion)
         return {0, {{0.16, -7, pocketSpring(0.5, 0.15)}, {0.34, 0, pocketSpring(0.5, 0.3)}}};
     return {0, {{0.01, 0, {}}}};
 }
 
-PocketTrack pocketShake(DropPocketNote::Work work, bool reduceMotion) {
-    if (work == DropPocketNote::Work::failed && !reduceMotion)
+PocketTrack pocketShake(DropBoxNote::Work work, bool reduceMotion) {
+    if (work == DropBoxNote::Work::failed && !reduceMotion)
         return {0, {{0.07, -3, {}}, {0.09, 3, {}}, {0.08, -2, {}}, {0.08, 2, {}}, {0.07, 0, {}}}};
     return {0, {{0.01, 0, {}}}};
 }

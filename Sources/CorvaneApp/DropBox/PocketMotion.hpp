@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "IslandKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
@@ -31,7 +31,7 @@ struct PocketTrack {
 
 // How full the mascot is while a conversion runs: 0.12 after the first 0.9 s, then creeping toward
 // 0.94 without arriving; 1 once the work has ended.
-double pocketWorkLevel(DropPocketNote::Work work, double secondsSinceStart);
+double pocketWorkLevel(DropBoxNote::Work work, double secondsSinceStart);
 
 // The document that drops onto the mascot's head and pours into it when a job starts.
 struct PocketPourFrame {
@@ -68,7 +68,7 @@ double angle(int i);
 
 // The little hop when a job finishes (a vertical offset) and the shake when it fails (a sideways
 // one), both restarted each time the work changes; with reduce motion both stay at 0.
-PocketTrack pocketHop(DropPocketNote::Work work, bool reduceMotion);
-PocketTrack pocketShake(DropPocketNote::Work work, bool reduceMotion);
+PocketTrack pocketHop(DropBoxNote::Work work, bool reduceMotion);
+PocketTrack pocketShake(DropBoxNote::Work work, bool reduceMotion);
 
 }  // namespace corvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 // The file names of everything a drop-box choice will write into the shelf folder, chosen before
 // the work starts: one per output, in input order, unique in the folder. Pure.

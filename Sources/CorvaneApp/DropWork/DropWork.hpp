@@ -8,7 +8,7 @@
 
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 #include "CorvaneApp/DropWork/DropWorkers.hpp"
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 // Carries out one drop-box choice over the dropped items and leaves every output in the shelf
 // folder under the name chosen for it before the run. It blocks: one run is one job on the blocking

@@ -1,6 +1,6 @@
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 namespace corvane::DropWork {
 

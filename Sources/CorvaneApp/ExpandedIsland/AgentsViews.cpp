@@ -13,9 +13,9 @@
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
-#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/Log.hpp"
@@ -308,7 +308,7 @@ void AgentSessionsList::startMoves(const std::map<std::string, QRect>& before,
         if (starts_[i].arrives || starts_[i].offset != 0) rows_[i]->setGraphicsEffect(new RowMoveEffect(rows_[i]));
     moving_ = true;
     motion_->jumpTo(0);
-    motion_->animateTo(1, islandLayoutCurve(IslandEnvironment::reducesMotion(this)));
+    motion_->animateTo(1, islandLayoutCurve(IslandWidgetProps::reducesMotion(this)));
     showMoves();
 }
 
@@ -387,7 +387,7 @@ void AgentSessionsList::rebuild(bool moves) {
     rows_.clear();
     rowIds_.clear();
     showMore_ = nullptr;
-    const auto plan = AgentsListPlan::make(sessions_, IslandEnvironment::showsOnlyWaitingSessions(this), showsAll_);
+    const auto plan = AgentsListPlan::make(sessions_, IslandWidgetProps::showsOnlyWaitingSessions(this), showsAll_);
     const auto addRow = [this](QWidget* row, const std::string& id) {
         layout_->addWidget(row);
         // At once rather than on the layout's queued show, so the new places are known now.
@@ -438,7 +438,7 @@ void AgentSessionsList::rebuild(bool moves) {
         layout_->addWidget(showMore_, 0, Qt::AlignHCenter);
     }
     suggestionProblem_ = nullptr;
-    if (!IslandEnvironment::showsOnlyWaitingSessions(this)) {
+    if (!IslandWidgetProps::showsOnlyWaitingSessions(this)) {
         const auto suggestion = suggestions_.suggestion ? suggestions_.suggestion() : std::nullopt;
         if (suggestion && suggestions_.card) {
             auto decline = [this, suggestion = *suggestion] {
@@ -658,7 +658,7 @@ void AgentSessionsSectionView::refreshUsage() {
 void AgentSessionsSectionView::showUsage(bool somethingWaits) {
     AgentsWidgetModel* agents = sources_.agents;
     const bool wanted = agents && agents->wantsUsage && agents->wantsUsage();
-    const bool onlyWaiting = IslandEnvironment::showsOnlyWaitingSessions(this);
+    const bool onlyWaiting = IslandWidgetProps::showsOnlyWaitingSessions(this);
     const bool showsLine = !onlyWaiting && UsageReadout::showsLine(wanted, somethingWaits);
     usageLine_->setUsage(showsLine && sources_.usage ? sources_.usage() : std::nullopt);
     // A reading too old to trust draws nothing, and then takes no room either.

@@ -15,15 +15,15 @@
 #include <cmath>
 
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
-#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
+#include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/ShellRules/SettingsPane.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "IslandGeometry/GutterBudget.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -261,7 +261,7 @@ bool IslandExpandedView::warmUpNextTab() {
     // Inside the view and under the same scroll view as on screen, so that it reads the same
     // surroundings and style; never shown, so nothing of it reaches the screen.
     QWidget* content = buildTabContent(tab, Views::fresh);
-    IslandEnvironment::setYieldingContentRoom(content, room);
+    IslandWidgetProps::setYieldingContentRoom(content, room);
     auto* scroll = new TabScroll(content, room, {}, this);
     scroll->fit(width);
     scroll->resize(width, scroll->height());
@@ -296,7 +296,7 @@ QWidget* IslandExpandedView::column(const std::vector<WidgetSection>& sections, 
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(int(PanelHeights::stackGap));
-    IslandEnvironment::setFillsPairedRow(column, fillsRow);
+    IslandWidgetProps::setFillsPairedRow(column, fillsRow);
     for (const auto& section : sections)
         if (QWidget* view = placed("tab", section, column, views)) layout->addWidget(view, fillsRow ? 1 : 0);
     if (!fillsRow) layout->addStretch(1);
@@ -404,7 +404,7 @@ void IslandExpandedView::rebuild() {
     topBar_->setReduceMotion(reduceMotion());
     topBar_->setBattery(sources_.battery ? sources_.battery() : std::nullopt,
                         !sources_.showsBatteryPercentage || sources_.showsBatteryPercentage());
-    IslandEnvironment::setReducesMotion(this, reduceMotion());
+    IslandWidgetProps::setReducesMotion(this, reduceMotion());
     topBar_->setSessionCount(sessions);
     topBar_->setInputs(std::move(inputs));
     setFixedWidth(int(std::lround(screen_.panelWidth)));
@@ -418,7 +418,7 @@ void IslandExpandedView::rebuild() {
         auto* layout = new QVBoxLayout(attention_);
         layout->setContentsMargins(10, 0, 10, 0);
         layout->setSpacing(int(PanelHeights::stackGap));
-        IslandEnvironment::setShowsOnlyWaitingSessions(attention_, true);
+        IslandWidgetProps::setShowsOnlyWaitingSessions(attention_, true);
         for (WidgetColumn column : {WidgetColumn::leading, WidgetColumn::trailing, WidgetColumn::full})
             for (const auto& section : registry_.sections(content, WidgetPlacement::panel, tab, column))
                 if (QWidget* view = placed("attention", section, attention_, Views::kept)) layout->addWidget(view);
@@ -480,7 +480,7 @@ void IslandExpandedView::rebuild() {
 
     if (content == PanelStackContent::tab) {
         tabContent_ = buildTabContent(tab, Views::kept);
-        IslandEnvironment::setYieldingContentRoom(tabContent_, room);
+        IslandWidgetProps::setYieldingContentRoom(tabContent_, room);
         auto* scroll = new TabScroll(
             tabContent_, room, [this](int before) { fitted(before); }, this);
         scroll->fit(int(std::lround(screen_.panelWidth)));

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Motion/Motion.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
+#include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 
 namespace corvane {
 

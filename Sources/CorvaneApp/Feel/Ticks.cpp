@@ -6,21 +6,21 @@
 
 namespace corvane::ticks {
 
-HapticPattern pattern(TrackpadTick tick) {
+FeedbackTickPattern pattern(FeedbackTick tick) {
     switch (tick) {
-        case TrackpadTick::light:
-            return HapticPattern::alignment;
-        case TrackpadTick::settle:
-            return HapticPattern::generic;
-        case TrackpadTick::firm:
-            return HapticPattern::levelChange;
+        case FeedbackTick::light:
+            return FeedbackTickPattern::alignment;
+        case FeedbackTick::settle:
+            return FeedbackTickPattern::generic;
+        case FeedbackTick::firm:
+            return FeedbackTickPattern::levelChange;
     }
-    return HapticPattern::generic;
+    return FeedbackTickPattern::generic;
 }
 
 bool hapticsSupported() { return false; }
 
-void performDefault(HapticPattern) {}
+void performDefault(FeedbackTickPattern) {}
 
 bool enabled(const DefaultsStore& defaults) {
     auto value = defaults.value("feel.trackpadTicks");

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Island/TrackpadTick.hpp"
+#include "Island/FeedbackTick.hpp"
 
 namespace corvane {
 
@@ -10,21 +10,21 @@ class DefaultsStore;
 class Moments;
 
 // The haptic patterns a tick asks for.
-enum class HapticPattern { alignment, generic, levelChange };
+enum class FeedbackTickPattern { alignment, generic, levelChange };
 
 // The ticks felt on a moment. Linux desktops offer no trackpad haptics, so the default performer
 // does nothing; the listeners and the person's switch still run, so a performer added later (or
 // a test's) gets every tick the rules allow.
 namespace ticks {
 
-using Perform = std::function<void(HapticPattern)>;
+using Perform = std::function<void(FeedbackTickPattern)>;
 
-HapticPattern pattern(TrackpadTick tick);
+FeedbackTickPattern pattern(FeedbackTick tick);
 
 // Whether this system can perform ticks: never on Linux.
 bool hapticsSupported();
 // Does nothing: there is nothing to perform with.
-void performDefault(HapticPattern pattern);
+void performDefault(FeedbackTickPattern pattern);
 // "feel.trackpadTicks", true when absent.
 bool enabled(const DefaultsStore& defaults);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "Island/CompactIsland.hpp"
 
 namespace corvane {

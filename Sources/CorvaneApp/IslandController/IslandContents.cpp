@@ -43,7 +43,7 @@ private:
 }  // namespace
 
 void IslandController::watchKeyboardHolder() {
-    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = panel_ ? panel_->window() : nullptr;
     const QString name = QStringLiteral("islandActivationWatch");
     if (!window || window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
     QPointer<IslandController> self(this);
@@ -81,7 +81,7 @@ IslandExpandedContent* IslandController::makeExpandedContent() {
     // The expanded island's top bar stands in the band beside the housing.
     PanelEnvironment::setRisesBesideHousing(content, true);
     content->setTopBand(shownMeasures_ ? shownMeasures_->notchHeight : 0);
-    content->setPocketSetup([self](DropPocketView& box) {
+    content->setPocketSetup([self](DropBoxView& box) {
         if (!self) return;
         if (self->env_.appearance) box.setSurface(self->env_.appearance->surface());
         box.setReduceMotion(self->services_.reduceMotion && self->services_.reduceMotion());

@@ -76,13 +76,13 @@ std::pair<int, int64_t> sessionTally(const AppModel* model) {
     return {sessionCount(model), model ? model->order().attentionCount() : 0};
 }
 
-const char* name(DropPocket::Phase phase) {
+const char* name(DropBox::Phase phase) {
     switch (phase) {
-        case DropPocket::Phase::open:
+        case DropBox::Phase::open:
             return "open";
-        case DropPocket::Phase::over:
+        case DropBox::Phase::over:
             return "over";
-        case DropPocket::Phase::landed:
+        case DropBox::Phase::landed:
             return "landed";
     }
     return "open";
@@ -161,7 +161,7 @@ IslandController::~IslandController() {
     if (env_.agents) env_.agents->onGateHotkey = nullptr;
     unwireInputs();
     // The panel goes before the UI state its contents read.
-    notch_.reset();
+    panel_.reset();
 }
 
 // What the two compact views read, for the panel and for the settings' picture of it.
@@ -212,22 +212,22 @@ void IslandController::buildPanel() {
     content_ = makeExpandedContent();
     leading_ = new IslandCompactLeadingView(tap, sources);
     trailing_ = new IslandCompactTrailingView(tap, sources);
-    notch_ = std::make_unique<IslandPanel>(PanelHoverBehavior::increaseShadow(), PanelStyle{}, content_.data(),
+    panel_ = std::make_unique<IslandPanel>(PanelHoverBehavior::increaseShadow(), PanelStyle{}, content_.data(),
                                            leading_.data(), trailing_.data(), std::move(services_.panelTimers),
                                            services_.layer);
-    IslandContentView::install(*notch_);
-    notch_->onCompactGeometry = [self](double leading, double trailing) {
-        if (!self || !self->notch_) return;
+    IslandContentView::install(*panel_);
+    panel_->onCompactGeometry = [self](double leading, double trailing) {
+        if (!self || !self->panel_) return;
         HoverTrace::note([&] {
-            return format("widths lead=%.1f trail=%.1f  kit=", leading, trailing) + toString(self->notch_->state()) +
+            return format("widths lead=%.1f trail=%.1f  kit=", leading, trailing) + toString(self->panel_->state()) +
                    "  " + self->describePanelWindow();
         });
     };
-    notch_->screenProvider = [self]() -> std::optional<PanelScreen> {
+    panel_->screenProvider = [self]() -> std::optional<PanelScreen> {
         if (!self) return std::nullopt;
         return self->targetPanelScreen();
     };
-    notch_->notchlessCutout = [](const PanelScreen& screen) -> std::optional<QSizeF> {
+    panel_->notchlessCutout = [](const PanelScreen& screen) -> std::optional<QSizeF> {
         const QRect& f = screen.frame;
         const NotchMetrics physical({double(f.x()), double(f.y()), double(f.width()), double(f.height())},
                                     toIslandRect(screen.auxiliaryTopLeft), toIslandRect(screen.auxiliaryTopRight), 0);
@@ -235,11 +235,11 @@ void IslandController::buildPanel() {
         if (!island.isStandIn) return std::nullopt;
         return QSizeF(island.notchWidth, island.notchHeight);
     };
-    notch_->onWindowChanged = [self] {
-        if (!self || !self->notch_) return;
+    panel_->onWindowChanged = [self] {
+        if (!self || !self->panel_) return;
         HoverTrace::note([&] { return "window rebuilt  " + self->describePanelWindow(); });
         self->adoptRebuiltPanel(std::nullopt);
-        if (self->notch_->state() == PanelState::hidden && self->notch_->window()) self->notch_->window()->hide();
+        if (self->panel_->state() == PanelState::hidden && self->panel_->window()) self->panel_->window()->hide();
     };
 }
 
@@ -517,7 +517,7 @@ void IslandController::collectHolds(Pass& pass) {
     if (uiState_->setup().onboarding()) holds.insert(IslandHolds::onboarding);
     if (uiState_->tab().whatsNew() || uiState_->tab().crashQuestion() || uiState_->tab().usageQuestion())
         holds.insert(IslandHolds::notes);
-    if (dropPocket_) holds.insert(IslandHolds::dropping);
+    if (dropBox_) holds.insert(IslandHolds::dropping);
 }
 
 // The agents' work keeps the computer awake; the screen's facts say whether the island may rest.
@@ -570,9 +570,9 @@ void IslandController::traceSlots(const Pass& pass) {
 
 // A closing drop box stays as drawn while the island is not expanded.
 void IslandController::keepClosingDropBox(const Pass& pass) {
-    std::optional<DropPocket::Phase> phase = dropPocket_;
-    if (!phase && pass.presentation != IslandPresentation::expanded) phase = uiState_->drop().dropPocket();
-    if (phase != uiState_->drop().dropPocket()) uiState_->drop().setDropPocket(phase);
+    std::optional<DropBox::Phase> phase = dropBox_;
+    if (!phase && pass.presentation != IslandPresentation::expanded) phase = uiState_->drop().dropBox();
+    if (phase != uiState_->drop().dropBox()) uiState_->drop().setDropBox(phase);
 }
 
 void IslandController::traceApply(const Pass& pass) {
@@ -581,7 +581,7 @@ void IslandController::traceApply(const Pass& pass) {
         line += flag(stickyExpand_);
         line += std::string(" peek=") + flag(hoverExpand_) + " hotkey=" + flag(hotkeyExpand_) +
                 " dictate=" + flag(dictationExpand_) + " scrub=" + flag(scrubExpand_) +
-                " drop=" + (dropPocket_ ? name(*dropPocket_) : "-") + " suppressed=" + flag(hoverSuppressed_) +
+                " drop=" + (dropBox_ ? name(*dropBox_) : "-") + " suppressed=" + flag(hoverSuppressed_) +
                 " rest=" + flag(pass.canRest) + " top=" + flag(pass.pointerAtTop) + " → " +
                 std::string(toString(pass.presentation)) + " (was " +
                 (applied_ ? std::string(toString(*applied_)) : "none") + ")";
@@ -638,7 +638,7 @@ void IslandController::clearLeavingStates() {
 }
 
 std::string IslandController::describePanelWindow() const {
-    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = panel_ ? panel_->window() : nullptr;
     if (!window) return "win=NONE";
     const QRect frame = window->geometry();
     const QScreen* screen = window->screen();
@@ -653,8 +653,8 @@ std::string IslandController::describePanelWindow() const {
 }
 
 void IslandController::adoptRebuiltPanel(std::optional<IslandPresentation> presentation) {
-    if (notch_ && notch_->window()) notch_->window()->setLevel(statusWindowLevel);
-    if (notch_ && notch_->window() && onPanelWindow) onPanelWindow(*notch_->window());
+    if (panel_ && panel_->window()) panel_->window()->setLevel(statusWindowLevel);
+    if (panel_ && panel_->window() && onPanelWindow) onPanelWindow(*panel_->window());
     pinPanelAppearance(presentation);
     watchKeyboardHolder();
     syncKeyboardHeld();
@@ -662,7 +662,7 @@ void IslandController::adoptRebuiltPanel(std::optional<IslandPresentation> prese
 }
 
 void IslandController::pinPanelAppearance(std::optional<IslandPresentation> presentation) {
-    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = panel_ ? panel_->window() : nullptr;
     if (!window) return;
     const IslandSurface surface = env_.appearance ? env_.appearance->surface() : IslandSurface{};
     const GroundScheme ground = groundScheme(surface, presentation ? presentation : applied_);
@@ -670,15 +670,15 @@ void IslandController::pinPanelAppearance(std::optional<IslandPresentation> pres
 }
 
 void IslandController::syncKeyboardHeld() {
-    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = panel_ ? panel_->window() : nullptr;
     uiState_->keyboard().setKeyboardHeld(window && window->isActiveWindow());
 }
 
 void IslandController::takeKeyboardForAnswer() {
     if (applied_ != IslandPresentation::expanded || !env_.model || env_.model->order().attentionCount() <= 0) return;
     gateHoldsKeyboard_ = true;
-    if (PanelWindow* window = notch_ ? notch_->window() : nullptr) window->setRefusesKeyStatus(false);
-    if (notch_) notch_->takeKeyboard();
+    if (PanelWindow* window = panel_ ? panel_->window() : nullptr) window->setRefusesKeyStatus(false);
+    if (panel_) panel_->takeKeyboard();
     syncKeyboardHeld();
 }
 

@@ -18,10 +18,10 @@
 #include "CorvaneApp/CompactSides/CompactSides.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/IslandController/DragHint.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/IslandMoves.hpp"
 #include "CorvaneApp/IslandController/IslandPointerHost.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/ShellRules/FirstRunChain.hpp"
@@ -157,7 +157,7 @@ public:
 
     IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }
-    IslandPanel* notch() const { return notch_.get(); }
+    IslandPanel* notch() const { return panel_.get(); }
     const IslandEnvironment& environment() const { return env_; }
     std::optional<IslandPresentation> applied() const override { return applied_; }
     bool stickyExpand() const { return stickyExpand_; }
@@ -183,7 +183,7 @@ public:
     void whenMovesSettle(std::function<void()> done) override;
 
     // What the move listener reads of the island and asks of it.
-    IslandPanel* panel() const override { return notch_.get(); }
+    IslandPanel* panel() const override { return panel_.get(); }
     std::optional<ScreenFacts> measuredScreen() const override;
     bool glassGround() const override;
     bool reducesMotion() const override;
@@ -210,7 +210,7 @@ public:
     void liftHoverSuppression() override { hoverSuppressed_ = false; }
     void noteHoveredDuringHotkey() override;
     void setStickyExpand(bool sticky) override { stickyExpand_ = sticky; }
-    void setDropPocket(std::optional<DropPocket::Phase> phase) override { dropPocket_ = phase; }
+    void setDropBox(std::optional<DropBox::Phase> phase) override { dropBox_ = phase; }
     void setTopEdgeRevealed(bool revealed) override { topEdgeRevealed_ = revealed; }
     void forgetHover() override;
     void peekOpen() override;
@@ -298,7 +298,7 @@ private:
     std::unique_ptr<IslandUiState> uiState_;
     // The settings' pictures of the island on screen, refreshed with the island.
     std::vector<QPointer<class IslandPreview>> previews_;
-    std::unique_ptr<IslandPanel> notch_;
+    std::unique_ptr<IslandPanel> panel_;
     QPointer<CompactSide> leading_, trailing_;
     QPointer<IslandExpandedView> expanded_;
     QPointer<IslandExpandedContent> content_;
@@ -325,7 +325,7 @@ private:
     int64_t lastAttention_ = 0;
     SessionState::ShownCards lastCards_;
     std::optional<IslandPresentation> applied_;
-    std::optional<DropPocket::Phase> dropPocket_;
+    std::optional<DropBox::Phase> dropBox_;
     int applyCount_ = 0;
     // The compact input read once by the recompute under way, for every side that asks during it.
     std::optional<CompactIslandInput> applyingInput_;

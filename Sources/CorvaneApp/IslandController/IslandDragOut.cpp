@@ -5,9 +5,9 @@
 #include <QMimeData>
 #include <cstdlib>
 
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandController/IslandPointer.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"

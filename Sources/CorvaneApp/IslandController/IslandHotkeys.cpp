@@ -57,12 +57,12 @@ void IslandController::toggleClipboard() {
 // A press in the open Clipboard tab: the panel takes the keyboard, as a gate card does, so typing
 // reaches the search field; closing hands it back to the window active before.
 void IslandController::takeKeyboardForClipboard() {
-    if (applied_ != IslandPresentation::expanded || uiState_->tab().selectedTab() != IslandTab::clipboard || !notch_)
+    if (applied_ != IslandPresentation::expanded || uiState_->tab().selectedTab() != IslandTab::clipboard || !panel_)
         return;
-    PanelWindow* window = notch_->window();
+    PanelWindow* window = panel_->window();
     if (window && window->isActiveWindow()) return;
     if (window) window->setRefusesKeyStatus(false);
-    notch_->takeKeyboard();
+    panel_->takeKeyboard();
     syncKeyboardHeld();
 }
 
@@ -85,10 +85,10 @@ void IslandController::scrubbingChanged(bool scrubbing) {
 // keyboard when it settles (the transition reads `wantsKeyboard_`). Only an island that is already
 // open and still takes it here.
 void IslandController::takeKeyboardWhenSettled() {
-    if (!wantsKeyboard_ || applied_ != IslandPresentation::expanded || movesPending() || !notch_) return;
+    if (!wantsKeyboard_ || applied_ != IslandPresentation::expanded || movesPending() || !panel_) return;
     wantsKeyboard_ = false;
-    if (PanelWindow* window = notch_->window()) window->setRefusesKeyStatus(false);
-    notch_->takeKeyboard();
+    if (PanelWindow* window = panel_->window()) window->setRefusesKeyStatus(false);
+    panel_->takeKeyboard();
     syncKeyboardHeld();
 }
 

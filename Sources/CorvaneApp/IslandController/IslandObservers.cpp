@@ -42,8 +42,8 @@ void IslandController::observeLook() {
 // follows the surface. The ground itself stays black: no view draws a glass under the open
 // island's content yet, and a clear ground would leave it see-through.
 void IslandController::applyGround(std::optional<IslandPresentation> presentation) {
-    if (!notch_) return;
-    if (notch_->backgroundStyle() != QBrush(Qt::black)) notch_->setBackgroundStyle(QBrush(Qt::black));
+    if (!panel_) return;
+    if (panel_->backgroundStyle() != QBrush(Qt::black)) panel_->setBackgroundStyle(QBrush(Qt::black));
     pinPanelAppearance(presentation);
 }
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
 #include "CorvaneApp/IslandController/PointerDragHint.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
@@ -20,7 +20,7 @@
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Pointer/DropFileTypes.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
-#include "Island/DropPocketLayout.hpp"
+#include "Island/DropBoxLayout.hpp"
 #include "Island/DropReader.hpp"
 #include "IslandGeometry/TopEdgeReveal.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
@@ -47,14 +47,14 @@ const char* name(HoverArbiter::Change change) {
     return "unchanged";
 }
 
-const char* name(std::optional<DropPocket::Phase> phase) {
+const char* name(std::optional<DropBox::Phase> phase) {
     if (!phase) return "none";
     switch (*phase) {
-        case DropPocket::Phase::open:
+        case DropBox::Phase::open:
             return "open";
-        case DropPocket::Phase::over:
+        case DropBox::Phase::over:
             return "over";
-        case DropPocket::Phase::landed:
+        case DropBox::Phase::landed:
             return "landed";
     }
     return "none";
@@ -158,7 +158,7 @@ void IslandPointer::watchNeighbours() {
         };
     if (c_.screenHub()) {
         connect(c_.screenHub(), &ScreenHub::screenParametersChanged, this, [this] { screensChanged(); });
-        connect(c_.screenHub(), &ScreenHub::notchDisplayPolicyDidChange, this, [this] { c_.apply(); });
+        connect(c_.screenHub(), &ScreenHub::displayPolicyChanged, this, [this] { c_.apply(); });
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::focusWindowChanged, this, [this] { c_.syncKeyboardHeld(); });
@@ -295,24 +295,24 @@ void IslandPointer::fileInHandChanged() {
         fileTickLater();
     } else {
         pocket_.shelfHasIt = false;
-        if (pocket_.phase == DropPocket::Phase::over) {
+        if (pocket_.phase == DropBox::Phase::over) {
             HoverTrace::note([] { return std::string("drop box: waiting for the drop"); });
             QPointer<IslandPointer> self(this);
-            noDropGrace_ = c_.clock().after(DropPocket::dropWait, [self] {
+            noDropGrace_ = c_.clock().after(DropBox::dropWait, [self] {
                 if (!self || !self->pocket_.dropMissed()) return;
                 self->notePocket(" (no drop came)");
                 self->pocketChanged();
             });
-        } else if (pocket_.phase == DropPocket::Phase::open) {
+        } else if (pocket_.phase == DropBox::Phase::open) {
             pocket_.released();
             notePocket(" (let go)");
             if (catcher_) {
                 catcher_->pocketing = false;
-                const IslandSize size = DropPocketLayout(c_.uiState().drop().pocketOffer()).size();
+                const IslandSize size = DropBoxLayout(c_.uiState().drop().pocketOffer()).size();
                 catcher_->pocketContent = QSize(int(size.width), int(size.height));
                 catcher_->rest();
             }
-            c_.setDropPocket(pocket_.phase);
+            c_.setDropBox(pocket_.phase);
         }
     }
     c_.apply();
@@ -349,7 +349,7 @@ void IslandPointer::followPointer() {
     const IslandRect screen = screens[*catching].frame;
     const IslandRect column = toIslandRect(PanelOverlay::windowFrame(toQRect(screen)));
     if (!pocket_.follow(IslandPoint{double(p.x()), double(p.y())}, screen, column, mayOpen)) return;
-    if (wasClosed && pocket_.phase == DropPocket::Phase::open) {
+    if (wasClosed && pocket_.phase == DropBox::Phase::open) {
         std::vector<DropSource> sources;
         if (desktop_) {
             const auto types = dragIdentifiers();
@@ -372,7 +372,7 @@ DropAbilities IslandPointer::pocketAbilities() {
 // Most drag sources give their URI list only to the window that holds the drag, so the offer made
 // from the desktop's reading is made again from the drag's own data once the catcher holds it.
 void IslandPointer::dragContent(const QMimeData& data) {
-    if (pocket_.phase != DropPocket::Phase::open) return;
+    if (pocket_.phase != DropBox::Phase::open) return;
     const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
     if (offer == c_.uiState().drop().pocketOffer()) return;
     c_.uiState().drop().setPocketOffer(offer);
@@ -391,19 +391,19 @@ void IslandPointer::pocketChanged() {
         dropWorkDoneTask_.reset();
         c_.uiState().drop().setDropWork(DropWorkGlance::working);
     }
-    if (pocket_.phase != DropPocket::Phase::over) c_.uiState().drop().setOverPocketTarget(std::nullopt);
+    if (pocket_.phase != DropBox::Phase::over) c_.uiState().drop().setOverPocketTarget(std::nullopt);
     if (catcher_) {
-        const IslandSize size = DropPocketLayout(c_.uiState().drop().pocketOffer()).size();
+        const IslandSize size = DropBoxLayout(c_.uiState().drop().pocketOffer()).size();
         catcher_->pocketing = pocket_.isCatching();
         catcher_->pocketContent = QSize(int(size.width), int(size.height));
         catcher_->rest();
     }
-    c_.setDropPocket(pocket_.phase);
+    c_.setDropBox(pocket_.phase);
     c_.apply();
 }
 
 void IslandPointer::dragArrived(const ShelfDropKind& kind) {
-    if (kind.isSupported() && pocket_.phase == DropPocket::Phase::open) {
+    if (kind.isSupported() && pocket_.phase == DropBox::Phase::open) {
         pocket_.entered();
         if (c_.moments()) c_.moments()->announce(Moment::fileOver, std::string("over the drop box"), c_.clock().now());
         pocketChanged();
@@ -435,7 +435,7 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
     c_.liftHoverSuppression();
     pinForDrag();
     const bool wasClosed = !pocket_.phase;
-    if (pocket_.phase == DropPocket::Phase::landed) {
+    if (pocket_.phase == DropBox::Phase::landed) {
         pocket_.phase.reset();
     } else {
         pocket_.handToShelf();
@@ -446,29 +446,29 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
 
 namespace {
 
-std::string targetName(const DropPocketTarget& target) {
+std::string targetName(const DropBoxTarget& target) {
     if (const DropChoice* choice = target.asChoice()) return choice->name;
-    return std::holds_alternative<DropPocketTarget::AirDrop>(target.value) ? "airDrop" : "shelf";
+    return std::holds_alternative<DropBoxTarget::AirDrop>(target.value) ? "airDrop" : "shelf";
 }
 
 }  // namespace
 
-DropPocketTarget IslandPointer::pocketTarget(QPoint point) const {
+DropBoxTarget IslandPointer::pocketTarget(QPoint point) const {
     const auto frame = c_.uiState().drop().pocketFrame();
     const auto screens = c_.screens();
     const auto catching = IslandScreenChoice::catching(screens, c_.displaySettings());
-    if (!frame || !catcher_ || !catcher_->window() || !catching) return DropPocketTarget::shelf();
+    if (!frame || !catcher_ || !catcher_->window() || !catching) return DropBoxTarget::shelf();
     const QRect panel = PanelOverlay::windowFrame(toQRect(screens[*catching].frame));
     const QRect window = catcher_->window()->geometry();
     const double x = point.x() + window.x() - panel.x() - frame->x();
     const double y = point.y() + window.y() - panel.y() - frame->y();
     const DropOffer& offer = c_.uiState().drop().pocketOffer();
-    return DropPocketLayout(offer).target(x, y, offer);
+    return DropBoxLayout(offer).target(x, y, offer);
 }
 
 bool IslandPointer::dragMoved(QPoint point) {
     if (pocket_.isCatching()) {
-        const DropPocketTarget target = pocketTarget(point);
+        const DropBoxTarget target = pocketTarget(point);
         if (c_.uiState().drop().overPocketTarget() != target) {
             c_.uiState().drop().setOverPocketTarget(target);
             HoverTrace::note([&target] { return "drop box target: " + targetName(target); });
@@ -498,7 +498,7 @@ std::optional<PictureTarget> IslandPointer::pictureTargetAt(QPoint point) const 
 }
 
 void IslandPointer::dragSettled() {
-    if (pocket_.phase == DropPocket::Phase::over) {
+    if (pocket_.phase == DropBox::Phase::over) {
         pocket_.exited();
         pocketChanged();
     } else if (!pocket_.phase) {
@@ -527,11 +527,11 @@ bool IslandPointer::dropped(const QMimeData& data, QPoint point, ShelfIngestGest
 // The drop box hands the items to the shelf by the tile under the drop. A job's end finds its drop
 // by number, so a later drop never receives an earlier job's result.
 bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIngestGesture gesture) {
-    const DropPocketTarget target = pocketTarget(point);
+    const DropBoxTarget target = pocketTarget(point);
     const long long drop = ++pocketDrops_;
     IslandShelf* shelf = c_.shelf();
     bool taken = false;
-    if (std::holds_alternative<DropPocketTarget::AirDrop>(target.value)) {
+    if (std::holds_alternative<DropBoxTarget::AirDrop>(target.value)) {
         taken = shelf && shelf->airDrop(data);
     } else if (const DropChoice* choice = target.asChoice()) {
         // Notes from a recording need the recordings importer, which this machine does not have.
@@ -550,17 +550,17 @@ bool IslandPointer::droppedOnPocket(const QMimeData& data, QPoint point, ShelfIn
     if (c_.moments())
         c_.moments()->announce(taken ? Moment::fileDropped : Moment::dropRefused,
                                "on the drop box, " + target.describe(), c_.clock().now());
-    const DropPocketNote note = taken ? DropPocketNote::done(target, c_.uiState().drop().pocketOffer().count)
-                                      : DropPocketNote::refused(shelf ? shelf->lastError() : std::nullopt);
+    const DropBoxNote note = taken ? DropBoxNote::done(target, c_.uiState().drop().pocketOffer().count)
+                                   : DropBoxNote::refused(shelf ? shelf->lastError() : std::nullopt);
     if (taken) {
         if (c_.firstSteps()) c_.firstSteps()->note(FirstStep::dropFile);
         c_.uiState().tab().setSelectedTab(IslandTab::shelf);
     }
     c_.uiState().drop().setPocketNote(note);
     if (pocket_.landed()) {
-        const double hold = !taken                                     ? DropPocket::refusedFor
-                            : note.work == DropPocketNote::Work::going ? DropPocket::workingFor
-                                                                       : DropPocket::landedFor;
+        const double hold = !taken                                  ? DropBox::refusedFor
+                            : note.work == DropBoxNote::Work::going ? DropBox::workingFor
+                                                                    : DropBox::landedFor;
         holdPocketNote(hold);
     }
     noDropGrace_.reset();
@@ -579,13 +579,13 @@ void IslandPointer::holdPocketNote(double seconds) {
 
 void IslandPointer::dropWorkEnded(const DropWorkResult& result, long long drop) {
     dropWorkRunning_ = std::max(0, dropWorkRunning_ - 1);
-    if (drop == pocketDrops_ && pocket_.phase == DropPocket::Phase::landed) {
+    if (drop == pocketDrops_ && pocket_.phase == DropBox::Phase::landed) {
         if (!result.failures.empty()) {
-            c_.uiState().drop().setPocketNote(DropPocketNote::failed(result.failures.front().reason));
-            holdPocketNote(DropPocket::refusedFor);
+            c_.uiState().drop().setPocketNote(DropBoxNote::failed(result.failures.front().reason));
+            holdPocketNote(DropBox::refusedFor);
         } else {
-            c_.uiState().drop().setPocketNote(DropPocketNote::finished(result));
-            holdPocketNote(DropPocket::landedFor);
+            c_.uiState().drop().setPocketNote(DropBoxNote::finished(result));
+            holdPocketNote(DropBox::landedFor);
         }
         pocketChanged();
         return;

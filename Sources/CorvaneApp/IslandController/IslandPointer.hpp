@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandPointerHost.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Pointer/DropCatcher.hpp"
 #include "CorvaneApp/Pointer/FullScreenFront.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Island/DropKinds.hpp"
-#include "Island/DropPocketValues.hpp"
 #include "Island/HoverArbiter.hpp"
 #include "Island/IslandNeighbours.hpp"
 
@@ -55,7 +55,7 @@ public:
     void fileInHandChanged();
     void followPointer();
     void pocketChanged();
-    const DropPocket& pocket() const { return pocket_; }
+    const DropBox& pocket() const { return pocket_; }
     const FileInHand& fileInHand() const { return fileInHand_; }
 
     // The catcher's callbacks.
@@ -126,7 +126,7 @@ private:
     // Where a drop outside the drop box goes: the rail's tiles, a picture target, or the shelf.
     bool routeDrop(const QMimeData& data, QPoint point, ShelfIngestGesture gesture);
     bool droppedOnPocket(const QMimeData& data, QPoint point, ShelfIngestGesture gesture);
-    DropPocketTarget pocketTarget(QPoint point) const;
+    DropBoxTarget pocketTarget(QPoint point) const;
     void endFileInHand();
     void notePocket(const char* suffix = nullptr);
     void screensChanged();
@@ -138,7 +138,7 @@ private:
     FullScreenFront front_;
     HoverArbiter hover_;
     FileInHand fileInHand_;
-    DropPocket pocket_;
+    DropBox pocket_;
     int pocketDrops_ = 0;
     int dropWorkRunning_ = 0;
     bool watchingTopEdge_ = false;

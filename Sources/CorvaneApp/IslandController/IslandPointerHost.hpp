@@ -7,7 +7,7 @@
 
 #include "CorvaneApp/IslandController/DragHint.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Island/IslandPresentation.hpp"
 
 namespace corvane {
@@ -65,7 +65,7 @@ public:
     // The pointer came over the island while a hot key holds it open.
     virtual void noteHoveredDuringHotkey() = 0;
     virtual void setStickyExpand(bool sticky) = 0;
-    virtual void setDropPocket(std::optional<DropPocket::Phase> phase) = 0;
+    virtual void setDropBox(std::optional<DropBox::Phase> phase) = 0;
     virtual void setTopEdgeRevealed(bool revealed) = 0;
     // Drops what the island knows of the pointer.
     virtual void forgetHover() = 0;

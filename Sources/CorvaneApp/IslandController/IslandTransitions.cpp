@@ -54,7 +54,7 @@ void IslandController::forgetHover() {
 }
 
 void IslandController::transition(IslandPresentation target) {
-    if (applied_ == target || !notch_) {
+    if (applied_ == target || !panel_) {
         clearLeavingStates();
         return;
     }
@@ -72,7 +72,7 @@ void IslandController::transitionSideEffects(std::optional<IslandPresentation> p
     if (services_.moments) {
         const Date now = services_.clock->now();
         // An island that opens for a drag into the drop box plays nothing.
-        if (expanded && !wasExpanded && !uiState_->drop().dropPocket())
+        if (expanded && !wasExpanded && !uiState_->drop().dropBox())
             services_.moments->announce(Moment::islandOpened, std::nullopt, now);
         if (wasExpanded && !expanded) services_.moments->announce(Moment::islandClosed, std::nullopt, now);
     }
@@ -139,7 +139,7 @@ void IslandController::runNextMove() {
         const auto screen = targetPanelScreen();
         HoverTrace::note([&] {
             return std::string("kit → ") + std::string(toString(target)) +
-                   " begins  kitWas=" + toString(notch_->state()) +
+                   " begins  kitWas=" + toString(panel_->state()) +
                    "  screen=" + (screen ? screen->name : std::string("NONE")) +
                    " notched=" + flagText(screen && screen->hasNotch());
         });
@@ -151,13 +151,13 @@ void IslandController::runNextMove() {
             if (self) self->finishMove(target, began);
         };
         if (target == IslandPresentation::hidden)
-            notch_->hide(done);
+            panel_->hide(done);
         else if (!screen)
             done();
         else if (target == IslandPresentation::compact)
-            notch_->compact(*screen, done);
+            panel_->compact(*screen, done);
         else
-            notch_->expand(*screen, done);
+            panel_->expand(*screen, done);
         return;
     }
     // Nothing more to move: whoever waits for the queue goes on.
@@ -169,7 +169,7 @@ void IslandController::runNextMove() {
 
 void IslandController::finishMove(IslandPresentation target, Date began) {
     endConversionGateSoon();
-    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = panel_ ? panel_->window() : nullptr;
     if (target != IslandPresentation::hidden && window && window->windowHandle()) {
         const double alpha = window->windowHandle()->opacity();
         if (alpha < 1) {
@@ -182,7 +182,7 @@ void IslandController::finishMove(IslandPresentation target, Date began) {
         }
     }
     HoverTrace::note([&] {
-        const char* kit = toString(notch_->state());
+        const char* kit = toString(panel_->state());
         char timing[64];
         std::snprintf(timing, sizeof timing, " done in %.2fs", services_.clock->now().secondsSince(began));
         return std::string("kit → ") + std::string(toString(target)) + timing + "  kitNow=" + kit +
@@ -193,7 +193,7 @@ void IslandController::finishMove(IslandPresentation target, Date began) {
     if (target == IslandPresentation::expanded && wantsKeyboard_) {
         wantsKeyboard_ = false;
         if (window) window->setRefusesKeyStatus(false);
-        if (notch_) notch_->takeKeyboard();
+        if (panel_) panel_->takeKeyboard();
         syncKeyboardHeld();
     }
     if (!moveListener_) {
@@ -214,12 +214,12 @@ void IslandController::afterMove(IslandPresentation) {
 // Opening springs out a little slower than closing; a change between compact and expanded goes
 // straight across with the motion of where it is heading, and the content only fades.
 void IslandController::syncPanelMotion(bool growing) {
-    if (!notch_) return;
+    if (!panel_) return;
     const bool reduce = services_.reduceMotion && services_.reduceMotion();
     const PanelAnimation opening = reduce ? PanelAnimation::easeInOut(0.3) : PanelAnimation::spring(0.4, 1.0);
     const PanelAnimation closing = reduce ? PanelAnimation::easeInOut(0.25) : PanelAnimation::spring(0.32, 1.0);
-    notch_->transitionConfiguration = {opening, closing, growing ? opening : closing, true};
-    notch_->setContentTransition(ContentTransition{});
+    panel_->transitionConfiguration = {opening, closing, growing ? opening : closing, true};
+    panel_->setContentTransition(ContentTransition{});
 }
 
 void IslandController::beginConversionGate() {

@@ -14,7 +14,7 @@ constexpr double refusalSeconds = 0.05;
 }  // namespace
 
 bool IslandController::panelHoldsKeyboard() const {
-    PanelWindow* window = notch_ ? notch_->window() : nullptr;
+    PanelWindow* window = panel_ ? panel_->window() : nullptr;
     if (!window) return false;
     // The window system knows at once; Qt hears of a focus change only when its events arrive.
     if (services_.layer) return services_.layer->activeWindow() == PanelWindowLayer::WindowId(window->winId());
@@ -25,9 +25,9 @@ bool IslandController::panelHoldsKeyboard() const {
 // and gives it back to the window that was active before it (else to the pointer's window).
 void IslandController::releaseKeyboard() {
     if (!panelHoldsKeyboard()) return;
-    QPointer<PanelWindow> window = notch_->window();
+    QPointer<PanelWindow> window = panel_->window();
     HoverTrace::note([] { return std::string("releaseKeyboard via sink"); });
-    notch_->handBackKeyboard();
+    panel_->handBackKeyboard();
     syncKeyboardHeld();
     QPointer<IslandController> self(this);
     later(refusalSeconds, [self, window] {
@@ -62,7 +62,7 @@ void IslandController::updateDragHint() {
         if (const auto index = IslandScreenChoice::catching(screens, services_.displaySettings()))
             catching = screens[*index];
     }
-    const bool shows = uiState_->drop().fileInHand() && !dropPocket_ && applied_ != IslandPresentation::expanded &&
+    const bool shows = uiState_->drop().fileInHand() && !dropBox_ && applied_ != IslandPresentation::expanded &&
                        !frontIsFullScreen && screen && screen->frame.y < screen->visibleFrame.y && catching;
     if (shows) {
         hint->show(*catching);

@@ -33,18 +33,18 @@ IslandDisplaySettings IslandDisplayPolicy::settings() const {
 void IslandDisplayPolicy::setFollowsMainDisplay(bool on) {
     defaults_.set(followsMainDisplayKey, on);
     if (!hub_) return;
-    hub_->post(ScreenHub::displayPolicyDidChange);
+    hub_->post(ScreenHub::displayPolicyNotice);
     hub_->postScreenParametersChanged();
 }
 
 void IslandDisplayPolicy::setShowsOnExternalWhenClosed(bool on) {
     defaults_.set(showsOnExternalWhenClosedKey, on);
-    if (hub_) hub_->post(ScreenHub::displayPolicyDidChange);
+    if (hub_) hub_->post(ScreenHub::displayPolicyNotice);
 }
 
 void IslandDisplayPolicy::setHidesIdleStandIn(bool on) {
     defaults_.set(hidesIdleStandInKey, on);
-    if (hub_) hub_->post(ScreenHub::displayPolicyDidChange);
+    if (hub_) hub_->post(ScreenHub::displayPolicyNotice);
 }
 
 }  // namespace corvane

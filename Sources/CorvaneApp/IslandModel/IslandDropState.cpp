@@ -27,16 +27,16 @@ void IslandDropState::setIsDraggingOut(bool value) {
     assign(isDraggingOut_, value, &IslandDropState::isDraggingOutChanged);
 }
 void IslandDropState::setFileInHand(bool value) { assign(fileInHand_, value, &IslandDropState::fileInHandChanged); }
-void IslandDropState::setDropPocket(std::optional<DropPocket::Phase> value) {
-    assign(dropPocket_, std::move(value), &IslandDropState::dropPocketChanged);
+void IslandDropState::setDropBox(std::optional<DropBox::Phase> value) {
+    assign(dropBox_, std::move(value), &IslandDropState::dropBoxChanged);
 }
 void IslandDropState::setPocketOffer(DropOffer value) {
     assign(pocketOffer_, std::move(value), &IslandDropState::pocketOfferChanged);
 }
-void IslandDropState::setOverPocketTarget(std::optional<DropPocketTarget> value) {
+void IslandDropState::setOverPocketTarget(std::optional<DropBoxTarget> value) {
     assign(overPocketTarget_, std::move(value), &IslandDropState::overPocketTargetChanged);
 }
-void IslandDropState::setPocketNote(std::optional<DropPocketNote> value) {
+void IslandDropState::setPocketNote(std::optional<DropBoxNote> value) {
     assign(pocketNote_, std::move(value), &IslandDropState::pocketNoteChanged);
 }
 void IslandDropState::setDropWork(std::optional<DropWorkGlance> value) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Island/IslandNeighbours.hpp"
 
 namespace corvane {
@@ -25,10 +25,10 @@ public:
     std::optional<ShelfRailDestination> overRailDestination() const { return overRailDestination_; }
     bool isDraggingOut() const { return isDraggingOut_; }
     bool fileInHand() const { return fileInHand_; }
-    std::optional<DropPocket::Phase> dropPocket() const { return dropPocket_; }
+    std::optional<DropBox::Phase> dropBox() const { return dropBox_; }
     const DropOffer& pocketOffer() const { return pocketOffer_; }
-    const std::optional<DropPocketTarget>& overPocketTarget() const { return overPocketTarget_; }
-    const std::optional<DropPocketNote>& pocketNote() const { return pocketNote_; }
+    const std::optional<DropBoxTarget>& overPocketTarget() const { return overPocketTarget_; }
+    const std::optional<DropBoxNote>& pocketNote() const { return pocketNote_; }
     std::optional<DropWorkGlance> dropWork() const { return dropWork_; }
     const std::optional<QRectF>& pocketFrame() const { return pocketFrame_; }
     const PictureOffer& pictureOffer() const { return pictureOffer_; }
@@ -41,10 +41,10 @@ public:
     void setOverRailDestination(std::optional<ShelfRailDestination> value);
     void setIsDraggingOut(bool value);
     void setFileInHand(bool value);
-    void setDropPocket(std::optional<DropPocket::Phase> value);
+    void setDropBox(std::optional<DropBox::Phase> value);
     void setPocketOffer(DropOffer value);
-    void setOverPocketTarget(std::optional<DropPocketTarget> value);
-    void setPocketNote(std::optional<DropPocketNote> value);
+    void setOverPocketTarget(std::optional<DropBoxTarget> value);
+    void setPocketNote(std::optional<DropBoxNote> value);
     void setDropWork(std::optional<DropWorkGlance> value);
     void setPocketFrame(std::optional<QRectF> value);
     void setPictureOffer(PictureOffer value);
@@ -62,7 +62,7 @@ signals:
     void overRailDestinationChanged();
     void isDraggingOutChanged();
     void fileInHandChanged();
-    void dropPocketChanged();
+    void dropBoxChanged();
     void pocketOfferChanged();
     void overPocketTargetChanged();
     void pocketNoteChanged();
@@ -82,10 +82,10 @@ private:
     std::optional<ShelfRailDestination> overRailDestination_;
     bool isDraggingOut_ = false;
     bool fileInHand_ = false;
-    std::optional<DropPocket::Phase> dropPocket_;
+    std::optional<DropBox::Phase> dropBox_;
     DropOffer pocketOffer_ = DropOffer::none();
-    std::optional<DropPocketTarget> overPocketTarget_;
-    std::optional<DropPocketNote> pocketNote_;
+    std::optional<DropBoxTarget> overPocketTarget_;
+    std::optional<DropBoxNote> pocketNote_;
     std::optional<DropWorkGlance> dropWork_;
     std::optional<QRectF> pocketFrame_;
     PictureOffer pictureOffer_ = PictureOffer::none();

@@ -33,7 +33,7 @@ void ScreenHub::postScreenParametersChanged() {
 }
 
 void ScreenHub::post(const std::string& name) {
-    if (name == displayPolicyDidChange) emit notchDisplayPolicyDidChange();
+    if (name == displayPolicyNotice) emit displayPolicyChanged();
     if (name == surfaceDidChange) emit notchSurfaceDidChange();
 }
 

@@ -15,7 +15,7 @@ namespace corvane {
 class ScreenHub final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* displayPolicyDidChange = "corvane.displayPolicyChanged";
+    static constexpr const char* displayPolicyNotice = "corvane.displayPolicyChanged";
     static constexpr const char* surfaceDidChange = "corvane.surfaceChanged";
 
     explicit ScreenHub(QObject* parent = nullptr);
@@ -27,7 +27,7 @@ public:
 
 signals:
     void screenParametersChanged();
-    void notchDisplayPolicyDidChange();
+    void displayPolicyChanged();
     void notchSurfaceDidChange();
 
 private:

@@ -7,7 +7,7 @@
 
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
-#include "CorvaneApp/IslandSelfCheck/NotchGeometryProbe.hpp"
+#include "CorvaneApp/IslandSelfCheck/IslandGeometryProbe.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 
 namespace corvane {
@@ -264,7 +264,7 @@ void IslandSelfCheck::probeGeometry(IslandPresentation presentation) {
     const std::string label = std::string(toString(presentation));
     laterQuietly(0.5, [this, label, screen] {
         IslandPanel* panel = island_.panel();
-        NotchGeometryProbe::dump(label, *screen, panel ? panel->window() : nullptr);
+        IslandGeometryProbe::dump(label, *screen, panel ? panel->window() : nullptr);
     });
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
 #include "CorvaneApp/IslandController/IslandMoves.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QUrl>
 
-#include "Island/DropPocketLayout.hpp"
+#include "Island/DropBoxLayout.hpp"
 #include "Island/HoverArbiter.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
@@ -195,7 +195,7 @@ void DropCatcherView::paintEvent(QPaintEvent*) {
 DropCatcher::DropCatcher(Screens screens, DropCatcherView::Callbacks callbacks, PanelWindowLayer* layer,
                          QObject* parent)
     : QObject(parent), screens_(std::move(screens)), callbacks_(std::move(callbacks)), layer_(layer) {
-    const IslandSize empty = DropPocketLayout(0, 0).size();
+    const IslandSize empty = DropBoxLayout(0, 0).size();
     pocketContent = QSize(int(empty.width), int(empty.height));
     abandonWatch_.setInterval(abandonLookMilliseconds);
     connect(&abandonWatch_, &QTimer::timeout, this, [this] {

@@ -48,8 +48,8 @@ LookPage* SettingsPageViews::headerOnly(SettingsPageView view, QWidget* parent) 
         case SettingsPageView::notch:
             header = {qs(l10n::tr("The notch")),
                       qs(l10n::tr("What it shows, and how it looks.")),
-                      {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisMac, FeaturePage::dropShelf,
-                       FeaturePage::keepAwake}};
+                      {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisComputer,
+                       FeaturePage::dropShelf, FeaturePage::keepAwake}};
             break;
         case SettingsPageView::clipboard:
             header = {qs(l10n::tr("Clipboard")),

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <memory>
 
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 
 namespace corvane {

@@ -14,7 +14,7 @@
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
-#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
@@ -39,7 +39,7 @@
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
-#include "CorvaneApp/Settings/Pages/Island/NotchPage.hpp"
+#include "CorvaneApp/Settings/Pages/Island/IslandPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
@@ -72,12 +72,11 @@
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapTips.hpp"
 #include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
-#include "CorvaneApp/Widgets/MediaViews/ArtworkPictures.hpp"
-#include "CorvaneApp/Widgets/MediaViews/MediaSectionView.hpp"
+#include "CorvaneApp/Widgets/Media/Views/ArtworkPictures.hpp"
+#include "CorvaneApp/Widgets/Media/Views/MediaSectionView.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfPanelDropTarget.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfWidget.hpp"
@@ -85,6 +84,7 @@
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
@@ -446,8 +446,8 @@ void AppDelegate::makeModels() {
     // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
     // running models, with the island's own picture of itself (none once the island is gone).
     models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
-        registerNotchPage(views, [self]() -> NotchPage::Services {
-            NotchPage::Services page;
+        registerIslandPage(views, [self]() -> IslandPage::Services {
+            IslandPage::Services page;
             if (!self) return page;
             page.defaults = &self->defaults_;
             page.appearance = self->appearance_.get();
@@ -740,7 +740,7 @@ void AppDelegate::makeIsland() {
         if (island->notch()) island->notch()->screenParametersChanged();
         island->apply();
     });
-    connect(screenHub_.get(), &ScreenHub::notchDisplayPolicyDidChange, island_.get(), &IslandController::apply);
+    connect(screenHub_.get(), &ScreenHub::displayPolicyChanged, island_.get(), &IslandController::apply);
     cardHost_ = island_.get();
     // A picture that arrives after the island drew its compact side is drawn at the next apply.
     connect(artworkPictures_.get(), &ArtworkPictures::finished, island_.get(),

@@ -1,13 +1,13 @@
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 
-#include "CorvaneApp/DropBundleWork/DropBundleWork.hpp"
-#include "CorvaneApp/DropDocumentWork/DropDocumentWork.hpp"
-#include "CorvaneApp/DropMediaWork/DropMediaWork.hpp"
-#include "CorvaneApp/DropPDFWork/DropPDFWork.hpp"
-#include "CorvaneApp/DropPictureWork/DropPictureWork.hpp"
-#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/Documents/DropDocumentWork.hpp"
 #include "CorvaneApp/DropWork/DropNames.hpp"
 #include "CorvaneApp/DropWork/DropWork.hpp"
+#include "CorvaneApp/DropWork/Media/DropMediaWork.hpp"
+#include "CorvaneApp/DropWork/PDF/DropPDFWork.hpp"
+#include "CorvaneApp/DropWork/Pictures/DropPictureWork.hpp"
+#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
+#include "CorvaneApp/DropWork/Zip/DropBundleWork.hpp"
 
 namespace corvane {
 

@@ -3,12 +3,12 @@
 #include <QObject>
 #include <set>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/ShellRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
-#include "CorvaneApp/Widgets/SoundViews/SoundWidget.hpp"
+#include "CorvaneApp/Widgets/Sound/Views/SoundWidget.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 #include "Platform/Windows/WindowSystem.hpp"

@@ -11,14 +11,14 @@
 #include <QStandardPaths>
 #include <climits>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/ShellRules/DiagnosticLog.hpp"
-#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
+#include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Appearance/ColorScheme.hpp"
 #include "Platform/DisplaySleep/DisplaySleep.hpp"
+#include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/Network/NetworkControls.hpp"
-#include "Platform/PowerAssertions/LogindHolds.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
 
 namespace corvane {

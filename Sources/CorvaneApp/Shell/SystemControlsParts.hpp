@@ -3,8 +3,8 @@
 #include <QObject>
 #include <memory>
 
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsIsland.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 
 namespace corvane {

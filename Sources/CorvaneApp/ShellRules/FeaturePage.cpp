@@ -19,7 +19,7 @@ constexpr std::array<FeatureRow, 9> kRows{{
     {FeaturePage::mediaAndSound, "media-and-sound", "Media and sound"},
     {FeaturePage::dictation, "dictation", "Dictation"},
     {FeaturePage::today, "today", "Calendar and meetings"},
-    {FeaturePage::thisMac, "this-mac", "CPU, GPU and memory"},
+    {FeaturePage::thisComputer, "this-mac", "CPU, GPU and memory"},
     {FeaturePage::dropShelf, "drop-shelf", "Shelf"},
     {FeaturePage::keepAwake, "keep-awake", "Keep awake"},
     {FeaturePage::codingAgents, "coding-agents", "Coding agents"},

@@ -15,7 +15,7 @@ enum class FeaturePage {
     mediaAndSound,
     dictation,
     today,
-    thisMac,
+    thisComputer,
     dropShelf,
     keepAwake,
     codingAgents
@@ -23,7 +23,7 @@ enum class FeaturePage {
 
 inline constexpr std::array kAllFeaturePages{
     FeaturePage::callNotes,   FeaturePage::clipboardHistory, FeaturePage::mediaAndSound, FeaturePage::dictation,
-    FeaturePage::today,       FeaturePage::thisMac,          FeaturePage::dropShelf,     FeaturePage::keepAwake,
+    FeaturePage::today,       FeaturePage::thisComputer,     FeaturePage::dropShelf,     FeaturePage::keepAwake,
     FeaturePage::codingAgents};
 
 std::string_view toString(FeaturePage page);

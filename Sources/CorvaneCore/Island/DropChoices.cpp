@@ -2,7 +2,7 @@
 #include <cctype>
 #include <map>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -365,7 +365,7 @@ DropOffer DropOffer::make(const std::vector<DropSource>& sources, const DropAbil
     return offer;
 }
 
-std::string DropPocketTarget::describe() const {
+std::string DropBoxTarget::describe() const {
     if (std::holds_alternative<Shelf>(value)) return "shelf";
     if (std::holds_alternative<AirDrop>(value)) return "airDrop";
     return "choice(" + std::get<Choice>(value).choice.name + ")";
@@ -390,8 +390,8 @@ std::optional<std::string> DropWorkResult::message() const {
                     {static_cast<long long>(failures.size()), label, failures.front().reason});
 }
 
-DropPocketNote DropPocketNote::done(const DropPocketTarget& target, long long count) {
-    if (std::holds_alternative<DropPocketTarget::AirDrop>(target.value))
+DropBoxNote DropBoxNote::done(const DropBoxTarget& target, long long count) {
+    if (std::holds_alternative<DropBoxTarget::AirDrop>(target.value))
         return {l10n::tr("Opening AirDrop"), true, Work::none};
     const DropChoice* choice = target.asChoice();
     if (!choice) return {l10n::tr("Kept on the shelf"), true, Work::none};
@@ -399,20 +399,20 @@ DropPocketNote DropPocketNote::done(const DropPocketTarget& target, long long co
     return {choice->note(count), true, Work::going};
 }
 
-DropPocketNote DropPocketNote::finished(const DropWorkResult& result) {
+DropBoxNote DropBoxNote::finished(const DropWorkResult& result) {
     std::string line = result.text       ? l10n::tr("Copied, ready to paste")
                        : result.made > 1 ? l10n::tr("Done, they're on the shelf")
                                          : l10n::tr("Done, it's on the shelf");
     return {std::move(line), true, Work::finished};
 }
 
-DropPocketNote DropPocketNote::failed(std::string line) { return {std::move(line), false, Work::failed}; }
+DropBoxNote DropBoxNote::failed(std::string line) { return {std::move(line), false, Work::failed}; }
 
-DropPocketNote DropPocketNote::refused(const std::optional<std::string>& reason) {
+DropBoxNote DropBoxNote::refused(const std::optional<std::string>& reason) {
     return {reason ? *reason : l10n::tr("That couldn't go on the shelf."), false, Work::none};
 }
 
-bool DropPocket::isNear(IslandPoint pointer, const IslandRect& screen, const IslandRect& column, bool wasNear) {
+bool DropBox::isNear(IslandPoint pointer, const IslandRect& screen, const IslandRect& column, bool wasNear) {
     const double depth = pointer.y - screen.top();
     if (depth < 0) return false;
     const double reach = wasNear ? closesBeyond : opensWithin;
@@ -421,7 +421,7 @@ bool DropPocket::isNear(IslandPoint pointer, const IslandRect& screen, const Isl
     return column.left() - slack <= pointer.x && pointer.x <= column.right() + slack;
 }
 
-bool DropPocket::follow(IslandPoint pointer, const IslandRect& screen, const IslandRect& column, bool mayOpen) {
+bool DropBox::follow(IslandPoint pointer, const IslandRect& screen, const IslandRect& column, bool mayOpen) {
     const bool near = isNear(pointer, screen, column, isCatching());
     if (!phase) {
         if (!mayOpen || !near || shelfHasIt) return false;
@@ -433,44 +433,44 @@ bool DropPocket::follow(IslandPoint pointer, const IslandRect& screen, const Isl
     return true;
 }
 
-bool DropPocket::entered() {
+bool DropBox::entered() {
     if (phase != Phase::open) return false;
     phase = Phase::over;
     return true;
 }
 
-bool DropPocket::exited() {
+bool DropBox::exited() {
     if (phase != Phase::over) return false;
     phase = Phase::open;
     return true;
 }
 
-bool DropPocket::landed() {
+bool DropBox::landed() {
     if (!isCatching()) return false;
     phase = Phase::landed;
     return true;
 }
 
-bool DropPocket::expire() {
+bool DropBox::expire() {
     if (phase != Phase::landed) return false;
     phase.reset();
     return true;
 }
 
-bool DropPocket::dropMissed() {
+bool DropBox::dropMissed() {
     if (!isCatching()) return false;
     phase.reset();
     return true;
 }
 
-bool DropPocket::released() {
+bool DropBox::released() {
     shelfHasIt = false;
     if (phase != Phase::open) return false;
     phase.reset();
     return true;
 }
 
-bool DropPocket::handToShelf() {
+bool DropBox::handToShelf() {
     if (!isCatching()) return false;
     phase.reset();
     shelfHasIt = true;

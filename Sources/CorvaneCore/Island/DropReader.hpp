@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 // What a drag or a drop carries: the local files of a URL list and what each file is. A file's
 // content type, which pictures can be read and which sound and video files can be played are the

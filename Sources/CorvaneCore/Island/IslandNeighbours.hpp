@@ -78,4 +78,14 @@ inline constexpr std::array<ShelfRailDestination, 3> kAllShelfRailDestinations{
 std::string_view toString(ShelfRailDestination destination);
 std::optional<ShelfRailDestination> parseShelfRailDestination(std::string_view text);
 
+// A battery reading, as the battery gutter shows it.
+struct BatteryState {
+    int percentage = 0;
+    bool isCharging = false;
+    bool isCharged = false;
+    bool isPluggedIn = false;
+    std::optional<int> minutesRemaining;
+    bool operator==(const BatteryState&) const = default;
+};
+
 }  // namespace corvane

@@ -7,7 +7,7 @@
 
 #include "Foundation/Date.hpp"
 #include "Island/CorvaneSound.hpp"
-#include "Island/TrackpadTick.hpp"
+#include "Island/FeedbackTick.hpp"
 
 namespace corvane {
 
@@ -48,7 +48,7 @@ std::optional<Moment> parseMoment(std::string_view text);
 // The short label used in log lines ("M17"); not unique.
 std::string_view row(Moment moment);
 std::optional<CorvaneSound> sound(Moment moment);
-std::optional<TrackpadTick> tick(Moment moment);
+std::optional<FeedbackTick> tick(Moment moment);
 
 // Lets the same moment through at most once within a quarter of a second, counted from the last
 // admitted announcement. Each moment has its own entry.

@@ -6,7 +6,7 @@ namespace corvane {
 namespace {
 constexpr EnumNames<MediaPlayerKind, 2> kKindNames{{
     {MediaPlayerKind::spotify, "spotify"},
-    {MediaPlayerKind::appleMusic, "appleMusic"},
+    {MediaPlayerKind::otherPlayer, "appleMusic"},
 }};
 }  // namespace
 

@@ -11,12 +11,12 @@
 
 namespace corvane {
 
-// The two players the media widget follows. `spotify` is Spotify's client; `appleMusic` keeps its
-// stored name but stands for the desktop's other music player (whichever other MPRIS player runs).
+// The two players the media widget follows. `spotify` is Spotify's client; `otherPlayer` (stored as
+// "appleMusic") stands for the desktop's other music player (whichever other MPRIS player runs).
 // The order of kAllMediaPlayerKinds is the tie-break order of every rule: Spotify first.
-enum class MediaPlayerKind { spotify, appleMusic };
+enum class MediaPlayerKind { spotify, otherPlayer };
 inline constexpr std::array<MediaPlayerKind, 2> kAllMediaPlayerKinds{MediaPlayerKind::spotify,
-                                                                     MediaPlayerKind::appleMusic};
+                                                                     MediaPlayerKind::otherPlayer};
 std::string_view toString(MediaPlayerKind kind);
 std::optional<MediaPlayerKind> parseMediaPlayerKind(std::string_view text);
 

@@ -20,14 +20,14 @@ ModelAvailability ModelAvailability::system(bool drillHidesModel) {
 }
 
 bool ModelAvailability::hasNoModel() const {
-    return std::holds_alternative<NeedsAppleIntelligence>(value) || std::holds_alternative<DeviceNotEligible>(value);
+    return std::holds_alternative<NeedsOnDeviceModel>(value) || std::holds_alternative<DeviceNotEligible>(value);
 }
 
 std::optional<std::string> ModelAvailability::message(std::string_view feature) const {
     using l10n::tr;
     std::string plain(feature);
     if (std::holds_alternative<Ready>(value)) return std::nullopt;
-    if (std::holds_alternative<NeedsAppleIntelligence>(value)) {
+    if (std::holds_alternative<NeedsOnDeviceModel>(value)) {
         return tr("Turn on the on-device model in Settings to enable %@.", {plain});
     }
     if (std::holds_alternative<DeviceNotEligible>(value)) {
@@ -42,7 +42,7 @@ std::optional<std::string> ModelAvailability::message(std::string_view feature) 
 
 std::string_view ModelAvailability::name() const {
     if (std::holds_alternative<Ready>(value)) return "ready";
-    if (std::holds_alternative<NeedsAppleIntelligence>(value)) return "needsAppleIntelligence";
+    if (std::holds_alternative<NeedsOnDeviceModel>(value)) return "needsAppleIntelligence";
     if (std::holds_alternative<DeviceNotEligible>(value)) return "deviceNotEligible";
     if (std::holds_alternative<ModelNotReady>(value)) return "modelNotReady";
     return "unknown";

@@ -20,8 +20,8 @@ public:
         bool operator==(const Ready&) const = default;
     };
     // The model exists but is switched off.
-    struct NeedsAppleIntelligence {
-        bool operator==(const NeedsAppleIntelligence&) const = default;
+    struct NeedsOnDeviceModel {
+        bool operator==(const NeedsOnDeviceModel&) const = default;
     };
     // This computer cannot run the model at all.
     struct DeviceNotEligible {
@@ -34,7 +34,7 @@ public:
 
     static ModelAvailability unknown(std::string reason) { return ModelAvailability{Unknown{std::move(reason)}}; }
     static ModelAvailability ready() { return ModelAvailability{Ready{}}; }
-    static ModelAvailability needsAppleIntelligence() { return ModelAvailability{NeedsAppleIntelligence{}}; }
+    static ModelAvailability needsAppleIntelligence() { return ModelAvailability{NeedsOnDeviceModel{}}; }
     static ModelAvailability deviceNotEligible() { return ModelAvailability{DeviceNotEligible{}}; }
     static ModelAvailability modelNotReady() { return ModelAvailability{ModelNotReady{}}; }
 
@@ -53,7 +53,7 @@ public:
     // "unknown", "ready", "needsAppleIntelligence", "deviceNotEligible", "modelNotReady".
     std::string_view name() const;
 
-    std::variant<Unknown, Ready, NeedsAppleIntelligence, DeviceNotEligible, ModelNotReady> value;
+    std::variant<Unknown, Ready, NeedsOnDeviceModel, DeviceNotEligible, ModelNotReady> value;
 
     bool operator==(const ModelAvailability&) const = default;
 };

@@ -17,7 +17,7 @@ OnDeviceModelSetup OnDeviceModelSetup::row(const ModelAvailability& availability
     if (std::holds_alternative<ModelAvailability::Ready>(value)) {
         return {std::nullopt, tr("On. %@", {why}), std::nullopt, true};
     }
-    if (std::holds_alternative<ModelAvailability::NeedsAppleIntelligence>(value)) {
+    if (std::holds_alternative<ModelAvailability::NeedsOnDeviceModel>(value)) {
         return {tr("switched off"),
                 tr("%@ Turn it on in Settings. If it isn't there, this computer's language or region doesn't have "
                    "it yet.",

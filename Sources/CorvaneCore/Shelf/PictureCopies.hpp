@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Shelf/ShelfIngest.hpp"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 namespace corvane {
 

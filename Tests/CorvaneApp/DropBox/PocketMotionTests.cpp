@@ -7,7 +7,7 @@
 namespace corvane {
 namespace {
 
-using Work = DropPocketNote::Work;
+using Work = DropBoxNote::Work;
 
 TEST(PocketMotionTest, WorkLevelClimbsToATenthThenCreepsAndIsFullOnceTheWorkEnds) {
     struct Case {

@@ -11,7 +11,6 @@
 #include "CorvaneApp/AgentsWidget/UsageLineView.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsTestWidget.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/ExpandedIsland/IslandExpandedView.hpp"
 #include "CorvaneApp/ExpandedIsland/TopBar.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
@@ -21,6 +20,7 @@
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -247,7 +247,7 @@ TEST_F(ExpandedIslandViews, UsageLineShowsOnlyWhenWantedAndNobodyWaits) {
         sources.sessions = [&c] { return c.sessions; };
         sources.usage = [&c] { return c.usage; };
         QWidget host;
-        IslandEnvironment::setShowsOnlyWaitingSessions(&host, c.onlyWaiting);
+        IslandWidgetProps::setShowsOnlyWaitingSessions(&host, c.onlyWaiting);
         auto* section = new AgentSessionsSectionView(sources, &host);
         host.show();
         EXPECT_EQ(section->usageLine() != nullptr, c.shows);

@@ -23,18 +23,22 @@ constexpr Date kStart{1767225600};
 TEST(Ticks, EachMomentsPatternOnlyWhileSwitchedOn) {
     Moments moments;
     bool on = true;
-    std::vector<HapticPattern> felt;
+    std::vector<FeedbackTickPattern> felt;
     ticks::listen(
-        moments, [&] { return on; }, [&](HapticPattern pattern) { felt.push_back(pattern); });
+        moments, [&] { return on; }, [&](FeedbackTickPattern pattern) { felt.push_back(pattern); });
 
     struct Case {
         Moment moment;
-        std::optional<HapticPattern> pattern;
+        std::optional<FeedbackTickPattern> pattern;
     } cases[] = {
-        {Moment::approved, HapticPattern::levelChange}, {Moment::denied, HapticPattern::levelChange},
-        {Moment::fileDropped, HapticPattern::generic},  {Moment::pointerArrived, HapticPattern::alignment},
-        {Moment::tabChanged, HapticPattern::alignment}, {Moment::scrolledToEnd, HapticPattern::alignment},
-        {Moment::islandOpened, std::nullopt},           {Moment::gateArrived, std::nullopt},
+        {Moment::approved, FeedbackTickPattern::levelChange},
+        {Moment::denied, FeedbackTickPattern::levelChange},
+        {Moment::fileDropped, FeedbackTickPattern::generic},
+        {Moment::pointerArrived, FeedbackTickPattern::alignment},
+        {Moment::tabChanged, FeedbackTickPattern::alignment},
+        {Moment::scrolledToEnd, FeedbackTickPattern::alignment},
+        {Moment::islandOpened, std::nullopt},
+        {Moment::gateArrived, std::nullopt},
         {Moment::agentFinished, std::nullopt},
     };
     double second = 0;
@@ -44,8 +48,8 @@ TEST(Ticks, EachMomentsPatternOnlyWhileSwitchedOn) {
             on = enabled;
             felt.clear();
             moments.announce(c.moment, std::nullopt, kStart.addingSeconds(second += 1));
-            const auto expected =
-                enabled && c.pattern ? std::vector<HapticPattern>{*c.pattern} : std::vector<HapticPattern>{};
+            const auto expected = enabled && c.pattern ? std::vector<FeedbackTickPattern>{*c.pattern}
+                                                       : std::vector<FeedbackTickPattern>{};
             EXPECT_EQ(felt, expected);
         }
     }
@@ -60,7 +64,7 @@ TEST(Ticks, SwitchDefaultsToOnAndNothingIsPerformedOnLinux) {
     defaults.set("feel.trackpadTicks", "no");
     EXPECT_TRUE(ticks::enabled(defaults));
     EXPECT_FALSE(ticks::hapticsSupported());
-    ticks::performDefault(HapticPattern::levelChange);
+    ticks::performDefault(FeedbackTickPattern::levelChange);
 }
 
 // A 200-pixel window on a 3000-pixel page.

@@ -517,20 +517,20 @@ TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhas
     ASSERT_NE(content, nullptr);
     QWidget* first = content->expanded();
     ASSERT_NE(first, nullptr);
-    island->uiState().drop().setDropPocket(DropPocket::Phase::open);
+    island->uiState().drop().setDropBox(DropBox::Phase::open);
     EXPECT_TRUE(content->showsPocket());
     EXPECT_EQ(content->expanded(), nullptr);
     EXPECT_EQ(content->sizeHint().height(), 24 + 118);
     ASSERT_NE(content->pocket(), nullptr);
     EXPECT_FALSE(content->pocket()->reduceMotion());
-    island->uiState().drop().setDropPocket(std::nullopt);
+    island->uiState().drop().setDropBox(std::nullopt);
     EXPECT_FALSE(content->showsPocket());
     ASSERT_NE(qobject_cast<IslandExpandedView*>(content->expanded()), nullptr);
     EXPECT_NE(content->expanded(), first);
 
     // A box made while the desktop asks for less motion moves less.
     reduceMotion = true;
-    island->uiState().drop().setDropPocket(DropPocket::Phase::open);
+    island->uiState().drop().setDropBox(DropBox::Phase::open);
     ASSERT_NE(content->pocket(), nullptr);
     EXPECT_TRUE(content->pocket()->reduceMotion());
 }

@@ -249,7 +249,7 @@ TEST_F(IslandPointerTest, AFileInHandOpensFollowsAndLetsGoOfTheDropBox) {
     EXPECT_EQ(pointer->dragHint()->panel()->geometry().center().x(), 960);
 
     desktop->dragTo({500, 150});
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::open);
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: open");
     EXPECT_FALSE(island->uiState().drop().pocketOffer().isEmpty()) << "the picture's offer";
     EXPECT_EQ(pointer->catcher()->window()->width(), 624);
@@ -258,7 +258,7 @@ TEST_F(IslandPointerTest, AFileInHandOpensFollowsAndLetsGoOfTheDropBox) {
     desktop->dragTo({500, 420});
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: none");
     desktop->dragTo({500, 150});
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::open);
     desktop->release();
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: none (let go)");
     EXPECT_EQ(traceLines("file in hand: ").back(), "file in hand: false");
@@ -313,21 +313,21 @@ TEST_F(IslandPointerTest, ADropOnTheBoxLandsAndIsRefusedWhileNoShelfTakesIt) {
     LogCapture log;
     pickUpFile();
     desktop->dragTo({960, 100});
-    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
+    ASSERT_EQ(pointer->pocket().phase, DropBox::Phase::open);
     pointer->dragArrived(ShelfDropKind::files());
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::over);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.png"))});
     EXPECT_FALSE(pointer->dropped(data, QPoint(312, 60), ShelfIngestGesture{true, true}))
         << "reported taken only when something took it";
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::landed);
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: landed");
     ASSERT_TRUE(island->uiState().drop().pocketNote());
     EXPECT_EQ(island->uiState().drop().pocketNote()->line, "That couldn't go on the shelf.");
     EXPECT_FALSE(pointer->fileInHand().isHeld);
     EXPECT_TRUE(log.contains("moment", "dropRefused · on the drop box, shelf"));
     clock->advance(2.4);
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::landed);
     clock->advance(0.11);
     EXPECT_EQ(pointer->pocket().phase, std::nullopt);
     EXPECT_EQ(traceLines("drop box: ").back(), "drop box: none");
@@ -351,10 +351,10 @@ TEST_F(IslandPointerTest, AJobsEndFindsItsDropByNumber) {
         << "an older drop takes the late path";
     EXPECT_EQ(island->uiState().drop().pocketNote()->line, "That couldn't go on the shelf.");
     pointer->dropWorkEnded(failed, 1);
-    EXPECT_EQ(*island->uiState().drop().pocketNote(), DropPocketNote::failed("Broke."));
+    EXPECT_EQ(*island->uiState().drop().pocketNote(), DropBoxNote::failed("Broke."));
     EXPECT_EQ(pointer->dropWorkRunning(), 0) << "never below zero";
     clock->advance(2.4);
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed) << "the failure's note holds 2.5 s anew";
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::landed) << "the failure's note holds 2.5 s anew";
     clock->advance(0.2);
     EXPECT_EQ(pointer->pocket().phase, std::nullopt);
 }
@@ -632,13 +632,13 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     pickUpFile();
     desktop->dragTo({960, 100});
     pointer->dragArrived(ShelfDropKind::files());
-    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
+    ASSERT_EQ(pointer->pocket().phase, DropBox::Phase::over);
     EXPECT_TRUE(pointer->dropped(data, QPoint(5, 5), {true, false}));
     EXPECT_EQ(shelf.calls, std::vector<std::string>{"accept copy"});
     EXPECT_EQ(island->uiState().drop().pocketNote()->line, "Kept on the shelf");
     EXPECT_EQ(firstSteps->progress().done, std::set<FirstStep>{FirstStep::dropFile});
     clock->advance(1.1);
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed);
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::landed);
     clock->advance(0.2);
     EXPECT_EQ(pointer->pocket().phase, std::nullopt);
 
@@ -647,7 +647,7 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     pickUpFile();
     desktop->dragTo({960, 100});
     pointer->dragArrived(ShelfDropKind::files());
-    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::over);
+    ASSERT_EQ(pointer->pocket().phase, DropBox::Phase::over);
     const DropOffer offer = island->uiState().drop().pocketOffer();
     ASSERT_FALSE(offer.formats.empty());
     const QRectF box(210, 24, 540, 283);
@@ -657,9 +657,9 @@ TEST_F(IslandPointerTest, TheBoxHandsItsDropToTheShelfAndAJobsEndComesBackToItsD
     EXPECT_TRUE(pointer->dropped(data, catcherPoint(chip), {true, false}));
     ASSERT_EQ(shelf.calls, std::vector<std::string>{"perform " + offer.formats.front().name});
     EXPECT_EQ(pointer->dropWorkRunning(), 1);
-    EXPECT_EQ(island->uiState().drop().pocketNote()->work, DropPocketNote::Work::going);
+    EXPECT_EQ(island->uiState().drop().pocketNote()->work, DropBoxNote::Work::going);
     clock->advance(9.9);
-    EXPECT_EQ(pointer->pocket().phase, DropPocket::Phase::landed) << "a running job's note holds 10 s";
+    EXPECT_EQ(pointer->pocket().phase, DropBox::Phase::landed) << "a running job's note holds 10 s";
     shelf.done(DropWorkResult{offer.formats.front(), 1, {}, std::nullopt});
     EXPECT_EQ(pointer->dropWorkRunning(), 0);
     EXPECT_EQ(island->uiState().drop().pocketNote()->line, "Done, it's on the shelf");
@@ -686,7 +686,7 @@ TEST_F(IslandPointerTest, TheDragHintFollowsTheFileTheBoxAndTheOpenIsland) {
     ASSERT_FALSE(hintCalls.empty());
     EXPECT_EQ(hintCalls.back(), "show test");
     desktop->dragTo({500, 150});
-    ASSERT_EQ(pointer->pocket().phase, DropPocket::Phase::open);
+    ASSERT_EQ(pointer->pocket().phase, DropBox::Phase::open);
     EXPECT_EQ(hintCalls.back(), "hide") << "the box replaces the hint";
     // The box closes away from the island while the file is still held: the hint comes back.
     desktop->dragTo({500, 420});

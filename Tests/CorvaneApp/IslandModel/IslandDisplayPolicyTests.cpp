@@ -70,7 +70,7 @@ TEST_F(IslandDisplayPolicyTests, WrongTypedKeysDecideTheHostScreen) {
 }
 
 TEST_F(IslandDisplayPolicyTests, SettersWriteBooleansAndAnnounce) {
-    QSignalSpy policyChanged(&hub, &ScreenHub::notchDisplayPolicyDidChange);
+    QSignalSpy policyChanged(&hub, &ScreenHub::displayPolicyChanged);
     QSignalSpy screensChanged(&hub, &ScreenHub::screenParametersChanged);
     policy.setHidesIdleStandIn(true);
     policy.setShowsOnExternalWhenClosed(true);

@@ -10,7 +10,7 @@
 
 #include "CorvaneApp/IslandModel/BackgroundCursor.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
-#include "CorvaneApp/IslandModel/MenuBarRoomReader.hpp"
+#include "CorvaneApp/IslandModel/TopPanelRoomReader.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -74,13 +74,13 @@ TEST_F(IslandModelX11Test, TrailingBudgetReachesCorvanesTrayIcon) {
     const double iconLeft = std::stod(left[1]);
     ASSERT_GT(iconLeft, 1052.5 + 16) << "tint2 keeps its tray at the right end";
 
-    auto reader = MenuBarRoomReader::forDesktop(policy, *layer);
+    auto reader = TopPanelRoomReader::forDesktop(policy, *layer);
     EXPECT_EQ(reader.trailingBudget(Date::now()), iconLeft - 1052.5 - 16);
 
     // tint2 without its system tray: no tray host, so nothing can be measured.
     ASSERT_TRUE(display->startTopPanel(24, false)) << display->why();
     ASSERT_TRUE(waitUntil([&] { return !layer->statusItems(); }, std::chrono::seconds(10)));
-    auto afresh = MenuBarRoomReader::forDesktop(policy, *layer);
+    auto afresh = TopPanelRoomReader::forDesktop(policy, *layer);
     EXPECT_EQ(afresh.trailingBudget(Date::now()), std::nullopt);
 }
 

@@ -39,7 +39,7 @@ WhatsNew::Card card(const std::string& version) {
 TEST(IslandUiStateTest, AFreshStateShowsNothingAndItsCallbacksDoNothing) {
     IslandUiState state;
     EXPECT_EQ(state.tab().selectedTab(), IslandTab::home);
-    EXPECT_FALSE(state.drop().dropPocket());
+    EXPECT_FALSE(state.drop().dropBox());
     EXPECT_EQ(state.drop().pocketOffer(), DropOffer::none());
     EXPECT_TRUE(state.drop().pocketOffer().isEmpty());
     EXPECT_EQ(state.drop().pictureOffer(), PictureOffer::none());
@@ -161,18 +161,18 @@ TEST(IslandUiStateTest, EachFieldSignalsOnceInItsOwnPartAndAnEqualWriteNotifiesN
          QMetaMethod::fromSignal(&IslandDropState::isDraggingOutChanged)},
         {"fileInHand", drop, [](IslandUiState& s) { s.drop().setFileInHand(true); },
          QMetaMethod::fromSignal(&IslandDropState::fileInHandChanged)},
-        {"dropPocket", drop, [](IslandUiState& s) { s.drop().setDropPocket(DropPocket::Phase::over); },
-         QMetaMethod::fromSignal(&IslandDropState::dropPocketChanged)},
+        {"dropPocket", drop, [](IslandUiState& s) { s.drop().setDropBox(DropBox::Phase::over); },
+         QMetaMethod::fromSignal(&IslandDropState::dropBoxChanged)},
         {"pocketOffer", drop,
          [](IslandUiState& s) {
              s.drop().setPocketOffer({{DropChoice{"zip"}}, {}, 2});
          },
          QMetaMethod::fromSignal(&IslandDropState::pocketOfferChanged)},
-        {"overPocketTarget", drop, [](IslandUiState& s) { s.drop().setOverPocketTarget(DropPocketTarget::airDrop()); },
+        {"overPocketTarget", drop, [](IslandUiState& s) { s.drop().setOverPocketTarget(DropBoxTarget::airDrop()); },
          QMetaMethod::fromSignal(&IslandDropState::overPocketTargetChanged)},
         {"pocketNote", drop,
          [](IslandUiState& s) {
-             s.drop().setPocketNote(DropPocketNote{"Kept on the shelf", true, {}});
+             s.drop().setPocketNote(DropBoxNote{"Kept on the shelf", true, {}});
          },
          QMetaMethod::fromSignal(&IslandDropState::pocketNoteChanged)},
         {"dropWork", drop, [](IslandUiState& s) { s.drop().setDropWork(DropWorkGlance::working); },

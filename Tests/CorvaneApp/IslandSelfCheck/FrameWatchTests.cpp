@@ -10,7 +10,7 @@
 
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
 #include "CorvaneApp/IslandSelfCheck/FrameWatch.hpp"
-#include "CorvaneApp/IslandSelfCheck/NotchGeometryProbe.hpp"
+#include "CorvaneApp/IslandSelfCheck/IslandGeometryProbe.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -412,7 +412,7 @@ TEST(FrameWatchTest, TheGeometryReportNamesThePanelAndAnyClipping) {
     ScreenFacts screen;
     screen.frame = {0, 0, 1920, 1080};
     screen.visibleFrame = {0, 24, 1920, 1056};
-    EXPECT_EQ(NotchGeometryProbe::report("compact", screen, nullptr),
+    EXPECT_EQ(IslandGeometryProbe::report("compact", screen, nullptr),
               "geometry [compact] screen=1920.0×1080.0 notch=185.0×24.0 safeAreaTop=0.0 foreignInset=24.0 "
               "total=24.0 hostPanelHeight=1080.0\n  panel <none>");
     PanelWindow panel(false);
@@ -420,13 +420,13 @@ TEST(FrameWatchTest, TheGeometryReportNamesThePanelAndAnyClipping) {
     panel.setLevel(25);
     auto* content = new QWidget(&panel);
     content->setMinimumHeight(340);
-    const std::string text = NotchGeometryProbe::report("expanded", screen, &panel);
+    const std::string text = IslandGeometryProbe::report("expanded", screen, &panel);
     EXPECT_NE(text.find("\n  panel origin=(480.0, 0.0) size=960.0×300.0 topGap=0.0 level=25 contentWants="),
               std::string::npos)
         << text;
     content->setMinimumHeight(0);
     content->setFixedHeight(100);
-    EXPECT_EQ(NotchGeometryProbe::report("expanded", screen, &panel).find("CLIPPED"), std::string::npos);
+    EXPECT_EQ(IslandGeometryProbe::report("expanded", screen, &panel).find("CLIPPED"), std::string::npos);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(ShellOnX11Test, TheIslandsSettingsAnnounceThemselvesThroughTheOneHub) {
     launch();
     ASSERT_NE(delegate->screenHub(), nullptr);
     QSignalSpy surface(delegate->screenHub(), &ScreenHub::notchSurfaceDidChange);
-    QSignalSpy policy(delegate->screenHub(), &ScreenHub::notchDisplayPolicyDidChange);
+    QSignalSpy policy(delegate->screenHub(), &ScreenHub::displayPolicyChanged);
     // Setting the surface it already has still tells every island window.
     delegate->appearance()->setSurface(delegate->appearance()->surface());
     EXPECT_EQ(surface.count(), 1);

@@ -19,7 +19,7 @@ TEST(FeaturePageTests, EveryPageLiesUnderFeaturesOnTheWebsitesHost) {
         {FeaturePage::mediaAndSound, "media-and-sound"},
         {FeaturePage::dictation, "dictation"},
         {FeaturePage::today, "today"},
-        {FeaturePage::thisMac, "this-mac"},
+        {FeaturePage::thisComputer, "this-mac"},
         {FeaturePage::dropShelf, "drop-shelf"},
         {FeaturePage::keepAwake, "keep-awake"},
         {FeaturePage::codingAgents, "coding-agents"},

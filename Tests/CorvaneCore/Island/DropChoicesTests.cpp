@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 namespace corvane {
 namespace {
@@ -166,25 +166,24 @@ TEST(PictureOffer, MakeLeavesOutTheSharedFormat) {
     EXPECT_EQ(PictureOffer::make({}, every), PictureOffer::none());
 }
 
-TEST(DropPocketNote, NotesForEachOutcome) {
-    EXPECT_EQ(DropPocketNote::done(DropPocketTarget::shelf(), 3),
-              (DropPocketNote{"Kept on the shelf", true, DropPocketNote::Work::none}));
-    EXPECT_EQ(DropPocketNote::done(DropPocketTarget::airDrop(), 1).line, "Opening AirDrop");
-    EXPECT_EQ(DropPocketNote::done(DropPocketTarget::choice(DropChoice{"smaller"}), 3),
-              (DropPocketNote{"Making 3 smaller copies on the shelf", true, DropPocketNote::Work::going}));
-    EXPECT_EQ(DropPocketNote::done(DropPocketTarget::choice(DropChoice{"notesFromIt"}), 1).work,
-              DropPocketNote::Work::none);
+TEST(DropBoxNote, NotesForEachOutcome) {
+    EXPECT_EQ(DropBoxNote::done(DropBoxTarget::shelf(), 3),
+              (DropBoxNote{"Kept on the shelf", true, DropBoxNote::Work::none}));
+    EXPECT_EQ(DropBoxNote::done(DropBoxTarget::airDrop(), 1).line, "Opening AirDrop");
+    EXPECT_EQ(DropBoxNote::done(DropBoxTarget::choice(DropChoice{"smaller"}), 3),
+              (DropBoxNote{"Making 3 smaller copies on the shelf", true, DropBoxNote::Work::going}));
+    EXPECT_EQ(DropBoxNote::done(DropBoxTarget::choice(DropChoice{"notesFromIt"}), 1).work, DropBoxNote::Work::none);
     DropWorkResult result{DropChoice{"smaller"}, 1, {}, std::nullopt};
-    EXPECT_EQ(DropPocketNote::finished(result),
-              (DropPocketNote{"Done, it's on the shelf", true, DropPocketNote::Work::finished}));
+    EXPECT_EQ(DropBoxNote::finished(result),
+              (DropBoxNote{"Done, it's on the shelf", true, DropBoxNote::Work::finished}));
     result.made = 2;
-    EXPECT_EQ(DropPocketNote::finished(result).line, "Done, they're on the shelf");
+    EXPECT_EQ(DropBoxNote::finished(result).line, "Done, they're on the shelf");
     result.text = "words";
-    EXPECT_EQ(DropPocketNote::finished(result).line, "Copied, ready to paste");
-    EXPECT_EQ(DropPocketNote::refused(std::nullopt),
-              (DropPocketNote{"That couldn't go on the shelf.", false, DropPocketNote::Work::none}));
-    EXPECT_EQ(DropPocketNote::refused(std::string("Full.")).line, "Full.");
-    EXPECT_EQ(DropPocketNote::failed("Broke."), (DropPocketNote{"Broke.", false, DropPocketNote::Work::failed}));
+    EXPECT_EQ(DropBoxNote::finished(result).line, "Copied, ready to paste");
+    EXPECT_EQ(DropBoxNote::refused(std::nullopt),
+              (DropBoxNote{"That couldn't go on the shelf.", false, DropBoxNote::Work::none}));
+    EXPECT_EQ(DropBoxNote::refused(std::string("Full.")).line, "Full.");
+    EXPECT_EQ(DropBoxNote::failed("Broke."), (DropBoxNote{"Broke.", false, DropBoxNote::Work::failed}));
 }
 
 TEST(DropWorkResult, MessageOnlyWhenSomethingFailed) {
@@ -196,19 +195,19 @@ TEST(DropWorkResult, MessageOnlyWhenSomethingFailed) {
     EXPECT_EQ(result.message(), "2 files: PNG didn't work. This computer couldn't open it.");
 }
 
-TEST(DropPocket, OpensAndClosesWithHysteresis) {
+TEST(DropBox, OpensAndClosesWithHysteresis) {
     const IslandRect screen{0, 0, 1920, 1080};
     const IslandRect column{480, 0, 960, 1080};
     struct Row {
         const char* name;
-        std::optional<DropPocket::Phase> phase;
+        std::optional<DropBox::Phase> phase;
         bool shelfHasIt;
         bool mayOpen;
         IslandPoint pointer;
         bool changed;
-        std::optional<DropPocket::Phase> after;
+        std::optional<DropBox::Phase> after;
     };
-    using P = DropPocket::Phase;
+    using P = DropBox::Phase;
     const Row rows[] = {
         {"opens at 200 down", std::nullopt, false, true, {960, 200}, true, P::open},
         {"not at 200.5", std::nullopt, false, true, {960, 200.5}, false, std::nullopt},
@@ -226,15 +225,15 @@ TEST(DropPocket, OpensAndClosesWithHysteresis) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DropPocket pocket{row.phase, row.shelfHasIt};
+        DropBox pocket{row.phase, row.shelfHasIt};
         EXPECT_EQ(pocket.follow(row.pointer, screen, column, row.mayOpen), row.changed);
         EXPECT_EQ(pocket.phase, row.after);
     }
 }
 
-TEST(DropPocket, PhaseSteps) {
-    using P = DropPocket::Phase;
-    DropPocket pocket{P::open, false};
+TEST(DropBox, PhaseSteps) {
+    using P = DropBox::Phase;
+    DropBox pocket{P::open, false};
     EXPECT_FALSE(pocket.exited());
     EXPECT_TRUE(pocket.entered());
     EXPECT_EQ(pocket.phase, P::over);
@@ -248,15 +247,15 @@ TEST(DropPocket, PhaseSteps) {
     EXPECT_TRUE(pocket.expire());
     EXPECT_EQ(pocket.phase, std::nullopt);
 
-    pocket = DropPocket{P::over, false};
+    pocket = DropBox{P::over, false};
     EXPECT_TRUE(pocket.handToShelf());
     EXPECT_TRUE(pocket.shelfHasIt);
     pocket.shelfLetGo();
     EXPECT_FALSE(pocket.shelfHasIt);
-    pocket = DropPocket{P::open, true};
+    pocket = DropBox{P::open, true};
     EXPECT_TRUE(pocket.released());
     EXPECT_FALSE(pocket.shelfHasIt);
-    pocket = DropPocket{P::over, false};
+    pocket = DropBox{P::over, false};
     EXPECT_TRUE(pocket.dropMissed());
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Island/IslandNeighbours.hpp"
 
 namespace corvane {

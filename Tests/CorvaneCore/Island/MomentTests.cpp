@@ -29,26 +29,26 @@ TEST(Moment, TableOfRowsSoundsAndTicks) {
         Moment moment;
         const char* row;
         std::optional<CorvaneSound> sound;
-        std::optional<TrackpadTick> tick;
+        std::optional<FeedbackTick> tick;
     };
     const std::optional<CorvaneSound> noSound;
-    const std::optional<TrackpadTick> noTick;
+    const std::optional<FeedbackTick> noTick;
     const Case cases[] = {
         {Moment::gateArrived, "M1", CorvaneSound::needsYou, noTick},
-        {Moment::approved, "M2", CorvaneSound::approved, TrackpadTick::firm},
-        {Moment::denied, "M3", noSound, TrackpadTick::firm},
+        {Moment::approved, "M2", CorvaneSound::approved, FeedbackTick::firm},
+        {Moment::denied, "M3", noSound, FeedbackTick::firm},
         {Moment::agentFinished, "M4", CorvaneSound::done, noTick},
         {Moment::agentFailed, "M5", CorvaneSound::wentWrong, noTick},
-        {Moment::pointerArrived, "M10", noSound, TrackpadTick::light},
+        {Moment::pointerArrived, "M10", noSound, FeedbackTick::light},
         {Moment::islandOpened, "M10", noSound, noTick},
         {Moment::islandClosed, "M11", noSound, noTick},
-        {Moment::tabChanged, "M12", noSound, TrackpadTick::light},
+        {Moment::tabChanged, "M12", noSound, FeedbackTick::light},
         {Moment::listeningStarted, "M13", noSound, noTick},
         {Moment::listeningStopped, "M14", noSound, noTick},
         {Moment::copied, "M15", noSound, noTick},
         {Moment::pastedFromHistory, "M16", noSound, noTick},
         {Moment::fileOver, "M17", noSound, noTick},
-        {Moment::fileDropped, "M18", noSound, TrackpadTick::settle},
+        {Moment::fileDropped, "M18", noSound, FeedbackTick::settle},
         {Moment::dropRefused, "M19", noSound, noTick},
         {Moment::permissionNeeded, "M20", noSound, noTick},
         {Moment::permissionFixed, "M20", noSound, noTick},
@@ -56,7 +56,7 @@ TEST(Moment, TableOfRowsSoundsAndTicks) {
         {Moment::keepAwakeStopped, "M21", noSound, noTick},
         {Moment::usageLimitClose, "M22", noSound, noTick},
         {Moment::outputSwitched, "M23", noSound, noTick},
-        {Moment::scrolledToEnd, "M25", noSound, TrackpadTick::light},
+        {Moment::scrolledToEnd, "M25", noSound, FeedbackTick::light},
     };
     ASSERT_EQ(std::size(cases), kAllMoments.size());
     std::set<std::string> rows;
@@ -93,8 +93,8 @@ TEST(CorvaneSound, Table) {
         EXPECT_EQ(rank(c.sound), c.rank);
     }
     EXPECT_EQ(parseCorvaneSound("loud"), std::nullopt);
-    for (TrackpadTick t : kAllTrackpadTicks) EXPECT_EQ(parseTrackpadTick(toString(t)), t);
-    EXPECT_EQ(parseTrackpadTick("heavy"), std::nullopt);
+    for (FeedbackTick t : kAllFeedbackTicks) EXPECT_EQ(parseFeedbackTick(toString(t)), t);
+    EXPECT_EQ(parseFeedbackTick("heavy"), std::nullopt);
 }
 
 TEST(MomentDedupe, AdmitsOncePerQuarterSecondFromTheLastAdmission) {

@@ -8,7 +8,7 @@ namespace corvane {
 namespace {
 
 TEST(DormantTrackTest, StoredFormRoundTrips) {
-    const DormantTrack full{MediaPlayerKind::appleMusic,
+    const DormantTrack full{MediaPlayerKind::otherPlayer,
                             "Tone",
                             "Generator",
                             "file:///tmp/cover.png",

@@ -26,21 +26,24 @@ TEST(MediaRefreshTest, ChoiceAndRefusal) {
         std::optional<Kind> refusal;
     };
     const Case cases[] = {
-        {"both playing: Spotify", {gave(Kind::spotify, true), gave(Kind::appleMusic, true)}, Kind::spotify, {}},
+        {"both playing: Spotify", {gave(Kind::spotify, true), gave(Kind::otherPlayer, true)}, Kind::spotify, {}},
         {"Spotify paused, other playing",
-         {gave(Kind::spotify, false), gave(Kind::appleMusic, true)},
-         Kind::appleMusic,
+         {gave(Kind::spotify, false), gave(Kind::otherPlayer, true)},
+         Kind::otherPlayer,
          {}},
-        {"both paused: Spotify", {gave(Kind::spotify, false), gave(Kind::appleMusic, false)}, Kind::spotify, {}},
-        {"Spotify refuses, other plays", {refused(Kind::spotify), gave(Kind::appleMusic, true)}, Kind::appleMusic, {}},
+        {"both paused: Spotify", {gave(Kind::spotify, false), gave(Kind::otherPlayer, false)}, Kind::spotify, {}},
+        {"Spotify refuses, other plays",
+         {refused(Kind::spotify), gave(Kind::otherPlayer, true)},
+         Kind::otherPlayer,
+         {}},
         {"both refuse: Spotify shown as refusing",
-         {refused(Kind::spotify), refused(Kind::appleMusic)},
+         {refused(Kind::spotify), refused(Kind::otherPlayer)},
          {},
          Kind::spotify},
-        {"only the other refuses", {nothing(Kind::spotify), refused(Kind::appleMusic)}, {}, Kind::appleMusic},
+        {"only the other refuses", {nothing(Kind::spotify), refused(Kind::otherPlayer)}, {}, Kind::otherPlayer},
         {"Spotify refuses alone", {refused(Kind::spotify)}, {}, Kind::spotify},
         {"nothing running", {}, {}, {}},
-        {"running but stopped", {nothing(Kind::spotify), nothing(Kind::appleMusic)}, {}, {}},
+        {"running but stopped", {nothing(Kind::spotify), nothing(Kind::otherPlayer)}, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +75,7 @@ TEST(MediaRefreshTest, PauseTime) {
          kNow},
         {"another track while paused", state(Kind::spotify, false, "Other"), state(Kind::spotify, false), earlier,
          kNow},
-        {"another player while paused", state(Kind::appleMusic, false), state(Kind::spotify, false), earlier, kNow},
+        {"another player while paused", state(Kind::otherPlayer, false), state(Kind::spotify, false), earlier, kNow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,11 +84,11 @@ TEST(MediaRefreshTest, PauseTime) {
 }
 
 TEST(MediaRefreshTest, DormantFollowsTheShownState) {
-    auto shown = state(Kind::appleMusic, true);
+    auto shown = state(Kind::otherPlayer, true);
     shown.artworkURL = "file:///art.png";
     const auto remembered = MediaRefresh::updatedDormant(shown, std::nullopt, kNow, "mpv");
     ASSERT_TRUE(remembered);
-    EXPECT_EQ(*remembered, (DormantTrack{Kind::appleMusic, "Song", "Band", "file:///art.png", kNow, "mpv"}));
+    EXPECT_EQ(*remembered, (DormantTrack{Kind::otherPlayer, "Song", "Band", "file:///art.png", kNow, "mpv"}));
     EXPECT_FALSE(MediaRefresh::updatedDormant(std::nullopt, shown, kNow, "mpv"));
     EXPECT_FALSE(MediaRefresh::updatedDormant(shown, state(Kind::spotify, false), kNow, std::nullopt));
 }
@@ -141,9 +144,9 @@ TEST(MediaRefreshTest, ReconcileHoldsUntilAReportAgrees) {
     EXPECT_FALSE(confirmed.keepSeek);
     EXPECT_EQ(confirmed.state, reading);
 
-    const auto other = MediaRefresh::reconcile(state(Kind::appleMusic, true), seek, track);
+    const auto other = MediaRefresh::reconcile(state(Kind::otherPlayer, true), seek, track);
     EXPECT_FALSE(other.keepSeek);
-    EXPECT_EQ(other.state, state(Kind::appleMusic, true));
+    EXPECT_EQ(other.state, state(Kind::otherPlayer, true));
 
     const auto gone = MediaRefresh::reconcile(std::nullopt, seek, track);
     EXPECT_FALSE(gone.keepSeek);

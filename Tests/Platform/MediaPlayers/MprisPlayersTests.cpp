@@ -101,7 +101,7 @@ TEST_F(MprisPlayersTest, ReadsTheTrackOfAPlayer) {
     startBus();
     auto spotify = startSpotify();
     ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::spotify); }));
-    EXPECT_FALSE(players->isRunning(Kind::appleMusic));
+    EXPECT_FALSE(players->isRunning(Kind::otherPlayer));
     const auto fetched = fetch(Kind::spotify);
     ASSERT_TRUE(fetched);
     const auto* state = fetched->state();
@@ -113,7 +113,7 @@ TEST_F(MprisPlayersTest, ReadsTheTrackOfAPlayer) {
     EXPECT_EQ(state->artworkURL, std::optional<std::string>("https://i.scdn.co/image/ab67616d0000b273"));
     EXPECT_DOUBLE_EQ(state->position, 12.5);
     EXPECT_DOUBLE_EQ(state->duration, 215);
-    EXPECT_EQ(fetch(Kind::appleMusic), MediaFetch::nothing());
+    EXPECT_EQ(fetch(Kind::otherPlayer), MediaFetch::nothing());
     EXPECT_TRUE(test::waitUntil([&] {
         const auto application = players->application(Kind::spotify);
         return application && application->desktopEntry == std::optional<std::string>("spotify") &&
@@ -144,15 +144,15 @@ TEST_F(MprisPlayersTest, APlayerThatNeverAnswersCountsAsNothingAfterTwoSeconds) 
          "import dbus, time\nbus = dbus.SessionBus()\nbus.request_name('org.mpris.MediaPlayer2.stuck')\n"
          "time.sleep(600)\n"},
         onBus());
-    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::appleMusic); }));
+    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::otherPlayer); }));
     const auto asked = std::chrono::steady_clock::now();
-    const auto fetched = fetch(Kind::appleMusic, 2500ms);
+    const auto fetched = fetch(Kind::otherPlayer, 2500ms);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(*fetched, MediaFetch::nothing());
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 1900ms);
 
     // Commands to it give up the same way.
-    EXPECT_TRUE(send(Kind::appleMusic, MediaCommand::togglePlay()));
+    EXPECT_TRUE(send(Kind::otherPlayer, MediaCommand::togglePlay()));
 }
 
 TEST_F(MprisPlayersTest, SeeksByTrackIdElseByOffsetAndOnlyWhenThePlayerCanSeek) {
@@ -225,16 +225,16 @@ using Status = MediaPlayers::VolumeAnswer::Status;
 TEST_F(MprisPlayersTest, ReadsAndSetsTheOwnVolumeOfARealPlayer) {
     startBus();
     auto mpv = startMpv();
-    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::appleMusic); }, 15s));
+    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::otherPlayer); }, 15s));
     // The player's application is known without a fetch, as soon as it is on the bus.
     EXPECT_TRUE(test::waitUntil([&] {
-        const auto application = players->application(Kind::appleMusic);
+        const auto application = players->application(Kind::otherPlayer);
         return application && application->desktopEntry == std::optional<std::string>("mpv");
     }));
-    EXPECT_EQ(volume(Kind::appleMusic), (MediaPlayers::VolumeAnswer{Status::ok, 1.0}));
+    EXPECT_EQ(volume(Kind::otherPlayer), (MediaPlayers::VolumeAnswer{Status::ok, 1.0}));
 
-    EXPECT_EQ(setVolume(Kind::appleMusic, 0.3), (MediaPlayers::VolumeAnswer{Status::ok, std::nullopt}));
-    const auto read = volume(Kind::appleMusic);
+    EXPECT_EQ(setVolume(Kind::otherPlayer, 0.3), (MediaPlayers::VolumeAnswer{Status::ok, std::nullopt}));
+    const auto read = volume(Kind::otherPlayer);
     ASSERT_TRUE(read && read->volume);
     EXPECT_NEAR(*read->volume, 0.3, 1e-6);
     // Another MPRIS client sees the same volume.
@@ -244,34 +244,34 @@ TEST_F(MprisPlayersTest, ReadsAndSetsTheOwnVolumeOfARealPlayer) {
     EXPECT_NEAR(std::stod(other.out), 0.3, 1e-6);
 
     // A level that is not a number is not sent; a player that does not run is a failure.
-    EXPECT_EQ(setVolume(Kind::appleMusic, std::numeric_limits<double>::quiet_NaN()), MediaPlayers::VolumeAnswer{});
+    EXPECT_EQ(setVolume(Kind::otherPlayer, std::numeric_limits<double>::quiet_NaN()), MediaPlayers::VolumeAnswer{});
     EXPECT_EQ(volume(Kind::spotify), MediaPlayers::VolumeAnswer{});
     EXPECT_EQ(setVolume(Kind::spotify, 0.5), MediaPlayers::VolumeAnswer{});
-    const auto still = volume(Kind::appleMusic);
+    const auto still = volume(Kind::otherPlayer);
     ASSERT_TRUE(still && still->volume);
     EXPECT_NEAR(*still->volume, 0.3, 1e-6);
 }
 
 TEST_F(MprisPlayersTest, TheProcessThatOwnsAPlayersNameIsKnown) {
     startBus();
-    EXPECT_FALSE(players->process(Kind::appleMusic));
+    EXPECT_FALSE(players->process(Kind::otherPlayer));
     auto mpv = startMpv();
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            const auto process = players->process(Kind::appleMusic);
+            const auto process = players->process(Kind::otherPlayer);
             return process && process->pid.has_value();
         },
         15s));
-    EXPECT_EQ(players->process(Kind::appleMusic), (MediaPlayers::Process{"org.mpris.MediaPlayer2.mpv", mpv.pid()}));
+    EXPECT_EQ(players->process(Kind::otherPlayer), (MediaPlayers::Process{"org.mpris.MediaPlayer2.mpv", mpv.pid()}));
     EXPECT_FALSE(players->process(Kind::spotify));
 }
 
 TEST_F(MprisPlayersTest, APlayerThatMayNotBeControlledRefusesItsVolume) {
     startBus({.refusedNames = {"org.mpris.MediaPlayer2.mpv"}});
     auto mpv = startMpv("80");
-    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::appleMusic); }, 15s));
-    EXPECT_EQ(volume(Kind::appleMusic), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
-    EXPECT_EQ(setVolume(Kind::appleMusic, 0.5), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
+    ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::otherPlayer); }, 15s));
+    EXPECT_EQ(volume(Kind::otherPlayer), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
+    EXPECT_EQ(setVolume(Kind::otherPlayer, 0.5), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "IslandKit/Panel/PanelTimers.hpp"
 
 namespace corvane::test {

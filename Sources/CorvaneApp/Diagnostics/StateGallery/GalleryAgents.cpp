@@ -10,10 +10,10 @@
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "CorvaneApp/SessionCards/RuleSuggestionCard.hpp"
 #include "CorvaneApp/SessionCards/SessionCards.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Policy/PolicyEngine.hpp"
@@ -283,7 +283,7 @@ QWidget* panelRoot(bool onlyWaiting = false) {
     root->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     root->setProperty("waitElapsedOverride", 2.0);
     if (onlyWaiting) {
-        IslandEnvironment::setShowsOnlyWaitingSessions(root, true);
+        IslandWidgetProps::setShowsOnlyWaitingSessions(root, true);
         root->setProperty("showsOnlyWaitingSessions", true);
     }
     auto* column = new QVBoxLayout(root);

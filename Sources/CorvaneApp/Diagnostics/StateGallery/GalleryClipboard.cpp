@@ -6,7 +6,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
 #include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"

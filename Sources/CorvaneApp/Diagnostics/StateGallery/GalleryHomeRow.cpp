@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
-#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
+#include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 
 namespace corvane::GalleryWidgets {
 
@@ -21,7 +21,7 @@ QWidget* homeRow(QWidget* controls, QWidget* sound) {
     if (!sound) sound = oneOutputSoundCard();
     auto* root = new QWidget;
     // Both cards grow to the taller one's height, as in the island's home tab.
-    IslandEnvironment::setFillsPairedRow(root, true);
+    IslandWidgetProps::setFillsPairedRow(root, true);
     auto* row = new QHBoxLayout(root);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

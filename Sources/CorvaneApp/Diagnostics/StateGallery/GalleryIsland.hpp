@@ -9,7 +9,7 @@
 
 #include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
-#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
+#include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"

@@ -11,13 +11,13 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryClipboard.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
-#include "CorvaneApp/Diagnostics/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/Agents/AgentsPage.hpp"
 #include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
+#include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/Pages/Permissions/PermissionsPage.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
@@ -163,7 +163,7 @@ GalleryState language() {
 GalleryState notchTitle() {
     return page("X13a", "The notch: title line, Learn more offers five pages", [] {
         auto* header = new LookPageHeader(qs(l10n::tr("The notch")), qs(l10n::tr("What it shows, and how it looks.")),
-                                          {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisMac,
+                                          {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisComputer,
                                            FeaturePage::dropShelf, FeaturePage::keepAwake});
         auto* inset = new QWidget;
         auto* layout = new QVBoxLayout(inset);

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
-#include "CorvaneApp/DropBox/DropPocketView.hpp"
-#include "CorvaneApp/DropPictureWork/PictureConverter.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
+#include "CorvaneApp/DropBox/DropBoxView.hpp"
+#include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "CorvaneApp/Pointer/DragHintWindow.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfSectionView.hpp"
@@ -52,7 +52,7 @@ private:
 class PocketCut final : public QWidget {
 public:
     PocketCut(std::shared_ptr<StillClock> clock) : clock_(std::move(clock)) {}
-    DropPocketView* view = nullptr;
+    DropBoxView* view = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -115,10 +115,10 @@ GalleryState shelf(std::string id, std::string name, GalleryShelfSetup setup) {
 }
 
 struct PocketSetup {
-    DropPocket::Phase phase = DropPocket::Phase::open;
+    DropBox::Phase phase = DropBox::Phase::open;
     std::vector<DropSource> sources;
-    std::optional<DropPocketTarget> over;
-    std::optional<DropPocketNote> note;
+    std::optional<DropBoxTarget> over;
+    std::optional<DropBoxNote> note;
 };
 
 GalleryState pocket(std::string id, std::string name, PocketSetup setup) {
@@ -130,17 +130,17 @@ GalleryState pocket(std::string id, std::string name, PocketSetup setup) {
     abilities.writesOut = true;
     abilities.takesNotes = true;
     auto state = std::make_shared<IslandDropState>();
-    state->setDropPocket(setup.phase);
+    state->setDropBox(setup.phase);
     state->setPocketOffer(DropOffer::make(setup.sources, abilities));
     state->setOverPocketTarget(setup.over);
     state->setPocketNote(setup.note);
-    const bool works = setup.note && setup.note->work != DropPocketNote::Work::none;
+    const bool works = setup.note && setup.note->work != DropBoxNote::Work::none;
     GalleryState made(std::move(id), kArea, std::move(name), GalleryState::Ground::panel, 568, [state] {
         IslandAppearance appearance(plainLook());
         // The box alone, cut out of the view that reaches beyond it over the island's surface.
         auto clock = std::make_shared<StillClock>();
         auto* cut = new PocketCut(clock);
-        auto* view = new DropPocketView(*state, cut);
+        auto* view = new DropBoxView(*state, cut);
         cut->view = view;
         view->setSurface(appearance.surface());
         view->setClock(clock);
@@ -200,9 +200,8 @@ GalleryShelfSetup holding(std::vector<ShelfItem> items, std::optional<std::strin
     return setup;
 }
 
-PocketSetup box(DropPocket::Phase phase, std::vector<DropSource> sources = {},
-                std::optional<DropPocketTarget> over = std::nullopt,
-                std::optional<DropPocketNote> note = std::nullopt) {
+PocketSetup box(DropBox::Phase phase, std::vector<DropSource> sources = {},
+                std::optional<DropBoxTarget> over = std::nullopt, std::optional<DropBoxNote> note = std::nullopt) {
     return {phase, std::move(sources), std::move(over), std::move(note)};
 }
 
@@ -211,7 +210,7 @@ PocketSetup box(DropPocket::Phase phase, std::vector<DropSource> sources = {},
 std::vector<GalleryState> GalleryShelf::states() {
     using namespace GalleryShelfCanned;
     using Setup = GalleryShelfSetup;
-    using Phase = DropPocket::Phase;
+    using Phase = DropBox::Phase;
     const auto diskFull = linuxError(ENOSPC);
     const auto noPermission = linuxError(EACCES);
     const auto readOnly = linuxError(EROFS);
@@ -270,7 +269,7 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(pocket("S16", "Drop box: a file near the top", box(Phase::open)));
     states.push_back(pocket("S17", "Drop box: the file on it", box(Phase::over)));
     states.push_back(pocket("S18", "Drop box: kept",
-                            box(Phase::landed, {}, std::nullopt, DropPocketNote::done(DropPocketTarget::shelf(), 1))));
+                            box(Phase::landed, {}, std::nullopt, DropBoxNote::done(DropBoxTarget::shelf(), 1))));
 
     states.push_back(shelf("S19", "A phone photo over the shelf: the format row", with([](Setup& s) {
                                s.items = files();
@@ -289,17 +288,17 @@ std::vector<GalleryState> GalleryShelf::states() {
     states.push_back(shelf("S21", "A picture copy that failed", holding(files(), conversion.message())));
 
     const DropSource heic = DropSource::pictureOf(PictureFormat::heic);
-    const auto choice = [](DropChoice made) { return DropPocketTarget::choice(std::move(made)); };
+    const auto choice = [](DropChoice made) { return DropBoxTarget::choice(std::move(made)); };
     states.push_back(pocket("S22", "Drop box: a photo near the top, formats over actions", box(Phase::open, {heic})));
     states.push_back(pocket("S23", "Drop box: three pictures on the JPG chip",
                             box(Phase::over, {heic, heic, heic}, choice(DropChoice::picture(PictureFormat::jpeg)))));
-    states.push_back(pocket("S24", "Drop box: the file on AirDrop", box(Phase::over, {}, DropPocketTarget::airDrop())));
+    states.push_back(pocket("S24", "Drop box: the file on AirDrop", box(Phase::over, {}, DropBoxTarget::airDrop())));
     states.push_back(pocket("S25", "Drop box: a copy on its way",
                             box(Phase::landed, {heic}, std::nullopt,
-                                DropPocketNote::done(choice(DropChoice::picture(PictureFormat::png)), 1))));
+                                DropBoxNote::done(choice(DropChoice::picture(PictureFormat::png)), 1))));
     states.push_back(pocket(
         "S26", "Drop box: AirDrop refused",
-        box(Phase::landed, {}, std::nullopt, DropPocketNote::refused(ShelfModel::airDropUnavailable("Notes.txt")))));
+        box(Phase::landed, {}, std::nullopt, DropBoxNote::refused(ShelfModel::airDropUnavailable("Notes.txt")))));
     states.push_back(pocket("S28", "Drop box: a PDF on Split pages",
                             box(Phase::over, {DropSource::pdf()}, choice(DropChoice{"splitPages"}))));
     states.push_back(pocket("S29", "Drop box: a film", box(Phase::open, {DropSource::video(false)})));

@@ -6,7 +6,7 @@
 
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
 #include "Foundation/Date.hpp"
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 namespace corvane {
 

@@ -9,9 +9,9 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
-#include "CorvaneApp/Widgets/SoundViews/FaderConsoleView.hpp"
-#include "CorvaneApp/Widgets/SoundViews/SoundSurroundings.hpp"
-#include "CorvaneApp/Widgets/SoundViews/SoundViews.hpp"
+#include "CorvaneApp/Widgets/Sound/Views/FaderConsoleView.hpp"
+#include "CorvaneApp/Widgets/Sound/Views/SoundSurroundings.hpp"
+#include "CorvaneApp/Widgets/Sound/Views/SoundViews.hpp"
 
 namespace corvane {
 

@@ -9,9 +9,9 @@
 
 #include "Calendar/CalendarEvent.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundCardRules.hpp"
-#include "CorvaneApp/Widgets/SoundViews/LevelRows.hpp"
+#include "CorvaneApp/Widgets/Sound/Views/LevelRows.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "FirstSteps/FirstSteps.hpp"
 #include "Foundation/Date.hpp"
 #include "KeepAwake/KeepAwakeTimer.hpp"

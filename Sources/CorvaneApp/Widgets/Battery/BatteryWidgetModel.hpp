@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "CorvaneApp/ExpandedIsland/ExpandedRules.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
 

@@ -13,7 +13,7 @@
 #include "Calendar/CalendarAccess.hpp"
 #include "Calendar/CalendarEvent.hpp"
 #include "Calendar/CalendarSelection.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Meetings/MeetingLink.hpp"
 #include "Meetings/MeetingRecord.hpp"

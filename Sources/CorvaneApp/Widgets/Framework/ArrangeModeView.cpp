@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"

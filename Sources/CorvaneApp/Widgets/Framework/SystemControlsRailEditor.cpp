@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"

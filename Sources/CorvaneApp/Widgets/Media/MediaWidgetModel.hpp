@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Audio/TapLifecycle.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/Media/WaveTap.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "Media/DormantTrack.hpp"

@@ -7,7 +7,7 @@
 
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
-#include "Island/DropPocketLayout.hpp"
+#include "Island/DropBoxLayout.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Shelf/PictureTargetTexts.hpp"
 #include "Text/Localization.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Island/DropPocketValues.hpp"
+#include "Island/DropBoxValues.hpp"
 
 namespace corvane {
 

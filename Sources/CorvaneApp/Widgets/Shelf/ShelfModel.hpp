@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfRemoveGuard.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/UniqueFd.hpp"

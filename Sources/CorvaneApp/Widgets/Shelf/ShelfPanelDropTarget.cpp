@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "Shelf/ShelfIngest.hpp"
 

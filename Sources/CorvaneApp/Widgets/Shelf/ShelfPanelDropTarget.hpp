@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Foundation/Date.hpp"
+#include "Island/DropBoxValues.hpp"
 #include "Island/DropKinds.hpp"
-#include "Island/DropPocketValues.hpp"
 #include "Island/Moment.hpp"
 
 class QMimeData;

@@ -513,8 +513,8 @@ void AppVolumeModel::stopAll() {
 std::optional<MediaPlayerKind> AppVolumeModel::player(const std::string& bundleID) const {
     if (!services_.players || refusedPlayers_.contains(bundleID)) return std::nullopt;
     if (bundleID == "spotify" || bundleID == "com.spotify.Client") return MediaPlayerKind::spotify;
-    const auto other = services_.players->application(MediaPlayerKind::appleMusic);
-    if (other && other->desktopEntry && *other->desktopEntry == bundleID) return MediaPlayerKind::appleMusic;
+    const auto other = services_.players->application(MediaPlayerKind::otherPlayer);
+    if (other && other->desktopEntry && *other->desktopEntry == bundleID) return MediaPlayerKind::otherPlayer;
     return std::nullopt;
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Audio/AppMix.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeTap.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"

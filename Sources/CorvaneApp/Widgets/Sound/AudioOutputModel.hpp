@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Audio/AudioOutputDevice.hpp"
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
 
 namespace corvane {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Audio/AppMix.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 
 namespace corvane {

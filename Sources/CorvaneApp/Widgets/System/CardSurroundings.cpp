@@ -1,11 +1,11 @@
 #include "CorvaneApp/Widgets/System/CardSurroundings.hpp"
 
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 
 namespace corvane::CardSurroundings {
 
-double yieldingRoom(const QWidget* view) { return IslandEnvironment::yieldingContentRoom(view); }
-bool reducesMotion(const QWidget* view) { return IslandEnvironment::reducesMotion(view); }
+double yieldingRoom(const QWidget* view) { return IslandWidgetProps::yieldingContentRoom(view); }
+bool reducesMotion(const QWidget* view) { return IslandWidgetProps::reducesMotion(view); }
 QWidget* homeCard(QWidget* content) { return new HomeCardBackground(content); }
 
 }  // namespace corvane::CardSurroundings

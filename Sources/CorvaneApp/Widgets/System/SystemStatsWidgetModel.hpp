@@ -6,8 +6,8 @@
 #include <optional>
 #include <variant>
 
-#include "CorvaneApp/IslandController/IslandClock.hpp"
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
 #include "SystemStats/CPUBreakdown.hpp"
 #include "SystemStats/SystemReader.hpp"

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "CorvaneApp/IslandController/IslandEnvironment.hpp"
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 
 namespace corvane {
 

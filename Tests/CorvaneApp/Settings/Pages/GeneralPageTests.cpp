@@ -6,11 +6,11 @@
 #include <QPixmap>
 
 #include "ChangeNotifier.hpp"
-#include "CorvaneApp/Diagnostics/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
+#include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"

@@ -136,8 +136,8 @@ TEST_F(MediaWaveDriverTest, StartsOnAPlayingTrackAndFollowsTheSound) {
 }
 
 TEST_F(MediaWaveDriverTest, TheOtherPlayerIsNamedAndTappedThroughItsProcess) {
-    players.gives(Kind::appleMusic, MediaFetch::playing(MediaPlayerState{Kind::appleMusic, true, "Song", "Band",
-                                                                         std::nullopt, 30, 180, clock.now()}));
+    players.gives(Kind::otherPlayer, MediaFetch::playing(MediaPlayerState{Kind::otherPlayer, true, "Song", "Band",
+                                                                          std::nullopt, 30, 180, clock.now()}));
     auto& m = started();
     ASSERT_TRUE(m.isTapListening());
     ASSERT_EQ(world.targets.size(), 1U);

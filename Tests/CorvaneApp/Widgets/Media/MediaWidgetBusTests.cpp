@@ -109,7 +109,7 @@ protected:
     bool shows(Kind player, bool playing) const {
         const auto& state = model->state();
         if (!state || state->player != player || state->isPlaying != playing) return false;
-        return player != Kind::appleMusic || (state->title == "Tone" && state->duration > 0);
+        return player != Kind::otherPlayer || (state->title == "Tone" && state->duration > 0);
     }
 
     test::PrivateBus bus;
@@ -126,14 +126,14 @@ protected:
 TEST_F(MediaWidgetBusTest, ReadsMpvAndPausesItWithTogglePlay) {
     auto mpv = startMpv(false);
     startModel();
-    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, true); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, true); }));
     const auto& state = *model->state();
     EXPECT_EQ(state.title, "Tone");
     EXPECT_EQ(state.artist, "Generator");
     EXPECT_NEAR(state.duration, 180, 0.01);
     EXPECT_GE(state.position, 0);
     // Named by its desktop entry, once mpv has told which entry is its own.
-    EXPECT_TRUE(test::waitUntil([&] { return model->playerName(Kind::appleMusic) == "mpv Media Player"; }));
+    EXPECT_TRUE(test::waitUntil([&] { return model->playerName(Kind::otherPlayer) == "mpv Media Player"; }));
     EXPECT_TRUE(model->islandPlaying());
 
     model->send(MediaCommand::togglePlay());
@@ -141,13 +141,13 @@ TEST_F(MediaWidgetBusTest, ReadsMpvAndPausesItWithTogglePlay) {
     EXPECT_TRUE(test::waitUntil([&] { return playerctl({"status"}) == "Paused"; }));
     // The refresh after the command finds mpv paused and stamps the pause.
     EXPECT_TRUE(test::waitUntil([&] { return model->pausedAt().has_value(); }));
-    EXPECT_TRUE(shows(Kind::appleMusic, false));
+    EXPECT_TRUE(shows(Kind::otherPlayer, false));
 }
 
 TEST_F(MediaWidgetBusTest, PlaybackChangesArriveAsNotifications) {
     auto mpv = startMpv(false);
     startModel();
-    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, true); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, true); }));
     // A second view of the bus counts the players' news, so the change is seen to come from a
     // notification and not from the poll.
     MprisPlayers watcher(*connection, nullptr, nullptr, Clock::steady());
@@ -163,7 +163,7 @@ TEST_F(MediaWidgetBusTest, PlaybackChangesArriveAsNotifications) {
 TEST_F(MediaWidgetBusTest, SeekMovesMpvAndHoldsTheShownPositionUntilItAgrees) {
     auto mpv = startMpv(true);
     startModel();
-    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, false); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, false); }));
     // While the seek is pending every state shown sits at the target (mpv is paused).
     bool heldOff = false;
     QObject::connect(model.get(), &MediaWidgetModel::stateChanged, [&] {
@@ -182,7 +182,7 @@ TEST_F(MediaWidgetBusTest, SeekMovesMpvAndHoldsTheShownPositionUntilItAgrees) {
 TEST_F(MediaWidgetBusTest, ASeekPastTheEndSendsTheLength) {
     auto mpv = startMpv(true);
     startModel();
-    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, false); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, false); }));
     model->seek(1000);
     ASSERT_TRUE(model->pendingSeek());
     EXPECT_DOUBLE_EQ(model->pendingSeek()->target, 180);
@@ -203,7 +203,7 @@ TEST_F(MediaWidgetBusTest, SpotifyWinsTiesAndAPlayingPlayerBeatsAPausedOne) {
     EXPECT_EQ(model->state()->artworkURL, std::optional<std::string>("https://i.scdn.co/image/ab67616d0000b273"));
 
     playerctl({"play"});
-    EXPECT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, true); }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, true); }));
     playerctl({"pause"});
     EXPECT_TRUE(test::waitUntil([&] { return shows(Kind::spotify, false); }));
 }
@@ -211,10 +211,10 @@ TEST_F(MediaWidgetBusTest, SpotifyWinsTiesAndAPlayingPlayerBeatsAPausedOne) {
 TEST_F(MediaWidgetBusTest, QuittingMpvRemembersItsTrackUntilItPlaysAgain) {
     auto mpv = startMpv(false);
     startModel();
-    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, true); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, true); }));
     // Its desktop entry is read once it is seen; the remembered track keeps it.
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto application = players->application(Kind::appleMusic);
+        const auto application = players->application(Kind::otherPlayer);
         return application && application->desktopEntry;
     }));
     model->refresh();
@@ -235,7 +235,7 @@ TEST_F(MediaWidgetBusTest, QuittingMpvRemembersItsTrackUntilItPlaysAgain) {
     auto again = startMpv(false);
     EXPECT_TRUE(test::waitUntil([&] { return !defaults->contains(MediaWidgetModel::kDormantKey); }));
     EXPECT_FALSE(model->dormant());
-    EXPECT_TRUE(test::waitUntil([&] { return shows(Kind::appleMusic, true); }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows(Kind::otherPlayer, true); }));
 }
 
 }  // namespace

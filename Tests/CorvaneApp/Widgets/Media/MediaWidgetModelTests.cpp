@@ -80,15 +80,15 @@ TEST_F(MediaWidgetModelTest, RefreshesChooseRefuseAndStampThePause) {
          {},
          [] { return std::optional(MediaRefresh::kDistantPast); }},
         {"both paused: Spotify",
-         [&] { gives(Kind::appleMusic, false); },
+         [&] { gives(Kind::otherPlayer, false); },
          Kind::spotify,
          false,
          {},
          [] { return std::optional(MediaRefresh::kDistantPast); }},
-        {"the other plays: the other", [&] { gives(Kind::appleMusic, true); }, Kind::appleMusic, true, {}, none},
+        {"the other plays: the other", [&] { gives(Kind::otherPlayer, true); }, Kind::otherPlayer, true, {}, none},
         {"the playing one pauses: stamped now",
          [&] {
-             gives(Kind::appleMusic, false);
+             gives(Kind::otherPlayer, false);
              pausedHere = clock.now();
          },
          Kind::spotify,
@@ -97,13 +97,13 @@ TEST_F(MediaWidgetModelTest, RefreshesChooseRefuseAndStampThePause) {
          [&] { return pausedHere; }},
         {"Spotify refuses while the other gives a state",
          [&] { players.gives(Kind::spotify, MediaFetch::refused()); },
-         Kind::appleMusic,
+         Kind::otherPlayer,
          false,
          {},
          [&] { return std::optional(clock.now()); }},
-        {"both refuse: Spotify shown as refusing", [&] { players.gives(Kind::appleMusic, MediaFetch::refused()); },
+        {"both refuse: Spotify shown as refusing", [&] { players.gives(Kind::otherPlayer, MediaFetch::refused()); },
          std::nullopt, false, Kind::spotify, none},
-        {"Spotify refuses and the other quits", [&] { players.quits(Kind::appleMusic); }, std::nullopt, false,
+        {"Spotify refuses and the other quits", [&] { players.quits(Kind::otherPlayer); }, std::nullopt, false,
          Kind::spotify, none},
         {"Spotify plays again", [&] { gives(Kind::spotify, true); }, Kind::spotify, true, {}, none},
     };
@@ -123,17 +123,17 @@ TEST_F(MediaWidgetModelTest, RefreshesChooseRefuseAndStampThePause) {
 }
 
 TEST_F(MediaWidgetModelTest, NowPlayingIsToldOnlyWhenThePlayerChanges) {
-    players.players[Kind::appleMusic].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
+    players.players[Kind::otherPlayer].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
     gives(Kind::spotify, true);
     started();
     clock.advance(1);
     gives(Kind::spotify, true, "Another song");
     refresh();
     gives(Kind::spotify, false);
-    gives(Kind::appleMusic, true);
+    gives(Kind::otherPlayer, true);
     refresh();
     players.quits(Kind::spotify);
-    players.quits(Kind::appleMusic);
+    players.quits(Kind::otherPlayer);
     refresh();
     const std::vector<std::optional<std::string>> expected{"spotify", "mpv", std::nullopt};
     EXPECT_EQ(nowPlaying, expected);
@@ -202,13 +202,13 @@ TEST_F(MediaWidgetModelTest, TheSwitchClearsEverythingAndIsStored) {
 }
 
 TEST_F(MediaWidgetModelTest, TheLastTrackIsRememberedKeptAndRestored) {
-    players.players[Kind::appleMusic].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
-    gives(Kind::appleMusic, true, "Tone");
+    players.players[Kind::otherPlayer].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
+    gives(Kind::otherPlayer, true, "Tone");
     started();
     clock.advance(2);
-    players.quits(Kind::appleMusic);
+    players.quits(Kind::otherPlayer);
     refresh();
-    const DormantTrack expected{Kind::appleMusic, "Tone", "Band", std::nullopt, clock.now(), "mpv"};
+    const DormantTrack expected{Kind::otherPlayer, "Tone", "Band", std::nullopt, clock.now(), "mpv"};
     EXPECT_EQ(model->dormant(), expected);
     EXPECT_EQ(storedDormant(), expected);
     // Later refreshes with nothing shown leave it alone.
@@ -356,13 +356,13 @@ TEST_F(MediaWidgetModelTest, BringingToFrontAndCannedValues) {
     EXPECT_EQ(players.raised.size(), 1u);
 
     MediaWidgetModel::Canned canned;
-    canned.state = track(Kind::appleMusic, true);
-    canned.playerNames[Kind::appleMusic] = "Rhythmbox";
+    canned.state = track(Kind::otherPlayer, true);
+    canned.playerNames[Kind::otherPlayer] = "Rhythmbox";
     MediaWidgetModel gallery(canned, clock);
     gallery.start();
     gallery.refresh();
     gallery.setEnabled(false);
-    EXPECT_EQ(gallery.playerName(Kind::appleMusic), "Rhythmbox");
+    EXPECT_EQ(gallery.playerName(Kind::otherPlayer), "Rhythmbox");
     EXPECT_EQ(gallery.playerName(Kind::spotify), "Spotify");
     EXPECT_FALSE(defaults.contains(MediaWidgetModel::kEnabledKey));
     EXPECT_EQ(MediaWidgetModel::dormantCaption("mpv", "2 min", false), "Last played in mpv · 2 min");
@@ -374,35 +374,35 @@ TEST_F(MediaWidgetModelTest, BringingToFrontAndCannedValues) {
 TEST_F(MediaWidgetModelTest, PlayerIconIsReadWhileRunningAndKeptForTheRun) {
     MediaWidgetModel& media = started();
     // Never seen running: no icon, and nothing is kept.
-    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::nullopt);
-    players.players[Kind::appleMusic].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
-    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::nullopt);
-    gives(Kind::appleMusic, true);
+    EXPECT_EQ(media.playerIconName(Kind::otherPlayer), std::nullopt);
+    players.players[Kind::otherPlayer].application = MediaPlayers::Application{"mpv", "mpv Media Player", "mpv"};
+    EXPECT_EQ(media.playerIconName(Kind::otherPlayer), std::nullopt);
+    gives(Kind::otherPlayer, true);
     refresh();
-    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::optional<std::string>("mpv"));
+    EXPECT_EQ(media.playerIconName(Kind::otherPlayer), std::optional<std::string>("mpv"));
     // Gone, the player keeps the icon it had.
-    players.quits(Kind::appleMusic);
-    players.players[Kind::appleMusic].application.reset();
+    players.quits(Kind::otherPlayer);
+    players.players[Kind::otherPlayer].application.reset();
     refresh();
-    EXPECT_EQ(media.playerIconName(Kind::appleMusic), std::optional<std::string>("mpv"));
+    EXPECT_EQ(media.playerIconName(Kind::otherPlayer), std::optional<std::string>("mpv"));
     // Canned models give what they were handed.
     MediaWidgetModel::Canned canned;
     canned.playerIconNames = {{Kind::spotify, "spotify-client"}};
     MediaWidgetModel gallery(canned, clock);
     EXPECT_EQ(gallery.playerIconName(Kind::spotify), std::optional<std::string>("spotify-client"));
-    EXPECT_EQ(gallery.playerIconName(Kind::appleMusic), std::nullopt);
+    EXPECT_EQ(gallery.playerIconName(Kind::otherPlayer), std::nullopt);
 }
 
 TEST_F(MediaWidgetModelTest, AnAnswerThatArrivesAfterThePlayerQuitDoesNotBringItBack) {
-    gives(Kind::appleMusic, true);
+    gives(Kind::otherPlayer, true);
     MediaWidgetModel& media = started();
-    ASSERT_EQ(media.runningPlayers(), std::set<Kind>{Kind::appleMusic});
+    ASSERT_EQ(media.runningPlayers(), std::set<Kind>{Kind::otherPlayer});
     // The player stops and a refresh asks it; it quits before answering, and the refresh its quit
     // starts finds nothing.
     players.holdAnswers = true;
     media.refresh();
     ASSERT_EQ(players.heldCount(), 1u);
-    players.quits(Kind::appleMusic);
+    players.quits(Kind::otherPlayer);
     media.refresh();
     EXPECT_TRUE(media.runningPlayers().empty());
     // The failed call of the first refresh comes back last.
@@ -410,8 +410,8 @@ TEST_F(MediaWidgetModelTest, AnAnswerThatArrivesAfterThePlayerQuitDoesNotBringIt
     EXPECT_TRUE(media.runningPlayers().empty());
     EXPECT_FALSE(media.state().has_value());
     ASSERT_TRUE(media.dormant().has_value());
-    EXPECT_EQ(MediaWidgetModel::dormantButton(media.playerName(Kind::appleMusic),
-                                              media.runningPlayers().count(Kind::appleMusic) > 0),
+    EXPECT_EQ(MediaWidgetModel::dormantButton(media.playerName(Kind::otherPlayer),
+                                              media.runningPlayers().count(Kind::otherPlayer) > 0),
               "Open Music");
 }
 

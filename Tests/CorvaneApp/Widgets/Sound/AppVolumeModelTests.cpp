@@ -102,9 +102,9 @@ protected:
     AudibleApp mpv() const { return AudibleApp("mpv", {70}, "mpv"); }
     // mpv runs as the MPRIS player at its own volume, playing stream 7.
     void runMpv(double volume) {
-        players.gives(MediaPlayerKind::appleMusic, MediaFetch::nothing());
-        players.players[MediaPlayerKind::appleMusic].application = MediaPlayers::Application{"mpv", "mpv", "mpv"};
-        players.volumes[MediaPlayerKind::appleMusic] = volume;
+        players.gives(MediaPlayerKind::otherPlayer, MediaFetch::nothing());
+        players.players[MediaPlayerKind::otherPlayer].application = MediaPlayers::Application{"mpv", "mpv", "mpv"};
+        players.volumes[MediaPlayerKind::otherPlayer] = volume;
         play(7, 70);
     }
     std::vector<double> writes() const {
@@ -344,7 +344,7 @@ TEST_F(AppVolumeModelTest, APlayerIsHeldAtItsOwnVolumeAndItsOlderLevelIsCarriedO
     defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.3}});
     auto model = makeModel();
     model->start();
-    EXPECT_EQ(model->player("mpv"), MediaPlayerKind::appleMusic);
+    EXPECT_EQ(model->player("mpv"), MediaPlayerKind::otherPlayer);
     EXPECT_EQ(model->player("MPV"), std::nullopt);
     EXPECT_EQ(model->player("org.alpha"), std::nullopt);
     EXPECT_EQ(model->player("com.spotify.Client"), MediaPlayerKind::spotify);
@@ -354,7 +354,7 @@ TEST_F(AppVolumeModelTest, APlayerIsHeldAtItsOwnVolumeAndItsOlderLevelIsCarriedO
     EXPECT_EQ(players.answerVolumes(), 1u);  // the first read: 100 %
     EXPECT_EQ(writes(), std::vector<double>{0.3});
     EXPECT_EQ(players.answerVolumes(), 1u);
-    EXPECT_EQ(players.volumes[MediaPlayerKind::appleMusic], 0.3);
+    EXPECT_EQ(players.volumes[MediaPlayerKind::otherPlayer], 0.3);
     EXPECT_EQ(model->gain("mpv"), 0.3f);
     EXPECT_FALSE(stored(AppVolumeModel::kGainsKey)->contains("mpv"));
     EXPECT_EQ(stored(AppVolumeModel::kPlayersCarriedOverKey), nlohmann::json({"mpv"}));
@@ -364,7 +364,7 @@ TEST_F(AppVolumeModelTest, APlayerIsHeldAtItsOwnVolumeAndItsOlderLevelIsCarriedO
     // Once per player, also across launches: a later stored level is not carried over.
     model.reset();
     defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.5}});
-    players.volumes[MediaPlayerKind::appleMusic] = 0.8;
+    players.volumes[MediaPlayerKind::otherPlayer] = 0.8;
     model = makeModel();
     model->start();
     players.answerVolumes();
@@ -407,7 +407,7 @@ TEST_F(AppVolumeModelTest, PlayerWritesMergeAndReadsKeepClearOfThem) {
     model->setGain(0.6f, mpv());
     players.answerVolumes();  // the read (50 %), then the write
     EXPECT_EQ(model->gain("mpv"), 0.6f);
-    EXPECT_EQ(players.volumes[MediaPlayerKind::appleMusic], 0.6);
+    EXPECT_EQ(players.volumes[MediaPlayerKind::otherPlayer], 0.6);
 
     // What a read makes of the player's answers.
     struct Case {
@@ -421,16 +421,16 @@ TEST_F(AppVolumeModelTest, PlayerWritesMergeAndReadsKeepClearOfThem) {
                                                          {std::numeric_limits<double>::infinity(), 1.0f},
                                                          {0.42, 0.42f}}) {
         if (answer)
-            players.volumes[MediaPlayerKind::appleMusic] = *answer;
+            players.volumes[MediaPlayerKind::otherPlayer] = *answer;
         else
-            players.volumes.erase(MediaPlayerKind::appleMusic);
+            players.volumes.erase(MediaPlayerKind::otherPlayer);
         clock.advance(2);
         ASSERT_EQ(players.answerVolumes(), 1u);
         EXPECT_FLOAT_EQ(model->gain("mpv"), shown) << answer.value_or(-1);
     }
 
     // A player that has quit is neither read nor written.
-    players.quits(MediaPlayerKind::appleMusic);
+    players.quits(MediaPlayerKind::otherPlayer);
     quiet(7);
     const size_t before = writes().size();
     clock.advance(2);
@@ -463,11 +463,11 @@ TEST_F(AppVolumeModelTest, MutingAPlayerSetsItsVolumeToNothingAndBack) {
     // Muted at volume 1 %, it stays muted; raised to 20 % elsewhere, the mute ends.
     model->toggleMute(mpv());
     players.answerVolumes();
-    players.volumes[MediaPlayerKind::appleMusic] = 0.01;
+    players.volumes[MediaPlayerKind::otherPlayer] = 0.01;
     clock.advance(2);
     players.answerVolumes();
     EXPECT_TRUE(model->muted().contains("mpv"));
-    players.volumes[MediaPlayerKind::appleMusic] = 0.2;
+    players.volumes[MediaPlayerKind::otherPlayer] = 0.2;
     clock.advance(2);
     players.answerVolumes();
     EXPECT_FALSE(model->muted().contains("mpv"));
@@ -510,7 +510,7 @@ TEST_F(AppVolumeModelTest, ARefusingPlayerIsHeldThroughItsStreamsAtTheLevelItWou
     players.answerVolumes();
     EXPECT_EQ(volumeOf(7), kFull);
 
-    players.volumeTrouble[MediaPlayerKind::appleMusic] = MediaPlayers::VolumeAnswer::Status::refused;
+    players.volumeTrouble[MediaPlayerKind::otherPlayer] = MediaPlayers::VolumeAnswer::Status::refused;
     clock.advance(2);
     players.answerVolumes();
     EXPECT_TRUE(logged("mpv: not allowed to control its volume, using the mixer"));
@@ -533,7 +533,7 @@ TEST_F(AppVolumeModelTest, ARefusingPlayerIsHeldThroughItsStreamsAtTheLevelItWou
     model->start();
     players.answerVolumes();
     model->setGain(0.4f, mpv());
-    players.volumeTrouble[MediaPlayerKind::appleMusic] = MediaPlayers::VolumeAnswer::Status::refused;
+    players.volumeTrouble[MediaPlayerKind::otherPlayer] = MediaPlayers::VolumeAnswer::Status::refused;
     players.answerVolumes();
     EXPECT_FLOAT_EQ(model->gains().at("mpv"), 0.4f);
     ASSERT_NE(model->tap("mpv"), nullptr);

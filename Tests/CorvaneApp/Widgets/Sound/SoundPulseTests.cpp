@@ -190,7 +190,7 @@ TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
         ASSERT_TRUE(connection.isConnected());
         MprisPlayers players(connection, nullptr, nullptr, Clock::steady());
         ASSERT_TRUE(test::waitUntil([&] {
-            const auto application = players.application(MediaPlayerKind::appleMusic);
+            const auto application = players.application(MediaPlayerKind::otherPlayer);
             return application && application->desktopEntry == std::optional<std::string>("mpv");
         }));
 

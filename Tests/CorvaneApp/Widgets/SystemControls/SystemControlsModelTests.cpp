@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/Widgets/Framework/SystemControlsModel.hpp"
+#include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
@@ -14,7 +14,7 @@ namespace corvane {
 namespace {
 
 using Control = SystemControl;
-using Kind = PowerAssertions::Kind;
+using Kind = KeepAwakeHolds::Kind;
 using KeepAwakeTimer::Choice;
 using KeepAwakeTimer::TimeOfDay;
 
@@ -32,8 +32,8 @@ struct FakeHolds {
     uint32_t next = 0;
     int32_t refuseWith = 0;
 
-    PowerAssertions functions() {
-        PowerAssertions power;
+    KeepAwakeHolds functions() {
+        KeepAwakeHolds power;
         power.create = [this](Kind kind, const std::string& name) -> std::pair<int32_t, uint32_t> {
             if (refuseWith != 0) return {refuseWith, 0};
             live.emplace(++next, Hold{kind, name});

@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "CorvaneApp/ExpandedIsland/IslandCommon.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
-#include "CorvaneApp/Widgets/SystemControls/SystemControlsSectionView.hpp"
+#include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -33,7 +33,7 @@ protected:
         };
         services.calendar = {"UTC", "en_US"};
         services.watchPath = [this](std::function<void(NetworkStatus)> deliver) { deliverPath = std::move(deliver); };
-        return std::make_unique<SystemControlsModel>(defaults, PowerAssertions::none(), std::move(services));
+        return std::make_unique<SystemControlsModel>(defaults, KeepAwakeHolds::none(), std::move(services));
     }
 
     static void click(QWidget* widget, QPointF at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {

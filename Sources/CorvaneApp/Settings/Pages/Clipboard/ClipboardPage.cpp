@@ -14,7 +14,6 @@
 #include <set>
 
 #include "CorvaneApp/Settings/AppName.hpp"
-#include "CorvaneApp/Settings/ChipFlow.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -27,6 +26,7 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/ChipFlow.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"

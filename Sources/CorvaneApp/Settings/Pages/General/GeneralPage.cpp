@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "CorvaneApp/Diagnostics/Support/DiagnosticsHealthView.hpp"
-#include "CorvaneApp/Diagnostics/Support/SupportDiagnostics.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
+#include "CorvaneApp/Settings/Pages/General/Support/SupportDiagnostics.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsAnchorHighlight.hpp"
