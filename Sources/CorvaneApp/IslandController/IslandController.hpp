@@ -157,7 +157,6 @@ public:
 
     IslandUiState& uiState() override { return *uiState_; }
     IslandPointer* pointer() const { return pointer_.get(); }
-    IslandPanel* notch() const { return panel_.get(); }
     const IslandEnvironment& environment() const { return env_; }
     std::optional<IslandPresentation> applied() const override { return applied_; }
     bool stickyExpand() const { return stickyExpand_; }

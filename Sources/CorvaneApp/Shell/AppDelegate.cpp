@@ -42,21 +42,33 @@
 #include "CorvaneApp/Settings/Pages/Island/IslandPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
+#include "CorvaneApp/Shell/AgentsParts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
+#include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
+#include "CorvaneApp/Shell/ClipboardParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
+#include "CorvaneApp/Shell/FirstStepsParts.hpp"
+#include "CorvaneApp/Shell/IslandParts.hpp"
+#include "CorvaneApp/Shell/KeyMapParts.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
+#include "CorvaneApp/Shell/MediaParts.hpp"
+#include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SetupParts.hpp"
 #include "CorvaneApp/Shell/SetupStepParts.hpp"
+#include "CorvaneApp/Shell/SharedParts.hpp"
+#include "CorvaneApp/Shell/ShelfParts.hpp"
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/Shell/WidgetParts.hpp"
+#include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/ShellRules/AppLanguage.hpp"
 #include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/ShellRules/Defaults.hpp"
@@ -84,6 +96,7 @@
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsWidget.hpp"
+#include "CorvaneApp/Widgets/System/SystemStatsWidgetModel.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
@@ -130,43 +143,42 @@ AppDelegate::~AppDelegate() {
     // Setup goes before the island that draws it; the island before every model it listens to.
     setup_.reset();
     island_.reset();
-    panelLayer_.reset();
-    islandWindows_.reset();
-    // The mixer's holds are put back while the sound server still hears us.
-    if (media_) media_->onNowPlayingChanged = nullptr;
-    sound_.reset();
-    // The views and menus go before the models they show; the bridge server stops last, with the
-    // runtime, handing back every gate it still holds.
+    // The views and menus go before the models they show; window layouts after the tray menu that
+    // holds their submenu.
     statusItem_.reset();
-    // Window layouts after the tray menu that holds their submenu.
-    windowDrag_.reset();
-    layoutPointer_.reset();
-    windowLayoutsMenu_.reset();
     windowLayouts_.reset();
-    windowMover_.reset();
-    layoutWindows_.reset();
-    widgetRegistry_.reset();
-    clipboardModel_.reset();
-    pasteService_.reset();
-    clipboardWindows_.reset();
     appWindow_.reset();
     settingsPages_.reset();
     delete mainMenu_.data();
     handOver_.reset();
+    // The widgets put the mixer's holds back first, while the sound server still hears us.
+    widgets_.reset();
+    taskbar_.reset();
     settingsModel_.reset();
     updater_.reset();
+    agents_.reset();
+    // The bridge server stops with the runtime, handing back every gate it still holds.
     runtime_.reset();
     diagnostics_.reset();
-    moments_.reset();
-    appearance_.reset();
-    displayPolicy_.reset();
-    screenHub_.reset();
+    screens_.reset();
+    shared_.reset();
     sessionEnd_.reset();
 }
 
 bool AppDelegate::isDemoMode() { return LaunchOptions::isDemoMode(); }
 
 AppModel* AppDelegate::model() const { return runtime_ ? &runtime_->model() : nullptr; }
+Moments* AppDelegate::moments() const { return shared_ ? &shared_->moments() : nullptr; }
+ScreenHub* AppDelegate::screenHub() const { return screens_ ? &screens_->hub() : nullptr; }
+IslandDisplayPolicy* AppDelegate::displayPolicy() const { return screens_ ? &screens_->displayPolicy() : nullptr; }
+IslandAppearance* AppDelegate::appearance() const { return screens_ ? &screens_->appearance() : nullptr; }
+const WidgetRegistry* AppDelegate::widgetRegistry() const { return widgets_ ? &widgets_->registry() : nullptr; }
+FirstStepsModel* AppDelegate::firstSteps() const { return widgets_ ? &widgets_->firstSteps().model() : nullptr; }
+KeyMapTips* AppDelegate::keyMapTips() const { return widgets_ ? &widgets_->keyMap().tips() : nullptr; }
+MediaWidgetModel* AppDelegate::media() const { return widgets_ ? &widgets_->media().model() : nullptr; }
+IslandController* AppDelegate::island() const { return island_ ? &island_->controller() : nullptr; }
+CorvaneCopy* AppDelegate::corvaneCopy() const { return shared_ ? &shared_->copy() : nullptr; }
+WindowLayoutModel* AppDelegate::windowLayouts() const { return windowLayouts_ ? &windowLayouts_->model() : nullptr; }
 
 bool AppDelegate::start() {
     if (launched_) return true;
@@ -196,9 +208,6 @@ bool AppDelegate::start() {
     // The bridge server on this mode's socket, the agent model over it, and the demo sessions.
     runtime_->start(defaults_);
     if (AppModel* agents = model()) agents->setUsageCounts(&diagnostics_->usage());
-    // One hot-key center for every feature that offers a system-wide shortcut.
-    hotkeyGrabber_ = HotkeyGrabber::forDisplay();
-    hotkeys_ = std::make_unique<HotkeyCenter>(hotkeyGrabber_.get());
     makeModels();
     // The island reads the widgets on every render: they exist before it does.
     makeWidgets();
@@ -207,7 +216,10 @@ bool AppDelegate::start() {
     makeSetup();
     wireNotifications();
     startInterface();
-    settleFirstSteps(arguments);
+    // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps
+    // list afresh.
+    widgets_->keyMap().settle();
+    widgets_->firstSteps().settle(arguments, isDemoMode());
     openWhatTheLaunchAsked(arguments);
     offerOneOffCards(arguments);
     return true;
@@ -253,12 +265,12 @@ void AppDelegate::launchUsageCounts() {
     diagnostics_->launchUsageCounts([self]() -> std::optional<UsageEvent> {
         if (!self) return std::nullopt;
         std::int64_t widgetsOn = 0;
-        if (self->widgetRegistry_)
-            for (const auto& widget : self->widgetRegistry_->widgets())
+        if (self->widgets_)
+            for (const auto& widget : self->widgets_->registry().widgets())
                 if (widget->isEnabled()) ++widgetsOn;
         const std::int64_t agentsConnected =
-            self->agentsWidgets_
-                ? static_cast<std::int64_t>(self->agentsWidgets_->agentsWidget().connection().connected.size())
+            self->agents_ && self->agents_->widgets()
+                ? static_cast<std::int64_t>(self->agents_->widgets()->agentsWidget().connection().connected.size())
                 : 0;
         const bool callNotes = Defaults::boolValue(self->defaults_, "meetings.enabled", true);
         return UsageEvent::dayActive(widgetsOn, agentsConnected, false, callNotes,
@@ -277,33 +289,23 @@ void AppDelegate::refreshHooks() {
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
 
+// What every feature is handed, the island's screens and look, the agents' parts, then the settings
+// and the main window.
 void AppDelegate::makeModels() {
-    // The clipboard, and the copier that the parts which copy their own texts are handed.
-    clipboard_ = DesktopClipboard::ofApplication();
-    copy_ = std::make_unique<CorvaneCopy>(*clipboard_);
-    // The one announcer of moments; the agent models tell theirs by name.
-    moments_ = std::make_unique<Moments>();
-    // The feedback sounds, then the ticks: for a moment with both, the sound is asked for first.
-    sounds_ = std::make_unique<Sounds>(*moments_, defaults_);
-    ticks::listen(*moments_, defaults_);
-    // The island's one look, read by the island, the agents list and the settings alike.
-    appearance_ = std::make_unique<IslandAppearance>(defaults_);
-    if (AppModel* agents = model()) {
-        Moments* moments = moments_.get();
-        const auto tell = [moments](const std::string& name, const std::optional<std::string>& detail, Date at) {
-            moments->announce(name, detail, at);
-        };
-        connect(agents, &AppModel::momentHappened, this, tell);
-        connect(&agents->usageAlerts(), &UsageAlertModel::momentHappened, this, tell);
-        agentsWidgets_ = std::make_unique<AgentsWidgets>(*agents, defaults_, *appearance_, hotkeys_.get());
-        UsageCounter* usage = &diagnostics_->usage();
-        agentsWidgets_->agentsWidget().onAgentConnected = [usage](AgentKind kind) {
-            usage->record(UsageEvent::agentConnection(kind, true, false));
-        };
-    }
+    shared_ = std::make_unique<SharedParts>(defaults_);
+    screens_ = std::make_unique<ScreenParts>(defaults_);
+    agents_ = std::make_unique<AgentsParts>(AgentsParts::Hooks{model(), &defaults_, &screens_->appearance(),
+                                                               &shared_->hotkeys(), &shared_->moments(),
+                                                               &diagnostics_->usage()});
+    makeSettingsWindow();
+}
 
-    // The settings place; its project folders are the working folders of the sessions, in the
-    // order the sessions are shown.
+// The settings place, the software-update model (Linux has no update framework: it reports itself
+// unavailable) and the main window's controller; the window itself is made when first shown, on the
+// island's screen.
+void AppDelegate::makeSettingsWindow() {
+    DefaultsStore& defaults = defaults_;
+    // The project folders are the working folders of the sessions, in the order the sessions are shown.
     QPointer<AppDelegate> self(this);
     settingsModel_ = std::make_unique<SettingsModel>([self]() {
         std::vector<std::string> roots;
@@ -312,26 +314,13 @@ void AppDelegate::makeModels() {
             if (session.cwd) roots.push_back(*session.cwd);
         return roots;
     });
-
-    // The one hub of screen changes, and the island's display settings and look over the defaults.
-    DefaultsStore& defaults = defaults_;
-    screenHub_ = std::make_unique<ScreenHub>();
-    displayPolicy_ = std::make_unique<IslandDisplayPolicy>(defaults, screenHub_.get());
-    // The island's look was made with the models; a set surface reaches every island window through the hub.
-    connect(appearance_.get(), &IslandAppearance::noticePosted, screenHub_.get(),
-            [hub = screenHub_.get()](const QString& name) { hub->post(name.toStdString()); });
-
-    // The software-update model (Linux has no update framework: it reports itself unavailable).
     updater_ = std::make_unique<UpdaterModel>();
-
-    // The main window's controller; the window itself is made when first shown, on the island's
-    // screen.
     CorvaneWindowController::Models models;
     models.updater = updater_.get();
     models.usageAlerts = &runtime_->model().usageAlerts();
     taskbar_ = std::make_unique<TaskbarPresence>(std::shared_ptr<WindowSystem>(WindowSystem::makeDefault()));
     models.taskbar = taskbar_.get();
-    IslandDisplayPolicy* policy = displayPolicy_.get();
+    IslandDisplayPolicy* policy = &screens_->displayPolicy();
     models.firstPlacement = [policy](QSize size) -> std::optional<QPoint> {
         const std::vector<ScreenFacts> screens = ScreenFacts::current();
         const auto island = IslandScreenChoice::notched(screens, policy->settings(), ScreenFacts::mainIndex(screens));
@@ -341,7 +330,7 @@ void AppDelegate::makeModels() {
     };
     // The settings: the island's display switches, the counted page changes, what the search can
     // find and the desktop's wish for less motion.
-    settingsModel_->attachDisplayPolicy(displayPolicy_.get());
+    settingsModel_->attachDisplayPolicy(policy);
     UsageCounter* pages = &diagnostics_->usage();
     settingsModel_->onPageCounted = [pages](std::string_view page) { pages->record(UsageEvent::settingsOpened(page)); };
     DiagnosticsServices* diagnostics = diagnostics_.get();
@@ -355,10 +344,8 @@ void AppDelegate::makeModels() {
     settingsModel_->onAgentConnection = [pages](AgentKind kind, bool connected, bool inSetup) {
         pages->record(UsageEvent::agentConnection(kind, connected, inSetup));
     };
-    if (agentsWidgets_) {
-        AgentsWidgets* agentsWidgets = agentsWidgets_.get();
+    if (AgentsWidgets* agentsWidgets = agents_->widgets())
         settingsModel_->onHookStatusChange = [agentsWidgets] { agentsWidgets->hookStatusChanged(); };
-    }
     // The rules read the agent model's running gate log and edit it through the model.
     if (AppModel* agents = model()) {
         QPointer<AppModel> running(agents);
@@ -372,23 +359,30 @@ void AppDelegate::makeModels() {
         };
         settingsModel_->setGateLog(std::move(gates));
     }
-    if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
-    models.reduceMotion = reduceMotion_.get();
+    models.reduceMotion = &shared_->motion();
+    models.pageViews = settingsPageViews();
+    appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
+    settingsModel_->restorePlace(defaults);
+}
+
+std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
+    std::vector<std::function<void(SettingsPageViews&)>> views;
+    AgentsWidgets* agents = agents_->widgets();
     // The pages' views: the Agents page over the agents widget and the usage alerts, the Clipboard and
     // Permissions pages over the one permission watch.
     AgentsPageModels agentsPage;
     agentsPage.defaults = &defaults_;
-    agentsPage.agents = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;
+    agentsPage.agents = agents ? &agents->agentsWidget() : nullptr;
     agentsPage.usageAlerts = model() ? &model()->usageAlerts() : nullptr;
-    agentsPage.hotkeys = hotkeys_.get();
+    agentsPage.hotkeys = &shared_->hotkeys();
     agentsPage.files.open = [](const std::filesystem::path& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
     };
     agentsPage.files.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
-    models.pageViews.push_back([agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); });
+    views.push_back([agentsPage](SettingsPageViews& pages) { registerAgentsPage(pages, agentsPage); });
     // The General page: the models it reads are looked up when the page is built, since the
     // widgets are made after the window's controller.
-    models.pageViews.push_back([self = QPointer<AppDelegate>(this), policy](SettingsPageViews& views) {
+    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (!self) return;
         GeneralPageModels general;
         general.defaults = &self->defaults_;
@@ -398,26 +392,27 @@ void AppDelegate::makeModels() {
         general.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
         general.widgetStates = [self]() -> std::vector<DiagnosticsReport::WidgetState> {
             if (!self) return {};
-            auto on = [](const auto& model) { return model && model->isEnabled(); };
-            AgentsWidgets* agents = self->agentsWidgets_.get();
-            SoundParts* sound = self->sound_.get();
+            AgentsWidgets* agents = self->agents_ ? self->agents_->widgets() : nullptr;
+            WidgetParts* parts = self->widgets_.get();
+            SoundParts* sound = parts ? &parts->sound() : nullptr;
             const std::vector<bool> states = {agents && agents->agentsWidget().isEnabled(),
-                                              on(self->media_),
+                                              parts && parts->media().model().isEnabled(),
                                               sound && sound->widgetModel().isEnabled(),
                                               sound && sound->appVolume().isEnabled(),
-                                              self->calendar_ && self->calendar_->model().isEnabled(),
-                                              on(self->battery_),
-                                              on(self->systemStats_),
+                                              parts && parts->calendar().model().isEnabled(),
+                                              parts && parts->batteryStats().battery().isEnabled(),
+                                              parts && parts->batteryStats().systemStats().isEnabled(),
                                               agents && agents->repositories().isEnabled(),
-                                              on(self->clipboardModel_)};
+                                              parts && parts->clipboard().model().isEnabled()};
             std::vector<DiagnosticsReport::WidgetState> widgets;
             const auto& names = GeneralTexts::reportedWidgetNames();
             for (size_t i = 0; i < names.size(); ++i) widgets.push_back({std::string(names[i]), states[i]});
             return widgets;
         };
         general.copy = [self](const std::string& text) {
-            if (self && self->copy_) self->copy_->put(text);
+            if (self && self->shared_) self->shared_->copy().put(text);
         };
+        IslandDisplayPolicy* policy = &self->screens_->displayPolicy();
         general.idleChoiceApplies = [policy] {
             const std::vector<ScreenFacts> screens = ScreenFacts::current();
             const auto island = IslandScreenChoice::target(screens, policy->settings());
@@ -440,18 +435,20 @@ void AppDelegate::makeModels() {
         general.changeNotifiers.push_back(self->updater_.get());
         registerGeneralPage(views, std::move(general));
     });
-    models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
     });
     // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
     // running models, with the island's own picture of itself (none once the island is gone).
-    models.pageViews.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         registerIslandPage(views, [self]() -> IslandPage::Services {
             IslandPage::Services page;
             if (!self) return page;
             page.defaults = &self->defaults_;
-            page.appearance = self->appearance_.get();
-            IslandDisplayPolicy* policy = self->displayPolicy_.get();
+            page.appearance = &self->screens_->appearance();
+            IslandDisplayPolicy* policy = &self->screens_->displayPolicy();
+            WidgetParts* parts = self->widgets_.get();
+            AgentsWidgets* agentsWidgets = self->agents_ ? self->agents_->widgets() : nullptr;
             page.screenWidth = [policy]() -> double {
                 const std::vector<ScreenFacts> screens = ScreenFacts::current();
                 const auto island = IslandScreenChoice::notched(
@@ -459,348 +456,111 @@ void AppDelegate::makeModels() {
                 return island ? screens[*island].frame.width : 1920;
             };
             page.widthAdvice = [self, policy]() -> std::optional<std::string> {
-                if (!self || !self->appearance_) return std::nullopt;
+                if (!self || !self->screens_ || !self->widgets_) return std::nullopt;
                 const std::vector<ScreenFacts> screens = ScreenFacts::current();
                 const auto island = IslandScreenChoice::notched(
                     screens, policy ? policy->settings() : IslandDisplaySettings{}, ScreenFacts::mainIndex(screens));
                 if (!island) return std::nullopt;
-                const bool battery = self->battery_ && self->battery_->isEnabled();
-                AgentsWidgetModel* agents = self->agentsWidgets_ ? &self->agentsWidgets_->agentsWidget() : nullptr;
+                const bool battery = self->widgets_->batteryStats().battery().isEnabled();
+                AgentsWidgets* widgets = self->agents_ ? self->agents_->widgets() : nullptr;
+                AgentsWidgetModel* agents = widgets ? &widgets->agentsWidget() : nullptr;
                 const bool agentsTab =
                     agents && (agents->isEnabled() ||
                                std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(agents->basis().value));
-                return self->appearance_->widthAdvice(battery, agentsTab, screens[*island].frame.width,
-                                                      screens[*island].islandMetrics().notchWidth);
+                return self->screens_->appearance().widthAdvice(battery, agentsTab, screens[*island].frame.width,
+                                                                screens[*island].islandMetrics().notchWidth);
             };
-            page.media = self->media_.get();
-            if (self->sound_) {
-                page.sound = &self->sound_->widgetModel();
-                page.appVolume = &self->sound_->appVolume();
+            if (parts) {
+                page.media = &parts->media().model();
+                page.sound = &parts->sound().widgetModel();
+                page.appVolume = &parts->sound().appVolume();
+                page.calendar = &parts->calendar().model();
+                page.battery = &parts->batteryStats().battery();
+                page.system = &parts->batteryStats().systemStats();
+                page.shelf = &parts->shelf().model();
+                page.controls = &parts->systemControls().model();
             }
-            if (self->calendar_) page.calendar = &self->calendar_->model();
-            page.battery = self->battery_.get();
-            page.system = self->systemStats_.get();
-            if (self->agentsWidgets_) {
-                page.agents = &self->agentsWidgets_->agentsWidget();
-                page.repository = &self->agentsWidgets_->repositories();
-                page.usageConnection = &self->agentsWidgets_->usage();
+            if (agentsWidgets) {
+                page.agents = &agentsWidgets->agentsWidget();
+                page.repository = &agentsWidgets->repositories();
+                page.usageConnection = &agentsWidgets->usage();
             }
-            page.shelf = self->shelf_.get();
-            if (self->systemControls_) page.controls = &self->systemControls_->model();
-            page.layouts = self->windowLayouts_.get();
-            page.hotkeys = self->hotkeys_.get();
+            if (self->windowLayouts_) page.layouts = &self->windowLayouts_->model();
+            page.hotkeys = &self->shared_->hotkeys();
             if (self->diagnostics_) page.usage = &self->diagnostics_->usage();
             page.preview = [self](QWidget* parent) -> QWidget* {
-                return self && self->island_ ? self->island_->preview(parent) : nullptr;
+                return self && self->island_ ? self->island_->controller().preview(parent) : nullptr;
             };
             page.revealFolder = [](const std::filesystem::path& folder) { FileReveal::reveal(folder); };
             return page;
         });
     });
-    appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
-    settingsModel_->restorePlace(defaults);
+    return views;
 }
 
-// The widget models, the two one-time layout resets, then the thirteen built-in widgets in registry
-// order, which the island reads on every render.
+// The widgets' parts in their order, then the Clipboard and Permissions pages over their models;
+// dictation is not built yet.
 void AppDelegate::makeWidgets() {
-    DefaultsStore& defaults = defaults_;
-    if (!reduceMotion_) reduceMotion_ = std::make_unique<ReduceMotion>();
-    firstSteps_ = std::make_unique<FirstStepsModel>(defaults);
-    keyMapTips_ = std::make_unique<KeyMapTips>(defaults);
-    WidgetArrangement::runLaunchResets(defaults);
-    // The now-playing model follows the music players on the session bus from launch on.
-    mediaWindows_ = WindowSystem::makeDefault();
-    installedApplications_ = InstalledApplications::fromDesktopEntries();
-    mediaPlayers_ = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), mediaWindows_.get(),
-                                                   installedApplications_.get(), Clock::steady());
-    clock_ = IslandClock::eventLoop(this);
-    media_ = std::make_unique<MediaWidgetModel>(*mediaPlayers_, defaults, *clock_);
-    media_->start();
-    makeClipboardHistory();
-
-    BuiltinWidgetModels models;
-    models.defaults = &defaults;
-    // The agents tab: the agents widget's switch and section, and the repositories' section.
-    if (agentsWidgets_) models.agents = agentsWidgets_->agentsSource();
-    if (agentsWidgets_) models.repository = agentsWidgets_->repositorySource();
-    models.media.isEnabled = [media = media_.get()] { return media->isEnabled(); };
-    models.media.hasSomethingToShow = [media = media_.get()] { return media->hasSomethingToShow(); };
-    artworkPictures_ = std::make_unique<ArtworkPictures>();
-    models.media.section = [self = QPointer<AppDelegate>(this)](QWidget* parent) -> QWidget* {
-        if (!self || !self->media_ || !self->artworkPictures_) return nullptr;
-        MediaSectionView::Services views;
-        views.now = [clock = self->clock_.get()] { return clock->now(); };
-        views.reduceMotion = [self] { return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion(); };
-        return new MediaSectionView(*self->media_, *self->artworkPictures_, std::move(views), parent);
-    };
-    models.media.update = [](QWidget* view) {
-        if (auto* section = qobject_cast<MediaSectionView*>(view)) section->sync();
-    };
-    models.firstSteps = firstSteps_.get();
-    // The rail and keep awake, on the power sources the battery reads too.
-    powerSources_ = PowerSources::system();
-    systemControls_ = std::make_unique<SystemControlsParts>(SystemControlsParts::Hooks{
-        &defaults, moments_.get(), hotkeys_.get(), clock_.get(), powerSources_.get(),
-        [motion = QPointer<ReduceMotion>(reduceMotion_.get())] { return motion && motion->reduceMotion(); }});
-    models.controls = &systemControls_->model();
-    models.controlsSection = systemControls_->section();
-    models.controlsUpdate = systemControls_->update();
-    models.keyMapTips = keyMapTips_.get();
-    models.keyMapKeys.reduceMotion = [motion = QPointer<ReduceMotion>(reduceMotion_.get())] {
-        return motion && motion->reduceMotion();
-    };
-    // The calendar reads the desktop's calendar store from launch on.
-    CalendarParts::Hooks calendar;
-    calendar.defaults = &defaults;
-    calendar.moments = moments_.get();
-    calendar.reduceMotion = models.keyMapKeys.reduceMotion;
     QPointer<AppDelegate> self(this);
-    calendar.chooseCalendars = [self] {
-        if (self) self->openSettingsAt(pane(SettingsAnchor::calendars), SettingsAnchor::calendars);
+    WidgetParts::Hooks hooks;
+    hooks.defaults = &defaults_;
+    hooks.shared = shared_.get();
+    hooks.agents = agents_->widgets();
+    hooks.usage = &diagnostics_->usage();
+    hooks.openSettingsAt = [self](SettingsPane pane, std::optional<SettingsAnchor> anchor) {
+        if (self) self->openSettingsAt(pane, anchor);
     };
-    calendar.openPermissions = [self] {
-        if (self) self->openSettingsAt(SettingsPane::permissions, std::nullopt);
+    hooks.dropState = [self]() -> IslandDropState* {
+        return self && self->island_ ? &self->island_->controller().uiState().drop() : nullptr;
     };
-    calendar.usage = diagnostics_ ? &diagnostics_->usage() : nullptr;
-    calendar.firstSteps = firstSteps_.get();
-    calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
-    models.calendar = calendar_->widget();
-    // The battery reads the power sources from launch on; the stats card samples while it is on.
-    battery_ = std::make_unique<BatteryWidgetModel>(*powerSources_, defaults, *clock_);
-    battery_->start();
-    models.batteryEnabled = [battery = battery_.get()] { return battery->isEnabled(); };
-    InstalledApplications* installed = installedApplications_.get();
-    systemStats_ = std::make_unique<SystemStatsWidgetModel>(defaults, *clock_, [installed] {
-        SystemReader::Sources sources;
-        sources.application = [installed](int32_t pid, const std::string&) -> std::optional<ProcessApp> {
-            if (!installed) return std::nullopt;
-            const auto app = applicationOfProcess(pid, *installed);
-            if (!app || app->kind == ProcessApplicationKind::executable) return std::nullopt;
-            return ProcessApp{app->id, app->name(), app->installed ? app->installed->icon : std::string()};
-        };
-        return std::make_unique<SystemReader>(std::move(sources));
-    });
-    systemStats_->sample();
-    systemStats_->reschedule();
-    models.system = std::make_shared<SystemStatsWidget>(*systemStats_);
-    models.clipboard = std::make_shared<ClipboardWidget>(*clipboardModel_);
-    // The shelf and the island come after the widgets; the Shelf tab asks for them when it shows.
-    models.shelf = std::make_shared<ShelfWidget>(
-        [self = QPointer<AppDelegate>(this)] { return self ? self->shelf_.get() : nullptr; },
-        [self = QPointer<AppDelegate>(this)]() -> IslandDropState* {
-            return self && self->island_ ? &self->island_->uiState().drop() : nullptr;
-        },
-        models.keyMapKeys.reduceMotion);
-    models.keyMapKeys.clipboard =
-        [model = QPointer<ClipboardWidgetModel>(clipboardModel_.get())]() -> std::optional<QString> {
-        if (!model) return std::nullopt;
-        const auto name = model->hotkeyName();
-        return name ? std::optional<QString>(QString::fromStdString(*name)) : std::nullopt;
-    };
-    // The sound output and the per-application mixer, which keeps the media player's row.
-    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{&defaults, moments_.get(),
-                                                            diagnostics_ ? &diagnostics_->usage() : nullptr,
-                                                            installedApplications_.get(), mediaPlayers_.get()});
-    sound_->nowPlaying(media_->nowPlaying());
-    media_->onNowPlayingChanged = [sound = sound_.get()](const std::optional<std::string>& id) {
-        sound->nowPlaying(id);
-    };
-    // The reactive wave hears the shown player through the same sound server, logging to wave.log.
-    {
-        auto waveLog = std::make_shared<WaveDiagnostics>(WaveDiagnostics::standardFile());
-        WaveLog write = [waveLog](std::string_view line) { waveLog->log(line); };
-        media_->setWaveTaps(
-            [devices = &sound_->devices(), write] { return std::make_unique<SystemAudioTap>(devices, write); }, write);
-    }
-    models.sound = sound_->widget();
-    widgetRegistry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);
-    // The Clipboard and Permissions pages over these models; dictation is not built yet.
+    widgets_ = std::make_unique<WidgetParts>(std::move(hooks));
     SettingsPageParts::Hooks pages;
-    pages.defaults = &defaults;
-    pages.clipboard = clipboardModel_.get();
-    pages.calendar = &calendar_->model();
-    pages.applications = installedApplications_.get();
-    pages.hotkeys = hotkeys_.get();
+    pages.defaults = &defaults_;
+    pages.clipboard = &widgets_->clipboard().model();
+    pages.calendar = &widgets_->calendar().model();
+    pages.applications = &shared_->installed();
+    pages.hotkeys = &shared_->hotkeys();
     pages.reveal = [self](SettingsAnchor anchor) {
         if (self) self->openSettingsAt(pane(anchor), anchor);
     };
     settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
 }
 
-// The clipboard history: it looks at the desktop clipboard from launch on, names the source of a copy
-// by the window in front, pastes through XTest and keeps the program's own copies.
-void AppDelegate::makeClipboardHistory() {
-    clipboardWindows_ = WindowSystem::makeDefault();
-    pasteService_ = PasteService::forDisplay();
-    QPointer<AppDelegate> self(this);
-    pasteService_->onOpenAccessibilitySettings = [self] {
-        if (self)
-            self->openSettingsAt(pane(SettingsAnchor::permissionAccessibility),
-                                 SettingsAnchor::permissionAccessibility);
-    };
-    ClipboardWidgetModel::Services services;
-    services.clipboard = clipboard_.get();
-    services.clock = clock_.get();
-    services.frontApplication = [windows = clipboardWindows_.get(), installed = installedApplications_.get()] {
-        return frontApplication(*windows, *installed, getpid());
-    };
-    services.paste = pasteService_.get();
-    services.hotkeys = hotkeys_.get();
-    services.moments = moments_.get();
-    services.usage = diagnostics_ ? &diagnostics_->usage() : nullptr;
-    services.firstSteps = firstSteps_.get();
-    clipboardModel_ = std::make_shared<ClipboardWidgetModel>(defaults_, ClipboardHistory{}, std::move(services));
-    clipboardModel_->start();
-    copy_->setHistory(clipboardModel_);
-}
-
-// The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps list
-// afresh, never in demo mode.
-void AppDelegate::settleFirstSteps(const std::vector<std::string>& arguments) {
-    keyMapTips_->settle(Defaults::boolValue(defaults_, "onboarding.completed", false));
-    if (isDemoMode()) return;
-    if (LaunchOptions::contains(arguments, "--try-these")) firstSteps_->restart(Date::now());
-}
-
-// The island over the session model, its usage alerts and the look settings; the one-off cards
-// are shown on it from now on.
+// The island over every widget; the one-off cards are shown on it from now on.
 void AppDelegate::makeIsland() {
-    islandWindows_ = WindowSystem::makeDefault();
-    if (islandWindows_) panelLayer_ = PanelWindowLayer::makeDefault(*islandWindows_);
-    IslandController::Services services;
-    services.environment.model = model();
-    services.environment.usageAlerts = model() ? &model()->usageAlerts() : nullptr;
-    services.environment.appearance = appearance_.get();
-    services.moments = moments_.get();
-    services.defaults = &defaults_;
-    IslandDisplayPolicy* policy = displayPolicy_.get();
-    services.displaySettings = [policy] { return policy->settings(); };
-    services.layer = panelLayer_.get();
-    services.speech = SpeechSink::speechDispatcher();
-    services.screenReader = ScreenReaderStatus::makeDefault();
-    services.widgets = widgetRegistry_.get();
-    services.environment.agents = agentsWidgets_ ? &agentsWidgets_->islandAgents() : nullptr;
-    services.environment.repository = agentsWidgets_ ? &agentsWidgets_->islandRepository() : nullptr;
-    services.reduceMotion = [self = QPointer<AppDelegate>(this)] {
-        return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
-    };
-    services.motion = reduceMotion_.get();
-    services.environment.firstSteps = firstSteps_.get();
-    services.environment.media = media_.get();
-    // The compact island shows the same loaded picture of the shown track as the media card.
-    services.artwork = [media = QPointer<MediaWidgetModel>(media_.get()),
-                        pictures = QPointer<ArtworkPictures>(artworkPictures_.get())]() -> QImage {
-        if (!media || !pictures || !media->state() || !media->state()->artworkURL) return {};
-        const QString url = QString::fromStdString(*media->state()->artworkURL);
-        pictures->request(url);
-        return pictures->picture(url);
-    };
-    services.environment.calendar = calendar_ ? &calendar_->model() : nullptr;
-    services.environment.battery = battery_.get();
-    services.environment.systemControls = &systemControls_->island();
-    services.environment.systemStats = systemStats_.get();
-    services.environment.clipboard = clipboardModel_.get();
-    services.environment.audioOutput = sound_ ? &sound_->output() : nullptr;
-    services.environment.appVolume = sound_ ? &sound_->appVolume() : nullptr;
-    services.environment.sound = sound_ ? &sound_->widgetModel() : nullptr;
-    services.environment.usageCounts = &diagnostics_->usage();
-    services.environment.crashReporter = &diagnostics_->crashes();
-    // The shelf over the workspace resolved once; its folders are made as it starts.
-    ShelfModel::Services shelfServices = ShelfModel::desktopServices();
-    shelfServices.usageCounts = &diagnostics_->usage();
-    shelfServices.firstSteps = firstSteps_.get();
-    shelfServices.copiedFiles = [clipboard = clipboard_.get()] { return clipboard->files(); };
-    shelfServices.copyText = [copy = copy_.get()](const std::string& text) { copy->put(text); };
-    shelfServices.clock = clock_.get();
-    shelf_ = std::make_unique<ShelfModel>(WorkspaceLayout::current(), std::move(shelfServices));
-    shelf_->setDropBoxWork(shelfDropWork());
-    shelf_->setPictureConversion(shelfPictureConversion());
-    shelf_->setInputReader(&PictureConverter::inputs);
-    shelf_->start();
-    services.environment.shelf = shelf_.get();
-    services.screenHub = screenHub_.get();
-    IslandSelfCheck* selfCheck = nullptr;
-    services.moveListener = IslandSelfCheck::factory(&selfCheck);
-    island_ = std::make_unique<IslandController>(std::move(services));
-    island_->warmUpTabs();
     QPointer<AppDelegate> self(this);
-    makeShelfPanelDrops();
-    island_->onOpenSettings = [self] {
+    IslandParts::Hooks hooks;
+    hooks.model = model();
+    hooks.defaults = &defaults_;
+    hooks.shared = shared_.get();
+    hooks.screens = screens_.get();
+    hooks.widgets = widgets_.get();
+    hooks.agents = agents_->widgets();
+    hooks.usage = &diagnostics_->usage();
+    hooks.crashes = &diagnostics_->crashes();
+    hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
-    // Once a player is brought forward the island has done its part.
-    media_->onNavigateAway = [self] {
-        if (self && self->island_) self->island_->collapseExplicitly();
-    };
-    island_->onOpenSettingsAt = [self](const std::string& pane, const std::optional<std::string>& anchor) {
+    hooks.openSettingsNamed = [self](const std::string& pane, const std::optional<std::string>& anchor) {
         if (self) self->openSettingsNamed(pane, anchor);
     };
-    connect(screenHub_.get(), &ScreenHub::screenParametersChanged, island_.get(), [island = island_.get()] {
-        if (island->notch()) island->notch()->screenParametersChanged();
-        island->apply();
-    });
-    connect(screenHub_.get(), &ScreenHub::displayPolicyChanged, island_.get(), &IslandController::apply);
-    cardHost_ = island_.get();
-    // A picture that arrives after the island drew its compact side is drawn at the next apply.
-    connect(artworkPictures_.get(), &ArtworkPictures::finished, island_.get(),
-            [island = island_.get()] { island->apply(); });
-    // The frame-loop diagnostic starts once the island has settled.
-    if (const auto cycles = IslandSelfCheck::frameLoopCycles(QCoreApplication::arguments()))
-        QTimer::singleShot(4000, island_.get(), [selfCheck, n = *cycles] { selfCheck->runFrameLoop(n); });
-}
-
-// The open panel takes drops itself: onto the shelf as copies, or converted on a picture chip.
-void AppDelegate::makeShelfPanelDrops() {
-    ShelfPanelDropTarget::Services drops;
-    drops.pictureOffer = [](const QMimeData& data) {
-        return PictureOffer::make(PictureConverter::sources(data), PictureConverter::writableTypeIdentifiers());
-    };
-    drops.announce = [moments = moments_.get(), clock = clock_.get()](Moment moment, const std::string& detail) {
-        if (moments) moments->announce(moment, detail, clock->now());
-    };
-    drops.onSettled = [island = island_.get()] {
-        if (island->pointer()) island->pointer()->settleAfterDrag();
-    };
-    drops.isOpen = [island = island_.get()] { return island->applied() == IslandPresentation::expanded; };
-    shelfPanelDrops_ = new ShelfPanelDropTarget(*shelf_, island_->uiState(), std::move(drops), island_.get());
-    island_->onPanelWindow = [target = QPointer<ShelfPanelDropTarget>(shelfPanelDrops_)](PanelWindow& window) {
-        if (!target) return;
-        window.setAcceptDrops(true);
-        window.installEventFilter(target);
-    };
-    if (island_->notch() && island_->notch()->window()) island_->onPanelWindow(*island_->notch()->window());
+    island_ = std::make_unique<IslandParts>(std::move(hooks));
 }
 
 // The window-layout model registers its hot keys, then the strip under the island starts hearing
 // the desktop's drags. The tray submenu is made with the status item.
 void AppDelegate::makeWindowLayouts() {
-    layoutWindows_ = WindowSystem::makeDefault();
-    windowMover_ = WindowMover::desktop(*layoutWindows_);
-    windowLayouts_ = std::make_unique<WindowLayoutModel>(defaults_, *windowMover_, hotkeys_.get());
-    windowLayouts_->applyShortcuts();
     QPointer<AppDelegate> self(this);
-    windowLayoutsMenu_ = std::make_unique<WindowLayoutsMenu>(*windowLayouts_, [self] {
+    WindowLayoutParts::Hooks hooks;
+    hooks.defaults = &defaults_;
+    hooks.hotkeys = &shared_->hotkeys();
+    hooks.layer = island_->layer();
+    hooks.displayPolicy = &screens_->displayPolicy();
+    hooks.reduceMotion = shared_->reduceMotion();
+    hooks.openSettings = [self] {
         if (self) self->openSettingsAt(SettingsPane::appearance, SettingsAnchor::windowLayouts);
-    });
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) layoutPointer_ = DesktopPointer::x11();
-    WindowDragToIsland::Services services;
-    services.model = windowLayouts_.get();
-    services.desktop = layoutPointer_.get();
-    services.layer = panelLayer_.get();
-    IslandDisplayPolicy* policy = displayPolicy_.get();
-    services.islandScreen = [policy]() -> std::optional<WindowDragToIsland::IslandScreen> {
-        const std::vector<ScreenFacts> screens = ScreenFacts::current();
-        const auto index = IslandScreenChoice::target(screens, policy->settings());
-        if (!index) return std::nullopt;
-        const ScreenFacts& facts = screens[*index];
-        return WindowDragToIsland::IslandScreen{
-            {WindowMover::screenRect(facts.frame), WindowMover::screenRect(facts.visibleFrame)},
-            facts.islandMetrics().notchHeight};
     };
-    services.reduceMotion = [self] { return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion(); };
-    windowDrag_ = std::make_unique<WindowDragToIsland>(std::move(services));
-    windowDrag_->start();
+    windowLayouts_ = std::make_unique<WindowLayoutParts>(std::move(hooks));
 }
 
 // First-run setup's one model, its window and the island's setup panel, kept for the whole run.
@@ -810,32 +570,30 @@ void AppDelegate::makeSetup() {
     hooks.settings = settingsModel_.get();
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
-    hooks.watch = settingsPages_ ? &settingsPages_->watch() : nullptr;
-    hooks.island = island_.get();
+    hooks.watch = &settingsPages_->watch();
+    hooks.island = &island_->controller();
     hooks.taskbar = taskbar_.get();
-    hooks.displayPolicy = displayPolicy_.get();
-    hooks.firstSteps = firstSteps_.get();
-    hooks.calendar = calendar_ ? &calendar_->model() : nullptr;
-    hooks.reduceMotion = [self = QPointer<AppDelegate>(this)] {
-        return self && self->reduceMotion_ && self->reduceMotion_->reduceMotion();
-    };
+    hooks.displayPolicy = &screens_->displayPolicy();
+    hooks.firstSteps = &widgets_->firstSteps().model();
+    hooks.calendar = &widgets_->calendar().model();
+    hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = outage_.hidesAppleIntelligence;
     SetupStepServices steps;
     steps.settings = settingsModel_.get();
-    steps.agentsWidget = agentsWidgets_ ? &agentsWidgets_->agentsWidget() : nullptr;
+    steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;
     steps.defaults = &defaults_;
     steps.usage = &diagnostics_->usage();
     steps.crashReporter = &diagnostics_->crashes();
     steps.permissionWatch = hooks.watch;
-    steps.reduceMotion = reduceMotion_.get();
+    steps.reduceMotion = &shared_->motion();
     steps.isPackaged = [] { return InstallLayout::isInstalled(); };
     steps.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
     steps.language = [] { return l10n::currentLanguage(); };
-    setupSteps_ = std::make_unique<SetupStepParts>(std::move(steps), calendar_ ? &calendar_->model() : nullptr,
-                                                   clipboardModel_.get());
-    hooks.steps = setupSteps_->factory();
+    hooks.stepParts = std::make_shared<const SetupStepParts>(std::move(steps), &widgets_->calendar().model(),
+                                                             &widgets_->clipboard().model());
+    hooks.steps = hooks.stepParts->factory();
     setup_ = std::make_unique<SetupParts>(std::move(hooks));
-    connect(screenHub_.get(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {
+    connect(&screens_->hub(), &ScreenHub::screenParametersChanged, this, [self = QPointer<AppDelegate>(this)] {
         if (self && self->setup_) self->setup_->screenParametersChanged();
     });
 }
@@ -868,8 +626,7 @@ void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& argumen
 void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
     // Setup comes first and tells the rest whether it took the launch.
     const bool setupShown = !isDemoMode() && setup_ && setup_->presentIfNeeded(arguments);
-    FirstRunChain chain({defaults_, diagnostics_->usage(), diagnostics_->crashes(), cardHost_}, arguments,
-                        isDemoMode());
+    FirstRunChain chain({defaults_, diagnostics_->usage(), diagnostics_->crashes(), island()}, arguments, isDemoMode());
     chain.run(setupShown);
 }
 
@@ -888,7 +645,7 @@ void AppDelegate::installStatusItem() {
     options.offersUpdates = updater_ && updater_->isAvailable();
     options.demoMode = isDemoMode();
     QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(),
-                                              windowLayoutsMenu_ ? windowLayoutsMenu_->makeMenu() : nullptr);
+                                              windowLayouts_ ? windowLayouts_->menu().makeMenu() : nullptr);
     QPointer<AppDelegate> self(this);
     statusItem_ =
         std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
@@ -911,7 +668,7 @@ MenuActions AppDelegate::menuActions() {
     };
     MenuActions actions;
     actions.togglePanel = [self] {
-        if (self && self->island_) self->island_->togglePanel();
+        if (self && self->island_) self->island_->controller().togglePanel();
     };
     actions.openSettings = on(&AppDelegate::openSettings);
     actions.openOnboarding = [self] {
@@ -930,7 +687,7 @@ MenuActions AppDelegate::menuActions() {
 StatusMenuState AppDelegate::statusMenuState() const {
     // Call notes follow their model; while the application has none, its items stay hidden.
     StatusMenuState state;
-    state.windowLayoutsOn = windowLayouts_ && windowLayouts_->isEnabled();
+    state.windowLayoutsOn = windowLayouts_ && windowLayouts_->model().isEnabled();
     return state;
 }
 
@@ -975,7 +732,7 @@ void AppDelegate::openAllFeatures() { openAddress(HelpLinks::allFeatures()); }
 void AppDelegate::emailUs() { openAddress(HelpLinks::emailURL()); }
 
 void AppDelegate::copyEmailAddress() {
-    if (copy_) copy_->put(HelpLinks::email());
+    if (shared_) shared_->copy().put(HelpLinks::email());
 }
 
 bool AppDelegate::confirmQuit() {
@@ -991,7 +748,7 @@ void AppDelegate::saveBeforeQuit() {
     // The clean-exit marker ends first, then the usage counts keep what waits.
     if (diagnostics_) diagnostics_->willQuit();
     // A copy whose save still waits for its second is written now.
-    if (clipboardModel_) clipboardModel_->persistNow();
+    if (widgets_) widgets_->clipboard().model().persistNow();
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
     // it was left.
     if (runtime_) runtime_->willTerminate();

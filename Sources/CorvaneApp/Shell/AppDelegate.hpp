@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,68 +15,47 @@
 
 namespace corvane {
 
-class AgentsWidgets;
-class HotkeyCenter;
-class HotkeyGrabber;
-class CorvaneCopy;
-class ClipboardWidgetModel;
-class PasteService;
-class DesktopClipboard;
-class CalendarParts;
+class AgentsParts;
 class AppModel;
+class AppRuntime;
+class CorvaneCopy;
+class CorvaneWindowController;
 class DefaultsStore;
 class DiagnosticsServices;
-class OneOffCardHost;
-class PanelWindowLayer;
-class IslandController;
-class WindowSystem;
-class AppRuntime;
-class CorvaneWindowController;
 class FirstStepsModel;
-class KeyMapTips;
-class IslandClock;
-class InstalledApplications;
-class SettingsPageParts;
-class MediaWidgetModel;
-class ArtworkPictures;
-class ShelfModel;
-class ShelfPanelDropTarget;
-class SoundParts;
-class MprisPlayers;
-class LinkHandOver;
-class Moments;
-class IslandDisplayPolicy;
-class ScreenHub;
 class IslandAppearance;
-class ReduceMotion;
-struct LaunchRequest;
-struct MenuActions;
+class IslandController;
+class IslandDisplayPolicy;
+class IslandParts;
+class KeyMapTips;
+class LinkHandOver;
+class MediaWidgetModel;
+class Moments;
+class ScreenHub;
+class ScreenParts;
 class SessionEndWatch;
 class SettingsModel;
-class Sounds;
-class StatusItem;
-struct StatusMenuState;
-class SystemControlsModel;
-class SystemControlsParts;
-class TaskbarPresence;
+class SettingsPageParts;
+class SettingsPageViews;
 class SetupParts;
-class SetupStepParts;
+class SharedParts;
+class StatusItem;
+class TaskbarPresence;
 class UpdaterModel;
+class WidgetParts;
 class WidgetRegistry;
-class DesktopPointer;
-class WindowDragToIsland;
 class WindowLayoutModel;
-class WindowLayoutsMenu;
-class WindowMover;
+class WindowLayoutParts;
+struct LaunchRequest;
+struct MenuActions;
+struct StatusMenuState;
 
 // The application's delegate: the one object that makes every long-lived model of the running
 // application in a fixed order, wires them to each other and holds them until the process ends.
-// It also answers a later launch (come forward, or take its links), a quit, and the last moment
-// before the process ends. Main thread only; made once by the process entry after the
-// QApplication.
-class PowerSources;
-class BatteryWidgetModel;
-class SystemStatsWidgetModel;
+// Each feature is one part, made in start order and handed what it needs of the others; the
+// delegate only makes the parts and answers what they ask of the application. It also answers a later launch (come
+// forward, or take its links), a quit, and the last moment before the process ends. Main thread only; made once by the
+// process entry after the QApplication.
 
 class AppDelegate final : public QObject {
 public:
@@ -128,19 +108,19 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     QMenuBar* mainMenu() const { return mainMenu_; }
     LinkHandOver* handOver() const { return handOver_.get(); }
-    Moments* moments() const { return moments_.get(); }
-    ScreenHub* screenHub() const { return screenHub_.get(); }
-    IslandDisplayPolicy* displayPolicy() const { return displayPolicy_.get(); }
-    IslandAppearance* appearance() const { return appearance_.get(); }
+    Moments* moments() const;
+    ScreenHub* screenHub() const;
+    IslandDisplayPolicy* displayPolicy() const;
+    IslandAppearance* appearance() const;
     // The island's widgets and the shared models behind them, made at launch.
-    const WidgetRegistry* widgetRegistry() const { return widgetRegistry_.get(); }
-    FirstStepsModel* firstSteps() const { return firstSteps_.get(); }
-    KeyMapTips* keyMapTips() const { return keyMapTips_.get(); }
-    MediaWidgetModel* media() const { return media_.get(); }
-    IslandController* island() const { return island_.get(); }
+    const WidgetRegistry* widgetRegistry() const;
+    FirstStepsModel* firstSteps() const;
+    KeyMapTips* keyMapTips() const;
+    MediaWidgetModel* media() const;
+    IslandController* island() const;
     // What every part that copies a text of its own is handed.
-    CorvaneCopy* corvaneCopy() const { return copy_.get(); }
-    WindowLayoutModel* windowLayouts() const { return windowLayouts_.get(); }
+    CorvaneCopy* corvaneCopy() const;
+    WindowLayoutModel* windowLayouts() const;
 
     // What the status menu shows when it opens.
     StatusMenuState statusMenuState() const;
@@ -153,11 +133,10 @@ private:
     void launchUsageCounts();
     void refreshHooks();
     void makeModels();
+    void makeSettingsWindow();
+    std::vector<std::function<void(SettingsPageViews&)>> settingsPageViews();
     void makeWidgets();
-    void makeClipboardHistory();
-    void settleFirstSteps(const std::vector<std::string>& arguments);
     void makeIsland();
-    void makeShelfPanelDrops();
     void makeWindowLayouts();
     void makeSetup();
     void wireNotifications();
@@ -170,81 +149,32 @@ private:
     MenuActions menuActions();
     void handleLaunchRequest(const LaunchRequest& request);
 
+    // The parts in start order; they go in the order the destructor gives.
     DefaultsStore& defaults_;
-    std::unique_ptr<AppRuntime> runtime_;
-    std::unique_ptr<TaskbarPresence> taskbar_;
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
-    std::unique_ptr<Moments> moments_;
-    std::unique_ptr<Sounds> sounds_;
-    // The desktop's key grabs and the one hot-key center every shortcut registers with; they
-    // outlive every model that registers.
-    std::unique_ptr<HotkeyGrabber> hotkeyGrabber_;
-    std::unique_ptr<HotkeyCenter> hotkeys_;
-    std::unique_ptr<ScreenHub> screenHub_;
-    std::unique_ptr<IslandDisplayPolicy> displayPolicy_;
-    std::unique_ptr<IslandAppearance> appearance_;
-    // The island's window system, its panel layer and the island itself, made after the models.
-    std::unique_ptr<WindowSystem> islandWindows_;
-    std::unique_ptr<PanelWindowLayer> panelLayer_;
-    std::unique_ptr<IslandController> island_;
-    std::unique_ptr<SetupStepParts> setupSteps_;
-    std::unique_ptr<SetupParts> setup_;
-    std::unique_ptr<AgentsWidgets> agentsWidgets_;
-    std::unique_ptr<UpdaterModel> updater_;
-    std::unique_ptr<SettingsModel> settingsModel_;
-    std::unique_ptr<CorvaneWindowController> appWindow_;
-    std::unique_ptr<StatusItem> statusItem_;
-    // Usage counts and crash reports, inert until a collector and a crash address are configured.
-    std::unique_ptr<DiagnosticsServices> diagnostics_;
     // The outage drill the launch asked for: the covered online clients and every reader of the
     // on-device model's availability (`hidesAppleIntelligence`) take it from here.
     PretendOutage outage_;
-    // The island that shows the one-off cards; none until the island is made.
-    OneOffCardHost* cardHost_ = nullptr;
-    std::unique_ptr<ReduceMotion> reduceMotion_;
-    std::unique_ptr<FirstStepsModel> firstSteps_;
-    std::unique_ptr<KeyMapTips> keyMapTips_;
-    std::unique_ptr<SystemControlsParts> systemControls_;
-    // The event loop's clock, shared by the widget models that wait (media, clipboard, battery, stats).
-    std::unique_ptr<IslandClock> clock_;
-    // The now-playing model over the players on the session bus.
-    std::unique_ptr<WindowSystem> mediaWindows_;
-    std::unique_ptr<InstalledApplications> installedApplications_;
-    std::unique_ptr<MprisPlayers> mediaPlayers_;
-    std::unique_ptr<MediaWidgetModel> media_;
-    // The tracks' pictures, shared by the media cards and the compact island.
-    std::unique_ptr<ArtworkPictures> artworkPictures_;
-    std::unique_ptr<WidgetRegistry> widgetRegistry_;
-    // The desktop clipboard and the one way the program copies its own texts through it.
-    std::unique_ptr<DesktopClipboard> clipboard_;
-    std::unique_ptr<CorvaneCopy> copy_;
-    // The clipboard history: its window connection and paste service, and the model, held
-    // shared because the copier keeps it weakly.
-    std::unique_ptr<WindowSystem> clipboardWindows_;
-    std::unique_ptr<PasteService> pasteService_;
-    std::shared_ptr<ClipboardWidgetModel> clipboardModel_;
-    std::unique_ptr<CalendarParts> calendar_;
+    // Usage counts and crash reports, inert until a collector and a crash address are configured.
+    std::unique_ptr<DiagnosticsServices> diagnostics_;
+    // The bridge server, the agent model over it and the demo sessions.
+    std::unique_ptr<AppRuntime> runtime_;
+    std::unique_ptr<SharedParts> shared_;
+    std::unique_ptr<ScreenParts> screens_;
+    std::unique_ptr<AgentsParts> agents_;
+    // The update checks, the settings place, the taskbar entry and the main window's controller.
+    std::unique_ptr<UpdaterModel> updater_;
+    std::unique_ptr<SettingsModel> settingsModel_;
+    std::unique_ptr<TaskbarPresence> taskbar_;
+    std::unique_ptr<CorvaneWindowController> appWindow_;
+    std::unique_ptr<WidgetParts> widgets_;
     // The Clipboard and Permissions pages, and the permission watch they share.
     std::unique_ptr<SettingsPageParts> settingsPages_;
-    // The battery beside the notch and the system stats card, from launch on.
-    std::unique_ptr<PowerSources> powerSources_;
-    std::unique_ptr<BatteryWidgetModel> battery_;
-    std::unique_ptr<SystemStatsWidgetModel> systemStats_;
-    // The shelf over the workspace's tray folder.
-    std::unique_ptr<ShelfModel> shelf_;
-    // The open panel's drop handling, owned by the island controller.
-    QPointer<ShelfPanelDropTarget> shelfPanelDrops_;
-    // The sound output and the per-application mixer over the sound server.
-    std::unique_ptr<SoundParts> sound_;
-    // Window layouts: their own window connection and mover, the one model with its hot keys, the
-    // tray submenu, and the strip under the island with the desktop pointer it listens to.
-    std::unique_ptr<WindowSystem> layoutWindows_;
-    std::unique_ptr<WindowMover> windowMover_;
-    std::unique_ptr<WindowLayoutModel> windowLayouts_;
-    std::unique_ptr<WindowLayoutsMenu> windowLayoutsMenu_;
-    std::unique_ptr<DesktopPointer> layoutPointer_;
-    std::unique_ptr<WindowDragToIsland> windowDrag_;
+    std::unique_ptr<IslandParts> island_;
+    std::unique_ptr<WindowLayoutParts> windowLayouts_;
+    std::unique_ptr<SetupParts> setup_;
+    std::unique_ptr<StatusItem> statusItem_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
     int handOverStatus_ = 0;

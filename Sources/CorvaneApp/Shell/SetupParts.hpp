@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+class SetupStepParts;
+
 class CalendarWidgetModel;
 class CrashReporter;
 class DefaultsStore;
@@ -45,6 +47,8 @@ public:
         std::function<bool()> reduceMotion;
         // The five steps' bodies in both forms.
         OnboardingStepFactory steps;
+        // What the bodies read, kept as long as setup.
+        std::shared_ptr<const SetupStepParts> stepParts;
         // The launch's drill hides the on-device model.
         bool drillHidesModel = false;
     };

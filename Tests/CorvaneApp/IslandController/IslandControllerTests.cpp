@@ -203,7 +203,7 @@ TEST_F(IslandControllerTest, WithOnlyTheModelConstructionEndsInOneApplyAndRestsC
               "rest=true top=false → compact (was none)");
     EXPECT_EQ(traceLines("slots  ").size(), 1u);
     settle();
-    EXPECT_EQ(island->notch()->state(), PanelState::compact);
+    EXPECT_EQ(island->panel()->state(), PanelState::compact);
     // Nothing changed: a second apply writes its apply line but no second slot line, and moves nothing.
     island->apply();
     EXPECT_EQ(traceLines("slots  ").size(), 1u);
@@ -445,7 +445,7 @@ TEST_F(IslandControllerTest, QueuedMovesWaitForEachOtherAndASupersededOneIsSkipp
     island->togglePanel();  // expanded again: the compact move is now stale
     settle();
     EXPECT_EQ(traceLines("kit → compact SKIPPED, superseded by expanded").size(), 1u);
-    EXPECT_EQ(island->notch()->state(), PanelState::expanded);
+    EXPECT_EQ(island->panel()->state(), PanelState::expanded);
     EXPECT_EQ(traceLines("kit → expanded begins").size(), 2u);
 }
 
@@ -468,7 +468,7 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
         widgets = std::make_unique<WidgetRegistry>(
             WidgetRegistry::Widgets{std::make_shared<AgentsWidget>(*model, enabled)}, *defaults);
         makeIsland();
-        auto* content = qobject_cast<IslandExpandedContent*>(island->notch()->expandedContent());
+        auto* content = qobject_cast<IslandExpandedContent*>(island->panel()->expandedContent());
         ASSERT_NE(content, nullptr);
         EXPECT_TRUE(PanelEnvironment::risesBesideHousing(content));
         EXPECT_EQ(content->topBand(), 24);
@@ -513,7 +513,7 @@ TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhas
     makeIsland();
     island->togglePanel();
     settle();
-    auto* content = qobject_cast<IslandExpandedContent*>(island->notch()->expandedContent());
+    auto* content = qobject_cast<IslandExpandedContent*>(island->panel()->expandedContent());
     ASSERT_NE(content, nullptr);
     QWidget* first = content->expanded();
     ASSERT_NE(first, nullptr);

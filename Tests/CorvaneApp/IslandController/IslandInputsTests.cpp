@@ -127,7 +127,7 @@ TEST_F(IslandInputsTest, TheClipboardKeyOpensItsTabForTheKeyboardAndClosesItOnIt
     EXPECT_TRUE(island->wantsKeyboard()) << "not taken while the panel still moves";
     settle();
     EXPECT_FALSE(island->wantsKeyboard()) << "taken once the move settled";
-    EXPECT_FALSE(island->notch()->window()->refusesKeyStatus());
+    EXPECT_FALSE(island->panel()->window()->refusesKeyStatus());
 
     // On its own open tab the key closes the island.
     clipboard.onHotkey();
@@ -207,13 +207,13 @@ TEST_F(IslandInputsTest, AChangeOfTheMotionSettingReachesThePanelAndApply) {
     reduce = true;
     emit setting.changed(true);
     EXPECT_EQ(island->applyCount(), before + 1);
-    const PanelTransitionConfiguration& calm = island->notch()->transitionConfiguration;
+    const PanelTransitionConfiguration& calm = island->panel()->transitionConfiguration;
     EXPECT_EQ(calm.openingAnimation, PanelAnimation::easeInOut(0.3));
     EXPECT_EQ(calm.closingAnimation, PanelAnimation::easeInOut(0.25));
     reduce = false;
     emit setting.changed(false);
     EXPECT_EQ(island->applyCount(), before + 2);
-    EXPECT_EQ(island->notch()->transitionConfiguration.openingAnimation, PanelAnimation::spring(0.4, 1.0));
+    EXPECT_EQ(island->panel()->transitionConfiguration.openingAnimation, PanelAnimation::spring(0.4, 1.0));
 }
 
 TEST_F(IslandInputsTest, AChangeOfTheSurfaceRepinsTheWindowAndReachesApply) {
@@ -222,18 +222,18 @@ TEST_F(IslandInputsTest, AChangeOfTheSurfaceRepinsTheWindowAndReachesApply) {
     makeIsland();
     island->togglePanel();
     settle();
-    PanelWindow* window = island->notch()->window();
+    PanelWindow* window = island->panel()->window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(Theme::colorScheme(window), ColorScheme::dark);
     const int before = island->applyCount();
     look.setSurface(IslandSurface::lightGlass);
     EXPECT_EQ(island->applyCount(), before + 1);
     EXPECT_EQ(Theme::colorScheme(window), ColorScheme::light) << "light glass on the open island";
-    EXPECT_EQ(island->notch()->backgroundStyle().color(), QColor(Qt::black));
+    EXPECT_EQ(island->panel()->backgroundStyle().color(), QColor(Qt::black));
     // Closed, the island is dark on any surface.
     island->togglePanel();
     settle();
-    EXPECT_EQ(Theme::colorScheme(island->notch()->window()), ColorScheme::dark);
+    EXPECT_EQ(Theme::colorScheme(island->panel()->window()), ColorScheme::dark);
     look.setSurface(IslandSurface::black);
     EXPECT_EQ(island->applyCount(), before + 3);
 }

@@ -133,7 +133,7 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
     ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }, 10s));
     ASSERT_TRUE(waitUntil([&] { return !island->movesPending(); }, 5s));
     island->takeKeyboardForAnswer();
-    PanelWindow* panel = island->notch()->window();
+    PanelWindow* panel = island->panel()->window();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == WindowSystem::WindowId(panel->winId()); }, 10s))
         << "the panel never took the keyboard";

@@ -135,7 +135,7 @@ TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededO
     EXPECT_EQ(moves[4].rfind("kit → expanded done in ", 0), 0u) << moves[4];
     EXPECT_NE(moves[4].find("kitNow=expanded  win #"), std::string::npos) << moves[4];
     EXPECT_EQ(island->applied(), IslandPresentation::expanded);
-    EXPECT_EQ(island->notch()->state(), PanelState::expanded);
+    EXPECT_EQ(island->panel()->state(), PanelState::expanded);
     EXPECT_FALSE(island->movesPending());
 }
 
@@ -175,7 +175,7 @@ TEST_F(IslandTransitionsTest, ClosingToHiddenResetsWhatAShrinkResetsAndOpeningFr
     island->apply();
     settle();
     EXPECT_EQ(island->applied(), IslandPresentation::hidden);
-    EXPECT_EQ(island->notch()->state(), PanelState::hidden);
+    EXPECT_EQ(island->panel()->state(), PanelState::hidden);
     EXPECT_EQ(logCount(log, "moment", "islandClosed"), 1u);
     EXPECT_EQ(calendar.cleared, 1);
     EXPECT_FALSE(island->uiState().tab().askingYou());
@@ -314,7 +314,7 @@ TEST_F(IslandTransitionsTest, TheMascotLooksLostAndFadedWhileTheSystemControlsRe
     makeIsland();
     settle();
     const auto glyph = [&]() -> CompactLeadingGlyph* {
-        QWidget* side = island->notch()->compactLeadingContent();
+        QWidget* side = island->panel()->compactLeadingContent();
         return side ? side->findChild<CompactLeadingGlyph*>() : nullptr;
     };
     ASSERT_TRUE(glyph());

@@ -69,7 +69,7 @@ TEST_F(IslandSelfCheckTest, OnlyTheNewestMovesWatchReportsAndALateProblemIsMarke
     settle();
     clock->advance(0.4);  // the compact move's first look has been taken with the window shown
     EXPECT_EQ(traceCount("invisible after"), 0u);
-    island->notch()->window()->hide();
+    island->panel()->window()->hide();
     clock->advance(1);
     EXPECT_EQ(traceCount("frame \u26A0\uFE0E invisible after compact (late) shape="), 1u);
     std::size_t logged = 0;

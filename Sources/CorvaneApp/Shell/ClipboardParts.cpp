@@ -1,0 +1,43 @@
+#include "CorvaneApp/Shell/ClipboardParts.hpp"
+
+#include <unistd.h>
+
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidget.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
+#include "Platform/Applications/InstalledApplications.hpp"
+#include "Platform/SyntheticKeys/PasteService.hpp"
+#include "Platform/Windows/FrontApplication.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+
+namespace corvane {
+
+ClipboardParts::ClipboardParts(Hooks hooks) {
+    windows_ = WindowSystem::makeDefault();
+    paste_ = PasteService::forDisplay();
+    paste_->onOpenAccessibilitySettings = hooks.openAccessibilitySettings;
+    ClipboardWidgetModel::Services services;
+    services.clipboard = hooks.clipboard;
+    services.clock = hooks.clock;
+    services.frontApplication = [windows = windows_.get(), installed = hooks.installed] {
+        return frontApplication(*windows, *installed, getpid());
+    };
+    services.paste = paste_.get();
+    services.hotkeys = hooks.hotkeys;
+    services.moments = hooks.moments;
+    services.usage = hooks.usage;
+    services.firstSteps = hooks.firstSteps;
+    model_ = std::make_shared<ClipboardWidgetModel>(*hooks.defaults, ClipboardHistory{}, std::move(services));
+    model_->start();
+    hooks.copy->setHistory(model_);
+    widget_ = std::make_shared<ClipboardWidget>(*model_);
+}
+
+ClipboardParts::~ClipboardParts() {
+    widget_.reset();
+    model_.reset();
+    paste_.reset();
+    windows_.reset();
+}
+
+}  // namespace corvane

@@ -1,0 +1,61 @@
+#include "CorvaneApp/Shell/MediaParts.hpp"
+
+#include <QDBusConnection>
+
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Shell/SoundParts.hpp"
+#include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
+#include "CorvaneApp/Widgets/Media/Views/ArtworkPictures.hpp"
+#include "CorvaneApp/Widgets/Media/Views/MediaSectionView.hpp"
+#include "Platform/MediaPlayers/MprisPlayers.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+
+namespace corvane {
+
+MediaParts::MediaParts(Hooks hooks) : hooks_(std::move(hooks)) {
+    windows_ = WindowSystem::makeDefault();
+    players_ = std::make_unique<MprisPlayers>(QDBusConnection::sessionBus(), windows_.get(), hooks_.installed,
+                                              Clock::steady());
+    model_ = std::make_unique<MediaWidgetModel>(*players_, *hooks_.defaults, *hooks_.clock);
+    model_->start();
+    artwork_ = std::make_unique<ArtworkPictures>();
+}
+
+MediaParts::~MediaParts() {
+    model_->onNowPlayingChanged = nullptr;
+    artwork_.reset();
+    model_.reset();
+    players_.reset();
+    windows_.reset();
+}
+
+MediaWidgetSource MediaParts::source() {
+    MediaWidgetSource source;
+    MediaWidgetModel* media = model_.get();
+    source.isEnabled = [media] { return media->isEnabled(); };
+    source.hasSomethingToShow = [media] { return media->hasSomethingToShow(); };
+    source.section = [this](QWidget* parent) -> QWidget* {
+        MediaSectionView::Services views;
+        views.now = [clock = hooks_.clock] { return clock->now(); };
+        views.reduceMotion = hooks_.reduceMotion;
+        return new MediaSectionView(*model_, *artwork_, std::move(views), parent);
+    };
+    source.update = [](QWidget* view) {
+        if (auto* section = qobject_cast<MediaSectionView*>(view)) section->sync();
+    };
+    return source;
+}
+
+void MediaParts::followInSound(SoundParts& sound) {
+    sound.nowPlaying(model_->nowPlaying());
+    model_->onNowPlayingChanged = [sound = &sound](const std::optional<std::string>& id) { sound->nowPlaying(id); };
+    auto waveLog = std::make_shared<WaveDiagnostics>(WaveDiagnostics::standardFile());
+    WaveLog write = [waveLog](std::string_view line) { waveLog->log(line); };
+    model_->setWaveTaps(
+        [devices = &sound.devices(), write] { return std::make_unique<SystemAudioTap>(devices, write); }, write);
+}
+
+void MediaParts::forgetSound() { model_->onNowPlayingChanged = nullptr; }
+
+}  // namespace corvane

@@ -1,0 +1,51 @@
+#include "CorvaneApp/Shell/WindowLayoutParts.hpp"
+
+#include <QGuiApplication>
+
+#include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
+#include "CorvaneApp/IslandModel/ScreenFacts.hpp"
+#include "CorvaneApp/Pointer/DesktopPointer.hpp"
+#include "CorvaneApp/WindowLayouts/WindowDragToIsland.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
+#include "CorvaneApp/WindowLayouts/WindowLayoutsMenu.hpp"
+#include "CorvaneApp/WindowLayouts/WindowMover.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+
+namespace corvane {
+
+WindowLayoutParts::WindowLayoutParts(Hooks hooks) {
+    windows_ = WindowSystem::makeDefault();
+    mover_ = WindowMover::desktop(*windows_);
+    model_ = std::make_unique<WindowLayoutModel>(*hooks.defaults, *mover_, hooks.hotkeys);
+    model_->applyShortcuts();
+    menu_ = std::make_unique<WindowLayoutsMenu>(*model_, hooks.openSettings);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) pointer_ = DesktopPointer::x11();
+    WindowDragToIsland::Services services;
+    services.model = model_.get();
+    services.desktop = pointer_.get();
+    services.layer = hooks.layer;
+    IslandDisplayPolicy* policy = hooks.displayPolicy;
+    services.islandScreen = [policy]() -> std::optional<WindowDragToIsland::IslandScreen> {
+        const std::vector<ScreenFacts> screens = ScreenFacts::current();
+        const auto index = IslandScreenChoice::target(screens, policy->settings());
+        if (!index) return std::nullopt;
+        const ScreenFacts& facts = screens[*index];
+        return WindowDragToIsland::IslandScreen{
+            {WindowMover::screenRect(facts.frame), WindowMover::screenRect(facts.visibleFrame)},
+            facts.islandMetrics().notchHeight};
+    };
+    services.reduceMotion = hooks.reduceMotion;
+    drag_ = std::make_unique<WindowDragToIsland>(std::move(services));
+    drag_->start();
+}
+
+WindowLayoutParts::~WindowLayoutParts() {
+    drag_.reset();
+    pointer_.reset();
+    menu_.reset();
+    model_.reset();
+    mover_.reset();
+    windows_.reset();
+}
+
+}  // namespace corvane
