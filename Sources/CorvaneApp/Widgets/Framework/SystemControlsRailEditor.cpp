@@ -25,25 +25,6 @@ constexpr int kRowMinimumHeight = 30;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// The editor's own symbol for each button.
-std::string symbolOf(SystemControl control) {
-    switch (control) {
-        case SystemControl::wifi:
-            return "wifi";
-        case SystemControl::awake:
-            return "cup.and.saucer.fill";
-        case SystemControl::dark:
-            return "circle.lefthalf.filled";
-        case SystemControl::capture:
-            return "camera.viewfinder";
-        case SystemControl::record:
-            return "record.circle";
-        case SystemControl::sleepDisplay:
-            return "moon.zzz.fill";
-    }
-    return {};
-}
-
 QFont chipFont() { return Theme::scaledFont(10.5, QFont::Medium); }
 
 // One button as a chip: its symbol and title, bright on the rail and dim on the shelf.
@@ -77,7 +58,7 @@ protected:
         painter.drawRoundedRect(rect(), 7, 7);
         const QColor colour =
             place_ == SystemControlsRailEditor::Place::rail ? Theme::textPrimary(this) : Theme::textTertiary(this);
-        drawSymbol(painter, symbolOf(control_),
+        drawSymbol(painter, symbolName(control_),
                    QRectF(kChipPadding, (height() - kChipSymbol) / 2.0, kChipSymbol, kChipSymbol), colour);
         painter.setFont(chipFont());
         painter.setPen(colour);
