@@ -3,7 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/EnumNames.hpp"
+
 namespace corvane {
+
+namespace {
+constexpr EnumNames<DropPocket::Phase, 3> kPhaseNames{{
+    {DropPocket::Phase::open, "open"},
+    {DropPocket::Phase::over, "over"},
+    {DropPocket::Phase::landed, "landed"},
+}};
+}  // namespace
+
+std::string_view toString(DropPocket::Phase phase) { return enumName(kPhaseNames, phase).value_or("open"); }
 
 std::string_view toString(PictureFormat format) {
     switch (format) {

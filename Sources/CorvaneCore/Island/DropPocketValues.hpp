@@ -209,6 +209,9 @@ struct DropPocket {
     bool operator==(const DropPocket&) const = default;
 };
 
+// The phase's name in the island's trace: "open", "over", "landed".
+std::string_view toString(DropPocket::Phase phase);
+
 // What lies under a point of the drop box.
 struct DropPocketTarget {
     struct Shelf {
