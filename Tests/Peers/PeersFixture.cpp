@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Support/Services/DisplayEnvironment.hpp"
+#include "Support/Services/ScreenText.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane::test {
@@ -37,24 +38,6 @@ public:
     new DisplayEnvironment(DisplayEnvironment::islandDesktop(), &gDisplay, &gDisplayWhy));
 
 bool isApproveGreen(const QColor& c) { return c.red() < 110 && c.green() > 170 && c.blue() > 90 && c.blue() < 170; }
-
-// The words in a part of a screenshot, read by tesseract, with runs of blanks folded to one space.
-std::string readText(const QImage& image, const QRect& area, const std::string& name) {
-    QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
-    part.invertPixels();
-    part = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const auto path = screensFolder() / (name + "-ocr.png");
-    part.save(QString::fromStdString(path.string()));
-    const ChildRun run = ChildProcess::run("/usr/bin/tesseract", {path.string(), "stdout", "--psm", "6"},
-                                           {.environment = {{"OMP_THREAD_LIMIT", "1"}}}, 60s);
-    std::string text;
-    for (char c : run.out) {
-        const bool space = c == '\n' || c == ' ' || c == '\t';
-        if (space && (text.empty() || text.back() == ' ')) continue;
-        text += space ? ' ' : c;
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -247,7 +230,7 @@ std::string PeersTest::readAgentsTab(const std::string& fragment, const std::str
             const QImage open = settledShot(picture + ".png");
             const auto shape = islandShape();
             if (open.isNull() || !shape) return false;
-            text = readText(open, shape->intersected(QRect(640, 26, 640, 1000)), picture);
+            text = readScreenText(open, shape->intersected(QRect(640, 26, 640, 1000)), picture);
             return text.find(fragment) != std::string::npos;
         },
         10s);

@@ -1,28 +1,23 @@
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 
+#include "Foundation/EnumNames.hpp"
 #include "Island/DropBoxValues.hpp"
 
 namespace corvane::DropWork {
 
-std::string_view toString(Failure::Case failure) {
-    switch (failure) {
-        case Failure::Case::unreadable:
-            return "unreadable";
-        case Failure::Case::unwritable:
-            return "unwritable";
-        case Failure::Case::noWords:
-            return "noWords";
-        case Failure::Case::noSpeech:
-            return "noSpeech";
-        case Failure::Case::noSubject:
-            return "noSubject";
-        case Failure::Case::noSound:
-            return "noSound";
-        case Failure::Case::alreadySmall:
-            return "alreadySmall";
-    }
-    return "unreadable";
-}
+namespace {
+constexpr EnumNames<Failure::Case, 7> kFailureNames{{
+    {Failure::Case::unreadable, "unreadable"},
+    {Failure::Case::unwritable, "unwritable"},
+    {Failure::Case::noWords, "noWords"},
+    {Failure::Case::noSpeech, "noSpeech"},
+    {Failure::Case::noSubject, "noSubject"},
+    {Failure::Case::noSound, "noSound"},
+    {Failure::Case::alreadySmall, "alreadySmall"},
+}};
+}  // namespace
+
+std::string_view toString(Failure::Case failure) { return enumName(kFailureNames, failure).value_or("unreadable"); }
 
 Failure::Failure(Case failure) : std::runtime_error(std::string(toString(failure))), failure_(failure) {}
 

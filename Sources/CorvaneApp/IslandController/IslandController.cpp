@@ -76,18 +76,6 @@ std::pair<int, int64_t> sessionTally(const AppModel* model) {
     return {sessionCount(model), model ? model->order().attentionCount() : 0};
 }
 
-const char* name(DropBox::Phase phase) {
-    switch (phase) {
-        case DropBox::Phase::open:
-            return "open";
-        case DropBox::Phase::over:
-            return "over";
-        case DropBox::Phase::landed:
-            return "landed";
-    }
-    return "open";
-}
-
 const char* flag(bool value) { return value ? "true" : "false"; }
 
 QRect toQRect(const IslandRect& rect) { return QRect(int(rect.x), int(rect.y), int(rect.width), int(rect.height)); }
@@ -581,9 +569,9 @@ void IslandController::traceApply(const Pass& pass) {
         line += flag(stickyExpand_);
         line += std::string(" peek=") + flag(hoverExpand_) + " hotkey=" + flag(hotkeyExpand_) +
                 " dictate=" + flag(dictationExpand_) + " scrub=" + flag(scrubExpand_) +
-                " drop=" + (dropBox_ ? name(*dropBox_) : "-") + " suppressed=" + flag(hoverSuppressed_) +
-                " rest=" + flag(pass.canRest) + " top=" + flag(pass.pointerAtTop) + " → " +
-                std::string(toString(pass.presentation)) + " (was " +
+                " drop=" + (dropBox_ ? std::string(toString(*dropBox_)) : "-") +
+                " suppressed=" + flag(hoverSuppressed_) + " rest=" + flag(pass.canRest) +
+                " top=" + flag(pass.pointerAtTop) + " → " + std::string(toString(pass.presentation)) + " (was " +
                 (applied_ ? std::string(toString(*applied_)) : "none") + ")";
         return line;
     });

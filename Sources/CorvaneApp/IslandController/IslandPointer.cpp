@@ -47,19 +47,6 @@ const char* name(HoverArbiter::Change change) {
     return "unchanged";
 }
 
-const char* name(std::optional<DropBox::Phase> phase) {
-    if (!phase) return "none";
-    switch (*phase) {
-        case DropBox::Phase::open:
-            return "open";
-        case DropBox::Phase::over:
-            return "over";
-        case DropBox::Phase::landed:
-            return "landed";
-    }
-    return "none";
-}
-
 QRect toQRect(const IslandRect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); }
 
 IslandRect toIslandRect(const QRect& r) {
@@ -333,7 +320,8 @@ void IslandPointer::fileTickLater() {
 }
 
 void IslandPointer::notePocket(const char* suffix) {
-    const std::string line = std::string("drop box: ") + name(pocket_.phase) + (suffix ? suffix : "");
+    const std::string line = std::string("drop box: ") +
+                             (pocket_.phase ? std::string(toString(*pocket_.phase)) : "none") + (suffix ? suffix : "");
     HoverTrace::note([&line] { return line; });
 }
 

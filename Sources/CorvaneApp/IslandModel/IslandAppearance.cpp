@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/EnumNames.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -50,24 +51,17 @@ double looseNumber(const DefaultsStore& defaults, const char* key) {
 
 }  // namespace
 
-std::string_view toString(IslandSurface surface) {
-    switch (surface) {
-        case IslandSurface::black:
-            return "black";
-        case IslandSurface::darkGlass:
-            return "darkGlass";
-        case IslandSurface::lightGlass:
-            return "lightGlass";
-    }
-    return "black";
-}
+namespace {
+constexpr EnumNames<IslandSurface, 3> kSurfaceNames{{
+    {IslandSurface::black, "black"},
+    {IslandSurface::darkGlass, "darkGlass"},
+    {IslandSurface::lightGlass, "lightGlass"},
+}};
+}  // namespace
 
-std::optional<IslandSurface> parseIslandSurface(std::string_view text) {
-    for (IslandSurface surface : kAllIslandSurfaces) {
-        if (toString(surface) == text) return surface;
-    }
-    return std::nullopt;
-}
+std::string_view toString(IslandSurface surface) { return enumName(kSurfaceNames, surface).value_or("black"); }
+
+std::optional<IslandSurface> parseIslandSurface(std::string_view text) { return enumValue(kSurfaceNames, text); }
 
 std::string label(IslandSurface surface) {
     switch (surface) {

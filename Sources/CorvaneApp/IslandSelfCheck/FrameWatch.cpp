@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "Foundation/EnumNames.hpp"
 #include "Foundation/Log.hpp"
 
 namespace corvane {
@@ -88,27 +89,21 @@ QWidget* panelContentView(QWidget* window) {
 
 namespace FrameWatch {
 
-const char* toString(Problem problem) {
-    switch (problem) {
-        case Problem::kitDisagrees:
-            return "kitDisagrees";
-        case Problem::invisible:
-            return "invisible";
-        case Problem::wrongSize:
-            return "wrongSize";
-        case Problem::blackBox:
-            return "blackBox";
-        case Problem::clipped:
-            return "clipped";
-        case Problem::faded:
-            return "faded";
-        case Problem::jump:
-            return "jump";
-        case Problem::lateContent:
-            return "lateContent";
-    }
-    return "invisible";
-}
+namespace {
+constexpr EnumNames<Problem, 8> kProblemNames{{
+    {Problem::kitDisagrees, "kitDisagrees"},
+    {Problem::invisible, "invisible"},
+    {Problem::wrongSize, "wrongSize"},
+    {Problem::blackBox, "blackBox"},
+    {Problem::clipped, "clipped"},
+    {Problem::faded, "faded"},
+    {Problem::jump, "jump"},
+    {Problem::lateContent, "lateContent"},
+}};
+}  // namespace
+
+// The table\'s texts are literals, so each one ends in a NUL.
+const char* toString(Problem problem) { return enumName(kProblemNames, problem).value_or("invisible").data(); }
 
 std::vector<Problem> problems(const Reading& r) {
     std::vector<Problem> found;

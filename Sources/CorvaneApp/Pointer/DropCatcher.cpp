@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "Foundation/EnumNames.hpp"
 #include "Island/DropBoxLayout.hpp"
 #include "Island/HoverArbiter.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
@@ -63,22 +64,20 @@ static void markAsDock(WId window) {
     XFlush(display);
 }
 
+namespace {
+constexpr EnumNames<DropCatcher::Coverage, 6> kCoverageNames{{
+    {DropCatcher::Coverage::cutout, "cutout"},
+    {DropCatcher::Coverage::reach, "reach"},
+    {DropCatcher::Coverage::pocket, "pocket"},
+    {DropCatcher::Coverage::panel, "panel"},
+    {DropCatcher::Coverage::overPocket, "overPocket"},
+    {DropCatcher::Coverage::airDropOnly, "airDropOnly"},
+}};
+}  // namespace
+
+// The table\'s texts are literals, so each one ends in a NUL.
 const char* toString(DropCatcher::Coverage coverage) {
-    switch (coverage) {
-        case DropCatcher::Coverage::cutout:
-            return "cutout";
-        case DropCatcher::Coverage::reach:
-            return "reach";
-        case DropCatcher::Coverage::pocket:
-            return "pocket";
-        case DropCatcher::Coverage::panel:
-            return "panel";
-        case DropCatcher::Coverage::overPocket:
-            return "overPocket";
-        case DropCatcher::Coverage::airDropOnly:
-            return "airDropOnly";
-    }
-    return "cutout";
+    return enumName(kCoverageNames, coverage).value_or("cutout").data();
 }
 
 DropCatcherView::DropCatcherView(Callbacks callbacks, bool overrideRedirect)

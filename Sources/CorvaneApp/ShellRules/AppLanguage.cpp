@@ -3,29 +3,24 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Foundation/EnumNames.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
 
-std::string_view toString(AppLanguage language) {
-    switch (language) {
-        case AppLanguage::automatic:
-            return "automatic";
-        case AppLanguage::english:
-            return "english";
-        case AppLanguage::spanish:
-            return "spanish";
-    }
-    return "automatic";
-}
+namespace {
+constexpr EnumNames<AppLanguage, 3> kLanguageNames{{
+    {AppLanguage::automatic, "automatic"},
+    {AppLanguage::english, "english"},
+    {AppLanguage::spanish, "spanish"},
+}};
+}  // namespace
 
-std::optional<AppLanguage> parseAppLanguage(std::string_view text) {
-    for (auto language : AppLanguages::allCases)
-        if (toString(language) == text) return language;
-    return std::nullopt;
-}
+std::string_view toString(AppLanguage language) { return enumName(kLanguageNames, language).value_or("automatic"); }
+
+std::optional<AppLanguage> parseAppLanguage(std::string_view text) { return enumValue(kLanguageNames, text); }
 
 namespace AppLanguages {
 

@@ -1,30 +1,23 @@
 #include "CorvaneApp/ShellRules/PermissionKind.hpp"
 
+#include "Foundation/EnumNames.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
 
-std::string_view toString(PermissionKind kind) {
-    switch (kind) {
-        case PermissionKind::screenRecording:
-            return "screenRecording";
-        case PermissionKind::accessibility:
-            return "accessibility";
-        case PermissionKind::inputMonitoring:
-            return "inputMonitoring";
-        case PermissionKind::microphone:
-            return "microphone";
-        case PermissionKind::calendar:
-            return "calendar";
-    }
-    return "";
-}
+namespace {
+constexpr EnumNames<PermissionKind, 5> kKindNames{{
+    {PermissionKind::screenRecording, "screenRecording"},
+    {PermissionKind::accessibility, "accessibility"},
+    {PermissionKind::inputMonitoring, "inputMonitoring"},
+    {PermissionKind::microphone, "microphone"},
+    {PermissionKind::calendar, "calendar"},
+}};
+}  // namespace
 
-std::optional<PermissionKind> parsePermissionKind(std::string_view text) {
-    for (auto kind : PermissionKinds::allCases)
-        if (toString(kind) == text) return kind;
-    return std::nullopt;
-}
+std::string_view toString(PermissionKind kind) { return enumName(kKindNames, kind).value_or(""); }
+
+std::optional<PermissionKind> parsePermissionKind(std::string_view text) { return enumValue(kKindNames, text); }
 
 std::string systemName(PermissionKind kind) {
     switch (kind) {

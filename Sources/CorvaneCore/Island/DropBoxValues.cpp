@@ -3,7 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/EnumNames.hpp"
+
 namespace corvane {
+
+namespace {
+constexpr EnumNames<DropBox::Phase, 3> kPhaseNames{{
+    {DropBox::Phase::open, "open"},
+    {DropBox::Phase::over, "over"},
+    {DropBox::Phase::landed, "landed"},
+}};
+}  // namespace
+
+std::string_view toString(DropBox::Phase phase) { return enumName(kPhaseNames, phase).value_or("open"); }
 
 std::string_view toString(PictureFormat format) {
     switch (format) {

@@ -209,6 +209,9 @@ struct DropBox {
     bool operator==(const DropBox&) const = default;
 };
 
+// The phase's name in the island's trace: "open", "over", "landed".
+std::string_view toString(DropBox::Phase phase);
+
 // What lies under a point of the drop box.
 struct DropBoxTarget {
     struct Shelf {

@@ -1,19 +1,12 @@
 #include "Meetings/MeetingEcho.hpp"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <set>
 #include <utility>
 
+#include "Text/Text.hpp"
+
 namespace corvane::MeetingEcho {
 namespace {
-
-bool isWordCharacter(UChar32 c) {
-    auto mask = U_GET_GC_MASK(c);
-    return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
-}
 
 std::vector<const MeetingSegment*> near(const std::vector<const MeetingSegment*>& others, const MeetingSegment& line,
                                         double within) {
@@ -59,34 +52,7 @@ bool isEchoOf(const MeetingSegment& line, const std::vector<const MeetingSegment
 
 }  // namespace
 
-std::vector<std::string> words(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const auto* nfd = icu::Normalizer2::getNFDInstance(status);
-    auto folded = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    folded.foldCase();
-    if (U_SUCCESS(status)) folded = nfd->normalize(folded, status);
-    std::vector<std::string> result;
-    icu::UnicodeString current;
-    auto flush = [&] {
-        if (current.isEmpty()) return;
-        std::string word;
-        current.toUTF8String(word);
-        result.push_back(std::move(word));
-        current.remove();
-    };
-    for (int32_t i = 0; i < folded.length();) {
-        UChar32 c = folded.char32At(i);
-        i += U16_LENGTH(c);
-        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) != 0) continue;  // diacritics do not tell words apart
-        if (isWordCharacter(c)) {
-            current.append(c);
-        } else {
-            flush();
-        }
-    }
-    flush();
-    return result;
-}
+std::vector<std::string> words(std::string_view text) { return text::foldedWords(text); }
 
 bool isEcho(const MeetingSegment& line, const std::vector<MeetingSegment>& others) {
     std::vector<const MeetingSegment*> pointers;

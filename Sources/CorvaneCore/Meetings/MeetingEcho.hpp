@@ -15,8 +15,8 @@ inline constexpr double sameMoment = 1.0;   // seconds, the tolerance of the lon
 inline constexpr double pairsNeeded = 0.4;  // share of a long line's word pairs found on the other side
 inline constexpr size_t shortLine = 3;      // lines with fewer words use the short-line rules
 
-// The words of a text, folded without case and diacritics, split at everything that is not a
-// letter, mark or digit.
+// The words of a text as text::foldedWords gives them: without case and diacritics, split at
+// everything that is not a letter or a digit.
 std::vector<std::string> words(std::string_view text);
 
 bool isEcho(const MeetingSegment& line, const std::vector<MeetingSegment>& others);

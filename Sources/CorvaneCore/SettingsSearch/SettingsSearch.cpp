@@ -1,44 +1,12 @@
 #include "SettingsSearch/SettingsSearch.hpp"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
+
+#include "Text/Text.hpp"
 
 namespace corvane::SettingsSearch {
 
 namespace {
-
-// Case folding without a locale, then the canonical decomposition with its non-spacing marks
-// (the accents) left out.
-icu::UnicodeString folded(std::string_view text) {
-    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    source.foldCase(U_FOLD_CASE_DEFAULT);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
-    if (U_FAILURE(status)) decomposed = source;
-    icu::UnicodeString result;
-    for (int32_t i = 0; i < decomposed.length();) {
-        UChar32 c = decomposed.char32At(i);
-        i += U16_LENGTH(c);
-        if (u_charType(c) == U_NON_SPACING_MARK) continue;
-        result.append(c);
-    }
-    status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_SUCCESS(status)) {
-        icu::UnicodeString composed = nfc->normalize(result, status);
-        if (U_SUCCESS(status)) return composed;
-    }
-    return result;
-}
-
-bool isWordCharacter(UChar32 c) {
-    int32_t mask = U_GET_GC_MASK(c);
-    return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
-}
 
 bool beginsWith(const std::string& word, const std::string& prefix) {
     return word.size() >= prefix.size() && word.compare(0, prefix.size(), prefix) == 0;
@@ -55,28 +23,7 @@ std::optional<int> tier(const std::string& query, const std::vector<std::string>
 
 }  // namespace
 
-std::vector<std::string> words(std::string_view text) {
-    icu::UnicodeString folding = folded(text);
-    std::vector<std::string> result;
-    icu::UnicodeString current;
-    auto flush = [&] {
-        if (current.isEmpty()) return;
-        std::string word;
-        current.toUTF8String(word);
-        result.push_back(std::move(word));
-        current.remove();
-    };
-    for (int32_t i = 0; i < folding.length();) {
-        UChar32 c = folding.char32At(i);
-        i += U16_LENGTH(c);
-        if (isWordCharacter(c))
-            current.append(c);
-        else
-            flush();
-    }
-    flush();
-    return result;
-}
+std::vector<std::string> words(std::string_view text) { return text::foldedWords(text); }
 
 std::optional<int> score(std::string_view query, std::string_view title, const std::vector<std::string>& keywords,
                          std::string_view page) {

@@ -7,9 +7,9 @@
 
 namespace corvane::SettingsSearch {
 
-// The words of a text, folded: capitals and their small letters, and letters with and without
-// their accents, become the same letter (no locale involved); the text is split at every character
-// that is not a letter, a mark or a digit, and empty pieces are dropped. Order and repeats stay.
+// The words of a text, folded as text::foldedWords folds them: capitals and their small letters,
+// and letters with and without their accents, become the same letter (no locale involved); the
+// text is split at every character that is not a letter or a digit. Order and repeats stay.
 std::vector<std::string> words(std::string_view text);
 
 // How well one setting answers a query, or nothing when some word of the query matches nowhere.

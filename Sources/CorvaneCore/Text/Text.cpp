@@ -1,6 +1,7 @@
 #include "Text/Text.hpp"
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -206,6 +207,47 @@ std::vector<std::string_view> lines(std::string_view text) {
         found.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+}
+
+std::vector<std::string> foldedWords(std::string_view text) {
+    icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    source.foldCase(U_FOLD_CASE_DEFAULT);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString decomposed = U_SUCCESS(status) ? nfd->normalize(source, status) : source;
+    if (U_FAILURE(status)) decomposed = source;
+    // Diacritics do not tell words apart.
+    icu::UnicodeString bare;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        i += U16_LENGTH(c);
+        if ((U_GET_GC_MASK(c) & U_GC_M_MASK) == 0) bare.append(c);
+    }
+    status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString composed = nfc->normalize(bare, status);
+        if (U_SUCCESS(status)) bare = composed;
+    }
+    std::vector<std::string> words;
+    icu::UnicodeString current;
+    auto flush = [&] {
+        if (current.isEmpty()) return;
+        std::string word;
+        current.toUTF8String(word);
+        words.push_back(std::move(word));
+        current.remove();
+    };
+    for (int32_t i = 0; i < bare.length();) {
+        const UChar32 c = bare.char32At(i);
+        i += U16_LENGTH(c);
+        if ((U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0)
+            current.append(c);
+        else
+            flush();
+    }
+    flush();
+    return words;
 }
 
 }  // namespace corvane::text

@@ -38,6 +38,11 @@ std::string capitalizedFirst(std::string_view text);
 // empty last line.
 std::vector<std::string_view> lines(std::string_view text);
 
+// The words of a text as searches and comparisons take them: folded without case and without
+// diacritics (every combining mark left out), composed again, and split at everything that is not
+// a letter or a digit. "Can't stop Café" gives "can", "t", "stop", "cafe"; "Straße" gives "strasse".
+std::vector<std::string> foldedWords(std::string_view text);
+
 inline constexpr std::string_view kEllipsis = "\u2026";
 
 }  // namespace corvane::text

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "Audio/AppMix.hpp"
@@ -182,41 +184,8 @@ public:
         std::lock_guard guard(*this);
         return pa_context_get_state(context_) == PA_CONTEXT_READY;
     }
-    // The monitor of the output a stream plays into now, asked of the server itself (the main
-    // connection's copy may not have heard of a move yet). Called with the lock held.
-    std::optional<std::string> monitorOf(uint32_t streamIndex) {
-        struct Query {
-            pa_threaded_mainloop* loop;
-            uint32_t sink = PA_INVALID_INDEX;
-            std::string monitor;
-        } query{loop_, PA_INVALID_INDEX, {}};
-        auto wait = [&](pa_operation* operation) {
-            if (!operation) return;
-            while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
-            pa_operation_unref(operation);
-        };
-        wait(pa_context_get_sink_input_info(
-            context_, streamIndex,
-            [](pa_context*, const pa_sink_input_info* info, int, void* userdata) {
-                auto* q = static_cast<Query*>(userdata);
-                if (info) q->sink = info->sink;
-                pa_threaded_mainloop_signal(q->loop, 0);
-            },
-            &query));
-        if (query.sink == PA_INVALID_INDEX) return std::nullopt;
-        wait(pa_context_get_sink_info_by_index(
-            context_, query.sink,
-            [](pa_context*, const pa_sink_info* info, int, void* userdata) {
-                auto* q = static_cast<Query*>(userdata);
-                if (info && info->monitor_source_name) q->monitor = info->monitor_source_name;
-                pa_threaded_mainloop_signal(q->loop, 0);
-            },
-            &query));
-        if (query.monitor.empty()) return std::nullopt;
-        return query.monitor;
-    }
-
-    // The output a stream plays into now: its index, monitor and rate. Called with the lock held.
+    // The output a stream plays into now: its index, monitor and rate, asked of the server itself
+    // (the main connection's copy may not have heard of a move yet). Called with the lock held.
     struct Output {
         uint32_t index = PA_INVALID_INDEX;
         std::string monitor;
@@ -268,41 +237,21 @@ private:
     bool ready_ = false;
 };
 
-class StreamMonitor final : public AudioDevices::Monitor {
+// A mono record stream that hears one playing stream alone on its output's monitor: the server
+// sends only that stream's sound into it and goes on playing the stream as before. It ends when
+// the stream moves to another output. Both listenings below are one of these with their own reader.
+class MonitorRecord {
 public:
-    StreamMonitor(std::shared_ptr<ListeningConnection> connection, std::shared_ptr<RenderState> state)
-        : connection_(std::move(connection)), state_(std::move(state)) {}
+    // On the listening thread, for every piece read: `samples` is null for a hole, with no count.
+    using Reader = std::function<void(const float* samples, size_t count)>;
 
-    // Listens on the monitor of the output the stream plays into; the server ends the listening
-    // when the stream moves to another output.
-    bool start(uint32_t streamIndex) {
-        std::lock_guard guard(*connection_);
-        const auto source = connection_->monitorOf(streamIndex);
-        if (!source) return false;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, 8000, 1};
-        stream_ = pa_stream_new(connection_->context(), "Corvane level", &spec, nullptr);
-        if (!stream_) return false;
-        if (pa_stream_set_monitor_stream(stream_, streamIndex) < 0) return false;
-        pa_stream_set_read_callback(stream_, &StreamMonitor::read, state_.get());
-        pa_stream_set_state_callback(
-            stream_,
-            [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
-            connection_->loop());
-        pa_buffer_attr attributes{};
-        attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = 8000 * 4 / 50;  // a read every 20 ms, so that the first comes soon
-        if (pa_stream_connect_record(stream_, source->c_str(), &attributes,
-                                     static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
-            0)
-            return false;
-        // Ready before the caller goes on: a volume change of the stream made after this makes the
-        // output play it again at once, so the first read does not wait for the output's next
-        // (possibly seconds-long) round.
-        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(connection_->loop());
-        return pa_stream_get_state(stream_) == PA_STREAM_READY;
-    }
+    MonitorRecord(std::shared_ptr<ListeningConnection> connection, Reader reader)
+        : connection_(std::move(connection)), reader_(std::move(reader)) {}
+    MonitorRecord(const MonitorRecord&) = delete;
+    MonitorRecord& operator=(const MonitorRecord&) = delete;
 
-    ~StreamMonitor() override {
+    // Locked, so that no read runs while the stream goes and none follows.
+    ~MonitorRecord() {
         std::lock_guard guard(*connection_);
         if (!stream_) return;
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
@@ -311,71 +260,113 @@ public:
         pa_stream_unref(stream_);
     }
 
-private:
-    // On the listening thread: one read is one noted cycle; a hole counts as nothing heard.
-    static void read(pa_stream* stream, size_t, void* userdata) {
-        auto* state = static_cast<RenderState*>(userdata);
-        const void* data = nullptr;
-        size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-            state->noteRead(static_cast<const float*>(data), data ? bytes / sizeof(float) : 0, true);
-            pa_stream_drop(stream);
-        }
+    ListeningConnection& connection() { return *connection_; }
+    pa_stream* stream() const { return stream_; }
+
+    // The stream, at `rate` samples a second, given the one it hears. Called with the lock held.
+    bool create(const char* name, uint32_t rate, uint32_t streamIndex) {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
+        stream_ = pa_stream_new(connection_->context(), name, &spec, nullptr);
+        return stream_ && pa_stream_set_monitor_stream(stream_, streamIndex) >= 0;
     }
 
-    std::shared_ptr<ListeningConnection> connection_;
-    std::shared_ptr<RenderState> state_;
-    pa_stream* stream_ = nullptr;
-};
-
-// One stream heard alone on its output's monitor: the server sends only that stream's sound into
-// this record stream and goes on playing it as before.
-class StreamHearing final : public AudioDevices::Monitor {
-public:
-    StreamHearing(std::shared_ptr<ListeningConnection> connection, AudioDevices::SampleReceiver& receiver)
-        : connection_(std::move(connection)), receiver_(receiver) {}
-
-    AudioDevices::Hearing start(uint32_t streamIndex) {
-        AudioDevices::Hearing hearing;
-        std::lock_guard guard(*connection_);
-        const auto output = connection_->outputOf(streamIndex);
-        if (!output) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = PA_ERR_NOENTITY;
-            return hearing;
-        }
-        const uint32_t rate = output->rate > 0 ? output->rate : 48000;
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
-        stream_ = pa_stream_new(connection_->context(), "Corvane wave", &spec, nullptr);
-        if (!stream_ || pa_stream_set_monitor_stream(stream_, streamIndex) < 0) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = pa_context_errno(connection_->context());
-            return hearing;
-        }
-        receiver_.prepare(rate);
-        pa_stream_set_read_callback(stream_, &StreamHearing::read, this);
+    // Connects to `monitor` and waits until the server has set the stream up: a volume change of
+    // the stream made after this makes the output play it again at once, so the first read does
+    // not wait for the output's next (possibly seconds-long) round. False when the server refused
+    // the connection; whether the stream came up is `isReady()`. Called with the lock held.
+    bool connect(const std::string& monitor, uint32_t rate) {
+        pa_stream_set_read_callback(stream_, &MonitorRecord::read, this);
         pa_stream_set_state_callback(
             stream_,
             [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
             connection_->loop());
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = rate * 4 / 50;  // a read about every 20 ms
-        if (pa_stream_connect_record(stream_, output->monitor.c_str(), &attributes,
+        attributes.fragsize = rate * 4 / 50;  // a read every 20 ms, so that the first comes soon
+        if (pa_stream_connect_record(stream_, monitor.c_str(), &attributes,
                                      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
-            0) {
-            hearing.failedStep = "pa_stream_connect_record";
-            hearing.error = pa_context_errno(connection_->context());
-            return hearing;
-        }
+            0)
+            return false;
         while (pa_stream_get_state(stream_) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(connection_->loop());
-        if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
-            hearing.failedStep = "stream";
-            hearing.error = pa_context_errno(connection_->context());
+        return true;
+    }
+    bool isReady() const { return pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+private:
+    static void read(pa_stream* stream, size_t, void* userdata) {
+        auto* self = static_cast<MonitorRecord*>(userdata);
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+            self->reader_(static_cast<const float*>(data), data ? bytes / sizeof(float) : 0);
+            pa_stream_drop(stream);
+        }
+    }
+
+    std::shared_ptr<ListeningConnection> connection_;
+    Reader reader_;
+    pa_stream* stream_ = nullptr;
+};
+
+// The level of one stream, low in rate: one read is one noted cycle; a hole counts as nothing heard.
+class StreamMonitor final : public AudioDevices::Monitor {
+public:
+    StreamMonitor(std::shared_ptr<ListeningConnection> connection, std::shared_ptr<RenderState> state)
+        : record_(std::move(connection), [state = std::move(state)](const float* samples, size_t count) {
+              state->noteRead(samples, count, true);
+          }) {}
+
+    bool start(uint32_t streamIndex) {
+        std::lock_guard guard(record_.connection());
+        const auto output = record_.connection().outputOf(streamIndex);
+        if (!output) return false;
+        constexpr uint32_t kRate = 8000;
+        if (!record_.create("Corvane level", kRate, streamIndex)) return false;
+        return record_.connect(output->monitor, kRate) && record_.isReady();
+    }
+
+private:
+    MonitorRecord record_;
+};
+
+// The sound of one stream at its output's rate: every piece read goes to the receiver; a hole is
+// skipped.
+class StreamHearing final : public AudioDevices::Monitor {
+public:
+    StreamHearing(std::shared_ptr<ListeningConnection> connection, AudioDevices::SampleReceiver& receiver)
+        : receiver_(receiver), record_(std::move(connection), [this](const float* samples, size_t count) {
+              if (samples) receiver_.receive(samples, count, 1);
+          }) {}
+
+    AudioDevices::Hearing start(uint32_t streamIndex) {
+        AudioDevices::Hearing hearing;
+        std::lock_guard guard(record_.connection());
+        const auto output = record_.connection().outputOf(streamIndex);
+        if (!output) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = PA_ERR_NOENTITY;
             return hearing;
         }
-        if (const pa_sample_spec* actual = pa_stream_get_sample_spec(stream_); actual && actual->rate > 0)
+        pa_context* context = record_.connection().context();
+        const uint32_t rate = output->rate > 0 ? output->rate : 48000;
+        if (!record_.create("Corvane wave", rate, streamIndex)) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = pa_context_errno(context);
+            return hearing;
+        }
+        receiver_.prepare(rate);
+        if (!record_.connect(output->monitor, rate)) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = pa_context_errno(context);
+            return hearing;
+        }
+        if (!record_.isReady()) {
+            hearing.failedStep = "stream";
+            hearing.error = pa_context_errno(context);
+            return hearing;
+        }
+        if (const pa_sample_spec* actual = pa_stream_get_sample_spec(record_.stream()); actual && actual->rate > 0)
             hearing.rate = actual->rate;
         else
             hearing.rate = rate;
@@ -383,31 +374,9 @@ public:
         return hearing;
     }
 
-    ~StreamHearing() override {
-        std::lock_guard guard(*connection_);
-        if (!stream_) return;
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        if (pa_stream_get_state(stream_) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-    }
-
 private:
-    // On the listening thread: every piece read goes to the receiver; a hole is skipped.
-    static void read(pa_stream* stream, size_t, void* userdata) {
-        auto* self = static_cast<StreamHearing*>(userdata);
-        const void* data = nullptr;
-        size_t bytes = 0;
-        while (pa_stream_readable_size(stream) > 0) {
-            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
-            if (data) self->receiver_.receive(static_cast<const float*>(data), bytes / sizeof(float), 1);
-            pa_stream_drop(stream);
-        }
-    }
-
-    std::shared_ptr<ListeningConnection> connection_;
     AudioDevices::SampleReceiver& receiver_;
-    pa_stream* stream_ = nullptr;
+    MonitorRecord record_;
 };
 
 class PulseAudioDevices final : public AudioDevices {

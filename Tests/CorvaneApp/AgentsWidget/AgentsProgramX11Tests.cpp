@@ -14,6 +14,7 @@
 #include "Support/HookRunner.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Services/ScreenText.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -29,24 +30,6 @@ std::string gWhy;
 
 [[maybe_unused]] auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(
     new test::DisplayEnvironment(test::DisplayEnvironment::islandDesktop(), &gDisplay, &gWhy));
-
-// The words in a part of a screenshot, read by tesseract, with runs of blanks folded to one space.
-std::string readText(const QImage& image, const QRect& area, const std::string& name) {
-    QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
-    part.invertPixels();
-    part = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const auto path = test::screensFolder() / (name + "-ocr.png");
-    part.save(QString::fromStdString(path.string()));
-    const test::ChildRun run = test::ChildProcess::run("/usr/bin/tesseract", {path.string(), "stdout", "--psm", "6"},
-                                                       {.environment = {{"OMP_THREAD_LIMIT", "1"}}}, 60s);
-    std::string text;
-    for (char c : run.out) {
-        const bool space = c == '\n' || c == ' ' || c == '\t';
-        if (space && (text.empty() || text.back() == ' ')) continue;
-        text += space ? ' ' : c;
-    }
-    return text;
-}
 
 class AgentsProgramTest : public test::IsolatedTest {
 protected:
@@ -344,7 +327,7 @@ TEST_F(AgentsProgramTest, AnAutoModePermissionPromptOpensTheIslandOnTheAnswerInT
             const fs::path shot = test::screensFolder() / "agents-auto-mode-asks-in-terminal.png";
             open = gDisplay->screenshot(shot) ? QImage(QString::fromStdString(shot.string())) : QImage();
             if (open.isNull()) return false;
-            text = readText(open, QRect(640, 26, 640, 300), "agents-auto-mode-asks-in-terminal");
+            text = test::readScreenText(open, QRect(640, 26, 640, 300), "agents-auto-mode-asks-in-terminal");
             return text.find("answer this one") != std::string::npos;
         },
         10s);

@@ -17,6 +17,7 @@
 #include "Support/HookRunner.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
+#include "Support/Services/ScreenText.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -33,7 +34,6 @@ std::string gWhy;
     new test::DisplayEnvironment(test::DisplayEnvironment::islandDesktop(), &gDisplay, &gWhy));
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
-std::string readText(const QImage& image, const QRect& area, const std::string& name);
 
 class IslandProgramTest : public test::IsolatedTest {
 protected:
@@ -314,7 +314,7 @@ TEST_F(IslandProgramTest, TheOpenIslandKeepsItsContentWhenTheTopPanelRestarts) {
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("→ expanded"); }, 5s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 5s));
     const QImage before = settledShot("island-before-panel-restart.png");
-    EXPECT_NE(readText(before, QRect(640, 26, 640, 200), "island-before-panel-restart").find("Needs"),
+    EXPECT_NE(test::readScreenText(before, QRect(640, 26, 640, 200), "island-before-panel-restart").find("Needs"),
               std::string::npos);
 
     const std::size_t atStop = lines("apply  ").size();
@@ -325,7 +325,7 @@ TEST_F(IslandProgramTest, TheOpenIslandKeepsItsContentWhenTheTopPanelRestarts) {
     // The screens' change rebuilds the panel window before the island applies itself again.
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=true", away); }, 5s)) << test::readFile(trace());
     const QImage after = settledShot("island-after-panel-restart.png");
-    const std::string text = readText(after, QRect(640, 26, 640, 200), "island-after-panel-restart");
+    const std::string text = test::readScreenText(after, QRect(640, 26, 640, 200), "island-after-panel-restart");
     EXPECT_NE(text.find("Needs"), std::string::npos) << text;
 }
 
@@ -358,9 +358,10 @@ TEST_F(IslandProgramTest, AHeldHookRequestExpandsTheIslandAndASecondPinsItAgain)
     ASSERT_TRUE(shape);
     EXPECT_NEAR(shape->center().x(), 960, 2);
     EXPECT_EQ(shape->top(), 0);
-    const std::string bar = readText(open, QRect(640 + 470, 0, 170, 26), "island-held-gates-bar");
+    const std::string bar = test::readScreenText(open, QRect(640 + 470, 0, 170, 26), "island-held-gates-bar");
     EXPECT_NE(bar.find("2"), std::string::npos) << bar;
-    const std::string rows = readText(open, shape->intersected(QRect(640, 26, 640, 1000)), "island-held-gates");
+    const std::string rows =
+        test::readScreenText(open, shape->intersected(QRect(640, 26, 640, 1000)), "island-held-gates");
     EXPECT_NE(rows.find("Needs you"), std::string::npos) << rows;
     // The waiting command stays out of the trace.
     EXPECT_EQ(test::readFile(trace()).find("release-7c1"), std::string::npos);
@@ -758,25 +759,6 @@ TEST_F(IslandProgramTest, TheOneOffCardsShowInTheOpenIslandAndTheirRightmostButt
 namespace corvane {
 namespace {
 
-// What tesseract reads in `area` of a screenshot: the island's light text on black, turned dark on
-// light and enlarged, as the reader likes it best. Runs of white space become one space.
-std::string readText(const QImage& image, const QRect& area, const std::string& name) {
-    QImage part = image.copy(area).convertToFormat(QImage::Format_RGB32);
-    part.invertPixels();
-    part = part.scaled(part.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const auto path = test::screensFolder() / (name + "-ocr.png");
-    part.save(QString::fromStdString(path.string()));
-    const test::ChildRun run = test::ChildProcess::run("/usr/bin/tesseract", {path.string(), "stdout", "--psm", "6"},
-                                                       {.environment = {{"OMP_THREAD_LIMIT", "1"}}}, 60s);
-    std::string text;
-    for (char c : run.out) {
-        const bool space = c == '\n' || c == ' ' || c == '\t';
-        if (space && (text.empty() || text.back() == ' ')) continue;
-        text += space ? ' ' : c;
-    }
-    return text;
-}
-
 // The selected tab's capsule on the bar's row: white at 16 % over the island's black.
 bool isHighlight(const QColor& c) {
     return std::abs(c.red() - 41) < 10 && std::abs(c.green() - 41) < 10 && std::abs(c.blue() - 41) < 10;
@@ -825,7 +807,7 @@ TEST_F(IslandProgramTest, FromTheFirstClickToAConnectedAgentsSessionAndBackToNon
                 last = settledShot(name + ".png");
                 const auto shape = islandShape();
                 if (last.isNull() || !shape) return false;
-                text = readText(last, shape->intersected(QRect(640, 26, 640, 1000)), name);
+                text = test::readScreenText(last, shape->intersected(QRect(640, 26, 640, 1000)), name);
                 return std::all_of(fragments.begin(), fragments.end(),
                                    [&](std::string_view f) { return text.find(f) != std::string::npos; });
             },

@@ -8,22 +8,10 @@
 #include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/TraceLines.hpp"
 
 namespace corvane {
 namespace {
-
-// "^ *[0-9]+\.[0-9]{2}  \S": right-aligned seconds with two decimals, two blanks, then the text.
-bool hasLineForm(const std::string& line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t digits = i;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
-    if (i == digits || i + 5 >= line.size() || line[i] != '.') return false;
-    if (!std::isdigit(static_cast<unsigned char>(line[i + 1])) ||
-        !std::isdigit(static_cast<unsigned char>(line[i + 2])))
-        return false;
-    return line[i + 3] == ' ' && line[i + 4] == ' ' && !std::isspace(static_cast<unsigned char>(line[i + 5]));
-}
 
 class HoverTraceTest : public test::IsolatedTest {
 protected:
@@ -78,7 +66,7 @@ TEST_F(HoverTraceTest, DebugVariableOwnerOnlyFileAndLineForm) {
     int count = 0;
     while (std::getline(lines, line)) {
         SCOPED_TRACE(line);
-        EXPECT_TRUE(hasLineForm(line));
+        EXPECT_TRUE(test::isTraceLine(line));
         ++count;
     }
     EXPECT_EQ(count, 2);
@@ -109,7 +97,7 @@ TEST_F(HoverTraceTest, TheTraceStaysUnderOneMegabyteByLeavingOutItsOldestHalf) {
     std::string line;
     while (std::getline(lines, line)) {
         SCOPED_TRACE(line);
-        ASSERT_TRUE(hasLineForm(line));  // whole lines only
+        ASSERT_TRUE(test::isTraceLine(line));  // whole lines only
     }
     EXPECT_EQ(contents.find("old line 0\n"), std::string::npos);
     EXPECT_NE(contents.find("new line " + std::to_string(notes - 1) + "\n"), std::string::npos);

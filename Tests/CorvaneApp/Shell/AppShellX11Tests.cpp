@@ -37,6 +37,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/TraceLines.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
@@ -474,18 +475,6 @@ TEST_F(CorvaneProgramTest, LaunchStagesNoHookWhenNoneIsStaged) {
 }
 
 // The island trace: on with the debug variable (an empty value counts) or the defaults key.
-bool isTraceLine(const std::string& line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    const std::size_t digits = i;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
-    if (i == digits || i + 5 >= line.size() || line[i] != '.') return false;
-    if (!std::isdigit(static_cast<unsigned char>(line[i + 1])) ||
-        !std::isdigit(static_cast<unsigned char>(line[i + 2])))
-        return false;
-    return line[i + 3] == ' ' && line[i + 4] == ' ' && !std::isspace(static_cast<unsigned char>(line[i + 5]));
-}
-
 TEST_F(CorvaneProgramTest, DebugVariableWritesTheIslandTraceOwnerOnly) {
     environment["CORVANE_DEBUG"] = "";
     auto app = start();
@@ -499,7 +488,7 @@ TEST_F(CorvaneProgramTest, DebugVariableWritesTheIslandTraceOwnerOnly) {
     bool cursorLine = false;
     while (std::getline(lines, line)) {
         SCOPED_TRACE(line);
-        EXPECT_TRUE(isTraceLine(line));
+        EXPECT_TRUE(test::isTraceLine(line));
         // The seconds are padded with blanks; the text follows the two blanks after them.
         const std::string stamped = line.substr(line.find_first_not_of(' '));
         const std::size_t gap = stamped.find("  ");

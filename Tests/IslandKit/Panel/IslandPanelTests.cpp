@@ -8,26 +8,11 @@
 
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
+#include "Support/Panel/ManualPanelTimers.hpp"
 #include "Support/Services/Application.hpp"
 
 namespace corvane {
 namespace {
-
-// Delays that fire only when the test moves time on: every wait of the presenter is one of these.
-class ManualTimers final : public PanelTimers {
-public:
-    struct Shared {
-        double now = 0;
-        std::multimap<double, std::function<void()>> due;
-    };
-    explicit ManualTimers(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
-    void after(double seconds, std::function<void()> callback) override {
-        shared_->due.emplace(shared_->now + seconds, std::move(callback));
-    }
-
-private:
-    std::shared_ptr<Shared> shared_;
-};
 
 const PanelScreen kPrimary{"primary", {0, 0, 1920, 1080}, {0, 24, 1920, 1056}, {}, {}};
 const PanelScreen kOther{"other", {1920, 0, 1920, 1080}, {1920, 24, 1920, 1056}, {}, {}};
@@ -45,30 +30,26 @@ protected:
         presenter.reset();
         presenter = std::make_unique<IslandPanel>(hover, style, new QLabel(QStringLiteral("expanded")),
                                                   new QLabel(QStringLiteral("L")), new QLabel(QStringLiteral("R")),
-                                                  std::make_unique<ManualTimers>(time));
+                                                  makeTimers());
         // Answer the cutout with the island's stand-in, as the controller does.
         presenter->notchlessCutout = [](const PanelScreen&) { return std::optional<QSizeF>(QSizeF(185, 24)); };
     }
 
-    // Moves time on by `seconds`, running every wait that falls due in order.
-    void advance(double seconds) {
-        const double end = time->now + seconds + 1e-9;
-        while (!time->due.empty() && time->due.begin()->first <= end) {
-            auto next = time->due.begin();
-            time->now = std::max(time->now, next->first);
-            auto callback = std::move(next->second);
-            time->due.erase(next);
-            callback();
-        }
-        time->now = end;
+    // Every wait of the presenter fires only when the test moves time on.
+    std::unique_ptr<PanelTimers> makeTimers() {
+        auto owned = std::make_unique<test::ManualPanelTimers>();
+        timers = owned.get();
+        return owned;
     }
+    // Moves time on by `seconds`, running every wait that falls due in order.
+    void advance(double seconds) { timers->advance(seconds); }
 
     // A completion that counts its calls.
     std::function<void()> counter(int& calls) {
         return [&calls] { ++calls; };
     }
 
-    std::shared_ptr<ManualTimers::Shared> time = std::make_shared<ManualTimers::Shared>();
+    test::ManualPanelTimers* timers = nullptr;
     std::unique_ptr<IslandPanel> presenter;
 };
 

@@ -17,6 +17,7 @@
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Panel/ManualPanelTimers.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
@@ -27,26 +28,6 @@ using namespace corvane;
 using namespace corvane::test;
 
 namespace {
-
-class ManualTimers final : public PanelTimers {
-public:
-    void after(double seconds, std::function<void()> callback) override {
-        due.emplace(now + seconds, std::move(callback));
-    }
-    void advance(double seconds) {
-        const double end = now + seconds + 1e-9;
-        while (!due.empty() && due.begin()->first <= end) {
-            auto next = due.begin();
-            now = std::max(now, next->first);
-            auto callback = std::move(next->second);
-            due.erase(next);
-            callback();
-        }
-        now = end;
-    }
-    double now = 0;
-    std::multimap<double, std::function<void()>> due;
-};
 
 // The island's measure of a screen, as the controller answers the cutout.
 std::optional<QSizeF> islandCutout(const PanelScreen& screen) {
@@ -70,7 +51,7 @@ protected:
         windows = WindowSystem::forDisplay(display->name());
         home.setEnv(PanelWindowLayer::modeVariable, GetParam());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
-        auto owned = std::make_unique<ManualTimers>();
+        auto owned = std::make_unique<test::ManualPanelTimers>();
         timers = owned.get();
         presenter = std::make_unique<IslandPanel>(
             PanelHoverBehavior(), PanelStyle::automatic(), new QLabel(QStringLiteral("expanded")),
@@ -111,7 +92,7 @@ protected:
     TemporaryHome home;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
-    ManualTimers* timers = nullptr;
+    test::ManualPanelTimers* timers = nullptr;
     std::unique_ptr<IslandPanel> presenter;
 };
 

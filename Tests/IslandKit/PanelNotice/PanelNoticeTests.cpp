@@ -4,23 +4,19 @@
 
 #include "IslandKit/PanelNotice/PanelNotice.hpp"
 #include "IslandKit/Views/IslandContentView.hpp"
+#include "Support/Panel/ManualPanelTimers.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
 
-class NeverTimers final : public PanelTimers {
-public:
-    void after(double, std::function<void()>) override {}
-};
-
 class PanelNoticeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::ensurePictureApplication(); }
 
     static std::unique_ptr<PanelNotice> make(PanelNotice::Arguments arguments) {
-        auto info = std::make_unique<PanelNotice>(std::move(arguments), std::make_unique<NeverTimers>());
+        auto info = std::make_unique<PanelNotice>(std::move(arguments), std::make_unique<test::ManualPanelTimers>());
         info->presenter().notchlessCutout = [](const PanelScreen&) { return std::optional<QSizeF>(QSizeF(185, 24)); };
         return info;
     }

@@ -15,6 +15,7 @@
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 #include "Support/ChildProcess.hpp"
+#include "Support/Panel/ManualPanelTimers.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
@@ -32,26 +33,6 @@ const QColor kRoot(0x3a, 0x6e, 0xa5);
 const QColor kLeading(0x40, 0xc0, 0x40);
 const QColor kTrailing(0x40, 0x80, 0xe0);
 const QColor kExpanded(0xe0, 0x40, 0x40);
-
-class ManualTimers final : public PanelTimers {
-public:
-    void after(double seconds, std::function<void()> callback) override {
-        due.emplace(now + seconds, std::move(callback));
-    }
-    void advance(double seconds) {
-        const double end = now + seconds + 1e-9;
-        while (!due.empty() && due.begin()->first <= end) {
-            auto next = due.begin();
-            now = std::max(now, next->first);
-            auto callback = std::move(next->second);
-            due.erase(next);
-            callback();
-        }
-        now = end;
-    }
-    double now = 0;
-    std::multimap<double, std::function<void()>> due;
-};
 
 bool near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -91,7 +72,7 @@ protected:
     }
 
     void makePresenter(bool cutout) {
-        auto owned = std::make_unique<ManualTimers>();
+        auto owned = std::make_unique<test::ManualPanelTimers>();
         timers = owned.get();
         presenter = std::make_unique<IslandPanel>(PanelHoverBehavior::increaseShadow(), PanelStyle::automatic(),
                                                   solidWidget(kExpanded, {400, 200}), solidWidget(kLeading, {60, 12}),
@@ -160,7 +141,7 @@ protected:
     static PrivateDisplay* display;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
-    ManualTimers* timers = nullptr;
+    test::ManualPanelTimers* timers = nullptr;
     std::unique_ptr<IslandPanel> presenter;
     std::vector<std::pair<double, double>> reports;
 };

@@ -8,17 +8,13 @@
 #include <cstdlib>
 
 #include "IslandKit/Views/IslandContentView.hpp"
+#include "Support/Panel/ManualPanelTimers.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 
 namespace corvane::test {
 
 namespace {
-
-class NeverTimers final : public PanelTimers {
-public:
-    void after(double, std::function<void()>) override {}
-};
 
 class SolidWidget final : public QWidget {
 public:
@@ -48,7 +44,7 @@ PanelScreen pictureScreen(int menuBar) {
 std::unique_ptr<IslandPanel> picturePresenter(PanelHoverBehavior hover, PanelStyle style, QWidget* expanded,
                                               QWidget* compactLeading, QWidget* compactTrailing) {
     auto presenter = std::make_unique<IslandPanel>(hover, style, expanded, compactLeading, compactTrailing,
-                                                   std::make_unique<NeverTimers>());
+                                                   std::make_unique<test::ManualPanelTimers>());
     IslandContentView::install(*presenter);
     return presenter;
 }

@@ -1,8 +1,11 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeDrag.hpp"
 
+#include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QFontMetricsF>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +59,33 @@ void ArrangeDrag::run(QWidget* source, const char* type, const std::string& payl
     if (!self) return;
     --running_;
     if (running_ == 0) emit finished();
+}
+
+bool dragBegins(const QMouseEvent* event, std::optional<QPoint>& pressedAt) {
+    if (!(event->buttons() & Qt::LeftButton) || !pressedAt) return false;
+    if ((event->position().toPoint() - *pressedAt).manhattanLength() < QApplication::startDragDistance()) return false;
+    pressedAt.reset();
+    return true;
+}
+
+void ArrangeDropTarget::dragEnterEvent(QDragEnterEvent* event) {
+    if (!takesDrag(event->mimeData())) return event->ignore();
+    event->acceptProposedAction();
+    markDrop(true);
+}
+
+void ArrangeDropTarget::dragMoveEvent(QDragMoveEvent* event) {
+    if (takesDrag(event->mimeData())) event->acceptProposedAction();
+}
+
+void ArrangeDropTarget::dragLeaveEvent(QDragLeaveEvent*) { markDrop(false); }
+
+void ArrangeDropTarget::dropEvent(QDropEvent* event) {
+    markDrop(false);
+    if (takeDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 }  // namespace corvane

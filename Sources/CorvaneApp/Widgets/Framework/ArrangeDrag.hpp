@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
+#include <QWidget>
 #include <optional>
 #include <string>
 
-class QDropEvent;
 class QMimeData;
-class QWidget;
+class QMouseEvent;
 
 namespace corvane {
 
@@ -36,6 +37,29 @@ signals:
 
 private:
     int running_ = 0;
+};
+
+// Whether a move of the mouse pressed at `pressedAt` begins a drag: the left button held past the
+// desktop's drag distance. Then the press is used up, so that one press starts one drag.
+bool dragBegins(const QMouseEvent* event, std::optional<QPoint>& pressedAt);
+
+// A part of the arrange mode that takes its drags (a block, a column, a chip, a row of chips): it
+// accepts a drag it `takesDrag`, is marked while the drag is over it and hands the drop on. A drag
+// it refuses passes to the part below.
+class ArrangeDropTarget : public QWidget {
+public:
+    explicit ArrangeDropTarget(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+
+protected:
+    virtual bool takesDrag(const QMimeData* data) const = 0;
+    virtual void markDrop(bool over) = 0;
+    // Whether the drop was taken; one refused writes nothing.
+    virtual bool takeDrop(const QMimeData* data) = 0;
+
+    void dragEnterEvent(QDragEnterEvent* event) final;
+    void dragMoveEvent(QDragMoveEvent* event) final;
+    void dragLeaveEvent(QDragLeaveEvent* event) final;
+    void dropEvent(QDropEvent* event) final;
 };
 
 }  // namespace corvane

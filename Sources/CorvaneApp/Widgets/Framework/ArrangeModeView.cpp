@@ -1,7 +1,5 @@
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"
 
-#include <QApplication>
-#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,13 +50,12 @@ private:
 
 // One movable widget: a handle and its name on a quiet fill that turns blue while a drag is over
 // it. Dragging it carries the widget's id; dropping a block on it moves that block before it.
-class Block final : public QWidget {
+class Block final : public ArrangeDropTarget {
 public:
     Block(ArrangeModeView* view, const IslandWidget& widget, WidgetColumn column, QWidget* parent)
-        : QWidget(parent), view_(view), id_(widget.id()), name_(qs(widget.displayName())), column_(column) {
+        : ArrangeDropTarget(parent), view_(view), id_(widget.id()), name_(qs(widget.displayName())), column_(column) {
         setObjectName(QStringLiteral("block-") + qs(id_));
         setFixedHeight(kBlockHeight);
-        setAcceptDrops(true);
         QPointer<ArrangeModeView> target(view);
         offerAccessibleAction(this, qs(l10n::tr("Move to next column")), [target, id = id_] {
             if (target) target->moveToNextColumn(id);
@@ -83,30 +80,13 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) return;
-        if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-        pressedAt_.reset();
-        if (view_) view_->drag().run(this, kWidgetDragType, id_, name_);
+        if (dragBegins(event, pressedAt_) && view_) view_->drag().run(this, kWidgetDragType, id_, name_);
     }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!view_ || !view_->takes(event->mimeData())) return event->ignore();
-        event->acceptProposedAction();
-        view_->setDropTarget(id_);
+    bool takesDrag(const QMimeData* data) const override { return view_ && view_->takes(data); }
+    void markDrop(bool over) override {
+        if (view_) view_->setDropTarget(over ? std::optional(id_) : std::nullopt);
     }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (view_ && view_->takes(event->mimeData())) event->acceptProposedAction();
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override {
-        if (view_) view_->setDropTarget(std::nullopt);
-    }
-    void dropEvent(QDropEvent* event) override {
-        if (!view_) return;
-        view_->setDropTarget(std::nullopt);
-        if (view_->dropOnBlock(id_, column_, event->mimeData()))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
+    bool takeDrop(const QMimeData* data) override { return view_ && view_->dropOnBlock(id_, column_, data); }
 
 private:
     QPointer<ArrangeModeView> view_;
@@ -118,12 +98,11 @@ private:
 
 // One column's blocks inside a dashed outline that turns blue while a drag is over it; "Empty"
 // when the column holds no widget. A drop outside its blocks stores the column only.
-class Well final : public QWidget {
+class Well final : public ArrangeDropTarget {
 public:
     Well(ArrangeModeView* view, WidgetColumn column, const WidgetRegistry::Widgets& widgets, QWidget* parent)
-        : QWidget(parent), view_(view), column_(column) {
+        : ArrangeDropTarget(parent), view_(view), column_(column) {
         setObjectName(QStringLiteral("well-") + qs(std::string(WidgetArrangement::storedText(column))));
-        setAcceptDrops(true);
         auto* stack = new QVBoxLayout(this);
         stack->setContentsMargins(4, 4, 4, 4);
         stack->setSpacing(6);
@@ -144,25 +123,11 @@ protected:
         const bool target = view_ && view_->dropColumn() == column_;
         paintDashedOutline(painter, rect(), target ? withOpacity(Theme::running(), 0.6) : whiteAt(0.07), 9);
     }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!view_ || !view_->takes(event->mimeData())) return event->ignore();
-        event->acceptProposedAction();
-        view_->setDropColumn(column_);
+    bool takesDrag(const QMimeData* data) const override { return view_ && view_->takes(data); }
+    void markDrop(bool over) override {
+        if (view_) view_->setDropColumn(over ? std::optional(column_) : std::nullopt);
     }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (view_ && view_->takes(event->mimeData())) event->acceptProposedAction();
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override {
-        if (view_) view_->setDropColumn(std::nullopt);
-    }
-    void dropEvent(QDropEvent* event) override {
-        if (!view_) return;
-        view_->setDropColumn(std::nullopt);
-        if (view_->dropOnWell(column_, event->mimeData()))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
+    bool takeDrop(const QMimeData* data) override { return view_ && view_->dropOnWell(column_, data); }
 
 private:
     QPointer<ArrangeModeView> view_;

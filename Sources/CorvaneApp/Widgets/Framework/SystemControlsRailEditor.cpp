@@ -1,7 +1,5 @@
 #include "CorvaneApp/Widgets/Framework/SystemControlsRailEditor.hpp"
 
-#include <QApplication>
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,35 +25,15 @@ constexpr int kRowMinimumHeight = 30;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// The editor's own symbol for each button.
-std::string symbolOf(SystemControl control) {
-    switch (control) {
-        case SystemControl::wifi:
-            return "wifi";
-        case SystemControl::awake:
-            return "cup.and.saucer.fill";
-        case SystemControl::dark:
-            return "circle.lefthalf.filled";
-        case SystemControl::capture:
-            return "camera.viewfinder";
-        case SystemControl::record:
-            return "record.circle";
-        case SystemControl::sleepDisplay:
-            return "moon.zzz.fill";
-    }
-    return {};
-}
-
 QFont chipFont() { return Theme::scaledFont(10.5, QFont::Medium); }
 
 // One button as a chip: its symbol and title, bright on the rail and dim on the shelf.
-class Chip final : public QWidget {
+class Chip final : public ArrangeDropTarget {
 public:
     Chip(SystemControlsRailEditor* editor, SystemControl control, SystemControlsRailEditor::Place place,
          QWidget* parent)
-        : QWidget(parent), editor_(editor), control_(control), place_(place), title_(qs(title(control))) {
+        : ArrangeDropTarget(parent), editor_(editor), control_(control), place_(place), title_(qs(title(control))) {
         setObjectName(QStringLiteral("chip-") + qs(std::string(toString(control))));
-        setAcceptDrops(true);
         const bool on = place == SystemControlsRailEditor::Place::rail;
         QPointer<SystemControlsRailEditor> target(editor);
         offerAccessibleAction(this, qs(on ? l10n::tr("Switch off") : l10n::tr("Switch on")), [target, control, on] {
@@ -80,7 +58,7 @@ protected:
         painter.drawRoundedRect(rect(), 7, 7);
         const QColor colour =
             place_ == SystemControlsRailEditor::Place::rail ? Theme::textPrimary(this) : Theme::textTertiary(this);
-        drawSymbol(painter, symbolOf(control_),
+        drawSymbol(painter, symbolName(control_),
                    QRectF(kChipPadding, (height() - kChipSymbol) / 2.0, kChipSymbol, kChipSymbol), colour);
         painter.setFont(chipFont());
         painter.setPen(colour);
@@ -90,30 +68,14 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if (!(event->buttons() & Qt::LeftButton) || !pressedAt_) return;
-        if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-        pressedAt_.reset();
-        if (editor_) editor_->drag().run(this, kControlDragType, std::string(toString(control_)), title_);
+        if (dragBegins(event, pressedAt_) && editor_)
+            editor_->drag().run(this, kControlDragType, std::string(toString(control_)), title_);
     }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!editor_ || !SystemControlsRailEditor::takes(event->mimeData())) return event->ignore();
-        event->acceptProposedAction();
-        editor_->setDropChip(control_);
+    bool takesDrag(const QMimeData* data) const override { return editor_ && SystemControlsRailEditor::takes(data); }
+    void markDrop(bool over) override {
+        if (editor_) editor_->setDropChip(over ? std::optional(control_) : std::nullopt);
     }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (SystemControlsRailEditor::takes(event->mimeData())) event->acceptProposedAction();
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override {
-        if (editor_) editor_->setDropChip(std::nullopt);
-    }
-    void dropEvent(QDropEvent* event) override {
-        if (!editor_) return;
-        editor_->setDropChip(std::nullopt);
-        if (editor_->dropOnChip(control_, place_, event->mimeData()))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
+    bool takeDrop(const QMimeData* data) override { return editor_ && editor_->dropOnChip(control_, place_, data); }
 
 private:
     QPointer<SystemControlsRailEditor> editor_;
@@ -125,14 +87,13 @@ private:
 
 // The rail or the off shelf: a row of chips that takes drops outside them too. Only the shelf has
 // an outline, blue while a drag is over it.
-class ChipRow final : public QWidget {
+class ChipRow final : public ArrangeDropTarget {
 public:
     ChipRow(SystemControlsRailEditor* editor, SystemControlsRailEditor::Place place,
             const std::vector<SystemControl>& controls, QWidget* parent)
-        : QWidget(parent), editor_(editor), place_(place) {
+        : ArrangeDropTarget(parent), editor_(editor), place_(place) {
         const bool shelf = place == SystemControlsRailEditor::Place::shelf;
         setObjectName(shelf ? QStringLiteral("off-shelf") : QStringLiteral("rail"));
-        setAcceptDrops(true);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(shelf ? 4 : 0, shelf ? 4 : 0, shelf ? 4 : 0, shelf ? 4 : 0);
         row->setSpacing(5);
@@ -154,25 +115,11 @@ protected:
         const bool over = editor_ && editor_->dropOffShelf();
         paintDashedOutline(painter, rect(), over ? withOpacity(Theme::running(), 0.6) : whiteAt(0.07), 9);
     }
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!editor_ || !SystemControlsRailEditor::takes(event->mimeData())) return event->ignore();
-        event->acceptProposedAction();
-        if (place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(true);
+    bool takesDrag(const QMimeData* data) const override { return editor_ && SystemControlsRailEditor::takes(data); }
+    void markDrop(bool over) override {
+        if (editor_ && place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(over);
     }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (SystemControlsRailEditor::takes(event->mimeData())) event->acceptProposedAction();
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override {
-        if (editor_ && place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(false);
-    }
-    void dropEvent(QDropEvent* event) override {
-        if (!editor_) return;
-        if (place_ == SystemControlsRailEditor::Place::shelf) editor_->setDropOffShelf(false);
-        if (editor_->dropOnPlace(place_, event->mimeData()))
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
+    bool takeDrop(const QMimeData* data) override { return editor_ && editor_->dropOnPlace(place_, data); }
 
 private:
     QPointer<SystemControlsRailEditor> editor_;

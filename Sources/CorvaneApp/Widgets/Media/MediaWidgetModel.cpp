@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Foundation/EnumNames.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -325,18 +326,17 @@ void MediaWidgetModel::abandonSeekIfUnanswered(const MediaSeek& seek) {
 
 // --- The reactive wave -------------------------------------------------------------------------
 
+namespace {
+constexpr EnumNames<WaveTapDiagnosis, 4> kDiagnosisNames{{
+    {WaveTapDiagnosis::following, "following"},
+    {WaveTapDiagnosis::starting, "starting"},
+    {WaveTapDiagnosis::deniedCapture, "deniedCapture"},
+    {WaveTapDiagnosis::neverDelivered, "neverDelivered"},
+}};
+}  // namespace
+
 std::string_view toString(WaveTapDiagnosis diagnosis) {
-    switch (diagnosis) {
-        case WaveTapDiagnosis::following:
-            return "following";
-        case WaveTapDiagnosis::starting:
-            return "starting";
-        case WaveTapDiagnosis::deniedCapture:
-            return "deniedCapture";
-        case WaveTapDiagnosis::neverDelivered:
-            return "neverDelivered";
-    }
-    return "starting";
+    return enumName(kDiagnosisNames, diagnosis).value_or("starting");
 }
 
 std::string waveTapMessage(WaveTapDiagnosis diagnosis, const std::string& player) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
+#include "Foundation/EnumNames.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
@@ -21,31 +22,31 @@ std::vector<std::string> storedTexts(const DefaultsStore& defaults, std::string_
     return list;
 }
 
+constexpr EnumNames<SystemControl, 6> kStoredNames{{
+    {SystemControl::wifi, "wifi"},
+    {SystemControl::awake, "awake"},
+    {SystemControl::dark, "dark"},
+    {SystemControl::capture, "capture"},
+    {SystemControl::record, "record"},
+    {SystemControl::sleepDisplay, "sleepDisplay"},
+}};
+
+constexpr EnumNames<SystemControl, 6> kSymbols{{
+    {SystemControl::wifi, "wifi"},
+    {SystemControl::awake, "cup.and.saucer.fill"},
+    {SystemControl::dark, "circle.lefthalf.filled"},
+    {SystemControl::capture, "camera.viewfinder"},
+    {SystemControl::record, "record.circle"},
+    {SystemControl::sleepDisplay, "moon.zzz.fill"},
+}};
+
 }  // namespace
 
-std::string_view toString(SystemControl control) {
-    switch (control) {
-        case SystemControl::wifi:
-            return "wifi";
-        case SystemControl::awake:
-            return "awake";
-        case SystemControl::dark:
-            return "dark";
-        case SystemControl::capture:
-            return "capture";
-        case SystemControl::record:
-            return "record";
-        case SystemControl::sleepDisplay:
-            return "sleepDisplay";
-    }
-    return {};
-}
+std::string_view toString(SystemControl control) { return enumName(kStoredNames, control).value_or(""); }
 
-std::optional<SystemControl> parseSystemControl(std::string_view text) {
-    for (SystemControl control : kAllSystemControls)
-        if (toString(control) == text) return control;
-    return std::nullopt;
-}
+std::optional<SystemControl> parseSystemControl(std::string_view text) { return enumValue(kStoredNames, text); }
+
+std::string_view symbolName(SystemControl control) { return enumName(kSymbols, control).value_or(""); }
 
 std::string title(SystemControl control) {
     switch (control) {

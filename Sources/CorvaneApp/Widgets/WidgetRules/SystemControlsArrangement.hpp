@@ -23,6 +23,8 @@ std::optional<SystemControl> parseSystemControl(std::string_view text);
 // The button's short title and its spoken label, localized.
 std::string title(SystemControl control);
 std::string accessibilityLabel(SystemControl control);
+// The button's symbol, the same on the rail and in the rail's editor.
+std::string_view symbolName(SystemControl control);
 
 // Which buttons the rail shows and in what order, as stored in the settings: the order under
 // "systemControls.order" (raw values), the switched-off buttons under "systemControls.off".

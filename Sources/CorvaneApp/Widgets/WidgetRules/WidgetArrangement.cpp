@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "Foundation/EnumNames.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -122,22 +123,20 @@ void WidgetArrangement::runLaunchResets(DefaultsStore& defaults) {
     forgetOnce(homeSoundIDs(), kHomeSoundSentinel, defaults);
 }
 
+namespace {
+constexpr EnumNames<WidgetColumn, 3> kColumnNames{{
+    {WidgetColumn::leading, "leading"},
+    {WidgetColumn::trailing, "trailing"},
+    {WidgetColumn::full, "full"},
+}};
+}  // namespace
+
 std::string_view WidgetArrangement::storedText(WidgetColumn column) {
-    switch (column) {
-        case WidgetColumn::leading:
-            return "leading";
-        case WidgetColumn::trailing:
-            return "trailing";
-        case WidgetColumn::full:
-            return "full";
-    }
-    return {};
+    return enumName(kColumnNames, column).value_or("");
 }
 
 std::optional<WidgetColumn> WidgetArrangement::parseStoredColumn(std::string_view text) {
-    for (WidgetColumn column : kAllWidgetColumns)
-        if (storedText(column) == text) return column;
-    return std::nullopt;
+    return enumValue(kColumnNames, text);
 }
 
 }  // namespace corvane

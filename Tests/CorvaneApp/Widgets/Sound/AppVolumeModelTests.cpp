@@ -9,6 +9,7 @@
 #include "Support/Fakes/FakeAudioDevices.hpp"
 #include "Support/Fakes/FakeMediaPlayers.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/Sound/FakeRunningApplications.hpp"
 #include "Support/TestEnvironment.hpp"
 
 namespace corvane {
@@ -16,25 +17,6 @@ namespace {
 
 using T = AudioOutputDevice::Transport;
 constexpr uint32_t kFull = AudioDevices::kNormalVolume;
-
-class FakeRunning final : public RunningApplications {
-public:
-    explicit FakeRunning(std::map<pid_t, RunningApp> apps) : apps_(std::move(apps)) {}
-    std::optional<RunningApp> ofProcess(pid_t pid) override {
-        auto found = apps_.find(pid);
-        if (found == apps_.end()) return std::nullopt;
-        return found->second;
-    }
-    std::vector<RunningApp> all() override {
-        std::vector<RunningApp> list;
-        for (const auto& [pid, app] : apps_) list.push_back(app);
-        return list;
-    }
-    std::optional<pid_t> parentOf(pid_t) override { return std::nullopt; }
-
-private:
-    std::map<pid_t, RunningApp> apps_;
-};
 
 class AppVolumeModelTest : public test::IsolatedTest {
 protected:
@@ -72,7 +54,7 @@ protected:
         services.devices = &audio;
         services.defaults = &defaults;
         services.clock = &clock;
-        services.running = [this] { return std::make_unique<FakeRunning>(apps); };
+        services.running = [this] { return std::make_unique<test::FakeRunningApplications>(apps); };
         services.diagnostics = &diagnostics;
         services.held = &held;
         services.isSelf = [](const RunningApp& app) { return app.id == "corvane"; };

@@ -5,46 +5,18 @@
 
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"
+#include "Support/Sound/FakeRunningApplications.hpp"
 
 namespace corvane {
 namespace {
 
-// A process tree as the test draws it: each process's parent, and the applications among them.
-class FakeProcesses final : public RunningApplications {
-public:
-    std::map<pid_t, pid_t> parents;
-    std::map<pid_t, RunningApp> apps;
-    int parentReads = 0;
-
-    std::optional<RunningApp> ofProcess(pid_t pid) override {
-        auto found = apps.find(pid);
-        if (found == apps.end()) return std::nullopt;
-        return found->second;
-    }
-    std::vector<RunningApp> all() override {
-        std::vector<RunningApp> list;
-        for (const auto& [pid, app] : apps) list.push_back(app);
-        return list;
-    }
-    std::optional<pid_t> parentOf(pid_t pid) override {
-        ++parentReads;
-        auto found = parents.find(pid);
-        if (found == parents.end()) return std::nullopt;
-        return found->second;
-    }
-    void add(pid_t pid, pid_t parent, const std::string& id, bool regular) {
-        parents[pid] = parent;
-        if (!id.empty()) apps[pid] = RunningApp{pid, id, id, "", regular};
-    }
-};
-
-std::string ownerId(pid_t pid, std::optional<std::string> appId, FakeProcesses& processes) {
+std::string ownerId(pid_t pid, std::optional<std::string> appId, test::FakeRunningApplications& processes) {
     auto owner = ownerOfProcess(pid, appId, processes);
     return owner ? owner->id : "none";
 }
 
 TEST(AudioProcesses, OwnersOverProcessTrees) {
-    FakeProcesses tree;
+    test::FakeRunningApplications tree;
     tree.add(100, 1, "debian-xterm", true);
     tree.add(101, 100, "bash", false);
     tree.add(102, 101, "paplay", false);
@@ -63,7 +35,7 @@ TEST(AudioProcesses, OwnersOverProcessTrees) {
     EXPECT_EQ(ownerId(999, std::nullopt, tree), "none");
 
     // Never more than six generations up.
-    FakeProcesses deep;
+    test::FakeRunningApplications deep;
     deep.add(10, 1, "top", true);
     for (pid_t pid = 11; pid <= 18; ++pid) deep.add(pid, pid - 1, "layer" + std::to_string(pid), false);
     EXPECT_EQ(ownerId(18, std::nullopt, deep), "layer18");

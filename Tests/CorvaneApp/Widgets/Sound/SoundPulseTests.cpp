@@ -15,6 +15,7 @@
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateBus.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/Sound/FakeRunningApplications.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -98,22 +99,12 @@ TEST_F(SoundPulseTest, SelectingSwitchesTheServersDefaultAndTheLevelFollowsIt) {
     EXPECT_LT(std::fabs(*model.volume() - 0.7f), 0.01f);
 }
 
-class ToneOwner final : public RunningApplications {
-public:
-    explicit ToneOwner(pid_t pid, std::string id = "tone-player", std::string name = "Tone")
-        : pid_(pid), id_(std::move(id)), name_(std::move(name)) {}
-    std::optional<RunningApp> ofProcess(pid_t pid) override {
-        if (pid != pid_) return std::nullopt;
-        return RunningApp{pid, id_, name_, "", true};
-    }
-    std::vector<RunningApp> all() override { return {*ofProcess(pid_)}; }
-    std::optional<pid_t> parentOf(pid_t) override { return std::nullopt; }
-
-private:
-    pid_t pid_;
-    std::string id_;
-    std::string name_;
-};
+// The person's one running application: the process that plays.
+std::unique_ptr<RunningApplications> playedBy(pid_t pid, const std::string& id = "tone-player",
+                                              const std::string& name = "Tone") {
+    return std::make_unique<test::FakeRunningApplications>(
+        std::map<pid_t, RunningApp>{{pid, RunningApp{pid, id, name, "", true}}});
+}
 
 TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack) {
     const auto tone = home.root() / "tone.wav";
@@ -134,7 +125,7 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     services.devices = devices.get();
     services.defaults = &defaults;
     services.clock = clock.get();
-    services.running = [pid = player.pid()] { return std::make_unique<ToneOwner>(pid); };
+    services.running = [pid = player.pid()] { return playedBy(pid); };
     services.diagnostics = &diagnostics;
     services.held = &held;
     auto model = std::make_unique<AppVolumeModel>(std::move(services));
@@ -203,7 +194,7 @@ TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
         services.devices = devices.get();
         services.defaults = &defaults;
         services.clock = clock.get();
-        services.running = [pid = mpv.pid()] { return std::make_unique<ToneOwner>(pid, "mpv", "mpv"); };
+        services.running = [pid = mpv.pid()] { return playedBy(pid, "mpv", "mpv"); };
         services.diagnostics = &diagnostics;
         services.held = &held;
         services.players = &players;

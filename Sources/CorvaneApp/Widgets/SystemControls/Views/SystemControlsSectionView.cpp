@@ -154,24 +154,6 @@ private:
 
 }  // namespace
 
-std::string controlSymbol(SystemControl control) {
-    switch (control) {
-        case SystemControl::wifi:
-            return "wifi";
-        case SystemControl::awake:
-            return "cup.and.saucer.fill";
-        case SystemControl::dark:
-            return "circle.lefthalf.filled";
-        case SystemControl::capture:
-            return "camera.viewfinder";
-        case SystemControl::record:
-            return "record.circle";
-        case SystemControl::sleepDisplay:
-            break;
-    }
-    return "moon.zzz.fill";
-}
-
 // ControlRail ------------------------------------------------------------------------------------
 
 ControlRail::ControlRail(SystemControlsModel& model, Actions actions, QWidget* parent)
@@ -338,7 +320,7 @@ void ControlRail::paintEvent(QPaintEvent*) {
         }
         // The bounce scales the symbol about the circle's centre.
         const double side = 15 * symbolScale(control);
-        drawSymbol(painter, controlSymbol(control),
+        drawSymbol(painter, symbolName(control),
                    QRectF(circle.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
                    Theme::mix(Theme::textSecondary(this), QColor(Qt::white), lit));
         painter.setFont(titleFont);

@@ -307,6 +307,4 @@ private:
     std::function<bool()> reduceMotion_;
 };
 
-std::string controlSymbol(SystemControl control);
-
 }  // namespace corvane

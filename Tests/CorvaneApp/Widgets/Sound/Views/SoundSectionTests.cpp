@@ -11,6 +11,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Fakes/FakeAudioDevices.hpp"
 #include "Support/Island/HandClock.hpp"
+#include "Support/Sound/FakeRunningApplications.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
 
@@ -20,25 +21,6 @@ namespace {
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
 using T = AudioOutputDevice::Transport;
 constexpr uint32_t kFull = AudioDevices::kNormalVolume;
-
-class FakeRunning final : public RunningApplications {
-public:
-    explicit FakeRunning(std::map<pid_t, RunningApp> apps) : apps_(std::move(apps)) {}
-    std::optional<RunningApp> ofProcess(pid_t pid) override {
-        auto found = apps_.find(pid);
-        if (found == apps_.end()) return std::nullopt;
-        return found->second;
-    }
-    std::vector<RunningApp> all() override {
-        std::vector<RunningApp> list;
-        for (const auto& [pid, app] : apps_) list.push_back(app);
-        return list;
-    }
-    std::optional<pid_t> parentOf(pid_t) override { return std::nullopt; }
-
-private:
-    std::map<pid_t, RunningApp> apps_;
-};
 
 class SoundSectionTest : public test::IsolatedTest {
 protected:
@@ -59,7 +41,7 @@ protected:
         services.devices = &audio;
         services.defaults = &defaults;
         services.clock = &clock;
-        services.running = [this] { return std::make_unique<FakeRunning>(apps); };
+        services.running = [this] { return std::make_unique<test::FakeRunningApplications>(apps); };
         services.diagnostics = &diagnostics;
         services.held = &held;
         services.isSelf = [](const RunningApp&) { return false; };

@@ -1,0 +1,29 @@
+#include "Support/Sound/FakeRunningApplications.hpp"
+
+namespace corvane::test {
+
+std::optional<RunningApp> FakeRunningApplications::ofProcess(pid_t pid) {
+    auto found = apps.find(pid);
+    if (found == apps.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<RunningApp> FakeRunningApplications::all() {
+    std::vector<RunningApp> list;
+    for (const auto& [pid, app] : apps) list.push_back(app);
+    return list;
+}
+
+std::optional<pid_t> FakeRunningApplications::parentOf(pid_t pid) {
+    ++parentReads;
+    auto found = parents.find(pid);
+    if (found == parents.end()) return std::nullopt;
+    return found->second;
+}
+
+void FakeRunningApplications::add(pid_t pid, pid_t parent, const std::string& id, bool regular) {
+    parents[pid] = parent;
+    if (!id.empty()) apps[pid] = RunningApp{pid, id, id, "", regular};
+}
+
+}  // namespace corvane::test

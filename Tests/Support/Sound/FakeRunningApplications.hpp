@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+
+namespace corvane::test {
+
+// The person's processes as a test draws them: the applications among them and, where a test
+// follows a process tree, each process's parent (none unless set). Counts the parent reads.
+class FakeRunningApplications final : public RunningApplications {
+public:
+    FakeRunningApplications() = default;
+    explicit FakeRunningApplications(std::map<pid_t, RunningApp> apps) : apps(std::move(apps)) {}
+
+    std::optional<RunningApp> ofProcess(pid_t pid) override;
+    std::vector<RunningApp> all() override;
+    std::optional<pid_t> parentOf(pid_t pid) override;
+
+    // A process under `parent`; an application of its own when `id` is not empty.
+    void add(pid_t pid, pid_t parent, const std::string& id, bool regular);
+
+    std::map<pid_t, RunningApp> apps;
+    std::map<pid_t, pid_t> parents;
+    int parentReads = 0;
+};
+
+}  // namespace corvane::test
