@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "CorvaneApp/AgentsWidget/AgentsIslandWidget.hpp"
+#include "CorvaneApp/Repositories/RepositoryWidget.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsWidget.hpp"
 #include "CorvaneApp/Widgets/KeyMap/KeyMapSectionView.hpp"
+#include "CorvaneApp/Widgets/Media/MediaWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
 
 namespace corvane {
@@ -15,33 +18,6 @@ class DefaultsStore;
 class FirstStepsModel;
 class KeyMapTips;
 class SystemControlsModel;
-
-// What the agents widget reads of the agents' side: its switch, whether any session waits for the
-// person, whether no hooks are installed yet, and the agents section with how a section that stays
-// on screen catches up with the sessions.
-struct AgentsWidgetSource {
-    std::function<bool()> isEnabled;
-    std::function<bool()> waitsForPerson;
-    std::function<bool()> noHooksInstalled;
-    SectionView section;
-    SectionUpdate update;
-};
-
-// What the repository widget reads of the repository list: whether there is one to show, and its
-// section.
-struct RepositoryWidgetSource {
-    std::function<bool()> hasRepositories;
-    SectionView section;
-};
-
-// What the media widget reads of the now-playing model: its switch, whether it has a track, a
-// refusal or a remembered track to show, its section and how a section that stays catches up.
-struct MediaWidgetSource {
-    std::function<bool()> isEnabled;
-    std::function<bool()> hasSomethingToShow;
-    SectionView section;
-    SectionUpdate update;
-};
 
 // The models the thirteen built-in widgets read. A model that is missing gives its widget no
 // section; the widget still answers its tab, column and switch, so the tabs, the stored order and
