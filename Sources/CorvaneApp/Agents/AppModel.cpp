@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "Foundation/Log.hpp"
 #include "Integrations/AgentRegistry.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/GateLog.hpp"

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "Foundation/Log.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"

@@ -5,7 +5,7 @@
 
 #include "CorvaneApp/AgentsWidget/UsageConnectionModel.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
-#include "CorvaneApp/ShellRules/Defaults.hpp"
+#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 
 namespace corvane {
 

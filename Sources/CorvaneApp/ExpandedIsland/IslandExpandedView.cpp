@@ -19,7 +19,7 @@
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandRules/ExpandedRules.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
 #include "CorvaneApp/Widgets/Framework/ArrangeModeView.hpp"

@@ -24,7 +24,7 @@
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandModel/ScreenFacts.hpp"
-#include "CorvaneApp/ShellRules/FirstRunChain.hpp"
+#include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "Island/CompactIsland.hpp"
 #include "Island/IslandPresentation.hpp"
 #include "Sessions/SessionState.hpp"

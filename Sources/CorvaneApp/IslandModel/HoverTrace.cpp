@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "CorvaneApp/ShellRules/WhatsNew.hpp"
+#include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/IslandNeighbours.hpp"
 

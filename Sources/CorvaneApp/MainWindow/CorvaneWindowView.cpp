@@ -6,11 +6,11 @@
 #include <QStackedWidget>
 #include <vector>
 
+#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "CorvaneApp/Settings/LookSidebar.hpp"
 #include "CorvaneApp/Settings/SettingsColumn.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/ShellRules/Defaults.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <string_view>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "CorvaneApp/ShellRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
 
 namespace corvane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/PermissionKind.hpp"
+#include "CorvaneApp/Services/ServiceRules/PermissionKind.hpp"
 
 namespace corvane {
 

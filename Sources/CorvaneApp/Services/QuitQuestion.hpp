@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "CorvaneApp/ShellRules/QuitCheck.hpp"
+#include "CorvaneApp/Services/ServiceRules/QuitCheck.hpp"
 
 namespace corvane {
 

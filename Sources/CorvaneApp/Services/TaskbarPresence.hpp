@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/TaskbarPresenceRules.hpp"
+#include "CorvaneApp/Services/ServiceRules/TaskbarPresenceRules.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 
 namespace corvane {

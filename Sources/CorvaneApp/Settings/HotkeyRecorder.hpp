@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 
 class QKeyEvent;
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 class QLabel;
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

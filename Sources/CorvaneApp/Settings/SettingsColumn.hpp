@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 class QStackedWidget;
 class QTimer;

@@ -3,9 +3,9 @@
 #include <QUuid>
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
-#include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "CorvaneApp/ShellRules/InstallLayout.hpp"
-#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
+#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
+#include "CorvaneApp/Settings/Pages/General/LoginItemRules/LaunchAtLogin.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"

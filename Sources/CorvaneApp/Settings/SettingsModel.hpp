@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "Foundation/AgentKind.hpp"
 #include "Foundation/HookInstallStatus.hpp"
 #include "Integrations/AgentRegistry.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "SoundRules/SoundRules.hpp"
 
 namespace corvane {

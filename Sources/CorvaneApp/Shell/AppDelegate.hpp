@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

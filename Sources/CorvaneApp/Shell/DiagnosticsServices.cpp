@@ -6,7 +6,7 @@
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/OwnerMarkQuestion.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
-#include "CorvaneApp/ShellRules/InstallLayout.hpp"
+#include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
 #include "CrashReports/CrashReportPolicy.hpp"
 #include "Foundation/Locations.hpp"
 #include "Foundation/Version.hpp"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
+#include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
-#include "CorvaneApp/ShellRules/BrokenPipeGuard.hpp"
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
-#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
-#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

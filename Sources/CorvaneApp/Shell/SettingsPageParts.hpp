@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

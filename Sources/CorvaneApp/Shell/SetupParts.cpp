@@ -14,7 +14,7 @@
 #include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/ShellRules/LaunchOptions.hpp"
+#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Date.hpp"

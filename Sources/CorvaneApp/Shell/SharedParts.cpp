@@ -6,7 +6,7 @@
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"

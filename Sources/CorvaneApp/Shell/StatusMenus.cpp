@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <string>
 
-#include "CorvaneApp/ShellRules/HelpLinks.hpp"
+#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 #include <climits>
 
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
-#include "CorvaneApp/ShellRules/DiagnosticLog.hpp"
 #include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Appearance/ColorScheme.hpp"

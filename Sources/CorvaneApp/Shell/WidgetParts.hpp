@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Services/ScriptRunner.hpp"
-#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
+#include "CorvaneApp/TerminalJump/TerminalJumpRules/TerminalScripts.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "Foundation/Locations.hpp"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
+#include "CorvaneApp/Updates/UpdateRules/UpdateStatus.hpp"
 
 namespace corvane {
 

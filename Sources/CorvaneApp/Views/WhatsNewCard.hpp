@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/WhatsNew.hpp"
+#include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
 #include "Foundation/Clock.hpp"
 
 class QTimer;

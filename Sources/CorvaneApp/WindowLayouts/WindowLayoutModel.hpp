@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/WindowLayouts/WindowMover.hpp"
 #include "WindowLayouts/WindowLayoutAction.hpp"
 

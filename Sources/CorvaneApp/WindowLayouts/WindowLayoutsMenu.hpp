@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "WindowLayouts/WindowLayoutAction.hpp"
 
 class QMenu;

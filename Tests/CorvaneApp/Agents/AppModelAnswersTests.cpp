@@ -5,7 +5,7 @@
 #include <future>
 
 #include "AppModelTestSupport.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "Policy/PolicyStore.hpp"
 #include "Support/HookRunner.hpp"
 

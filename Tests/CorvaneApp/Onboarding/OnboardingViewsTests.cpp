@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandKeyboardState.hpp"
 #include "CorvaneApp/Onboarding/Links/OnboardingLinks.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
@@ -21,7 +22,6 @@
 #include "CorvaneApp/Onboarding/Views/StepDots.hpp"
 #include "CorvaneApp/Onboarding/Views/StepFade.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionFacts.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "CorvaneApp/Services/QuitQuestion.hpp"
-#include "CorvaneApp/ShellRules/QuitCheck.hpp"
+#include "CorvaneApp/Services/ServiceRules/QuitCheck.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/Localization.hpp"

@@ -3,8 +3,8 @@
 
 #include <QWidget>
 
+#include "CorvaneApp/Services/ServiceRules/TaskbarPresenceRules.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
-#include "CorvaneApp/ShellRules/TaskbarPresenceRules.hpp"
 #include "Support/Fakes/FakeWindowSystem.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "CorvaneApp/Settings/LookSidebar.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/SearchField.hpp"
 #include "IslandKit/Views/SideTab.hpp"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "CorvaneApp/Settings/Pages/General/LoginItemRules/LaunchAtLogin.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Shell/LaunchRules/IdentityMigration.hpp"
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
-#include "CorvaneApp/ShellRules/Defaults.hpp"
-#include "CorvaneApp/ShellRules/IdentityMigration.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Integrations/ClaudeHookInstaller.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

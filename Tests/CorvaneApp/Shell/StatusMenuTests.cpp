@@ -5,10 +5,10 @@
 #include <QMenuBar>
 #include <memory>
 
+#include "CorvaneApp/Settings/Look/HelpRules/HelpLinks.hpp"
 #include "CorvaneApp/Shell/StatusItem.hpp"
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
-#include "CorvaneApp/ShellRules/HelpLinks.hpp"
 #include "IslandKit/Mascot/MascotShapes.hpp"
 #include "MenuLines.hpp"
 #include "Support/Services/Application.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CorvaneApp/ShellRules/TerminalScripts.hpp"
+#include "CorvaneApp/TerminalJump/TerminalJumpRules/TerminalScripts.hpp"
 #include "CorvaneApp/TerminalJump/TerminalLauncher.hpp"
 #include "Foundation/ChildProcess.hpp"
 #include "Support/ChildProcess.hpp"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "CorvaneApp/Services/QuitQuestion.hpp"
-#include "CorvaneApp/ShellRules/LaunchAtLogin.hpp"
-#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
+#include "CorvaneApp/Settings/Pages/General/LoginItemRules/LaunchAtLogin.hpp"
+#include "CorvaneApp/Updates/UpdateRules/UpdateStatus.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "Support/Services/Application.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "CardPictures.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Views/QuestionCards.hpp"
 #include "Text/Localization.hpp"

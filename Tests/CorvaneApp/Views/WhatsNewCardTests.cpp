@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "CardPictures.hpp"
-#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
 #include "CorvaneApp/Views/CardElements.hpp"
 #include "CorvaneApp/Views/WhatsNewCard.hpp"
+#include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "LinkCatcher.hpp"
 #include "Support/ManualClock.hpp"
 

@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
-#include "CorvaneApp/ShellRules/WhatsNew.hpp"
-#include "CorvaneApp/ShellRules/WhatsNewLaunch.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
+#include "CorvaneApp/Views/WhatsNewRules/WhatsNew.hpp"
+#include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Symbols/SymbolTable.hpp"
 #include "Support/PinnedFonts.hpp"

@@ -8,7 +8,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryIsland.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardSectionView.hpp"
 #include "Platform/Clipboard/DesktopClipboard.hpp"

@@ -23,7 +23,7 @@
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"

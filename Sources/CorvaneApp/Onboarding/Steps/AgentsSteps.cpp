@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Views/OnboardingAgentText.hpp"
 #include "CorvaneApp/Onboarding/Views/OnboardingGlass.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 

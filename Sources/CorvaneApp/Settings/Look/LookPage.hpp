@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/FeaturePage.hpp"
-#include "CorvaneApp/ShellRules/SettingsPane.hpp"
+#include "CorvaneApp/Settings/Look/HelpRules/FeaturePage.hpp"
+#include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
 
 class QVBoxLayout;
 

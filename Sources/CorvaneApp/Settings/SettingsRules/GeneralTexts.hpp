@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "SoundRules/SoundRules.hpp"
 
 namespace corvane {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Log.hpp"
 #include "Meetings/CallEventMatch.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CorvaneApp/ShellRules/DiagnosticLog.hpp"
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
 
 namespace corvane {
 

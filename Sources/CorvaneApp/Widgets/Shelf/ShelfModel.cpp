@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/BlockingWork.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"

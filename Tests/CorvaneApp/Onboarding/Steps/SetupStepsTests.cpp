@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Onboarding/Steps/AgentsSteps.hpp"
 #include "CorvaneApp/Onboarding/Steps/FeaturesSteps.hpp"
@@ -22,7 +23,6 @@
 #include "CorvaneApp/Onboarding/Steps/WelcomeSteps.hpp"
 #include "CorvaneApp/Onboarding/Views/PanelOnboardingView.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/Services/Application.hpp"

@@ -14,7 +14,7 @@
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/Clipboard/ClipboardPage.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "Platform/Applications/InstalledApplications.hpp"

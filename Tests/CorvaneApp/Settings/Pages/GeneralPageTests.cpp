@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "ChangeNotifier.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
@@ -13,7 +14,6 @@
 #include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

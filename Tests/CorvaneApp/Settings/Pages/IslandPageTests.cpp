@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
@@ -20,7 +21,6 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"

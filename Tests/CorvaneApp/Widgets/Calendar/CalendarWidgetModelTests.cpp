@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"

@@ -9,7 +9,7 @@
 #include "Clipboard/ClipboardLimits.hpp"
 #include "Clipboard/ClipboardStore.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/ShellRules/GlobalHotkey.hpp"
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardRowView.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"

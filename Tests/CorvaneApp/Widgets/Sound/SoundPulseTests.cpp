@@ -5,8 +5,8 @@
 #include <QObject>
 #include <fstream>
 
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
-#include "CorvaneApp/ShellRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "Foundation/Clock.hpp"

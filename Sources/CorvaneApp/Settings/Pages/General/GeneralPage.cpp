@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
@@ -24,8 +25,7 @@
 #include "CorvaneApp/Settings/SettingsPages.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
-#include "CorvaneApp/ShellRules/ConsentServices.hpp"
-#include "CorvaneApp/ShellRules/UpdateStatus.hpp"
+#include "CorvaneApp/Updates/UpdateRules/UpdateStatus.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
-#include "CorvaneApp/ShellRules/AppLanguage.hpp"
+#include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
 #include "Diagnostics/DiagnosticsReport.hpp"
 #include "SoundRules/SoundRules.hpp"

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
-#include "CorvaneApp/ShellRules/InstallLayout.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/OwnCopyKeeper.hpp"
 #include "Diagnostics/SystemFacts.hpp"

@@ -1,0 +1,7 @@
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
+
+namespace corvane {
+
+std::atomic<bool> OwnerLogs::gate{false};
+
+}  // namespace corvane
