@@ -24,7 +24,7 @@ public:
         std::optional<pid_t> pid;
         QRect frame;  // including the window manager's frame
         bool fullScreen = false;
-        std::string applicationId;  // _GTK_APPLICATION_ID, when the window names one
+        std::string appId;  // _GTK_APPLICATION_ID, when the window names one
     };
 
     using QObject::QObject;

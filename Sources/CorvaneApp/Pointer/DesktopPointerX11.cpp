@@ -346,7 +346,7 @@ private:
         if (auto pid = readLongs(w, atom("_NET_WM_PID"), XA_CARDINAL); !pid.empty()) out.pid = pid_t(pid.front());
         for (Atom state : readAtoms(w, atom("_NET_WM_STATE")))
             if (state == atom("_NET_WM_STATE_FULLSCREEN")) out.fullScreen = true;
-        out.applicationId = readString(w, atom("_GTK_APPLICATION_ID"));
+        out.appId = readString(w, atom("_GTK_APPLICATION_ID"));
         XWindowAttributes attributes{};
         ::Window child = 0;
         int x = 0, y = 0;

@@ -98,7 +98,7 @@ bool FullScreenFront::sessionLockIsFront(const Inhibitor& inhibitor, const Deskt
     const auto same = [&id](const std::string& name) {
         return !name.empty() && id.compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
     };
-    return same(front.applicationId) || same(executable);
+    return same(front.appId) || same(executable);
 }
 
 std::string FullScreenFront::executableOf(pid_t pid) {
@@ -110,7 +110,7 @@ std::string FullScreenFront::frontName() {
     if (!desktop_) return "-";
     const auto front = desktop_->frontWindow();
     if (!front) return "-";
-    if (!front->applicationId.empty()) return front->applicationId;
+    if (!front->appId.empty()) return front->appId;
     if (!front->pid) return "-";
     const std::string executable = executableOf(*front->pid);
     return executable.empty() ? "-" : executable;

@@ -429,7 +429,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
         };
         general.desktopLanguages = [] { return AppLanguages::desktopLanguages(); };
         general.trackpadFeedback = ticks::hapticsSupported();
-        if (InstallLayout::isInstalled()) general.applicationId = "corvane";
+        if (InstallLayout::isInstalled()) general.appId = "corvane";
         if (self->diagnostics_)
             general.changeNotifiers = {&self->diagnostics_->usage(), &self->diagnostics_->crashes()};
         general.changeNotifiers.push_back(self->updater_.get());

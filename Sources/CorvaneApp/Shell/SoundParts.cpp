@@ -61,8 +61,6 @@ SoundParts::~SoundParts() {
     timers_.reset();
 }
 
-void SoundParts::nowPlaying(const std::optional<std::string>& applicationId) {
-    appVolume_->setPlayingBundleID(applicationId);
-}
+void SoundParts::nowPlaying(const std::optional<std::string>& appId) { appVolume_->setPlayingAppId(appId); }
 
 }  // namespace corvane

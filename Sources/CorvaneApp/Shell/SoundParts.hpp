@@ -49,7 +49,7 @@ public:
     // The sound widget the island shows over the three models.
     std::shared_ptr<const IslandWidget> widget() const { return widget_; }
     // The media widget's player: its row stays while it is paused.
-    void nowPlaying(const std::optional<std::string>& applicationId);
+    void nowPlaying(const std::optional<std::string>& appId);
 
 private:
     std::unique_ptr<AudioDevices> devices_;

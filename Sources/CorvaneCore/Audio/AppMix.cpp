@@ -11,8 +11,8 @@
 
 namespace corvane {
 
-AudibleApp::AudibleApp(std::string bundleID, std::vector<pid_t> pids, std::string name)
-    : bundleID(std::move(bundleID)), pids(std::move(pids)), name(std::move(name)) {
+AudibleApp::AudibleApp(std::string appId, std::vector<pid_t> pids, std::string name)
+    : appId(std::move(appId)), pids(std::move(pids)), name(std::move(name)) {
     std::sort(this->pids.begin(), this->pids.end());
 }
 
@@ -22,11 +22,11 @@ AppMix::Rows AppMix::rows(std::vector<AudibleApp> apps, const std::optional<std:
     for (auto& app : apps) keyed.emplace_back(text::lowercased(app.name), std::move(app));
     std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
         if (playing) {
-            if (a.second.bundleID == *playing) return b.second.bundleID != *playing;
-            if (b.second.bundleID == *playing) return false;
+            if (a.second.appId == *playing) return b.second.appId != *playing;
+            if (b.second.appId == *playing) return false;
         }
         if (a.first != b.first) return a.first < b.first;
-        return a.second.bundleID < b.second.bundleID;
+        return a.second.appId < b.second.appId;
     });
     Rows result;
     const auto count = static_cast<int64_t>(keyed.size());
@@ -39,18 +39,18 @@ AppMix::Rows AppMix::rows(std::vector<AudibleApp> apps, const std::optional<std:
 AppMix::Slots AppMix::mixSlots(const std::vector<AudibleApp>& live, const std::vector<AudibleApp>& idle,
                                const std::optional<std::string>& playing, int64_t limit) {
     std::set<std::string> liveIds;
-    for (const auto& app : live) liveIds.insert(app.bundleID);
+    for (const auto& app : live) liveIds.insert(app.appId);
     std::vector<AudibleApp> joined = live;
     std::set<std::string> idleIds;
     for (const auto& app : idle)
-        if (!liveIds.contains(app.bundleID)) {
+        if (!liveIds.contains(app.appId)) {
             joined.push_back(app);
-            idleIds.insert(app.bundleID);
+            idleIds.insert(app.appId);
         }
     Rows ordered = rows(std::move(joined), playing, limit);
     Slots result;
     for (auto& app : ordered.shown) {
-        const bool isIdle = idleIds.contains(app.bundleID);
+        const bool isIdle = idleIds.contains(app.appId);
         result.shown.push_back({std::move(app), isIdle});
     }
     result.hidden = ordered.hidden;
@@ -110,13 +110,13 @@ constexpr std::array<std::string_view, 19> kSystemPrefixes{
 
 }  // namespace
 
-bool AppMix::isSystemProcess(std::string_view bundleID) {
+bool AppMix::isSystemProcess(std::string_view appId) {
     for (std::string_view prefix : kSystemPrefixes)
-        if (bundleID.starts_with(prefix)) return true;
+        if (appId.starts_with(prefix)) return true;
     return false;
 }
 
-std::vector<std::string> AppMix::owningBundleIDs(std::string_view helper, const std::vector<std::string>& among) {
+std::vector<std::string> AppMix::owningAppIds(std::string_view helper, const std::vector<std::string>& among) {
     std::vector<std::string> parents;
     bool helperRuns = false;
     for (const auto& id : among) {
@@ -134,8 +134,8 @@ std::vector<std::string> AppMix::owningBundleIDs(std::string_view helper, const 
     return parents;
 }
 
-std::optional<std::string> AppMix::owningBundleID(std::string_view helper, const std::vector<std::string>& among) {
-    auto owners = owningBundleIDs(helper, among);
+std::optional<std::string> AppMix::owningAppId(std::string_view helper, const std::vector<std::string>& among) {
+    auto owners = owningAppIds(helper, among);
     if (owners.empty()) return std::nullopt;
     return owners.front();
 }

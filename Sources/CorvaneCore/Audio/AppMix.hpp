@@ -15,12 +15,12 @@ namespace corvane {
 // An application that makes sound: its id (the desktop-entry id of its processes' application),
 // the processes that play for it, sorted, and the name shown to the person.
 struct AudibleApp {
-    std::string bundleID;
+    std::string appId;
     std::vector<pid_t> pids;
     std::string name;
 
     AudibleApp() = default;
-    AudibleApp(std::string bundleID, std::vector<pid_t> pids, std::string name);
+    AudibleApp(std::string appId, std::vector<pid_t> pids, std::string name);
     bool operator==(const AudibleApp&) const = default;
 };
 
@@ -66,12 +66,12 @@ struct AppMix {
     static Form form(int64_t sourceCount, std::optional<int64_t> threshold);
 
     // Sound-server clients, desktop services and the program itself, which never get a row.
-    static bool isSystemProcess(std::string_view bundleID);
+    static bool isSystemProcess(std::string_view appId);
 
     // The running ids that own a helper with id `helper`: the helper itself when it runs, then its
     // dotted parents, longest first.
-    static std::vector<std::string> owningBundleIDs(std::string_view helper, const std::vector<std::string>& among);
-    static std::optional<std::string> owningBundleID(std::string_view helper, const std::vector<std::string>& among);
+    static std::vector<std::string> owningAppIds(std::string_view helper, const std::vector<std::string>& among);
+    static std::optional<std::string> owningAppId(std::string_view helper, const std::vector<std::string>& among);
 
     // The owner among the process's own application, its ancestors (nearest first) and the
     // applications named by its id: a regular one first, in that order, else the first of any.

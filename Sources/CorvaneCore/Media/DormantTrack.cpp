@@ -11,7 +11,7 @@ std::string DormantTrack::toJson() const {
     object["artist"] = artist;
     if (artworkURL) object["artworkURL"] = *artworkURL;
     object["since"] = since.secondsSince1970 - kSecondsFrom1970To2001;
-    if (desktopEntry) object["desktopEntry"] = *desktopEntry;
+    if (appId) object["desktopEntry"] = *appId;
     return writeJson(object, kCompactSorted);
 }
 
@@ -27,7 +27,7 @@ std::optional<DormantTrack> DormantTrack::fromJson(std::string_view text) {
         track.artist = json::requireString(*parsed, "artist");
         track.artworkURL = json::optionalString(*parsed, "artworkURL");
         track.since = Date{json::requireNumber(*parsed, "since") + kSecondsFrom1970To2001};
-        track.desktopEntry = json::optionalString(*parsed, "desktopEntry");
+        track.appId = json::optionalString(*parsed, "desktopEntry");
         return track;
     } catch (const std::exception&) {
         return std::nullopt;

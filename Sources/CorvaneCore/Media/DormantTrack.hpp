@@ -19,7 +19,7 @@ struct DormantTrack {
     std::string artist;
     std::optional<std::string> artworkURL;
     Date since;
-    std::optional<std::string> desktopEntry;
+    std::optional<std::string> appId;
 
     bool operator==(const DormantTrack&) const = default;
 

@@ -42,10 +42,10 @@ std::optional<Date> newPauseTime(const std::optional<MediaPlayerState>& next,
 
 std::optional<DormantTrack> updatedDormant(const std::optional<MediaPlayerState>& previous,
                                            const std::optional<MediaPlayerState>& next, Date now,
-                                           std::optional<std::string> desktopEntry) {
+                                           std::optional<std::string> appId) {
     if (next || !previous) return std::nullopt;
-    return DormantTrack{previous->player,       previous->title, previous->artist, previous->artworkURL, now,
-                        std::move(desktopEntry)};
+    return DormantTrack{previous->player, previous->title, previous->artist, previous->artworkURL, now,
+                        std::move(appId)};
 }
 
 double displayPosition(std::optional<double> scrub, const std::optional<MediaPlayerState>& state, Date at) {

@@ -37,7 +37,7 @@ std::optional<Date> newPauseTime(const std::optional<MediaPlayerState>& next,
 // The remembered track after the shown state changed from `previous` to `next`.
 std::optional<DormantTrack> updatedDormant(const std::optional<MediaPlayerState>& previous,
                                            const std::optional<MediaPlayerState>& next, Date now,
-                                           std::optional<std::string> desktopEntry);
+                                           std::optional<std::string> appId);
 // The position drawn at `at`: the scrub while dragging, else the state's position moved on while
 // it plays (held at the duration when there is one).
 double displayPosition(std::optional<double> scrub, const std::optional<MediaPlayerState>& state, Date at);

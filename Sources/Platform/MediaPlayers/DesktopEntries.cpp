@@ -13,15 +13,15 @@ struct ObjectUnref {
 };
 using AppInfo = std::unique_ptr<GDesktopAppInfo, ObjectUnref>;
 
-AppInfo appInfo(const std::string& desktopEntry) {
-    if (desktopEntry.empty() || desktopEntry.find('/') != std::string::npos) return nullptr;
-    return AppInfo(g_desktop_app_info_new((desktopEntry + ".desktop").c_str()));
+AppInfo appInfo(const std::string& appId) {
+    if (appId.empty() || appId.find('/') != std::string::npos) return nullptr;
+    return AppInfo(g_desktop_app_info_new((appId + ".desktop").c_str()));
 }
 
 }  // namespace
 
-bool DesktopEntries::launch(const std::string& desktopEntry) {
-    const AppInfo info = appInfo(desktopEntry);
+bool DesktopEntries::launch(const std::string& appId) {
+    const AppInfo info = appInfo(appId);
     if (!info) return false;
     GError* error = nullptr;
     const bool launched = g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &error);

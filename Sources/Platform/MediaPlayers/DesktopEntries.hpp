@@ -8,7 +8,7 @@ namespace corvane {
 namespace DesktopEntries {
 // Starts the application of the entry, or brings its running instance forward the way the
 // application itself does; false when there is no such entry or it did not start.
-bool launch(const std::string& desktopEntry);
+bool launch(const std::string& appId);
 }  // namespace DesktopEntries
 
 }  // namespace corvane

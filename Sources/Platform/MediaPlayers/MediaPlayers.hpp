@@ -17,9 +17,9 @@ class MediaPlayers {
 public:
     // The application behind a player, as far as it tells.
     struct Application {
-        std::optional<std::string> desktopEntry;  // the desktop-entry id, without ".desktop"
-        std::optional<std::string> name;          // the entry's Name, else the player's own name
-        std::optional<std::string> iconName;      // the entry's Icon
+        std::optional<std::string> appId;     // the desktop-entry id, without ".desktop"
+        std::optional<std::string> name;      // the entry's Name, else the player's own name
+        std::optional<std::string> iconName;  // the entry's Icon
         bool operator==(const Application&) const = default;
     };
 
@@ -46,7 +46,7 @@ public:
     // Brings the player's window forward; `done` says whether it did.
     virtual void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) = 0;
     // Starts (or shows) the player's application; false when there is no such application.
-    virtual bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) = 0;
+    virtual bool open(MediaPlayerKind player, const std::optional<std::string>& appId) = 0;
     // The application of the player followed now; none while it does not run.
     virtual std::optional<Application> application(MediaPlayerKind player) const = 0;
     // The bus name of the player followed now and the process that owns it (once the bus told);

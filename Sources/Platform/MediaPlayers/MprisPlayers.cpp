@@ -238,7 +238,7 @@ void MprisPlayers::readAbout(const QString& name) {
         }
         const QVariantMap about = reply.value();
         found->second.identity = text(about.value(QStringLiteral("Identity")));
-        found->second.desktopEntry = text(about.value(QStringLiteral("DesktopEntry")));
+        found->second.appId = text(about.value(QStringLiteral("DesktopEntry")));
         found->second.canRaise = plain(about.value(QStringLiteral("CanRaise"))).toBool();
     });
 }
@@ -352,8 +352,8 @@ void MprisPlayers::activateWindowOf(const QString& name, std::function<void(bool
     });
 }
 
-bool MprisPlayers::open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) {
-    if (desktopEntry) return DesktopEntries::launch(*desktopEntry);
+bool MprisPlayers::open(MediaPlayerKind player, const std::optional<std::string>& appId) {
+    if (appId) return DesktopEntries::launch(*appId);
     if (player == MediaPlayerKind::spotify) return DesktopEntries::launch("spotify");
     return false;
 }
@@ -363,10 +363,10 @@ std::optional<MediaPlayers::Application> MprisPlayers::application(MediaPlayerKi
     if (!name) return std::nullopt;
     const Player& known = players_.at(*name);
     Application application;
-    application.desktopEntry = known.desktopEntry;
+    application.appId = known.appId;
     application.name = known.identity;
-    if (known.desktopEntry && installed_)
-        if (const auto entry = installed_->withId(*known.desktopEntry)) {
+    if (known.appId && installed_)
+        if (const auto entry = installed_->withId(*known.appId)) {
             if (!entry->name.empty()) application.name = entry->name;
             if (!entry->icon.empty()) application.iconName = entry->icon;
         }

@@ -34,7 +34,7 @@ public:
     void fetch(MediaPlayerKind player, std::function<void(MediaFetch)> done) override;
     void send(MediaPlayerKind player, const MediaCommand& command, std::function<void()> done) override;
     void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) override;
-    bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) override;
+    bool open(MediaPlayerKind player, const std::optional<std::string>& appId) override;
     std::optional<Application> application(MediaPlayerKind player) const override;
     std::optional<Process> process(MediaPlayerKind player) const override;
     void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) override;
@@ -59,7 +59,7 @@ private:
         QString owner;
         bool aboutRead = false;  // Identity, DesktopEntry and CanRaise have been asked for
         std::optional<std::string> identity;
-        std::optional<std::string> desktopEntry;
+        std::optional<std::string> appId;
         bool canRaise = false;
         bool canSeek = false;
         std::optional<QString> trackId;

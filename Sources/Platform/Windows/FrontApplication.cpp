@@ -12,11 +12,9 @@ std::optional<FrontApplication> applicationOfWindow(const WindowSystem::Window& 
     const auto named = [&](const InstalledApplication& entry) {
         return FrontApplication{entry.id, entry.name.empty() ? window.className : entry.name};
     };
-    if (!window.applicationId.empty()) {
-        if (auto entry = installed.withId(window.applicationId))
-            return FrontApplication{window.applicationId, entry->name};
-        return FrontApplication{window.applicationId,
-                                window.className.empty() ? window.applicationId : window.className};
+    if (!window.appId.empty()) {
+        if (auto entry = installed.withId(window.appId)) return FrontApplication{window.appId, entry->name};
+        return FrontApplication{window.appId, window.className.empty() ? window.appId : window.className};
     }
     if (!window.className.empty())
         if (auto entry = installed.withWindowClass(window.className)) return named(*entry);

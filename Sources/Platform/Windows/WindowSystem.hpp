@@ -18,11 +18,11 @@ public:
 
     struct Window {
         WindowId id = 0;
-        std::optional<pid_t> pid;   // the owner process, when the window says (_NET_WM_PID)
-        std::string instanceName;   // WM_CLASS, first part ("xterm", "gnome-terminal-server")
-        std::string className;      // WM_CLASS, second part ("XTerm", "Gnome-terminal")
-        std::string title;          // _NET_WM_NAME, else WM_NAME
-        std::string applicationId;  // _GTK_APPLICATION_ID ("org.gnome.TextEditor"); empty when unset
+        std::optional<pid_t> pid;  // the owner process, when the window says (_NET_WM_PID)
+        std::string instanceName;  // WM_CLASS, first part ("xterm", "gnome-terminal-server")
+        std::string className;     // WM_CLASS, second part ("XTerm", "Gnome-terminal")
+        std::string title;         // _NET_WM_NAME, else WM_NAME
+        std::string appId;         // _GTK_APPLICATION_ID ("org.gnome.TextEditor"); empty when unset
         bool operator==(const Window&) const = default;
     };
 

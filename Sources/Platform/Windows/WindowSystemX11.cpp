@@ -250,7 +250,7 @@ private:
             if (hint.res_class) XFree(hint.res_class);
         }
         window.title = text(id);
-        window.applicationId = utf8(id, atom("_GTK_APPLICATION_ID"));
+        window.appId = utf8(id, atom("_GTK_APPLICATION_ID"));
         return window;
     }
 

@@ -387,7 +387,7 @@ TEST_F(IslandPointerTest, FullScreenVideoInFrontNeedsBothReadings) {
     player.pid = 4242;
     player.frame = QRect(0, 0, 1920, 1080);
     player.fullScreen = true;
-    player.applicationId = "org.example.Player";
+    player.appId = "org.example.Player";
     desktop->front = player;
 
     pointer->refreshFullScreen();

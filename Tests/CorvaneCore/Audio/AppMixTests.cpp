@@ -12,7 +12,7 @@ AudibleApp app(const std::string& id, const std::string& name) { return AudibleA
 
 std::vector<std::string> ids(const std::vector<AudibleApp>& apps) {
     std::vector<std::string> out;
-    for (const auto& a : apps) out.push_back(a.bundleID);
+    for (const auto& a : apps) out.push_back(a.appId);
     return out;
 }
 
@@ -38,7 +38,7 @@ TEST(AppMix, SlotsListAnAppOnceAndMarkTheIdle) {
     auto slots = AppMix::mixSlots({app("a", "A"), app("b", "B")},
                                   {app("b", "B"), app("c", "C"), app("d", "D"), app("e", "E")}, std::nullopt, 4);
     ASSERT_EQ(slots.shown.size(), 4u);
-    EXPECT_EQ(slots.shown[1].app.bundleID, "b");
+    EXPECT_EQ(slots.shown[1].app.appId, "b");
     EXPECT_FALSE(slots.shown[1].isIdle);
     EXPECT_TRUE(slots.shown[2].isIdle);
     EXPECT_EQ(slots.hidden, 1);
@@ -85,11 +85,11 @@ TEST(AppMix, SystemProcesses) {
 
 TEST(AppMix, OwnersOfAHelper) {
     const std::vector<std::string> running{"org.player", "org.player.helper", "org.play", "org.player.helper.gpu"};
-    EXPECT_EQ(AppMix::owningBundleIDs("org.player.helper.gpu", running),
+    EXPECT_EQ(AppMix::owningAppIds("org.player.helper.gpu", running),
               (std::vector<std::string>{"org.player.helper.gpu", "org.player.helper", "org.player"}));
-    EXPECT_EQ(AppMix::owningBundleID("org.player.helper.gpu", {"org.player", "org.player.helper", "org.play"}),
+    EXPECT_EQ(AppMix::owningAppId("org.player.helper.gpu", {"org.player", "org.player.helper", "org.play"}),
               "org.player.helper");
-    EXPECT_EQ(AppMix::owningBundleID("net.other", running), std::nullopt);
+    EXPECT_EQ(AppMix::owningAppId("net.other", running), std::nullopt);
 }
 
 TEST(AppMix, PickOwnerPrefersRegularInOrder) {

@@ -116,7 +116,7 @@ TEST_F(MprisPlayersTest, ReadsTheTrackOfAPlayer) {
     EXPECT_EQ(fetch(Kind::otherPlayer), MediaFetch::nothing());
     EXPECT_TRUE(test::waitUntil([&] {
         const auto application = players->application(Kind::spotify);
-        return application && application->desktopEntry == std::optional<std::string>("spotify") &&
+        return application && application->appId == std::optional<std::string>("spotify") &&
                application->name == std::optional<std::string>("Spotify");
     }));
 
@@ -229,7 +229,7 @@ TEST_F(MprisPlayersTest, ReadsAndSetsTheOwnVolumeOfARealPlayer) {
     // The player's application is known without a fetch, as soon as it is on the bus.
     EXPECT_TRUE(test::waitUntil([&] {
         const auto application = players->application(Kind::otherPlayer);
-        return application && application->desktopEntry == std::optional<std::string>("mpv");
+        return application && application->appId == std::optional<std::string>("mpv");
     }));
     EXPECT_EQ(volume(Kind::otherPlayer), (MediaPlayers::VolumeAnswer{Status::ok, 1.0}));
 

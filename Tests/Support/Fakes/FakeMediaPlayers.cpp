@@ -54,8 +54,8 @@ void FakeMediaPlayers::bringToFront(MediaPlayerKind player, std::function<void(b
     done(isRunning(player));
 }
 
-bool FakeMediaPlayers::open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) {
-    opened.emplace_back(player, desktopEntry);
+bool FakeMediaPlayers::open(MediaPlayerKind player, const std::optional<std::string>& appId) {
+    opened.emplace_back(player, appId);
     return players[player].installed;
 }
 

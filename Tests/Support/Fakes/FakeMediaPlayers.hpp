@@ -49,7 +49,7 @@ public:
     void fetch(MediaPlayerKind player, std::function<void(MediaFetch)> done) override;
     void send(MediaPlayerKind player, const MediaCommand& command, std::function<void()> done) override;
     void bringToFront(MediaPlayerKind player, std::function<void(bool)> done) override;
-    bool open(MediaPlayerKind player, const std::optional<std::string>& desktopEntry) override;
+    bool open(MediaPlayerKind player, const std::optional<std::string>& appId) override;
     std::optional<Application> application(MediaPlayerKind player) const override;
     void volume(MediaPlayerKind player, std::function<void(VolumeAnswer)> done) override;
     void setVolume(MediaPlayerKind player, double volume, std::function<void(VolumeAnswer)> done) override;

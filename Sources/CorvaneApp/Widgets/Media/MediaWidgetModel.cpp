@@ -121,7 +121,7 @@ void MediaWidgetModel::apply(const std::vector<MediaReading>& readings) {
         std::optional<std::string> entry;
         if (state_)
             if (auto known = applications_.find(state_->player); known != applications_.end())
-                entry = known->second.desktopEntry;
+                entry = known->second.appId;
         setDormant(MediaRefresh::updatedDormant(state_, next, now, entry));
         setState(next);
         if (onChange) onChange();
@@ -129,10 +129,10 @@ void MediaWidgetModel::apply(const std::vector<MediaReading>& readings) {
     syncTap();
 }
 
-std::optional<std::string> MediaWidgetModel::applicationId(const std::optional<MediaPlayerState>& state) const {
+std::optional<std::string> MediaWidgetModel::appId(const std::optional<MediaPlayerState>& state) const {
     if (!state) return std::nullopt;
-    if (auto known = applications_.find(state->player); known != applications_.end() && known->second.desktopEntry)
-        return known->second.desktopEntry;
+    if (auto known = applications_.find(state->player); known != applications_.end() && known->second.appId)
+        return known->second.appId;
     if (state->player == MediaPlayerKind::spotify) return std::string("spotify");
     return std::string(toString(state->player));
 }
@@ -141,7 +141,7 @@ void MediaWidgetModel::setState(std::optional<MediaPlayerState> state) {
     const bool changed = state != state_;
     state_ = std::move(state);
     if (changed) emit stateChanged();
-    auto now = applicationId(state_);
+    auto now = appId(state_);
     if (now == nowPlaying_) return;
     nowPlaying_ = std::move(now);
     if (onNowPlayingChanged) onNowPlayingChanged(nowPlaying_);
@@ -561,7 +561,7 @@ std::string MediaWidgetModel::dormantButton(const std::string& player, bool isRu
 
 void MediaWidgetModel::reopenDormantPlayer() {
     if (!dormant_ || !players_) return;
-    players_->open(dormant_->player, dormant_->desktopEntry);
+    players_->open(dormant_->player, dormant_->appId);
 }
 
 }  // namespace corvane

@@ -172,7 +172,7 @@ private:
     void scheduleNextPoll();
     // Runs `work` after `seconds` on the clock, unless the model is gone first.
     void later(double seconds, std::function<void()> work);
-    std::optional<std::string> applicationId(const std::optional<MediaPlayerState>& state) const;
+    std::optional<std::string> appId(const std::optional<MediaPlayerState>& state) const;
     // The wave: starts, stops or rests the tap after every refresh and switch change.
     void syncTap();
     void startPump();

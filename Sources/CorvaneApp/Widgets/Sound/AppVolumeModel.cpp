@@ -190,7 +190,7 @@ void AppVolumeModel::refresh() {
     if (found != apps_) {
         std::vector<std::string> entries;
         for (const auto& app : found)
-            entries.push_back(fmt::format("{}[{}] pids={}", app.name, app.bundleID, pidList(app.pids)));
+            entries.push_back(fmt::format("{}[{}] pids={}", app.name, app.appId, pidList(app.pids)));
         std::sort(entries.begin(), entries.end());
         services_.diagnostics->log(entries.empty() ? "audible: (nothing)"
                                                    : fmt::format("audible: {}", fmt::join(entries, ", ")));
@@ -218,25 +218,25 @@ void AppVolumeModel::refresh() {
 void AppVolumeModel::rememberQuiet(const std::vector<AudibleApp>& previous, const std::vector<AudibleApp>& found,
                                    Date now) {
     auto inFound = [&](const std::string& id) {
-        return std::any_of(found.begin(), found.end(), [&](const AudibleApp& a) { return a.bundleID == id; });
+        return std::any_of(found.begin(), found.end(), [&](const AudibleApp& a) { return a.appId == id; });
     };
     for (const auto& app : previous)
-        if (!inFound(app.bundleID) && !quietSince_.contains(app.bundleID)) quietSince_[app.bundleID] = now;
-    for (const auto& app : found) quietSince_.erase(app.bundleID);
+        if (!inFound(app.appId) && !quietSince_.contains(app.appId)) quietSince_[app.appId] = now;
+    for (const auto& app : found) quietSince_.erase(app.appId);
     std::vector<AudibleApp> candidates = recentlyQuiet_;
     candidates.insert(candidates.end(), previous.begin(), previous.end());
     std::vector<AudibleApp> quiet;
     std::set<std::string> seen;
     for (const auto& app : candidates) {
-        if (!seen.insert(app.bundleID).second) continue;
-        if (inFound(app.bundleID)) continue;
-        auto since = quietSince_.find(app.bundleID);
+        if (!seen.insert(app.appId).second) continue;
+        if (inFound(app.appId)) continue;
+        auto since = quietSince_.find(app.appId);
         if (since == quietSince_.end()) continue;
         if (now.secondsSince(since->second) < kQuietKeep) quiet.push_back(app);
     }
     for (auto it = quietSince_.begin(); it != quietSince_.end();) {
         const bool kept =
-            std::any_of(quiet.begin(), quiet.end(), [&](const AudibleApp& a) { return a.bundleID == it->first; });
+            std::any_of(quiet.begin(), quiet.end(), [&](const AudibleApp& a) { return a.appId == it->first; });
         it = kept ? std::next(it) : quietSince_.erase(it);
     }
     if (quiet != recentlyQuiet_) {
@@ -246,119 +246,119 @@ void AppVolumeModel::rememberQuiet(const std::vector<AudibleApp>& previous, cons
     }
 }
 
-const AudibleApp* AppVolumeModel::audible(const std::string& bundleID) const {
+const AudibleApp* AppVolumeModel::audible(const std::string& appId) const {
     for (const auto& app : apps_)
-        if (app.bundleID == bundleID) return &app;
+        if (app.appId == appId) return &app;
     return nullptr;
 }
 
-bool AppVolumeModel::isAudible(const std::string& bundleID) const { return audible(bundleID) != nullptr; }
+bool AppVolumeModel::isAudible(const std::string& appId) const { return audible(appId) != nullptr; }
 
 AppMix::Rows AppVolumeModel::rows() const {
     std::vector<AudibleApp> list = apps_;
-    if (playingBundleID_ && !isAudible(*playingBundleID_)) {
-        auto name = names_.find(*playingBundleID_);
-        if (name != names_.end()) list.emplace_back(*playingBundleID_, std::vector<pid_t>{}, name->second);
+    if (playingAppId_ && !isAudible(*playingAppId_)) {
+        auto name = names_.find(*playingAppId_);
+        if (name != names_.end()) list.emplace_back(*playingAppId_, std::vector<pid_t>{}, name->second);
     }
-    return AppMix::rows(std::move(list), playingBundleID_, 4);
+    return AppMix::rows(std::move(list), playingAppId_, 4);
 }
 
 int64_t AppVolumeModel::shownSlots(int64_t limit) const {
-    auto shown = AppMix::mixSlots(rows().shown, recentlyQuiet_, playingBundleID_, limit);
+    auto shown = AppMix::mixSlots(rows().shown, recentlyQuiet_, playingAppId_, limit);
     return static_cast<int64_t>(shown.shown.size());
 }
 
-void AppVolumeModel::setPlayingBundleID(const std::optional<std::string>& id) {
-    if (id == playingBundleID_) return;
-    playingBundleID_ = id;
-    emit playingBundleIDChanged();
+void AppVolumeModel::setPlayingAppId(const std::optional<std::string>& id) {
+    if (id == playingAppId_) return;
+    playingAppId_ = id;
+    emit playingAppIdChanged();
     changed();
 }
 
-float AppVolumeModel::gain(const std::string& bundleID) const {
-    if (player(bundleID)) {
+float AppVolumeModel::gain(const std::string& appId) const {
+    if (player(appId)) {
         // A muted player shows the level it will return to.
-        if (muted_.contains(bundleID))
-            if (auto before = levelBeforeMute_.find(bundleID); before != levelBeforeMute_.end()) return before->second;
-        if (auto level = playerLevels_.find(bundleID); level != playerLevels_.end()) return level->second;
+        if (muted_.contains(appId))
+            if (auto before = levelBeforeMute_.find(appId); before != levelBeforeMute_.end()) return before->second;
+        if (auto level = playerLevels_.find(appId); level != playerLevels_.end()) return level->second;
     }
-    auto stored = gains_.find(bundleID);
+    auto stored = gains_.find(appId);
     if (stored == gains_.end()) return 1.0f;
     return AppMix::clamp(stored->second);
 }
 
-std::optional<std::string> AppVolumeModel::icon(const std::string& bundleID) const {
-    auto cached = iconCache_.find(bundleID);
+std::optional<std::string> AppVolumeModel::icon(const std::string& appId) const {
+    auto cached = iconCache_.find(appId);
     if (cached != iconCache_.end()) return cached->second;
-    iconCache_[bundleID] = std::nullopt;
+    iconCache_[appId] = std::nullopt;
     return std::nullopt;
 }
 
-const AppVolumeTap* AppVolumeModel::tap(const std::string& bundleID) const {
-    auto found = taps_.find(bundleID);
+const AppVolumeTap* AppVolumeModel::tap(const std::string& appId) const {
+    auto found = taps_.find(appId);
     return found == taps_.end() ? nullptr : found->second.get();
 }
 
 void AppVolumeModel::setGain(float level, const AudibleApp& app) {
-    if (player(app.bundleID)) {
+    if (player(app.appId)) {
         // A level that is not a number would otherwise become full volume.
         if (!std::isfinite(level)) return;
         level = AppMix::clamp(level);
-        if (muted_.contains(app.bundleID)) {
+        if (muted_.contains(app.appId)) {
             // Stays silent; unmuting returns to this level.
-            levelBeforeMute_[app.bundleID] = level;
+            levelBeforeMute_[app.appId] = level;
             persist();
             emit playerLevelsChanged();
             changed();
             return;
         }
-        setPlayerLevel(level, app.bundleID);
+        setPlayerLevel(level, app.appId);
         return;
     }
     level = AppMix::clamp(level);
-    gains_[app.bundleID] = level;
+    gains_[app.appId] = level;
     emit gainsChanged();
     changed();
-    setFailure(app.bundleID, std::nullopt);
+    setFailure(app.appId, std::nullopt);
     persist();
     sync(app);
 }
 
 void AppVolumeModel::toggleMute(const AudibleApp& app) {
-    if (player(app.bundleID)) return togglePlayerMute(app.bundleID);
-    if (!muted_.erase(app.bundleID)) muted_.insert(app.bundleID);
+    if (player(app.appId)) return togglePlayerMute(app.appId);
+    if (!muted_.erase(app.appId)) muted_.insert(app.appId);
     emit mutedChanged();
     changed();
-    setFailure(app.bundleID, std::nullopt);
+    setFailure(app.appId, std::nullopt);
     persist();
     sync(app);
 }
 
-void AppVolumeModel::setFailure(const std::string& bundleID, std::optional<std::string> sentence) {
-    auto existing = failures_.find(bundleID);
+void AppVolumeModel::setFailure(const std::string& appId, std::optional<std::string> sentence) {
+    auto existing = failures_.find(appId);
     if (!sentence) {
         if (existing == failures_.end()) return;
         failures_.erase(existing);
     } else {
         if (existing != failures_.end() && existing->second == *sentence) return;
-        failures_[bundleID] = *sentence;
+        failures_[appId] = *sentence;
     }
     emit failuresChanged();
     changed();
 }
 
-void AppVolumeModel::removeTap(const std::string& bundleID) {
-    auto found = taps_.find(bundleID);
+void AppVolumeModel::removeTap(const std::string& appId) {
+    auto found = taps_.find(appId);
     if (found != taps_.end()) {
         auto tap = std::move(found->second);
         taps_.erase(found);
         tap->stop();
     }
-    lastCallbacks_.erase(bundleID);
+    lastCallbacks_.erase(appId);
 }
 
 void AppVolumeModel::sync(const AudibleApp& app) {
-    const std::string& id = app.bundleID;
+    const std::string& id = app.appId;
     if (player(id)) {
         // A player is held at its own volume; its streams stay as they are.
         removeTap(id);
@@ -398,37 +398,37 @@ void AppVolumeModel::sync(const AudibleApp& app) {
     }
 }
 
-void AppVolumeModel::watchdog(const std::string& bundleID) { check(bundleID, kWatchdogDelay); }
+void AppVolumeModel::watchdog(const std::string& appId) { check(appId, kWatchdogDelay); }
 
 // The hold is looked at 0.4 s after it began. The sound server plays a stream's sound in rounds
 // that can last up to two seconds when nothing asks it for less, so a hold that has read nothing
 // yet is looked at again every 0.4 s until its first round is surely over, and only then given up.
-void AppVolumeModel::check(const std::string& bundleID, double waited) {
-    const AppVolumeTap* current = tap(bundleID);
-    later(kWatchdogDelay, [this, bundleID, waited, current] {
-        auto found = taps_.find(bundleID);
+void AppVolumeModel::check(const std::string& appId, double waited) {
+    const AppVolumeTap* current = tap(appId);
+    later(kWatchdogDelay, [this, appId, waited, current] {
+        auto found = taps_.find(appId);
         if (found == taps_.end() || found->second.get() != current) return;
         RenderState& state = found->second->state();
         if (state.callbacks.load(std::memory_order_relaxed) == 0) {
-            if (waited + kWatchdogDelay / 2 < kFirstReadPatience) return check(bundleID, waited + kWatchdogDelay);
+            if (waited + kWatchdogDelay / 2 < kFirstReadPatience) return check(appId, waited + kWatchdogDelay);
             services_.diagnostics->log(
-                fmt::format("{}: no buffers after {}ms — backing out", bundleID, std::lround(waited * 1000)));
-            removeTap(bundleID);
-            setFailure(bundleID, levelNotApplied());
+                fmt::format("{}: no buffers after {}ms — backing out", appId, std::lround(waited * 1000)));
+            removeTap(appId);
+            setFailure(appId, levelNotApplied());
             return;
         }
         if (state.destinationBuffers.load(std::memory_order_relaxed) == 0) {
             services_.diagnostics->log(
-                fmt::format("{}: callbacks but NO output buffer — backing out {}", bundleID, state.shape()));
-            removeTap(bundleID);
-            setFailure(bundleID, levelNotApplied());
+                fmt::format("{}: callbacks but NO output buffer — backing out {}", appId, state.shape()));
+            removeTap(appId);
+            setFailure(appId, levelNotApplied());
             return;
         }
-        services_.diagnostics->log(fmt::format("{}: delivering {}", bundleID, state.shape()));
-        later(2, [this, bundleID] {
-            auto still = taps_.find(bundleID);
+        services_.diagnostics->log(fmt::format("{}: delivering {}", appId, state.shape()));
+        later(2, [this, appId] {
+            auto still = taps_.find(appId);
             if (still == taps_.end()) return;
-            services_.diagnostics->log(fmt::format("{}: +2s {}", bundleID, still->second->state().shape()));
+            services_.diagnostics->log(fmt::format("{}: +2s {}", appId, still->second->state().shape()));
         });
     });
 }
@@ -468,9 +468,9 @@ void AppVolumeModel::supervise() {
     }
 }
 
-void AppVolumeModel::rebuild(const std::string& bundleID) {
-    removeTap(bundleID);
-    if (const AudibleApp* app = audible(bundleID)) {
+void AppVolumeModel::rebuild(const std::string& appId) {
+    removeTap(appId);
+    if (const AudibleApp* app = audible(appId)) {
         const AudibleApp copy = *app;
         sync(copy);
     }
@@ -496,7 +496,7 @@ void AppVolumeModel::outputDeviceChanged() {
     }
     const std::vector<AudibleApp> apps = apps_;
     for (const auto& app : apps)
-        if (!taps_.contains(app.bundleID)) sync(app);
+        if (!taps_.contains(app.appId)) sync(app);
 }
 
 void AppVolumeModel::stopAll() {
@@ -510,22 +510,22 @@ void AppVolumeModel::stopAll() {
     }
 }
 
-std::optional<MediaPlayerKind> AppVolumeModel::player(const std::string& bundleID) const {
-    if (!services_.players || refusedPlayers_.contains(bundleID)) return std::nullopt;
-    if (bundleID == "spotify" || bundleID == "com.spotify.Client") return MediaPlayerKind::spotify;
+std::optional<MediaPlayerKind> AppVolumeModel::player(const std::string& appId) const {
+    if (!services_.players || refusedPlayers_.contains(appId)) return std::nullopt;
+    if (appId == "spotify" || appId == "com.spotify.Client") return MediaPlayerKind::spotify;
     const auto other = services_.players->application(MediaPlayerKind::otherPlayer);
-    if (other && other->desktopEntry && *other->desktopEntry == bundleID) return MediaPlayerKind::otherPlayer;
+    if (other && other->appId && *other->appId == appId) return MediaPlayerKind::otherPlayer;
     return std::nullopt;
 }
 
-void AppVolumeModel::setShownPlayerLevel(const std::string& bundleID, std::optional<float> level) {
-    auto found = playerLevels_.find(bundleID);
+void AppVolumeModel::setShownPlayerLevel(const std::string& appId, std::optional<float> level) {
+    auto found = playerLevels_.find(appId);
     if (!level) {
         if (found == playerLevels_.end()) return;
         playerLevels_.erase(found);
     } else {
         if (found != playerLevels_.end() && found->second == *level) return;
-        playerLevels_[bundleID] = *level;
+        playerLevels_[appId] = *level;
     }
     emit playerLevelsChanged();
     changed();
@@ -533,59 +533,59 @@ void AppVolumeModel::setShownPlayerLevel(const std::string& bundleID, std::optio
 
 // The row follows every level at once; the player gets the first level at once and then, after
 // each finished write, only the newest one, so a dragged slider never queues up writes.
-void AppVolumeModel::setPlayerLevel(float level, const std::string& bundleID) {
-    if (!player(bundleID) || !std::isfinite(level)) return;
-    setShownPlayerLevel(bundleID, level);
-    pendingPlayerLevels_[bundleID] = level;
-    lastPlayerWrite_[bundleID] = clock_.now();
-    if (!playerWriters_.insert(bundleID).second) return;
-    writePending(bundleID);
+void AppVolumeModel::setPlayerLevel(float level, const std::string& appId) {
+    if (!player(appId) || !std::isfinite(level)) return;
+    setShownPlayerLevel(appId, level);
+    pendingPlayerLevels_[appId] = level;
+    lastPlayerWrite_[appId] = clock_.now();
+    if (!playerWriters_.insert(appId).second) return;
+    writePending(appId);
 }
 
-void AppVolumeModel::writePending(const std::string& bundleID) {
-    auto pending = pendingPlayerLevels_.find(bundleID);
+void AppVolumeModel::writePending(const std::string& appId) {
+    auto pending = pendingPlayerLevels_.find(appId);
     if (pending == pendingPlayerLevels_.end()) {
-        playerWriters_.erase(bundleID);
+        playerWriters_.erase(appId);
         return;
     }
     const float level = pending->second;
     pendingPlayerLevels_.erase(pending);
-    const auto kind = player(bundleID);
+    const auto kind = player(appId);
     // A player that does not run is never started for a level; the level is dropped.
     if (!kind || !services_.players->isRunning(*kind)) {
-        playerWriters_.erase(bundleID);
+        playerWriters_.erase(appId);
         return;
     }
     const double volume = static_cast<double>(std::lround(AppMix::clamp(level) * 100)) / 100;
-    services_.players->setVolume(*kind, volume, [this, alive = alive_, bundleID](MediaPlayers::VolumeAnswer answer) {
+    services_.players->setVolume(*kind, volume, [this, alive = alive_, appId](MediaPlayers::VolumeAnswer answer) {
         if (!*alive) return;
-        lastPlayerWrite_[bundleID] = clock_.now();
+        lastPlayerWrite_[appId] = clock_.now();
         if (answer.status == MediaPlayers::VolumeAnswer::Status::refused) {
-            playerWriters_.erase(bundleID);
-            refusePlayer(bundleID);
+            playerWriters_.erase(appId);
+            refusePlayer(appId);
             return;
         }
-        writePending(bundleID);
+        writePending(appId);
     });
 }
 
-void AppVolumeModel::togglePlayerMute(const std::string& bundleID) {
-    if (muted_.erase(bundleID)) {
+void AppVolumeModel::togglePlayerMute(const std::string& appId) {
+    if (muted_.erase(appId)) {
         float back = 0.5f;
-        if (auto before = levelBeforeMute_.find(bundleID); before != levelBeforeMute_.end()) {
+        if (auto before = levelBeforeMute_.find(appId); before != levelBeforeMute_.end()) {
             if (before->second > 0.01f) back = before->second;
             levelBeforeMute_.erase(before);
         }
         emit mutedChanged();
-        setPlayerLevel(back, bundleID);
+        setPlayerLevel(back, appId);
     } else {
-        levelBeforeMute_[bundleID] = gain(bundleID);
-        muted_.insert(bundleID);
+        levelBeforeMute_[appId] = gain(appId);
+        muted_.insert(appId);
         emit mutedChanged();
-        setPlayerLevel(0, bundleID);
+        setPlayerLevel(0, appId);
     }
     changed();
-    setFailure(bundleID, std::nullopt);
+    setFailure(appId, std::nullopt);
     persist();
 }
 
@@ -595,7 +595,7 @@ void AppVolumeModel::readPlayerLevels() {
     if (!services_.players) return;
     const Date now = clock_.now();
     for (const auto& app : rows().shown) {
-        const std::string id = app.bundleID;
+        const std::string id = app.appId;
         const auto kind = player(id);
         if (!kind || !services_.players->isRunning(*kind)) continue;
         if (playerWriters_.contains(id) || readingPlayers_.contains(id)) continue;
@@ -619,56 +619,56 @@ void AppVolumeModel::readPlayerLevels() {
     }
 }
 
-void AppVolumeModel::playerRead(float level, const std::string& bundleID) {
-    if (seenPlayers_.insert(bundleID).second) {
+void AppVolumeModel::playerRead(float level, const std::string& appId) {
+    if (seenPlayers_.insert(appId).second) {
         // Once per player ever: a level it had while it was held through its streams is carried
         // over to its own volume, so it plays as loud as before.
         std::optional<float> older;
-        if (auto stored = gains_.find(bundleID); stored != gains_.end()) {
+        if (auto stored = gains_.find(appId); stored != gains_.end()) {
             older = AppMix::clamp(stored->second);
             gains_.erase(stored);
             emit gainsChanged();
             changed();
         }
         persist();
-        if (muted_.contains(bundleID) && level > 0) {
-            levelBeforeMute_[bundleID] = level * older.value_or(1.0f);
-            setPlayerLevel(0, bundleID);
+        if (muted_.contains(appId) && level > 0) {
+            levelBeforeMute_[appId] = level * older.value_or(1.0f);
+            setPlayerLevel(0, appId);
             return;
         }
         if (older && *older < 0.999f) {
-            setPlayerLevel(level * *older, bundleID);
+            setPlayerLevel(level * *older, appId);
             return;
         }
     }
-    if (muted_.contains(bundleID) && level > 0.01f) {
+    if (muted_.contains(appId) && level > 0.01f) {
         // Its volume was raised elsewhere: it is no longer muted.
-        muted_.erase(bundleID);
-        levelBeforeMute_.erase(bundleID);
+        muted_.erase(appId);
+        levelBeforeMute_.erase(appId);
         emit mutedChanged();
         changed();
         persist();
     }
-    setShownPlayerLevel(bundleID, level);
+    setShownPlayerLevel(appId, level);
 }
 
-void AppVolumeModel::refusePlayer(const std::string& bundleID) {
-    if (!refusedPlayers_.insert(bundleID).second) return;
-    services_.diagnostics->log(fmt::format("{}: not allowed to control its volume, using the mixer", bundleID));
+void AppVolumeModel::refusePlayer(const std::string& appId) {
+    if (!refusedPlayers_.insert(appId).second) return;
+    services_.diagnostics->log(fmt::format("{}: not allowed to control its volume, using the mixer", appId));
     std::optional<float> carried;
-    if (auto shown = playerLevels_.find(bundleID); shown != playerLevels_.end()) carried = shown->second;
+    if (auto shown = playerLevels_.find(appId); shown != playerLevels_.end()) carried = shown->second;
     // A muted player's shown level is its silence; the level it returns to is the one kept.
-    if (muted_.contains(bundleID))
-        if (auto before = levelBeforeMute_.find(bundleID); before != levelBeforeMute_.end()) carried = before->second;
-    setShownPlayerLevel(bundleID, std::nullopt);
+    if (muted_.contains(appId))
+        if (auto before = levelBeforeMute_.find(appId); before != levelBeforeMute_.end()) carried = before->second;
+    setShownPlayerLevel(appId, std::nullopt);
     if (carried) {
-        gains_[bundleID] = *carried;
+        gains_[appId] = *carried;
         emit gainsChanged();
         changed();
     }
-    pendingPlayerLevels_.erase(bundleID);
+    pendingPlayerLevels_.erase(appId);
     persist();
-    if (const AudibleApp* app = audible(bundleID)) {
+    if (const AudibleApp* app = audible(appId)) {
         const AudibleApp copy = *app;
         sync(copy);
     }

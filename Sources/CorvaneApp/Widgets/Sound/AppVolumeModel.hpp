@@ -79,12 +79,12 @@ public:
     const std::map<std::string, float>& gains() const { return gains_; }
     const std::set<std::string>& muted() const { return muted_; }
     const std::map<std::string, std::string>& failures() const { return failures_; }
-    const std::optional<std::string>& playingBundleID() const { return playingBundleID_; }
-    void setPlayingBundleID(const std::optional<std::string>& id);
+    const std::optional<std::string>& playingAppId() const { return playingAppId_; }
+    void setPlayingAppId(const std::optional<std::string>& id);
 
     AppMix::Rows rows() const;
-    bool isAudible(const std::string& bundleID) const;
-    float gain(const std::string& bundleID) const;
+    bool isAudible(const std::string& appId) const;
+    float gain(const std::string& appId) const;
     void setGain(float level, const AudibleApp& app);
     void toggleMute(const AudibleApp& app);
     // A player's own level as last written or read, by application id.
@@ -93,11 +93,11 @@ public:
     const std::map<std::string, float>& levelBeforeMute() const { return levelBeforeMute_; }
     // The player an application is, held at its own volume; none for any other application and
     // for a player that refused to be controlled during this run.
-    std::optional<MediaPlayerKind> player(const std::string& bundleID) const;
+    std::optional<MediaPlayerKind> player(const std::string& appId) const;
     // The icon name of the application's desktop entry; none when it has none.
-    std::optional<std::string> icon(const std::string& bundleID) const;
+    std::optional<std::string> icon(const std::string& appId) const;
     // The hold of an application, while there is one.
-    const AppVolumeTap* tap(const std::string& bundleID) const;
+    const AppVolumeTap* tap(const std::string& appId) const;
 
     // The island's mixer neighbour.
     int64_t shownSlots(int64_t limit) const override;
@@ -115,7 +115,7 @@ signals:
     void gainsChanged();
     void mutedChanged();
     void failuresChanged();
-    void playingBundleIDChanged();
+    void playingAppIdChanged();
 
 private:
     std::vector<AudibleApp> audibleApps();
@@ -123,25 +123,25 @@ private:
     void supervise();
     void outputDeviceChanged();
     void stopAll();
-    void rebuild(const std::string& bundleID);
+    void rebuild(const std::string& appId);
     void sync(const AudibleApp& app);
-    void watchdog(const std::string& bundleID);
-    void check(const std::string& bundleID, double waited);
-    void removeTap(const std::string& bundleID);
-    void setFailure(const std::string& bundleID, std::optional<std::string> sentence);
+    void watchdog(const std::string& appId);
+    void check(const std::string& appId, double waited);
+    void removeTap(const std::string& appId);
+    void setFailure(const std::string& appId, std::optional<std::string> sentence);
     void persist();
     void load();
     void schedulePoll();
     void later(double seconds, std::function<void()> work);
     void changed();
-    const AudibleApp* audible(const std::string& bundleID) const;
-    void setPlayerLevel(float level, const std::string& bundleID);
-    void writePending(const std::string& bundleID);
-    void togglePlayerMute(const std::string& bundleID);
+    const AudibleApp* audible(const std::string& appId) const;
+    void setPlayerLevel(float level, const std::string& appId);
+    void writePending(const std::string& appId);
+    void togglePlayerMute(const std::string& appId);
     void readPlayerLevels();
-    void playerRead(float level, const std::string& bundleID);
-    void refusePlayer(const std::string& bundleID);
-    void setShownPlayerLevel(const std::string& bundleID, std::optional<float> level);
+    void playerRead(float level, const std::string& appId);
+    void refusePlayer(const std::string& appId);
+    void setShownPlayerLevel(const std::string& appId, std::optional<float> level);
 
     Services services_;
     AudioDevices& devices_;
@@ -159,7 +159,7 @@ private:
     std::map<std::string, std::unique_ptr<AppVolumeTap>> taps_;
     std::map<std::string, uint64_t> lastCallbacks_;
     std::optional<std::string> knownOutputUID_;
-    std::optional<std::string> playingBundleID_;
+    std::optional<std::string> playingAppId_;
     std::map<std::string, float> levelBeforeMute_;
     std::set<std::string> seenPlayers_;
     std::map<std::string, float> playerLevels_;

@@ -82,9 +82,9 @@ int HeldVolumes::restoreLeftovers(const std::filesystem::path& file, AudioDevice
     return restored;
 }
 
-AppVolumeTap::AppVolumeTap(std::string bundleID, float multiplier, AudioDevices& devices,
+AppVolumeTap::AppVolumeTap(std::string appId, float multiplier, AudioDevices& devices,
                            AppVolumeDiagnostics& diagnostics, HeldVolumes& held)
-    : bundleID_(std::move(bundleID)),
+    : appId_(std::move(appId)),
       devices_(devices),
       diagnostics_(diagnostics),
       held_(held),
@@ -110,31 +110,30 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
     for (const auto& stream : devices_.streams())
         if (stream.pid && std::find(pids.begin(), pids.end(), *stream.pid) != pids.end()) streams.push_back(stream);
     if (streams.empty()) {
-        diagnostics_.log(fmt::format("{}: no sound-server stream for pids {}", bundleID_, pidList(pids)));
+        diagnostics_.log(fmt::format("{}: no sound-server stream for pids {}", appId_, pidList(pids)));
         return false;
     }
     tappedPIDs_ = pids;
     std::sort(tappedPIDs_.begin(), tappedPIDs_.end());
     const auto output = devices_.currentOutputUID();
     if (!output) {
-        diagnostics_.log(fmt::format("{}: no default output device", bundleID_));
+        diagnostics_.log(fmt::format("{}: no default output device", appId_));
         return false;
     }
     outputUID_ = output;
     std::vector<uint32_t> indices;
     for (const auto& stream : streams) indices.push_back(stream.index);
     diagnostics_.log(
-        fmt::format("{}: pids {} → {} stream(s) {}", bundleID_, pidList(pids), streams.size(), indexList(indices)));
+        fmt::format("{}: pids {} → {} stream(s) {}", appId_, pidList(pids), streams.size(), indexList(indices)));
 
     const auto real = devices_.realOutputs(*output);
     if (real != std::vector<std::string>{*output})
-        diagnostics_.log(
-            fmt::format("{}: {} is combined → flattened to [{}]", bundleID_, *output, fmt::join(real, ", ")));
+        diagnostics_.log(fmt::format("{}: {} is combined → flattened to [{}]", appId_, *output, fmt::join(real, ", ")));
     if (real.size() > 1) {
         failureReason_ = multiOutputRefusal();
         diagnostics_.log(
-            fmt::format("{}: {} real outputs behind {} — refusing, fail open", bundleID_, real.size(), *output));
-        diagnostics_.log(fmt::format("{}: set-sink-input-volume skipped, nothing held", bundleID_));
+            fmt::format("{}: {} real outputs behind {} — refusing, fail open", appId_, real.size(), *output));
+        diagnostics_.log(fmt::format("{}: set-sink-input-volume skipped, nothing held", appId_));
         stop();
         return false;
     }
@@ -142,7 +141,7 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
     for (const auto& stream : streams) {
         auto monitor = devices_.monitor(stream.index, state_);
         if (!monitor) {
-            diagnostics_.log(fmt::format("{}: monitor stream for sink input {} failed", bundleID_, stream.index));
+            diagnostics_.log(fmt::format("{}: monitor stream for sink input {} failed", appId_, stream.index));
             stop();
             return false;
         }
@@ -153,8 +152,7 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
         devices_.setStreamVolume(stream.index, hold.applied);
     }
     state_->callbacks.store(0, std::memory_order_relaxed);
-    diagnostics_.log(
-        fmt::format("{}: tap running (sink inputs={}, out={})", bundleID_, indexList(indices), *outputUID_));
+    diagnostics_.log(fmt::format("{}: tap running (sink inputs={}, out={})", appId_, indexList(indices), *outputUID_));
     return true;
 }
 

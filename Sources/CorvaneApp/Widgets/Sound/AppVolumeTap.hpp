@@ -68,7 +68,7 @@ private:
 // so that supervision can tell the hold works. The streams are put back when it stops.
 class AppVolumeTap {
 public:
-    AppVolumeTap(std::string bundleID, float multiplier, AudioDevices& devices, AppVolumeDiagnostics& diagnostics,
+    AppVolumeTap(std::string appId, float multiplier, AudioDevices& devices, AppVolumeDiagnostics& diagnostics,
                  HeldVolumes& held);
     ~AppVolumeTap();
     AppVolumeTap(const AppVolumeTap&) = delete;
@@ -82,7 +82,7 @@ public:
     void setMultiplier(float multiplier);
 
     bool isRunning() const { return !monitors_.empty(); }
-    const std::string& bundleID() const { return bundleID_; }
+    const std::string& appId() const { return appId_; }
     const std::optional<std::string>& failureReason() const { return failureReason_; }
     const std::optional<std::string>& outputUID() const { return outputUID_; }
     const std::vector<pid_t>& tappedPIDs() const { return tappedPIDs_; }
@@ -95,7 +95,7 @@ public:
 private:
     std::vector<uint32_t> scaled(const std::vector<uint32_t>& former) const;
 
-    const std::string bundleID_;
+    const std::string appId_;
     AudioDevices& devices_;
     AppVolumeDiagnostics& diagnostics_;
     HeldVolumes& held_;

@@ -103,7 +103,7 @@ std::optional<RunningApp> ownerOfProcess(pid_t pid, const std::optional<std::str
         const std::vector<RunningApp> everyone = running.all();
         std::vector<std::string> ids;
         for (const auto& app : everyone) ids.push_back(app.id);
-        for (const auto& id : AppMix::owningBundleIDs(*appId, ids))
+        for (const auto& id : AppMix::owningAppIds(*appId, ids))
             for (const auto& app : everyone)
                 if (app.id == id) {
                     named.push_back(app);

@@ -19,7 +19,7 @@ std::optional<CardNotice> SoundCardRules::notice(const std::vector<AppMix::MixSl
                                                  const std::string& levelNotApplied) {
     bool notApplied = false;
     for (const auto& slot : shown) {
-        auto failure = failures.find(slot.app.bundleID);
+        auto failure = failures.find(slot.app.appId);
         if (failure == failures.end()) continue;
         if (failure->second == multiOutputRefusal) return CardNotice::multiOutput;
         if (failure->second == levelNotApplied) notApplied = true;
@@ -28,10 +28,10 @@ std::optional<CardNotice> SoundCardRules::notice(const std::vector<AppMix::MixSl
     return std::nullopt;
 }
 
-std::optional<std::string> SoundCardRules::failureLine(const std::string& bundleID,
+std::optional<std::string> SoundCardRules::failureLine(const std::string& appId,
                                                        const std::map<std::string, std::string>& failures,
                                                        const std::string& multiOutputRefusal) {
-    auto failure = failures.find(bundleID);
+    auto failure = failures.find(appId);
     if (failure == failures.end() || failure->second == multiOutputRefusal) return std::nullopt;
     return failure->second;
 }

@@ -38,7 +38,7 @@ struct SoundCardRules {
                                             const std::string& multiOutputRefusal, const std::string& levelNotApplied);
     // The failure line under an application's row: its sentence, except the combined-output
     // refusal, which the notice shows instead.
-    static std::optional<std::string> failureLine(const std::string& bundleID,
+    static std::optional<std::string> failureLine(const std::string& appId,
                                                   const std::map<std::string, std::string>& failures,
                                                   const std::string& multiOutputRefusal);
     // The card draws nothing without an output row, a shown place and a current device.

@@ -159,11 +159,11 @@ TEST_F(ClipboardPageTest, SkipSentencesNameTheApplicationAsTheDesktopDoes) {
 
 TEST_F(ClipboardPageTest, AnEntryFileGivesTheIdCaptureUses) {
     const fs::path system = home.root() / "usr-share" / "applications";
-    EXPECT_EQ(ClipboardPage::applicationId(system / "debian-xterm.desktop", applications.get()), "debian-xterm");
-    EXPECT_EQ(ClipboardPage::applicationId(home.root() / "x/applications/kde/org.kde.kate.desktop", nullptr),
+    EXPECT_EQ(ClipboardPage::appId(system / "debian-xterm.desktop", applications.get()), "debian-xterm");
+    EXPECT_EQ(ClipboardPage::appId(home.root() / "x/applications/kde/org.kde.kate.desktop", nullptr),
               "kde-org.kde.kate");
-    EXPECT_EQ(ClipboardPage::applicationId(home.root() / "notes.txt", applications.get()), std::nullopt);
-    EXPECT_EQ(ClipboardPage::applicationId(home.root() / "loose.desktop", nullptr), std::nullopt);
+    EXPECT_EQ(ClipboardPage::appId(home.root() / "notes.txt", applications.get()), std::nullopt);
+    EXPECT_EQ(ClipboardPage::appId(home.root() / "loose.desktop", nullptr), std::nullopt);
 }
 
 TEST_F(ClipboardPageTest, AddingAnAppMakesAChipAndItsCopiesAreSkipped) {

@@ -215,7 +215,7 @@ TEST_F(MediaWidgetBusTest, QuittingMpvRemembersItsTrackUntilItPlaysAgain) {
     // Its desktop entry is read once it is seen; the remembered track keeps it.
     ASSERT_TRUE(test::waitUntil([&] {
         const auto application = players->application(Kind::otherPlayer);
-        return application && application->desktopEntry;
+        return application && application->appId;
     }));
     model->refresh();
     mpv.stop();

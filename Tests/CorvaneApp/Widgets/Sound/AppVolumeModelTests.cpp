@@ -133,7 +133,7 @@ TEST_F(AppVolumeModelTest, AudibleApplicationsAndTheRecentlyQuiet) {
     clock.advance(0.2);  // 30.1 s
     quiet(7);
     model->refresh();
-    EXPECT_TRUE(model->recentlyQuiet().size() == 1u && model->recentlyQuiet()[0].bundleID == "org.gamma");
+    EXPECT_TRUE(model->recentlyQuiet().size() == 1u && model->recentlyQuiet()[0].appId == "org.gamma");
 
     quiet(1);
     model->refresh();

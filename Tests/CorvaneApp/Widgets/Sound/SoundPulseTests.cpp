@@ -182,7 +182,7 @@ TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
         MprisPlayers players(connection, nullptr, nullptr, Clock::steady());
         ASSERT_TRUE(test::waitUntil([&] {
             const auto application = players.application(MediaPlayerKind::otherPlayer);
-            return application && application->desktopEntry == std::optional<std::string>("mpv");
+            return application && application->appId == std::optional<std::string>("mpv");
         }));
 
         DefaultsStore defaults(home.root() / "defaults.json");

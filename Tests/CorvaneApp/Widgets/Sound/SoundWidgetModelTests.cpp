@@ -99,7 +99,7 @@ std::vector<AudibleApp> apps(std::initializer_list<const char*> ids) {
 
 std::vector<std::string> ids(const std::vector<AppMix::MixSlot>& shown) {
     std::vector<std::string> list;
-    for (const auto& slot : shown) list.push_back(slot.app.bundleID + (slot.isIdle ? "~" : ""));
+    for (const auto& slot : shown) list.push_back(slot.app.appId + (slot.isIdle ? "~" : ""));
     return list;
 }
 

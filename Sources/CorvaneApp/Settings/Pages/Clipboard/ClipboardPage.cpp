@@ -290,8 +290,8 @@ std::string ClipboardPage::describe(const ClipboardSkipReason& reason, const Ins
     return reason.words([applications](const std::string& id) { return appName(id, applications); });
 }
 
-std::optional<std::string> ClipboardPage::applicationId(const std::filesystem::path& entry,
-                                                        const InstalledApplications* applications) {
+std::optional<std::string> ClipboardPage::appId(const std::filesystem::path& entry,
+                                                const InstalledApplications* applications) {
     if (entry.extension() != ".desktop") return std::nullopt;
     std::error_code error;
     const auto canonical = std::filesystem::weakly_canonical(entry, error);
@@ -459,7 +459,7 @@ void ClipboardPage::addApplication() {
         if (!file.isEmpty()) picked = std::filesystem::path(toStd(file));
     }
     if (!picked) return;
-    if (const auto id = applicationId(*picked, services_.applications)) services_.model->ignoreApp(*id);
+    if (const auto id = appId(*picked, services_.applications)) services_.model->ignoreApp(*id);
 }
 
 void ClipboardPage::askToClearAll() {

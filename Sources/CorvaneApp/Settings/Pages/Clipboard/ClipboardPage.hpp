@@ -64,8 +64,8 @@ public:
     static std::string describe(const ClipboardSkipReason& reason, const InstalledApplications* applications);
     // The desktop-entry id of an entry file: the installed entry read from that file, else its path
     // below an "applications" folder with "/" as "-" and without ".desktop"; none for other files.
-    static std::optional<std::string> applicationId(const std::filesystem::path& entry,
-                                                    const InstalledApplications* applications);
+    static std::optional<std::string> appId(const std::filesystem::path& entry,
+                                            const InstalledApplications* applications);
 
     void pick(int count);
     void revealStorage();

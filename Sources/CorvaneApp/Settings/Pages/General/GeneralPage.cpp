@@ -431,9 +431,9 @@ void GeneralPage::rebuildAdvanced() {
     // The holder's own visibility is the more-options part's: only its content changes here.
     if (!AdvancedSwitch::isOn(*models_.defaults)) return;
     advancedBox_->addWidget(new LookGroupLabel(qs(l10n::tr("Diagnostics"))));
-    if (models_.applicationId)
+    if (models_.appId)
         advancedBox_->addWidget(
-            new LookRow(qs(l10n::tr("Bundle ID")), std::nullopt, new LookValue(qs(*models_.applicationId), true)));
+            new LookRow(qs(l10n::tr("Bundle ID")), std::nullopt, new LookValue(qs(*models_.appId), true)));
     advancedBox_->addWidget(new LookNote(
         qs(l10n::tr("This is everything a problem report needs and nothing else: no file paths, nothing about what "
                     "you're working on or what your agents are doing. It is exactly what gets copied."))));

@@ -59,7 +59,7 @@ struct GeneralPageModels {
     // Whether this system gives trackpad feedback at all.
     bool trackpadFeedback = false;
     // The desktop-entry id when installed: the "Bundle ID" row of the advanced details.
-    std::optional<std::string> applicationId;
+    std::optional<std::string> appId;
     // Objects whose changed() signal says a value shown here changed elsewhere (the usage
     // counter, the crash reporter, the updater): the page follows them while it lives.
     std::vector<QObject*> changeNotifiers;

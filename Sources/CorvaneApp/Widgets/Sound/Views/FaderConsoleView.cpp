@@ -358,25 +358,24 @@ LevelConsoleValues FaderConsoleView::values(const SoundModels& models) {
         values.output = std::move(source);
     }
     if (mixer) {
-        const MixerPlaces places =
-            SoundCardRules::places(mixer->rows(), mixer->recentlyQuiet(), mixer->playingBundleID());
+        const MixerPlaces places = SoundCardRules::places(mixer->rows(), mixer->recentlyQuiet(), mixer->playingAppId());
         const std::string refusal = AppVolumeTap::multiOutputRefusal();
         QPointer<AppVolumeModel> alive(mixer);
         for (const auto& slot : places.shown) {
             LevelSource source;
-            source.id = slot.app.bundleID;
+            source.id = slot.app.appId;
             source.name = qs(slot.app.name);
-            source.value = mixer->gain(slot.app.bundleID);
-            source.isMuted = mixer->muted().contains(slot.app.bundleID);
+            source.value = mixer->gain(slot.app.appId);
+            source.isMuted = mixer->muted().contains(slot.app.appId);
             source.isIdle = slot.isIdle;
-            source.icon = iconImage(mixer->icon(slot.app.bundleID));
+            source.icon = iconImage(mixer->icon(slot.app.appId));
             source.symbol = "app.dashed";
             const AudibleApp app = slot.app;
             if (!slot.isIdle)
                 source.mute = LevelSource::Mute{qs(l10n::tr(source.isMuted ? "Unmute" : "Mute")), [alive, app] {
                                                     if (alive) alive->toggleMute(app);
                                                 }};
-            if (auto line = SoundCardRules::failureLine(slot.app.bundleID, mixer->failures(), refusal))
+            if (auto line = SoundCardRules::failureLine(slot.app.appId, mixer->failures(), refusal))
                 source.failure = qs(*line);
             source.set = [alive, app](double level) {
                 if (alive) alive->setGain(float(level), app);
@@ -408,7 +407,7 @@ FaderConsoleView::FaderConsoleView(SoundModels models, QWidget* parent)
     if (auto* mixer = models.mixer) {
         for (auto signal :
              {&AppVolumeModel::appsChanged, &AppVolumeModel::recentlyQuietChanged, &AppVolumeModel::gainsChanged,
-              &AppVolumeModel::mutedChanged, &AppVolumeModel::failuresChanged, &AppVolumeModel::playingBundleIDChanged,
+              &AppVolumeModel::mutedChanged, &AppVolumeModel::failuresChanged, &AppVolumeModel::playingAppIdChanged,
               &AppVolumeModel::playerLevelsChanged})
             connect(mixer, signal, this, &FaderConsoleView::refresh);
     }

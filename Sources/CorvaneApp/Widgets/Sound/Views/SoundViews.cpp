@@ -259,9 +259,9 @@ bool SoundSectionView::hasSomethingToShow(const SoundModels& models) {
     const bool hasName = models.output && models.output->currentDeviceName().has_value();
     bool anyPlace = false;
     if (models.mixer)
-        anyPlace = !SoundCardRules::places(models.mixer->rows(), models.mixer->recentlyQuiet(),
-                                           models.mixer->playingBundleID())
-                        .shown.empty();
+        anyPlace =
+            !SoundCardRules::places(models.mixer->rows(), models.mixer->recentlyQuiet(), models.mixer->playingAppId())
+                 .shown.empty();
     return !SoundCardRules::drawsNothing(hasRow, anyPlace, hasName);
 }
 
@@ -302,7 +302,7 @@ SoundSectionView::SoundSectionView(SoundModels models, QWidget* parent)
     }
     if (auto* mixer = models.mixer) {
         for (auto signal : {&AppVolumeModel::appsChanged, &AppVolumeModel::recentlyQuietChanged,
-                            &AppVolumeModel::playingBundleIDChanged})
+                            &AppVolumeModel::playingAppIdChanged})
             connect(mixer, signal, this, &SoundSectionView::refresh);
     }
 }
@@ -376,7 +376,7 @@ void SoundSectionView::rebuildTop() {
     bool anyPlace = false;
     if (mixer_)
         anyPlace =
-            !SoundCardRules::places(mixer_->rows(), mixer_->recentlyQuiet(), mixer_->playingBundleID()).shown.empty();
+            !SoundCardRules::places(mixer_->rows(), mixer_->recentlyQuiet(), mixer_->playingAppId()).shown.empty();
     if (output_ && !output_->volume() && !anyPlace) {
         note_ = new OwnVolumeNote(inner);
         content_->addWidget(note_);
