@@ -709,7 +709,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::seedDemo() {
-    if (AppModel* agents = model()) agents->seedDemo(double(AppModel::demoGateTimeout()));
+    if (AppModel* agents = model()) agents->seedDemo(double(LaunchOptions::demoGateSeconds()));
 }
 
 void AppDelegate::quit() {
