@@ -155,7 +155,7 @@ public:
     void setUsageCounts(UsageCounts* usage) { usageCounts_ = usage; }
 
     // --- Demo mode.
-    static int64_t demoGateTimeout();
+    // The demo gates expire after `gateTimeoutSeconds`, which the launch reads.
     void seedDemo(double gateTimeoutSeconds);
     const std::set<std::string>& demoIDs() const { return demoIDs_; }
 
@@ -233,6 +233,7 @@ private:
     SessionOrder order_;  // follows state_ in announceChanged
     SessionRegistry sessionRegistry_;
     std::set<std::string> demoIDs_;
+    int64_t demoGateSeconds_ = 0;
     LivenessTracker liveness_{kStrikesToDeath};
     std::map<std::string, Date> lastTranscriptScan_;
     std::optional<UsageSnapshot> usage_;

@@ -3,7 +3,6 @@
 #include "CorvaneApp/Agents/AppModel.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Services/MainThreadHop.hpp"
-#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "Foundation/Log.hpp"
 #include "Text/Localization.hpp"
 #include "Text/Text.hpp"
@@ -92,9 +91,8 @@ void AppModel::startClaudeSession() {
 
 // --- Demo mode.
 
-int64_t AppModel::demoGateTimeout() { return LaunchOptions::demoGateSeconds(); }
-
 void AppModel::seedDemo(double gateTimeoutSeconds) {
+    demoGateSeconds_ = int64_t(gateTimeoutSeconds);
     demoIDs_.insert(std::string(kDemoClaude));
     demoIDs_.insert(std::string(kDemoCodex));
     Date now = Date::now();
@@ -139,7 +137,7 @@ void AppModel::expireDemoGate(const std::string& sessionID, const std::string& r
     if (session == state_.sessions.end() || !session->second.pendingPermission ||
         session->second.pendingPermission->id != requestID)
         return;
-    Log::bridge().debug("demo gate " + requestID + " expired after " + std::to_string(demoGateTimeout()) + " s");
+    Log::bridge().debug("demo gate " + requestID + " expired after " + std::to_string(demoGateSeconds_) + " s");
     Date now = Date::now();
     changeSession(sessionID, [&](SessionState& state) {
         return state.resolveGate(sessionID, requestID, PermissionDecision::deferred, now, std::nullopt);

@@ -66,6 +66,7 @@
 #include "CorvaneApp/Shell/MediaParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
+#include "CorvaneApp/Shell/SettingsWindowParts.hpp"
 #include "CorvaneApp/Shell/SetupParts.hpp"
 #include "CorvaneApp/Shell/SetupStepParts.hpp"
 #include "CorvaneApp/Shell/SharedParts.hpp"
@@ -147,15 +148,13 @@ AppDelegate::~AppDelegate() {
     // holds their submenu.
     statusItem_.reset();
     windowLayouts_.reset();
-    appWindow_.reset();
+    if (settingsWindow_) settingsWindow_->closeWindow();
     settingsPages_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
     widgets_.reset();
-    taskbar_.reset();
-    settingsModel_.reset();
-    updater_.reset();
+    settingsWindow_.reset();
     agents_.reset();
     // The bridge server stops with the runtime, handing back every gate it still holds.
     runtime_.reset();
@@ -166,6 +165,14 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::isDemoMode() { return LaunchOptions::isDemoMode(); }
+
+UpdaterModel* AppDelegate::updater() const { return settingsWindow_ ? &settingsWindow_->updater() : nullptr; }
+
+SettingsModel* AppDelegate::settingsModel() const { return settingsWindow_ ? &settingsWindow_->settings() : nullptr; }
+
+CorvaneWindowController* AppDelegate::appWindow() const {
+    return settingsWindow_ ? settingsWindow_->window() : nullptr;
+}
 
 AppModel* AppDelegate::model() const { return runtime_ ? &runtime_->model() : nullptr; }
 Moments* AppDelegate::moments() const { return shared_ ? &shared_->moments() : nullptr; }
@@ -304,48 +311,31 @@ void AppDelegate::makeModels() {
 // unavailable) and the main window's controller; the window itself is made when first shown, on the
 // island's screen.
 void AppDelegate::makeSettingsWindow() {
-    DefaultsStore& defaults = defaults_;
+    SettingsWindowParts::Hooks hooks;
+    hooks.defaults = &defaults_;
     // The project folders are the working folders of the sessions, in the order the sessions are shown.
     QPointer<AppDelegate> self(this);
-    settingsModel_ = std::make_unique<SettingsModel>([self]() {
+    hooks.projectRoots = [self]() {
         std::vector<std::string> roots;
         if (!self || !self->model()) return roots;
         for (const auto& session : self->model()->state().ordered())
             if (session.cwd) roots.push_back(*session.cwd);
         return roots;
-    });
-    updater_ = std::make_unique<UpdaterModel>();
-    CorvaneWindowController::Models models;
-    models.updater = updater_.get();
-    models.usageAlerts = &runtime_->model().usageAlerts();
-    taskbar_ = std::make_unique<TaskbarPresence>(std::shared_ptr<WindowSystem>(WindowSystem::makeDefault()));
-    models.taskbar = taskbar_.get();
-    IslandDisplayPolicy* policy = &screens_->displayPolicy();
-    models.firstPlacement = [policy](QSize size) -> std::optional<QPoint> {
-        const std::vector<ScreenFacts> screens = ScreenFacts::current();
-        const auto island = IslandScreenChoice::notched(screens, policy->settings(), ScreenFacts::mainIndex(screens));
-        if (!island) return std::nullopt;
-        const IslandPoint origin = centredOrigin(screens[*island].visibleFrame, size.width(), size.height());
-        return QPoint(int(origin.x), int(origin.y));
     };
-    // The settings: the island's display switches, the counted page changes, what the search can
-    // find and the desktop's wish for less motion.
-    settingsModel_->attachDisplayPolicy(policy);
-    UsageCounter* pages = &diagnostics_->usage();
-    settingsModel_->onPageCounted = [pages](std::string_view page) { pages->record(UsageEvent::settingsOpened(page)); };
+    hooks.usageAlerts = &runtime_->model().usageAlerts();
+    hooks.displayPolicy = &screens_->displayPolicy();
+    hooks.usage = &diagnostics_->usage();
+    DefaultsStore& defaults = defaults_;
     DiagnosticsServices* diagnostics = diagnostics_.get();
-    models.searchAvailability = [diagnostics, &defaults] {
+    hooks.searchAvailability = [diagnostics, &defaults] {
         SettingsAvailability available;
         available.callNotesOn = Defaults::boolValue(defaults, "meetings.enabled", true);
         available.crashReportsAvailable = diagnostics->crashes().isAvailable();
         available.usageCountsAvailable = diagnostics->usage().isAvailable();
         return available;
     };
-    settingsModel_->onAgentConnection = [pages](AgentKind kind, bool connected, bool inSetup) {
-        pages->record(UsageEvent::agentConnection(kind, connected, inSetup));
-    };
     if (AgentsWidgets* agentsWidgets = agents_->widgets())
-        settingsModel_->onHookStatusChange = [agentsWidgets] { agentsWidgets->hookStatusChanged(); };
+        hooks.hookStatusChanged = [agentsWidgets] { agentsWidgets->hookStatusChanged(); };
     // The rules read the agent model's running gate log and edit it through the model.
     if (AppModel* agents = model()) {
         QPointer<AppModel> running(agents);
@@ -357,12 +347,11 @@ void AppDelegate::makeSettingsWindow() {
         gates.clear = [running] {
             if (running) running->clearGateLog();
         };
-        settingsModel_->setGateLog(std::move(gates));
+        hooks.gateLog = std::move(gates);
     }
-    models.reduceMotion = &shared_->motion();
-    models.pageViews = settingsPageViews();
-    appWindow_ = std::make_unique<CorvaneWindowController>(*settingsModel_, models, defaults);
-    settingsModel_->restorePlace(defaults);
+    hooks.reduceMotion = &shared_->motion();
+    hooks.pageViews = settingsPageViews();
+    settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
@@ -386,7 +375,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
         if (!self) return;
         GeneralPageModels general;
         general.defaults = &self->defaults_;
-        general.updater = self->updater_.get();
+        general.updater = &self->settingsWindow_->updater();
         general.crashes = self->diagnostics_ ? &self->diagnostics_->crashes() : nullptr;
         general.usage = self->diagnostics_ ? &self->diagnostics_->usage() : nullptr;
         general.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
@@ -432,7 +421,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
         if (InstallLayout::isInstalled()) general.appId = "corvane";
         if (self->diagnostics_)
             general.changeNotifiers = {&self->diagnostics_->usage(), &self->diagnostics_->crashes()};
-        general.changeNotifiers.push_back(self->updater_.get());
+        general.changeNotifiers.push_back(&self->settingsWindow_->updater());
         registerGeneralPage(views, std::move(general));
     });
     views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
@@ -567,19 +556,19 @@ void AppDelegate::makeWindowLayouts() {
 void AppDelegate::makeSetup() {
     SetupParts::Hooks hooks;
     hooks.defaults = &defaults_;
-    hooks.settings = settingsModel_.get();
+    hooks.settings = &settingsWindow_->settings();
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
     hooks.watch = &settingsPages_->watch();
     hooks.island = &island_->controller();
-    hooks.taskbar = taskbar_.get();
+    hooks.taskbar = &settingsWindow_->taskbar();
     hooks.displayPolicy = &screens_->displayPolicy();
     hooks.firstSteps = &widgets_->firstSteps().model();
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = outage_.hidesAppleIntelligence;
     SetupStepServices steps;
-    steps.settings = settingsModel_.get();
+    steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;
     steps.defaults = &defaults_;
     steps.usage = &diagnostics_->usage();
@@ -600,7 +589,7 @@ void AppDelegate::makeSetup() {
 
 // The update checks, then the icon, the tray item and the menu bar.
 void AppDelegate::startInterface() {
-    updater_->start();
+    settingsWindow_->updater().start();
     QApplication::setWindowIcon(TrayMark::applicationIcon());
     installStatusItem();
     installMainMenu();
@@ -608,8 +597,8 @@ void AppDelegate::startInterface() {
 
 void AppDelegate::openWhatTheLaunchAsked(const std::vector<std::string>& arguments) {
     if (locations::environment("CORVANE_OPEN_SETTINGS") || LaunchOptions::contains(arguments, "--settings")) {
-        settingsModel_->setShowsCalls(false);
-        appWindow_->present();
+        settingsWindow_->settings().setShowsCalls(false);
+        appWindow()->present();
     }
 
     // Links this launch was started with arrive after the launch, as they would from outside.
@@ -642,7 +631,7 @@ void AppDelegate::wireNotifications() {
 
 void AppDelegate::installStatusItem() {
     StatusMenuOptions options;
-    options.offersUpdates = updater_ && updater_->isAvailable();
+    options.offersUpdates = settingsWindow_ && settingsWindow_->updater().isAvailable();
     options.demoMode = isDemoMode();
     QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(),
                                               windowLayouts_ ? windowLayouts_->menu().makeMenu() : nullptr);
@@ -656,7 +645,7 @@ void AppDelegate::installStatusItem() {
 void AppDelegate::installMainMenu() {
     QMenuBar* bar = StatusMenus::makeMainMenu(menuActions());
     mainMenu_ = bar;
-    if (appWindow_) appWindow_->setMainMenu(bar);
+    if (appWindow()) appWindow()->setMainMenu(bar);
 }
 
 MenuActions AppDelegate::menuActions() {
@@ -692,35 +681,35 @@ StatusMenuState AppDelegate::statusMenuState() const {
 }
 
 void AppDelegate::openSettings() {
-    if (!appWindow_) return;
-    settingsModel_->setShowsCalls(false);
-    appWindow_->present();
+    if (!appWindow()) return;
+    settingsWindow_->settings().setShowsCalls(false);
+    appWindow()->present();
 }
 
 void AppDelegate::openSettingsNamed(const std::string& pane, const std::optional<std::string>& anchor) {
-    if (!appWindow_) return;
+    if (!appWindow()) return;
     auto page = parseSettingsPane(pane);
     auto setting = anchor ? parseSettingsAnchor(*anchor) : std::nullopt;
     if (setting)
-        settingsModel_->reveal(*setting);
+        settingsWindow_->settings().reveal(*setting);
     else if (page)
-        settingsModel_->setPane(*page);
-    appWindow_->present();
+        settingsWindow_->settings().setPane(*page);
+    appWindow()->present();
 }
 
 void AppDelegate::openSettingsAt(SettingsPane pane, std::optional<SettingsAnchor> anchor) {
-    if (!appWindow_) return;
-    settingsModel_->setPane(pane);
-    if (anchor) settingsModel_->reveal(*anchor);
-    appWindow_->present();
+    if (!appWindow()) return;
+    settingsWindow_->settings().setPane(pane);
+    if (anchor) settingsWindow_->settings().reveal(*anchor);
+    appWindow()->present();
 }
 
 void AppDelegate::checkForUpdates() {
-    if (updater_) updater_->checkForUpdates();
+    if (settingsWindow_) settingsWindow_->updater().checkForUpdates();
 }
 
 void AppDelegate::seedDemo() {
-    if (AppModel* agents = model()) agents->seedDemo(double(AppModel::demoGateTimeout()));
+    if (AppModel* agents = model()) agents->seedDemo(double(LaunchOptions::demoGateSeconds()));
 }
 
 void AppDelegate::quit() {
@@ -752,12 +741,12 @@ void AppDelegate::saveBeforeQuit() {
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
     // it was left.
     if (runtime_) runtime_->willTerminate();
-    if (appWindow_) appWindow_->saveFrame();
+    if (appWindow()) appWindow()->saveFrame();
     if (handOver_) handOver_->close();
 }
 
 void AppDelegate::showWindowOnRelaunch() {
-    if ((!taskbar_ || !taskbar_->bringForward()) && appWindow_) appWindow_->present();
+    if ((!settingsWindow_ || !settingsWindow_->taskbar().bringForward()) && appWindow()) appWindow()->present();
 }
 
 void AppDelegate::openLinks(const std::vector<std::string>& links) {

@@ -37,10 +37,10 @@ class SessionEndWatch;
 class SettingsModel;
 class SettingsPageParts;
 class SettingsPageViews;
+class SettingsWindowParts;
 class SetupParts;
 class SharedParts;
 class StatusItem;
-class TaskbarPresence;
 class UpdaterModel;
 class WidgetParts;
 class WidgetRegistry;
@@ -102,9 +102,9 @@ public:
 
     // The models, empty until the start-up sequence made them.
     AppModel* model() const;
-    UpdaterModel* updater() const { return updater_.get(); }
-    SettingsModel* settingsModel() const { return settingsModel_.get(); }
-    CorvaneWindowController* appWindow() const { return appWindow_.get(); }
+    UpdaterModel* updater() const;
+    SettingsModel* settingsModel() const;
+    CorvaneWindowController* appWindow() const;
     StatusItem* statusItem() const { return statusItem_.get(); }
     QMenuBar* mainMenu() const { return mainMenu_; }
     LinkHandOver* handOver() const { return handOver_.get(); }
@@ -164,10 +164,7 @@ private:
     std::unique_ptr<ScreenParts> screens_;
     std::unique_ptr<AgentsParts> agents_;
     // The update checks, the settings place, the taskbar entry and the main window's controller.
-    std::unique_ptr<UpdaterModel> updater_;
-    std::unique_ptr<SettingsModel> settingsModel_;
-    std::unique_ptr<TaskbarPresence> taskbar_;
-    std::unique_ptr<CorvaneWindowController> appWindow_;
+    std::unique_ptr<SettingsWindowParts> settingsWindow_;
     std::unique_ptr<WidgetParts> widgets_;
     // The Clipboard and Permissions pages, and the permission watch they share.
     std::unique_ptr<SettingsPageParts> settingsPages_;

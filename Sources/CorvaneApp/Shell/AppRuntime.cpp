@@ -59,7 +59,7 @@ void AppRuntime::start(DefaultsStore& defaults) {
     model_ = std::make_unique<AppModel>(bridge_, std::move(environment));
     model_->start();
 
-    if (LaunchOptions::isDemoMode()) model_->seedDemo(static_cast<double>(AppModel::demoGateTimeout()));
+    if (LaunchOptions::isDemoMode()) model_->seedDemo(static_cast<double>(LaunchOptions::demoGateSeconds()));
 }
 
 void AppRuntime::willTerminate() {

@@ -1,4 +1,5 @@
 #include "AppModelTestSupport.hpp"
+#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "SessionTexts/SessionCardText.hpp"
 #include "Support/HookRunner.hpp"
 
@@ -113,11 +114,11 @@ TEST_F(AppModelTerminalTest, StartingASessionOpensATerminalWithoutAPrompt) {
 
 TEST(AppModelDemoTimeoutTest, ReadFromTheEnvironmentEachTime) {
     TemporaryHome home;
-    EXPECT_EQ(AppModel::demoGateTimeout(), 90);
+    EXPECT_EQ(LaunchOptions::demoGateSeconds(), 90);
     home.setEnv("CORVANE_DEMO_GATE_SECONDS", "5");
-    EXPECT_EQ(AppModel::demoGateTimeout(), 5);
+    EXPECT_EQ(LaunchOptions::demoGateSeconds(), 5);
     home.setEnv("CORVANE_DEMO_GATE_SECONDS", "soon");
-    EXPECT_EQ(AppModel::demoGateTimeout(), 90);
+    EXPECT_EQ(LaunchOptions::demoGateSeconds(), 90);
 }
 
 // Claude Code in its automatic mode, when it cannot decide, asks in its own terminal and only
