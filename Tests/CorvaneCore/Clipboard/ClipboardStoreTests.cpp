@@ -129,6 +129,30 @@ TEST_F(ClipboardStoreTest, ACopyEditedElsewhereLoadsTheSameItems) {
     EXPECT_EQ(store.load(), history);
 }
 
+TEST_F(ClipboardStoreTest, AFileFromAnEarlierVersionReadsAndWritesBackUnchanged) {
+    // As earlier versions wrote it: every kind of item, pinned ones first and then the newest, the
+    // source under its old key, slashes escaped.
+    const std::string earlier =
+        R"({"items":[{"copiedAt":1700000001000,"copyCount":1,"fingerprint":"i:def","id":)"
+        R"("7C9E6679-7425-40DE-944B-E07FC1F90AE7","payload":{"image":{"file":"A.png","height":20,"width":40}},)"
+        R"("pinned":true},{"copiedAt":1700000002000,"copyCount":1,"fingerprint":"f:0a1","id":)"
+        R"("E4EAAAF2-D142-11E1-B3E4-080027620CDD","payload":{"file":{"path":"\/home\/p\/Report.pdf"}},)"
+        R"("pinned":false,"sourceBundleID":"org.gnome.Nautilus"},{"copiedAt":1700000000123,"copyCount":3,)"
+        R"("fingerprint":"t:abc","id":"0F8FAD5B-D9CB-469F-A165-70867728950E","payload":{"text":{"_0":"Grüße"}},)"
+        R"("pinned":false,"sourceAppName":"KeePassXC","sourceBundleID":"org.keepassxc.KeePassXC"}]})";
+    const ClipboardStore store(ClipboardStore::defaultFilePath());
+    fs::create_directories(store.imagesPath());
+    writeFile(store.imagePath("A.png"), "\x89PNG\r\n\x1a\n-bytes");
+    writeFile(store.filePath(), earlier);
+    const ClipboardHistory history = store.load();
+    ASSERT_EQ(history.items.size(), 3u);
+    EXPECT_EQ(history.items[0].imageFile(), "A.png");
+    EXPECT_EQ(history.items[1].filePath(), "/home/p/Report.pdf");
+    EXPECT_EQ(history.items[2].sourceAppId, "org.keepassxc.KeePassXC");
+    store.save(history);
+    EXPECT_EQ(readFile(store.filePath()), earlier);
+}
+
 TEST_F(ClipboardStoreTest, ACorruptFileEmptiesTheWholeLoadAndStaysUntilTheNextSave) {
     const ClipboardStore store(ClipboardStore::defaultFilePath());
     const ClipboardHistory history = threeKinds(store);
