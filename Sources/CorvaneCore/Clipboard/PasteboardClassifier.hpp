@@ -72,21 +72,23 @@ struct ClipboardDecision {
     static ClipboardDecision takeFile() { return {TakeFile{}}; }
 };
 
-// Decides from the clipboard's type identifiers and the source application alone, never from the
-// content, whether a change is recorded and as what.
+// Decides from the clipboard's MIME names and the source application alone, never from the
+// content, whether a change is recorded and as what. A URL list counts as files: the caller leaves
+// the file types out when its URLs are not local files.
 struct PasteboardClassifier {
     std::set<std::string> ignoredTypes;
     std::set<std::string> ignoredApps;
 
     bool operator==(const PasteboardClassifier&) const = default;
 
-    // Markers by which an application says a copy is transient, concealed or generated; they apply
-    // whatever `ignoredTypes` holds.
+    // Markers by which an application says a copy is secret; they apply whatever `ignoredTypes`
+    // holds.
     static const std::set<std::string>& alwaysIgnoredTypes();
     // Types that password managers and similar tools put on their copies.
     static const std::set<std::string>& defaultIgnoredTypes();
     // The desktop's keychain and password managers, by the ids they run under here and elsewhere.
     static const std::set<std::string>& defaultIgnoredApps();
+    // Exact names of plain text; "text/plain;charset=…" with any charset is text too.
     static const std::set<std::string>& textTypes();
     static const std::set<std::string>& fileTypes();
     static const std::set<std::string>& imageTypes();

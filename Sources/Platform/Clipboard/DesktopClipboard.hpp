@@ -27,12 +27,13 @@ public:
     // Rises by one for every change of the content, ours included: a write of ours has raised it
     // when write() or clear() returns.
     virtual long long changeCount() const = 0;
-    // What the clipboard offers, as type identifiers ("public.utf8-plain-text", "public.png",
-    // "public.file-url", markers such as "org.nspasteboard.ConcealedType"), in the owner's order.
+    // What the clipboard offers, as MIME names ("text/plain;charset=utf-8", "image/png",
+    // "text/uri-list", "x-special/gnome-copied-files", markers such as "x-kde-passwordManagerHint"),
+    // in the owner's order.
     virtual std::vector<std::string> types() const = 0;
     // The plain text, when there is any.
     virtual std::optional<std::string> text() const = 0;
-    // The bytes of one type, named by its identifier or by its MIME name.
+    // The bytes of one type, named by its MIME name; any plain-text name answers the text.
     virtual std::optional<std::string> data(std::string_view type) const = 0;
     // The local files on the clipboard: a URL list of local files, or a file manager's copied files.
     virtual std::vector<std::filesystem::path> files() const = 0;

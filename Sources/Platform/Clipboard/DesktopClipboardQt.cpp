@@ -33,12 +33,10 @@ std::vector<std::string> copiedFileUrls(const QByteArray& data) {
     return urls;
 }
 
-// The URL list's URLs, when the clipboard has one: they tell files from links.
-std::optional<std::vector<std::string>> urlsOf(const QMimeData& mime) {
-    if (!mime.hasUrls()) return std::nullopt;
-    std::vector<std::string> urls;
-    for (const QUrl& url : mime.urls()) urls.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-    return urls;
+// Plain text by any of its names: the toolkit's, with or without a charset, and the X11 targets.
+bool isPlainText(std::string_view type) {
+    if (type == "UTF8_STRING" || type == "STRING" || type == "TEXT" || type == "text/plain") return true;
+    return type.rfind("text/plain;", 0) == 0;
 }
 
 class QtClipboard final : public DesktopClipboard {
@@ -63,7 +61,7 @@ public:
         if (!mime) return {};
         std::vector<std::string> formats;
         for (const QString& format : mime->formats()) formats.push_back(format.toStdString());
-        return dragTypeIdentifiers(formats, urlsOf(*mime));
+        return formats;
     }
 
     std::optional<std::string> text() const override {
@@ -77,12 +75,8 @@ public:
         if (!mime) return std::nullopt;
         const QString wanted = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
         if (mime->hasFormat(wanted)) return string(mime->data(wanted));
-        if (type == "public.utf8-plain-text") return text();
-        const auto urls = urlsOf(*mime);
-        for (const QString& format : mime->formats()) {
-            const auto identifiers = dragTypeIdentifiers({format.toStdString()}, urls);
-            if (!identifiers.empty() && identifiers.front() == type) return string(mime->data(format));
-        }
+        // The toolkit lists an owner's text under one name whatever charset or target it offered.
+        if (isPlainText(type)) return text();
         return std::nullopt;
     }
 

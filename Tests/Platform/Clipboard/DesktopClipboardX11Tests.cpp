@@ -80,7 +80,7 @@ TEST_F(DesktopClipboardTest, OurWritesCountOnceWhenTheyReturnAndOthersReadThem) 
     const long long start = clipboard->changeCount();
     clipboard->write({.text = "Grüße from Corvane"});
     EXPECT_EQ(clipboard->changeCount(), start + 1);
-    EXPECT_TRUE(has(clipboard->types(), "public.utf8-plain-text"));
+    EXPECT_TRUE(has(clipboard->types(), "text/plain"));
     EXPECT_EQ(clipboard->text(), "Grüße from Corvane");
     EXPECT_EQ(xclipOut({}), "Grüße from Corvane");
 
@@ -94,11 +94,13 @@ TEST_F(DesktopClipboardTest, OurWritesCountOnceWhenTheyReturnAndOthersReadThem) 
     clipboard->write(all);
     EXPECT_EQ(clipboard->changeCount(), start + 2);
     const auto types = clipboard->types();
-    for (const char* type : {"public.utf8-plain-text", "public.html", "public.rtf", "public.png", "public.file-url"})
+    for (const char* type :
+         {"text/plain", "text/html", "text/rtf", "image/png", "text/uri-list", "x-special/gnome-copied-files"})
         EXPECT_TRUE(has(types, type)) << type;
-    EXPECT_EQ(clipboard->data("public.rtf"), all.rtf);
+    EXPECT_EQ(clipboard->data("text/rtf"), all.rtf);
     EXPECT_EQ(clipboard->data("text/html"), all.html);
-    EXPECT_EQ(clipboard->data("public.png"), png);
+    EXPECT_EQ(clipboard->data("image/png"), png);
+    EXPECT_EQ(clipboard->data("text/plain;charset=utf-8"), all.text);
     EXPECT_EQ(clipboard->files(), all.files);
 
     const std::string targets = xclipOut({"-t", "TARGETS"});
@@ -124,11 +126,11 @@ TEST_F(DesktopClipboardTest, OtherProgramsCopiesAreCountedAndNamed) {
     };
     const std::string png = pngBytes();
     const Row rows[] = {
-        {"UTF8_STRING", "copied elsewhere", "public.utf8-plain-text"},
-        {"image/png", png, "public.png"},
-        {"x-special/gnome-copied-files", "copy\nfile:///tmp/a%20b.txt\n", "public.file-url"},
-        {"x-kde-passwordManagerHint", "secret", "org.nspasteboard.ConcealedType"},
-        {"text/uri-list", "https://example.org/\n", "public.url"},
+        {"UTF8_STRING", "copied elsewhere", "text/plain"},
+        {"image/png", png, "image/png"},
+        {"x-special/gnome-copied-files", "copy\nfile:///tmp/a%20b.txt\n", "x-special/gnome-copied-files"},
+        {"x-kde-passwordManagerHint", "secret", "x-kde-passwordManagerHint"},
+        {"text/uri-list", "https://example.org/\n", "text/uri-list"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.target);
@@ -141,11 +143,11 @@ TEST_F(DesktopClipboardTest, OtherProgramsCopiesAreCountedAndNamed) {
         const auto types = clipboard->types();
         EXPECT_TRUE(has(types, row.type)) << testing::PrintToString(types);
         EXPECT_EQ(clipboard->data(row.type), row.bytes);
-        const std::vector<std::filesystem::path> files = row.type == "public.file-url"
+        const std::vector<std::filesystem::path> files = row.type == "x-special/gnome-copied-files"
                                                              ? std::vector<std::filesystem::path>{"/tmp/a b.txt"}
                                                              : std::vector<std::filesystem::path>{};
         EXPECT_EQ(clipboard->files(), files);
-        if (row.type == "public.utf8-plain-text") {
+        if (row.type == "text/plain") {
             EXPECT_EQ(clipboard->text(), row.bytes);
         }
         // The owner going away empties the clipboard, which is a change too.

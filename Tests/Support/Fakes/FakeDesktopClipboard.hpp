@@ -14,7 +14,7 @@ namespace corvane::test {
 class FakeDesktopClipboard final : public DesktopClipboard {
 public:
     struct Offer {
-        std::vector<std::string> types;
+        std::vector<std::string> types;  // MIME names, as the owner lists them
         std::optional<std::string> text;
         std::map<std::string, std::string> data;  // by MIME name
         std::vector<std::filesystem::path> files;
@@ -42,15 +42,16 @@ public:
         writes.push_back(contents);
         offer_ = {};
         if (contents.text) {
-            offer_.types.push_back("public.utf8-plain-text");
+            offer_.types.push_back("text/plain;charset=utf-8");
             offer_.text = contents.text;
         }
         if (contents.png) {
-            offer_.types.push_back("public.png");
+            offer_.types.push_back("image/png");
             offer_.data["image/png"] = *contents.png;
         }
         if (!contents.files.empty()) {
-            offer_.types.push_back("public.file-url");
+            offer_.types.push_back("text/uri-list");
+            offer_.types.push_back("x-special/gnome-copied-files");
             offer_.files = contents.files;
         }
         ++count_;

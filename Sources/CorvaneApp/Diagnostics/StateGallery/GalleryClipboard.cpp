@@ -165,7 +165,7 @@ std::vector<GalleryState> GalleryClipboard::states() {
                              })));
     states.push_back(settings("C8", "Password copy skipped — Settings", with([](Setup& s) {
                                   s.lastSkip = ClipboardSkipReason{
-                                      ClipboardSkipReason::MarkedPrivate{"org.nspasteboard.ConcealedType"}};
+                                      ClipboardSkipReason::MarkedPrivate{"x-kde-passwordManagerHint"}};
                               })));
     states.push_back(
         section("C9", "Too large — the notch says so (Settings names it too, as in C8)",

@@ -260,7 +260,10 @@ void ClipboardWidgetModel::poll() {
 }
 
 void ClipboardWidgetModel::capture() {
-    const std::vector<std::string> types = services_.clipboard->types();
+    std::vector<std::string> types = services_.clipboard->types();
+    // A URL list of web links (a browser's copied link) is no file: the rules see what else it offers.
+    if (services_.clipboard->files().empty())
+        std::erase_if(types, [](const std::string& type) { return PasteboardClassifier::fileTypes().count(type) > 0; });
     const std::optional<FrontApplication> source =
         services_.frontApplication ? services_.frontApplication() : std::nullopt;
     const ClipboardDecision decision =
@@ -400,7 +403,7 @@ void ClipboardWidgetModel::keepOwnCopy(const std::string& text, const std::optio
     lastChangeCount_ = services_.clipboard->changeCount();
     if (!isEnabled_) return;
     const FrontApplication own = FrontApplication::corvane();
-    const ClipboardDecision decision = classifier_.decide({"public.utf8-plain-text"}, own.id);
+    const ClipboardDecision decision = classifier_.decide({"text/plain;charset=utf-8"}, own.id);
     if (std::holds_alternative<ClipboardDecision::TakeText>(decision.decision))
         keepText(text, own);
     else if (const auto* skip = std::get_if<ClipboardDecision::Skip>(&decision.decision))

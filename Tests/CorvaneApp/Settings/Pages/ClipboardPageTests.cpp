@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::waitUntil;
 
-const std::string kText = "public.utf8-plain-text";
+const std::string kText = "text/plain;charset=utf-8";
 
 class Grabber final : public HotkeyGrabber {
 public:

@@ -30,7 +30,7 @@ using test::FakeDesktopClipboard;
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::WidgetViewsEnvironment);
 
-const std::string kText = "public.utf8-plain-text";
+const std::string kText = "text/plain;charset=utf-8";
 
 FakeDesktopClipboard::Offer textOffer(std::string text) { return {{kText}, std::move(text), {}, {}}; }
 
@@ -136,14 +136,14 @@ TEST_F(ClipboardModelTest, WhatTheRulesRefuseLeavesAReasonAndNoItem) {
     const std::string large(ClipboardLimits::maximumTextBytes + 1, 'x');
     const std::vector<Case> cases{
         {"a password manager's marker",
-         {{"org.nspasteboard.ConcealedType", kText}, "secret", {}, {}},
-         {ClipboardSkipReason::MarkedPrivate{"org.nspasteboard.ConcealedType"}}},
+         {{"x-kde-passwordManagerHint", kText}, "secret", {}, {}},
+         {ClipboardSkipReason::MarkedPrivate{"x-kde-passwordManagerHint"}}},
         {"too large", textOffer(large), {ClipboardSkipReason::TooLarge{ClipboardLimits::maximumTextBytes + 1}}},
         {"empty text", textOffer(""), {ClipboardSkipReason::Empty{}}},
         {"nothing usable", {{"application/x-unknown"}, std::nullopt, {}, {}}, {ClipboardSkipReason::Unsupported{}}},
-        {"a file type without files", {{"public.file-url"}, std::nullopt, {}, {}}, {ClipboardSkipReason::Empty{}}},
+        {"a URL list without files", {{"text/uri-list"}, std::nullopt, {}, {}}, {ClipboardSkipReason::Unsupported{}}},
         {"a picture that does not decode",
-         {{"public.png"}, std::nullopt, {{"image/png", "not a picture"}}, {}},
+         {{"image/png"}, std::nullopt, {{"image/png", "not a picture"}}, {}},
          {ClipboardSkipReason::Empty{}}},
     };
     for (const Case& c : cases) {
@@ -180,7 +180,7 @@ TEST_F(ClipboardModelTest, IgnoredAppsAndTheVendorSwitchDecideBySource) {
     model->setIgnoresPasswordManagerTypes(false);
     copied(textOffer("from the password manager, switch off"));
     EXPECT_EQ(model->history().items.size(), 1u);
-    copied({{"org.nspasteboard.ConcealedType", kText}, "marked", {}, {}});
+    copied({{"x-kde-passwordManagerHint", kText}, "marked", {}, {}});
     EXPECT_EQ(model->history().items.size(), 1u) << "markers count whatever the switch says";
 
     model->ignoreApp("org.example.App");
@@ -193,8 +193,8 @@ TEST_F(ClipboardModelTest, IgnoredAppsAndTheVendorSwitchDecideBySource) {
 TEST_F(ClipboardModelTest, APictureIsKeptOnceAsPngWithItsPixelSize) {
     auto model = make();
     const std::string png = pngOf(64, 48);
-    copied({{"public.png"}, std::nullopt, {{"image/png", png}}, {}});
-    copied({{"public.png"}, std::nullopt, {{"image/png", png}}, {}});
+    copied({{"image/png"}, std::nullopt, {{"image/png", png}}, {}});
+    copied({{"image/png"}, std::nullopt, {{"image/png", png}}, {}});
     ASSERT_EQ(model->history().items.size(), 1u);
     const auto& item = model->history().items.front();
     const auto* image = std::get_if<ClipboardItem::Image>(&item.payload);
@@ -213,18 +213,25 @@ TEST_F(ClipboardModelTest, APictureIsKeptOnceAsPngWithItsPixelSize) {
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     photo.save(&buffer, "JPEG");
-    copied({{"public.jpeg"}, std::nullopt, {{"image/jpeg", std::string(jpeg.constData(), size_t(jpeg.size()))}}, {}});
+    copied({{"image/jpeg"}, std::nullopt, {{"image/jpeg", std::string(jpeg.constData(), size_t(jpeg.size()))}}, {}});
     EXPECT_EQ(model->history().items.size(), 2u);
 }
 
 TEST_F(ClipboardModelTest, FilesKeepTheFirstTenWithTheFirstAtTheHead) {
     auto model = make();
-    FakeDesktopClipboard::Offer offer{{"public.file-url", kText}, "text too", {}, {}};
+    FakeDesktopClipboard::Offer offer{{"text/uri-list", "x-special/gnome-copied-files", kText}, "text too", {}, {}};
     for (int i = 0; i < 15; ++i) offer.files.push_back("/tmp/file-" + std::to_string(i));
     copied(offer);
     ASSERT_EQ(model->history().items.size(), 10u);
     EXPECT_EQ(model->history().items.front().filePath(), "/tmp/file-0");
     EXPECT_EQ(model->history().items.back().filePath(), "/tmp/file-9");
+}
+
+TEST_F(ClipboardModelTest, ACopiedLinkIsKeptAsTextNotAsAFile) {
+    auto model = make();
+    copied({{"text/uri-list", "text/x-moz-url", kText}, "https://example.org/", {}, {}});
+    ASSERT_EQ(model->history().items.size(), 1u);
+    EXPECT_EQ(model->history().items.front().text(), "https://example.org/");
 }
 
 TEST_F(ClipboardModelTest, CapacityTrimsUnpinnedItemsAndIsStored) {
@@ -318,7 +325,7 @@ TEST_F(ClipboardModelTest, ThePasteWaitsForAnotherWindowInFrontAndGivesUpAfterHa
 
 TEST_F(ClipboardModelTest, APictureRowLoadsItsFileOffTheMainThread) {
     auto model = make();
-    copied({{"public.png"}, std::nullopt, {{"image/png", pngOf(40, 20)}}, {}});
+    copied({{"image/png"}, std::nullopt, {{"image/png", pngOf(40, 20)}}, {}});
     ClipboardRowView row(*model, model->history().items.front(), false, false, std::nullopt);
     EXPECT_FALSE(row.isMissingPicture());
     ASSERT_TRUE(test::waitUntil([&] { return row.hasDecodedPicture(); }));
@@ -326,7 +333,7 @@ TEST_F(ClipboardModelTest, APictureRowLoadsItsFileOffTheMainThread) {
 
 TEST_F(ClipboardModelTest, APictureWhoseFileIsGoneLeavesTheClipboardAndCanBeRemoved) {
     auto model = make();
-    copied({{"public.png"}, std::nullopt, {{"image/png", pngOf(4, 4)}}, {}});
+    copied({{"image/png"}, std::nullopt, {{"image/png", pngOf(4, 4)}}, {}});
     const ClipboardItem picture = model->history().items.front();
     std::filesystem::remove(model->store().imagePath(*picture.imageFile()));
     const size_t writes = clipboard.writes.size();
