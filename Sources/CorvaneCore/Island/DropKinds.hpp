@@ -34,7 +34,7 @@ struct ShelfDropKind {
     bool operator==(const ShelfDropKind&) const = default;
 };
 
-// The desktop's drag and clipboard types as type identifiers: a URL list is a file URL, or a web
+// The desktop's drag types as type identifiers: a URL list is a file URL, or a web
 // URL when the drag also offers a browser's link type; a file manager's copied files are file URLs;
 // picture types name their picture identifiers; plain text (the X11 text targets, text/plain with
 // any charset), HTML and RTF are text; a password manager's hint is the concealed marker. Other
