@@ -23,10 +23,14 @@ namespace {
 std::mutex traceMutex;
 std::optional<Date> startTime;
 std::atomic<const DefaultsStore*> switchStore{nullptr};
+std::atomic<const OwnerLogs*> ownerLogs{nullptr};
 
 }  // namespace
 
-void HoverTrace::readSwitchFrom(const DefaultsStore* defaults) { switchStore.store(defaults); }
+void HoverTrace::readSwitchFrom(const DefaultsStore* defaults, const OwnerLogs* gate) {
+    switchStore.store(defaults);
+    ownerLogs.store(gate);
+}
 
 bool HoverTrace::isEnabled() {
     if (std::getenv("CORVANE_DEBUG") != nullptr) return true;
@@ -78,7 +82,8 @@ void HoverTrace::trimIfNeeded(const std::filesystem::path& path, std::uintmax_t 
 }
 
 void HoverTrace::note(const std::function<std::string()>& message) {
-    if (!OwnerLogs::gate.load()) return;
+    const OwnerLogs* gate = ownerLogs.load();
+    if (!gate || !gate->isOpen()) return;
     if (!isEnabled()) return;
     const std::filesystem::path path = file();
     const std::string text = message();

@@ -9,6 +9,7 @@
 namespace corvane {
 
 class DefaultsStore;
+class OwnerLogs;
 
 // The island's opt-in trace, "hover.log" in the application's data folder: one line per event that
 // matters when the island misbehaves. It is on while CORVANE_DEBUG is present (an empty value
@@ -19,9 +20,10 @@ class HoverTrace {
 public:
     HoverTrace() = delete;
 
-    // The settings whose "HoverTrace" key switches the trace on; none leaves only CORVANE_DEBUG.
-    // The owner keeps the store alive until it reads from another one or none.
-    static void readSwitchFrom(const DefaultsStore* defaults);
+    // The settings whose "HoverTrace" key switches the trace on (none leaves only CORVANE_DEBUG),
+    // and the gate it writes behind (none writes nothing). The owner keeps both alive until it
+    // hands others or none.
+    static void readSwitchFrom(const DefaultsStore* defaults, const OwnerLogs* gate);
     static bool isEnabled();
     static void note(const std::function<std::string()>& message);
 

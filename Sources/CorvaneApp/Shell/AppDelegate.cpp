@@ -135,12 +135,13 @@ void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QS
 
 }  // namespace
 
-AppDelegate::AppDelegate(DefaultsStore& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
-    HoverTrace::readSwitchFrom(&defaults_);
+AppDelegate::AppDelegate(DefaultsStore& defaults, const OwnerLogs& ownerLogs, QObject* parent)
+    : QObject(parent), defaults_(defaults), ownerLogs_(ownerLogs) {
+    HoverTrace::readSwitchFrom(&defaults_, &ownerLogs_);
 }
 
 AppDelegate::~AppDelegate() {
-    HoverTrace::readSwitchFrom(nullptr);
+    HoverTrace::readSwitchFrom(nullptr, nullptr);
     // Setup goes before the island that draws it; the island before every model it listens to.
     setup_.reset();
     island_.reset();
@@ -291,7 +292,8 @@ void AppDelegate::refreshHooks() {
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     // A drill of failing online services is announced right after the identity migration.
-    outage_.announce([](const std::string& line) { MeetingDiagnostics::log(line); });
+    DiagnosticLog meetings = MeetingDiagnostics::writer(ownerLogs_, MeetingDiagnostics::file());
+    outage_.announce([&meetings](const std::string& line) { meetings.write(line); });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
@@ -299,7 +301,7 @@ void AppDelegate::refreshHooks() {
 // What every feature is handed, the island's screens and look, the agents' parts, then the settings
 // and the main window.
 void AppDelegate::makeModels() {
-    shared_ = std::make_unique<SharedParts>(defaults_);
+    shared_ = std::make_unique<SharedParts>(defaults_, ownerLogs_);
     screens_ = std::make_unique<ScreenParts>(defaults_);
     agents_ = std::make_unique<AgentsParts>(AgentsParts::Hooks{model(), &defaults_, &screens_->appearance(),
                                                                &shared_->hotkeys(), &shared_->moments(),

@@ -17,8 +17,9 @@
 
 namespace corvane {
 
-SharedParts::SharedParts(DefaultsStore& defaults)
-    : timers_(std::make_unique<QObject>()),
+SharedParts::SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs)
+    : ownerLogs_(ownerLogs),
+      timers_(std::make_unique<QObject>()),
       // One hot-key center for every feature that offers a system-wide shortcut.
       hotkeyGrabber_(HotkeyGrabber::forDisplay()),
       hotkeys_(std::make_unique<HotkeyCenter>(hotkeyGrabber_.get())),

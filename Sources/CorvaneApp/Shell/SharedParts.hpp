@@ -14,6 +14,7 @@ class HotkeyGrabber;
 class InstalledApplications;
 class IslandClock;
 class Moments;
+class OwnerLogs;
 class PowerSources;
 class ReduceMotion;
 class Sounds;
@@ -22,10 +23,12 @@ class Sounds;
 // hot-key center, the desktop clipboard with the one way the program copies its own texts, the one
 // announcer of moments with the feedback sounds and ticks that follow it, the desktop's wish for less
 // motion, the event loop's clock of the widget models that wait, the installed applications and the
-// power sources. Made first and gone last, so that every part outlives nothing it was handed.
+// power sources, and the gate of the diagnostic files. Made first and gone last, so that every part outlives nothing it
+// was handed.
 class SharedParts {
 public:
-    explicit SharedParts(DefaultsStore& defaults);
+    // `ownerLogs` is the process's gate of the diagnostic files; it outlives this object.
+    SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs);
     ~SharedParts();
 
     HotkeyCenter& hotkeys() { return *hotkeys_; }
@@ -38,8 +41,10 @@ public:
     IslandClock& clock() { return *clock_; }
     InstalledApplications& installed() { return *installed_; }
     PowerSources& power() { return *power_; }
+    const OwnerLogs& ownerLogs() const { return ownerLogs_; }
 
 private:
+    const OwnerLogs& ownerLogs_;
     std::unique_ptr<QObject> timers_;  // owns the clock's timers
     std::unique_ptr<HotkeyGrabber> hotkeyGrabber_;
     std::unique_ptr<HotkeyCenter> hotkeys_;

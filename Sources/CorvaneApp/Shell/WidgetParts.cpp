@@ -30,7 +30,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     // The two one-time layout resets, before any widget reads its place.
     WidgetArrangement::runLaunchResets(defaults);
     media_ = std::make_unique<MediaParts>(
-        MediaParts::Hooks{&defaults, &shared.clock(), &shared.installed(), shared.reduceMotion()});
+        MediaParts::Hooks{&defaults, &shared.clock(), &shared.installed(), shared.reduceMotion(), &shared.ownerLogs()});
     ClipboardParts::Hooks clipboard;
     clipboard.defaults = &defaults;
     clipboard.clipboard = &shared.clipboard();
@@ -56,8 +56,9 @@ WidgetParts::WidgetParts(Hooks hooks) {
     models.media = media_->source();
     models.firstSteps = &firstSteps_->model();
     // The rail and keep awake, on the power sources the battery reads too.
-    systemControls_ = std::make_unique<SystemControlsParts>(SystemControlsParts::Hooks{
-        &defaults, &shared.moments(), &shared.hotkeys(), &shared.clock(), &shared.power(), shared.reduceMotion()});
+    systemControls_ = std::make_unique<SystemControlsParts>(
+        SystemControlsParts::Hooks{&defaults, &shared.moments(), &shared.hotkeys(), &shared.clock(), &shared.power(),
+                                   shared.reduceMotion(), &shared.ownerLogs()});
     models.controls = &systemControls_->model();
     models.controlsSection = systemControls_->section();
     models.controlsUpdate = systemControls_->update();
@@ -84,8 +85,8 @@ WidgetParts::WidgetParts(Hooks hooks) {
     keyMap_->showClipboard(clipboard_->model());
     models.keyMapKeys = keyMap_->keys();
     // The sound output and the per-application mixer, which keeps the media player's row.
-    sound_ = std::make_unique<SoundParts>(
-        SoundParts::Hooks{&defaults, &shared.moments(), hooks.usage, &shared.installed(), &media_->players()});
+    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{
+        &defaults, &shared.moments(), hooks.usage, &shared.installed(), &media_->players(), &shared.ownerLogs()});
     media_->followInSound(*sound_);
     models.sound = sound_->widget();
     registry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);

@@ -38,9 +38,12 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::Wi
 
 class ExpandedIslandViews : public ::testing::Test {
 protected:
+    ~ExpandedIslandViews() override { HoverTrace::readSwitchFrom(nullptr, nullptr); }
     void SetUp() override { Theme::setTextScale(1.0); }
 
     test::TemporaryHome home;
+    // Closed unless a test opens it, as the process entry does.
+    OwnerLogs ownerLogs;
     DefaultsStore defaults{home.root() / "defaults.json"};
     IslandUiState uiState;
     // What the agents widget shows, read from no file.
@@ -425,7 +428,8 @@ TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOve
 TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     home.setEnv("CORVANE_DEBUG", "1");
     // The trace is written only once the process has opened its own logs, as the application does.
-    OwnerLogs::gate = true;
+    ownerLogs.open();
+    HoverTrace::readSwitchFrom(nullptr, &ownerLogs);
     sessions = {running("s1", "One"), running("s2", "Two"), running("s3", "Three")};
     Moments moments;
     int tabChanges = 0;
@@ -440,7 +444,7 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     EXPECT_EQ(uiState.tab().selectedTab(), IslandTab::agents);
     EXPECT_EQ(tabChanges, 1);
     EXPECT_NE(test::readFile(HoverTrace::file()).find("tab \u2192 agents"), std::string::npos);
-    OwnerLogs::gate = false;
+    ownerLogs.close();
     ASSERT_TRUE(view.tabHold());
     EXPECT_DOUBLE_EQ(*view.tabHold(), homeHeight);
     EXPECT_EQ(view.sizeHint().height(), int(homeHeight));

@@ -50,7 +50,8 @@ protected:
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
         home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
+        ownerLogs.open();
+        HoverTrace::readSwitchFrom(nullptr, &ownerLogs);
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
@@ -60,6 +61,7 @@ protected:
         island.reset();
         test::stopAgentModel(bridge, model);
         QCoreApplication::processEvents();
+        HoverTrace::readSwitchFrom(nullptr, nullptr);
     }
 
     void makeIsland() {
@@ -101,6 +103,7 @@ protected:
     TemporaryHome home;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
+    OwnerLogs ownerLogs;
     std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;

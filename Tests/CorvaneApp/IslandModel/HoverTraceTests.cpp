@@ -17,12 +17,13 @@ class HoverTraceTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         home.setEnv("CORVANE_DEBUG", std::nullopt);
-        HoverTrace::readSwitchFrom(&defaults);
-        OwnerLogs::gate = true;
+        gate.open();
+        HoverTrace::readSwitchFrom(&defaults, &gate);
     }
-    void TearDown() override { HoverTrace::readSwitchFrom(nullptr); }
+    void TearDown() override { HoverTrace::readSwitchFrom(nullptr, nullptr); }
 
     DefaultsStore defaults{home.root() / "defaults.json"};
+    OwnerLogs gate;
 };
 
 TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
@@ -134,7 +135,7 @@ TEST_F(HoverTraceTest, TrimmingKeepsTheNewestHalfFromALineStart) {
 
 TEST_F(HoverTraceTest, ClosedGateWritesNothing) {
     home.setEnv("CORVANE_DEBUG", "1");
-    OwnerLogs::gate = false;
+    gate.close();
     bool built = false;
     HoverTrace::note([&] {
         built = true;
@@ -142,7 +143,7 @@ TEST_F(HoverTraceTest, ClosedGateWritesNothing) {
     });
     EXPECT_FALSE(built);
     EXPECT_FALSE(std::filesystem::exists(HoverTrace::file()));
-    OwnerLogs::gate = true;
+    gate.open();
 }
 
 }  // namespace

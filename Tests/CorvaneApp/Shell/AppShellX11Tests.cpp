@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
@@ -105,11 +106,13 @@ protected:
 
     void launch(std::vector<std::string> arguments = {}) {
         LaunchOptions::setArguments(std::move(arguments));
-        delegate = std::make_unique<AppDelegate>(defaults);
+        delegate = std::make_unique<AppDelegate>(defaults, ownerLogs);
         ASSERT_TRUE(delegate->start());
     }
 
     DefaultsStore defaults{DefaultsStore::standardFile()};
+    // Left closed: these launches write no diagnostic file.
+    OwnerLogs ownerLogs;
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -22,11 +22,14 @@ namespace corvane::test {
 // point this test began.
 class IslandTestBase : public IsolatedTest {
 protected:
+    ~IslandTestBase() override { HoverTrace::readSwitchFrom(nullptr, nullptr); }
+
     void SetUp() override {
         ensureApplication();
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
+        ownerLogs.open();
+        HoverTrace::readSwitchFrom(nullptr, &ownerLogs);
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
         traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
     }
@@ -49,6 +52,7 @@ protected:
         return found;
     }
 
+    OwnerLogs ownerLogs;
     std::unique_ptr<DefaultsStore> defaults;
     std::size_t traceStart = 0;
 };
