@@ -622,11 +622,12 @@ void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
 }
 
 void AppDelegate::wireNotifications() {
-    Notifications::start();
-    Notifications::setSettingsNames([](std::string_view pane) { return parseSettingsPane(pane).has_value(); },
-                                    [](std::string_view anchor) { return parseSettingsAnchor(anchor).has_value(); });
+    Notifications& notifications = shared_->notifications();
+    notifications.start();
+    notifications.setSettingsNames([](std::string_view pane) { return parseSettingsPane(pane).has_value(); },
+                                   [](std::string_view anchor) { return parseSettingsAnchor(anchor).has_value(); });
     QPointer<AppDelegate> self(this);
-    Notifications::setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
+    notifications.setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
         if (self) self->openSettingsNamed(pane, anchor);
     });
 }

@@ -6,6 +6,7 @@
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -31,11 +32,13 @@ SharedParts::SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs)
       reduceMotion_(std::make_unique<ReduceMotion>()),
       clock_(IslandClock::eventLoop(timers_.get())),
       installed_(InstalledApplications::fromDesktopEntries()),
-      power_(PowerSources::system()) {
+      power_(PowerSources::system()),
+      notifications_(std::make_unique<Notifications>()) {
     ticks::listen(*moments_, defaults);
 }
 
 SharedParts::~SharedParts() {
+    notifications_.reset();
     power_.reset();
     installed_.reset();
     clock_.reset();

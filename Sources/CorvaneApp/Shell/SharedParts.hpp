@@ -14,6 +14,7 @@ class HotkeyGrabber;
 class InstalledApplications;
 class IslandClock;
 class Moments;
+class Notifications;
 class OwnerLogs;
 class PowerSources;
 class ReduceMotion;
@@ -23,8 +24,8 @@ class Sounds;
 // hot-key center, the desktop clipboard with the one way the program copies its own texts, the one
 // announcer of moments with the feedback sounds and ticks that follow it, the desktop's wish for less
 // motion, the event loop's clock of the widget models that wait, the installed applications and the
-// power sources, and the gate of the diagnostic files. Made first and gone last, so that every part outlives nothing it
-// was handed.
+// power sources, the desktop's notifications, and the gate of the diagnostic files. Made first and gone last, so that
+// every part outlives nothing it was handed.
 class SharedParts {
 public:
     // `ownerLogs` is the process's gate of the diagnostic files; it outlives this object.
@@ -42,6 +43,8 @@ public:
     InstalledApplications& installed() { return *installed_; }
     PowerSources& power() { return *power_; }
     const OwnerLogs& ownerLogs() const { return ownerLogs_; }
+    // Connected to the desktop's service only once the launch starts it; until then posts do nothing.
+    Notifications& notifications() { return *notifications_; }
 
 private:
     const OwnerLogs& ownerLogs_;
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<IslandClock> clock_;
     std::unique_ptr<InstalledApplications> installed_;
     std::unique_ptr<PowerSources> power_;
+    std::unique_ptr<Notifications> notifications_;
 };
 
 }  // namespace corvane

@@ -21,7 +21,6 @@
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
-#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
@@ -99,7 +98,6 @@ protected:
     }
     void TearDown() override {
         delegate.reset();
-        Notifications::stop();
         LaunchOptions::setArguments({});
         QApplication::processEvents();
     }
