@@ -136,12 +136,12 @@ void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QS
 }  // namespace
 
 AppDelegate::AppDelegate(DefaultsStore& defaults, const OwnerLogs& ownerLogs, QObject* parent)
-    : QObject(parent), defaults_(defaults), ownerLogs_(ownerLogs) {
-    HoverTrace::readSwitchFrom(&defaults_, &ownerLogs_);
-}
+    : QObject(parent),
+      defaults_(defaults),
+      ownerLogs_(ownerLogs),
+      trace_(std::make_unique<HoverTrace>(ownerLogs_, &defaults_)) {}
 
 AppDelegate::~AppDelegate() {
-    HoverTrace::readSwitchFrom(nullptr, nullptr);
     // Setup goes before the island that draws it; the island before every model it listens to.
     setup_.reset();
     island_.reset();
@@ -207,7 +207,7 @@ bool AppDelegate::start() {
     outage_ = PretendOutage::fromArguments(arguments);
     makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
-    HoverTrace::note([backgroundCursor] {
+    trace_->note([backgroundCursor] {
         return std::string(backgroundCursor ? "background cursor enabled" : "background cursor unavailable");
     });
     // The hooks are current before the bridge listens.
@@ -301,7 +301,7 @@ void AppDelegate::refreshHooks() {
 // What every feature is handed, the island's screens and look, the agents' parts, then the settings
 // and the main window.
 void AppDelegate::makeModels() {
-    shared_ = std::make_unique<SharedParts>(defaults_, ownerLogs_);
+    shared_ = std::make_unique<SharedParts>(defaults_, ownerLogs_, *trace_);
     screens_ = std::make_unique<ScreenParts>(defaults_);
     agents_ = std::make_unique<AgentsParts>(AgentsParts::Hooks{model(), &defaults_, &screens_->appearance(),
                                                                &shared_->hotkeys(), &shared_->moments(),
@@ -639,8 +639,8 @@ void AppDelegate::installStatusItem() {
     QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(),
                                               windowLayouts_ ? windowLayouts_->menu().makeMenu() : nullptr);
     QPointer<AppDelegate> self(this);
-    statusItem_ =
-        std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
+    statusItem_ = std::make_unique<StatusItem>(
+        menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; }, trace_.get());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         Log::app().notice("no system tray on this desktop; launching Corvane again brings its window forward");
 }

@@ -23,6 +23,7 @@ class CorvaneWindowController;
 class DefaultsStore;
 class DiagnosticsServices;
 class FirstStepsModel;
+class HoverTrace;
 class IslandAppearance;
 class IslandController;
 class IslandDisplayPolicy;
@@ -154,6 +155,8 @@ private:
     // The parts in start order; they go in the order the destructor gives.
     DefaultsStore& defaults_;
     const OwnerLogs& ownerLogs_;
+    // The island's trace, switched by the settings' "HoverTrace" key; every part that notes gets it.
+    std::unique_ptr<HoverTrace> trace_;
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     // The outage drill the launch asked for: the covered online clients and every reader of the

@@ -18,8 +18,9 @@
 
 namespace corvane {
 
-SharedParts::SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs)
+SharedParts::SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs, const HoverTrace& trace)
     : ownerLogs_(ownerLogs),
+      trace_(trace),
       timers_(std::make_unique<QObject>()),
       // One hot-key center for every feature that offers a system-wide shortcut.
       hotkeyGrabber_(HotkeyGrabber::forDisplay()),

@@ -11,6 +11,7 @@ class DefaultsStore;
 class DesktopClipboard;
 class HotkeyCenter;
 class HotkeyGrabber;
+class HoverTrace;
 class InstalledApplications;
 class IslandClock;
 class Moments;
@@ -24,12 +25,13 @@ class Sounds;
 // hot-key center, the desktop clipboard with the one way the program copies its own texts, the one
 // announcer of moments with the feedback sounds and ticks that follow it, the desktop's wish for less
 // motion, the event loop's clock of the widget models that wait, the installed applications and the
-// power sources, the desktop's notifications, and the gate of the diagnostic files. Made first and gone last, so that
-// every part outlives nothing it was handed.
+// power sources, the desktop's notifications, and the gate of the diagnostic files and the island's trace. Made first
+// and gone last, so that every part outlives nothing it was handed.
 class SharedParts {
 public:
-    // `ownerLogs` is the process's gate of the diagnostic files; it outlives this object.
-    SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs);
+    // `ownerLogs` is the process's gate of the diagnostic files, `trace` the island's trace; both
+    // outlive this object.
+    SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs, const HoverTrace& trace);
     ~SharedParts();
 
     HotkeyCenter& hotkeys() { return *hotkeys_; }
@@ -43,11 +45,13 @@ public:
     InstalledApplications& installed() { return *installed_; }
     PowerSources& power() { return *power_; }
     const OwnerLogs& ownerLogs() const { return ownerLogs_; }
+    const HoverTrace& trace() const { return trace_; }
     // Connected to the desktop's service only once the launch starts it; until then posts do nothing.
     Notifications& notifications() { return *notifications_; }
 
 private:
     const OwnerLogs& ownerLogs_;
+    const HoverTrace& trace_;
     std::unique_ptr<QObject> timers_;  // owns the clock's timers
     std::unique_ptr<HotkeyGrabber> hotkeyGrabber_;
     std::unique_ptr<HotkeyCenter> hotkeys_;

@@ -41,6 +41,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     clipboard.moments = &shared.moments();
     clipboard.usage = hooks.usage;
     clipboard.firstSteps = &firstSteps_->model();
+    clipboard.trace = &shared.trace();
     clipboard.openAccessibilitySettings = [openAt] {
         openAt(pane(SettingsAnchor::permissionAccessibility), SettingsAnchor::permissionAccessibility);
     };
@@ -81,7 +82,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     models.clipboard = clipboard_->widget();
     // The shelf comes after the widgets; the Shelf tab asks for it when it shows.
     models.shelf = std::make_shared<ShelfWidget>([this] { return shelf_ ? &shelf_->model() : nullptr; },
-                                                 hooks.dropState, shared.reduceMotion());
+                                                 hooks.dropState, shared.reduceMotion(), &shared.trace());
     keyMap_->showClipboard(clipboard_->model());
     models.keyMapKeys = keyMap_->keys();
     // The sound output and the per-application mixer, which keeps the media player's row.

@@ -38,12 +38,12 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::Wi
 
 class ExpandedIslandViews : public ::testing::Test {
 protected:
-    ~ExpandedIslandViews() override { HoverTrace::readSwitchFrom(nullptr, nullptr); }
     void SetUp() override { Theme::setTextScale(1.0); }
 
     test::TemporaryHome home;
     // Closed unless a test opens it, as the process entry does.
     OwnerLogs ownerLogs;
+    HoverTrace hoverTrace{ownerLogs, nullptr};
     DefaultsStore defaults{home.root() / "defaults.json"};
     IslandUiState uiState;
     // What the agents widget shows, read from no file.
@@ -429,13 +429,13 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     home.setEnv("CORVANE_DEBUG", "1");
     // The trace is written only once the process has opened its own logs, as the application does.
     ownerLogs.open();
-    HoverTrace::readSwitchFrom(nullptr, &ownerLogs);
     sessions = {running("s1", "One"), running("s2", "Two"), running("s3", "Three")};
     Moments moments;
     int tabChanges = 0;
     moments.listen(Moment::tabChanged, [&] { ++tabChanges; });
     auto withMoments = sources();
     withMoments.moments = &moments;
+    withMoments.trace = &hoverTrace;
     auto& view = *new IslandExpandedView(registry(), uiState, withMoments, {});
     test::PictureHost host(&view, 640);
     EXPECT_NE(view.scroll()->findChild<ScrollEndTick*>(), nullptr);

@@ -51,7 +51,6 @@ protected:
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
         home.setEnv("CORVANE_DEBUG", "");
         ownerLogs.open();
-        HoverTrace::readSwitchFrom(nullptr, &ownerLogs);
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
@@ -61,7 +60,6 @@ protected:
         island.reset();
         test::stopAgentModel(bridge, model);
         QCoreApplication::processEvents();
-        HoverTrace::readSwitchFrom(nullptr, nullptr);
     }
 
     void makeIsland() {
@@ -70,6 +68,7 @@ protected:
         services.environment.usageAlerts = &model->usageAlerts();
         services.defaults = defaults.get();
         services.layer = layer.get();
+        services.trace = &hoverTrace;
         island = std::make_unique<IslandController>(std::move(services));
     }
 
@@ -104,6 +103,7 @@ protected:
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
     OwnerLogs ownerLogs;
+    HoverTrace hoverTrace{ownerLogs, nullptr};
     std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;

@@ -22,14 +22,11 @@ namespace corvane::test {
 // point this test began.
 class IslandTestBase : public IsolatedTest {
 protected:
-    ~IslandTestBase() override { HoverTrace::readSwitchFrom(nullptr, nullptr); }
-
     void SetUp() override {
         ensureApplication();
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_DEBUG", "");
         ownerLogs.open();
-        HoverTrace::readSwitchFrom(nullptr, &ownerLogs);
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
         traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
     }
@@ -53,6 +50,8 @@ protected:
     }
 
     OwnerLogs ownerLogs;
+    // The trace the test hands to what it makes, switched on by CORVANE_DEBUG.
+    HoverTrace hoverTrace{ownerLogs, nullptr};
     std::unique_ptr<DefaultsStore> defaults;
     std::size_t traceStart = 0;
 };
