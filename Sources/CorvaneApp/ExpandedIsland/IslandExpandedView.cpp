@@ -271,7 +271,7 @@ bool IslandExpandedView::warmUpNextTab() {
     picture.fill(Qt::transparent);
     content->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     delete scroll;
-    HoverTrace::note([tab] { return "tab " + std::string(toString(tab)) + " drawn out of sight"; });
+    HoverTrace::note(sources_.trace, [tab] { return "tab " + std::string(toString(tab)) + " drawn out of sight"; });
     return !warmUpQueue_.empty();
 }
 
@@ -559,7 +559,7 @@ void IslandExpandedView::tabSwitched() {
     arrival_->jumpTo(0);
     tabArrival_ = 0;
     const std::string name(toString(shownTab_));
-    HoverTrace::note([name] { return "tab → " + name; });
+    HoverTrace::note(sources_.trace, [name] { return "tab → " + name; });
     rebuild();
     // The panel holds the old tab's height for a moment while the new content lays out, then eases
     // to the new height while the content fades in from a little lower.

@@ -20,6 +20,7 @@ class QPixmap;
 
 namespace corvane {
 
+class HoverTrace;
 class IslandUiState;
 class MotionAnimation;
 class OnboardingModel;
@@ -36,6 +37,8 @@ struct ExpandedIslandScreen {
 
 // What the open island reads beyond the registry and the UI state.
 struct ExpandedIslandSources {
+    // The island's trace, for the tab switches; none traces nothing.
+    const HoverTrace* trace = nullptr;
     std::function<void()> onCollapse;
     std::function<void()> onOpenSettings;
     // Opens the settings at a page by name, revealing a setting when one is named.

@@ -109,6 +109,7 @@ IslandExpandedView* IslandController::makeExpandedView(QWidget* parent) {
 ExpandedIslandSources IslandController::expandedSources() {
     QPointer<IslandController> self(this);
     ExpandedIslandSources open;
+    open.trace = trace();
     open.onCollapse = [self] {
         if (self) self->collapseExplicitly();
     };

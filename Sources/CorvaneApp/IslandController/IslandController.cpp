@@ -206,7 +206,7 @@ void IslandController::buildPanel() {
     IslandContentView::install(*panel_);
     panel_->onCompactGeometry = [self](double leading, double trailing) {
         if (!self || !self->panel_) return;
-        HoverTrace::note([&] {
+        HoverTrace::note(self->trace(), [&] {
             return format("widths lead=%.1f trail=%.1f  kit=", leading, trailing) + toString(self->panel_->state()) +
                    "  " + self->describePanelWindow();
         });
@@ -225,7 +225,7 @@ void IslandController::buildPanel() {
     };
     panel_->onWindowChanged = [self] {
         if (!self || !self->panel_) return;
-        HoverTrace::note([&] { return "window rebuilt  " + self->describePanelWindow(); });
+        HoverTrace::note(self->trace(), [&] { return "window rebuilt  " + self->describePanelWindow(); });
         self->adoptRebuiltPanel(std::nullopt);
         if (self->panel_->state() == PanelState::hidden && self->panel_->window()) self->panel_->window()->hide();
     };
@@ -553,7 +553,7 @@ void IslandController::traceSlots(const Pass& pass) {
                                  " content=" + flag(pass.hasContent);
     if (slotLine == lastLoggedSlots_) return;
     lastLoggedSlots_ = slotLine;
-    HoverTrace::note([&slotLine] { return "slots  " + slotLine; });
+    HoverTrace::note(trace(), [&slotLine] { return "slots  " + slotLine; });
 }
 
 // A closing drop box stays as drawn while the island is not expanded.
@@ -564,7 +564,7 @@ void IslandController::keepClosingDropBox(const Pass& pass) {
 }
 
 void IslandController::traceApply(const Pass& pass) {
-    HoverTrace::note([&] {
+    HoverTrace::note(trace(), [&] {
         std::string line = "apply  sticky=";
         line += flag(stickyExpand_);
         line += std::string(" peek=") + flag(hoverExpand_) + " hotkey=" + flag(hotkeyExpand_) +

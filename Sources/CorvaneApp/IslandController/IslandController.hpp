@@ -35,6 +35,7 @@ class CompactSide;
 class DefaultsStore;
 class IslandExpandedContent;
 class DesktopPointer;
+class HoverTrace;
 class IslandPointer;
 class ScreenHub;
 class IslandPanel;
@@ -92,6 +93,8 @@ public:
         std::function<QImage()> artwork;
         // Makes what hears the panel's moves (the window self-checks); none makes nothing.
         std::function<std::unique_ptr<IslandMoveListener>(IslandMoveSource&)> moveListener;
+        // The island's trace, handed on to its pointer and its views; none traces nothing.
+        const HoverTrace* trace = nullptr;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().
@@ -187,6 +190,7 @@ public:
     bool glassGround() const override;
     bool reducesMotion() const override;
     IslandClock& clock() override { return *services_.clock; }
+    const HoverTrace* trace() const override { return services_.trace; }
     std::vector<IslandTab> tabsShown() const override;
     void standInFullScreen(bool fullScreen) override;
 

@@ -115,7 +115,7 @@ bool IslandPointer::routeDrop(const QMimeData& data, QPoint point, ShelfIngestGe
                                  ") | measured rail = " + (rail ? describe(*rail) : std::string("nil")) +
                                  " | windowHeight = " + std::to_string(catching ? screens[*catching].frame.height : 0) +
                                  " | routed = " + (destination ? std::string(toString(*destination)) : "tray");
-        HoverTrace::note([&line] { return line; });
+        HoverTrace::note(c_.trace(), [&line] { return line; });
     }
     IslandShelf* shelf = c_.shelf();
     if (destination == ShelfRailDestination::trash || destination == ShelfRailDestination::downloads) {

@@ -10,6 +10,7 @@
 
 namespace corvane {
 
+class HoverTrace;
 class IslandClock;
 class IslandPanel;
 class IslandUiState;
@@ -32,6 +33,8 @@ public:
 
     // The panel presenter whose window is read; none before it is built.
     virtual IslandPanel* panel() const = 0;
+    // The island's trace; none traces nothing.
+    virtual const HoverTrace* trace() const = 0;
     virtual std::optional<IslandPresentation> applied() const = 0;
     // The screen the island's measures come from: its target, else any screen.
     virtual std::optional<ScreenFacts> measuredScreen() const = 0;

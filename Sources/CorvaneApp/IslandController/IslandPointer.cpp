@@ -153,7 +153,7 @@ void IslandPointer::watchNeighbours() {
     stallTimer_.setInterval(100);
     connect(&stallTimer_, &QTimer::timeout, this, [this] {
         const qint64 gap = lastStallTick_.restart();
-        if (gap > 300) HoverTrace::note([gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
+        if (gap > 300) HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
     });
 }
 
@@ -187,8 +187,9 @@ void IslandPointer::hoverChanged(HoverArbiter::Source source, bool hovering) {
     const QPoint p = pointer();
     const auto change = hover_.update(source, hovering, IslandPoint{double(p.x()), double(p.y())});
     c_.noteHoverActed(hover_.isHovering());
-    HoverTrace::note(
-        [&] { return std::string("hover ") + name(source) + " hovering=" + flag(hovering) + " → " + name(change); });
+    HoverTrace::note(c_.trace(), [&] {
+        return std::string("hover ") + name(source) + " hovering=" + flag(hovering) + " → " + name(change);
+    });
     if (change == HoverArbiter::Change::unchanged) return;
     hoverTask_.reset();
     if (change == HoverArbiter::Change::left) {
@@ -254,7 +255,7 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
         now, [this] { return desktop_->dragChangeCount(); },
         [this] {
             const auto types = dragIdentifiers();
-            HoverTrace::note([&types] {
+            HoverTrace::note(c_.trace(), [&types] {
                 std::string line = "drag types:";
                 for (const auto& t : types) line += " " + t;
                 return line;
@@ -270,7 +271,7 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
 
 void IslandPointer::fileInHandChanged() {
     const bool held = fileInHand_.isHeld;
-    HoverTrace::note([held] { return std::string("file in hand: ") + flag(held); });
+    HoverTrace::note(c_.trace(), [held] { return std::string("file in hand: ") + flag(held); });
     if (c_.uiState().drop().fileInHand() != held) c_.uiState().drop().setFileInHand(held);
     if (catcher_) {
         catcher_->reaching = held;
@@ -283,7 +284,7 @@ void IslandPointer::fileInHandChanged() {
     } else {
         pocket_.shelfHasIt = false;
         if (pocket_.phase == DropBox::Phase::over) {
-            HoverTrace::note([] { return std::string("drop box: waiting for the drop"); });
+            HoverTrace::note(c_.trace(), [] { return std::string("drop box: waiting for the drop"); });
             QPointer<IslandPointer> self(this);
             noDropGrace_ = c_.clock().after(DropBox::dropWait, [self] {
                 if (!self || !self->pocket_.dropMissed()) return;
@@ -322,7 +323,7 @@ void IslandPointer::fileTickLater() {
 void IslandPointer::notePocket(const char* suffix) {
     const std::string line = std::string("drop box: ") +
                              (pocket_.phase ? std::string(toString(*pocket_.phase)) : "none") + (suffix ? suffix : "");
-    HoverTrace::note([&line] { return line; });
+    HoverTrace::note(c_.trace(), [&line] { return line; });
 }
 
 void IslandPointer::followPointer() {
@@ -364,7 +365,7 @@ void IslandPointer::dragContent(const QMimeData& data) {
     const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
     if (offer == c_.uiState().drop().pocketOffer()) return;
     c_.uiState().drop().setPocketOffer(offer);
-    HoverTrace::note([&offer] {
+    HoverTrace::note(c_.trace(), [&offer] {
         std::string line = "drop box offer:";
         for (const DropChoice& choice : offer.formats) line += " " + choice.name;
         line += " |";
@@ -459,7 +460,7 @@ bool IslandPointer::dragMoved(QPoint point) {
         const DropBoxTarget target = pocketTarget(point);
         if (c_.uiState().drop().overPocketTarget() != target) {
             c_.uiState().drop().setOverPocketTarget(target);
-            HoverTrace::note([&target] { return "drop box target: " + targetName(target); });
+            HoverTrace::note(c_.trace(), [&target] { return "drop box target: " + targetName(target); });
         }
         return target.asChoice() != nullptr;
     }
@@ -642,7 +643,8 @@ void IslandPointer::settleAfterDrag(bool afterDragOut) {
             // The pointer left the island while the drag held it, and the window system tells no
             // window it was left then: the panel hears the leave it missed, so that the pointer's
             // next visit is a hover again, and whatever else still reports one is forgotten.
-            HoverTrace::note([] { return std::string("hover: the pointer left the island during the drag"); });
+            HoverTrace::note(self->c_.trace(),
+                             [] { return std::string("hover: the pointer left the island during the drag"); });
             if (panel) panel->updateHoverState(false);
             if (!self) return;
             if (self->hover_.isReported()) self->forgetHover();
@@ -661,14 +663,14 @@ void IslandPointer::watchTopEdge(const std::optional<ScreenFacts>& screen) {
             topEdgeConnection_ = connect(desktop_, &DesktopPointer::moved, this, [this] { pointerMoved(); });
             desktop_->setWantsMotion(true);
         }
-        HoverTrace::note([] { return std::string("top edge: watching"); });
+        HoverTrace::note(c_.trace(), [] { return std::string("top edge: watching"); });
         return;
     }
     if (watchingTopEdge_) {
         disconnect(topEdgeConnection_);
         if (desktop_) desktop_->setWantsMotion(false);
         watchingTopEdge_ = false;
-        HoverTrace::note([] { return std::string("top edge: not watching"); });
+        HoverTrace::note(c_.trace(), [] { return std::string("top edge: not watching"); });
     }
     c_.setTopEdgeRevealed(false);
 }
@@ -682,7 +684,8 @@ void IslandPointer::pointerMoved() {
                           (c_.applied() == IslandPresentation::compact || c_.applied() == IslandPresentation::expanded);
     const bool keeps = TopEdgeReveal::hoverKeeps(hovering, p.x(), p.y(), host->frame);
     if (revealed != c_.topEdgeRevealed()) {
-        HoverTrace::note([revealed] { return std::string("top edge: ") + (revealed ? "revealed" : "left"); });
+        HoverTrace::note(c_.trace(),
+                         [revealed] { return std::string("top edge: ") + (revealed ? "revealed" : "left"); });
         c_.setTopEdgeRevealed(revealed);
         c_.apply();
     } else if (keeps != c_.hoverKeepsTop()) {
@@ -702,12 +705,12 @@ void IslandPointer::refreshFullScreen() {
                                 " video=" + flag(video) + " front=" + front_.frontName();
     if (reading != lastFullScreenReading_) {
         lastFullScreenReading_ = reading;
-        HoverTrace::note([&reading] { return "full screen check: " + reading; });
+        HoverTrace::note(c_.trace(), [&reading] { return "full screen check: " + reading; });
     }
     const bool inFront = full && video;
     if (inFront == frontIsFullScreen_) return;
     frontIsFullScreen_ = inFront;
-    HoverTrace::note([inFront] { return std::string("full-screen video in front: ") + flag(inFront); });
+    HoverTrace::note(c_.trace(), [inFront] { return std::string("full-screen video in front: ") + flag(inFront); });
     c_.apply();
 }
 
@@ -745,7 +748,7 @@ void IslandPointer::screensChanged() {
 // Stalls, after apply ----------------------------------------------------------------------------
 
 void IslandPointer::watchMainThreadStalls() {
-    if (!HoverTrace::isEnabled() || stallTimer_.isActive()) return;
+    if (!HoverTrace::isEnabled(c_.trace()) || stallTimer_.isActive()) return;
     lastStallTick_.start();
     stallTimer_.start();
 }

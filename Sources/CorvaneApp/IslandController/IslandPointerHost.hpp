@@ -14,6 +14,7 @@ namespace corvane {
 
 class DefaultsStore;
 class FirstStepsModel;
+class HoverTrace;
 class IslandClock;
 class IslandPanel;
 class IslandShelf;
@@ -31,6 +32,8 @@ public:
 
     // What the pointer reads.
     virtual IslandClock& clock() = 0;
+    // The island's trace; none traces nothing.
+    virtual const HoverTrace* trace() const = 0;
     virtual std::optional<IslandPresentation> applied() const = 0;
     virtual std::vector<ScreenFacts> screens() const = 0;
     virtual IslandDisplaySettings displaySettings() const = 0;

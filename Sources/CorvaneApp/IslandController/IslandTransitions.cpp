@@ -127,7 +127,7 @@ void IslandController::runNextMove() {
         const IslandPresentation target = moves_.front();
         moves_.pop_front();
         if (applied_ != target) {
-            HoverTrace::note([&] {
+            HoverTrace::note(trace(), [&] {
                 return std::string("kit → ") + std::string(toString(target)) + " SKIPPED, superseded by " +
                        (applied_ ? std::string(toString(*applied_)) : "none");
             });
@@ -137,7 +137,7 @@ void IslandController::runNextMove() {
         pinPanelAppearance(target);
         const Date began = services_.clock->now();
         const auto screen = targetPanelScreen();
-        HoverTrace::note([&] {
+        HoverTrace::note(trace(), [&] {
             return std::string("kit → ") + std::string(toString(target)) +
                    " begins  kitWas=" + toString(panel_->state()) +
                    "  screen=" + (screen ? screen->name : std::string("NONE")) +
@@ -173,7 +173,7 @@ void IslandController::finishMove(IslandPresentation target, Date began) {
     if (target != IslandPresentation::hidden && window && window->windowHandle()) {
         const double alpha = window->windowHandle()->opacity();
         if (alpha < 1) {
-            HoverTrace::note([alpha] {
+            HoverTrace::note(trace(), [alpha] {
                 char line[64];
                 std::snprintf(line, sizeof line, "repairing stranded alpha %.2f → 1", alpha);
                 return std::string(line);
@@ -181,7 +181,7 @@ void IslandController::finishMove(IslandPresentation target, Date began) {
             window->windowHandle()->setOpacity(1);
         }
     }
-    HoverTrace::note([&] {
+    HoverTrace::note(trace(), [&] {
         const char* kit = toString(panel_->state());
         char timing[64];
         std::snprintf(timing, sizeof timing, " done in %.2fs", services_.clock->now().secondsSince(began));

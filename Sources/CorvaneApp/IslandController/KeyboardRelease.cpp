@@ -26,7 +26,7 @@ bool IslandController::panelHoldsKeyboard() const {
 void IslandController::releaseKeyboard() {
     if (!panelHoldsKeyboard()) return;
     QPointer<PanelWindow> window = panel_->window();
-    HoverTrace::note([] { return std::string("releaseKeyboard via sink"); });
+    HoverTrace::note(trace(), [] { return std::string("releaseKeyboard via sink"); });
     panel_->handBackKeyboard();
     syncKeyboardHeld();
     QPointer<IslandController> self(this);
@@ -34,7 +34,8 @@ void IslandController::releaseKeyboard() {
         if (!self || !window) return;
         window->setRefusesKeyStatus(false);
         if (self->panelHoldsKeyboard()) {
-            HoverTrace::note([] { return std::string("releaseKeyboard sink BOUNCED — visible order-out fallback"); });
+            HoverTrace::note(self->trace(),
+                             [] { return std::string("releaseKeyboard sink BOUNCED — visible order-out fallback"); });
             // Unmapping drops the focus; the window manager gives it to the window below.
             window->hide();
             window->show();

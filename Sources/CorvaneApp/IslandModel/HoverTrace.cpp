@@ -4,35 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <optional>
 
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
-#include "Foundation/Date.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
 
-namespace {
+HoverTrace::HoverTrace(const OwnerLogs& gate, const DefaultsStore* defaults) : gate_(gate), defaults_(defaults) {}
 
-std::mutex traceMutex;
-std::optional<Date> startTime;
-std::atomic<const DefaultsStore*> switchStore{nullptr};
-
-}  // namespace
-
-void HoverTrace::readSwitchFrom(const DefaultsStore* defaults) { switchStore.store(defaults); }
-
-bool HoverTrace::isEnabled() {
+bool HoverTrace::isEnabled() const {
     if (std::getenv("CORVANE_DEBUG") != nullptr) return true;
-    const DefaultsStore* defaults = switchStore.load();
-    if (!defaults) return false;
-    const auto stored = defaults->value("HoverTrace");
+    if (!defaults_) return false;
+    const auto stored = defaults_->value("HoverTrace");
     return stored && stored->is_boolean() && stored->get<bool>();
 }
 
@@ -77,17 +64,17 @@ void HoverTrace::trimIfNeeded(const std::filesystem::path& path, std::uintmax_t 
     ::close(fd);
 }
 
-void HoverTrace::note(const std::function<std::string()>& message) {
-    if (!OwnerLogs::gate.load()) return;
+void HoverTrace::note(const std::function<std::string()>& message) const {
+    if (!gate_.isOpen()) return;
     if (!isEnabled()) return;
     const std::filesystem::path path = file();
     const std::string text = message();
 
-    std::lock_guard lock(traceMutex);
+    std::lock_guard lock(mutex_);
     const Date now = Date::now();
-    if (!startTime) startTime = now;
+    if (!startTime_) startTime_ = now;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%7.2f", now.secondsSince(*startTime));
+    std::snprintf(stamp, sizeof stamp, "%7.2f", now.secondsSince(*startTime_));
     const std::string line = std::string(stamp) + "  " + text + "\n";
 
     // The folder is made owner-only and the file is created owner-only from the start, so the

@@ -107,7 +107,7 @@ void IslandSelfCheck::nextFrameLoopStep() {
         loopLog().notice("frame loop done: " + std::to_string(loop->total) + " cycles, " +
                          std::to_string(loop->changes) + " changes, " + std::to_string(problems) +
                          " problems, slowest look " + std::to_string(int64_t(FrameWatch::slowestMeasure())) + "ms");
-        HoverTrace::note([&] {
+        HoverTrace::note(island_.trace(), [&] {
             return "frame loop done: " + std::to_string(loop->total) + " cycles, " + std::to_string(loop->changes) +
                    " changes, " + std::to_string(problems) + " problems";
         });

@@ -184,12 +184,13 @@ std::string describe(const Reading& r) {
                   r.overflow);
 }
 
-void report(const std::vector<Problem>& found, const std::string& context, const std::optional<Reading>& reading) {
+void report(const std::vector<Problem>& found, const std::string& context, const std::optional<Reading>& reading,
+            const HoverTrace* trace) {
     for (Problem problem : found) {
         ++gProblemCount;
         const std::string details = reading ? describe(*reading) : std::string();
         Log::category("frame").error(std::string(toString(problem)) + " after " + context + " " + details);
-        HoverTrace::note([&] {
+        HoverTrace::note(trace, [&] {
             return std::string("frame \u26A0\uFE0E ") + toString(problem) + " after " + context + " " + details;
         });
     }

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace corvane {
 
+class HoverTrace;
+
 // The island looks at its own window after it moves and names each visible fault in one word: the
 // window missing or faded out, a wrong size, a black box where content belongs, a clipped or faded
 // layer, a height that jumps instead of moving, content that comes late. It only observes: each
@@ -60,7 +62,9 @@ std::vector<Problem> motionProblems(const std::vector<Sample>& samples, IslandPr
 // One line for a reading: its shape, alpha, visibility, content counts, faded layers and overflow.
 std::string describe(const Reading& reading);
 // Logs and traces each problem with its context and, when given, the reading; counts them.
-void report(const std::vector<Problem>& problems, const std::string& context, const std::optional<Reading>& reading);
+// Each problem goes to the frame log and to `trace` (none traces nothing).
+void report(const std::vector<Problem>& problems, const std::string& context, const std::optional<Reading>& reading,
+            const HoverTrace* trace);
 
 // Problems reported since launch, and the slowest reading in milliseconds (readers raise it).
 int problemCount();

@@ -74,10 +74,10 @@ void IslandSelfCheck::moveBegan(IslandPresentation target) {
 }
 
 void IslandSelfCheck::moveSettled(IslandPresentation target, std::function<void()> next) {
-    if (HoverTrace::isEnabled()) {
+    if (HoverTrace::isEnabled(island_.trace())) {
         quietly([this] {
             for (const std::string& line : LayerProbe::report(panelWindow()))
-                HoverTrace::note([&line] { return "probe(done) " + line; });
+                HoverTrace::note(island_.trace(), [&line] { return "probe(done) " + line; });
         });
         probeLayers();
     }
@@ -144,14 +144,14 @@ void IslandSelfCheck::watchFrame(const std::string& label, IslandPresentation pr
         if (frameCheckGeneration_ != generation) return;
         const FrameWatch::Reading first = readFrame(presentation);
         const std::vector<FrameWatch::Problem> seen = FrameWatch::problems(first);
-        FrameWatch::report(seen, label, first);
+        FrameWatch::report(seen, label, first, island_.trace());
         laterQuietly(secondLook - settle, [this, generation, label, presentation, seen] {
             if (frameCheckGeneration_ != generation) return;
             const FrameWatch::Reading second = readFrame(presentation);
             std::vector<FrameWatch::Problem> late;
             for (FrameWatch::Problem problem : FrameWatch::problems(second))
                 if (std::find(seen.begin(), seen.end(), problem) == seen.end()) late.push_back(problem);
-            FrameWatch::report(late, label + " (late)", second);
+            FrameWatch::report(late, label + " (late)", second, island_.trace());
         });
     });
 }
@@ -164,7 +164,7 @@ void IslandSelfCheck::reportFrames(const FrameSampling& sampling, IslandPresenta
     std::optional<PanelWindow::PaintTimes> paint;
     if (IslandPanel* panel = island_.panel())
         if (PanelWindow* window = panel->window()) paint = window->takePaintTimes();
-    HoverTrace::note([&] {
+    HoverTrace::note(island_.trace(), [&] {
         double widest = 0;
         for (std::size_t i = 1; i < samples.size(); ++i)
             widest = std::max(widest, samples[i].time - samples[i - 1].time);
@@ -201,7 +201,7 @@ void IslandSelfCheck::reportFrames(const FrameSampling& sampling, IslandPresenta
         FrameWatch::motionProblems(series, presentation, glassGround, reduceMotion);
     if (timingElsewhere)
         found.erase(std::remove(found.begin(), found.end(), FrameWatch::Problem::lateContent), found.end());
-    FrameWatch::report(found, label + " (frames)", std::nullopt);
+    FrameWatch::report(found, label + " (frames)", std::nullopt, island_.trace());
 }
 
 void IslandSelfCheck::startPaintTimes() {
@@ -271,7 +271,7 @@ void IslandSelfCheck::probeGeometry(IslandPresentation presentation) {
 void IslandSelfCheck::probeLayers() {
     laterQuietly(secondLook, [this] {
         for (const std::string& line : LayerProbe::report(panelWindow()))
-            HoverTrace::note([&line] { return "probe(+1.2s) " + line; });
+            HoverTrace::note(island_.trace(), [&line] { return "probe(+1.2s) " + line; });
     });
 }
 
@@ -301,7 +301,8 @@ void IslandSelfCheck::watchTab() {
     laterQuietly(lateContentLook, [this, label] {
         if (island_.applied() != IslandPresentation::expanded) return;
         const FrameWatch::Reading reading = readFrame(IslandPresentation::expanded);
-        if (reading.contentBelowBar == 0) FrameWatch::report({FrameWatch::Problem::lateContent}, label, reading);
+        if (reading.contentBelowBar == 0)
+            FrameWatch::report({FrameWatch::Problem::lateContent}, label, reading, island_.trace());
     });
 }
 

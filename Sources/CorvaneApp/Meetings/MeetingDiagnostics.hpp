@@ -11,18 +11,14 @@ namespace corvane {
 // one line at a time, for the person or support to read afterwards. Call notes and the parts that
 // serve calls (the microphone, the notes service, the voices download, the outage drill) write
 // through it. The file is cut down by the meetings rule before each line, created owner-only, and
-// its folder is never made here.
+// its folder is never made here. A line is written only while the diagnostic logs' gate is open.
 class MeetingDiagnostics {
 public:
     MeetingDiagnostics() = delete;
 
-    // Appends one line (without its line feed) while the diagnostic logs' gate is open. Any
-    // thread; never fails visibly.
-    static void log(std::string_view line);
-
     static std::filesystem::path file();
-    // A writer of the meetings log at `file`, with its size rule, for the log and for tests.
-    static DiagnosticLog writer(std::filesystem::path file, DiagnosticLog::Now now = {});
+    // A writer of the meetings log at `file`, with its size rule, behind `gate` (which outlives it).
+    static DiagnosticLog writer(const OwnerLogs& gate, std::filesystem::path file, DiagnosticLog::Now now = {});
 };
 
 }  // namespace corvane

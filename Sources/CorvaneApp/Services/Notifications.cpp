@@ -26,22 +26,6 @@ NotificationRoute NotificationRoute::decide(const std::map<std::string, std::str
 
 namespace {
 
-struct State {
-    std::mutex mutex;  // guards `posted`, which post() fills from any thread
-    std::unique_ptr<NotificationCenter> center;
-    std::unique_ptr<QObject> context;  // lives on the main thread; posts are queued to it
-    std::map<std::string, Notifications::UserInfo> posted;
-    Notifications::OpenSettings openSettings;
-    Notifications::OpenCall openCall;
-    NotificationRoute::NameCheck isPane;
-    NotificationRoute::NameCheck isAnchor;
-};
-
-State& state() {
-    static State shared;
-    return shared;
-}
-
 bool knownPane(std::string_view pane) { return pane == "permissions"; }
 bool knownAnchor(std::string_view anchor) {
     return anchor == "permissionInputMonitoring" || anchor == "permissionAccessibility";
@@ -49,85 +33,83 @@ bool knownAnchor(std::string_view anchor) {
 
 }  // namespace
 
+Notifications::Notifications() : lifetime_(std::make_unique<QObject>()) {}
+
+Notifications::~Notifications() { stop(); }
+
 bool Notifications::start() { return start(NotificationCenter::makeDefault()); }
 
 bool Notifications::start(std::unique_ptr<NotificationCenter> center) {
-    auto& s = state();
     if (!center || !center->isAvailable()) return false;
-    s.context = std::make_unique<QObject>();
-    center->setOnActivated([](const std::string& identifier) {
+    context_ = std::make_unique<QObject>();
+    center->setOnActivated([this](const std::string& identifier) {
         UserInfo info;
         {
-            auto& shared = state();
-            std::lock_guard lock(shared.mutex);
-            auto it = shared.posted.find(identifier);
-            if (it == shared.posted.end()) return;
+            std::lock_guard lock(mutex_);
+            auto it = posted_.find(identifier);
+            if (it == posted_.end()) return;
             info = it->second;
         }
         routeClick(info);
     });
-    s.center = std::move(center);
+    center_ = std::move(center);
     // The bus connection must go before the application object does.
-    if (auto* app = QCoreApplication::instance()) QObject::connect(app, &QObject::destroyed, [] { stop(); });
+    if (auto* app = QCoreApplication::instance())
+        QObject::connect(app, &QObject::destroyed, lifetime_.get(), [this] { stop(); });
     return true;
 }
 
 void Notifications::stop() {
-    auto& s = state();
-    s.center.reset();
-    s.context.reset();
+    center_.reset();
+    context_.reset();
     {
-        std::lock_guard lock(s.mutex);
-        s.posted.clear();
+        std::lock_guard lock(mutex_);
+        posted_.clear();
     }
-    s.openSettings = nullptr;
-    s.openCall = nullptr;
-    s.isPane = nullptr;
-    s.isAnchor = nullptr;
+    openSettings_ = nullptr;
+    openCall_ = nullptr;
+    isPane_ = nullptr;
+    isAnchor_ = nullptr;
 }
-
-NotificationCenter* Notifications::center() { return state().center.get(); }
 
 void Notifications::post(const std::string& title, const std::string& body, const std::string& identifier,
                          const UserInfo& userInfo) {
-    auto& s = state();
-    QObject* context = s.context.get();
+    QObject* context = context_.get();
     if (!context) return;
     {
-        std::lock_guard lock(s.mutex);
-        s.posted[identifier] = userInfo;
+        std::lock_guard lock(mutex_);
+        posted_[identifier] = userInfo;
     }
     // A notification may carry an agent's words: cut, with invisible controls made visible.
     NotificationCenter::Request request{shownAgentText(title), shownAgentText(body), identifier};
-    QMetaObject::invokeMethod(context, [request] {
-        if (auto* center = state().center.get()) center->post(request);
+    QMetaObject::invokeMethod(context, [this, request] {
+        if (center_) center_->post(request);
     });
 }
 
-void Notifications::setOpenSettings(OpenSettings hook) { state().openSettings = std::move(hook); }
-void Notifications::setOpenCall(OpenCall hook) { state().openCall = std::move(hook); }
+void Notifications::setOpenSettings(OpenSettings hook) { openSettings_ = std::move(hook); }
+void Notifications::setOpenCall(OpenCall hook) { openCall_ = std::move(hook); }
 
 void Notifications::openSettings(const std::string& pane, const std::optional<std::string>& anchor) {
     // A copy, so a hook that replaces itself while it runs does not pull the ground from under it.
-    const OpenSettings hook = state().openSettings;
+    const OpenSettings hook = openSettings_;
     if (hook) hook(pane, anchor);
 }
 
 void Notifications::setSettingsNames(NotificationRoute::NameCheck isPane, NotificationRoute::NameCheck isAnchor) {
-    state().isPane = std::move(isPane);
-    state().isAnchor = std::move(isAnchor);
+    isPane_ = std::move(isPane);
+    isAnchor_ = std::move(isAnchor);
 }
 
 void Notifications::routeClick(const UserInfo& userInfo) {
-    auto& s = state();
-    auto route = NotificationRoute::decide(userInfo, s.isPane ? s.isPane : NotificationRoute::NameCheck(knownPane),
-                                           s.isAnchor ? s.isAnchor : NotificationRoute::NameCheck(knownAnchor));
+    auto route = NotificationRoute::decide(userInfo, isPane_ ? isPane_ : NotificationRoute::NameCheck(knownPane),
+                                           isAnchor_ ? isAnchor_ : NotificationRoute::NameCheck(knownAnchor));
     if (const auto* call = std::get_if<NotificationRoute::OpenCall>(&route.value)) {
-        if (s.openCall) s.openCall(call->folder);
+        if (openCall_) openCall_(call->folder);
         return;
     }
     const auto& settings = std::get<NotificationRoute::OpenSettings>(route.value);
-    if (s.openSettings) s.openSettings(settings.pane, settings.anchor);
+    if (openSettings_) openSettings_(settings.pane, settings.anchor);
 }
 
 }  // namespace corvane

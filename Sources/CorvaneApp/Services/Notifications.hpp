@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,40 +38,58 @@ struct NotificationRoute {
 // The application's one door to the desktop's notifications: posts a notification with a title,
 // a body, an identifier (a repeated identifier replaces the earlier notification) and a little
 // user info, and routes the person's click to the call or the settings page it is about. Without
-// a notification service nothing is shown and nothing is reported.
+// a notification service nothing is shown and nothing is reported. The shell makes one and hands it
+// to whatever posts; it goes before the application object, or stops when that goes first.
 class Notifications final {
 public:
     using UserInfo = std::map<std::string, std::string>;
     using OpenSettings = std::function<void(const std::string& pane, const std::optional<std::string>& anchor)>;
     using OpenCall = std::function<void(const std::string& folder)>;
 
+    Notifications();
+    ~Notifications();
+    Notifications(const Notifications&) = delete;
+    Notifications& operator=(const Notifications&) = delete;
+
     // Connects to the session's notification service when there is one and starts routing clicks.
     // Call once, on the main thread, at launch. False when no service answers.
-    static bool start();
+    bool start();
     // The same with a given center (tests, or a second bus).
-    static bool start(std::unique_ptr<NotificationCenter> center);
-    // Forgets the center, the posted user info and the hooks (tests).
-    static void stop();
+    bool start(std::unique_ptr<NotificationCenter> center);
+    // Forgets the center, the posted user info and the hooks.
+    void stop();
 
     // The center in use, or null when there is none.
-    static NotificationCenter* center();
+    NotificationCenter* center() const { return center_.get(); }
 
     // Returns at once, from any thread; the notification is posted on the main thread.
-    static void post(const std::string& title, const std::string& body, const std::string& identifier,
-                     const UserInfo& userInfo);
+    void post(const std::string& title, const std::string& body, const std::string& identifier,
+              const UserInfo& userInfo);
 
     // The hooks the application sets at launch (main thread); a click calls them only when set.
-    static void setOpenSettings(OpenSettings hook);
-    static void setOpenCall(OpenCall hook);
+    void setOpenSettings(OpenSettings hook);
+    void setOpenCall(OpenCall hook);
     // Which page and setting names exist; until set, the permissions page and its two rows.
-    static void setSettingsNames(NotificationRoute::NameCheck isPane, NotificationRoute::NameCheck isAnchor);
+    void setSettingsNames(NotificationRoute::NameCheck isPane, NotificationRoute::NameCheck isAnchor);
 
     // Opens the settings at a page, revealing a setting when one is named, through the hook the
     // application set; nothing happens while it is unset (main thread).
-    static void openSettings(const std::string& pane, const std::optional<std::string>& anchor);
+    void openSettings(const std::string& pane, const std::optional<std::string>& anchor);
 
     // Runs the route of a clicked notification (main thread).
-    static void routeClick(const UserInfo& userInfo);
+    void routeClick(const UserInfo& userInfo);
+
+private:
+    std::mutex mutex_;  // guards `posted_`, which post() fills from any thread
+    std::unique_ptr<NotificationCenter> center_;
+    std::unique_ptr<QObject> context_;  // lives on the main thread; posts are queued to it
+    // Lives as long as this object, so that the application's end stops only a live one.
+    std::unique_ptr<QObject> lifetime_;
+    std::map<std::string, UserInfo> posted_;
+    OpenSettings openSettings_;
+    OpenCall openCall_;
+    NotificationRoute::NameCheck isPane_;
+    NotificationRoute::NameCheck isAnchor_;
 };
 
 }  // namespace corvane

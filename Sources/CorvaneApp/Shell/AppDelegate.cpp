@@ -135,12 +135,13 @@ void openAddress(const std::string& address) { QDesktopServices::openUrl(QUrl(QS
 
 }  // namespace
 
-AppDelegate::AppDelegate(DefaultsStore& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
-    HoverTrace::readSwitchFrom(&defaults_);
-}
+AppDelegate::AppDelegate(DefaultsStore& defaults, const OwnerLogs& ownerLogs, QObject* parent)
+    : QObject(parent),
+      defaults_(defaults),
+      ownerLogs_(ownerLogs),
+      trace_(std::make_unique<HoverTrace>(ownerLogs_, &defaults_)) {}
 
 AppDelegate::~AppDelegate() {
-    HoverTrace::readSwitchFrom(nullptr);
     // Setup goes before the island that draws it; the island before every model it listens to.
     setup_.reset();
     island_.reset();
@@ -206,7 +207,7 @@ bool AppDelegate::start() {
     outage_ = PretendOutage::fromArguments(arguments);
     makeDiagnostics();
     const bool backgroundCursor = BackgroundCursor::enable();
-    HoverTrace::note([backgroundCursor] {
+    trace_->note([backgroundCursor] {
         return std::string(backgroundCursor ? "background cursor enabled" : "background cursor unavailable");
     });
     // The hooks are current before the bridge listens.
@@ -291,7 +292,8 @@ void AppDelegate::refreshHooks() {
     places.defaults = &defaults_;
     LaunchUpkeep::migrateFromLegacyIdentity(places);
     // A drill of failing online services is announced right after the identity migration.
-    outage_.announce([](const std::string& line) { MeetingDiagnostics::log(line); });
+    DiagnosticLog meetings = MeetingDiagnostics::writer(ownerLogs_, MeetingDiagnostics::file());
+    outage_.announce([&meetings](const std::string& line) { meetings.write(line); });
     LaunchUpkeep::refreshStagedHook(places);
     LaunchUpkeep::upgradeInstalledHooks(places);
 }
@@ -299,7 +301,7 @@ void AppDelegate::refreshHooks() {
 // What every feature is handed, the island's screens and look, the agents' parts, then the settings
 // and the main window.
 void AppDelegate::makeModels() {
-    shared_ = std::make_unique<SharedParts>(defaults_);
+    shared_ = std::make_unique<SharedParts>(defaults_, ownerLogs_, *trace_);
     screens_ = std::make_unique<ScreenParts>(defaults_);
     agents_ = std::make_unique<AgentsParts>(AgentsParts::Hooks{model(), &defaults_, &screens_->appearance(),
                                                                &shared_->hotkeys(), &shared_->moments(),
@@ -620,11 +622,12 @@ void AppDelegate::offerOneOffCards(const std::vector<std::string>& arguments) {
 }
 
 void AppDelegate::wireNotifications() {
-    Notifications::start();
-    Notifications::setSettingsNames([](std::string_view pane) { return parseSettingsPane(pane).has_value(); },
-                                    [](std::string_view anchor) { return parseSettingsAnchor(anchor).has_value(); });
+    Notifications& notifications = shared_->notifications();
+    notifications.start();
+    notifications.setSettingsNames([](std::string_view pane) { return parseSettingsPane(pane).has_value(); },
+                                   [](std::string_view anchor) { return parseSettingsAnchor(anchor).has_value(); });
     QPointer<AppDelegate> self(this);
-    Notifications::setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
+    notifications.setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
         if (self) self->openSettingsNamed(pane, anchor);
     });
 }
@@ -636,8 +639,8 @@ void AppDelegate::installStatusItem() {
     QMenu* menu = StatusMenus::makeStatusMenu(options, menuActions(),
                                               windowLayouts_ ? windowLayouts_->menu().makeMenu() : nullptr);
     QPointer<AppDelegate> self(this);
-    statusItem_ =
-        std::make_unique<StatusItem>(menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; });
+    statusItem_ = std::make_unique<StatusItem>(
+        menu, [self] { return self ? self->statusMenuState() : StatusMenuState{}; }, trace_.get());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         Log::app().notice("no system tray on this desktop; launching Corvane again brings its window forward");
 }

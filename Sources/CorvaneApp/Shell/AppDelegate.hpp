@@ -23,6 +23,7 @@ class CorvaneWindowController;
 class DefaultsStore;
 class DiagnosticsServices;
 class FirstStepsModel;
+class HoverTrace;
 class IslandAppearance;
 class IslandController;
 class IslandDisplayPolicy;
@@ -31,6 +32,7 @@ class KeyMapTips;
 class LinkHandOver;
 class MediaWidgetModel;
 class Moments;
+class OwnerLogs;
 class ScreenHub;
 class ScreenParts;
 class SessionEndWatch;
@@ -59,8 +61,9 @@ struct StatusMenuState;
 
 class AppDelegate final : public QObject {
 public:
-    // Every part keeps its settings in `defaults`.
-    explicit AppDelegate(DefaultsStore& defaults, QObject* parent = nullptr);
+    // Every part keeps its settings in `defaults`; every diagnostic file writes behind `ownerLogs`,
+    // which outlives the delegate.
+    AppDelegate(DefaultsStore& defaults, const OwnerLogs& ownerLogs, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The start-up sequence. False when another instance of this mode already runs: the launch's
@@ -151,6 +154,9 @@ private:
 
     // The parts in start order; they go in the order the destructor gives.
     DefaultsStore& defaults_;
+    const OwnerLogs& ownerLogs_;
+    // The island's trace, switched by the settings' "HoverTrace" key; every part that notes gets it.
+    std::unique_ptr<HoverTrace> trace_;
     std::unique_ptr<SessionEndWatch> sessionEnd_;
     std::unique_ptr<LinkHandOver> handOver_;
     // The outage drill the launch asked for: the covered online clients and every reader of the

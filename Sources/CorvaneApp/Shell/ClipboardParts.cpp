@@ -30,7 +30,7 @@ ClipboardParts::ClipboardParts(Hooks hooks) {
     model_ = std::make_shared<ClipboardWidgetModel>(*hooks.defaults, ClipboardHistory{}, std::move(services));
     model_->start();
     hooks.copy->setHistory(model_);
-    widget_ = std::make_shared<ClipboardWidget>(*model_);
+    widget_ = std::make_shared<ClipboardWidget>(*model_, hooks.trace);
 }
 
 ClipboardParts::~ClipboardParts() {

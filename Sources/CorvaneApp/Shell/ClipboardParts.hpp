@@ -11,6 +11,7 @@ class DefaultsStore;
 class DesktopClipboard;
 class FirstStepsModel;
 class HotkeyCenter;
+class HoverTrace;
 class InstalledApplications;
 class IslandClock;
 class IslandWidget;
@@ -38,6 +39,8 @@ public:
         FirstStepsModel* firstSteps = nullptr;
         // Settings at the accessibility permission, when a paste cannot be typed.
         std::function<void()> openAccessibilitySettings;
+        // Hears the section's filter taps; outlives this object.
+        const HoverTrace* trace = nullptr;
     };
 
     explicit ClipboardParts(Hooks hooks);

@@ -64,6 +64,7 @@ IslandParts::IslandParts(Hooks hooks, QObject* parent) : QObject(parent) {
     services.environment.repository = hooks.agents ? &hooks.agents->islandRepository() : nullptr;
     services.reduceMotion = shared.reduceMotion();
     services.motion = &shared.motion();
+    services.trace = &shared.trace();
     services.environment.firstSteps = &widgets.firstSteps().model();
     MediaWidgetModel* media = &widgets.media().model();
     services.environment.media = media;

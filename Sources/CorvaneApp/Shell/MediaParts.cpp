@@ -50,7 +50,7 @@ MediaWidgetSource MediaParts::source() {
 void MediaParts::followInSound(SoundParts& sound) {
     sound.nowPlaying(model_->nowPlaying());
     model_->onNowPlayingChanged = [sound = &sound](const std::optional<std::string>& id) { sound->nowPlaying(id); };
-    auto waveLog = std::make_shared<WaveDiagnostics>(WaveDiagnostics::standardFile());
+    auto waveLog = std::make_shared<WaveDiagnostics>(*hooks_.ownerLogs, WaveDiagnostics::standardFile());
     WaveLog write = [waveLog](std::string_view line) { waveLog->log(line); };
     model_->setWaveTaps(
         [devices = &sound.devices(), write] { return std::make_unique<SystemAudioTap>(devices, write); }, write);

@@ -13,6 +13,7 @@ class InstalledApplications;
 class IslandClock;
 class MediaWidgetModel;
 class MprisPlayers;
+class OwnerLogs;
 class SoundParts;
 class WindowSystem;
 
@@ -27,6 +28,8 @@ public:
         // Names the players' applications; outlives this object.
         InstalledApplications* installed = nullptr;
         std::function<bool()> reduceMotion;
+        // The gate of wave.log; outlives this object.
+        const OwnerLogs* ownerLogs = nullptr;
     };
 
     explicit MediaParts(Hooks hooks);

@@ -21,7 +21,9 @@ namespace corvane {
 
 int ProcessEntry::main(int argc, char** argv) {
     LaunchOptions::setArguments(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-    OwnerLogs::gate.store(true);
+    // The one gate of the diagnostic files, for the whole run.
+    OwnerLogs ownerLogs;
+    ownerLogs.open();
     BrokenPipeGuard::install(BrokenPipeGuard::standardLog());
     if (printWhatsNewHtmlIfAsked(argc, argv)) return 0;
     AppLanguages::apply(DefaultsStore::standard());
@@ -42,10 +44,10 @@ int ProcessEntry::main(int argc, char** argv) {
             break;
     }
     // The recording replay joins here, before the application, when it exists.
-    return runApplication(argc, argv);
+    return runApplication(argc, argv, ownerLogs);
 }
 
-int ProcessEntry::runApplication(int& argc, char** argv) {
+int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerLogs) {
     // A gallery export renders off screen, so it runs without a display too.
     StateGallery::prepareLaunch(std::vector<std::string>(argv, argv + argc));
     QApplication application(argc, argv);
@@ -57,7 +59,7 @@ int ProcessEntry::runApplication(int& argc, char** argv) {
     QuitSignals quitSignals;
     // The delegate makes and holds every model in the launch order; it goes (and the bridge with
     // it) before the application object.
-    AppDelegate delegate(DefaultsStore::standard());
+    AppDelegate delegate(DefaultsStore::standard(), ownerLogs);
     // Another instance runs: this launch was handed to it, and this process ends.
     if (!delegate.start()) return delegate.handOverStatus();
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,

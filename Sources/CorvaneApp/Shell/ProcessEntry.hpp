@@ -2,6 +2,8 @@
 
 namespace corvane {
 
+class OwnerLogs;
+
 // The process's entry, in this order: the diagnostic-log gate, the broken-pipe guard, the
 // what's-new page ("--whats-new-html" prints it and ends the process), the language, the usage
 // and version ("--help", "--version"; an unknown option ends with status 2), then the
@@ -11,8 +13,9 @@ namespace corvane {
 struct ProcessEntry {
     static int main(int argc, char** argv);
 
-    // The application part of the entry: everything after the language.
-    static int runApplication(int& argc, char** argv);
+    // The application part of the entry: everything after the language. Its logs write behind
+    // `ownerLogs`, the process's gate.
+    static int runApplication(int& argc, char** argv, const OwnerLogs& ownerLogs);
 };
 
 }  // namespace corvane

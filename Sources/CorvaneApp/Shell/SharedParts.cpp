@@ -6,6 +6,7 @@
 #include "CorvaneApp/Feel/Ticks.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -17,8 +18,10 @@
 
 namespace corvane {
 
-SharedParts::SharedParts(DefaultsStore& defaults)
-    : timers_(std::make_unique<QObject>()),
+SharedParts::SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs, const HoverTrace& trace)
+    : ownerLogs_(ownerLogs),
+      trace_(trace),
+      timers_(std::make_unique<QObject>()),
       // One hot-key center for every feature that offers a system-wide shortcut.
       hotkeyGrabber_(HotkeyGrabber::forDisplay()),
       hotkeys_(std::make_unique<HotkeyCenter>(hotkeyGrabber_.get())),
@@ -30,11 +33,13 @@ SharedParts::SharedParts(DefaultsStore& defaults)
       reduceMotion_(std::make_unique<ReduceMotion>()),
       clock_(IslandClock::eventLoop(timers_.get())),
       installed_(InstalledApplications::fromDesktopEntries()),
-      power_(PowerSources::system()) {
+      power_(PowerSources::system()),
+      notifications_(std::make_unique<Notifications>()) {
     ticks::listen(*moments_, defaults);
 }
 
 SharedParts::~SharedParts() {
+    notifications_.reset();
     power_.reset();
     installed_.reset();
     clock_.reset();

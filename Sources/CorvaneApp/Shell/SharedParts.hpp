@@ -11,9 +11,12 @@ class DefaultsStore;
 class DesktopClipboard;
 class HotkeyCenter;
 class HotkeyGrabber;
+class HoverTrace;
 class InstalledApplications;
 class IslandClock;
 class Moments;
+class Notifications;
+class OwnerLogs;
 class PowerSources;
 class ReduceMotion;
 class Sounds;
@@ -22,10 +25,13 @@ class Sounds;
 // hot-key center, the desktop clipboard with the one way the program copies its own texts, the one
 // announcer of moments with the feedback sounds and ticks that follow it, the desktop's wish for less
 // motion, the event loop's clock of the widget models that wait, the installed applications and the
-// power sources. Made first and gone last, so that every part outlives nothing it was handed.
+// power sources, the desktop's notifications, and the gate of the diagnostic files and the island's trace. Made first
+// and gone last, so that every part outlives nothing it was handed.
 class SharedParts {
 public:
-    explicit SharedParts(DefaultsStore& defaults);
+    // `ownerLogs` is the process's gate of the diagnostic files, `trace` the island's trace; both
+    // outlive this object.
+    SharedParts(DefaultsStore& defaults, const OwnerLogs& ownerLogs, const HoverTrace& trace);
     ~SharedParts();
 
     HotkeyCenter& hotkeys() { return *hotkeys_; }
@@ -38,8 +44,14 @@ public:
     IslandClock& clock() { return *clock_; }
     InstalledApplications& installed() { return *installed_; }
     PowerSources& power() { return *power_; }
+    const OwnerLogs& ownerLogs() const { return ownerLogs_; }
+    const HoverTrace& trace() const { return trace_; }
+    // Connected to the desktop's service only once the launch starts it; until then posts do nothing.
+    Notifications& notifications() { return *notifications_; }
 
 private:
+    const OwnerLogs& ownerLogs_;
+    const HoverTrace& trace_;
     std::unique_ptr<QObject> timers_;  // owns the clock's timers
     std::unique_ptr<HotkeyGrabber> hotkeyGrabber_;
     std::unique_ptr<HotkeyCenter> hotkeys_;
@@ -51,6 +63,7 @@ private:
     std::unique_ptr<IslandClock> clock_;
     std::unique_ptr<InstalledApplications> installed_;
     std::unique_ptr<PowerSources> power_;
+    std::unique_ptr<Notifications> notifications_;
 };
 
 }  // namespace corvane

@@ -20,7 +20,7 @@ SoundParts::SoundParts(Hooks hooks)
       timers_(std::make_unique<QObject>()),
       clock_(IslandClock::eventLoop(timers_.get())),
       windows_(WindowSystem::makeDefault()),
-      diagnostics_(std::make_unique<AppVolumeDiagnostics>(AppVolumeDiagnostics::standardFile())),
+      diagnostics_(std::make_unique<AppVolumeDiagnostics>(*hooks.ownerLogs, AppVolumeDiagnostics::standardFile())),
       held_(std::make_unique<HeldVolumes>(HeldVolumes::standardFile())) {
     output_ = std::make_unique<AudioOutputModel>(*devices_, *clock_, hooks.moments, hooks.usage);
     output_->start();

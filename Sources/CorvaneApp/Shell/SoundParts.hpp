@@ -20,6 +20,7 @@ class SoundWidgetModel;
 class MediaPlayers;
 class IslandClock;
 class Moments;
+class OwnerLogs;
 class UsageCounts;
 class WindowSystem;
 
@@ -36,6 +37,8 @@ public:
         const InstalledApplications* installed = nullptr;
         // The music players, held at their own volume; outlives this object (may be null).
         MediaPlayers* players = nullptr;
+        // The gate of appvolume.log; outlives this object.
+        const OwnerLogs* ownerLogs = nullptr;
     };
 
     explicit SoundParts(Hooks hooks);

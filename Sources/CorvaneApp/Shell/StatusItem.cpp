@@ -41,15 +41,16 @@ bool desktopPrefersDark() {
 
 }  // namespace
 
-StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObject* parent)
-    : QObject(parent), menu_(menu), state_(std::move(state)) {
+StatusItem::StatusItem(QMenu* menu, std::function<StatusMenuState()> state, const HoverTrace* trace, QObject* parent)
+    : QObject(parent), trace_(trace), menu_(menu), state_(std::move(state)) {
     icon_.setToolTip(QStringLiteral("Corvane"));
     icon_.setContextMenu(menu_.get());
     connect(menu_.get(), &QMenu::aboutToShow, this, &StatusItem::menuNeedsUpdate);
-    connect(menu_.get(), &QMenu::aboutToHide, this, [] { HoverTrace::note([] { return "status menu hidden"; }); });
+    connect(menu_.get(), &QMenu::aboutToHide, this,
+            [this] { HoverTrace::note(trace_, [] { return "status menu hidden"; }); });
     // A plain click opens the same menu as the context click, as the panel's other items do.
     connect(&icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        HoverTrace::note([reason] { return "status item activated  reason=" + std::to_string(int(reason)); });
+        HoverTrace::note(trace_, [reason] { return "status item activated  reason=" + std::to_string(int(reason)); });
         if (reason == QSystemTrayIcon::Trigger) popUp(QCursor::pos());
     });
     applyTone();
@@ -73,7 +74,7 @@ StatusItem::~StatusItem() {
 }
 
 void StatusItem::menuNeedsUpdate() {
-    HoverTrace::note([] { return "status menu shown"; });
+    HoverTrace::note(trace_, [] { return "status menu shown"; });
     if (state_) StatusMenus::update(*menu_, state_());
     // A submenu made since takes the scheme's colours as well.
     menuDark_.reset();

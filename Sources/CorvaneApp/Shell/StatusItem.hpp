@@ -17,10 +17,14 @@ namespace corvane {
 // is brought up to date each time before it opens. The mark's tone follows the tray's own ground
 // (the desktop's scheme until the tray has placed it); a left click opens the same menu as a right
 // click; the menus follow the desktop's colour scheme.
+class HoverTrace;
+
 class StatusItem final : public QObject {
 public:
     // Takes over `menu`; `state` is asked before every opening of the menu.
-    StatusItem(QMenu* menu, std::function<StatusMenuState()> state, QObject* parent = nullptr);
+    // `trace` hears the menu open and close (none: nothing is traced) and outlives the item.
+    StatusItem(QMenu* menu, std::function<StatusMenuState()> state, const HoverTrace* trace = nullptr,
+               QObject* parent = nullptr);
     ~StatusItem() override;
 
     QSystemTrayIcon& icon() { return icon_; }
@@ -38,6 +42,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const HoverTrace* trace_;
     void applyTone();
     void applyMenuScheme();
     // What the tray shows just around the mark, read from the screen; none while the tray has not

@@ -75,7 +75,7 @@ std::pair<std::string, std::vector<std::string>> recordCommand(const std::filesy
 
 SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent)
     : QObject(parent), reduceMotion_(hooks.reduceMotion) {
-    log_ = std::make_unique<DiagnosticLog>(locations::applicationSupport() / "controls.log",
+    log_ = std::make_unique<DiagnosticLog>(*hooks.ownerLogs, locations::applicationSupport() / "controls.log",
                                            DiagnosticLog::SizeRule::restartPast(65536));
     network_ = std::make_unique<NetworkControls>(QDBusConnection::systemBus());
 

@@ -11,6 +11,7 @@ namespace corvane {
 
 class DefaultsStore;
 class DiagnosticLog;
+class OwnerLogs;
 class HotkeyCenter;
 class IslandClock;
 class Moments;
@@ -32,6 +33,8 @@ public:
         PowerSources* power = nullptr;
         // The desktop's wish for less motion, for the card's changes.
         std::function<bool()> reduceMotion;
+        // The gate of controls.log; outlives this object.
+        const OwnerLogs* ownerLogs = nullptr;
     };
 
     explicit SystemControlsParts(Hooks hooks, QObject* parent = nullptr);

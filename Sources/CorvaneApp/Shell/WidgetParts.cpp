@@ -30,7 +30,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     // The two one-time layout resets, before any widget reads its place.
     WidgetArrangement::runLaunchResets(defaults);
     media_ = std::make_unique<MediaParts>(
-        MediaParts::Hooks{&defaults, &shared.clock(), &shared.installed(), shared.reduceMotion()});
+        MediaParts::Hooks{&defaults, &shared.clock(), &shared.installed(), shared.reduceMotion(), &shared.ownerLogs()});
     ClipboardParts::Hooks clipboard;
     clipboard.defaults = &defaults;
     clipboard.clipboard = &shared.clipboard();
@@ -41,6 +41,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     clipboard.moments = &shared.moments();
     clipboard.usage = hooks.usage;
     clipboard.firstSteps = &firstSteps_->model();
+    clipboard.trace = &shared.trace();
     clipboard.openAccessibilitySettings = [openAt] {
         openAt(pane(SettingsAnchor::permissionAccessibility), SettingsAnchor::permissionAccessibility);
     };
@@ -56,8 +57,9 @@ WidgetParts::WidgetParts(Hooks hooks) {
     models.media = media_->source();
     models.firstSteps = &firstSteps_->model();
     // The rail and keep awake, on the power sources the battery reads too.
-    systemControls_ = std::make_unique<SystemControlsParts>(SystemControlsParts::Hooks{
-        &defaults, &shared.moments(), &shared.hotkeys(), &shared.clock(), &shared.power(), shared.reduceMotion()});
+    systemControls_ = std::make_unique<SystemControlsParts>(
+        SystemControlsParts::Hooks{&defaults, &shared.moments(), &shared.hotkeys(), &shared.clock(), &shared.power(),
+                                   shared.reduceMotion(), &shared.ownerLogs()});
     models.controls = &systemControls_->model();
     models.controlsSection = systemControls_->section();
     models.controlsUpdate = systemControls_->update();
@@ -80,12 +82,12 @@ WidgetParts::WidgetParts(Hooks hooks) {
     models.clipboard = clipboard_->widget();
     // The shelf comes after the widgets; the Shelf tab asks for it when it shows.
     models.shelf = std::make_shared<ShelfWidget>([this] { return shelf_ ? &shelf_->model() : nullptr; },
-                                                 hooks.dropState, shared.reduceMotion());
+                                                 hooks.dropState, shared.reduceMotion(), &shared.trace());
     keyMap_->showClipboard(clipboard_->model());
     models.keyMapKeys = keyMap_->keys();
     // The sound output and the per-application mixer, which keeps the media player's row.
-    sound_ = std::make_unique<SoundParts>(
-        SoundParts::Hooks{&defaults, &shared.moments(), hooks.usage, &shared.installed(), &media_->players()});
+    sound_ = std::make_unique<SoundParts>(SoundParts::Hooks{
+        &defaults, &shared.moments(), hooks.usage, &shared.installed(), &media_->players(), &shared.ownerLogs()});
     media_->followInSound(*sound_);
     models.sound = sound_->widget();
     registry_ = std::make_unique<WidgetRegistry>(makeBuiltinWidgets(models), defaults);

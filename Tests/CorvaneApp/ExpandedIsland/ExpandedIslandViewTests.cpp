@@ -41,6 +41,9 @@ protected:
     void SetUp() override { Theme::setTextScale(1.0); }
 
     test::TemporaryHome home;
+    // Closed unless a test opens it, as the process entry does.
+    OwnerLogs ownerLogs;
+    HoverTrace hoverTrace{ownerLogs, nullptr};
     DefaultsStore defaults{home.root() / "defaults.json"};
     IslandUiState uiState;
     // What the agents widget shows, read from no file.
@@ -425,13 +428,14 @@ TEST_F(ExpandedIslandViews, HomeWithoutWidgetsShowsTheEmptyTabAndSmallScreensOve
 TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     home.setEnv("CORVANE_DEBUG", "1");
     // The trace is written only once the process has opened its own logs, as the application does.
-    OwnerLogs::gate = true;
+    ownerLogs.open();
     sessions = {running("s1", "One"), running("s2", "Two"), running("s3", "Three")};
     Moments moments;
     int tabChanges = 0;
     moments.listen(Moment::tabChanged, [&] { ++tabChanges; });
     auto withMoments = sources();
     withMoments.moments = &moments;
+    withMoments.trace = &hoverTrace;
     auto& view = *new IslandExpandedView(registry(), uiState, withMoments, {});
     test::PictureHost host(&view, 640);
     EXPECT_NE(view.scroll()->findChild<ScrollEndTick*>(), nullptr);
@@ -440,7 +444,7 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     EXPECT_EQ(uiState.tab().selectedTab(), IslandTab::agents);
     EXPECT_EQ(tabChanges, 1);
     EXPECT_NE(test::readFile(HoverTrace::file()).find("tab \u2192 agents"), std::string::npos);
-    OwnerLogs::gate = false;
+    ownerLogs.close();
     ASSERT_TRUE(view.tabHold());
     EXPECT_DOUBLE_EQ(*view.tabHold(), homeHeight);
     EXPECT_EQ(view.sizeHint().height(), int(homeHeight));

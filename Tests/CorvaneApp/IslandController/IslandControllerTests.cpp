@@ -166,6 +166,7 @@ protected:
         services.screenReader = std::make_shared<ScreenReader>(screenReaderRuns);
         services.widgets = widgets.get();
         services.reduceMotion = [this] { return reduceMotion; };
+        services.trace = &hoverTrace;
         island = std::make_unique<IslandController>(std::move(services));
     }
 

@@ -73,6 +73,7 @@ protected:
         services.screenReader = std::make_shared<NoReader>();
         services.motion = motion;
         if (motion) services.reduceMotion = [this] { return reduce; };
+        services.trace = &hoverTrace;
         island = std::make_unique<IslandController>(std::move(services));
         settle();
     }

@@ -50,7 +50,7 @@ protected:
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_POLICY_HOME", (home.root() / "policy").string());
         home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
+        ownerLogs.open();
         windows = WindowSystem::forDisplay(display->name());
         layer = PanelWindowLayer::forDisplay(display->name(), *windows);
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
@@ -68,6 +68,7 @@ protected:
         services.environment.usageAlerts = &model->usageAlerts();
         services.defaults = defaults.get();
         services.layer = layer.get();
+        services.trace = &hoverTrace;
         island = std::make_unique<IslandController>(std::move(services));
     }
 
@@ -101,6 +102,8 @@ protected:
     TemporaryHome home;
     std::unique_ptr<WindowSystem> windows;
     std::unique_ptr<PanelWindowLayer> layer;
+    OwnerLogs ownerLogs;
+    HoverTrace hoverTrace{ownerLogs, nullptr};
     std::unique_ptr<DefaultsStore> defaults;
     std::shared_ptr<BridgeServer> bridge;
     std::unique_ptr<AppModel> model;

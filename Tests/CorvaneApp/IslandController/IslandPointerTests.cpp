@@ -150,6 +150,7 @@ protected:
         services.environment.shelf = islandShelf;
         services.environment.firstSteps = firstSteps.get();
         if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
+        services.trace = &hoverTrace;
         island = std::make_unique<IslandController>(std::move(services));
         pointer = island->pointer();
         pointer->fullScreenFront().setInhibitors([this] { return inhibitors; });

@@ -17,17 +17,17 @@ class HoverTraceTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         home.setEnv("CORVANE_DEBUG", std::nullopt);
-        HoverTrace::readSwitchFrom(&defaults);
-        OwnerLogs::gate = true;
+        gate.open();
     }
-    void TearDown() override { HoverTrace::readSwitchFrom(nullptr); }
 
     DefaultsStore defaults{home.root() / "defaults.json"};
+    OwnerLogs gate;
+    HoverTrace trace{gate, &defaults};
 };
 
 TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
     int built = 0;
-    HoverTrace::note([&] {
+    trace.note([&] {
         ++built;
         return std::string("not written");
     });
@@ -35,7 +35,7 @@ TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
     EXPECT_FALSE(std::filesystem::exists(HoverTrace::file()));
 
     defaults.set("HoverTrace", true);
-    HoverTrace::note([&] {
+    trace.note([&] {
         ++built;
         return std::string("now on");
     });
@@ -43,7 +43,7 @@ TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
     ASSERT_TRUE(std::filesystem::exists(HoverTrace::file()));
 
     defaults.set("HoverTrace", false);
-    HoverTrace::note([&] {
+    trace.note([&] {
         ++built;
         return std::string("off again");
     });
@@ -55,9 +55,9 @@ TEST_F(HoverTraceTest, NoMessageRunsWhileOffAndTheKeyIsReadAtEachEvent) {
 
 TEST_F(HoverTraceTest, DebugVariableOwnerOnlyFileAndLineForm) {
     home.setEnv("CORVANE_DEBUG", "");
-    EXPECT_TRUE(HoverTrace::isEnabled()) << "an empty value counts";
-    HoverTrace::note([] { return std::string("background cursor enabled"); });
-    HoverTrace::note([] { return std::string("tab → home"); });
+    EXPECT_TRUE(trace.isEnabled()) << "an empty value counts";
+    trace.note([] { return std::string("background cursor enabled"); });
+    trace.note([] { return std::string("tab → home"); });
 
     EXPECT_EQ(test::modeOf(HoverTrace::file()), 0600u);
     EXPECT_EQ(test::modeOf(HoverTrace::file().parent_path()), 0700u);
@@ -85,7 +85,7 @@ TEST_F(HoverTraceTest, TheTraceStaysUnderOneMegabyteByLeavingOutItsOldestHalf) {
     // Lines until the file passes the cap: then it is cut once to about half.
     int notes = 0;
     while (std::filesystem::file_size(path) > HoverTrace::kCap / 2 + 4096 || notes == 0) {
-        HoverTrace::note([&] { return "new line " + std::to_string(notes); });
+        trace.note([&] { return "new line " + std::to_string(notes); });
         ++notes;
         ASSERT_LT(notes, 1000) << "never trimmed";
     }
@@ -134,15 +134,15 @@ TEST_F(HoverTraceTest, TrimmingKeepsTheNewestHalfFromALineStart) {
 
 TEST_F(HoverTraceTest, ClosedGateWritesNothing) {
     home.setEnv("CORVANE_DEBUG", "1");
-    OwnerLogs::gate = false;
+    gate.close();
     bool built = false;
-    HoverTrace::note([&] {
+    trace.note([&] {
         built = true;
         return std::string("x");
     });
     EXPECT_FALSE(built);
     EXPECT_FALSE(std::filesystem::exists(HoverTrace::file()));
-    OwnerLogs::gate = true;
+    gate.open();
 }
 
 }  // namespace

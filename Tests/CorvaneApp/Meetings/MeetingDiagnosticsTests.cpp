@@ -17,14 +17,13 @@ namespace fs = std::filesystem;
 class MeetingDiagnosticsTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
-        wasOpen = OwnerLogs::gate.exchange(true);
+        gate.open();
         folder = home.root() / "support";
         fs::create_directories(folder);
         log = folder / "meetings.log";
     }
-    void TearDown() override { OwnerLogs::gate.store(wasOpen); }
 
-    bool wasOpen = false;
+    OwnerLogs gate;
     fs::path folder;
     fs::path log;
 };
@@ -34,7 +33,7 @@ TEST_F(MeetingDiagnosticsTest, TheLogLivesInTheDataFolder) {
 }
 
 TEST_F(MeetingDiagnosticsTest, LinesAreTimedAndTheFileIsOwnerOnly) {
-    auto writer = MeetingDiagnostics::writer(log, [] { return std::time_t(1'800'000'000); });
+    auto writer = MeetingDiagnostics::writer(gate, log, [] { return std::time_t(1'800'000'000); });
     writer.write("pretend outage on: online services answer 521");
     writer.write("second line");
     const std::string text = test::readFile(log);
@@ -44,21 +43,21 @@ TEST_F(MeetingDiagnosticsTest, LinesAreTimedAndTheFileIsOwnerOnly) {
 }
 
 TEST_F(MeetingDiagnosticsTest, NothingIsWrittenWhileTheGateIsClosed) {
-    OwnerLogs::gate.store(false);
-    auto writer = MeetingDiagnostics::writer(log);
+    gate.close();
+    auto writer = MeetingDiagnostics::writer(gate, log);
     writer.write("not kept");
     EXPECT_FALSE(fs::exists(log));
 }
 
 TEST_F(MeetingDiagnosticsTest, AMissingFolderIsNotMade) {
     const fs::path elsewhere = home.root() / "gone" / "meetings.log";
-    auto writer = MeetingDiagnostics::writer(elsewhere);
+    auto writer = MeetingDiagnostics::writer(gate, elsewhere);
     writer.write("lost");
     EXPECT_FALSE(fs::exists(elsewhere.parent_path()));
 }
 
 TEST_F(MeetingDiagnosticsTest, TheMeetingsRuleCutsOnlyAFileOverItsCap) {
-    auto writer = MeetingDiagnostics::writer(log, [] { return std::time_t(1'800'000'000); });
+    auto writer = MeetingDiagnostics::writer(gate, log, [] { return std::time_t(1'800'000'000); });
     const std::string line = std::string(63, 'x') + "\n";  // 64 bytes a line
     std::string exactly;
     while (exactly.size() < MeetingLogTrim::cap) exactly += line;

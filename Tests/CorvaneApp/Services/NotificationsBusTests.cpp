@@ -22,29 +22,30 @@ protected:
         corvane::test::ensureApplication();
         if (!bus.start()) FAIL() << bus.why();
     }
-    void TearDown() override { Notifications::stop(); }
+    void TearDown() override { notifications.stop(); }
 
     corvane::test::PrivateBus bus;
+    Notifications notifications;
 };
 
 }  // namespace
 
 TEST_F(NotificationsTest, NoServiceNoCenter) {
-    EXPECT_FALSE(Notifications::start(NotificationCenter::forBusAddress(bus.address())));
-    EXPECT_EQ(Notifications::center(), nullptr);
-    Notifications::post("Title", "Body", "x", {});  // does nothing, reports nothing
+    EXPECT_FALSE(notifications.start(NotificationCenter::forBusAddress(bus.address())));
+    EXPECT_EQ(notifications.center(), nullptr);
+    notifications.post("Title", "Body", "x", {});  // does nothing, reports nothing
 }
 
 TEST_F(NotificationsTest, RepeatedIdentifierReplacesTheEarlierNotification) {
     corvane::test::FakeNotificationServer server(QString::fromStdString(bus.address()));
     ASSERT_TRUE(server.isRegistered());
-    ASSERT_TRUE(Notifications::start(NotificationCenter::forBusAddress(bus.address())));
+    ASSERT_TRUE(notifications.start(NotificationCenter::forBusAddress(bus.address())));
 
-    Notifications::post("Input Monitoring", "first", "dictation.inputMonitoring", {});
+    notifications.post("Input Monitoring", "first", "dictation.inputMonitoring", {});
     ASSERT_TRUE(waitUntil([&] { return server.posts.size() == 1; }));
     // A second post right away waits for the first one's id, so it still replaces it.
-    Notifications::post("Accessibility", "other kind", "dictation.accessibility", {});
-    Notifications::post("Input Monitoring", "second", "dictation.inputMonitoring", {});
+    notifications.post("Accessibility", "other kind", "dictation.accessibility", {});
+    notifications.post("Input Monitoring", "second", "dictation.inputMonitoring", {});
     ASSERT_TRUE(waitUntil([&] { return server.posts.size() == 3; }));
 
     const auto& first = server.posts[0];
@@ -65,8 +66,8 @@ TEST_F(NotificationsTest, RepeatedIdentifierReplacesTheEarlierNotification) {
 
 TEST_F(NotificationsTest, PostingFromAnotherThreadArrives) {
     corvane::test::FakeNotificationServer server(QString::fromStdString(bus.address()));
-    ASSERT_TRUE(Notifications::start(NotificationCenter::forBusAddress(bus.address())));
-    std::thread poster([] { Notifications::post("Notes ready", "Standup", "meetings.notesReady.a", {}); });
+    ASSERT_TRUE(notifications.start(NotificationCenter::forBusAddress(bus.address())));
+    std::thread poster([this] { notifications.post("Notes ready", "Standup", "meetings.notesReady.a", {}); });
     poster.join();
     ASSERT_TRUE(waitUntil([&] { return server.posts.size() == 1; }));
     EXPECT_EQ(server.posts[0].summary.toStdString(), "Notes ready");
@@ -74,18 +75,18 @@ TEST_F(NotificationsTest, PostingFromAnotherThreadArrives) {
 
 TEST_F(NotificationsTest, ClickOnTheNotificationRoutesToTheCallOrThePage) {
     corvane::test::FakeNotificationServer server(QString::fromStdString(bus.address()));
-    ASSERT_TRUE(Notifications::start(NotificationCenter::forBusAddress(bus.address())));
+    ASSERT_TRUE(notifications.start(NotificationCenter::forBusAddress(bus.address())));
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::optional<std::string>>> pages;
-    Notifications::setOpenCall([&](const std::string& folder) { calls.push_back(folder); });
-    Notifications::setOpenSettings(
+    notifications.setOpenCall([&](const std::string& folder) { calls.push_back(folder); });
+    notifications.setOpenSettings(
         [&](const std::string& pane, const std::optional<std::string>& anchor) { pages.emplace_back(pane, anchor); });
 
     const std::string folder = "2026-01-05 10.00 Standup";
-    Notifications::post("Notes are ready", "Standup", "meetings.notesReady." + folder,
-                        {{"corvane.call", folder}, {"corvane.pane", "permissions"}});
-    Notifications::post("Dictation can't hear the key", "Allow input", "dictation.inputMonitoring",
-                        {{"corvane.pane", "permissions"}, {"corvane.anchor", "permissionInputMonitoring"}});
+    notifications.post("Notes are ready", "Standup", "meetings.notesReady." + folder,
+                       {{"corvane.call", folder}, {"corvane.pane", "permissions"}});
+    notifications.post("Dictation can't hear the key", "Allow input", "dictation.inputMonitoring",
+                       {{"corvane.pane", "permissions"}, {"corvane.anchor", "permissionInputMonitoring"}});
     ASSERT_TRUE(waitUntil([&] { return server.posts.size() == 2; }));
     uint notesID = server.posts[0].id;
     uint dictationID = server.posts[1].id;

@@ -16,11 +16,11 @@
 #include <set>
 #include <sstream>
 
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
 #include "CorvaneApp/IslandModel/ScreenHub.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
-#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
@@ -98,18 +98,19 @@ protected:
     }
     void TearDown() override {
         delegate.reset();
-        Notifications::stop();
         LaunchOptions::setArguments({});
         QApplication::processEvents();
     }
 
     void launch(std::vector<std::string> arguments = {}) {
         LaunchOptions::setArguments(std::move(arguments));
-        delegate = std::make_unique<AppDelegate>(defaults);
+        delegate = std::make_unique<AppDelegate>(defaults, ownerLogs);
         ASSERT_TRUE(delegate->start());
     }
 
     DefaultsStore defaults{DefaultsStore::standardFile()};
+    // Left closed: these launches write no diagnostic file.
+    OwnerLogs ownerLogs;
     std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -51,6 +51,7 @@ void IslandMovesTest::makeIsland() {
     services.panelTimers = std::make_unique<HandTimers>(panelWaits);
     if (withHint) services.dragHint = std::make_unique<RecordingDragHint>(hintCalls);
     services.moveListener = moveListener;
+    services.trace = &hoverTrace;
     island = std::make_unique<IslandController>(std::move(services));
 }
 

@@ -26,7 +26,7 @@ protected:
         ensureApplication();
         home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
         home.setEnv("CORVANE_DEBUG", "");
-        OwnerLogs::gate = true;
+        ownerLogs.open();
         defaults = std::make_unique<DefaultsStore>(home.root() / "defaults.json");
         traceStart = std::filesystem::exists(HoverTrace::file()) ? readFile(HoverTrace::file()).size() : 0;
     }
@@ -49,6 +49,9 @@ protected:
         return found;
     }
 
+    OwnerLogs ownerLogs;
+    // The trace the test hands to what it makes, switched on by CORVANE_DEBUG.
+    HoverTrace hoverTrace{ownerLogs, nullptr};
     std::unique_ptr<DefaultsStore> defaults;
     std::size_t traceStart = 0;
 };

@@ -31,8 +31,9 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-DiagnosticLog::DiagnosticLog(std::filesystem::path file, SizeRule rule, Now now, Folder folder)
-    : file_(std::move(file)),
+DiagnosticLog::DiagnosticLog(const OwnerLogs& gate, std::filesystem::path file, SizeRule rule, Now now, Folder folder)
+    : gate_(gate),
+      file_(std::move(file)),
       rule_(std::move(rule)),
       now_(now ? std::move(now) : Now([] { return std::time(nullptr); })),
       folder_(folder) {}
@@ -78,7 +79,7 @@ void DiagnosticLog::keepSmall() {
 }
 
 void DiagnosticLog::write(std::string_view text) {
-    if (!OwnerLogs::gate.load()) return;
+    if (!gate_.isOpen()) return;
     std::string line = timeOfDay(now_());
     line += "  ";
     line += text;

@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class OwnerLogs;
+
 // One component's diagnostic file (appvolume.log, wave.log, controls.log, meetings.log): each line
 // is the time of day in the locale's medium form, two spaces and the text. The file is owner-only
 // from its creation and never written through a link; nothing is written while the gate of the
@@ -40,8 +42,9 @@ public:
     // The time of day a line starts with; the real one reads the clock.
     using Now = std::function<std::time_t()>;
 
-    explicit DiagnosticLog(std::filesystem::path file, SizeRule rule = SizeRule::restartPast(65536), Now now = {},
-                           Folder folder = Folder::create);
+    // `gate` outlives the log.
+    DiagnosticLog(const OwnerLogs& gate, std::filesystem::path file, SizeRule rule = SizeRule::restartPast(65536),
+                  Now now = {}, Folder folder = Folder::create);
 
     // Appends one line, when the gate is open. Safe from any thread.
     void write(std::string_view text);
@@ -54,6 +57,7 @@ public:
 private:
     void keepSmall();
 
+    const OwnerLogs& gate_;
     const std::filesystem::path file_;
     const SizeRule rule_;
     const Now now_;

@@ -74,8 +74,8 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-ClipboardSectionView::ClipboardSectionView(ClipboardWidgetModel& model, QWidget* parent)
-    : QWidget(parent), model_(&model) {
+ClipboardSectionView::ClipboardSectionView(ClipboardWidgetModel& model, QWidget* parent, const HoverTrace* trace)
+    : QWidget(parent), model_(&model), trace_(trace) {
     setAccessibleName(qs(l10n::tr("Clipboard")));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +178,7 @@ void ClipboardSectionView::rebuildChips(bool compact) {
         // The 1 pt inside edge: the running colour on the chosen chip, the row stroke on the others.
         chip->installEventFilter(this);
         connect(chip, &QAbstractButton::clicked, this, [this, filter] {
-            HoverTrace::note([filter] { return "clipboard filter tap " + std::string(toString(filter)); });
+            HoverTrace::note(trace_, [filter] { return "clipboard filter tap " + std::string(toString(filter)); });
             if (model_ && model_->filter() != filter) model_->setFilter(filter);
         });
         row->addWidget(chip);

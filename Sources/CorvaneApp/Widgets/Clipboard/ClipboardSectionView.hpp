@@ -16,6 +16,7 @@ namespace corvane {
 
 class ClipboardRowView;
 class ClipboardWidgetModel;
+class HoverTrace;
 class PlainButton;
 class ProblemCard;
 class TextLabel;
@@ -31,7 +32,8 @@ public:
     // field above the symbols.
     enum class HeaderForm { textChips, iconChips, stacked };
 
-    ClipboardSectionView(ClipboardWidgetModel& model, QWidget* parent = nullptr);
+    // `trace` hears the filter taps (none: nothing is traced).
+    ClipboardSectionView(ClipboardWidgetModel& model, QWidget* parent = nullptr, const HoverTrace* trace = nullptr);
     ~ClipboardSectionView() override;
 
     // Builds what the model shows now (at once; changes are otherwise taken on the next turn).
@@ -82,6 +84,7 @@ private:
     QWidget* makeDivider();
 
     QPointer<ClipboardWidgetModel> model_;
+    const HoverTrace* trace_;
     QVBoxLayout* column_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* searchBox_ = nullptr;

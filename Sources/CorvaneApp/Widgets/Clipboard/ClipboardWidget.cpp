@@ -10,9 +10,9 @@ std::string ClipboardWidget::displayName() const { return l10n::tr("Clipboard hi
 SectionView ClipboardWidget::panelSection() const {
     if (!isEnabled()) return {};
     QPointer<ClipboardWidgetModel> model = model_;
-    return [model](QWidget* parent) -> QWidget* {
+    return [model, trace = trace_](QWidget* parent) -> QWidget* {
         if (!model) return nullptr;
-        return new ClipboardSectionView(*model, parent);
+        return new ClipboardSectionView(*model, parent, trace);
     };
 }
 

@@ -9,9 +9,13 @@ namespace corvane {
 
 // The clipboard history widget of the Clipboard tab: its switch is the model's, and while it is on
 // its section is the Clipboard section.
+class HoverTrace;
+
 class ClipboardWidget final : public IslandWidget {
 public:
-    explicit ClipboardWidget(ClipboardWidgetModel& model) : model_(&model) {}
+    // `trace` is handed to the section (none: nothing is traced).
+    explicit ClipboardWidget(ClipboardWidgetModel& model, const HoverTrace* trace = nullptr)
+        : model_(&model), trace_(trace) {}
 
     std::string id() const override { return "clipboard"; }
     std::string displayName() const override;
@@ -23,6 +27,7 @@ public:
 
 private:
     QPointer<ClipboardWidgetModel> model_;
+    const HoverTrace* trace_;
 };
 
 }  // namespace corvane

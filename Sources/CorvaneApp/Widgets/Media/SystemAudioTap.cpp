@@ -12,8 +12,8 @@
 
 namespace corvane {
 
-WaveDiagnostics::WaveDiagnostics(std::filesystem::path file)
-    : log_(std::move(file), DiagnosticLog::SizeRule::restartPast(65536)) {}
+WaveDiagnostics::WaveDiagnostics(const OwnerLogs& gate, std::filesystem::path file)
+    : log_(gate, std::move(file), DiagnosticLog::SizeRule::restartPast(65536)) {}
 
 std::filesystem::path WaveDiagnostics::standardFile() { return locations::applicationSupport() / "wave.log"; }
 

@@ -23,10 +23,11 @@ struct WaveTapTarget {
     bool operator==(const WaveTapTarget&) const = default;
 };
 
-// The wave's diagnostic file, wave.log in the application's support folder. Main thread.
+// The wave's diagnostic file, wave.log in the application's support folder, written while `gate`
+// (which outlives it) is open. Main thread.
 class WaveDiagnostics {
 public:
-    explicit WaveDiagnostics(std::filesystem::path file);
+    WaveDiagnostics(const OwnerLogs& gate, std::filesystem::path file);
     static std::filesystem::path standardFile();
     void log(std::string_view text) { log_.write(text); }
     const std::filesystem::path& file() const { return log_.file(); }

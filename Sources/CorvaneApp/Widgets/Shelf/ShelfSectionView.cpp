@@ -77,8 +77,8 @@ public:
     MotionAnimation progress{0};
 };
 
-ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
-    : QWidget(parent), model_(model), drop_(drop) {
+ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent, const HoverTrace* trace)
+    : QWidget(parent), model_(model), drop_(drop), trace_(trace) {
     rail_ = new ShelfRailView(model_, drop_, this);
     formatRow_ = new PictureFormatRow(drop_, this);
     formatRow_->hide();
@@ -388,7 +388,7 @@ void ShelfSectionView::syncTiles() {
         paths.insert(path);
         auto found = tiles_.find(path);
         if (found == tiles_.end()) {
-            auto* tile = new ShelfTileView(model_, drop_, item, this);
+            auto* tile = new ShelfTileView(model_, drop_, item, this, trace_);
             tile->show();
             tiles_.emplace(path, tile);
             bringIn(tile->presence());

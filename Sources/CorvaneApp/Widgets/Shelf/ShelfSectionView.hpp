@@ -16,6 +16,7 @@ class QGraphicsOpacityEffect;
 
 namespace corvane {
 
+class HoverTrace;
 class IslandDropState;
 class MascotView;
 class PictureFormatRow;
@@ -36,7 +37,9 @@ class TextLabel;
 class ShelfSectionView final : public QWidget {
     Q_OBJECT
 public:
-    ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent = nullptr);
+    // `trace` hears the tiles' drags out (none: nothing is traced).
+    ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent = nullptr,
+                     const HoverTrace* trace = nullptr);
     ~ShelfSectionView() override;
 
     // Builds what the model and the drop state show now (otherwise on the next turn).
@@ -126,6 +129,7 @@ private:
 
     ShelfModel& model_;
     IslandDropState& drop_;
+    const HoverTrace* trace_;
     std::map<std::string, ShelfTileView*> tiles_;
     std::map<std::string, ShelfIngestingTileView*> ingestingTiles_;
     ShelfRailView* rail_ = nullptr;

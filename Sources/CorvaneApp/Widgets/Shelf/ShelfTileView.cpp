@@ -87,8 +87,9 @@ ShelfTileLook shelfTileLook(double progress, bool fadesOnly) {
     return {p, fadesOnly ? 1.0 : 0.85 + 0.15 * p};
 }
 
-ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent)
-    : QWidget(parent), model_(model), drop_(drop), item_(std::move(item)) {
+ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent,
+                             const HoverTrace* trace)
+    : QWidget(parent), model_(model), drop_(drop), trace_(trace), item_(std::move(item)) {
     presence_.landOnTarget();
     connect(&presence_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_Hover);
@@ -103,14 +104,14 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
         return files;
     };
     layer_->onBegin = [this] {
-        HoverTrace::note([] { return std::string("shelf drag out began"); });
+        HoverTrace::note(trace_, [] { return std::string("shelf drag out began"); });
         if (model_.onDragOut) model_.onDragOut();
     };
     layer_->onOpen = [this] {
         for (const auto& each : targets()) model_.open(each);
     };
     layer_->onEnd = [this](const std::vector<std::filesystem::path>& files, ShelfDragOperation operation) {
-        HoverTrace::note([&] {
+        HoverTrace::note(trace_, [&] {
             return "shelf drag out ended: " + std::to_string(files.size()) + " files, operation " +
                    std::to_string(operation.rawValue);
         });

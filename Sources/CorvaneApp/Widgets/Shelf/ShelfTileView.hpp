@@ -13,6 +13,7 @@ class QMenu;
 
 namespace corvane {
 
+class HoverTrace;
 class IslandDropState;
 class ShelfDragOutLayer;
 class WaitingIndicator;
@@ -36,7 +37,9 @@ ShelfTileLook shelfTileLook(double progress, bool fadesOnly);
 class ShelfTileView final : public QWidget {
     Q_OBJECT
 public:
-    ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent = nullptr);
+    // `trace` hears the drags out (none: nothing is traced).
+    ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem item, QWidget* parent = nullptr,
+                  const HoverTrace* trace = nullptr);
 
     const ShelfItem& item() const { return item_; }
     void setItem(const ShelfItem& item);
@@ -76,6 +79,7 @@ private:
 
     ShelfModel& model_;
     IslandDropState& drop_;
+    const HoverTrace* trace_;
     ShelfItem item_;
     QImage thumbnail_;
     bool isIcon_ = false;

@@ -8,11 +8,11 @@ namespace corvane {
 std::string ShelfWidget::displayName() const { return l10n::tr("Shelf"); }
 
 SectionView ShelfWidget::panelSection() const {
-    return [model = model_, drop = drop_, reduceMotion = reduceMotion_](QWidget* parent) -> QWidget* {
+    return [model = model_, drop = drop_, reduceMotion = reduceMotion_, trace = trace_](QWidget* parent) -> QWidget* {
         ShelfModel* shelf = model ? model() : nullptr;
         IslandDropState* state = drop ? drop() : nullptr;
         if (!shelf || !state) return nullptr;
-        auto* view = new ShelfSectionView(*shelf, *state, parent);
+        auto* view = new ShelfSectionView(*shelf, *state, parent, trace);
         view->setReduceMotion(reduceMotion);
         return view;
     };

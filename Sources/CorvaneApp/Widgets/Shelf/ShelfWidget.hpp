@@ -8,6 +8,7 @@
 
 namespace corvane {
 
+class HoverTrace;
 class IslandDropState;
 
 // The Shelf widget of the Shelf tab: always on, its section the shelf's over the running model and
@@ -15,9 +16,11 @@ class IslandDropState;
 class ShelfWidget final : public IslandWidget {
 public:
     using DropState = std::function<IslandDropState*()>;
-    // `reduceMotion` tells the desktop's wish for less motion at each change (none: full motion).
-    ShelfWidget(std::function<ShelfModel*()> model, DropState drop, std::function<bool()> reduceMotion = {})
-        : model_(std::move(model)), drop_(std::move(drop)), reduceMotion_(std::move(reduceMotion)) {}
+    // `reduceMotion` tells the desktop's wish for less motion at each change (none: full motion);
+    // `trace` hears the tiles' drags out (none: nothing is traced).
+    ShelfWidget(std::function<ShelfModel*()> model, DropState drop, std::function<bool()> reduceMotion = {},
+                const HoverTrace* trace = nullptr)
+        : model_(std::move(model)), drop_(std::move(drop)), reduceMotion_(std::move(reduceMotion)), trace_(trace) {}
 
     std::string id() const override { return "tray"; }
     std::string displayName() const override;
@@ -31,6 +34,7 @@ private:
     std::function<ShelfModel*()> model_;
     DropState drop_;
     std::function<bool()> reduceMotion_;
+    const HoverTrace* trace_;
 };
 
 }  // namespace corvane

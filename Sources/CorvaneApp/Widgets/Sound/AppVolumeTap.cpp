@@ -21,8 +21,8 @@ std::string indexList(const std::vector<uint32_t>& indices) { return fmt::format
 
 }  // namespace
 
-AppVolumeDiagnostics::AppVolumeDiagnostics(std::filesystem::path file)
-    : log_(std::move(file), DiagnosticLog::SizeRule::restartPast(65536)) {}
+AppVolumeDiagnostics::AppVolumeDiagnostics(const OwnerLogs& gate, std::filesystem::path file)
+    : log_(gate, std::move(file), DiagnosticLog::SizeRule::restartPast(65536)) {}
 
 std::filesystem::path AppVolumeDiagnostics::standardFile() { return locations::applicationSupport() / "appvolume.log"; }
 

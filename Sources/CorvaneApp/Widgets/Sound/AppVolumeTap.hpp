@@ -16,10 +16,11 @@
 
 namespace corvane {
 
-// The per-application volume's diagnostic file, appvolume.log: restarted past 64 KiB.
+// The per-application volume's diagnostic file, appvolume.log: restarted past 64 KiB, written while
+// `gate` (which outlives it) is open.
 class AppVolumeDiagnostics {
 public:
-    explicit AppVolumeDiagnostics(std::filesystem::path file);
+    AppVolumeDiagnostics(const OwnerLogs& gate, std::filesystem::path file);
     // The file in the application's support folder.
     static std::filesystem::path standardFile();
     void log(std::string_view text) { log_.write(text); }

@@ -18,18 +18,18 @@ std::string contents(const std::filesystem::path& file) {
 
 class DiagnosticLogTest : public test::IsolatedTest {
 protected:
-    void SetUp() override { OwnerLogs::gate.store(true); }
-    void TearDown() override { OwnerLogs::gate.store(false); }
+    void SetUp() override { gate.open(); }
     std::filesystem::path file() const { return home.root() / "support" / "appvolume.log"; }
     static std::time_t fixed() { return 1'800'000'000; }
+    OwnerLogs gate;
 };
 
 TEST_F(DiagnosticLogTest, LinesAreTimedOwnerOnlyAndSilentWhileTheGateIsClosed) {
-    DiagnosticLog log(file(), DiagnosticLog::SizeRule::restartPast(65536), fixed);
-    OwnerLogs::gate.store(false);
+    DiagnosticLog log(gate, file(), DiagnosticLog::SizeRule::restartPast(65536), fixed);
+    gate.close();
     log.write("before");
     EXPECT_FALSE(std::filesystem::exists(file()));
-    OwnerLogs::gate.store(true);
+    gate.open();
     log.write("audible: (nothing)");
     log.write("second");
     const std::string stamp = DiagnosticLog::timeOfDay(fixed());
@@ -45,20 +45,20 @@ TEST_F(DiagnosticLogTest, ALinkIsNeverWrittenThrough) {
     const auto target = home.root() / "elsewhere.txt";
     { std::ofstream(target) << "kept\n"; }
     std::filesystem::create_symlink(target, file());
-    DiagnosticLog(file(), DiagnosticLog::SizeRule::restartPast(65536), fixed).write("line");
+    DiagnosticLog(gate, file(), DiagnosticLog::SizeRule::restartPast(65536), fixed).write("line");
     EXPECT_EQ(contents(target), "kept\n");
 }
 
 TEST_F(DiagnosticLogTest, SizeRules) {
     std::filesystem::create_directories(file().parent_path());
     { std::ofstream(file()) << std::string(65537, 'x'); }
-    DiagnosticLog(file(), DiagnosticLog::SizeRule::restartPast(65536), fixed).write("fresh");
+    DiagnosticLog(gate, file(), DiagnosticLog::SizeRule::restartPast(65536), fixed).write("fresh");
     EXPECT_EQ(contents(file()), DiagnosticLog::timeOfDay(fixed()) + "  fresh\n") << "past the limit it starts anew";
 
     std::string lines;
     for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\n";
     { std::ofstream(file(), std::ios::trunc) << lines; }
-    DiagnosticLog(file(), DiagnosticLog::SizeRule::trimTo(200, 40), fixed).write("new");
+    DiagnosticLog(gate, file(), DiagnosticLog::SizeRule::trimTo(200, 40), fixed).write("new");
     const std::string kept = contents(file());
     EXPECT_EQ(kept.substr(0, 8), "line 96\n") << kept;
     EXPECT_NE(kept.find("line 99\n"), std::string::npos);

@@ -114,20 +114,20 @@ TEST(WaveLogNumbers, WholeNumbersKeepAPoint) {
 
 class WaveDiagnosticsTest : public test::IsolatedTest {
 protected:
-    void TearDown() override { OwnerLogs::gate = true; }
     std::filesystem::path file() const { return home.root() / "wave.log"; }
+    OwnerLogs gate;
 };
 
 TEST_F(WaveDiagnosticsTest, GateClosedWritesNothing) {
-    OwnerLogs::gate = false;
-    WaveDiagnostics diagnostics(file());
+    gate.close();
+    WaveDiagnostics diagnostics(gate, file());
     diagnostics.log("stop");
     EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
 TEST_F(WaveDiagnosticsTest, LinesAreTimedOwnerOnlyAndTheFileStartsAgainPast64KiB) {
-    OwnerLogs::gate = true;
-    WaveDiagnostics diagnostics(file());
+    gate.open();
+    WaveDiagnostics diagnostics(gate, file());
     diagnostics.log("stop");
     struct stat info {};
     ASSERT_EQ(::stat(file().c_str(), &info), 0);

@@ -23,9 +23,9 @@ protected:
     AppVolumeModelTest()
         : defaults(home.root() / "defaults.json"),
           clock(Date{1'800'000'000}),
-          diagnostics(home.root() / "appvolume.log"),
+          diagnostics(gate, home.root() / "appvolume.log"),
           held(home.root() / "held-volumes.json") {
-        OwnerLogs::gate.store(true);
+        gate.open();
         audio.outputList = {{"speakers", "Speakers", T::builtIn}, {"phones", "Headphones", T::usb}};
         audio.current = "speakers";
         audio.level = 1;
@@ -39,8 +39,6 @@ protected:
         apps[11].pid = 11;
         apps[70] = RunningApp{70, "mpv", "mpv", "mpv", true};
     }
-    ~AppVolumeModelTest() override { OwnerLogs::gate.store(false); }
-
     void play(uint32_t index, pid_t pid, bool running = true) {
         audio.streamList.push_back({index, pid, std::nullopt, "player", running, "speakers", {kFull, kFull}});
     }
@@ -99,6 +97,7 @@ protected:
     test::FakeAudioDevices audio;
     DefaultsStore defaults;
     test::HandClock clock;
+    OwnerLogs gate;
     AppVolumeDiagnostics diagnostics;
     HeldVolumes held;
     test::FakeMediaPlayers players;

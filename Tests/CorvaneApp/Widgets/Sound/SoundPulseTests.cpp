@@ -28,7 +28,7 @@ class SoundPulseTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         test::ensureApplication();
-        OwnerLogs::gate.store(true);
+        gate.open();
         if (!server.start()) FAIL() << server.why();
         home.setEnv("PULSE_SERVER", server.address());
         ASSERT_EQ(server
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return devices->isReady() && devices->outputs().size() == 2; }, 10s));
         clock = IslandClock::eventLoop(&context);
     }
-    void TearDown() override { OwnerLogs::gate.store(false); }
+    OwnerLogs gate;
 
     std::string firstLine(const std::vector<std::string>& arguments) {
         auto run = server.pactl(arguments);
@@ -115,7 +115,7 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     DefaultsStore defaults(home.root() / "defaults.json");
     defaults.set(AppVolumeModel::kEnabledKey, true);
     defaults.set(AppVolumeModel::kGainsKey, {{"tone-player", 0.4}});
-    AppVolumeDiagnostics diagnostics(home.root() / "appvolume.log");
+    AppVolumeDiagnostics diagnostics(gate, home.root() / "appvolume.log");
     HeldVolumes held(home.root() / "held-volumes.json");
     auto readLog = [&] {
         std::ifstream in(diagnostics.file());
@@ -188,7 +188,7 @@ TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {
         DefaultsStore defaults(home.root() / "defaults.json");
         defaults.set(AppVolumeModel::kEnabledKey, true);
         defaults.set(AppVolumeModel::kGainsKey, {{"mpv", 0.3}});
-        AppVolumeDiagnostics diagnostics(home.root() / "appvolume.log");
+        AppVolumeDiagnostics diagnostics(gate, home.root() / "appvolume.log");
         HeldVolumes held(home.root() / "held-volumes.json");
         AppVolumeModel::Services services;
         services.devices = devices.get();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Widgets/Sound/AppVolumeModel.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioOutputModel.hpp"
 #include "CorvaneApp/Widgets/Sound/SoundWidgetModel.hpp"
@@ -27,7 +28,7 @@ protected:
     SoundSectionTest()
         : defaults(home.root() / "defaults.json"),
           clock(Date{1'800'000'000}),
-          diagnostics(home.root() / "appvolume.log"),
+          diagnostics(gate, home.root() / "appvolume.log"),
           held(home.root() / "held-volumes.json") {
         audio.outputList = {{"desk", "Desk speakers", T::builtIn}, {"headset", "Headset", T::usb}};
         audio.current = "desk";
@@ -57,6 +58,8 @@ protected:
     test::FakeAudioDevices audio;
     DefaultsStore defaults;
     test::HandClock clock;
+    // Left closed: these views write no log.
+    OwnerLogs gate;
     AppVolumeDiagnostics diagnostics;
     HeldVolumes held;
     std::map<pid_t, RunningApp> apps;

@@ -1,7 +1,0 @@
-#include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
-
-namespace corvane {
-
-std::atomic<bool> OwnerLogs::gate{false};
-
-}  // namespace corvane
