@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace corvane {
+
+// Log-mel feature frames of mono audio: a Hann-windowed short-time Fourier transform, its power
+// spectrum, a Slaney mel filterbank with area normalisation and a natural logarithm with a floor;
+// optional pre-emphasis and centre padding first. Its scratch buffers make every computation change
+// the instance, so each front end keeps one of its own. The DFT is planned when it is made; one that
+// cannot be planned throws std::runtime_error there, since features of the floor alone would read as
+// silence to the model.
+class AudioMelSpectrogram {
+public:
+    enum class PaddingMode { center, prePadded };
+    enum class LogFloorMode { additive, clamped };
+
+    static constexpr float defaultPreemph = 0.97f;
+
+    struct Flat {
+        std::vector<float> mel;
+        int64_t melLength = 0;
+        int64_t numFrames = 0;
+    };
+    struct Bands {
+        std::vector<std::vector<float>> mel;
+        int64_t melLength = 0;
+    };
+
+    AudioMelSpectrogram(int64_t sampleRate = 16000, int64_t nMels = 128, int64_t nFFT = 512, int64_t hopLength = 160,
+                        int64_t winLength = 400, float preemph = defaultPreemph, int64_t padTo = 1,
+                        float logFloor = 5.9604645e-08f, LogFloorMode logFloorMode = LogFloorMode::additive,
+                        bool windowPeriodic = false);
+    ~AudioMelSpectrogram();
+    AudioMelSpectrogram(const AudioMelSpectrogram&) = delete;
+    AudioMelSpectrogram& operator=(const AudioMelSpectrogram&) = delete;
+
+    int64_t nFFT() const { return nFFT_; }
+    int64_t hopLength() const { return hopLength_; }
+    int64_t winLength() const { return winLength_; }
+    const std::vector<std::vector<float>>& getFilterbank() const { return melFilterbank_; }
+    const std::vector<float>& getHannWindow() const { return hannWindow_; }
+
+    // Frame after frame, `nMels` values each; `lastAudioSample` is the sample before `audio`, for
+    // the pre-emphasis.
+    Flat computeFlatTransposed(std::span<const float> audio, float lastAudioSample, PaddingMode paddingMode,
+                               std::optional<int64_t> expectedFrameCount);
+    Flat computeFlatTransposed(std::span<const float> audio, float lastAudioSample) {
+        return computeFlatTransposed(audio, lastAudioSample, PaddingMode::center, std::nullopt);
+    }
+    // The centred computation, band after band: band j of frame i at j × numFrames + i.
+    Flat computeFlat(std::span<const float> audio, float lastAudioSample);
+    // A plain framing without padding or pre-emphasis, one array per band.
+    Bands compute(std::span<const float> audio);
+
+    static std::vector<float> createHannWindow(int64_t length, bool periodic);
+    static std::vector<std::vector<float>> createMelFilterbank(int64_t nFFT, int64_t nMels, int64_t sampleRate,
+                                                               float fMin, float fMax);
+    static float hertzToMel(float hertz);
+    static float melToHertz(float mel);
+
+private:
+    struct Plan;
+
+    int64_t frameCount(int64_t samples, PaddingMode mode) const;
+    // Windows `frame_` (already filled) into the log-mel values of one frame at `out`.
+    void logMel(float* out, int64_t stride);
+    void placeFrame(const std::vector<float>& buffer, int64_t start);
+
+    int64_t sampleRate_;
+    int64_t nFFT_;
+    int64_t hopLength_;
+    int64_t winLength_;
+    float fMin_ = 0;
+    float fMax_;
+    float preemph_;
+    float logFloor_;
+    LogFloorMode logFloorMode_;
+    float padValue_ = 0;
+    int64_t nMels_;
+    int64_t padTo_;
+    bool windowPeriodic_;
+    std::vector<float> hannWindow_;
+    std::vector<std::vector<float>> melFilterbank_;
+    std::vector<float> melFilterbankFlat_;
+    Plan* plan_ = nullptr;
+    std::vector<float> powerSpec_;
+    std::vector<float> frame_;
+};
+
+}  // namespace corvane
