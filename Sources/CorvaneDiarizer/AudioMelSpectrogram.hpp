@@ -79,7 +79,6 @@ private:
     float preemph_;
     float logFloor_;
     LogFloorMode logFloorMode_;
-    float padValue_ = 0;
     int64_t nMels_;
     int64_t padTo_;
     bool windowPeriodic_;
