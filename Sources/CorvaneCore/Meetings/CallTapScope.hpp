@@ -38,8 +38,8 @@ struct CallTapScope {
 
 // What a running tap covers, so that it is rebuilt when the call application grows new streams.
 struct CallTapCoverage {
-    std::set<std::string> appIds;    // empty when the tap names streams
-    std::set<uint32_t> processes;    // the streams the call app had when the tap was built
+    std::set<std::string> appIds;  // empty when the tap names streams
+    std::set<uint32_t> processes;  // the streams the call app had when the tap was built
 
     bool operator==(const CallTapCoverage&) const = default;
 

@@ -30,7 +30,9 @@ std::string printed(const char* pattern, long long a, long long b) {
 
 }  // namespace
 
-OngoingCall OngoingCall::inPerson(Date at) { return {std::string(inPersonAppId), "In person", at, std::nullopt, false}; }
+OngoingCall OngoingCall::inPerson(Date at) {
+    return {std::string(inPersonAppId), "In person", at, std::nullopt, false};
+}
 
 std::string OngoingCall::elapsedLabel(Date at) const {
     const long long s = std::max(0LL, wholeSeconds(startedAt, at));

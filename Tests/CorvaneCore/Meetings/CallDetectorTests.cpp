@@ -12,7 +12,9 @@ Date at(double s) { return kT0.addingSeconds(s); }
 
 MicUser talking(const std::string& id) { return {id, id + " app", true}; }
 MicUser listening(const std::string& id) { return {id, id + " app", false}; }
-OngoingCall callOf(const std::string& id, double startedAt) { return {id, id + " app", at(startedAt), std::nullopt, false}; }
+OngoingCall callOf(const std::string& id, double startedAt) {
+    return {id, id + " app", at(startedAt), std::nullopt, false};
+}
 
 // Runs one step a second from `from` to `to` inclusive with the same users; returns every change.
 std::vector<std::pair<double, Change>> run(CallDetector& d, const std::vector<MicUser>& users, double from, double to) {
@@ -68,7 +70,8 @@ TEST(CallDetectorTests, ShortGapIsForgivenAndEndReportsTheFirstMissingStep) {
 
 TEST(CallDetectorTests, NeverACallUsersCountAsNone) {
     CallDetector d;
-    EXPECT_TRUE(run(d, {talking("com.corvane.app"), talking("obs"), talking("com.github.wwmm.easyeffects")}, 0, 10).empty());
+    EXPECT_TRUE(
+        run(d, {talking("com.corvane.app"), talking("obs"), talking("com.github.wwmm.easyeffects")}, 0, 10).empty());
     EXPECT_FALSE(d.candidate);
 }
 
@@ -77,7 +80,8 @@ TEST(CallDetectorTests, ResumeWindowAtStart) {
         double seenAgo;  // seconds before `now`; negative is after it
         bool pending;
     };
-    for (const auto& c : std::vector<Case>{{0, true}, {60, true}, {61, false}, {-30, true}, {-60, true}, {-61, false}}) {
+    for (const auto& c :
+         std::vector<Case>{{0, true}, {60, true}, {61, false}, {-30, true}, {-60, true}, {-61, false}}) {
         const CallSnapshot saved{callOf("callapp", -1000), at(-c.seenAgo)};
         EXPECT_EQ(CallDetector::resuming(saved, at(0)).isResumePending(), c.pending) << c.seenAgo;
     }
