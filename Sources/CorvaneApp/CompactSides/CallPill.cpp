@@ -17,39 +17,16 @@ using MeetingNotesFlow::PillMark;
 
 namespace {
 
-long long wholeSeconds(Date startedAt, Date now) {
-    return std::max(0LL, static_cast<long long>(std::floor(now.secondsSince(startedAt))));
-}
-
-std::string printed(const char* pattern, long long a, long long b) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b);
-    return buffer;
-}
-
 constexpr double kSpacing = CallPillFit::spacing;
 constexpr double kSymbolSize = 9;
 constexpr double kRingLine = 1.2;
 
 }  // namespace
 
-std::string callElapsedLabel(Date startedAt, Date now) {
-    const long long s = wholeSeconds(startedAt, now);
-    if (s >= 3600) return printed("%lldh%02lld", s / 3600, s / 60 % 60);
-    return printed("%lld:%02lld", s / 60, s % 60);
-}
-
-std::string callShortElapsedLabel(Date startedAt, Date now) {
-    const long long s = wholeSeconds(startedAt, now);
-    if (s < 60) return printed("%llds", s, 0);
-    if (s < 3600) return printed("%lldm", s / 60, 0);
-    return callElapsedLabel(startedAt, now);
-}
-
 CallPill::TimerTexts CallPill::timerText(const OngoingCall& call, const PillMark& mark, Date at) {
     if (mark.kind == PillMark::Kind::paused) return {l10n::tr("Paused"), std::nullopt};
     if (mark.kind == PillMark::Kind::muted) return {l10n::tr("Muted"), std::nullopt};
-    return {callElapsedLabel(call.startedAt, at), callShortElapsedLabel(call.startedAt, at)};
+    return {call.elapsedLabel(at), call.shortElapsedLabel(at)};
 }
 
 std::string CallPill::countdownWord(Date start, Date at) {

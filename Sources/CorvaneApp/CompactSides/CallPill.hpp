@@ -14,11 +14,6 @@
 
 namespace corvane {
 
-// How long a call has run: "0:59" and "59s" below a minute, "2:05" and "2m" below an hour, "1h05"
-// for both from an hour on. A start in the future counts as now.
-std::string callElapsedLabel(Date startedAt, Date now);
-std::string callShortElapsedLabel(Date startedAt, Date now);
-
 // The ongoing call right of the housing: the notes mark, the call application's logo and the timer,
 // measured every second and shortened until the row fits the room it is given.
 class CallPill final : public QWidget {

@@ -136,7 +136,7 @@ std::optional<std::string> CompactSlot::accessibilityLabel() const {
                 return l10n::trPlural("%lld file on the shelf", "%lld files on the shelf", shelf.count);
             },
             [](const Call& call) -> R {
-                if (call.call.appId == kInPersonAppId) return tr("Taking notes of a meeting in person");
+                if (call.call.isInPerson()) return tr("Taking notes of a meeting in person");
                 return tr("On a call in %@", {call.call.appName});
             },
             [](const CallNotes& notes) -> R {

@@ -9,23 +9,11 @@
 
 #include "Audio/AudioOutputDevice.hpp"
 #include "Foundation/Date.hpp"
+#include "Meetings/OngoingCall.hpp"
 
 // Values of the island's neighbours (calls, call notes, sound output, the drop box) as the island
 // reads them: fields only. The areas that own them add their rules beside these.
 namespace corvane {
-
-// A call in progress, or a meeting in the room being noted ("com.corvane.in-person").
-struct OngoingCall {
-    std::string appId;
-    std::string appName;
-    Date startedAt;
-    std::optional<std::string> site;
-    bool byHand = false;
-
-    bool operator==(const OngoingCall&) const = default;
-};
-
-inline constexpr const char* kInPersonAppId = "com.corvane.in-person";
 
 struct CallNotesGlance {
     struct Ready {

@@ -29,6 +29,25 @@ struct AudioStream {
     bool operator==(const AudioStream&) const = default;
 };
 
+// A stream that records from an input: who holds a microphone, or listens to an output's monitor.
+struct RecordingStream {
+    uint32_t index = 0;  // the server's id of the source output
+    // The process behind it, only when it checks out (checkedStreamProcess); absent otherwise.
+    std::optional<pid_t> pid;
+    bool corked = false;           // paused: holds the input without recording
+    std::string sourceName;        // the input it records from
+    bool sourceIsMonitor = false;  // that input is an output's monitor (the speakers), no microphone
+    bool operator==(const RecordingStream&) const = default;
+};
+
+// The process a stream belongs to, checked rather than taken from what the client says of itself:
+// `verifiedPid` (PipeWire's own "pipewire.sec.pid") when given; else `claimedPid` only while that
+// process exists, belongs to `uid` and runs the program named `claimedBinary`; else none. Reads
+// /proc below `procRoot`.
+std::optional<pid_t> checkedStreamProcess(std::optional<pid_t> verifiedPid, std::optional<pid_t> claimedPid,
+                                          const std::string& claimedBinary, uid_t uid,
+                                          const std::string& procRoot = "/proc");
+
 // The desktop's sound outputs and inputs, the default output with its volume and mute, and the
 // streams playing into them. Reads answer from a copy kept current by the server's change events,
 // so they never wait; writes go out at once and answer later on the main thread. Change handlers
@@ -76,6 +95,14 @@ public:
     // Called whenever the streams change.
     virtual ListenerId observeStreams(std::function<void()> handler) = 0;
     virtual void removeListener(ListenerId id) = 0;
+
+    // The recording streams, with a handler run whenever one comes, goes or changes. Servers
+    // without them read empty and never call it.
+    virtual std::vector<RecordingStream> recordingStreams() const { return {}; }
+    virtual ListenerId observeRecordingStreams(std::function<void()> handler) {
+        (void)handler;
+        return 0;
+    }
 
     // Listens to one stream's sound on a connection and thread of their own, noting each read in
     // `state`; dropping the handle stops it. None when the stream is gone or the server cannot give

@@ -6,6 +6,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,6 +81,20 @@ struct Source {
     bool isMonitor = false;
     int channels = 0;
 };
+
+struct Recording {
+    RecordingStream stream;
+    uint32_t source = PA_INVALID_INDEX;
+};
+
+std::optional<pid_t> pidProperty(pa_proplist* list, const char* key) {
+    const std::string value = property(list, key);
+    if (value.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (!end || *end != '\0' || number <= 0) return std::nullopt;
+    return static_cast<pid_t>(number);
+}
 
 struct Module {
     std::string name;
@@ -476,6 +491,25 @@ public:
         return list;
     }
 
+    std::vector<RecordingStream> recordingStreams() const override {
+        std::vector<RecordingStream> list;
+        for (const auto& [index, recording] : recordings_) {
+            RecordingStream stream = recording.stream;
+            // The source is looked up at each reading: a stream moved to another input, or an
+            // input that came after the stream, is seen as it is now.
+            if (auto source = sources_.find(recording.source); source != sources_.end()) {
+                stream.sourceName = source->second.name;
+                stream.sourceIsMonitor = source->second.isMonitor;
+            }
+            list.push_back(std::move(stream));
+        }
+        return list;
+    }
+
+    ListenerId observeRecordingStreams(std::function<void()> handler) override {
+        return add(recordingListeners_, std::move(handler));
+    }
+
     void setStreamVolume(uint32_t index, const std::vector<uint32_t>& channelVolumes, Done done) override {
         if (!usable() || channelVolumes.empty()) return failLater(std::move(done));
         const pa_cvolume volume = cvolumeOf(channelVolumes);
@@ -522,6 +556,7 @@ public:
         changeListeners_.erase(id);
         volumeListeners_.erase(id);
         streamListeners_.erase(id);
+        recordingListeners_.erase(id);
     }
 
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override {
@@ -665,6 +700,7 @@ private:
         sinks_.clear();
         sources_.clear();
         inputs_.clear();
+        recordings_.clear();
         pendingVolumes_.clear();
         modules_.clear();
         defaultSinkName_.clear();
@@ -672,6 +708,7 @@ private:
             tell(changeListeners_);
             tell(volumeListeners_);
             tell(streamListeners_);
+            tell(recordingListeners_);
         }
         ready_ = false;
         if (retry_) return;
@@ -696,7 +733,7 @@ private:
         if (state == PA_CONTEXT_READY) {
             const auto mask = static_cast<pa_subscription_mask_t>(
                 PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
+                PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_MODULE);
             self->track(pa_context_subscribe(context, mask, nullptr, nullptr));
             self->fillAll();
         } else if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
@@ -704,14 +741,15 @@ private:
         }
     }
 
-    // The first copy: every list once; ready when all five have answered.
+    // The first copy: every list once; ready when all six have answered.
     void fillAll() {
-        pendingLists_ = 5;
+        pendingLists_ = 6;
         track(pa_context_get_server_info(context_, &PulseAudioDevices::serverInfo, this));
         track(pa_context_get_module_info_list(context_, &PulseAudioDevices::moduleInfo, this));
         track(pa_context_get_sink_info_list(context_, &PulseAudioDevices::sinkInfo, this));
         track(pa_context_get_source_info_list(context_, &PulseAudioDevices::sourceInfo, this));
         track(pa_context_get_sink_input_info_list(context_, &PulseAudioDevices::inputInfo, this));
+        track(pa_context_get_source_output_info_list(context_, &PulseAudioDevices::recordingInfo, this));
     }
 
     void listDone() {
@@ -724,6 +762,7 @@ private:
         tell(changeListeners_);
         tell(volumeListeners_);
         tell(streamListeners_);
+        tell(recordingListeners_);
     }
 
     static void serverInfo(pa_context*, const pa_server_info* info, void* userdata) {
@@ -780,7 +819,36 @@ private:
         if (!info) return;
         self->sources_[info->index] = Source{info->index, text(info->name), text(info->description),
                                              info->monitor_of_sink != PA_INVALID_INDEX, info->channel_map.channels};
-        if (self->ready_) self->tell(self->changeListeners_);
+        if (self->ready_) {
+            self->tell(self->changeListeners_);
+            if (self->recordingsOn(info->index)) self->tell(self->recordingListeners_);
+        }
+    }
+
+    bool recordingsOn(uint32_t source) const {
+        return std::any_of(recordings_.begin(), recordings_.end(),
+                           [&](const auto& each) { return each.second.source == source; });
+    }
+
+    static void recordingInfo(pa_context*, const pa_source_output_info* info, int eol, void* userdata) {
+        auto* self = static_cast<PulseAudioDevices*>(userdata);
+        if (eol) return self->listDone();
+        if (!info) return;
+        Recording recording;
+        recording.source = info->source;
+        recording.stream.index = info->index;
+        // What a client says of itself is not believed: only a pid the server verified, or one
+        // that checks out against the process table, names the stream's process.
+        recording.stream.pid =
+            checkedStreamProcess(pidProperty(info->proplist, "pipewire.sec.pid"),
+                                 pidProperty(info->proplist, PA_PROP_APPLICATION_PROCESS_ID),
+                                 property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY), ::getuid());
+        recording.stream.corked = info->corked != 0;
+        auto previous = self->recordings_.find(info->index);
+        const bool changed = previous == self->recordings_.end() || previous->second.stream != recording.stream ||
+                             previous->second.source != recording.source;
+        self->recordings_[info->index] = std::move(recording);
+        if (self->ready_ && changed) self->tell(self->recordingListeners_);
     }
 
     static void inputInfo(pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
@@ -837,6 +905,13 @@ private:
                 else if (self->inputs_.erase(index))
                     self->tell(self->streamListeners_);
                 break;
+            case PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT:
+                if (!removed)
+                    self->track(
+                        pa_context_get_source_output_info(context, index, &PulseAudioDevices::recordingInfo, self));
+                else if (self->recordings_.erase(index))
+                    self->tell(self->recordingListeners_);
+                break;
             case PA_SUBSCRIPTION_EVENT_MODULE:
                 if (!removed)
                     self->track(pa_context_get_module_info(context, index, &PulseAudioDevices::moduleInfo, self));
@@ -860,10 +935,12 @@ private:
     std::map<uint32_t, Source> sources_;
     std::map<uint32_t, Input> inputs_;
     std::map<uint32_t, Module> modules_;
+    std::map<uint32_t, Recording> recordings_;
     std::map<uint32_t, int> pendingVolumes_;  // volume writes per stream not yet answered
     Listeners changeListeners_;
     Listeners volumeListeners_;
     Listeners streamListeners_;
+    Listeners recordingListeners_;
     ListenerId nextListener_ = 0;
     std::shared_ptr<ListeningConnection> monitors_;
 };

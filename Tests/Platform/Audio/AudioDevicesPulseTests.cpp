@@ -1,7 +1,9 @@
 // The sound server's layer against a private PulseAudio server with its null sink.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Audio/AppMix.hpp"
 #include "Platform/Audio/AudioDevices.hpp"
@@ -162,6 +164,72 @@ TEST_F(AudioDevicesPulseTest, PlayingStreamsTheirVolumeAndTheirSound) {
                             [&](const AudioStream& s) { return s.index == stream->index; });
     }));
     EXPECT_FALSE(devices->monitor(stream->index, state)) << "a gone stream cannot be heard";
+}
+
+TEST_F(AudioDevicesPulseTest, RecordingStreamsWithTheirProcessAndSource) {
+    int told = 0;
+    devices->observeRecordingStreams([&] { ++told; });
+    // parecord records from the microphone, then a second one from the speakers' monitor.
+    auto recorder = test::ChildProcess::start("parecord", {"--device=source.null", "/dev/null"},
+                                              {.environment = {{"PULSE_SERVER", server.address()}},
+                                               .output = test::ChildOutput::discard,
+                                               .errors = test::ChildOutput::discard});
+    auto listener = test::ChildProcess::start("parecord", {"--device=null.monitor", "/dev/null"},
+                                              {.environment = {{"PULSE_SERVER", server.address()}},
+                                               .output = test::ChildOutput::discard,
+                                               .errors = test::ChildOutput::discard});
+    const auto find = [&](pid_t pid) -> std::optional<RecordingStream> {
+        for (const auto& s : devices->recordingStreams())
+            if (s.pid == pid) return s;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return find(recorder.pid()) && find(listener.pid()); }, 10s));
+    EXPECT_GT(told, 0);
+    const auto mic = *find(recorder.pid());
+    EXPECT_EQ(mic.sourceName, "source.null");
+    EXPECT_FALSE(mic.sourceIsMonitor);
+    EXPECT_FALSE(mic.corked);
+    const auto speakers = *find(listener.pid());
+    EXPECT_EQ(speakers.sourceName, "null.monitor");
+    EXPECT_TRUE(speakers.sourceIsMonitor);
+
+    recorder.stop();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto list = devices->recordingStreams();
+        return std::none_of(list.begin(), list.end(), [&](const RecordingStream& s) { return s.index == mic.index; });
+    }));
+    EXPECT_TRUE(find(listener.pid()));
+}
+
+TEST(StreamIdentityTests, ClaimedProcessMustCheckOut) {
+    const pid_t self = ::getpid();
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    struct Case {
+        const char* name;
+        std::optional<pid_t> verified;
+        std::optional<pid_t> claimed;
+        std::string binary;
+        uid_t uid;
+        std::optional<pid_t> want;
+    };
+    const std::vector<Case> cases{
+        {"verified wins", 4242, self, "other", ::getuid(), 4242},
+        {"own process and program", std::nullopt, self, program, ::getuid(), self},
+        {"binary given as a path", std::nullopt, self, "/usr/bin/" + program, ::getuid(), self},
+        {"another program", std::nullopt, self, "zoom", ::getuid(), std::nullopt},
+        {"another user", std::nullopt, self, program, ::getuid() + 1, std::nullopt},
+        {"no binary", std::nullopt, self, "", ::getuid(), std::nullopt},
+        {"no process", std::nullopt, std::nullopt, program, ::getuid(), std::nullopt},
+        {"init claimed", std::nullopt, 1, "systemd", 0, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkedStreamProcess(c.verified, c.claimed, c.binary, c.uid), c.want) << c.name;
+
+    // A process that has exited names nothing, whatever it claimed to run.
+    auto child = test::ChildProcess::start("true", {}, {});
+    const pid_t gone = child.pid();
+    child.wait(std::chrono::seconds(5));
+    EXPECT_EQ(checkedStreamProcess(std::nullopt, gone, "true", ::getuid()), std::nullopt);
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ void FakeAudioDevices::removeListener(ListenerId id) {
     changes_.erase(id);
     volumes_.erase(id);
     streams_.erase(id);
+    recordings_.erase(id);
 }
 
 std::unique_ptr<AudioDevices::Monitor> FakeAudioDevices::monitor(uint32_t streamIndex,
@@ -94,6 +95,13 @@ std::unique_ptr<AudioDevices::Monitor> FakeAudioDevices::monitor(uint32_t stream
 void FakeAudioDevices::tellChanges() { callAll(changes_); }
 void FakeAudioDevices::tellVolumes() { callAll(volumes_); }
 void FakeAudioDevices::tellStreams() { callAll(streams_); }
+
+void FakeAudioDevices::tellRecordingStreams() { callAll(recordings_); }
+
+AudioDevices::ListenerId FakeAudioDevices::observeRecordingStreams(std::function<void()> handler) {
+    recordings_[++next_] = std::move(handler);
+    return next_;
+}
 
 AudioStream* FakeAudioDevices::stream(uint32_t index) {
     for (auto& s : streamList)

@@ -25,6 +25,7 @@ public:
     bool mutable_ = true;
     std::map<std::string, std::vector<std::string>> combined;  // a combined output's own outputs
     std::vector<AudioStream> streamList;
+    std::vector<RecordingStream> recordingList;
     bool failWrites = false;
     bool failMonitors = false;
     int volumeWrites = 0;
@@ -47,12 +48,15 @@ public:
     ListenerId observeVolumes(std::function<void()> handler) override;
     ListenerId observeStreams(std::function<void()> handler) override;
     void removeListener(ListenerId id) override;
+    std::vector<RecordingStream> recordingStreams() const override { return recordingList; }
+    ListenerId observeRecordingStreams(std::function<void()> handler) override;
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override;
 
     // Calls the handlers of that kind.
     void tellChanges();
     void tellVolumes();
     void tellStreams();
+    void tellRecordingStreams();
     // The stream with this index; fails the test's expectations through a null when absent.
     AudioStream* stream(uint32_t index);
     // Every listened stream reads once (one cycle with an output).
@@ -60,6 +64,7 @@ public:
 
 private:
     std::map<ListenerId, std::function<void()>> changes_, volumes_, streams_;
+    std::map<ListenerId, std::function<void()>> recordings_;
     ListenerId next_ = 0;
 };
 

@@ -273,7 +273,7 @@ QWidget* inset(QWidget* glyph) {
 
 OngoingCall whatsAppCall(double ago) { return {"net.whatsapp.WhatsApp", "WhatsApp", now().addingSeconds(-ago), {}}; }
 
-OngoingCall chromeCall(std::optional<std::string> site, double ago) {
+OngoingCall chromeCall(std::optional<MeetingLink::Provider> site, double ago) {
     return {"com.google.Chrome", "Google Chrome", now().addingSeconds(-ago), std::move(site)};
 }
 
@@ -292,7 +292,7 @@ std::vector<GalleryState> compactStates() {
                     std::optional<double> budget = std::nullopt) {
         return compact(id, name, std::move(input), kArea, meetingStart, std::move(mark), budget);
     };
-    const std::string meet(toString(MeetingLink::Provider::googleMeet));
+    const auto meet = MeetingLink::Provider::googleMeet;
     return {
         state("I1", "Compact: nothing going on (mascot)", quietInput()),
         state("I2", "Compact: agent working", with([](auto& i) {
