@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -49,6 +50,20 @@ public:
     // One chunk from a window the caller cut; neither the front end nor the frame count moves.
     Nemotron3ChunkResult step(std::span<const float> chunkFeatures, int64_t chunkMelLength, int64_t leftOffsetMel,
                               int64_t rightOffsetMel);
+
+    struct Probabilities {
+        std::vector<float> probabilities;  // numSpeakers values per 10 ms frame
+        int64_t frameCount = 0;
+    };
+    // A whole recording in one call; chunks the speech mask (one entry per 10 ms) marks silent skip
+    // the model and give zeros. Its timings land in `lastProfile`.
+    Probabilities processComplete(std::span<const float> audio, const std::optional<std::vector<bool>>& speechMask);
+
+    // Runs of each speaker's probability above `threshold`, at least `minDurationSeconds` long,
+    // in order of their start (equal starts in speaker order).
+    static std::vector<Nemotron3Segment> segments(std::span<const float> probabilities, int64_t frameCount,
+                                                  int64_t numSpeakers, float threshold, float frameSeconds,
+                                                  float minDurationSeconds);
 
 private:
     std::vector<Nemotron3ChunkResult> run(bool final);

@@ -7,6 +7,7 @@
 
 #include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
 #include "CorvaneDiarizer/Nemotron3Error.hpp"
+#include "CorvaneDiarizer/Nemotron3FeatureLoader.hpp"
 
 namespace corvane {
 namespace {
@@ -144,6 +145,91 @@ TEST(Nemotron3Diarizer, AModelErrorPassesThroughAndItsWindowIsNotOfferedAgain) {
     const auto after = diarizer.processBufferedAudio();
     EXPECT_FALSE(after.empty());
     EXPECT_LT(frames(after) + 32, (16000 - 256) / 160 + 1);  // the failed chunk's 32 frames are gone
+}
+
+TEST(Nemotron3Diarizer, AWholeRecordingGivesTheStreamsProbabilities) {
+    const auto audio = audioOf(23456);
+    Nemotron3Diarizer streaming(tinyChunks(), std::make_shared<ScriptedModel>());
+    std::vector<float> streamed;
+    for (size_t at = 0; at < audio.size(); at += 1600) {
+        streaming.appendAudio(std::span(audio).subspan(at, std::min<size_t>(1600, audio.size() - at)));
+        for (const auto& r : streaming.processBufferedAudio())
+            streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
+    }
+    for (const auto& r : streaming.finishStream())
+        streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
+
+    Nemotron3Diarizer whole(tinyChunks(), std::make_shared<ScriptedModel>());
+    const auto result = whole.processComplete(audio, std::nullopt);
+    EXPECT_EQ(result.frameCount, static_cast<int64_t>((audio.size() + 112) / 160 + 1));
+    ASSERT_EQ(result.probabilities.size(), streamed.size());
+    for (size_t i = 0; i < streamed.size(); ++i) ASSERT_NEAR(result.probabilities[i], streamed[i], 1e-6f) << i;
+    EXPECT_EQ(whole.lastProfile().skippedChunks, 0);
+    EXPECT_GT(whole.lastProfile().chunkCount, 0);
+    EXPECT_EQ(whole.streamedFrameCount(), 0);
+}
+
+TEST(Nemotron3Diarizer, SilentChunksSkipTheModel) {
+    const auto audio = audioOf(16000);
+    auto model = std::make_shared<ScriptedModel>();
+    Nemotron3Diarizer diarizer(tinyChunks(), model);
+    const auto none = diarizer.processComplete(audio, std::vector<bool>(101, false));
+    EXPECT_EQ(model->runs, 0);
+    EXPECT_EQ(none.frameCount, 101);
+    for (float v : none.probabilities) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(diarizer.lastProfile().chunkCount, 0);
+    EXPECT_EQ(diarizer.lastProfile().skippedChunks, 4);  // 101 frames in cores of 32
+
+    std::vector<bool> firstOnly(10, true);  // speech in the first chunk; the mask ends there
+    const auto part = diarizer.processComplete(audio, firstOnly);
+    EXPECT_EQ(diarizer.lastProfile().chunkCount, 1);
+    EXPECT_EQ(diarizer.lastProfile().skippedChunks, 3);
+    EXPECT_EQ(part.frameCount, 101);
+}
+
+TEST(Nemotron3Diarizer, OneSecondWithTheCallPresetIsOneWindow) {
+    auto model = std::make_shared<ScriptedModel>();
+    Nemotron3Diarizer diarizer(*Nemotron3Config::preset("c128-split-w8a8"), model);
+    const auto result = diarizer.processComplete(audioOf(16000), std::nullopt);
+    EXPECT_EQ(model->runs, 1);
+    EXPECT_EQ(result.frameCount, 101);
+    EXPECT_EQ(diarizer.processComplete({}, std::nullopt).frameCount, 0);
+}
+
+TEST(Nemotron3Diarizer, SegmentsAreRunsAboveTheThresholdLongEnough) {
+    const int64_t frames = 60, speakers = 3;
+    std::vector<float> p(static_cast<size_t>(frames * speakers), 0.0f);
+    auto set = [&](int64_t from, int64_t to, int64_t speaker, float value) {
+        for (int64_t f = from; f < to; ++f) p[static_cast<size_t>(f * speakers + speaker)] = value;
+    };
+    set(0, 20, 0, 0.9f);   // 20 frames: 0.01 × 20 is under 0.2 in 32-bit floats, dropped
+    set(25, 46, 0, 0.9f);  // 21 frames: kept
+    set(25, 50, 1, 0.7f);  // starts in the same frame: after speaker 0's
+    set(0, 30, 2, 0.5f);   // exactly the threshold starts nothing
+    set(30, 60, 2, 0.8f);  // broken by a NaN at 35, the rest still open at the end
+    p[static_cast<size_t>(35 * speakers + 2)] = std::nanf("");
+    const auto segments = Nemotron3Diarizer::segments(p, frames, speakers, 0.5f, 0.01f, 0.2f);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[0], (Nemotron3Segment{0, 0.01f * 25, 0.01f * 46}));
+    EXPECT_EQ(segments[1], (Nemotron3Segment{1, 0.01f * 25, 0.01f * 50}));
+    EXPECT_EQ(segments[2], (Nemotron3Segment{2, 0.01f * 36, 0.01f * 60}));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(Nemotron3FeatureLoader, ShortFeaturesGiveOneWindow) {
+    const auto config = *Nemotron3Config::preset("c128-split-w8a8");
+    Nemotron3FeatureLoader loader(config, std::vector<float>(10 * 128, 1.0f), 10, 10);
+    const auto window = loader.next();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->length, 10);
+    EXPECT_EQ(window->features.size(), static_cast<size_t>(1056 * 128));
+    EXPECT_EQ(window->features[10 * 128], 0.0f);
+    EXPECT_FALSE(loader.next());
 }
 
 }  // namespace
