@@ -523,3 +523,44 @@ TEST_F(AppVolumeModelTest, ARefusingPlayerIsHeldThroughItsStreamsAtTheLevelItWou
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A view hands the model the row it drew and rebuilds its rows on the model's signals while the
+// call is still running; the model must not read the handed row after its first signal. The row
+// is overwritten (not freed) on each signal, so reading it later shows as a level on the wrong
+// application rather than as undefined behaviour.
+TEST_F(AppVolumeModelTest, ARowRebuiltByTheModelsOwnSignalStillSetsItsApplication) {
+    runMpv(1.0);
+    play(1, 10);
+    defaults.set(AppVolumeModel::kPlayersCarriedOverKey, {"mpv"});
+    auto model = makeModel();
+    model->start();
+    players.answerVolumes();
+
+    struct Case {
+        AudibleApp row;
+        float level;
+    };
+    for (auto [row, level] : std::vector<Case>{{mpv(), 0.4f}, {alpha(), 0.3f}}) {
+        SCOPED_TRACE(row.appId);
+        const std::string appId = row.appId;
+        const auto rebuild = [&row] { row = AudibleApp("org.rebuilt", {99}, "Rebuilt"); };
+        auto a = QObject::connect(model.get(), &AppVolumeModel::playerLevelsChanged, rebuild);
+        auto b = QObject::connect(model.get(), &AppVolumeModel::gainsChanged, rebuild);
+        model->setGain(level, row);
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+        EXPECT_FLOAT_EQ(model->gain(appId), level);
+        EXPECT_FLOAT_EQ(model->gain("org.rebuilt"), 1.0f);
+        players.answerVolumes();
+    }
+    EXPECT_EQ(writes(), std::vector<double>{0.4});
+    // The mixer's hold is for the application that was set, at its level.
+    EXPECT_TRUE(model->tap("org.alpha"));
+    EXPECT_FALSE(model->tap("org.rebuilt"));
+}
+
+}  // namespace
+}  // namespace corvane
