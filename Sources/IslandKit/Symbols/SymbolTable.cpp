@@ -16,6 +16,7 @@ namespace {
 // code point in Material Icons with the icon's name in that font beside it, and a scale where the
 // glyph needs one.
 constexpr SymbolEntry kSymbols[] = {
+    {"antenna.radiowaves.left.and.right", {0xebba}},                  // cell_tower
     {"app.dashed", {0xe3c2}},                                         // crop_free
     {"apple.intelligence", {0xe322}},                                 // memory
     {"arrow.clockwise", {0xe5d5}},                                    // refresh
@@ -64,6 +65,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast
     {"clock", {0xe8b5}},                                              // schedule
     {"clock.arrow.circlepath", {0xe889}},                             // history
+    {"cup.and.saucer", {0xe541}},                                     // local_cafe
     {"cup.and.saucer.fill", {0xefef}},                                // coffee
     {"cursorarrow", {0xe323}},                                        // mouse
     {"cursorarrow.rays", {0xe762}},                                   // ads_click
@@ -126,6 +128,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"person.2.fill", {0xe7fb}},                                      // people
     {"person.and.background.dotted", {0xe416}},                       // portrait
     {"person.crop.circle.badge.plus", {0xe7fe}},                      // person_add
+    {"personalhotspot", {0xe1e2}},                                    // wifi_tethering
     {"phone", {0xe0cd}},                                              // phone
     {"phone.bubble", {0xe61d}},                                       // phone_in_talk
     {"phone.fill", {0xe0cd}},                                         // phone
@@ -175,6 +178,8 @@ constexpr SymbolEntry kSymbols[] = {
     {"wave.3.right", {0xe1e2}},                                       // wifi_tethering
     {"waveform", {0xe1b8}},                                           // graphic_eq
     {"wifi", {0xe63e}},                                               // wifi
+    {"wifi.exclamationmark", {0xf063}},                               // signal_wifi_bad
+    {"wifi.slash", {0xe648}},                                         // wifi_off
     {"wrench.and.screwdriver", {0xe869}},                             // build
     {"xmark", {0xe5cd}},                                              // close
     {"xmark.circle", {0xe888}},                                       // highlight_off

@@ -956,4 +956,9 @@ AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
 
 std::unique_ptr<AudioDevices> AudioDevices::pulseAudio() { return std::make_unique<PulseAudioDevices>(); }
 
+uint32_t AudioDevices::volumeFromLinear(double factor) {
+    if (!std::isfinite(factor)) factor = 0;
+    return pa_sw_volume_from_linear(std::clamp(factor, 0.0, 1.0));
+}
+
 }  // namespace corvane

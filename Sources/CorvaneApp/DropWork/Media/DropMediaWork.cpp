@@ -766,7 +766,9 @@ void pcm(const Path& file, AudioFormat format, const Path& at) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = (aiff ? SF_FORMAT_AIFF | SF_ENDIAN_BIG : SF_FORMAT_WAV | SF_ENDIAN_LITTLE) | SF_FORMAT_PCM_16;
+    // AIFF at the file's own byte order: naming big-endian makes libsndfile write AIFF-C ("twos"),
+    // which programs that read AIFF refuse.
+    info.format = (aiff ? SF_FORMAT_AIFF : SF_FORMAT_WAV | SF_ENDIAN_LITTLE) | SF_FORMAT_PCM_16;
     SNDFILE* sound = sf_open(at.c_str(), SFM_WRITE, &info);
     if (!sound) fail(Failure::Case::unwritable);
     struct Close {

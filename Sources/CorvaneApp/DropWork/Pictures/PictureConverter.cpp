@@ -324,8 +324,7 @@ QByteArray qtFormatOf(PictureFormat format) {
 }  // namespace
 
 bool PictureConverter::fitsLimits(int width, int height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           static_cast<long long>(width) * height <= kMaxPixels;
+    return width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPixels;
 }
 
 PictureConverter::Source PictureConverter::source(const PictureInput& input) {

@@ -26,8 +26,8 @@ namespace corvane {
 namespace PictureConverter {
 using Path = std::filesystem::path;
 
-// The largest picture opened: sides up to 16383 pixels, 150 million pixels in all.
-inline constexpr int kMaxSide = 16383;
+// The largest picture opened: 150 million pixels in all, however long a side. Only the WebP copy
+// has a side limit (the encoder's 16383 pixels), and it refuses as a writing failure.
 inline constexpr long long kMaxPixels = 150'000'000;
 // Whether a picture of this size may be decoded; checked before any pixel buffer exists.
 bool fitsLimits(int width, int height);

@@ -299,7 +299,7 @@ const AppVolumeTap* AppVolumeModel::tap(const std::string& appId) const {
     return found == taps_.end() ? nullptr : found->second.get();
 }
 
-void AppVolumeModel::setGain(float level, const AudibleApp& app) {
+void AppVolumeModel::setGain(float level, AudibleApp app) {
     if (player(app.appId)) {
         // A level that is not a number would otherwise become full volume.
         if (!std::isfinite(level)) return;
@@ -324,7 +324,7 @@ void AppVolumeModel::setGain(float level, const AudibleApp& app) {
     sync(app);
 }
 
-void AppVolumeModel::toggleMute(const AudibleApp& app) {
+void AppVolumeModel::toggleMute(AudibleApp app) {
     if (player(app.appId)) return togglePlayerMute(app.appId);
     if (!muted_.erase(app.appId)) muted_.insert(app.appId);
     emit mutedChanged();
@@ -533,7 +533,7 @@ void AppVolumeModel::setShownPlayerLevel(const std::string& appId, std::optional
 
 // The row follows every level at once; the player gets the first level at once and then, after
 // each finished write, only the newest one, so a dragged slider never queues up writes.
-void AppVolumeModel::setPlayerLevel(float level, const std::string& appId) {
+void AppVolumeModel::setPlayerLevel(float level, std::string appId) {
     if (!player(appId) || !std::isfinite(level)) return;
     setShownPlayerLevel(appId, level);
     pendingPlayerLevels_[appId] = level;
@@ -569,7 +569,7 @@ void AppVolumeModel::writePending(const std::string& appId) {
     });
 }
 
-void AppVolumeModel::togglePlayerMute(const std::string& appId) {
+void AppVolumeModel::togglePlayerMute(std::string appId) {
     if (muted_.erase(appId)) {
         float back = 0.5f;
         if (auto before = levelBeforeMute_.find(appId); before != levelBeforeMute_.end()) {

@@ -85,8 +85,10 @@ public:
     AppMix::Rows rows() const;
     bool isAudible(const std::string& appId) const;
     float gain(const std::string& appId) const;
-    void setGain(float level, const AudibleApp& app);
-    void toggleMute(const AudibleApp& app);
+    // Both take the application by value: a view hands in a row of its own, and the signals these
+    // emit make the view rebuild its rows while the call is still running.
+    void setGain(float level, AudibleApp app);
+    void toggleMute(AudibleApp app);
     // A player's own level as last written or read, by application id.
     const std::map<std::string, float>& playerLevels() const { return playerLevels_; }
     const std::set<std::string>& refusedPlayers() const { return refusedPlayers_; }
@@ -135,9 +137,9 @@ private:
     void later(double seconds, std::function<void()> work);
     void changed();
     const AudibleApp* audible(const std::string& appId) const;
-    void setPlayerLevel(float level, const std::string& appId);
+    void setPlayerLevel(float level, std::string appId);
     void writePending(const std::string& appId);
-    void togglePlayerMute(const std::string& appId);
+    void togglePlayerMute(std::string appId);
     void readPlayerLevels();
     void playerRead(float level, const std::string& appId);
     void refusePlayer(const std::string& appId);

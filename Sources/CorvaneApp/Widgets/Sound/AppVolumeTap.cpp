@@ -96,11 +96,12 @@ std::string AppVolumeTap::multiOutputRefusal() {
     return l10n::tr("Per-app volume doesn't work with a combined output yet.");
 }
 
-std::vector<uint32_t> AppVolumeTap::scaled(const std::vector<uint32_t>& former) const {
-    const double gain = std::clamp(static_cast<double>(state_->multiplier()), 0.0, 1.0);
-    std::vector<uint32_t> volumes;
-    for (uint32_t v : former) volumes.push_back(static_cast<uint32_t>(std::lround(v * gain)));
-    return volumes;
+// The level is set, never multiplied into what the stream had: a new stream of the application
+// may arrive at a volume the server restored from an earlier hold (or a put-back not yet applied),
+// and scaling that again would sink the level further with every stream.
+std::vector<uint32_t> AppVolumeTap::levelled(const std::vector<uint32_t>& former) const {
+    const uint32_t level = AudioDevices::volumeFromLinear(static_cast<double>(state_->multiplier()));
+    return std::vector<uint32_t>(std::max<size_t>(former.size(), 1), level);
 }
 
 bool AppVolumeTap::start(std::vector<pid_t> pids) {
@@ -146,7 +147,7 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
             return false;
         }
         monitors_.push_back(std::move(monitor));
-        HeldVolumes::Hold hold{stream.index, *stream.pid, stream.channelVolumes, scaled(stream.channelVolumes)};
+        HeldVolumes::Hold hold{stream.index, *stream.pid, stream.channelVolumes, levelled(stream.channelVolumes)};
         holds_[stream.index] = hold;
         held_.hold(hold);
         devices_.setStreamVolume(stream.index, hold.applied);
@@ -159,7 +160,7 @@ bool AppVolumeTap::start(std::vector<pid_t> pids) {
 void AppVolumeTap::setMultiplier(float multiplier) {
     state_->setMultiplier(multiplier);
     for (auto& [index, hold] : holds_) {
-        hold.applied = scaled(hold.former);
+        hold.applied = levelled(hold.former);
         held_.hold(hold);
         devices_.setStreamVolume(index, hold.applied);
     }

@@ -94,7 +94,7 @@ public:
     static std::string multiOutputRefusal();
 
 private:
-    std::vector<uint32_t> scaled(const std::vector<uint32_t>& former) const;
+    std::vector<uint32_t> levelled(const std::vector<uint32_t>& former) const;
 
     const std::string appId_;
     AudioDevices& devices_;

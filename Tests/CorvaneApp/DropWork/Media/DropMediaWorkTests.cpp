@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
@@ -148,6 +149,16 @@ TEST_F(DropMediaWorkTest, PcmKeepsRateAndChannelsIn16Bits) {
     DropMediaWork::pcm(stereo, AudioFormat::aiff, out("stereo.aiff"));
     EXPECT_EQ(streams(out("stereo.aiff"), "codec_name,sample_rate,channels,duration_ts"),
               (std::vector<std::string>{"pcm_s16be,48000,2,144000"}));
+    // Plain AIFF, not AIFF-C: the form names "AIFF" and no compression chunk follows.
+    {
+        std::ifstream in(out("stereo.aiff"), std::ios::binary);
+        std::string head(12, '\0');
+        in.read(head.data(), 12);
+        EXPECT_EQ(head.substr(0, 4), "FORM");
+        EXPECT_EQ(head.substr(8, 4), "AIFF");
+        const std::string whole(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(whole.find("FVER"), std::string::npos);
+    }
 
     const fs::path words = folder.path() / "words.txt";
     test::writeFile(words, "not a sound\n");

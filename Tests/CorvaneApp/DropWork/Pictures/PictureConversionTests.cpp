@@ -118,12 +118,14 @@ TEST_F(PictureConversion, ToldByContent) {
     EXPECT_FALSE(fs::exists(out("notes.jpg")));
 }
 
-// Over 16383 pixels a side or 150 million pixels, a picture is unreadable before any buffer is made.
+// Over 150 million pixels a picture is unreadable before any buffer is made; a long side alone is
+// no reason to refuse it.
 TEST_F(PictureConversion, RefusesHugePicturesByTheirHeader) {
     struct Row {
         int width, height;
         bool opens;
-    } rows[] = {{16384, 1, false}, {1, 16384, false}, {12300, 12300, false}, {16383, 9000, true}, {12000, 12000, true}};
+    } rows[] = {{16384, 1, true},    {1, 16384, true},     {40000, 3000, true},   {12300, 12300, false},
+                {16383, 9000, true}, {12000, 12000, true}, {150'001, 1000, false}};
     for (const Row& row : rows) {
         const auto input = PictureInput::ofData(pngClaiming(row.width, row.height), "big.png");
         if (row.opens) {
@@ -136,6 +138,29 @@ TEST_F(PictureConversion, RefusesHugePicturesByTheirHeader) {
     const auto wide = PictureInput::ofData(test::encoded(QImage(16383, 2, QImage::Format_RGB32), "png"), "wide.png");
     const auto opened = PictureConverter::source(wide);
     EXPECT_EQ(PictureConverter::orientedImage(opened)->width(), 16383);
+}
+
+// A picture 16384 pixels wide converts to every format but WebP, whose encoder cannot take the
+// side: that one copy fails as a writing failure, and leaves nothing behind.
+TEST_F(PictureConversion, OnlyTheWebPCopyRefusesAVeryWidePicture) {
+    QImage strip(16384, 4, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    const auto wide = PictureInput::ofFile(file("wide.png", test::encoded(strip, "png")));
+    for (auto [format, name] : std::vector<std::pair<PictureFormat, std::string>>{{PictureFormat::jpeg, "wide.jpg"},
+                                                                                  {PictureFormat::png, "wide 2.png"},
+                                                                                  {PictureFormat::tiff, "wide.tiff"},
+                                                                                  {PictureFormat::gif, "wide.gif"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(PictureConverter::convert(wide, format, out(name)));
+        EXPECT_EQ(read(out(name)).size(), QSize(16384, 4));
+    }
+    try {
+        PictureConverter::convert(wide, PictureFormat::webp, out("wide.webp"));
+        FAIL() << "a WebP 16384 pixels wide was written";
+    } catch (const DropWork::Failure& failure) {
+        EXPECT_EQ(failure.failure(), DropWork::Failure::Case::unwritable);
+    }
+    EXPECT_FALSE(fs::exists(out("wide.webp")));
 }
 
 // Stored pixels and the orientation tag travel together: a JPEG tagged "turn right" as PNG keeps

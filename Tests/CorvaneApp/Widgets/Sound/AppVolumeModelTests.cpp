@@ -17,6 +17,9 @@ namespace {
 
 using T = AudioOutputDevice::Transport;
 constexpr uint32_t kFull = AudioDevices::kNormalVolume;
+// The server's volume that scales samples by `level`: its software volume is the cube root of
+// the factor, in units of its full volume.
+uint32_t serverVolume(double level) { return static_cast<uint32_t>(std::lround(std::cbrt(level) * kFull)); }
 
 class AppVolumeModelTest : public test::IsolatedTest {
 protected:
@@ -148,14 +151,14 @@ TEST_F(AppVolumeModelTest, LevelsHoldTheStreamsAndPutThemBack) {
 
     model->setGain(0.5f, alpha());
     ASSERT_NE(model->tap("org.alpha"), nullptr);
-    EXPECT_EQ(volumeOf(1), kFull / 2);
+    EXPECT_EQ(volumeOf(1), serverVolume(0.5));
     EXPECT_TRUE(logged("org.alpha: pids [10] → 1 stream(s) [1]"));
     EXPECT_TRUE(logged("org.alpha: tap running (sink inputs=[1], out=speakers)"));
     EXPECT_EQ(held.holds().size(), 1u);
 
     const size_t count = lines().size();
     model->setGain(0.25f, alpha());
-    EXPECT_EQ(volumeOf(1), kFull / 4);
+    EXPECT_EQ(volumeOf(1), serverVolume(0.25));
     EXPECT_EQ(lines().size(), count) << "a new level is no new hold";
 
     model->setGain(0.9995f, alpha());
@@ -229,7 +232,7 @@ TEST_F(AppVolumeModelTest, SupervisionAbandonsAStalledHoldAndRebuildsOnChanges) 
     audio.tellChanges();
     EXPECT_TRUE(logged("org.alpha: output moved phones → speakers, rebuilding"));
     EXPECT_EQ(model->tap("org.alpha")->outputUID(), "speakers");
-    EXPECT_EQ(volumeOf(1), kFull / 2);
+    EXPECT_EQ(volumeOf(1), serverVolume(0.5));
     audio.tellChanges();
     EXPECT_EQ(model->tap("org.alpha")->outputUID(), "speakers") << "an unchanged output does nothing";
 
@@ -239,7 +242,7 @@ TEST_F(AppVolumeModelTest, SupervisionAbandonsAStalledHoldAndRebuildsOnChanges) 
     clock.advance(2);
     EXPECT_TRUE(logged("org.alpha: processes changed [10] → [10, 11], rebuilding"));
     EXPECT_EQ(model->tap("org.alpha")->tappedPIDs(), (std::vector<pid_t>{10, 11}));
-    EXPECT_EQ(volumeOf(2), kFull / 2);
+    EXPECT_EQ(volumeOf(2), serverVolume(0.5));
 
     // Switching off lets every application play at its own level; the levels stay.
     model->setEnabled(false);
@@ -288,6 +291,34 @@ TEST_F(AppVolumeModelTest, OlderLevelsAreReadUntilTheFirstSave) {
     EXPECT_EQ(makeModel()->gain("org.alpha"), 1.0f);
 }
 
+// Whatever volume a stream arrives with (full, one the server restored from an earlier hold, one
+// the person lowered), the hold sets the application's level on it, never a share of what it had.
+TEST_F(AppVolumeModelTest, EveryStreamOfAnApplicationGetsExactlyItsLevel) {
+    play(1, 10);
+    auto model = makeModel();
+    model->start();
+    model->setGain(0.39f, alpha());
+    EXPECT_EQ(volumeOf(1), serverVolume(0.39));
+    uint32_t index = 1;
+    for (uint32_t arriving : {kFull, serverVolume(0.39), serverVolume(0.39 * 0.39), kFull / 4}) {
+        SCOPED_TRACE(arriving);
+        ++index;
+        // A new process of the application opens the stream, as each paplay or player does.
+        const pid_t pid = static_cast<pid_t>(100 + index);
+        apps[pid] = apps[10];
+        apps[pid].pid = pid;
+        audio.readAll();
+        audio.streamList.push_back({index, pid, std::nullopt, "player", true, "speakers", {arriving, arriving}});
+        clock.advance(2);
+        ASSERT_NE(model->tap("org.alpha"), nullptr);
+        ASSERT_EQ(model->tap("org.alpha")->tappedPIDs().size(), index);
+        EXPECT_EQ(volumeOf(1), serverVolume(0.39));
+        EXPECT_EQ(volumeOf(index), serverVolume(0.39));
+        EXPECT_EQ(audio.stream(index)->channelVolumes.size(), 2u);
+    }
+    EXPECT_FLOAT_EQ(model->gain("org.alpha"), 0.39f);
+}
+
 TEST_F(AppVolumeModelTest, HoldsNeverOutliveTheProgram) {
     play(1, 10);
     play(2, 20);
@@ -296,7 +327,7 @@ TEST_F(AppVolumeModelTest, HoldsNeverOutliveTheProgram) {
         model->start();
         model->setGain(0.5f, alpha());
         model->setGain(0.3f, AudibleApp("org.beta", {20}, "Beta"));
-        EXPECT_EQ(volumeOf(2), static_cast<uint32_t>(std::lround(kFull * 0.3)));
+        EXPECT_EQ(volumeOf(2), serverVolume(0.3));
     }
     EXPECT_EQ(volumeOf(1), kFull) << "quitting puts back";
     EXPECT_EQ(volumeOf(2), kFull);
@@ -518,7 +549,48 @@ TEST_F(AppVolumeModelTest, ARefusingPlayerIsHeldThroughItsStreamsAtTheLevelItWou
     players.answerVolumes();
     EXPECT_FLOAT_EQ(model->gains().at("mpv"), 0.4f);
     ASSERT_NE(model->tap("mpv"), nullptr);
-    EXPECT_EQ(volumeOf(7), static_cast<uint32_t>(std::lround(kFull * 0.4)));
+    EXPECT_EQ(volumeOf(7), serverVolume(0.4));
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A view hands the model the row it drew and rebuilds its rows on the model's signals while the
+// call is still running; the model must not read the handed row after its first signal. The row
+// is overwritten (not freed) on each signal, so reading it later shows as a level on the wrong
+// application rather than as undefined behaviour.
+TEST_F(AppVolumeModelTest, ARowRebuiltByTheModelsOwnSignalStillSetsItsApplication) {
+    runMpv(1.0);
+    play(1, 10);
+    defaults.set(AppVolumeModel::kPlayersCarriedOverKey, {"mpv"});
+    auto model = makeModel();
+    model->start();
+    players.answerVolumes();
+
+    struct Case {
+        AudibleApp row;
+        float level;
+    };
+    for (auto [row, level] : std::vector<Case>{{mpv(), 0.4f}, {alpha(), 0.3f}}) {
+        SCOPED_TRACE(row.appId);
+        const std::string appId = row.appId;
+        const auto rebuild = [&row] { row = AudibleApp("org.rebuilt", {99}, "Rebuilt"); };
+        auto a = QObject::connect(model.get(), &AppVolumeModel::playerLevelsChanged, rebuild);
+        auto b = QObject::connect(model.get(), &AppVolumeModel::gainsChanged, rebuild);
+        model->setGain(level, row);
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+        EXPECT_FLOAT_EQ(model->gain(appId), level);
+        EXPECT_FLOAT_EQ(model->gain("org.rebuilt"), 1.0f);
+        players.answerVolumes();
+    }
+    EXPECT_EQ(writes(), std::vector<double>{0.4});
+    // The mixer's hold is for the application that was set, at its level.
+    EXPECT_TRUE(model->tap("org.alpha"));
+    EXPECT_FALSE(model->tap("org.rebuilt"));
 }
 
 }  // namespace

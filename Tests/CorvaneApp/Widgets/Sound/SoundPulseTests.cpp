@@ -3,7 +3,9 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <cmath>
 #include <fstream>
+#include <map>
 
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
@@ -56,6 +58,24 @@ protected:
         const size_t percent = listing.find('%', volume);
         const size_t start = listing.rfind(' ', percent) + 1;
         return listing.substr(start, percent - start + 1);
+    }
+
+    // The attenuation pactl lists for the stream of this process, in dB; nullopt without one.
+    std::optional<double> streamDecibels(pid_t pid) {
+        const std::string listing = server.pactl({"list", "sink-inputs"}).out;
+        const size_t at = listing.find("application.process.id = \"" + std::to_string(pid) + "\"");
+        if (at == std::string::npos) return std::nullopt;
+        const size_t block = listing.rfind("Sink Input #", at);
+        const size_t volume = listing.find("Volume:", block);
+        const size_t db = listing.find(" dB", volume);
+        if (db == std::string::npos || db > at) return std::nullopt;
+        const size_t start = listing.rfind(' ', db - 1) + 1;
+        return std::stod(listing.substr(start, db - start));
+    }
+    // Whether the stream of this process scales its samples by `level` (pactl rounds to 0.01 dB).
+    bool streamScalesBy(pid_t pid, double level) {
+        const auto db = streamDecibels(pid);
+        return db && std::fabs(*db - 20 * std::log10(level)) < 0.02;
     }
 
     QObject context;
@@ -131,7 +151,7 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     auto model = std::make_unique<AppVolumeModel>(std::move(services));
     model->start();
 
-    ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "40%"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return streamScalesBy(player.pid(), 0.4); })) << streamVolume(player.pid());
     ASSERT_TRUE(test::waitUntil([&] { return readLog().find("tone-player: delivering") != std::string::npos; }, 10s))
         << readLog();
     EXPECT_NE(readLog().find("audible: Tone[tone-player] pids=[" + std::to_string(player.pid()) + "]"),
@@ -143,7 +163,7 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
         return readLog().find("tone-player: output moved null → second, rebuilding") != std::string::npos;
     })) << readLog();
     ASSERT_TRUE(test::waitUntil([&] { return model->tap("tone-player") && model->tap("tone-player")->isRunning(); }));
-    EXPECT_EQ(streamVolume(player.pid()), "40%");
+    EXPECT_TRUE(streamScalesBy(player.pid(), 0.4)) << streamVolume(player.pid());
 
     model->toggleMute(AudibleApp("tone-player", {player.pid()}, "Tone"));
     ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "0%"; }));
@@ -154,6 +174,44 @@ TEST_F(SoundPulseTest, ALevelHoldsAPlayingStreamAcrossAnOutputSwitchAndIsPutBack
     EXPECT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "100%"; }))
         << streamVolume(player.pid()) << ": the hold ends with the model\n"
         << readLog();
+}
+
+// The server remembers the last volume of an application's stream and gives it to the next one;
+// the next stream must still get exactly the application's level, not the level on top of it.
+TEST_F(SoundPulseTest, EachNewStreamOfAnApplicationGetsExactlyItsLevel) {
+    ASSERT_EQ(server.pactl({"load-module", "module-stream-restore"}).exitStatus, 0);
+    const auto tone = home.root() / "tone.wav";
+    test::PrivateSoundServer::writeTone(tone, 120);
+
+    DefaultsStore defaults(home.root() / "defaults.json");
+    defaults.set(AppVolumeModel::kEnabledKey, true);
+    defaults.set(AppVolumeModel::kGainsKey, {{"tone-player", 0.39}});
+    AppVolumeDiagnostics diagnostics(gate, home.root() / "appvolume.log");
+    HeldVolumes held(home.root() / "held-volumes.json");
+    std::map<pid_t, RunningApp> playing;
+    AppVolumeModel::Services services;
+    services.devices = devices.get();
+    services.defaults = &defaults;
+    services.clock = clock.get();
+    services.running = [&playing] { return std::make_unique<test::FakeRunningApplications>(playing); };
+    services.diagnostics = &diagnostics;
+    services.held = &held;
+    AppVolumeModel model(std::move(services));
+    model.start();
+
+    for (int stream = 0; stream < 5; ++stream) {
+        SCOPED_TRACE(stream);
+        auto player = server.play(tone);
+        playing = {{player.pid(), RunningApp{player.pid(), "tone-player", "Tone", "", true}}};
+        ASSERT_TRUE(test::waitUntil([&] { return streamScalesBy(player.pid(), 0.39); }, 10s))
+            << streamVolume(player.pid());
+        // It stays there: no later pass lowers it again.
+        ASSERT_TRUE(test::waitUntil([&] { return model.tap("tone-player") && model.tap("tone-player")->isRunning(); }));
+        EXPECT_TRUE(streamScalesBy(player.pid(), 0.39)) << streamVolume(player.pid());
+        EXPECT_FLOAT_EQ(model.gain("tone-player"), 0.39f);
+        player.stop();
+        ASSERT_TRUE(test::waitUntil([&] { return streamVolume(player.pid()) == "none"; }));
+    }
 }
 
 TEST_F(SoundPulseTest, APlayerIsHeldAtItsOwnVolumeWhileItsStreamStaysFull) {

@@ -77,7 +77,9 @@ private:
     void follow(double y) {
         const LevelSource& source = column_->levelSource();
         if (source.isIdle || !source.set) return;
-        if (auto level = SoundCardRules::faderLevel(y, height())) source.set(*level);
+        // A copy: the model's answer replaces the column's source while the setter runs.
+        const auto set = source.set;
+        if (auto level = SoundCardRules::faderLevel(y, height())) set(*level);
     }
     FaderColumn* column_;
     bool dragging_ = false;
@@ -110,7 +112,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         const auto& mute = column_->levelSource().mute;
         if (!mute) return QWidget::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && mute->run) mute->run();
+        const auto run = mute->run;
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && run) run();
     }
 
 private:

@@ -70,13 +70,15 @@ QString LevelSource::idleOrName() const {
 void LevelElement::step(bool up) const {
     const LevelSource& source = levelSource();
     if (source.isIdle || !source.set) return;
-    source.set(SoundCardRules::stepped(source.value, up));
+    const auto set = source.set;  // the call replaces the source it came from
+    set(SoundCardRules::stepped(source.value, up));
 }
 
 void LevelElement::setLevel(double level) const {
     const LevelSource& source = levelSource();
     if (source.isIdle || !source.set || !std::isfinite(level)) return;
-    source.set(std::clamp(level, 0.0, 1.0));
+    const auto set = source.set;
+    set(std::clamp(level, 0.0, 1.0));
 }
 
 namespace {
@@ -124,8 +126,9 @@ public:
         } else if (name == decreaseAction()) {
             element_->step(false);
         } else if (element_->offersMute() && name == muteName()) {
-            const auto& mute = element_->levelSource().mute;
-            if (mute->run) mute->run();
+            // A copy: the model's answer replaces this row's source while the action runs.
+            const auto run = element_->levelSource().mute->run;
+            if (run) run();
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -221,7 +224,10 @@ void LevelBar::paintEvent(QPaintEvent*) {
 
 void LevelBar::follow(double x) {
     if (source_.isIdle || !source_.set) return;
-    if (auto level = SoundCardRules::barLevel(x, width())) source_.set(*level);
+    // The setter runs on a copy: the model's change signal hands this bar a new source (and with
+    // it a new setter) before the call returns.
+    const auto set = source_.set;
+    if (auto level = SoundCardRules::barLevel(x, width())) set(*level);
 }
 
 void LevelBar::mousePressEvent(QMouseEvent* event) {
@@ -287,8 +293,8 @@ void LevelGlyph::mousePressEvent(QMouseEvent* event) {
 
 void LevelGlyph::mouseReleaseEvent(QMouseEvent* event) {
     if (!isButton()) return QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && source_.mute->run)
-        source_.mute->run();
+    const auto run = source_.mute->run;
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && run) run();
 }
 
 // --- Row
