@@ -25,8 +25,23 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// Instrumented code runs several times slower; the sanitizers still see these huge commands go
+// through every step, and a plan that grows with the square of the command still overruns ten
+// times the budget by far.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowdown = 10.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kSlowdown = 10.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+
 // The bridge plans on its executor and the app on the main thread: a huge command must not stall
-// either. Timed, so not run under the sanitizers.
+// either.
 class PolicyTimingTest : public test::IsolatedTest {};
 
 TEST_F(PolicyTimingTest, AFourHundredThousandCharacterCommandIsAnsweredWithinASecond) {
@@ -49,7 +64,7 @@ TEST_F(PolicyTimingTest, AFourHundredThousandCharacterCommandIsAnsweredWithinASe
         ASSERT_GE(command.size(), 400000u);
         const double start = threadSeconds();
         const auto decision = engine.plan(shellRequest(command), std::nullopt);
-        EXPECT_LT(threadSeconds() - start, 1.0);
+        EXPECT_LT(threadSeconds() - start, 1.0 * kSlowdown);
         // The first shape goes through every step and is allowed by "Bash(git log *)".
         if (&command == &shapes[0]) {
             EXPECT_EQ(decision.verdict, PolicyVerdict::allow("Bash(git log *)"));

@@ -13,6 +13,7 @@
 #include "Socket/UnixSocketClient.hpp"
 #include "Support/SocketTestSupport.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(UnixSocketClientTest, WithoutAwaitingItReturnsOnceTheLinesAreWritten) {
     {
         ScriptedListener application(path, [&](int fd) {
             // Reads nothing yet: it holds still until the test lets it go.
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            test::waitUntil([&] { return release.load(); }, std::chrono::seconds(30));
             received = readAvailable(fd, 2);
         });
         auto started = std::chrono::steady_clock::now();
@@ -161,7 +162,7 @@ TEST_F(UnixSocketClientTest, TimeOuts) {
     std::atomic<bool> done{false};
     ScriptedListener application(path, [&](int) {
         // A silent application: it answers nothing until the test lets it go.
-        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        test::waitUntil([&] { return done.load(); }, std::chrono::seconds(30));
     });
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(UnixSocketClient::send(path, {}, true, 0.0005), std::nullopt);  // under a millisecond: no wait
@@ -173,7 +174,7 @@ TEST_F(UnixSocketClientTest, ASilentApplicationEndsTheWaitAtTheTimeOut) {
     std::atomic<bool> done{false};
     ScriptedListener application(path, [&](int) {
         // A silent application: it answers nothing until the test lets it go.
-        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        test::waitUntil([&] { return done.load(); }, std::chrono::seconds(30));
     });
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(UnixSocketClient::send(path, hookCall(true), true, 0.3), std::nullopt);
