@@ -205,18 +205,20 @@ TEST_F(GeneralPageTest, ScreenRowsFollowTheSwitches) {
         bool externalShown;
         bool cardShown;
     };
+    // Without a lid the lid switch and its warning never show.
     for (const Case& c : std::vector<Case>{{true, false, false, false},
                                            {true, true, false, false},
-                                           {false, true, true, false},
-                                           {false, false, true, true}}) {
+                                           {false, true, false, false},
+                                           {false, false, false, false}}) {
         SCOPED_TRACE(std::to_string(c.follows) + std::to_string(c.external));
         settings.setShowsOnExternalWhenClosed(c.external);
         settings.setFollowsMainDisplay(c.follows);
         EXPECT_EQ(screen->externalRow()->isVisibleTo(shown.get()), c.externalShown);
         EXPECT_EQ(screen->lidClosedCard()->isVisibleTo(shown.get()), c.cardShown);
         EXPECT_EQ(screen->followsRow()->subtitle()->toStdString(),
-                  c.follows ? "Follows the display set as main" : "Stays on the built-in screen");
-        EXPECT_EQ(shown->screenNote()->text().toStdString().starts_with("The notch stays"), !c.follows);
+                  c.follows ? "Follows the display set as main" : "Goes to another screen when there is one");
+        EXPECT_EQ(shown->screenNote()->text().toStdString().starts_with("The island goes to a screen other"),
+                  !c.follows);
     }
     // The switches write through the model.
     screen->followsRow()->toggle()->click();

@@ -187,8 +187,10 @@ void IslandScreenSection::sync() {
     follows_->setOn(follows);
     follows_->subtitleLabel()->setText(qs(GeneralTexts::followsMainDisplaySubtitle(follows)));
     external_->setOn(model_.showsOnExternalWhenClosed());
-    external_->setVisible(!follows);
-    lidClosed_->setVisible(!follows && !model_.showsOnExternalWhenClosed());
+    // No computer here has a lid to close: the island always has a screen, so neither the lid
+    // switch nor its warning applies.
+    external_->setVisible(false);
+    lidClosed_->setVisible(false);
     idle_->setOn(model_.hidesIdleStandIn());
     idle_->subtitleLabel()->setText(qs(GeneralTexts::hidesWhenIdleSubtitle(model_.hidesIdleStandIn())));
     idle_->setVisible(showsIdleRow());
