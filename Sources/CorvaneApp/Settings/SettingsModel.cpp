@@ -9,6 +9,7 @@
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
+#include "Integrations/AgentDisconnection.hpp"
 #include "Integrations/AgentIntegration.hpp"
 #include "Integrations/HookInstaller.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -146,7 +147,8 @@ void SettingsModel::toggle(const AgentRow& chosen, bool inSetup) {
     }
     const AgentIntegration* integration = registry_.integration(row.kind);
     auto installer = integration ? integration->installer() : nullptr;
-    if (!installer || row.status.isConflict()) return;
+    // Hooks written but not yet trusted are Corvane's too: they can be disconnected.
+    if (!installer || (row.status.isConflict() && !row.status.awaitsTrust())) return;
     bool connect = row.status.isNotInstalled();
     try {
         if (connect) {
@@ -155,7 +157,7 @@ void SettingsModel::toggle(const AgentRow& chosen, bool inSetup) {
             auto staged = HookBinaryStager::stage(*source, hookTool_.stagedPath);
             installer->install(staged.string());
         } else {
-            installer->uninstall();
+            AgentDisconnection::disconnect(*integration, registry_, hookTool_.stagedPath);
         }
     } catch (const HookBinaryMissing&) {
         settingsLog().error("connect: the hook binary is missing from the bundle");

@@ -83,6 +83,28 @@ TEST_F(SettingsAgentsTest, ConnectStagesTheToolPrivatelyInstallsAndCountsThenDis
     EXPECT_NE(setupStatus("claude-code").find("Claude Code: not installed"), std::string::npos);
 }
 
+TEST_F(SettingsAgentsTest, DisconnectUndoesTheConnectionInEveryState) {
+    const fs::path staged = home.root() / ".corvane/bin/corvane-hook";
+    const fs::path codex = home.root() / ".codex/config.toml";
+    test::writeFile(codex, "model = \"o4-mini\"\n");
+    model.refresh();
+    model.toggle(row(AgentKind::codex), false);
+    model.toggle(row(AgentKind::claudeCode), false);
+    // Codex waits for the person to trust its hooks: the row needs a hand, and is still Corvane's.
+    ASSERT_TRUE(row(AgentKind::codex).status.awaitsTrust());
+    ASSERT_TRUE(fs::exists(staged));
+
+    model.toggle(row(AgentKind::codex), false);
+    EXPECT_TRUE(row(AgentKind::codex).status.isNotInstalled());
+    EXPECT_EQ(test::readFile(codex), "model = \"o4-mini\"\n");
+    EXPECT_TRUE(fs::exists(staged)) << "Claude Code still runs it";
+
+    model.toggle(row(AgentKind::claudeCode), false);
+    EXPECT_TRUE(row(AgentKind::claudeCode).status.isNotInstalled());
+    EXPECT_FALSE(fs::exists(row(AgentKind::claudeCode).configPath)) << "Corvane made that file";
+    EXPECT_FALSE(fs::exists(staged));
+}
+
 TEST_F(SettingsAgentsTest, AMissingToolSaysSoOnTheRowAndCountsNothing) {
     fs::remove(app / "corvane-hook");
     model.refresh();
