@@ -245,12 +245,24 @@ void IslandController::refreshContents(IslandPresentation presentation) {
     if (!sameMeasures(measures, shownMeasures_.value_or(none))) {
         shownMeasures_ = measures;
         expandedSessions_ = sessions;
+        expandedWidgets_ = enabledWidgets();
         content_->setTopBand(measures.notchHeight);
         if (expanded_) expanded_->setScreen(measures);
     } else if (sessions != expandedSessions_) {
         expandedSessions_ = sessions;
         if (expanded_) expanded_->refresh();
+    } else if (const std::vector<bool> enabled = enabledWidgets(); enabled != expandedWidgets_) {
+        // A widget switched on or off in the settings: its card comes or goes at once.
+        expandedWidgets_ = enabled;
+        if (expanded_) expanded_->refresh();
     }
+}
+
+std::vector<bool> IslandController::enabledWidgets() const {
+    std::vector<bool> enabled;
+    if (!services_.widgets) return enabled;
+    for (const auto& widget : services_.widgets->widgets()) enabled.push_back(widget->isEnabled());
+    return enabled;
 }
 
 void IslandController::wireModels() {

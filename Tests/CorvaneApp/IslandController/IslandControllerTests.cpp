@@ -112,6 +112,24 @@ struct AgentsWidget final : IslandWidget {
     bool enabled;
 };
 
+// A Home-tab card that can be switched off, as the sound widget is.
+struct HomeCardWidget final : IslandWidget {
+    std::string id() const override { return "sound"; }
+    std::string displayName() const override { return "Sound"; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return enabled; }
+    IslandTab tab() const override { return IslandTab::home; }
+    SectionView panelSection() const override {
+        return [](QWidget* parent) -> QWidget* {
+            auto* card = new QWidget(parent);
+            card->setObjectName(QStringLiteral("homeCard"));
+            card->setMinimumSize(100, 40);
+            return card;
+        };
+    }
+    bool enabled = true;
+};
+
 // A temporary home, a real bridge server on its socket and the agent model over it.
 class IslandControllerTest : public IslandTestBase {
 protected:
@@ -508,6 +526,30 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
         island.reset();
         model->clearAllSessions();
     }
+}
+
+TEST_F(IslandControllerTest, AWidgetSwitchedOffLeavesTheOpenIslandAtOnce) {
+    auto card = std::make_shared<HomeCardWidget>();
+    widgets = std::make_unique<WidgetRegistry>(WidgetRegistry::Widgets{card}, *defaults);
+    makeIsland();
+    island->togglePanel();
+    settle();
+    auto* content = qobject_cast<IslandExpandedContent*>(island->panel()->expandedContent());
+    ASSERT_NE(content, nullptr);
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        for (QWidget* found : content->findChildren<QWidget*>(QStringLiteral("homeCard")))
+            if (found->isVisibleTo(content)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(shown));
+    // The switch's change handler asks the island to recompute, as the widget models do.
+    card->enabled = false;
+    island->apply();
+    EXPECT_TRUE(waitUntil([&] { return !shown(); }));
+    card->enabled = true;
+    island->apply();
+    EXPECT_TRUE(waitUntil(shown));
 }
 
 TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhaseAndANewViewAfter) {
