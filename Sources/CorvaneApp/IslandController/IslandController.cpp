@@ -661,11 +661,19 @@ void IslandController::adoptRebuiltPanel(std::optional<IslandPresentation> prese
     if (pointer_) pointer_->panelRebuilt();
 }
 
+// The open island stands on the surface the person chose and the window's colour scheme follows
+// it; the closed island is always black. Glass is see-through only where a compositor blends it.
 void IslandController::pinPanelAppearance(std::optional<IslandPresentation> presentation) {
     PanelWindow* window = panel_ ? panel_->window() : nullptr;
     if (!window) return;
     const IslandSurface surface = env_.appearance ? env_.appearance->surface() : IslandSurface{};
-    const GroundScheme ground = groundScheme(surface, presentation ? presentation : applied_);
+    const std::optional<IslandPresentation> showing = presentation ? presentation : applied_;
+    const SurfaceFill fill =
+        background(showing == IslandPresentation::expanded ? surface : IslandSurface::black, panel_->compositorRuns());
+    const QColor colour = QColor::fromRgbF(float(fill.red), float(fill.green), float(fill.blue), float(fill.alpha));
+    if (panel_->backgroundStyle() != QBrush(colour)) panel_->setBackgroundStyle(QBrush(colour));
+    window->setFill(colour);
+    const GroundScheme ground = groundScheme(surface, showing);
     Theme::pinColorScheme(window, ground == GroundScheme::dark ? ColorScheme::dark : ColorScheme::light);
 }
 

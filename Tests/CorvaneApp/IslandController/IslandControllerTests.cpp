@@ -19,6 +19,7 @@
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
@@ -26,6 +27,7 @@
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelTimers.hpp"
 #include "IslandKit/Panel/PanelValues.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/PolicyEngine.hpp"
@@ -550,6 +552,34 @@ TEST_F(IslandControllerTest, AWidgetSwitchedOffLeavesTheOpenIslandAtOnce) {
     card->enabled = true;
     island->apply();
     EXPECT_TRUE(waitUntil(shown));
+}
+
+TEST_F(IslandControllerTest, TheOpenIslandStandsOnTheChosenSurfaceAndTheClosedOneOnBlack) {
+    IslandAppearance appearance(*defaults);
+    environment.appearance = &appearance;
+    makeIsland();
+    PanelWindow* window = island->panel()->window();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        IslandSurface surface;
+        bool open;
+        int red;  // of the window's fill, 0-255
+    };
+    const Case cases[] = {
+        {IslandSurface::lightGlass, true, 240},
+        {IslandSurface::lightGlass, false, 0},
+        {IslandSurface::darkGlass, true, 20},
+        {IslandSurface::black, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.surface)) + (c.open ? " open" : " closed"));
+        appearance.setSurface(c.surface);
+        if ((island->applied() == IslandPresentation::expanded) != c.open) island->togglePanel();
+        settle();
+        ASSERT_EQ(island->applied() == IslandPresentation::expanded, c.open);
+        EXPECT_NEAR(window->fill().red(), c.red, 1);
+        EXPECT_EQ(island->panel()->backgroundStyle().color(), window->fill());
+    }
 }
 
 TEST_F(IslandControllerTest, TheOpenIslandShowsTheDropBoxWhileItsStateHoldsAPhaseAndANewViewAfter) {
