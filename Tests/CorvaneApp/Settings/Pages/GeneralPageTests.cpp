@@ -12,6 +12,7 @@
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
@@ -328,6 +329,22 @@ TEST_F(GeneralPageTest, WithoutAdvancedNoReportGroup) {
     EXPECT_EQ(shown->copyButton(), nullptr);
     EXPECT_EQ(shown->reportText(), nullptr);
     EXPECT_NE(shown->healthCard(), nullptr);
+}
+
+TEST_F(GeneralPageTest, TheHealthCardIsDrawnAgainWhenTheFirstPermissionReadingComes) {
+    PermissionWatch watch([] { return PermissionSnapshot{true, true, true, true, true}; });
+    GeneralPageModels given = models();
+    given.watch = &watch;
+    auto shown = page(given);
+    // Built before any reading: every permission counts as not allowed yet.
+    ASSERT_FALSE(watch.latest());
+    const std::size_t before = shown->healthCard()->health().faults().size();
+    watch.refresh();
+    ASSERT_TRUE(waitUntil([&] { return watch.latest().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown->healthCard()->health().faults().size() < before; }));
+    // The card now agrees with one drawn after the reading.
+    auto fresh = page(given);
+    EXPECT_EQ(shown->healthCard()->health(), fresh->healthCard()->health());
 }
 
 TEST_F(GeneralPageTest, RemediesOpenTheirPages) {
