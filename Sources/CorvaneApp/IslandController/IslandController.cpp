@@ -245,12 +245,24 @@ void IslandController::refreshContents(IslandPresentation presentation) {
     if (!sameMeasures(measures, shownMeasures_.value_or(none))) {
         shownMeasures_ = measures;
         expandedSessions_ = sessions;
+        expandedWidgets_ = enabledWidgets();
         content_->setTopBand(measures.notchHeight);
         if (expanded_) expanded_->setScreen(measures);
     } else if (sessions != expandedSessions_) {
         expandedSessions_ = sessions;
         if (expanded_) expanded_->refresh();
+    } else if (const std::vector<bool> enabled = enabledWidgets(); enabled != expandedWidgets_) {
+        // A widget switched on or off in the settings: its card comes or goes at once.
+        expandedWidgets_ = enabled;
+        if (expanded_) expanded_->refresh();
     }
+}
+
+std::vector<bool> IslandController::enabledWidgets() const {
+    std::vector<bool> enabled;
+    if (!services_.widgets) return enabled;
+    for (const auto& widget : services_.widgets->widgets()) enabled.push_back(widget->isEnabled());
+    return enabled;
 }
 
 void IslandController::wireModels() {
@@ -649,11 +661,19 @@ void IslandController::adoptRebuiltPanel(std::optional<IslandPresentation> prese
     if (pointer_) pointer_->panelRebuilt();
 }
 
+// The open island stands on the surface the person chose and the window's colour scheme follows
+// it; the closed island is always black. Glass is see-through only where a compositor blends it.
 void IslandController::pinPanelAppearance(std::optional<IslandPresentation> presentation) {
     PanelWindow* window = panel_ ? panel_->window() : nullptr;
     if (!window) return;
     const IslandSurface surface = env_.appearance ? env_.appearance->surface() : IslandSurface{};
-    const GroundScheme ground = groundScheme(surface, presentation ? presentation : applied_);
+    const std::optional<IslandPresentation> showing = presentation ? presentation : applied_;
+    const SurfaceFill fill =
+        background(showing == IslandPresentation::expanded ? surface : IslandSurface::black, panel_->compositorRuns());
+    const QColor colour = QColor::fromRgbF(float(fill.red), float(fill.green), float(fill.blue), float(fill.alpha));
+    if (panel_->backgroundStyle() != QBrush(colour)) panel_->setBackgroundStyle(QBrush(colour));
+    window->setFill(colour);
+    const GroundScheme ground = groundScheme(surface, showing);
     Theme::pinColorScheme(window, ground == GroundScheme::dark ? ColorScheme::dark : ColorScheme::light);
 }
 

@@ -260,6 +260,7 @@ private:
     // Brings the drawn contents up to date with the models: the two sides, and the open island
     // when its screen, the number of sessions or of those waiting changed.
     void refreshContents(IslandPresentation presentation);
+    std::vector<bool> enabledWidgets() const;
     void wireModels();
     IslandWindows islandWindows() const;
     CompactIslandInput compactInput() const;
@@ -307,6 +308,8 @@ private:
     QPointer<IslandExpandedContent> content_;
     std::unique_ptr<IslandRegistry> widgetTabs_;
     std::pair<int, int64_t> expandedSessions_;
+    // Which widgets were switched on when the open island was last rebuilt, in the registry's order.
+    std::vector<bool> expandedWidgets_;
     std::optional<ExpandedIslandScreen> shownMeasures_;
     // Whether the island last acted on a hover; the pointer's handling sets it.
     bool hoverLastActed_ = false;

@@ -38,12 +38,10 @@ void IslandController::observeLook() {
         });
 }
 
-// The island's ground for `presentation` (the applied one when none): the window's colour scheme
-// follows the surface. The ground itself stays black: no view draws a glass under the open
-// island's content yet, and a clear ground would leave it see-through.
+// The island's ground for `presentation` (the applied one when none), painted and pinned by
+// pinPanelAppearance.
 void IslandController::applyGround(std::optional<IslandPresentation> presentation) {
     if (!panel_) return;
-    if (panel_->backgroundStyle() != QBrush(Qt::black)) panel_->setBackgroundStyle(QBrush(Qt::black));
     pinPanelAppearance(presentation);
 }
 

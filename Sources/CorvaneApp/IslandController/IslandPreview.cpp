@@ -80,6 +80,13 @@ ColorScheme schemeOf(const IslandAppearance* look) {
     return look && look->surface() == IslandSurface::lightGlass ? ColorScheme::light : ColorScheme::dark;
 }
 
+// The open picture is as wide as the island's panel, its side insets inside that width: the
+// expanded view between them gets what is left.
+ExpandedIslandScreen insideInsets(ExpandedIslandScreen measures) {
+    measures.panelWidth = std::max(1.0, measures.panelWidth - 2 * kSideInset);
+    return measures;
+}
+
 QLabel* caption(const std::string& english) {
     auto* label = new QLabel(qs(l10n::tr(english)).toUpper());
     label->setFont(Theme::scaledMonospacedFont(10, QFont::DemiBold));
@@ -141,7 +148,7 @@ IslandPreview::IslandPreview(Parts parts, QWidget* parent)
     open.openWidgetSettings = [] {};
     // The quick prompt bar is typed into: the picture has no keys to give it.
     open.promptBar = nullptr;
-    expanded_ = new IslandExpandedView(parts_.registry, *ui_, std::move(open), measures_, frame);
+    expanded_ = new IslandExpandedView(parts_.registry, *ui_, std::move(open), insideInsets(measures_), frame);
     expanded_->setObjectName(QStringLiteral("previewExpanded"));
     expanded_->setOutOfSight(false);
     inside->addWidget(expanded_, 0, Qt::AlignTop);
@@ -175,7 +182,7 @@ IslandPreview::~IslandPreview() = default;
 bool IslandPreview::isPicture(const QWidget* widget) { return isInIslandPicture(widget); }
 
 double IslandPreview::scale() const {
-    const double w = std::max(1.0, measures_.panelWidth + 2 * kSideInset);
+    const double w = std::max(1.0, measures_.panelWidth);
     return std::min(double(width()) / w, 1.0);
 }
 
@@ -187,7 +194,7 @@ void IslandPreview::refresh() {
         measures.tightening != measures_.tightening || measures.height != measures_.height) {
         measures_ = measures;
         openFrame_->layout()->setContentsMargins(int(kSideInset), int(measures_.notchHeight), int(kSideInset), 0);
-        expanded_->setScreen(measures_);
+        expanded_->setScreen(insideInsets(measures_));
     } else {
         expanded_->refresh();
     }
@@ -216,8 +223,8 @@ bool IslandPreview::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void IslandPreview::place() {
-    // The open view is as wide as the island's panel, with the island's side insets around it.
-    const double w = std::max(1.0, measures_.panelWidth + 2 * kSideInset);
+    // The open view is as wide as the island's panel, the side insets included.
+    const double w = std::max(1.0, measures_.panelWidth);
     const double s = scale();
     openFrame_->setFixedSize(int(w), int(kOpenHeight));
     proxy_->setScale(s);

@@ -63,10 +63,12 @@ std::optional<std::size_t> IslandScreenChoice::physicallyNotched(const std::vect
 
 std::optional<std::size_t> IslandScreenChoice::target(const std::vector<ScreenFacts>& screens,
                                                       const IslandDisplaySettings& settings) {
-    if (settings.followsMainDisplay && !screens.empty()) return 0;
+    if (screens.empty()) return std::nullopt;
+    if (settings.followsMainDisplay) return 0;
     if (auto notchedScreen = physicallyNotched(screens)) return notchedScreen;
-    if (settings.showsOnExternalWhenClosed && !screens.empty()) return 0;
-    return std::nullopt;
+    // No Linux screen has a housing and no computer here has a lid to close: not following the
+    // main screen means the first of the others, and a lone screen keeps the island.
+    return screens.size() > 1 ? 1 : 0;
 }
 
 std::optional<std::size_t> IslandScreenChoice::catching(const std::vector<ScreenFacts>& screens,

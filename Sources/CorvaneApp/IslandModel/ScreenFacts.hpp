@@ -45,8 +45,9 @@ struct IslandDisplaySettings {
     bool hidesIdleStandIn = false;
 };
 
-// Which screen hosts the island. Nothing is cached: each answer comes from the list it is given.
-// Answers are indices into `screens`.
+// Which screen hosts the island: the main (primary) screen while following it, else a screen with a
+// housing, else the first other screen, else the only one. Nothing is cached: each answer comes from the list it is
+// given. Answers are indices into `screens`.
 namespace IslandScreenChoice {
 std::optional<std::size_t> physicallyNotched(const std::vector<ScreenFacts>& screens);
 std::optional<std::size_t> target(const std::vector<ScreenFacts>& screens, const IslandDisplaySettings& settings);

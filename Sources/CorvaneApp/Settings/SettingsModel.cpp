@@ -9,7 +9,9 @@
 #include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
+#include "Integrations/AgentDisconnection.hpp"
 #include "Integrations/AgentIntegration.hpp"
+#include "Integrations/AgentProgram.hpp"
 #include "Integrations/HookInstaller.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -146,8 +148,23 @@ void SettingsModel::toggle(const AgentRow& chosen, bool inSetup) {
     }
     const AgentIntegration* integration = registry_.integration(row.kind);
     auto installer = integration ? integration->installer() : nullptr;
-    if (!installer || row.status.isConflict()) return;
+    // Hooks written but not yet trusted are Corvane's too: they can be disconnected.
+    if (!installer || (row.status.isConflict() && !row.status.awaitsTrust())) return;
     bool connect = row.status.isNotInstalled();
+    // Hooks for an agent that is not on this computer would run nothing, and the row would read
+    // "Connected" for a program that is not there: the person's files stay as they are.
+    if (connect && !AgentProgram::onThisComputer(row.kind, installer->configPath())) {
+        settingsLog().notice(std::string("connect: no ") + std::string(AgentProgram::name(row.kind)) +
+                             " program on this computer");
+        refresh();
+        if (AgentRow* own = rowOf(row.kind))
+            own->actionError = l10n::tr(
+                "%@ isn't on this computer: there is no %@ program to connect. Install it, "
+                "then try again.",
+                {std::string(displayName(row.kind)), std::string(AgentProgram::name(row.kind))});
+        emit agentsChanged();
+        return;
+    }
     try {
         if (connect) {
             auto source = HookBinaryStager::locateSourceHook(hookTool_.executable);
@@ -155,7 +172,7 @@ void SettingsModel::toggle(const AgentRow& chosen, bool inSetup) {
             auto staged = HookBinaryStager::stage(*source, hookTool_.stagedPath);
             installer->install(staged.string());
         } else {
-            installer->uninstall();
+            AgentDisconnection::disconnect(*integration, registry_, hookTool_.stagedPath);
         }
     } catch (const HookBinaryMissing&) {
         settingsLog().error("connect: the hook binary is missing from the bundle");

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
+#include "CorvaneApp/Shell/LaunchRules/DisplaySession.hpp"
 #include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
 #include "CorvaneApp/Shell/QuitSignals.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
@@ -50,6 +52,17 @@ int ProcessEntry::main(int argc, char** argv) {
 int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerLogs) {
     // A gallery export renders off screen, so it runs without a display too.
     StateGallery::prepareLaunch(std::vector<std::string>(argv, argv + argc));
+    switch (DisplaySession::decideFromEnvironment()) {
+        case DisplaySession::Action::keep:
+            break;
+        case DisplaySession::Action::useX11:
+            // Under a Wayland desktop the toolkit would pick Wayland; XWayland serves an X11 client.
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            break;
+        case DisplaySession::Action::refuse:
+            std::fputs(DisplaySession::refusalLine().c_str(), stderr);
+            return DisplaySession::kNoX11Status;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));

@@ -55,6 +55,10 @@ void ConfigFileWriter::createPrivateFile(const std::filesystem::path& path, std:
     writeNewFile(path, bytes, 0600);
 }
 
+bool ConfigFileWriter::namesTheHookTool(std::string_view bytes) {
+    return bytes.find("corvane-hook") != std::string_view::npos;
+}
+
 void ConfigFileWriter::backUpOnce(std::string_view bytes, const std::filesystem::path& backup) {
     // Never write through a link someone put at the backup's place.
     if (isSymbolicLink(backup)) ::unlink(backup.c_str());
@@ -96,7 +100,10 @@ void ConfigFileWriter::replace(const std::filesystem::path& location, std::strin
         if (::stat(real.c_str(), &now) != 0 || (now.st_mode & kModeBits) != *previousMode)
             ::chmod(real.c_str(), *previousMode);
     }
-    if (previous) backUpOnce(*previous, std::filesystem::path(location.string() + ".corvane.bak"));
+    // The backup is of what the person had: a file already holding Corvane's own entries (one it
+    // made moments ago, between two steps of a connection) is no such thing.
+    if (previous && !namesTheHookTool(*previous))
+        backUpOnce(*previous, std::filesystem::path(location.string() + ".corvane.bak"));
 }
 
 }  // namespace corvane

@@ -8,7 +8,8 @@ namespace corvane {
 // The one way the installers change an agent's configuration file, which belongs to the person:
 // a write never leaves a half-written file, goes through symbolic links to the real file instead
 // of replacing the link, keeps the file's permission bits, and keeps one copy of what the file
-// held before the first change ("<path>.corvane.bak", never updated afterwards).
+// held before the first change ("<path>.corvane.bak", never updated afterwards; none when there
+// was no file, or when it already held Corvane's entries).
 class ConfigFileWriter final {
 public:
     // Replaces the content of the file at `location`: a private temporary file beside the real
@@ -26,6 +27,9 @@ public:
     // A new file that must not exist yet, mode 0600, with the bytes flushed to disk. Throws
     // FileError; nothing is left behind on failure.
     static void createPrivateFile(const std::filesystem::path& path, std::string_view bytes);
+
+    // Whether a file's bytes already name the hook tool, so that they are not the person's own.
+    static bool namesTheHookTool(std::string_view bytes);
 
     ConfigFileWriter() = delete;
 

@@ -49,6 +49,12 @@ void PanelWindow::setOutline(const QRect& outline, double radius) {
     update();
 }
 
+void PanelWindow::setFill(const QColor& fill) {
+    if (fill == fill_) return;
+    fill_ = fill;
+    update();
+}
+
 // An update request is where Qt repaints the window's dirty widgets and flushes them to the display.
 bool PanelWindow::event(QEvent* event) {
     if (!timesPaints_ || event->type() != QEvent::UpdateRequest) return QWidget::event(event);
@@ -86,7 +92,7 @@ void PanelWindow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(outline_), radius_, radius_);
-    painter.fillPath(path, Qt::black);
+    painter.fillPath(path, fill_);
 }
 
 }  // namespace corvane

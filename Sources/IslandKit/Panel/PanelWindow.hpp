@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QWidget>
 #include <chrono>
@@ -60,6 +61,9 @@ public:
     // The island's outline in window coordinates; the painter fills it and the input region follows.
     void setOutline(const QRect& outline, double radius);
     QRect outline() const { return outline_; }
+    // The colour the outline is filled with: black until set.
+    void setFill(const QColor& fill);
+    QColor fill() const { return fill_; }
 
     // What the window spent painting and flushing its frames (each repaint of the dirty region
     // and its hand-over to the display), and the longest time from one frame's start to the next's,
@@ -88,6 +92,7 @@ private:
     int level_ = screenSaverLevel;
     QRect outline_;
     double radius_ = 0;
+    QColor fill_ = Qt::black;
     bool timesPaints_ = false;
     PaintTimes paintTimes_;
     std::optional<std::chrono::steady_clock::time_point> lastPaint_;

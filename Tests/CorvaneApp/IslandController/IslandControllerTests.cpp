@@ -19,6 +19,7 @@
 #include "CorvaneApp/IslandController/GateSpeech.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/IslandModel/Moments.hpp"
 #include "CorvaneApp/Onboarding/OnboardingModel.hpp"
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
@@ -26,6 +27,7 @@
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelTimers.hpp"
 #include "IslandKit/Panel/PanelValues.hpp"
+#include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/PolicyEngine.hpp"
@@ -110,6 +112,24 @@ struct AgentsWidget final : IslandWidget {
     }
     AppModel& model;
     bool enabled;
+};
+
+// A Home-tab card that can be switched off, as the sound widget is.
+struct HomeCardWidget final : IslandWidget {
+    std::string id() const override { return "sound"; }
+    std::string displayName() const override { return "Sound"; }
+    bool isToggleable() const override { return true; }
+    bool isEnabled() const override { return enabled; }
+    IslandTab tab() const override { return IslandTab::home; }
+    SectionView panelSection() const override {
+        return [](QWidget* parent) -> QWidget* {
+            auto* card = new QWidget(parent);
+            card->setObjectName(QStringLiteral("homeCard"));
+            card->setMinimumSize(100, 40);
+            return card;
+        };
+    }
+    bool enabled = true;
 };
 
 // A temporary home, a real bridge server on its socket and the agent model over it.
@@ -507,6 +527,58 @@ TEST_F(IslandControllerTest, TheWidgetsDecideTheVisibleTabsAndAGateCardInsideTak
         held.wait();
         island.reset();
         model->clearAllSessions();
+    }
+}
+
+TEST_F(IslandControllerTest, AWidgetSwitchedOffLeavesTheOpenIslandAtOnce) {
+    auto card = std::make_shared<HomeCardWidget>();
+    widgets = std::make_unique<WidgetRegistry>(WidgetRegistry::Widgets{card}, *defaults);
+    makeIsland();
+    island->togglePanel();
+    settle();
+    auto* content = qobject_cast<IslandExpandedContent*>(island->panel()->expandedContent());
+    ASSERT_NE(content, nullptr);
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        for (QWidget* found : content->findChildren<QWidget*>(QStringLiteral("homeCard")))
+            if (found->isVisibleTo(content)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(shown));
+    // The switch's change handler asks the island to recompute, as the widget models do.
+    card->enabled = false;
+    island->apply();
+    EXPECT_TRUE(waitUntil([&] { return !shown(); }));
+    card->enabled = true;
+    island->apply();
+    EXPECT_TRUE(waitUntil(shown));
+}
+
+TEST_F(IslandControllerTest, TheOpenIslandStandsOnTheChosenSurfaceAndTheClosedOneOnBlack) {
+    IslandAppearance appearance(*defaults);
+    environment.appearance = &appearance;
+    makeIsland();
+    PanelWindow* window = island->panel()->window();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        IslandSurface surface;
+        bool open;
+        int red;  // of the window's fill, 0-255
+    };
+    const Case cases[] = {
+        {IslandSurface::lightGlass, true, 240},
+        {IslandSurface::lightGlass, false, 0},
+        {IslandSurface::darkGlass, true, 20},
+        {IslandSurface::black, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.surface)) + (c.open ? " open" : " closed"));
+        appearance.setSurface(c.surface);
+        if ((island->applied() == IslandPresentation::expanded) != c.open) island->togglePanel();
+        settle();
+        ASSERT_EQ(island->applied() == IslandPresentation::expanded, c.open);
+        EXPECT_NEAR(window->fill().red(), c.red, 1);
+        EXPECT_EQ(island->panel()->backgroundStyle().color(), window->fill());
     }
 }
 

@@ -57,16 +57,17 @@ TEST_F(IslandDisplayPolicyTests, StoredValuesOfEveryTypeAreReadAsTheRulesSay) {
 }
 
 TEST_F(IslandDisplayPolicyTests, WrongTypedKeysDecideTheHostScreen) {
-    // Every Linux screen is a stand-in: off means nowhere unless the external fallback is on.
-    const std::vector<ScreenFacts> screens{{"one", {0, 0, 1920, 1080}, {0, 24, 1920, 1056}, {}, {}, 0}};
+    // A text stored for the switch counts as on (the main screen); a stored false picks the other
+    // screen, and with one screen the island stays on it.
+    const std::vector<ScreenFacts> one{{"one", {0, 0, 1920, 1080}, {0, 24, 1920, 1056}, {}, {}, 0}};
+    std::vector<ScreenFacts> two = one;
+    two.push_back({"two", {1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, {}, {}, 0});
     defaults.set(IslandDisplayPolicy::followsMainDisplayKey, "off");
-    EXPECT_EQ(IslandScreenChoice::target(screens, policy.settings()), 0u);
+    EXPECT_EQ(IslandScreenChoice::target(one, policy.settings()), 0u);
+    EXPECT_EQ(IslandScreenChoice::target(two, policy.settings()), 0u);
     defaults.set(IslandDisplayPolicy::followsMainDisplayKey, false);
-    EXPECT_EQ(IslandScreenChoice::target(screens, policy.settings()), std::nullopt);
-    defaults.set(IslandDisplayPolicy::showsOnExternalWhenClosedKey, "yes");
-    EXPECT_EQ(IslandScreenChoice::target(screens, policy.settings()), std::nullopt);
-    defaults.set(IslandDisplayPolicy::showsOnExternalWhenClosedKey, true);
-    EXPECT_EQ(IslandScreenChoice::target(screens, policy.settings()), 0u);
+    EXPECT_EQ(IslandScreenChoice::target(one, policy.settings()), 0u);
+    EXPECT_EQ(IslandScreenChoice::target(two, policy.settings()), 1u);
 }
 
 TEST_F(IslandDisplayPolicyTests, SettersWriteBooleansAndAnnounce) {

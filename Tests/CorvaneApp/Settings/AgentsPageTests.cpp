@@ -96,6 +96,10 @@ protected:
         test::writeFile(app / "corvane-hook", "#!/bin/sh\nexit 0\n");
         model = std::make_unique<SettingsModel>([this] { return sessions; });
         model->setHookTool({app / "Corvane", home.root() / ".corvane/bin/corvane-hook"});
+        for (const char* program : {"claude", "codex"}) {
+            test::writeFile(home.root() / ".local/bin" / program, "#!/bin/sh\n");
+            fs::permissions(home.root() / ".local/bin" / program, fs::perms::owner_all);
+        }
         model->setPolicyStore(PolicyStore(global()));
         SettingsModel::GateLogAccess access;
         access.read = [this] { return running; };
@@ -164,6 +168,13 @@ TEST_F(AgentsPageTest, ConnectionRowsShowTheirStateAndConnectThroughTheModel) {
     test::writeFile(codex, "# nothing of ours\n");
     again->click();
     ASSERT_TRUE(waitUntil([&] { return button(shown.get(), "Connect Codex") != nullptr; }));
+
+    // Connected but not yet trusted in Codex: the row needs a hand and still offers Disconnect.
+    button(shown.get(), "Connect Codex")->click();
+    ASSERT_TRUE(waitUntil([&] { return button(shown.get(), "Disconnect Codex") != nullptr; }));
+    button(shown.get(), "Disconnect Codex")->click();
+    ASSERT_TRUE(waitUntil([&] { return button(shown.get(), "Connect Codex") != nullptr; }));
+    EXPECT_EQ(test::readFile(codex), "# nothing of ours\n");
 }
 
 TEST_F(AgentsPageTest, TheAddFieldHandsTheCanonicalRuleOverAndKeepsTheKind) {

@@ -27,6 +27,11 @@ protected:
         test::writeFile(app / "Corvane", "#!/bin/sh\n");
         test::writeFile(app / "corvane-hook", "#!/bin/sh\nexit 0\n");
         model.setHookTool({app / "Corvane", home.root() / ".corvane/bin/corvane-hook"});
+        // Both agents' programs are on this computer, where their installers put them.
+        for (const char* program : {"claude", "codex"}) {
+            test::writeFile(home.root() / ".local/bin" / program, "#!/bin/sh\n");
+            fs::permissions(home.root() / ".local/bin" / program, fs::perms::owner_all);
+        }
         model.onAgentConnection = [this](AgentKind kind, bool connected, bool inSetup) {
             events.push_back({kind, connected, inSetup});
         };
@@ -81,6 +86,44 @@ TEST_F(SettingsAgentsTest, ConnectStagesTheToolPrivatelyInstallsAndCountsThenDis
     EXPECT_TRUE(row(AgentKind::claudeCode).status.isNotInstalled());
     EXPECT_EQ(events.back(), (Connection{AgentKind::claudeCode, false, false}));
     EXPECT_NE(setupStatus("claude-code").find("Claude Code: not installed"), std::string::npos);
+}
+
+TEST_F(SettingsAgentsTest, DisconnectUndoesTheConnectionInEveryState) {
+    const fs::path staged = home.root() / ".corvane/bin/corvane-hook";
+    const fs::path codex = home.root() / ".codex/config.toml";
+    test::writeFile(codex, "model = \"o4-mini\"\n");
+    model.refresh();
+    model.toggle(row(AgentKind::codex), false);
+    model.toggle(row(AgentKind::claudeCode), false);
+    // Codex waits for the person to trust its hooks: the row needs a hand, and is still Corvane's.
+    ASSERT_TRUE(row(AgentKind::codex).status.awaitsTrust());
+    ASSERT_TRUE(fs::exists(staged));
+
+    model.toggle(row(AgentKind::codex), false);
+    EXPECT_TRUE(row(AgentKind::codex).status.isNotInstalled());
+    EXPECT_EQ(test::readFile(codex), "model = \"o4-mini\"\n");
+    EXPECT_TRUE(fs::exists(staged)) << "Claude Code still runs it";
+
+    model.toggle(row(AgentKind::claudeCode), false);
+    EXPECT_TRUE(row(AgentKind::claudeCode).status.isNotInstalled());
+    EXPECT_FALSE(fs::exists(row(AgentKind::claudeCode).configPath)) << "Corvane made that file";
+    EXPECT_FALSE(fs::exists(staged));
+}
+
+TEST_F(SettingsAgentsTest, AnAgentThatIsNotHereIsNotConnectedAndItsFileStaysUnwritten) {
+    fs::remove(home.root() / ".local/bin/claude");
+    ::setenv("PATH", (home.root() / "nothing-here").c_str(), 1);
+    model.refresh();
+    model.toggle(row(AgentKind::claudeCode), false);
+    EXPECT_TRUE(row(AgentKind::claudeCode).status.isNotInstalled());
+    EXPECT_EQ(row(AgentKind::claudeCode).actionError,
+              "Claude Code isn't on this computer: there is no claude program to connect. Install it, then try again.");
+    EXPECT_FALSE(fs::exists(row(AgentKind::claudeCode).configPath));
+    EXPECT_FALSE(fs::exists(home.root() / ".corvane/bin/corvane-hook"));
+    EXPECT_TRUE(events.empty());
+    // Codex is here: it connects.
+    model.toggle(row(AgentKind::codex), false);
+    EXPECT_FALSE(row(AgentKind::codex).status.isNotInstalled());
 }
 
 TEST_F(SettingsAgentsTest, AMissingToolSaysSoOnTheRowAndCountsNothing) {

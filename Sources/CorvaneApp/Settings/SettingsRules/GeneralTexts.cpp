@@ -24,13 +24,14 @@ std::string screenExplanation(bool followsMainDisplay) {
             "panel and comes back when you move the pointer to the top. It still appears on its own when an agent "
             "needs you.");
     return l10n::tr(
-        "The notch stays on the built-in screen. With the lid closed, it can sit in the middle of the top panel on "
-        "your main display instead, and works the same. In full screen it hides with the top panel and comes back "
-        "when you move the pointer to the top. It still appears on its own when an agent needs you.");
+        "The island goes to a screen other than your main display when there is one; with a single screen it stays "
+        "on it. It sits in the middle of the top panel and works the same. In full screen it hides with the top "
+        "panel and comes back when you move the pointer to the top. It still appears on its own when an agent needs "
+        "you.");
 }
 
 std::string followsMainDisplaySubtitle(bool on) {
-    return on ? l10n::tr("Follows the display set as main") : l10n::tr("Stays on the built-in screen");
+    return on ? l10n::tr("Follows the display set as main") : l10n::tr("Goes to another screen when there is one");
 }
 
 std::string hidesWhenIdleSubtitle(bool on) {

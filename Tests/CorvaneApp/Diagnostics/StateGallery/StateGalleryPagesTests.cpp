@@ -224,7 +224,7 @@ TEST_F(GalleryPagesTest, TheGeneralAndScreenStatesShowTheirProblemsAndKeepTheirS
         {settings.at("X6"), {LaunchAtLogin::problemNote()}, true},
         {settings.at("X6a"), {}, false},
         {island.at("I21"), {GeneralTexts::fullScreenNeedsAccessibility()}, false},
-        {island.at("I23"), {GeneralTexts::lidClosedHidesTheNotch()}, false},
+        {island.at("I23"), {}, false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<QWidget> shown(c.state.draw());

@@ -12,6 +12,7 @@
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
 #include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SharedControls.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
@@ -205,18 +206,20 @@ TEST_F(GeneralPageTest, ScreenRowsFollowTheSwitches) {
         bool externalShown;
         bool cardShown;
     };
+    // Without a lid the lid switch and its warning never show.
     for (const Case& c : std::vector<Case>{{true, false, false, false},
                                            {true, true, false, false},
-                                           {false, true, true, false},
-                                           {false, false, true, true}}) {
+                                           {false, true, false, false},
+                                           {false, false, false, false}}) {
         SCOPED_TRACE(std::to_string(c.follows) + std::to_string(c.external));
         settings.setShowsOnExternalWhenClosed(c.external);
         settings.setFollowsMainDisplay(c.follows);
         EXPECT_EQ(screen->externalRow()->isVisibleTo(shown.get()), c.externalShown);
         EXPECT_EQ(screen->lidClosedCard()->isVisibleTo(shown.get()), c.cardShown);
         EXPECT_EQ(screen->followsRow()->subtitle()->toStdString(),
-                  c.follows ? "Follows the display set as main" : "Stays on the built-in screen");
-        EXPECT_EQ(shown->screenNote()->text().toStdString().starts_with("The notch stays"), !c.follows);
+                  c.follows ? "Follows the display set as main" : "Goes to another screen when there is one");
+        EXPECT_EQ(shown->screenNote()->text().toStdString().starts_with("The island goes to a screen other"),
+                  !c.follows);
     }
     // The switches write through the model.
     screen->followsRow()->toggle()->click();
@@ -326,6 +329,22 @@ TEST_F(GeneralPageTest, WithoutAdvancedNoReportGroup) {
     EXPECT_EQ(shown->copyButton(), nullptr);
     EXPECT_EQ(shown->reportText(), nullptr);
     EXPECT_NE(shown->healthCard(), nullptr);
+}
+
+TEST_F(GeneralPageTest, TheHealthCardIsDrawnAgainWhenTheFirstPermissionReadingComes) {
+    PermissionWatch watch([] { return PermissionSnapshot{true, true, true, true, true}; });
+    GeneralPageModels given = models();
+    given.watch = &watch;
+    auto shown = page(given);
+    // Built before any reading: every permission counts as not allowed yet.
+    ASSERT_FALSE(watch.latest());
+    const std::size_t before = shown->healthCard()->health().faults().size();
+    watch.refresh();
+    ASSERT_TRUE(waitUntil([&] { return watch.latest().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown->healthCard()->health().faults().size() < before; }));
+    // The card now agrees with one drawn after the reading.
+    auto fresh = page(given);
+    EXPECT_EQ(shown->healthCard()->health(), fresh->healthCard()->health());
 }
 
 TEST_F(GeneralPageTest, RemediesOpenTheirPages) {

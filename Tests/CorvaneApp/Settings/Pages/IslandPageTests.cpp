@@ -303,6 +303,9 @@ TEST_F(IslandPageTest, CalendarRowStates) {
     // Two calendars: "Choose…" opens the picker; unticking one stores the other.
     store.calendarList = {{"home", "Home", std::nullopt}, {"work", "Work", std::nullopt}};
     store.change();
+    const auto pickerHolds = [&](std::size_t count) {
+        return shown->calendarPicker() && shown->calendarPicker()->boxes().size() == count;
+    };
     ASSERT_TRUE(
         test::waitUntil([&] { return trailingButton() && trailingButton()->text() == QStringLiteral("Choose…"); }));
     trailingButton()->click();
@@ -313,6 +316,18 @@ TEST_F(IslandPageTest, CalendarRowStates) {
     shown->calendarPicker()->boxes().at("work")->click();
     EXPECT_EQ(defaults.value("widget.calendar.selected"), nlohmann::json({"home"}));
     EXPECT_TRUE(shown->calendarPicker()->boxes().at("home")->isChecked());
+
+    // A calendar's "&" is shown as written, never taken for a mnemonic.
+    store.calendarList.push_back({"days", "Birthdays & Anniversaries", std::nullopt});
+    store.change();
+    ASSERT_TRUE(test::waitUntil([&] { return calendar->allCalendars().size() == 3; }));
+    shown->calendarPicker()->close();
+    ASSERT_TRUE(test::waitUntil([&] { return shown->calendarPicker() == nullptr; }));
+    trailingButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return pickerHolds(3); }));
+    QCheckBox* days = shown->calendarPicker()->boxes().at("days");
+    EXPECT_EQ(days->text(), QStringLiteral("Birthdays && Anniversaries"));
+    EXPECT_EQ(days->accessibleName(), QStringLiteral("Birthdays & Anniversaries"));
 
     // The widget off: dimmed, no button.
     calendar->setEnabled(false);

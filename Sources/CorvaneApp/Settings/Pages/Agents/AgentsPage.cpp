@@ -197,7 +197,7 @@ void AgentsPage::rebuildAgents() {
         const std::filesystem::path config = agent.configPath;
         FileActions files = models_.files;
         LookButton* button;
-        if (agent.status.isInstalled()) {
+        if (agent.status.isInstalled() || agent.status.awaitsTrust()) {
             button = new LookButton(qs(l10n::tr("Disconnect")), {}, trailing);
             connect(button, &QAbstractButton::clicked, this,
                     [this, row] { later(this, [this, row] { model_.toggle(row, false); }); });

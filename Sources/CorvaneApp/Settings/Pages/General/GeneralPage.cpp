@@ -187,8 +187,10 @@ void IslandScreenSection::sync() {
     follows_->setOn(follows);
     follows_->subtitleLabel()->setText(qs(GeneralTexts::followsMainDisplaySubtitle(follows)));
     external_->setOn(model_.showsOnExternalWhenClosed());
-    external_->setVisible(!follows);
-    lidClosed_->setVisible(!follows && !model_.showsOnExternalWhenClosed());
+    // No computer here has a lid to close: the island always has a screen, so neither the lid
+    // switch nor its warning applies.
+    external_->setVisible(false);
+    lidClosed_->setVisible(false);
     idle_->setOn(model_.hidesIdleStandIn());
     idle_->subtitleLabel()->setText(qs(GeneralTexts::hidesWhenIdleSubtitle(model_.hidesIdleStandIn())));
     idle_->setVisible(showsIdleRow());
@@ -338,13 +340,28 @@ void GeneralPage::buildMoreOptions() {
     addMore(advanced);
     rebuildHealth();
     rebuildAdvanced();
+    if (PermissionWatch* watch = models_.watch) {
+        // The page may be built before the first permission reading: the card and the report are
+        // drawn again when it comes, and whenever a permission changes after it.
+        connect(watch, &PermissionWatch::checked, this, [this] {
+            if (healthHasReading_) return;
+            rebuildDiagnostics();
+            rebuildHealth();
+        });
+        connect(watch, &PermissionWatch::changed, this, [this] {
+            rebuildDiagnostics();
+            rebuildHealth();
+        });
+    }
 }
 
 void GeneralPage::showEvent(QShowEvent* event) {
     LookPage::showEvent(event);
-    // The card comes on screen: the report is built afresh for it.
+    // The card comes on screen: the report is built afresh for it, and a first permission reading
+    // is asked for when none came in yet.
     rebuildDiagnostics();
     rebuildHealth();
+    if (models_.watch && !models_.watch->latest()) models_.watch->refresh();
     sync();
 }
 
@@ -414,6 +431,7 @@ void GeneralPage::openRemedy(DiagnosticsHealth::Remedy remedy) {
 
 void GeneralPage::rebuildHealth() {
     clear(healthBox_);
+    healthHasReading_ = models_.watch && models_.watch->latest().has_value();
     const DiagnosticsReport built = report();
     std::optional<QString> summary;
     if (AdvancedSwitch::isOn(*models_.defaults)) summary = qs(DiagnosticsFormatter::machineLine(built));

@@ -193,6 +193,8 @@ private:
     LookNote* screenNote_ = nullptr;
     LookNote* soundsNote_ = nullptr;
     QVBoxLayout* healthBox_ = nullptr;
+    // Whether the health card has been drawn from a permission reading yet.
+    bool healthHasReading_ = false;
     DiagnosticsHealthView* health_ = nullptr;
     QVBoxLayout* advancedBox_ = nullptr;
     LookText* reportText_ = nullptr;

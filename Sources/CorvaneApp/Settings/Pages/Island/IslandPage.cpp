@@ -195,7 +195,8 @@ CalendarPickerSheet::CalendarPickerSheet(CalendarWidgetModel& calendar, QWidget*
     ticks->setContentsMargins(10, 8, 10, 8);
     ticks->setSpacing(6);
     for (const auto& entry : calendar_.allCalendars()) {
-        auto* box = new QCheckBox(qs(entry.title), form);
+        // A calendar's own name is shown as it is: an "&" in it is no keyboard mnemonic.
+        auto* box = new QCheckBox(qs(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")), form);
         box->setAccessibleName(qs(entry.title));
         boxes_[entry.id] = box;
         ticks->addWidget(box);
