@@ -46,6 +46,8 @@ void LocalModelServer::setAddress(std::optional<std::string> address) {
     if (address && !address->empty()) address_ = QUrl(QString::fromStdString(*address));
     if (address_) {
         reprobe_.start();
+        // Until the server answers, neither ready nor switched off.
+        if (isLoopback(*address_)) setAvailability(ModelAvailability::unknown("the local model has not answered yet"));
     } else {
         reprobe_.stop();
     }

@@ -154,6 +154,18 @@ TEST(LocalModelAddress, OnlyThisComputer) {
     }
 }
 
+TEST_F(CleanupServiceServerTest, AnAddressChangeAsksAgain) {
+    server->setAddress(std::nullopt);
+    EXPECT_EQ(server->availability(), ModelAvailability::needsAppleIntelligence());
+    server->setAddress(stub.baseUrl() + "/");
+    EXPECT_FALSE(server->availability().isReady());
+    EXPECT_TRUE(test::waitUntil([&] { return server->availability().isReady(); }));
+    size_t probes = 0;
+    for (const auto& r : stub.requests())
+        if (r.value("path", "") == "/v1/models") ++probes;
+    EXPECT_EQ(probes, 2u);
+}
+
 TEST(LocalModelAvailability, WithoutAnAddressOrElsewhereNothingIsAsked) {
     test::ensureApplication();
     LocalModelServer none(std::nullopt);
