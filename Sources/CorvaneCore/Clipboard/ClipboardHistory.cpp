@@ -103,12 +103,11 @@ const ClipboardItem* ClipboardHistory::item(const std::string& id) const {
 }
 
 std::vector<ClipboardItem> ClipboardHistory::matching(std::string_view search) const {
-    const std::string wanted = clipboard::searchFolded(text::trimmed(search));
+    const std::string wanted = text::folded(text::trimmed(search));
     if (wanted.empty()) return items;
     std::vector<ClipboardItem> out;
     for (const ClipboardItem& i : items)
-        if (clipboard::searchFolded(text::trimmed(i.searchableText())).find(wanted) != std::string::npos)
-            out.push_back(i);
+        if (text::folded(text::trimmed(i.searchableText())).find(wanted) != std::string::npos) out.push_back(i);
     return out;
 }
 

@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -48,21 +47,6 @@ std::string nfc(std::string_view text) {
     icu::UnicodeString out = normalizer->normalize(unicode(text), status);
     if (U_FAILURE(status)) return std::string(text);
     return utf8(out);
-}
-
-std::string searchFolded(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
-    icu::UnicodeString decomposed = unicode(text);
-    if (U_SUCCESS(status)) decomposed = normalizer->normalize(decomposed, status);
-    icu::UnicodeString kept;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
-        i += U16_LENGTH(c);
-    }
-    kept.foldCase();
-    return utf8(kept);
 }
 
 }  // namespace corvane::clipboard

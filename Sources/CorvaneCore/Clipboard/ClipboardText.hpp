@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// The text work the clipboard rules share: digests, canonical composition and search folding.
+// The text work the clipboard rules share: digests and canonical composition (searches fold with
+// text::folded).
 namespace corvane::clipboard {
 
 // The lower-case hexadecimal SHA-256 of the bytes.
@@ -11,9 +12,5 @@ std::string sha256Hex(std::string_view bytes);
 
 // Unicode Normalization Form C (canonical composition); the text unchanged when ICU refuses it.
 std::string nfc(std::string_view text);
-
-// The form a search compares: decomposed (NFD), nonspacing marks removed, case-folded; so "É" and
-// "e" fold alike.
-std::string searchFolded(std::string_view text);
 
 }  // namespace corvane::clipboard

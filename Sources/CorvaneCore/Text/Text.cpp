@@ -250,4 +250,83 @@ std::vector<std::string> foldedWords(std::string_view text) {
     return words;
 }
 
+std::string folded(std::string_view text) {
+    icu::UnicodeString decomposed = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
+    if (U_SUCCESS(status)) decomposed = normalizer->normalize(decomposed, status);
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+        i += U16_LENGTH(c);
+    }
+    kept.foldCase();
+    std::string out;
+    kept.toUTF8String(out);
+    return out;
+}
+
+std::string trimmedSpaces(std::string_view text) {
+    auto isSpace = [](char32_t c) { return c == U'\t' || u_charType(UChar32(c)) == U_SPACE_SEPARATOR; };
+    size_t start = 0;
+    size_t end = text.size();
+    while (start < end) {
+        size_t at = start;
+        if (!isSpace(next(text, at))) break;
+        start = at;
+    }
+    while (end > start) {
+        // Step back to the start of the last code point.
+        size_t last = end - 1;
+        while (last > start && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
+        size_t at = last;
+        if (!isSpace(next(text, at))) break;
+        end = last;
+    }
+    return std::string(text.substr(start, end - start));
+}
+
+std::vector<std::string> whiteSpacePieces(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::string current;
+    for (size_t at = 0; at < text.size();) {
+        const size_t begin = at;
+        const char32_t c = next(text, at);
+        if (isWhiteSpace(c)) {
+            if (!current.empty()) pieces.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.append(text.substr(begin, at - begin));
+        }
+    }
+    if (!current.empty()) pieces.push_back(std::move(current));
+    return pieces;
+}
+
+std::vector<std::string> letterAndDigitRuns(std::string_view text) {
+    std::vector<std::string> runs;
+    std::string current;
+    for (size_t at = 0; at < text.size();) {
+        const size_t begin = at;
+        const char32_t c = next(text, at);
+        if ((U_GET_GC_MASK(UChar32(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0) {
+            current.append(text.substr(begin, at - begin));
+        } else if (!current.empty()) {
+            runs.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) runs.push_back(std::move(current));
+    return runs;
+}
+
+bool isPunctuationOrMath(std::string_view character) {
+    if (character.empty()) return false;
+    size_t at = 0;
+    const char32_t c = next(character, at);
+    if (at != character.size()) return false;
+    return (U_GET_GC_MASK(UChar32(c)) & U_GC_P_MASK) != 0 || u_hasBinaryProperty(UChar32(c), UCHAR_MATH);
+}
+
 }  // namespace corvane::text

@@ -43,6 +43,23 @@ std::vector<std::string_view> lines(std::string_view text);
 // a letter or a digit. "Can't stop Café" gives "can", "t", "stop", "cafe"; "Straße" gives "strasse".
 std::vector<std::string> foldedWords(std::string_view text);
 
+// The one locale-free fold for comparing texts: decomposed (NFD), nonspacing marks removed, then
+// case-folded; so "É" and "e" fold alike. Searches and word comparisons share it.
+std::string folded(std::string_view text);
+
+// Removes tabs and Unicode space separators (general category Zs) at both ends; line breaks stay.
+std::string trimmedSpaces(std::string_view text);
+
+// The pieces between White_Space characters (line breaks included), empty pieces dropped.
+std::vector<std::string> whiteSpacePieces(std::string_view text);
+
+// The runs of letters and digits (general categories L and N), in order; everything else splits.
+std::vector<std::string> letterAndDigitRuns(std::string_view text);
+
+// Whether a user-perceived character is one code point of general category P or with the Math
+// property. A character of several code points is neither.
+bool isPunctuationOrMath(std::string_view character);
+
 inline constexpr std::string_view kEllipsis = "\u2026";
 
 }  // namespace corvane::text

@@ -137,3 +137,27 @@ TEST(Text, TidyReturnsATidyTextAsItIsAndMendsEveryOther) {
         EXPECT_EQ(text::tidy(c.input), c.tidy);
     }
 }
+
+TEST(TextFolded, OneLocaleFreeFold) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Café", "cafe"},         {"CAFE\u0301", "cafe"},   {"Straße", "strasse"},
+        {"İstanbul", "istanbul"}, {"ÅNGSTRÖM", "angstrom"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(corvane::text::folded(c.text), c.expected);
+    }
+}
+
+TEST(TextPieces, SpacesRunsAndPunctuation) {
+    using namespace corvane::text;
+    EXPECT_EQ(trimmedSpaces("\t\u00A0 a b \u2003"), "a b");
+    EXPECT_EQ(trimmedSpaces("\na\n"), "\na\n");
+    EXPECT_EQ(whiteSpacePieces(" a\tb\n\nc  "), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(letterAndDigitRuns("can't 42x-y"), (std::vector<std::string>{"can", "t", "42x", "y"}));
+    for (const char* p : {",", ".", "?", ")", "=", "+", "\u00BF", "\u2019"}) EXPECT_TRUE(isPunctuationOrMath(p)) << p;
+    for (const char* p : {"a", "1", " ", "", ".\u0301", "'a"}) EXPECT_FALSE(isPunctuationOrMath(p)) << p;
+}

@@ -27,10 +27,14 @@ std::string textOf(const nlohmann::json& content) {
 
 bool ModelApiMock::start(const fs::path& folder, Script script) {
     record_ = folder / "model-api.jsonl";
+    chatAnswer_ = folder / "model-api.answer";
     const fs::path portFile = folder / "model-api.port";
+    std::string models;
+    for (const auto& model : script.models) models += (models.empty() ? "" : ",") + model;
     process_ = ChildProcess::start("/usr/bin/python3",
                                    {CORVANE_PEERS_MOCK, "--port-file", portFile.string(), "--record", record_.string(),
-                                    "--command", script.command, "--calls", std::to_string(script.calls)},
+                                    "--command", script.command, "--calls", std::to_string(script.calls), "--models",
+                                    models, "--chat-answer", chatAnswer_.string()},
                                    {.output = ChildOutput::inherit, .errors = ChildOutput::inherit});
     if (!waitUntil([&] { return fs::exists(portFile) || !process_.running(); }, 5s) || !fs::exists(portFile)) {
         why_ = "the model API mock did not start listening";
@@ -38,6 +42,13 @@ bool ModelApiMock::start(const fs::path& folder, Script script) {
     }
     port_ = std::stoi(readFile(portFile));
     return true;
+}
+
+void ModelApiMock::setChatAnswer(const std::string& text) const {
+    // Whole or not at all: the stub reads the file at every request.
+    const fs::path part = chatAnswer_.string() + ".part";
+    writeFile(part, text);
+    fs::rename(part, chatAnswer_);
 }
 
 std::vector<nlohmann::json> ModelApiMock::requests() const {

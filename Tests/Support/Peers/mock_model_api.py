@@ -5,8 +5,11 @@ It serves Anthropic's Messages API (/v1/messages) and OpenAI's Responses API (/v
 their streaming forms (server-sent events). A turn that offers a shell tool gets a scripted answer:
 the model asks to run one command, and once the tool's result comes back it ends the turn with a
 short text (or asks again, `--calls` times in all). Requests without such a tool (titles, topic
-checks) get a plain short text. Every request is appended to the record, one JSON object a line, so
-tests read what the agent really sent rather than what it printed.
+checks) get a plain short text. It also serves a local model server's OpenAI-compatible
+/v1/models (the models given with --models) and a plain /v1/chat/completions, whose answer is the
+text of the --chat-answer file as it stands at each request ("__hold__" holds the request without an
+answer). Every request is appended to the record, one JSON object a line, so tests read what the
+program really sent rather than what it printed.
 """
 import argparse
 import http.server
@@ -14,6 +17,7 @@ import json
 import os
 import sys
 import threading
+import time
 
 SHELL_TOOLS = ("Bash", "shell", "shell_command", "exec_command", "local_shell")
 
@@ -22,8 +26,10 @@ def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True, help="where the chosen port is written once listening")
     parser.add_argument("--record", required=True, help="the JSON-lines record of every request")
-    parser.add_argument("--command", required=True, help="the shell command the model asks to run")
+    parser.add_argument("--command", default="true", help="the shell command the model asks to run")
     parser.add_argument("--calls", type=int, default=1, help="how many times a turn asks for the command")
+    parser.add_argument("--models", default="", help="comma-separated model ids that /v1/models lists")
+    parser.add_argument("--chat-answer", help="the file whose text /v1/chat/completions answers with")
     return parser.parse_args()
 
 
@@ -129,7 +135,26 @@ def responses_answer(script, body):
     ])
 
 
-def make_handler(script, record):
+# --- A local model server's chat completions
+
+HOLD = "__hold__"
+
+
+def chat_answer(script, answer_file):
+    text = ""
+    if answer_file and os.path.exists(answer_file):
+        with open(answer_file, encoding="utf-8") as source:
+            text = source.read()
+    if text == HOLD:
+        return None
+    serial = script.next_id()
+    return json.dumps({"id": f"chatcmpl-mock{serial:04d}", "object": "chat.completion", "model": "mock",
+                       "choices": [{"index": 0, "message": {"role": "assistant", "content": text},
+                                    "finish_reason": "stop"}],
+                       "usage": {"prompt_tokens": 10, "completion_tokens": 5, "total_tokens": 15}}).encode()
+
+
+def make_handler(script, record, models, answer_file):
     lock = threading.Lock()
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -153,7 +178,8 @@ def make_handler(script, record):
             self.note(None)
             path = self.path.split("?")[0]
             if path.endswith("/models"):
-                self.reply(200, "application/json", json.dumps({"data": [], "object": "list"}).encode())
+                listed = [{"id": model, "object": "model", "owned_by": "mock"} for model in models]
+                self.reply(200, "application/json", json.dumps({"data": listed, "object": "list"}).encode())
             else:
                 self.reply(404, "application/json", b'{"error":{"type":"not_found","message":"not here"}}')
 
@@ -172,6 +198,13 @@ def make_handler(script, record):
                 self.reply(200, *anthropic_answer(script, body))
             elif path.endswith("/responses"):
                 self.reply(200, *responses_answer(script, body))
+            elif path.endswith("/chat/completions"):
+                answer = chat_answer(script, answer_file)
+                if answer is None:
+                    # Held: the client gives up first, or the test stops the stub.
+                    time.sleep(600)
+                    return
+                self.reply(200, "application/json", answer)
             else:
                 self.reply(404, "application/json", b'{"error":{"type":"not_found","message":"not here"}}')
 
@@ -181,7 +214,9 @@ def make_handler(script, record):
 def main():
     arguments = parse_arguments()
     script = Script(arguments.command, arguments.calls)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(script, arguments.record))
+    models = [model for model in arguments.models.split(",") if model]
+    handler = make_handler(script, arguments.record, models, arguments.chat_answer)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     temporary = arguments.port_file + ".part"
     with open(temporary, "w", encoding="utf-8") as out:
         out.write(str(server.server_address[1]))

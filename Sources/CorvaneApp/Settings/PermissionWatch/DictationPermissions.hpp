@@ -3,17 +3,17 @@
 #include <functional>
 #include <optional>
 
+#include "Dictation/DictationReadiness.hpp"
+
 namespace corvane {
 
 // What the permission facts and the Permissions page need of dictation. The dictation model
 // implements it; while the program has none, every reader takes dictation as switched off.
 class DictationPermissions {
 public:
-    // Why the hold key does not reach the program, as the last attempt to watch it found.
-    enum class HoldKeyFault { notGranted, grantIsNotWorking };
-
     virtual ~DictationPermissions() = default;
 
+    // Why the hold key does not reach the program, as the last attempt to watch it found.
     virtual std::optional<HoldKeyFault> holdKeyFault() const = 0;
     virtual bool isEnabled() const = 0;
     // Whether the hold key can be watched now.

@@ -23,8 +23,7 @@ namespace {
 PermissionState holdKeyState(bool listenKeys, const DictationPermissions* dictation) {
     if (dictation) {
         if (const auto fault = dictation->holdKeyFault())
-            return *fault == DictationPermissions::HoldKeyFault::notGranted ? PermissionState::notAllowed
-                                                                            : PermissionState::notWorking;
+            return *fault == HoldKeyFault::notGranted ? PermissionState::notAllowed : PermissionState::notWorking;
     }
     if (listenKeys) return PermissionState::allowed;
     if (dictation && dictation->isEnabled() && dictation->canWatchHoldKey()) return PermissionState::allowed;

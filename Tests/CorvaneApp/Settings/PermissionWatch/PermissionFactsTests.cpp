@@ -109,11 +109,11 @@ TEST(PermissionFactsTests, InputMonitoringFollowsTheHoldKeyFirst) {
     struct Case {
         const char* name;
         bool listenKeys;
-        std::optional<DictationPermissions::HoldKeyFault> fault;
+        std::optional<HoldKeyFault> fault;
         bool enabled, canWatch;
         State expected;
     };
-    using Fault = DictationPermissions::HoldKeyFault;
+    using Fault = HoldKeyFault;
     const Case cases[] = {
         {"refused hold key wins over raw keys", true, Fault::notGranted, true, true, State::notAllowed},
         {"granted but not working", true, Fault::grantIsNotWorking, true, true, State::notWorking},

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Settings/Pages/General/LanguageRules/SpokenLanguages.hpp"
+#include "Text/SpokenLanguages.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uloc.h>

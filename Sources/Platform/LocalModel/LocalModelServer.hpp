@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QTimer>
+#include <QUrl>
+#include <optional>
+#include <string>
+
+#include "Platform/LocalModel/LocalModel.hpp"
+
+namespace corvane {
+
+// The local model over a server's OpenAI-compatible API: GET /v1/models tells whether a model is
+// loaded, POST /v1/chat/completions answers. Only a loopback address is used, so what the person
+// said never leaves the computer this way; redirects are not followed.
+class LocalModelServer final : public LocalModel {
+    Q_OBJECT
+
+public:
+    static constexpr int probeSeconds = 2;
+    static constexpr int reprobeSeconds = 30;
+
+    // `address` is the server's base ("http://127.0.0.1:8080"); none means the model is off.
+    explicit LocalModelServer(std::optional<std::string> address, QObject* parent = nullptr);
+
+    // Whether an address names this computer: 127.0.0.0/8, ::1 or "localhost", over http or https.
+    static bool isLoopback(const QUrl& address);
+
+    void setAddress(std::optional<std::string> address);
+    // Asks the server again; the answer arrives through availabilityChanged.
+    void probe();
+
+    ModelAvailability availability() const override { return availability_; }
+    void respond(const std::string& instructions, const std::string& prompt, const Options& options,
+                 Done done) override;
+
+private:
+    void setAvailability(ModelAvailability availability);
+    QUrl endpoint(const char* path) const;
+
+    std::optional<QUrl> address_;
+    ModelAvailability availability_ = ModelAvailability::needsAppleIntelligence();
+    std::string model_;
+    QNetworkAccessManager network_;
+    QTimer reprobe_;
+    int probeSerial_ = 0;
+};
+
+}  // namespace corvane
