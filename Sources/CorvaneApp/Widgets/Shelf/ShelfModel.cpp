@@ -25,6 +25,7 @@
 #include "Island/DropKinds.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Shelf/HomeTrash.hpp"
+#include "Shelf/StaleWorkFolders.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
 #include "UsageCounts/UsageEvent.hpp"
@@ -151,6 +152,7 @@ void ShelfModel::start() {
         setLastError(
             problem(l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."), errorOf(error)));
     }
+    removeStaleWorkFolders(layout_.tray());
     reload();
     startWatching();
 }
