@@ -113,6 +113,25 @@ TEST_F(ShelfFilesTest, FailedMovesRecoverByWhatLiesWhere) {
     }
 }
 
+TEST_F(ShelfFilesTest, ALongestNameMovesOutUnderAShortenedFreeName) {
+    auto downloads = home.root() / "Downloads";
+    fs::create_directories(downloads);
+    const std::string name = std::string(251, 'l') + ".pdf";
+    writeFile(downloads / name, "older");
+    writeFile(tray / name, "newer");
+    const auto result = relocate({tray / name}, downloads, "Downloads", ShelfFileLayer::real());
+    EXPECT_EQ(result.message(), std::nullopt);
+    EXPECT_EQ(readFile(downloads / name), "older");
+    EXPECT_EQ(readFile(downloads / (std::string(249, 'l') + " 2.pdf")), "newer");
+    EXPECT_FALSE(fs::exists(tray / name));
+
+    // When the file system refuses a name as too long, the sentence says so.
+    ScriptedLayer refusing{ScriptedLayer::Move::failUntouched, std::errc::filename_too_long};
+    writeFile(tray / "a.txt", "a");
+    EXPECT_EQ(relocate({tray / "a.txt"}, downloads, "Downloads", refusing.layer()).message(),
+              "a.txt couldn't be moved to Downloads. The name is too long.");
+}
+
 TEST_F(ShelfFilesTest, RelocateMovesUnderFreeNamesAndReportsLosses) {
     auto downloads = home.root() / "Downloads";
     fs::create_directories(downloads);
