@@ -22,10 +22,26 @@ std::string extensionOf(const std::string& name) {
     return dot ? name.substr(*dot + 1) : std::string();
 }
 
+// The base an output is named after: never with a leading dot, which would hide the output from
+// the shelf ("...", ".bashrc").
 std::string baseOf(const std::string& name) {
     const auto dot = extensionDot(name);
     std::string base = dot ? name.substr(0, *dot) : name;
+    base.erase(0, base.find_first_not_of('.'));
     return base.empty() ? l10n::tr("File") : base;
+}
+
+// `make(base)`, with `base` shortened on a UTF-8 boundary first when the name would pass the
+// longest a file system allows; the words around the base and the extension are kept whole.
+template <typename Make>
+std::string fitted(const std::string& base, Make make) {
+    std::string name = make(base);
+    if (name.size() <= WorkspaceLayout::kLongestName) return name;
+    const std::size_t excess = name.size() - WorkspaceLayout::kLongestName;
+    if (excess >= base.size()) return name;
+    std::size_t end = base.size() - excess;
+    while (end > 0 && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80) --end;
+    return make(base.substr(0, end));
 }
 
 std::string lower(std::string text) {
@@ -72,22 +88,30 @@ std::vector<std::string> names(const std::vector<std::string>& inputs, const Dro
     const std::string& c = choice.name;
     if (c == "copyText" || c == "writeItOut" || c == "notesFromIt") {
     } else if (c == "onePDF") {
-        if (!inputs.empty()) candidates.push_back(baseOf(inputs.front()) + ".pdf");
+        if (!inputs.empty())
+            candidates.push_back(fitted(baseOf(inputs.front()), [](const std::string& b) { return b + ".pdf"; }));
     } else if (c == "zip") {
         if (!inputs.empty()) {
-            const std::string base = baseOf(inputs.front());
-            candidates.push_back((inputs.size() == 1 ? base : l10n::tr("%@ and more", {base})) + ".zip");
+            const bool one = inputs.size() == 1;
+            candidates.push_back(fitted(baseOf(inputs.front()), [one](const std::string& b) {
+                return (one ? b : l10n::tr("%@ and more", {b})) + ".zip";
+            }));
         }
     } else if (startsWith(c, "pages.") || c == "splitPages") {
-        for (const std::string& input : inputs) candidates.push_back(l10n::tr("%@ pages", {baseOf(input)}));
+        for (const std::string& input : inputs)
+            candidates.push_back(fitted(baseOf(input), [](const std::string& b) { return l10n::tr("%@ pages", {b}); }));
     } else if (c == "nameInOrder") {
         const std::string first = inputs.empty() ? std::string() : baseOf(inputs.front());
         for (size_t i = 0; i < inputs.size(); ++i)
-            candidates.push_back(withExtension(first + " " + std::to_string(i + 1), extensionOf(inputs[i])));
+            candidates.push_back(fitted(first, [&](const std::string& b) {
+                return withExtension(b + " " + std::to_string(i + 1), extensionOf(inputs[i]));
+            }));
     } else {
         for (const std::string& input : inputs)
-            candidates.push_back(
-                withExtension(named(choice, baseOf(input)), extensionFor(choice, input, keeps, fallback)));
+            candidates.push_back(fitted(
+                baseOf(input), [&, extension = extensionFor(choice, input, keeps, fallback)](const std::string& b) {
+                    return withExtension(named(choice, b), extension);
+                }));
     }
     std::set<std::string> taken = existing;
     std::vector<std::string> out;

@@ -204,9 +204,9 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
     rows->addWidget(buttons);
 
     if (rule && offersAlways(*session_.pendingPermission)) {
-        auto* line =
-            mcp ? new AlwaysLine(qs(l10n::tr("Always allows %@")), qs(lowercasedFirst(rule->summary)), true, body_)
-                : new AlwaysLine(qs(l10n::tr("Always writes %@")), agentText(rule->text), false, body_);
+        auto* line = mcp ? new AlwaysLine(qs(l10n::tr("Always allows %@")), agentText(lowercasedFirst(rule->summary)),
+                                          true, body_)
+                         : new AlwaysLine(qs(l10n::tr("Always writes %@")), agentText(rule->text), false, body_);
         line->setToolTip(plainToolTip(agentText(rule->summary)));
         line->setObjectName(QStringLiteral("alwaysLine"));
         rows->addWidget(line);

@@ -51,6 +51,22 @@ std::set<Date> markedDays(const std::vector<CalendarEvent>& events, Date to, con
     return marked;
 }
 
+std::set<Date> markedDays(const std::vector<CalendarEvent>& events, Date from, Date to, const DayCalendar& calendar) {
+    const Date first = days::startOfDay(from, calendar);
+    std::vector<CalendarEvent> clamped;
+    clamped.reserve(events.size());
+    for (const auto& event : events) {
+        // Outside the strip: marks nothing there. An event ending at the strip's first midnight
+        // still marks that day, as midnight begins it.
+        if (event.end < first || !(event.start < to)) continue;
+        CalendarEvent inside = event;
+        if (inside.start < first) inside.start = first;
+        if (to < inside.end) inside.end = to;
+        clamped.push_back(std::move(inside));
+    }
+    return markedDays(clamped, to, calendar);
+}
+
 std::string scopeLabel(std::optional<Date> selectedDay, Date now, const DayCalendar& calendar) {
     if (!selectedDay) return l10n::tr("Next 24 hours");
     if (days::sameDay(*selectedDay, now, calendar)) return l10n::tr("Today");

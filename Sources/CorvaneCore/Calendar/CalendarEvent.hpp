@@ -59,6 +59,10 @@ std::optional<CalendarEvent> glanceEvent(const std::vector<CalendarEvent>& upcom
 // that began before `from` marks its earlier days too, and one ending at midnight marks the day
 // that midnight begins.
 std::set<Date> markedDays(const std::vector<CalendarEvent>& events, Date to, const DayCalendar& calendar = {});
+// The same within the strip's days only, from the day of `from` up to `to`: each event is clamped
+// to them before its days are walked, so an event from the year 1000 costs as little as one of today.
+std::set<Date> markedDays(const std::vector<CalendarEvent>& events, Date from, Date to,
+                          const DayCalendar& calendar = {});
 
 // The heading over the list: "Next 24 hours", "Today", "Tomorrow", "Yesterday" or the weekday
 // and day of the month.

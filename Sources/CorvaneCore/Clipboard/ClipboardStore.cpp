@@ -1,6 +1,9 @@
 #include "Clipboard/ClipboardStore.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "Foundation/Locations.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/RandomIdentifier.hpp"
+#include "Foundation/UniqueFd.hpp"
 
 namespace corvane {
 namespace {
@@ -39,6 +43,27 @@ std::string uuidText(const std::string& text) {
         }
     }
     return out;
+}
+
+// The picture folder itself, never through a link: a link there would point the upkeep at a folder
+// of the person's. An invalid descriptor when it is missing, a link or not a folder.
+UniqueFd openPictureFolder(const fs::path& folder) {
+    return UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The program's own picture names in the open folder `folderFd`, which stays open.
+std::vector<std::string> pictureNamesIn(int folderFd) {
+    std::vector<std::string> names;
+    UniqueFd listing(::dup(folderFd));
+    if (!listing) return names;
+    DIR* directory = ::fdopendir(listing.get());
+    if (!directory) return names;
+    (void)listing.release();
+    ::rewinddir(directory);
+    while (const dirent* entry = ::readdir(directory))
+        if (ClipboardStore::isPictureName(entry->d_name)) names.emplace_back(entry->d_name);
+    ::closedir(directory);
+    return names;
 }
 
 ClipboardItem::Payload decodePayload(const nlohmann::json& payload) {
@@ -97,7 +122,9 @@ nlohmann::json encodeItem(const ClipboardItem& item) {
 }  // namespace
 
 ClipboardStore::ClipboardStore(fs::path filePath)
-    : filePath_(std::move(filePath)), imagesPath_(filePath_.parent_path() / "clipboard-images") {}
+    : filePath_(std::move(filePath)),
+      imagesPath_(filePath_.parent_path() / "clipboard-images"),
+      file_(filePath_, Log::widgets(), "clipboard history") {}
 
 fs::path ClipboardStore::defaultFilePath() { return locations::stateFolder() / "clipboard.json"; }
 
@@ -111,9 +138,31 @@ std::string ClipboardStore::displayDirectory() const {
     return folder;
 }
 
+bool ClipboardStore::isPictureName(std::string_view fileName) {
+    static constexpr std::string_view kExtension = ".png";
+    if (!fileName.ends_with(kExtension)) return false;
+    try {
+        (void)uuidText(std::string(fileName.substr(0, fileName.size() - kExtension.size())));
+        return true;
+    } catch (const CorruptFile&) {
+        return false;
+    }
+}
+
 ClipboardHistory ClipboardStore::load() const {
-    const auto text = readWholeFile(filePath_);
-    if (!text) return {};
+    historyWasRead_ = false;
+    const auto text = file_.read();
+    if (!text) {
+        // Only a file that is not there at all means an empty history; one that is there but cannot
+        // be read (another owner, a FIFO, a dangling link's loop) may name every picture.
+        struct stat info {};
+        if (::stat(filePath_.c_str(), &info) != 0 && errno == ENOENT && !fs::is_symlink(filePath_))
+            historyWasRead_ = true;
+        else
+            Log::widgets().error("clipboard history " + filePath_.filename().string() +
+                                 " cannot be read; its pictures are kept");
+        return {};
+    }
     std::vector<ClipboardItem> items;
     try {
         const auto document = parseJson(*text);
@@ -121,14 +170,16 @@ ClipboardHistory ClipboardStore::load() const {
         json::requireObjectValue(*document);
         for (const auto& object : json::requireArray(*document, "items")) items.push_back(decodeItem(object));
     } catch (const std::exception&) {
-        // Both the path and the reason are private: the reason may quote the person's copies.
-        Log::widgets().error("ignoring corrupt clipboard cache at " + std::string(kPrivate) + ": " +
-                             std::string(kPrivate));
+        // The reason may quote the person's copies, so it stays out of the log; the file is kept
+        // aside byte for byte and never saved over.
+        file_.setAside();
         return {};
     }
+    historyWasRead_ = true;
     std::erase_if(items, [&](const ClipboardItem& item) {
         const auto file = item.imageFile();
         if (!file) return false;
+        if (!isPictureName(*file)) return true;
         std::error_code error;
         return !fs::exists(fs::symlink_status(imagePath(*file), error));
     });
@@ -147,13 +198,12 @@ void ClipboardStore::save(const ClipboardHistory& history) const {
     // Only the history's own folder: the picture folder comes with the first picture, so that
     // deleting everything leaves no empty picture folder behind.
     createFolders(filePath_.parent_path(), kPrivateFolderMode);
-    writeFileAtomically(filePath_, text, kPrivateFileMode, kPrivateFolderMode);
-    if (::chmod(filePath_.c_str(), kPrivateFileMode) != 0)
-        throw FileError("could not make " + filePath_.string() + " private", errno);
+    file_.write(text);
 }
 
 std::string ClipboardStore::writeImage(std::string_view bytes, std::string_view extension) const {
     makeFolders();
+    if (!openPictureFolder(imagesPath_)) throw FileError("the picture folder is not a folder of its own", ELOOP);
     const std::string name = RandomIdentifier::uuid() + "." + std::string(extension);
     writeNewFile(imagesPath_ / name, bytes, kPrivateFileMode);
     return name;
@@ -171,26 +221,27 @@ std::map<std::string, long long> ClipboardStore::imageSizes() const {
 }
 
 void ClipboardStore::deleteImage(std::string_view fileName) const {
-    std::error_code ignored;
-    fs::remove(imagePath(fileName), ignored);
+    if (!isPictureName(fileName)) return;
+    const UniqueFd folder = openPictureFolder(imagesPath_);
+    if (folder) ::unlinkat(folder.get(), std::string(fileName).c_str(), 0);
 }
 
 int ClipboardStore::pruneOrphanedImages(const std::set<std::string>& keeping) const {
-    std::error_code error;
-    std::vector<fs::path> orphans;
-    for (fs::directory_iterator it(imagesPath_, error), end; !error && it != end; it.increment(error))
-        if (keeping.count(it->path().filename().string()) == 0) orphans.push_back(it->path());
-    if (error && orphans.empty()) return 0;
-    for (const fs::path& orphan : orphans) {
-        std::error_code ignored;
-        fs::remove_all(orphan, ignored);
-    }
-    return static_cast<int>(orphans.size());
+    if (!historyWasRead_) return 0;
+    const UniqueFd folder = openPictureFolder(imagesPath_);
+    if (!folder) return 0;
+    int removed = 0;
+    for (const std::string& name : pictureNamesIn(folder.get()))
+        if (!keeping.contains(name) && ::unlinkat(folder.get(), name.c_str(), 0) == 0) ++removed;
+    return removed;
 }
 
 void ClipboardStore::deleteAllImages() const {
-    std::error_code ignored;
-    fs::remove_all(imagesPath_, ignored);
+    const UniqueFd folder = openPictureFolder(imagesPath_);
+    if (!folder) return;
+    for (const std::string& name : pictureNamesIn(folder.get())) ::unlinkat(folder.get(), name.c_str(), 0);
+    // rmdir refuses a folder that still holds something the program did not make.
+    ::rmdir(imagesPath_.c_str());
 }
 
 }  // namespace corvane

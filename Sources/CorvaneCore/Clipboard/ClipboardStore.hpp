@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Clipboard/ClipboardHistory.hpp"
+#include "Foundation/PersonalFile.hpp"
 
 namespace corvane {
 
@@ -27,12 +28,19 @@ public:
     std::string displayFileName() const { return filePath_.filename().string(); }
     std::string displayImagesName() const { return imagesPath_.filename().string(); }
 
-    // The stored history in history order; empty when the file is missing, unreadable or corrupt
-    // (a corrupt file is logged and left until the next save). Picture items whose file is gone are
-    // dropped. Never fails, writes nothing.
+    // The stored history in history order; empty when the file is missing, unreadable or corrupt.
+    // A corrupt file is moved aside (the person's own file, kept as it was); one that cannot be read
+    // (another owner, a FIFO) is left alone. Picture items whose file is gone, or whose name is not
+    // one the program makes, are dropped. Never fails.
     ClipboardHistory load() const;
-    // Writes the history file; throws FileError.
+    // Whether the last load read the file whole or found none: only then does the history name
+    // every picture that should stay, and only then may orphans be pruned.
+    bool historyWasRead() const { return historyWasRead_; }
+    // Writes the history file, through a link; a read-only file is left as it is. Throws FileError.
     void save(const ClipboardHistory& history) const;
+
+    // Whether `fileName` is a picture name this program makes: one "<uuid>.png" component.
+    static bool isPictureName(std::string_view fileName);
 
     std::filesystem::path imagePath(std::string_view fileName) const { return imagesPath_ / std::string(fileName); }
     // Writes a new picture file named by a fresh UUID with `extension`, owner-only, created
@@ -41,11 +49,14 @@ public:
     // Every entry of the picture folder with its size in bytes (0 when unreadable); empty when the
     // folder cannot be listed.
     std::map<std::string, long long> imageSizes() const;
-    // Removes one picture file; failures are ignored.
+    // Removes one picture file the program made; other names and failures are ignored.
     void deleteImage(std::string_view fileName) const;
-    // Removes every entry of the picture folder not named in `keeping`; answers how many it tried.
+    // Removes every picture the program made that `keeping` does not name; answers how many it
+    // removed. Nothing when the history could not be read, or the picture folder is a link (it
+    // would empty a folder of the person's).
     int pruneOrphanedImages(const std::set<std::string>& keeping) const;
-    // Removes the picture folder with everything in it; failures are ignored.
+    // Removes every picture the program made, then the folder when that left it empty; a folder
+    // that is a link is left alone. Failures are ignored.
     void deleteAllImages() const;
 
 private:
@@ -53,6 +64,8 @@ private:
 
     std::filesystem::path filePath_;
     std::filesystem::path imagesPath_;
+    PersonalFile file_;
+    mutable bool historyWasRead_ = false;
 };
 
 }  // namespace corvane

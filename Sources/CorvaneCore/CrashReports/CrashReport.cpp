@@ -1,6 +1,9 @@
 #include "CrashReports/CrashReport.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -24,7 +27,10 @@ std::optional<std::uint64_t> number(std::string_view text, int base) {
             digit = c - 'A' + 10;
         else
             return std::nullopt;
-        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        // A forged report may carry any digits: too many is no number rather than a wrapped one.
+        const auto b = static_cast<std::uint64_t>(base);
+        if (value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / b) return std::nullopt;
+        value = value * b + static_cast<std::uint64_t>(digit);
     }
     return value;
 }
@@ -33,6 +39,25 @@ std::pair<std::string_view, std::string_view> split(std::string_view line) {
     const auto space = line.find(' ');
     if (space == std::string_view::npos) return {line, {}};
     return {line.substr(0, space), line.substr(space + 1)};
+}
+
+// The latest second the report's ISO 8601 form can write (9999-12-31T23:59:59Z); a report's time
+// beyond it was never written by the handler.
+constexpr std::uint64_t kLatestTime = 253402300799ULL;
+
+// A build id is the hex digits of a note; anything else in its place is not sent on.
+bool isHexBuildId(std::string_view text) {
+    if (text.empty() || text.size() > 128) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+std::string lowercased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 std::string hex(std::uint64_t value) {
@@ -65,7 +90,7 @@ std::optional<CrashReport> parseRawCrashReport(std::string_view text) {
         else if (key == "thread")
             report.thread = std::string(value);
         else if (key == "time")
-            report.time = Date{static_cast<double>(number(value, 10).value_or(0))};
+            report.time = Date{static_cast<double>(std::min(number(value, 10).value_or(0), kLatestTime))};
         else if (key == "version")
             report.version = std::string(value);
         else if (key == "os")
@@ -77,7 +102,8 @@ std::optional<CrashReport> parseRawCrashReport(std::string_view text) {
             const auto [buildId, path] = split(rest);
             const auto n = number(index, 10);
             if (n && !path.empty())
-                modules.push_back({*n, {std::string(path), buildId == "-" ? std::string() : std::string(buildId)}});
+                modules.push_back(
+                    {*n, {std::string(path), isHexBuildId(buildId) ? lowercased(buildId) : std::string()}});
         } else if (key == "frame") {
             const auto [module, rest] = split(value);
             const auto [offset, mark] = split(rest);

@@ -56,6 +56,14 @@ size_t characters(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+// A value read from the system (a computer name, an OS string) stays on its row: a line feed or
+// any other control character in it becomes a space, so it cannot start a line of its own.
+std::string oneLine(std::string value) {
+    for (char& c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return value;
+}
+
 }  // namespace
 
 std::string machineLine(const DiagnosticsReport& report) {
@@ -95,7 +103,7 @@ std::string text(const DiagnosticsReport& report) {
     for (const auto& row : rows) width = std::max(width, characters(row.first));
     std::string out(header);
     for (const auto& [name, value] : rows)
-        out += "\n  " + name + std::string(width - characters(name), ' ') + "  " + value;
+        out += "\n  " + name + std::string(width - characters(name), ' ') + "  " + oneLine(value);
     return out;
 }
 

@@ -144,6 +144,15 @@ std::string hostOrAddress(const MeetingLink& link) {
 }  // namespace
 
 std::optional<MeetingAddress> MeetingAddress::parse(std::string_view text) {
+    // An address is handed to a browser or a meeting application: one that carries a control
+    // character (C0, DEL, or C1 in UTF-8) is refused whole rather than passed on or shown raw.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return std::nullopt;
+    }
     size_t colon = text.find("://");
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     MeetingAddress address;

@@ -37,19 +37,33 @@ WorkspaceLayout WorkspaceLayout::current() {
     return resolve(environment, locations::home());
 }
 
+std::string WorkspaceLayout::fittedName(std::string_view base, std::string_view addition, std::string_view extension) {
+    const std::size_t fixed = addition.size() + (extension.empty() ? 0 : extension.size() + 1);
+    std::string_view kept = base;
+    if (fixed + kept.size() > kLongestName) {
+        std::size_t end = fixed < kLongestName ? kLongestName - fixed : 0;
+        // Never inside a character: back up over UTF-8 continuation bytes.
+        while (end > 0 && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80) --end;
+        kept = base.substr(0, end);
+    }
+    std::string out = std::string(kept) + std::string(addition);
+    if (!extension.empty()) out += "." + std::string(extension);
+    return out;
+}
+
 std::string WorkspaceLayout::uniqueName(std::string_view name, const std::set<std::string>& existing) {
     std::set<std::string> taken;
     for (const auto& each : existing) taken.insert(nfc(each));
-    if (!taken.count(nfc(name))) return std::string(name);
     std::string_view base = name;
     std::string_view extension;
     if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot != 0) {
         base = name.substr(0, dot);
         extension = name.substr(dot + 1);
     }
+    const std::string first = name.size() > kLongestName ? fittedName(base, {}, extension) : std::string(name);
+    if (!taken.count(nfc(first))) return first;
     for (unsigned long n = 2;; ++n) {
-        auto candidate = std::string(base) + " " + std::to_string(n);
-        if (!extension.empty()) candidate += "." + std::string(extension);
+        auto candidate = fittedName(base, " " + std::to_string(n), extension);
         if (!taken.count(nfc(candidate))) return candidate;
     }
 }

@@ -28,8 +28,16 @@ struct WorkspaceLayout {
     static WorkspaceLayout current();
 
     // `name` when free; else the name with " 2", " 3", … before its extension (the text after the
-    // last dot, unless that dot is the first character). Names compare in Unicode NFC.
+    // last dot, unless that dot is the first character). Names compare in Unicode NFC. The base is
+    // shortened on a UTF-8 boundary first wherever the result would pass kLongestName bytes.
     static std::string uniqueName(std::string_view name, const std::set<std::string>& existing);
+
+    // The most bytes a file name may have on the file systems the shelf lives on.
+    static constexpr std::size_t kLongestName = 255;
+    // `base` + `addition` + "." + `extension` (no dot without an extension), `base` cut on a UTF-8
+    // boundary so that the whole stays within kLongestName bytes; when even an empty base would not
+    // fit, the addition and extension are answered as they are (the file system then refuses it).
+    static std::string fittedName(std::string_view base, std::string_view addition, std::string_view extension);
 
     // Creates `workspace`, then `tray`, with missing parents, each new folder 0700. "Meetings" is
     // left to the meeting store. Throws FileError on the first failure (`tray` is then not tried).

@@ -81,6 +81,16 @@ ShelfRelocationResult relocate(const std::vector<std::filesystem::path>& items, 
     result.destination = destinationLabel;
     for (const auto& item : items) {
         const std::string name = item.filename().string();
+        // A socket, a device or a pipe cannot be moved across file systems, and trying again
+        // would not change that: say what it is instead.
+        std::error_code kindError;
+        const auto kind = std::filesystem::symlink_status(item, kindError).type();
+        if (!kindError && kind != std::filesystem::file_type::regular &&
+            kind != std::filesystem::file_type::directory && kind != std::filesystem::file_type::symlink &&
+            kind != std::filesystem::file_type::not_found) {
+            result.failures.push_back({name, l10n::tr("It isn't a file or a folder.")});
+            continue;
+        }
         std::error_code error;
         std::filesystem::path destination;
         for (int attempt = 0;; ++attempt) {

@@ -47,6 +47,8 @@ std::string PlainProblem::file(std::string_view domain, int code) {
         return l10n::tr("It's no longer where it was.");
     if ((files && code == fileWriteVolumeReadOnly) || (posix && code == EROFS))
         return l10n::tr("That disk can't be changed.");
+    // Trying again would fail the same way: say what is wrong.
+    if (posix && code == ENAMETOOLONG) return l10n::tr("The name is too long.");
     return fallback();
 }
 

@@ -64,6 +64,14 @@ double seconds(const QVariant& micros) {
     return ok && std::isfinite(value) ? value / 1e6 : 0;
 }
 
+// A track's length; beyond a day no track is that long (a stream's placeholder, or a forged
+// 2^63 µs), so it reads as unknown rather than as a clock of millions of hours.
+double trackLength(const QVariant& micros) {
+    static constexpr double kLongestTrack = 24 * 60 * 60;
+    const double length = seconds(micros);
+    return length > kLongestTrack || length < 0 ? 0 : length;
+}
+
 MediaPlayers::VolumeAnswer refusalOr(const QDBusError& error) {
     using Status = MediaPlayers::VolumeAnswer::Status;
     const bool refused = error.name() == QLatin1String(MprisPlayers::kAccessDenied) ||
@@ -211,7 +219,7 @@ void MprisPlayers::fetchOne(const QString& name, MediaPlayerKind kind, std::func
                 if (!artists.isEmpty()) state.artist = artists.front().toStdString();
                 state.artworkURL = text(metadata.value(QStringLiteral("mpris:artUrl")));
                 state.position = seconds(properties.value(QStringLiteral("Position")));
-                state.duration = seconds(metadata.value(QStringLiteral("mpris:length")));
+                state.duration = trackLength(metadata.value(QStringLiteral("mpris:length")));
                 state.fetchedAt = clock_->date();
                 if (auto found = players_.find(name); found != players_.end()) {
                     found->second.canSeek = plain(properties.value(QStringLiteral("CanSeek"))).toBool();

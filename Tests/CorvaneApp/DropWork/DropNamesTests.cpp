@@ -46,7 +46,11 @@ TEST(DropNames, NamesByChoice) {
          {"report pages 2", "x pages"}},
         {{"a.png", "b.png"}, DropChoice{"onePDF"}, {}, pictures, "jpg", {"a.pdf"}},
         {{"notes.md"}, DropChoice{"textFile"}, {"notes.txt"}, std::nullopt, "", {"notes 2.txt"}},
-        {{".hidden"}, DropChoice{"rtf"}, {}, std::nullopt, "", {".hidden.rtf"}},
+        // An output never starts with a dot: the shelf would hide it.
+        {{".hidden"}, DropChoice{"rtf"}, {}, std::nullopt, "", {"hidden.rtf"}},
+        {{"..."}, DropChoice{"onePDF"}, {}, std::nullopt, "", {"File.pdf"}},
+        {{".bashrc"}, DropChoice{"smaller"}, {}, std::nullopt, "", {"bashrc (smaller)"}},
+        {{"..pdf"}, DropChoice{"smaller"}, {}, std::nullopt, "", {"File (smaller).pdf"}},
         {{"a.txt", "b.txt"}, DropChoice{"copyText"}, {}, std::nullopt, "", {}},
         {{}, DropChoice{"onePDF"}, {}, std::nullopt, "", {}},
         {{}, DropChoice{"zip"}, {}, std::nullopt, "", {}},
@@ -55,6 +59,36 @@ TEST(DropNames, NamesByChoice) {
         SCOPED_TRACE(row.choice.name + " over " + (row.inputs.empty() ? "nothing" : row.inputs.front()));
         EXPECT_EQ(DropNames::names(row.inputs, row.choice, row.existing, row.keeps, row.fallback), row.expected);
     }
+}
+
+// A 255-byte name is the longest a file system takes: every output made from it is shortened in its
+// base, on a character, before the words and the extension are added.
+TEST(DropNames, OutputsOfTheLongestNameFitAndKeepTheirWords) {
+    std::string base;
+    for (int i = 0; i < 125; ++i) base += "\xC3\xA9";  // 250 bytes
+    const std::string longest = base + "x.pdf";        // 255 bytes
+    struct Row {
+        DropChoice choice;
+        std::string ending;
+    };
+    const Row rows[] = {{DropChoice{"smaller"}, " (smaller).pdf"},
+                        {DropChoice{"splitPages"}, " pages"},
+                        {DropChoice{"zip"}, ".zip"},
+                        {DropChoice{"nameInOrder"}, " 1.pdf"},
+                        {DropChoice{"textFile"}, ".txt"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.choice.name);
+        const auto names = DropNames::names({longest}, row.choice, {longest}, std::nullopt, "");
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_LE(names[0].size(), 255u);
+        EXPECT_TRUE(names[0].ends_with(row.ending)) << names[0];
+        // Kept whole when it fits, else cut on a character: whole "é"s.
+        const std::string kept = names[0].substr(0, names[0].size() - row.ending.size());
+        EXPECT_TRUE(kept == base + "x" || (kept.size() % 2 == 0 && base.rfind(kept, 0) == 0)) << kept.size();
+    }
+    // Taken already: the free name is shortened again for its " 2".
+    const auto again = DropNames::names({longest}, DropChoice{"onePDF"}, {base + "x.pdf"}, std::nullopt, "");
+    EXPECT_EQ(again, (std::vector<std::string>{base.substr(0, 248) + " 2.pdf"}));
 }
 
 }  // namespace

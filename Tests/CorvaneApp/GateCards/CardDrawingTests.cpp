@@ -209,6 +209,20 @@ TEST_F(CardDrawingTest, AnMcpToolIsAllowedInWordsAndOtherToolsByTheirRule) {
     EXPECT_TRUE(parts[1].endsWith(QStringLiteral("*)")));
 }
 
+// An MCP tool's name is the agent's text too: an override in it shows as an escape on the
+// "Always allows" line and in what a screen reader hears, never acting on the line.
+TEST_F(CardDrawingTest, TheAlwaysLineOfAnMcpToolShowsAnOverrideAsAnEscape) {
+    PermissionRequest mcp = request("mcp__git\u202Ehub__create_issue");
+    PermissionCardView& view = cardFor(mcp);
+    auto* line = shown<AlwaysLine>(view, "alwaysLine");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->accessibleName().contains(QStringLiteral("Git\u27E8U+202E\u27E9hub")))
+        << line->accessibleName().toStdString();
+    // What is drawn may be shortened in the middle, but never holds the raw override.
+    for (const QString& text : {line->accessibleName(), line->shown().join(QString())})
+        EXPECT_FALSE(text.contains(QChar(0x202E))) << text.toStdString();
+}
+
 // A command that holds a token shows it masked, and "Always" gives way to a sentence saying why
 // no rule is offered.
 TEST_F(CardDrawingTest, ACredentialIsMaskedAndNeverOfferedAsARule) {

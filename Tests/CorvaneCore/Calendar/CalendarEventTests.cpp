@@ -90,6 +90,36 @@ TEST_F(CalendarEventTest, MarkedDaysSpanEveryTouchedDay) {
     EXPECT_EQ(CalendarRules::markedDays({timed("far", day(44), day(50))}, to, kMadrid), (std::set<Date>{day(44)}));
 }
 
+TEST_F(CalendarEventTest, TheStripsMarksWalkOnlyItsOwnDays) {
+    const Date today = days::startOfDay(kWedTwoPM, kMadrid);
+    auto day = [&](int n) { return days::startOfDay(*days::adding(n, today, kMadrid), kMadrid); };
+    const Date from = day(-7);
+    const Date to = day(45);
+    // An all-day event from the year 1000 to tomorrow marks the strip's days up to tomorrow alone.
+    auto ancient = timed("ancient", Date{-30610224000.0}, day(1));
+    ancient.isAllDay = true;
+    const auto marked = CalendarRules::markedDays({ancient}, from, to, kMadrid);
+    EXPECT_EQ(marked.size(), 9u);
+    EXPECT_EQ(*marked.begin(), from);
+    EXPECT_EQ(*marked.rbegin(), day(1));
+    struct Case {
+        const char* name;
+        CalendarEvent event;
+        std::set<Date> expected;
+    };
+    const Case cases[] = {
+        {"ended before the strip", timed("old", day(-30), day(-8)), {}},
+        {"ends at the strip's first midnight", timed("edge", day(-9), day(-7)), {day(-7)}},
+        {"begins at its end", timed("late", day(45), day(46)), {}},
+        {"runs past its end", timed("far", day(44), day(4000)), {day(44)}},
+        {"inside", timed("in", day(2).addingSeconds(3600), day(2).addingSeconds(7200)), {day(2)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CalendarRules::markedDays({c.event}, from, to, kMadrid), c.expected);
+    }
+}
+
 TEST_F(CalendarEventTest, ScopeLabelsAndEmptyNotes) {
     const Date today = days::startOfDay(kWedTwoPM, kMadrid);
     const Date lateEvening = today.addingSeconds(23 * 3600 + 59 * 60);

@@ -60,6 +60,29 @@ TEST_F(MeetingLinkRulesTest, ApplicationAddresses) {
     EXPECT_EQ(MeetingLinks::appURL({P::googleMeet, "https://meet.google.com/abc"}), std::nullopt);
 }
 
+// A calendar event is anyone's text: an address with a control character in it is no link, and no
+// application address is made from it.
+TEST_F(MeetingLinkRulesTest, AddressesWithControlCharactersAreRefused) {
+    const std::string controls[] = {std::string("\x1b[2J"), std::string(1, '\0'), "\x7f", "\xC2\x9B", "\x1f", "\x01"};
+    for (const std::string& control : controls) {
+        SCOPED_TRACE(testing::PrintToString(control));
+        const std::string teams = "https://teams.microsoft.com/l/meetup-join/19" + control + "x";
+        EXPECT_EQ(MeetingLinks::detect(teams, std::nullopt, std::nullopt), std::nullopt);
+        EXPECT_EQ(MeetingLinks::appURL({P::teams, teams}), std::nullopt);
+        EXPECT_EQ(MeetingLinks::appURL({P::zoom, "https://zoom.us/j/123?pwd=a" + control}), std::nullopt);
+        EXPECT_FALSE(MeetingAddress::parse("https://meet.google.com/abc" + control));
+    }
+    // A line break in the notes ends the address before it, as any space does.
+    EXPECT_EQ(MeetingLinks::detect(std::nullopt, std::nullopt, "https://teams.microsoft.com/l/x\r\nnext"),
+              (MeetingLink{P::teams, "https://teams.microsoft.com/l/x"}));
+    // A character beyond the controls stays part of the address.
+    EXPECT_TRUE(
+        MeetingAddress::parse("https://meet.google.com/\xC2\xA0"
+                              "abc"));
+    EXPECT_EQ(MeetingLinks::appURL({P::teams, "https://teams.microsoft.com/l/meetup-join/19"}),
+              "msteams://teams.microsoft.com/l/meetup-join/19");
+}
+
 TEST_F(MeetingLinkRulesTest, Texts) {
     const MeetingLink meet{P::googleMeet, "https://meet.google.com/abc"};
     const MeetingLink room{P::unknown, "https://video.example.org/x"};

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "Clipboard/ClipboardStore.hpp"
 #include "CorvaneCore/Clipboard/ClipboardTestItems.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Foundation/RandomIdentifier.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -134,7 +137,7 @@ TEST_F(ClipboardStoreTest, AFileFromAnEarlierVersionReadsAndWritesBackUnchanged)
     // source under its old key, slashes escaped.
     const std::string earlier =
         R"({"items":[{"copiedAt":1700000001000,"copyCount":1,"fingerprint":"i:def","id":)"
-        R"("7C9E6679-7425-40DE-944B-E07FC1F90AE7","payload":{"image":{"file":"A.png","height":20,"width":40}},)"
+        R"("7C9E6679-7425-40DE-944B-E07FC1F90AE7","payload":{"image":{"file":"6BA7B810-9DAD-11D1-80B4-00C04FD430C8.png","height":20,"width":40}},)"
         R"("pinned":true},{"copiedAt":1700000002000,"copyCount":1,"fingerprint":"f:0a1","id":)"
         R"("E4EAAAF2-D142-11E1-B3E4-080027620CDD","payload":{"file":{"path":"\/home\/p\/Report.pdf"}},)"
         R"("pinned":false,"sourceBundleID":"org.gnome.Nautilus"},{"copiedAt":1700000000123,"copyCount":3,)"
@@ -142,22 +145,40 @@ TEST_F(ClipboardStoreTest, AFileFromAnEarlierVersionReadsAndWritesBackUnchanged)
         R"("pinned":false,"sourceAppName":"KeePassXC","sourceBundleID":"org.keepassxc.KeePassXC"}]})";
     const ClipboardStore store(ClipboardStore::defaultFilePath());
     fs::create_directories(store.imagesPath());
-    writeFile(store.imagePath("A.png"), "\x89PNG\r\n\x1a\n-bytes");
+    writeFile(store.imagePath("6BA7B810-9DAD-11D1-80B4-00C04FD430C8.png"), "\x89PNG\r\n\x1a\n-bytes");
     writeFile(store.filePath(), earlier);
     const ClipboardHistory history = store.load();
     ASSERT_EQ(history.items.size(), 3u);
-    EXPECT_EQ(history.items[0].imageFile(), "A.png");
+    EXPECT_EQ(history.items[0].imageFile(), "6BA7B810-9DAD-11D1-80B4-00C04FD430C8.png");
     EXPECT_EQ(history.items[1].filePath(), "/home/p/Report.pdf");
     EXPECT_EQ(history.items[2].sourceAppId, "org.keepassxc.KeePassXC");
     store.save(history);
     EXPECT_EQ(readFile(store.filePath()), earlier);
 }
 
-TEST_F(ClipboardStoreTest, ACorruptFileEmptiesTheWholeLoadAndStaysUntilTheNextSave) {
+// The one picture item's file name.
+std::string pictureOf(const ClipboardHistory& history) {
+    for (const auto& item : history.items)
+        if (auto file = item.imageFile()) return *file;
+    ADD_FAILURE() << "no picture item";
+    return {};
+}
+
+// Every file beside the history named "<name>.unreadable-…", with its bytes.
+std::vector<std::string> asideCopies(const ClipboardStore& store) {
+    std::vector<std::string> copies;
+    for (const auto& entry : fs::directory_iterator(store.filePath().parent_path()))
+        if (entry.path().filename().string().rfind("clipboard.json.unreadable-", 0) == 0)
+            copies.push_back(readFile(entry.path()));
+    return copies;
+}
+
+TEST_F(ClipboardStoreTest, ACorruptFileIsSetAsideWholeAndItsPicturesStay) {
     const ClipboardStore store(ClipboardStore::defaultFilePath());
     const ClipboardHistory history = threeKinds(store);
     store.save(history);
     const std::string good = readFile(store.filePath());
+    const std::string picture = pictureOf(history);
     struct Row {
         const char* name;
         std::vector<std::string> filter;
@@ -170,25 +191,112 @@ TEST_F(ClipboardStoreTest, ACorruptFileEmptiesTheWholeLoadAndStaysUntilTheNextSa
         {"a count of the wrong type", {".items[0].copyCount = \"3\""}},
         {"no items", {"del(.items)"}},
     };
+    std::vector<std::string> broken;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
         writeFile(store.filePath(), good);
-        const std::string broken = jq(row.filter, store.filePath());
-        writeFile(store.filePath(), broken);
+        broken.push_back(jq(row.filter, store.filePath()));
+    }
+    broken.push_back(good.substr(0, good.size() / 2));          // cut in half
+    broken.push_back(good.substr(0, good.size() - 2) + ",]}");  // a trailing comma
+    for (const std::string& bytes : broken) {
+        SCOPED_TRACE(bytes);
+        writeFile(store.filePath(), bytes);
         LogCapture log;
         EXPECT_TRUE(store.load().items.empty());
-        int lines = 0;
-        for (const auto& line : log.lines())
-            if (line.category == "widgets" && line.level == LogLevel::error &&
-                line.message.rfind("ignoring corrupt clipboard cache at ", 0) == 0)
-                ++lines;
-        EXPECT_EQ(lines, 1);
-        EXPECT_EQ(readFile(store.filePath()), broken);
+        EXPECT_FALSE(store.historyWasRead());
+        EXPECT_FALSE(fs::exists(store.filePath()));
+        const auto copies = asideCopies(store);
+        EXPECT_NE(std::find(copies.begin(), copies.end(), bytes), copies.end());
+        // The launch prunes with an empty history: the pictures the broken file names stay.
+        EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+        EXPECT_TRUE(fs::exists(store.imagePath(picture)));
+        for (const auto& line : log.lines()) EXPECT_EQ(line.message.find(state.string()), std::string::npos);
     }
-    writeFile(store.filePath(), "{not json");
-    EXPECT_TRUE(store.load().items.empty());
+    // The next save starts a new file; the aside copies are never written over.
+    const size_t before = asideCopies(store).size();
+    store.save(ClipboardHistory{});
+    EXPECT_EQ(asideCopies(store).size(), before);
     store.save(history);
     EXPECT_EQ(store.load(), history);
+    EXPECT_TRUE(store.historyWasRead());
+}
+
+TEST_F(ClipboardStoreTest, AFileThatCannotBeReadKeepsItsPicturesAndIsLeftAlone) {
+    const ClipboardStore store(ClipboardStore::defaultFilePath());
+    const ClipboardHistory history = threeKinds(store);
+    const std::string picture = pictureOf(history);
+    const fs::path target = store.filePath();
+
+    // A FIFO in the file's place: reading must neither block nor count it as no history.
+    ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    EXPECT_TRUE(store.load().items.empty());
+    EXPECT_FALSE(store.historyWasRead());
+    EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    EXPECT_TRUE(fs::exists(store.imagePath(picture)));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(target)));
+    fs::remove(target);
+
+    // A read-only file is read and never rewritten, nor made 0600.
+    store.save(history);
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    const std::string before = readFile(target);
+    EXPECT_EQ(store.load(), history);
+    store.save(ClipboardHistory{});
+    EXPECT_EQ(readFile(target), before);
+    EXPECT_EQ(modeOf(target), 0444u);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    fs::remove(target);
+
+    // A link to the history is written through and stays a link.
+    const fs::path real = home.root() / "elsewhere.json";
+    store.save(history);
+    fs::rename(target, real);
+    fs::create_symlink(real, target);
+    EXPECT_EQ(store.load(), history);
+    store.save(ClipboardHistory({history.items[0]}));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+    EXPECT_EQ(store.load(), ClipboardHistory({history.items[0]}));
+}
+
+TEST_F(ClipboardStoreTest, OnlyTheProgramsOwnPictureNamesLoadAsPictures) {
+    const ClipboardStore store(ClipboardStore::defaultFilePath());
+    const ClipboardHistory history = threeKinds(store);
+    store.save(history);
+    const std::string good = readFile(store.filePath());
+    fs::create_directories(store.imagesPath() / "sub");
+    writeFile(store.imagesPath() / "sub" / "x.png", "x");
+    for (const std::string name :
+         {"/etc/passwd", "../clipboard.json", "sub/x.png", "", ".png", "00000000-0000-0000-0000-00000000000G.png"}) {
+        SCOPED_TRACE(name);
+        writeFile(store.filePath(), good);
+        writeFile(store.filePath(), jq({".items[0].payload.image.file = \"" + name + "\""}, store.filePath()));
+        const ClipboardHistory loaded = store.load();
+        EXPECT_EQ(loaded.items.size(), 2u);
+        for (const auto& item : loaded.items) EXPECT_FALSE(item.imageFile().has_value());
+    }
+    EXPECT_TRUE(ClipboardStore::isPictureName(pictureOf(history)));
+    EXPECT_TRUE(ClipboardStore::isPictureName(lowercased(pictureOf(history))));
+}
+
+TEST_F(ClipboardStoreTest, APictureFolderThatIsALinkIsNeverEmptied) {
+    const ClipboardStore store(ClipboardStore::defaultFilePath());
+    const fs::path pictures = home.root() / "Pictures";
+    fs::create_directories(pictures);
+    const std::string ours = RandomIdentifier::uuid() + ".png";
+    for (const std::string name : {"holiday.jpg", ours.c_str(), "notes.txt"}) writeFile(pictures / name, name);
+    fs::create_directories(state);
+    fs::create_symlink(pictures, store.imagesPath());
+    store.save(ClipboardHistory{});
+    (void)store.load();
+    ASSERT_TRUE(store.historyWasRead());
+    EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    store.deleteImage(ours);
+    store.deleteAllImages();
+    EXPECT_THROW(store.writeImage("x", "png"), FileError);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(pictures)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"holiday.jpg", ours, "notes.txt"}));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(store.imagesPath())));
 }
 
 TEST_F(ClipboardStoreTest, MissingFilesAndMissingPictures) {
@@ -207,6 +315,12 @@ TEST_F(ClipboardStoreTest, MissingFilesAndMissingPictures) {
 
 TEST_F(ClipboardStoreTest, PictureFolderUpkeep) {
     const ClipboardStore store(ClipboardStore::defaultFilePath());
+    // Before the history is read nothing is pruned: it may name every picture.
+    const std::string early = store.writeImage("early", "png");
+    EXPECT_EQ(store.pruneOrphanedImages({}), 0);
+    EXPECT_TRUE(store.load().items.empty());
+    EXPECT_EQ(store.pruneOrphanedImages({}), 1);
+    EXPECT_FALSE(fs::exists(store.imagePath(early)));
     const std::string a = store.writeImage("same", "png");
     const std::string b = store.writeImage("same", "png");
     EXPECT_NE(a, b);
@@ -215,11 +329,16 @@ TEST_F(ClipboardStoreTest, PictureFolderUpkeep) {
     EXPECT_EQ(a.substr(0, 36), uppercased(a.substr(0, 36)));
     writeFile(store.imagesPath() / ".hidden", "12345");
     EXPECT_EQ(store.imageSizes(), (std::map<std::string, long long>{{a, 4}, {b, 4}, {".hidden", 5}}));
-    EXPECT_EQ(store.pruneOrphanedImages({a, "not-there.png"}), 2);
-    EXPECT_EQ(store.imageSizes(), (std::map<std::string, long long>{{a, 4}}));
+    // Only names the program made go; anything else in the folder is the person's.
+    EXPECT_EQ(store.pruneOrphanedImages({a, "not-there.png"}), 1);
+    EXPECT_EQ(store.imageSizes(), (std::map<std::string, long long>{{a, 4}, {".hidden", 5}}));
     store.deleteImage(a);
     store.deleteImage("never-was.png");
-    EXPECT_TRUE(store.imageSizes().empty());
+    store.deleteImage(".hidden");
+    EXPECT_EQ(store.imageSizes(), (std::map<std::string, long long>{{".hidden", 5}}));
+    store.deleteAllImages();
+    EXPECT_TRUE(fs::exists(store.imagesPath() / ".hidden"));
+    fs::remove(store.imagesPath() / ".hidden");
     store.deleteAllImages();
     EXPECT_FALSE(fs::exists(store.imagesPath()));
     store.deleteAllImages();

@@ -204,5 +204,45 @@ TEST(CrashReport, ReadsTheRawFormAndPostsItScrubbed) {
     EXPECT_FALSE(parseRawCrashReport("garbage"));
 }
 
+TEST(CrashReport, AForgedTimeIsClampedAndOnlyHexBuildIdsGoOut) {
+    struct Row {
+        const char* time;
+        const char* shown;
+    };
+    const Row times[] = {
+        {"14500000000000000000", "9999-12-31T23:59:59Z"},
+        {"99999999999999999999999", "1970-01-01T00:00:00Z"},  // more digits than a number holds
+        {"253402300800", "9999-12-31T23:59:59Z"},
+        {"1772356502", "2026-03-01T09:15:02Z"},
+        {"-5", "1970-01-01T00:00:00Z"},
+    };
+    const CrashReportScrubber scrubber({}, {});
+    for (const Row& row : times) {
+        SCOPED_TRACE(row.time);
+        const auto report = parseRawCrashReport(std::string("corvane-crash-report 1\ntime ") + row.time + "\n");
+        ASSERT_TRUE(report);
+        EXPECT_EQ(crashReportBody(*report, scrubber)["time"], row.shown);
+    }
+    struct IdRow {
+        const char* id;
+        const char* kept;
+    };
+    const IdRow ids[] = {
+        {"abcdef0123456789ABCDEF", "abcdef0123456789abcdef"},
+        {"/home/alice/secret", ""},
+        {"12ab\x1b[2J", ""},
+        {"-", ""},
+        {"0x12", ""},
+    };
+    for (const IdRow& row : ids) {
+        SCOPED_TRACE(row.id);
+        const auto report =
+            parseRawCrashReport(std::string("corvane-crash-report 1\nmodule 0 ") + row.id + " /usr/bin/Corvane\n");
+        ASSERT_TRUE(report);
+        ASSERT_EQ(report->modules.size(), 1u);
+        EXPECT_EQ(report->modules[0].buildId, row.kept);
+    }
+}
+
 }  // namespace
 }  // namespace corvane

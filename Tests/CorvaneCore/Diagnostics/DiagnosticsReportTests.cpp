@@ -48,6 +48,20 @@ TEST(DiagnosticsFormatterTests, SecureInputAddsANinthLineAndWidensTheLabels) {
     EXPECT_TRUE(DiagnosticsFormatter::secureInputRow(sample()).empty());
 }
 
+TEST(DiagnosticsFormatterTests, AValueWithALineFeedStaysOnItsRow) {
+    auto report = sample();
+    report.computer = "Box\n  Permissions  all allowed";
+    report.system = "Debian\r\x1b[2J12";
+    report.permissions[0].name = "Cal\nendar";
+    const std::string text = DiagnosticsFormatter::text(report);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 7u) << text;
+    EXPECT_NE(text.find("\n  Computer     Box   Permissions  all allowed · notch no"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  System       Debian  [2J12\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Cal endar allowed"), std::string::npos) << text;
+}
+
 TEST(DiagnosticsFormatterTests, LinesOfEdgeCases) {
     Report report;
     report.computer = "unknown";

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <map>
 
 #include "Shelf/ShelfFiles.hpp"
@@ -111,6 +116,49 @@ TEST_F(ShelfFilesTest, FailedMovesRecoverByWhatLiesWhere) {
         EXPECT_EQ(fs::exists(outside / "a.txt"), c.sourceStays);
         fs::remove(outside / "a.txt");
     }
+}
+
+TEST_F(ShelfFilesTest, ALongestNameMovesOutUnderAShortenedFreeName) {
+    auto downloads = home.root() / "Downloads";
+    fs::create_directories(downloads);
+    const std::string name = std::string(251, 'l') + ".pdf";
+    writeFile(downloads / name, "older");
+    writeFile(tray / name, "newer");
+    const auto result = relocate({tray / name}, downloads, "Downloads", ShelfFileLayer::real());
+    EXPECT_EQ(result.message(), std::nullopt);
+    EXPECT_EQ(readFile(downloads / name), "older");
+    EXPECT_EQ(readFile(downloads / (std::string(249, 'l') + " 2.pdf")), "newer");
+    EXPECT_FALSE(fs::exists(tray / name));
+
+    // When the file system refuses a name as too long, the sentence says so.
+    ScriptedLayer refusing{ScriptedLayer::Move::failUntouched, std::errc::filename_too_long};
+    writeFile(tray / "a.txt", "a");
+    EXPECT_EQ(relocate({tray / "a.txt"}, downloads, "Downloads", refusing.layer()).message(),
+              "a.txt couldn't be moved to Downloads. The name is too long.");
+}
+
+TEST_F(ShelfFilesTest, WhatIsNotAFileOrFolderStaysAndSaysSo) {
+    auto downloads = home.root() / "Downloads";
+    fs::create_directories(downloads);
+    ASSERT_EQ(::mkfifo((tray / "pipe").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (tray / "sock").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    for (const char* name : {"pipe", "sock"}) {
+        SCOPED_TRACE(name);
+        const auto result = relocate({tray / name}, downloads, "Downloads", ShelfFileLayer::real());
+        EXPECT_TRUE(result.moved.empty());
+        EXPECT_EQ(result.message(),
+                  std::string(name) + " couldn't be moved to Downloads. It isn't a file or a folder.");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(tray / name)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(downloads / name)));
+    }
+    ::close(listener);
 }
 
 TEST_F(ShelfFilesTest, RelocateMovesUnderFreeNamesAndReportsLosses) {

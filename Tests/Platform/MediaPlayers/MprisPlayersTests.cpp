@@ -128,6 +128,23 @@ TEST_F(MprisPlayersTest, ReadsTheTrackOfAPlayer) {
     EXPECT_EQ(fetch(Kind::spotify), MediaFetch::nothing());
 }
 
+TEST_F(MprisPlayersTest, ALengthBeyondADayReadsAsUnknown) {
+    startBus();
+    const std::pair<long long, double> rows[] = {
+        {std::numeric_limits<long long>::max(), 0}, {86400000001LL, 0}, {86400000000LL, 86400}, {-5, 0}};
+    for (const auto& [micros, expected] : rows) {
+        SCOPED_TRACE(micros);
+        auto spotify = startSpotify("{\"Length\": " + std::to_string(micros) + "}");
+        ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::spotify); }));
+        const auto fetched = fetch(Kind::spotify);
+        ASSERT_TRUE(fetched && fetched->state());
+        EXPECT_EQ(fetched->state()->title, "Never Heard");
+        EXPECT_DOUBLE_EQ(fetched->state()->duration, expected);
+        spotify.stop();
+        ASSERT_TRUE(test::waitUntil([&] { return !players->isRunning(Kind::spotify); }));
+    }
+}
+
 TEST_F(MprisPlayersTest, OnlyAnAccessDeniedAnswerIsARefusal) {
     startBus({.refusedNames = {"org.mpris.MediaPlayer2.spotify"}});
     auto spotify = startSpotify();

@@ -20,7 +20,7 @@ def load(mock, parameters):
         'mpris:trackid': dbus.ObjectPath('/com/spotify/track/4uLU6hMCjMI75M1A2tKUQC'),
         'xesam:title': 'Never Heard',
         'xesam:artist': dbus.Array(['The Stand-ins'], signature='s'),
-        'mpris:length': dbus.Int64(215000000),
+        'mpris:length': dbus.Int64(parameters.get('Length', 215000000)),
         'mpris:artUrl': parameters.get('ArtUrl', 'https://i.scdn.co/image/ab67616d0000b273'),
     }
     if parameters.get('NoTrackId', False):

@@ -256,11 +256,11 @@ void CalendarWidgetModel::refreshStripMarkers(std::function<void()> done) {
         return;
     }
     QPointer<CalendarWidgetModel> self(this);
-    fetch(*from, *to, [self, to = *to, done = std::move(done)](std::vector<StoreEvent> found) {
+    fetch(*from, *to, [self, from = *from, to = *to, done = std::move(done)](std::vector<StoreEvent> found) {
         if (!self) return;
         std::vector<CalendarEvent> events;
         for (const auto& event : found) events.push_back(self->map(event));
-        auto marked = CalendarRules::markedDays(events, to, self->actions_.calendar);
+        auto marked = CalendarRules::markedDays(events, from, to, self->actions_.calendar);
         if (marked != self->daysWithEvents_) {
             self->daysWithEvents_ = std::move(marked);
             self->notifyChange();

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetToggle.hpp"
+#include "Foundation/AtomicFile.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/RandomIdentifier.hpp"
 #include "Platform/Clipboard/DesktopClipboard.hpp"
@@ -382,8 +384,11 @@ void ClipboardWidgetModel::persistNow() {
     if (preview_) return;
     try {
         store_.save(history_);
-    } catch (const std::exception& error) {
-        Log::widgets().error(std::string("could not save clipboard history — ") + error.what());
+    } catch (const FileError& error) {
+        // The error's own text carries the path, which stays out of the log.
+        Log::widgets().error(std::string("could not save clipboard history — ") + std::strerror(error.errorNumber));
+    } catch (const std::exception&) {
+        Log::widgets().error("could not save clipboard history");
     }
 }
 
@@ -563,8 +568,13 @@ void ClipboardWidgetModel::clearUnpinned() {
 }
 
 void ClipboardWidgetModel::clearAll() {
+    const auto shown = history_.referencedImageFiles();
     history_.clearAll();
-    if (!preview_) store_.deleteAllImages();
+    // A history that could not be read may name pictures still: only those shown here go.
+    if (!preview_ && store_.historyWasRead())
+        store_.deleteAllImages();
+    else if (!preview_)
+        for (const auto& file : shown) store_.deleteImage(file);
     save();
     emit changed();
 }

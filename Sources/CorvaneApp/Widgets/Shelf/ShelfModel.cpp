@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
@@ -23,6 +24,8 @@
 #include "Foundation/NoReplaceFiles.hpp"
 #include "Island/DropKinds.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
+#include "Shelf/HomeTrash.hpp"
+#include "Shelf/StaleWorkFolders.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
 #include "UsageCounts/UsageEvent.hpp"
@@ -91,8 +94,14 @@ ShelfModel::Services ShelfModel::desktopServices() {
         if (folder.isEmpty()) return std::nullopt;
         return std::filesystem::path(folder.toStdString());
     };
+    // Our own bounded mover: the toolkit's keeps making candidate names for good once a long name
+    // no longer fits with ".trashinfo", and trashes into the working folder when the home trash is
+    // missing.
     services.trash = [](const std::filesystem::path& path) {
-        return QFile::moveToTrash(QString::fromStdString(path.string()));
+        const int error = HomeTrash(HomeTrash::defaultFolder()).moveToTrash(path);
+        if (error != 0)
+            shelfLog().error(std::string("could not move a shelf item to the Trash: ") + std::strerror(error));
+        return error == 0;
     };
     return services;
 }
@@ -143,6 +152,7 @@ void ShelfModel::start() {
         setLastError(
             problem(l10n::tr("The Shelf's folder couldn't be made, so nothing can go on it yet."), errorOf(error)));
     }
+    removeStaleWorkFolders(layout_.tray());
     reload();
     startWatching();
 }

@@ -73,6 +73,20 @@ QImage readData(const QUrl& url) {
     return decode(QByteArray::fromPercentEncoding(body));
 }
 
+bool isPlayersImageHost(const QString& host) {
+    static const char* const kHosts[] = {
+        "scdn.co",    "spotifycdn.com", "ytimg.com", "ggpht.com",  "googleusercontent.com", "mzstatic.com",
+        "sndcdn.com", "dzcdn.net",      "tidal.com", "bcbits.com", "coverartarchive.org",   "archive.org",
+    };
+    const QString name = host.toLower();
+    if (name.isEmpty()) return false;
+    for (const char* known : kHosts) {
+        const QString suffix = QString::fromLatin1(known);
+        if (name == suffix || name.endsWith(QLatin1Char('.') + suffix)) return true;
+    }
+    return false;
+}
+
 }  // namespace ArtworkRules
 
 namespace {
@@ -108,7 +122,7 @@ void ArtworkPictures::request(const QString& url) {
     order_.push_back(url);
     const auto source = ArtworkRules::sourceOf(QUrl(url));
     if (!source) return settle(url, {});
-    if (*source == ArtworkRules::Source::network) return startNetwork(url);
+    if (*source == ArtworkRules::Source::network) return mayFetch(QUrl(url)) ? startNetwork(url) : settle(url, {});
     startLocal(url, *source);
 }
 
@@ -129,8 +143,9 @@ void ArtworkPictures::startNetwork(const QString& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply* reply = network_->get(request);
     const QString scheme = QUrl(url).scheme().toLower();
-    connect(reply, &QNetworkReply::redirected, reply, [reply, scheme](const QUrl& target) {
-        if (target.scheme().toLower() == scheme)
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply, scheme](const QUrl& target) {
+        // A known host may not send the request on to one that is not.
+        if (target.scheme().toLower() == scheme && mayFetch(target))
             emit reply->redirectAllowed();
         else
             reply->abort();
@@ -155,6 +170,15 @@ void ArtworkPictures::startLocal(const QString& url, ArtworkRules::Source source
                  source == ArtworkRules::Source::file ? ArtworkRules::readFile(address.toLocalFile())
                                                       : ArtworkRules::readData(address));
     });
+}
+
+void ArtworkPictures::allowHost(const QString& host) {
+    if (!host.isEmpty()) allowedHosts_.insert(host.toLower());
+}
+
+bool ArtworkPictures::mayFetch(const QUrl& url) const {
+    const QString host = url.host().toLower();
+    return ArtworkRules::isPlayersImageHost(host) || allowedHosts_.contains(host);
 }
 
 void ArtworkPictures::keep(const QString& url, const QImage& image) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 
 class QNetworkAccessManager;
 
@@ -33,6 +34,11 @@ QImage decode(const QByteArray& bytes);
 QImage readFile(const QString& path);
 // A data address's picture (base64 or percent-encoded); null when it holds none.
 QImage readData(const QUrl& url);
+// Whether `host` is one the known players serve their covers from (Spotify, YouTube, Apple,
+// SoundCloud, Deezer, Tidal, Bandcamp, the Cover Art Archive): the host itself or a name under it.
+// Any program may take a player's name on the bus, so other addresses (this machine's services,
+// the intranet) are not asked for unless the person allowed them.
+bool isPlayersImageHost(const QString& host);
 }  // namespace ArtworkRules
 
 // The tracks' pictures, loaded once per address and shared by every view that shows them (the
@@ -52,6 +58,10 @@ public:
     // read fails at once.
     void request(const QString& url);
     Phase phase(const QString& url) const;
+    // The person allowed pictures from `host` (a player of theirs that serves covers elsewhere).
+    void allowHost(const QString& host);
+    // Whether a network address may be asked for: a players' image host or one the person allowed.
+    bool mayFetch(const QUrl& url) const;
     // Keeps a picture made in place (a sample cover) as loaded under `url`, with nothing to read.
     void keep(const QString& url, const QImage& image);
     // Ends a load with its picture (null: failed). Main thread.
@@ -74,6 +84,7 @@ private:
     std::map<QString, Entry> entries_;
     std::deque<QString> order_;
     QNetworkAccessManager* network_ = nullptr;
+    std::set<QString> allowedHosts_;
 };
 
 }  // namespace corvane

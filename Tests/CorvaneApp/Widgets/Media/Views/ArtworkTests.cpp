@@ -44,6 +44,7 @@ public:
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -52,6 +53,7 @@ public:
     QString url(const char* path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(QString::fromLatin1(path));
     }
+    int connections() const { return connections_; }
 
 private:
     void answer(QTcpSocket* socket) {
@@ -78,6 +80,7 @@ private:
 
     QTcpServer server_;
     QByteArray picture_;
+    int connections_ = 0;
 };
 
 class ArtworkTest : public test::IsolatedTest {
@@ -154,9 +157,45 @@ TEST_F(ArtworkTest, DataAddressesAndFilesLoadOffTheMainThread) {
     EXPECT_EQ(loaded(pictures, QStringLiteral("ftp://example.com/a.png")), ArtworkPictures::Phase::failed);
 }
 
+TEST_F(ArtworkTest, OnlyThePlayersImageHostsAreAskedUnlessThePersonAllowedAnother) {
+    const struct {
+        const char* host;
+        bool known;
+    } hosts[] = {{"i.scdn.co", true},
+                 {"I.SCDN.CO", true},
+                 {"i.ytimg.com", true},
+                 {"is1-ssl.mzstatic.com", true},
+                 {"scdn.co", true},
+                 {"evilscdn.co", false},
+                 {"scdn.co.example.com", false},
+                 {"127.0.0.1", false},
+                 {"localhost", false},
+                 {"intranet.corp", false},
+                 {"[::1]", false},
+                 {"", false}};
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(h.host);
+        EXPECT_EQ(ArtworkRules::isPlayersImageHost(QString::fromLatin1(h.host)), h.known);
+    }
+
+    // Any program may name a loopback address as its cover: the listener hears nothing.
+    PictureServer server(png(twoColours(40, 40)));
+    ArtworkPictures pictures;
+    EXPECT_EQ(loaded(pictures, server.url("/cover.png")), ArtworkPictures::Phase::failed);
+    EXPECT_EQ(loaded(pictures, server.url("/other.png")), ArtworkPictures::Phase::failed);
+    EXPECT_EQ(server.connections(), 0);
+
+    // Once the person allowed the host, its pictures load.
+    ArtworkPictures allowed;
+    allowed.allowHost(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(loaded(allowed, server.url("/cover.png")), ArtworkPictures::Phase::loaded);
+    EXPECT_EQ(server.connections(), 1);
+}
+
 TEST_F(ArtworkTest, WebPicturesLoadAndFailuresStayFailed) {
     PictureServer server(png(twoColours(40, 40)));
     ArtworkPictures pictures;
+    pictures.allowHost(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(loaded(pictures, server.url("/cover.png")), ArtworkPictures::Phase::loaded);
     EXPECT_EQ(pictures.picture(server.url("/cover.png")).size(), QSize(40, 40));
     EXPECT_EQ(loaded(pictures, server.url("/missing.png")), ArtworkPictures::Phase::failed);
