@@ -234,12 +234,12 @@ TEST(SetupPermissions, CalendarCardTextsPerForm) {
         std::string detail;
         std::optional<std::string> button;
     };
-    const std::string window = "Shows today's agenda in the notch. Read-only, and only the calendars you pick.";
+    const std::string window = "Shows today's agenda in the island. Read-only, and only the calendars you pick.";
     const std::vector<Case> cases = {
         {false, SetupForm::window, window, "Grant Access"},
         {true, SetupForm::window, window, std::nullopt},
         {false, SetupForm::panel, "Shows what's next, and nothing leaves this computer", "Ask the desktop"},
-        {true, SetupForm::panel, "Granted \u2014 the next meeting shows beside the notch", std::nullopt},
+        {true, SetupForm::panel, "Granted \u2014 the next meeting shows beside the island", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);

@@ -26,7 +26,7 @@ constexpr CatalogueRow kWidgets[] = {
     {"W5", "Media: player quit (last played)"},
     {"W6", "Media: player open but stopped (Spotify is still running)"},
     {"W7", "Media: nothing playing (no card; Home is the row below)"},
-    {"W8", "Media: Spotify/Music control refused"},
+    {"W8", "Media: Spotify/Rhythmbox control refused"},
     {"W9", "Media: moving wave can't hear audio (Settings)"},
     {"W10", "Sound: one output"},
     {"W11", "Sound: several outputs / list open"},
@@ -111,7 +111,7 @@ constexpr CatalogueRow kDictation[] = {
     {"T7", "Heard nothing (input fault)"},
     {"T8", "Too short"},
     {"T10", "Can't type (no Accessibility)",
-     "The notch card is T23. The notification and the line in Settings › Voice: That page needs the live dictation "
+     "The island card is T23. The notification and the line in Settings › Voice: That page needs the live dictation "
      "model, which starts the audio engine."},
     {"T11", "Input Monitoring missing / stale",
      "A notification plus the Permissions rows in Settings. That page needs the live dictation model, which starts the "

@@ -161,8 +161,8 @@ GalleryState language() {
 // Notch page ----------------------------------------------------------------------------------
 
 GalleryState notchTitle() {
-    return page("X13a", "The notch: title line, Learn more offers five pages", [] {
-        auto* header = new LookPageHeader(qs(l10n::tr("The notch")), qs(l10n::tr("What it shows, and how it looks.")),
+    return page("X13a", "The island: title line, Learn more offers five pages", [] {
+        auto* header = new LookPageHeader(qs(l10n::tr("The island")), qs(l10n::tr("What it shows, and how it looks.")),
                                           {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisComputer,
                                            FeaturePage::dropShelf, FeaturePage::keepAwake});
         auto* inset = new QWidget;
@@ -365,16 +365,16 @@ std::vector<GalleryState> GallerySettings::states() {
                           [] { return health(PermissionState::notWorking); }));
     states.push_back(launchAtLoginFailed());
     states.push_back(language());
-    states.push_back(later("X8", "The notch: island picture",
+    states.push_back(later("X8", "The island: island picture",
                            "The page needs a dozen widget models whose switches read the real preferences, and the "
                            "island picture is wired by the app."));
-    states.push_back(later("X9", "The notch: width", kNotchModels));
-    states.push_back(later("X10", "The notch: usage figures connected / replaced / not set up",
+    states.push_back(later("X9", "The island: width", kNotchModels));
+    states.push_back(later("X10", "The island: usage figures connected / replaced / not set up",
                            "The page reads Claude's settings file on appear; no preview seam yet."));
     states.push_back(
-        later("X11", "The notch: a widget turned off", "Turning a widget off means writing a real preference."));
-    states.push_back(later("X12", "The notch: media wave problem / usage failure", kNotchModels));
-    states.push_back(later("X13", "The notch: calendars", kNotchModels));
+        later("X11", "The island: a widget turned off", "Turning a widget off means writing a real preference."));
+    states.push_back(later("X12", "The island: media wave problem / usage failure", kNotchModels));
+    states.push_back(later("X13", "The island: calendars", kNotchModels));
     states.push_back(notchTitle());
     states.push_back(later("X14", "Voice: keys clash / microphone missing", kHoldKeyTap));
     states.push_back(later("X15", "Voice: the six rows", kVoicePage));

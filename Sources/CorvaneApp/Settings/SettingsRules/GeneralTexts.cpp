@@ -19,18 +19,17 @@ std::string soundsName(SoundLevel level) {
 std::string screenExplanation(bool followsMainDisplay) {
     if (followsMainDisplay)
         return l10n::tr(
-            "The notch goes wherever your main display is (the one set as primary in the display settings). On a "
+            "The island goes wherever your main display is (the one set as primary in the display settings). On a "
             "monitor it sits in the middle of the top panel and works the same. In full screen it hides with the top "
             "panel and comes back when you move the pointer to the top. It still appears on its own when an agent "
             "needs you.");
     return l10n::tr(
-        "The notch stays on the built-in screen. With the lid closed, it can sit in the middle of the top panel on "
-        "your main display instead, and works the same. In full screen it hides with the top panel and comes back "
-        "when you move the pointer to the top. It still appears on its own when an agent needs you.");
+        "The island stays on the screen it is on. In full screen it hides with the top panel and comes back when you "
+        "move the pointer to the top. It still appears on its own when an agent needs you.");
 }
 
 std::string followsMainDisplaySubtitle(bool on) {
-    return on ? l10n::tr("Follows the display set as main") : l10n::tr("Stays on the built-in screen");
+    return on ? l10n::tr("Follows the display set as main") : l10n::tr("Stays on the screen it is on");
 }
 
 std::string hidesWhenIdleSubtitle(bool on) {
@@ -39,15 +38,9 @@ std::string hidesWhenIdleSubtitle(bool on) {
               : l10n::tr("Always in the middle of the top panel");
 }
 
-std::string lidClosedHidesTheNotch() {
-    return l10n::tr(
-        "With this off, the notch has nowhere to show while the lid is closed, so nothing on screen will tell you "
-        "when something needs you.");
-}
-
 std::string fullScreenNeedsAccessibility() {
     return l10n::tr(
-        "Without the Accessibility permission the notch can't tell when an app is full screen, so it stays on top "
+        "Without the Accessibility permission the island can't tell when an app is full screen, so it stays on top "
         "of it.");
 }
 

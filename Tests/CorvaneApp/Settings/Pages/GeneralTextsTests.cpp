@@ -28,10 +28,10 @@ TEST(GeneralTexts, SoundLevelNames) {
 
 TEST(GeneralTexts, ScreenTextsFollowTheSwitch) {
     l10n::setUp("en");
-    EXPECT_TRUE(GeneralTexts::screenExplanation(false).starts_with("The notch stays on the built-in screen."));
-    EXPECT_TRUE(GeneralTexts::screenExplanation(true).starts_with("The notch goes wherever your main display is"));
+    EXPECT_TRUE(GeneralTexts::screenExplanation(false).starts_with("The island stays on the screen it is on."));
+    EXPECT_TRUE(GeneralTexts::screenExplanation(true).starts_with("The island goes wherever your main display is"));
     EXPECT_EQ(GeneralTexts::followsMainDisplaySubtitle(true), "Follows the display set as main");
-    EXPECT_EQ(GeneralTexts::followsMainDisplaySubtitle(false), "Stays on the built-in screen");
+    EXPECT_EQ(GeneralTexts::followsMainDisplaySubtitle(false), "Stays on the screen it is on");
     EXPECT_EQ(GeneralTexts::hidesWhenIdleSubtitle(false), "Always in the middle of the top panel");
     EXPECT_EQ(GeneralTexts::hidesWhenIdleSubtitle(true),
               "Hidden until you dictate, a call starts, an agent needs you or you move the pointer to the top");

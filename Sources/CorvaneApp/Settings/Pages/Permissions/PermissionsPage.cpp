@@ -158,7 +158,7 @@ PermissionsPage::PermissionsPage(Inputs inputs, PermissionActions actions, bool 
                     "there."))));
     addMore(new LookGroupLabel(qs(l10n::tr("What each one is for"))));
     addMore(new LookNote(
-        qs(l10n::tr("Calendar shows your next meetings in the notch, with one-click join links. Read-only, and only "
+        qs(l10n::tr("Calendar shows your next meetings in the island, with one-click join links. Read-only, and only "
                     "the calendars you pick."))));
     addMore(new LookNote(
         qs(l10n::tr("Microphone: hold your dictation key and speak. Audio is turned into text on this computer and "
@@ -168,7 +168,7 @@ PermissionsPage::PermissionsPage(Inputs inputs, PermissionActions actions, bool 
                     "and nothing else — nothing you type."))));
     addMore(new LookNote(
         qs(l10n::tr("Accessibility types your dictation into whatever app you are in, and reads where the cursor is "
-                    "so it knows there is somewhere to type. It also lets the notch tell when an app is full screen, "
+                    "so it knows there is somewhere to type. It also lets the island tell when an app is full screen, "
                     "so it can step aside."))));
 }
 
@@ -249,14 +249,14 @@ void PermissionsPage::build() {
     // Calendar.
     if (facts.calendar == PermissionState::restricted) {
         registerAnchor(SettingsAnchor::permissionCalendar,
-                       add(restrictedRow(l10n::tr("Calendar"), l10n::tr("so your meetings stay out of the notch"))));
+                       add(restrictedRow(l10n::tr("Calendar"), l10n::tr("so your meetings stay out of the island"))));
     } else {
         QWidget* allow = isRefusable(facts.calendar) ? allowButton(nullptr, actions_.allowCalendar) : nullptr;
         registerAnchor(SettingsAnchor::permissionCalendar,
                        add(statusRow(l10n::tr("Calendar"), l10n::tr("Your next meetings, with join links"),
                                      facts.calendar, true, allow)));
         if (facts.calendar == PermissionState::notAllowed) {
-            add(turnedOffCard(PermissionKind::calendar, l10n::tr("so your meetings don't show in the notch")));
+            add(turnedOffCard(PermissionKind::calendar, l10n::tr("so your meetings don't show in the island")));
         } else if (facts.calendar == PermissionState::allowed) {
             auto* reference = new LookRowBox;
             auto* line = new QHBoxLayout(reference);
@@ -324,7 +324,7 @@ void PermissionsPage::build() {
             add(new LookNote(qs(inputs_.askedForAccessibility
                                     ? lookedAgain
                                     : l10n::tr("Without it, dictation still listens — it just puts your words on the "
-                                               "clipboard instead of typing them. And the notch stays on top of "
+                                               "clipboard instead of typing them. And the island stays on top of "
                                                "full-screen apps."))));
     }
 
