@@ -159,7 +159,7 @@ std::vector<GalleryState> GalleryClipboard::states() {
                     s.query = "invoice march";
                 })));
     states.push_back(section("C6", "Has items (text, image, file, pinned)", Setup()));
-    states.push_back(section("C7", "Auto-paste without Accessibility", with([](Setup& s) {
+    states.push_back(section("C7", "Auto-paste without synthetic input", with([](Setup& s) {
                                  s.pastesAutomatically = true;
                                  s.pasteTrusted = false;
                              })));

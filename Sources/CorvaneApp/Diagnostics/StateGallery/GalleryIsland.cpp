@@ -404,9 +404,9 @@ std::vector<GalleryState> panelStates() {
             "It is the panel's height budget against a real screen; a picture of a view has no screen to overflow."),
         panel("I20", "Home: nothing to show", [] { return emptyHome(true); }),
         panel("I20a", "Home: every widget switched off", [] { return emptyHome(false); }),
-        GalleryState("I21", kArea, "Full screen: Settings says Accessibility is what lets the island step aside",
-                     GalleryState::Ground::window, 576,
-                     [] { return GallerySettingsCanned::screenSection(true, false); }),
+        GalleryState(
+            "I21", kArea, "Full screen: Settings says synthetic input (XTest) is what lets the island step aside",
+            GalleryState::Ground::window, 576, [] { return GallerySettingsCanned::screenSection(true, false); }),
         GalleryState::notYet(
             "I22", kArea, "Monitor without a notch",
             "It is the island's placement on a screen with no camera housing, decided by the window, not a view."),

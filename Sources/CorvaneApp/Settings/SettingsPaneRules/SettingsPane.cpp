@@ -336,19 +336,19 @@ const std::vector<AnchorRow>& anchorRows() {
         {SettingsAnchor::permissionInputMonitoring,
          "permissionInputMonitoring",
          SettingsPane::permissions,
-         "Input Monitoring",
+         "Keyboard events (XInput 2)",
          {"keyboard", "keys", "permission", "privacy", "input"},
          {"teclado", "teclas", "permiso", "privacidad", "entrada"}},
         {SettingsAnchor::permissionAccessibility,
          "permissionAccessibility",
          SettingsPane::permissions,
-         "Accessibility",
+         "Synthetic input (XTest)",
          {"accessibility", "typing", "permission", "privacy"},
          {"accesibilidad", "escribir", "permiso", "privacidad"}},
         {SettingsAnchor::permissionScreenAudio,
          "permissionScreenAudio",
          SettingsPane::permissions,
-         "Screen & System Audio Recording",
+         "The screen and the speakers' sound (X11, PulseAudio)",
          {"screen recording", "system audio", "other side", "call", "screenshot", "record", "permission", "privacy"},
          {"grabacion de pantalla", "audio del sistema", "otra parte", "llamada", "captura", "grabar", "permiso",
           "privacidad"}},
@@ -432,6 +432,9 @@ bool isAvailable(SettingsAnchor anchor, const SettingsAvailability& available) {
             return available.callNotesOn;
         case SettingsAnchor::notesOnline:
             return available.callNotesOn && available.notesOnlineOn;
+        case SettingsAnchor::permissionAutomation:
+            // Nothing on this desktop asks before players and terminals are reached: no row.
+            return false;
         default:
             return true;
     }

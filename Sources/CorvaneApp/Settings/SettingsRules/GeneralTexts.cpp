@@ -40,7 +40,8 @@ std::string hidesWhenIdleSubtitle(bool on) {
 
 std::string fullScreenNeedsAccessibility() {
     return l10n::tr(
-        "Without the Accessibility permission the island can't tell when an app is full screen, so it stays on top "
+        "Without the synthetic input permission (XTest) the island can't tell when an app is full screen, so it stays "
+        "on top "
         "of it.");
 }
 

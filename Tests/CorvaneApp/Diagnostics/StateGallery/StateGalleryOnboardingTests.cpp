@@ -78,12 +78,12 @@ TEST_F(GalleryOnboardingTest, TheAreaListsEveryStateInOrderOnItsGround) {
         {"O20", "Set up before counts existed: usage counts, asked once", Ground::panel},
         {"O21", "Setup: hold to talk, 1 of 3 (microphone)", Ground::panel},
         {"O21a", "Setup: hold to talk, microphone refused", Ground::panel},
-        {"O21b", "Setup: hold to talk, 2 of 3 (Input Monitoring)", Ground::panel},
-        {"O21c", "Setup: hold to talk, 3 of 3 (Accessibility)", Ground::panel},
+        {"O21b", "Setup: hold to talk, 2 of 3 (keyboard events)", Ground::panel},
+        {"O21c", "Setup: hold to talk, 3 of 3 (synthetic input)", Ground::panel},
         {"O21d", "Setup: hold to talk, ready", Ground::panel},
         {"O21e", "Setup window: hold to talk, 2 of 3", Ground::window},
         {"O21f", "Setup: hold to talk, microphone turned off by the computer's manager", Ground::panel},
-        {"O21g", "Setup: hold to talk, Input Monitoring on but an old approval", Ground::panel},
+        {"O21g", "Setup: hold to talk, keyboard events on but an old approval", Ground::panel},
     };
     const std::vector<GalleryState> states = GalleryOnboarding::states();
     ASSERT_EQ(states.size(), std::size(expected));

@@ -165,7 +165,7 @@ TEST_F(GalleryPagesTest, TheClipboardAreaDrawsTheSectionAndThreeSettingsPages) {
         {"C4", "Filter shows nothing (Images, none stored)", panel, 640},
         {"C5", "Search finds nothing (Links filter on — says so, offers everything)", panel, 640},
         {"C6", "Has items (text, image, file, pinned)", panel, 640},
-        {"C7", "Auto-paste without Accessibility", panel, 640},
+        {"C7", "Auto-paste without synthetic input", panel, 640},
         {"C8", "Password copy skipped — Settings", window, 576},
         {"C9", "Too large — the island says so (Settings names it too, as in C8)", panel, 640},
         {"C10", "Shortcut taken by another app — Settings", window, 576},
@@ -286,7 +286,7 @@ TEST(GallerySettingsCannedValues, TheSuitesHoldOnlyTheirRegisteredValues) {
         return titles;
     };
     EXPECT_TRUE(faults(PermissionState::allowed).empty());
-    EXPECT_EQ(faults(PermissionState::notWorking), std::vector<std::string>{"Input Monitoring"});
+    EXPECT_EQ(faults(PermissionState::notWorking), std::vector<std::string>{"Keyboard events (XInput 2)"});
 
     const auto first = clipboardItems();
     const auto second = clipboardItems();

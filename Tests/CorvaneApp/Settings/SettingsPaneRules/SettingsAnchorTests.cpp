@@ -37,7 +37,7 @@ TEST(SettingsAnchorSearch, RanksTheOwnQueries) {
         Hits hits;
     };
     const std::vector<Case> cases{
-        {"sound", {A::sounds, A::promptSound, A::perAppVolume}},
+        {"sound", {A::sounds, A::promptSound, A::permissionScreenAudio, A::perAppVolume}},
         {"Sounds", {A::sounds}},
         {"keep awake", {A::keepAwakeAgents, A::keepAwakeCutoff, A::keepAwakeScreen, A::keepAwakeShortcut}},
         {"mic", {A::microphoneInput, A::permissionMicrophone}},

@@ -194,7 +194,7 @@ ClipboardPage::ClipboardPage(Services services, QWidget* parent)
 
     ProblemCard::Fields card;
     card.icon = "exclamationmark.circle";
-    card.sentence = l10n::tr("Nothing will paste until Corvane has the Accessibility permission.");
+    card.sentence = l10n::tr("Nothing will paste until Corvane has the synthetic input permission (XTest).");
     card.tone = ProblemCard::Tone::needs;
     card.button = l10n::tr("Open Accessibility Settings");
     card.action = [this] {

@@ -549,10 +549,11 @@ void IslandPage::buildLayouts() {
     connect(layoutsOn_, &LookToggleRow::toggled, this, [this](bool on) { services_.layouts->setEnabled(on); });
     addRow(layoutsOn_);
     registerAnchor(SettingsAnchor::windowLayouts, layoutsOn_);
-    layoutsAccessibility_ = card(l10n::tr("Windows can't be moved until Corvane has the Accessibility permission."),
-                                 ProblemCard::Tone::needs, l10n::tr("Open Accessibility Settings"), [this] {
-                                     if (services_.openAccessibility) services_.openAccessibility();
-                                 });
+    layoutsAccessibility_ =
+        card(l10n::tr("Windows can't be moved until Corvane has the synthetic input permission (XTest)."),
+             ProblemCard::Tone::needs, l10n::tr("Open Accessibility Settings"), [this] {
+                 if (services_.openAccessibility) services_.openAccessibility();
+             });
     addRow(layoutsAccessibility_);
     // No desktop here draws a zoom button the grid could find: the row keeps its setting, dimmed.
     zoomButton_ =
