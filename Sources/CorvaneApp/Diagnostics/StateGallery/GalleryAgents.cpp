@@ -59,7 +59,7 @@ void a13(Story& s) {
 
 void a14(Story& s) {
     s.start("s", claude, "storefront", "Konsole", 360);
-    s.prompt("s", claude, "plan how we'd add Apple Pay to checkout");
+    s.prompt("s", claude, "plan how we'd add PayPal to checkout");
     s.hook("s", claude, "PreToolUse",
            {{"tool_name", "Grep"},
             {"permission_mode", "plan"},
@@ -146,7 +146,7 @@ void a24(Story& s) {
 Json paymentsQuestion(bool described) {
     if (described)
         return question("Which payment provider should checkout use?", "Payments",
-                        {{"Stripe", "Cards, Apple Pay and Google Pay"},
+                        {{"Stripe", "Cards, PayPal and Google Pay"},
                          {"Adyen", "Cards and local methods"},
                          {"PayPal", std::nullopt}},
                         false);

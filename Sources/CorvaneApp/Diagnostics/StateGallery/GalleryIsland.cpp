@@ -364,7 +364,7 @@ std::vector<GalleryState> compactStates() {
               with([meet](auto& i) { i.call = chromeCall(meet, 1412); })),
         state("I13c", "Compact: on a call in Chrome, not Meet (icon + timer)",
               with([](auto& i) { i.call = chromeCall(std::nullopt, 307); })),
-        state("I13d", "Compact: on a call, notes on, crowded menu bar (dot + \"2m\", no logo)",
+        state("I13d", "Compact: on a call, notes on, crowded top panel (dot + \"2m\", no logo)",
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording, 27.0),
         state("I13e", "Compact: on a call, notes on, room to spare (everything)",
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording),
@@ -407,9 +407,8 @@ std::vector<GalleryState> panelStates() {
         GalleryState(
             "I21", kArea, "Full screen: Settings says synthetic input (XTest) is what lets the island step aside",
             GalleryState::Ground::window, 576, [] { return GallerySettingsCanned::screenSection(true, false); }),
-        GalleryState::notYet(
-            "I22", kArea, "Monitor without a notch",
-            "It is the island's placement on a screen with no camera housing, decided by the window, not a view."),
+        GalleryState::notYet("I22", kArea, "Monitor without a notch",
+                             "It is the island's placement on a screen, decided by the window, not a view."),
         GalleryState("I23", kArea, "Not following the main display: the island stays on its screen",
                      GalleryState::Ground::window, 576,
                      [] { return GallerySettingsCanned::screenSection(false, true); }),

@@ -379,8 +379,8 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(later("X14", "Voice: keys clash / microphone missing", kHoldKeyTap));
     states.push_back(later("X15", "Voice: the six rows", kVoicePage));
     states.push_back(later("X15a", "Voice: Catalan on calls, a language only dictation knows", kVoicePage));
-    states.push_back(later("X15b", "Voice: Apple Intelligence switched off, the tidy-up says so", kVoicePage));
-    states.push_back(later("X15c", "Voice: a computer that can't run Apple Intelligence", kVoicePage));
+    states.push_back(later("X15b", "Voice: the local model switched off, the tidy-up says so", kVoicePage));
+    states.push_back(later("X15c", "Voice: a computer that can't run the local model", kVoicePage));
     states.push_back(later("X16", "Voice: keyboard events stale",
                            "The hold key's fault is private to the dictation model; the row is the same Fix as X34, "
                            "drawn there."));

@@ -27,7 +27,7 @@ PanelHeading panel(Step step) {
         case Step::finish:
             return {l10n::tr("That's setup"),
                     l10n::tr("Everything here can be changed in Settings, behind the gear above. This guide is in "
-                             "the menu bar if you want it again."),
+                             "the top panel if you want it again."),
                     std::nullopt};
     }
     return {};
