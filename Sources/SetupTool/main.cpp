@@ -76,7 +76,7 @@ int initPolicy() {
 
 void printUsage(const std::string& source) {
     std::string text;
-    text += "corvane-setup — wire a coding agent's hooks to the notch\n";
+    text += "corvane-setup — wire a coding agent's hooks to the island\n";
     text += "\n";
     text += "USAGE:\n";
     text += "  corvane-setup install     [--agent " + source + "] [--hook-path PATH]\n";

@@ -18,7 +18,7 @@ const char* kEvents[] = {"SessionStart", "UserPromptSubmit", "PreToolUse",  "Per
                          "Stop",         "SessionEnd",       "Notification"};
 
 std::string usageText(const std::string& source) {
-    return "corvane-setup — wire a coding agent's hooks to the notch\n"
+    return "corvane-setup — wire a coding agent's hooks to the island\n"
            "\n"
            "USAGE:\n"
            "  corvane-setup install     [--agent " +

@@ -116,11 +116,11 @@ void AppModel::seedDemo(double gateTimeoutSeconds) {
 
     apply(event(
         kDemoClaude, AgentKind::claudeCode, t + 1,
-        AgentEvent::SessionStarted{"storefront", std::string("/Users/you/storefront"),
-                                   TerminalInfo{"iTerm.app", std::string("ttys002"), std::nullopt, std::nullopt}}));
+        AgentEvent::SessionStarted{"storefront", std::string("/home/you/storefront"),
+                                   TerminalInfo{"Konsole", std::string("/dev/pts/2"), std::nullopt, std::nullopt}}));
     apply(event(kDemoClaude, AgentKind::claudeCode, t + 2, AgentEvent::PermissionRequested{request}));
     apply(event(kDemoCodex, AgentKind::codex, t + 3,
-                AgentEvent::SessionStarted{"api-gateway", std::string("/Users/you/api"),
+                AgentEvent::SessionStarted{"api-gateway", std::string("/home/you/api"),
                                            TerminalInfo{"tmux", std::nullopt, std::nullopt, std::nullopt}}));
     apply(event(kDemoCodex, AgentKind::codex, t + 4,
                 AgentEvent::Activity{l10n::trPlural("Editing %lld file", "Editing %lld files", 3)}));

@@ -164,7 +164,7 @@ std::string AgentsWidgetModel::explanation() const {
                                       "change that.")
                                 : l10n::tr(
                                       "Off because you turned it off, so the Agents tab, the agent icons beside "
-                                      "the notch and Claude usage are hidden. Connecting an agent won't change "
+                                      "the island and Claude usage are hidden. Connecting an agent won't change "
                                       "that.");
         }
         std::string operator()(const AgentsPresence::Basis::HooksInstalled&) const {

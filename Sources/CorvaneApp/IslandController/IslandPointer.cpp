@@ -420,7 +420,7 @@ void IslandPointer::dragArrived(const ShelfDropKind& kind) {
     ui.drop().setPictureOffer(offer);
     if (!ui.drop().isDraggingOut() && c_.moments())
         c_.moments()->announce(kind.isSupported() ? Moment::fileOver : Moment::dropRefused,
-                               std::string("over the notch"), c_.clock().now());
+                               std::string("over the island"), c_.clock().now());
     c_.liftHoverSuppression();
     pinForDrag();
     const bool wasClosed = !pocket_.phase;

@@ -102,7 +102,7 @@ IslandPreview::IslandPreview(Parts parts, QWidget* parent)
     : QWidget(parent), parts_(std::move(parts)), ui_(std::make_unique<IslandUiState>()) {
     setObjectName(QStringLiteral("islandPreview"));
     markIslandPicture(this);
-    setAccessibleName(qs(l10n::tr("Picture of the notch, closed and open")));
+    setAccessibleName(qs(l10n::tr("Picture of the island, closed and open")));
     setFocusPolicy(Qt::NoFocus);
     measures_ = parts_.measures ? parts_.measures() : ExpandedIslandScreen{};
 

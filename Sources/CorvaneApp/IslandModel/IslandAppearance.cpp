@@ -187,13 +187,13 @@ std::optional<std::string> IslandAppearance::widthAdvice(bool batteryVisible, bo
     const long long c = std::llround(clear);
     if (needed <= largest) {
         return l10n::tr(
-            "The status cluster needs about %lldpt but only %lldpt of gutter is clear of the camera, so it will spill "
-            "behind the housing. Widen to %lldpt, or turn something off below.",
+            "The status cluster needs about %lldpt but only %lldpt of gutter is clear of the middle, so it will run "
+            "into the middle. Widen to %lldpt, or turn something off below.",
             {d, c, std::llround(needed)});
     }
     return l10n::tr(
-        "The status cluster needs about %lldpt but only %lldpt of gutter is clear of the camera, so it will spill "
-        "behind the housing. This screen can only draw %lldpt, so turn something off below.",
+        "The status cluster needs about %lldpt but only %lldpt of gutter is clear of the middle, so it will run "
+        "into the middle. This screen can only draw %lldpt, so turn something off below.",
         {d, c, std::llround(largest)});
 }
 

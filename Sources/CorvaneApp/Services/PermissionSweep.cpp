@@ -83,9 +83,9 @@ std::string stepName(PermissionKind kind) {
         case PermissionKind::calendar:
             return l10n::tr("Calendar");
         case PermissionKind::inputMonitoring:
-            return l10n::tr("Input Monitoring");
+            return l10n::tr("Keyboard events (XInput 2)");
         case PermissionKind::accessibility:
-            return l10n::tr("Accessibility");
+            return l10n::tr("Synthetic input (XTest)");
         case PermissionKind::screenRecording:
             return systemName(kind);
     }

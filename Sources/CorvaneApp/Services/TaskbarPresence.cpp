@@ -75,7 +75,7 @@ Policy TaskbarPresence::apply() {
     bool wasActive = isActive() || activeWhenClosing_;
     Policy old = policy_;
     policy_ = next;
-    Log::app().info(std::string("dock: ") + (next == Policy::regular ? "in the Dock" : "notch only"));
+    Log::app().info(std::string(next == Policy::regular ? "dock: in the task bar" : "dock: island only"));
     emit policyChanged(next);
 
     if (TaskbarPresenceRules::handsFocusBack(old, next, wasActive) && previousWindow_ && windows_) {

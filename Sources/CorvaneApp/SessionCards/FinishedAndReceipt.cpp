@@ -249,10 +249,11 @@ QString QuestionReceiptView::explanation() const {
     if (receipt_.reason == QuestionReceipt::Reason::agentExited)
         return qs(l10n::tr("Nothing is listening for this answer. The session drops off the tab when you dismiss."));
     if (auto name = terminalNameOf(session_))
-        return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in %@. The notch can't answer it any more.",
+        return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in %@. The island can't answer it any more.",
                            {shownAgentText(receipt_.question), *name}));
-    return qs(l10n::tr("\u201C%@\u201D is waiting for your answer in its terminal. The notch can't answer it any more.",
-                       {shownAgentText(receipt_.question)}));
+    return qs(
+        l10n::tr("\u201C%@\u201D is waiting for your answer in its terminal. The island can't answer it any more.",
+                 {shownAgentText(receipt_.question)}));
 }
 
 QString QuestionReceiptView::provenance() const {

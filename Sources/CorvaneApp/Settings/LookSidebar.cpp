@@ -67,9 +67,7 @@ LookSidebar::LookSidebar(std::vector<SettingsPane> pages, QWidget* parent) : QWi
     settingsLabel_->setContentsMargins(10, 6, 0, 4);
     tabs->addWidget(settingsLabel_);
     for (SettingsPane page : pages_) {
-        // The island's page reads by the island's name in the sidebar.
-        QString shown = page == SettingsPane::appearance ? qs(l10n::tr("Zeruv")) : qs(title(page));
-        auto* tab = new SideTab(shown, std::string(symbol(page)), qs(blurb(page)), this);
+        auto* tab = new SideTab(qs(title(page)), std::string(symbol(page)), qs(blurb(page)), this);
         tab->setDrawsSelectionFill(false);
         connect(tab, &QAbstractButton::clicked, this, [this, page] { emit pageChosen(page); });
         tabs->addWidget(tab);

@@ -46,7 +46,7 @@ LookPage* SettingsPageViews::headerOnly(SettingsPageView view, QWidget* parent) 
             header = {qs(l10n::tr("General")), qs(l10n::tr("Startup, sounds, updates and diagnostics.")), {}};
             break;
         case SettingsPageView::notch:
-            header = {qs(l10n::tr("The notch")),
+            header = {qs(l10n::tr("The island")),
                       qs(l10n::tr("What it shows, and how it looks.")),
                       {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisComputer,
                        FeaturePage::dropShelf, FeaturePage::keepAwake}};

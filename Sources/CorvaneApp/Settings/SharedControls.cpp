@@ -56,7 +56,7 @@ PaneReference::PaneReference(SettingsModel& model, std::optional<QString> text, 
 std::string explanation(SoundLevel level) {
     switch (level) {
         case SoundLevel::off:
-            return l10n::tr("Corvane makes no sound. The notch still opens when a request needs you.");
+            return l10n::tr("Corvane makes no sound. The island still opens when a request needs you.");
         case SoundLevel::important:
             return l10n::tr(
                 "A soft call when a request needs you, and a chime when an agent finishes. As loud as this computer's "

@@ -47,16 +47,17 @@ SystemControlsServices::Battery batteryOf(PowerSources* power) {
 }
 
 // The XDG pictures folder when it exists, else home.
-std::filesystem::path capturesFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+// The XDG user folder of that kind (the pictures or the videos folder), else the home folder.
+std::filesystem::path userFolder(QStandardPaths::StandardLocation location) {
+    const QString folder = QStandardPaths::writableLocation(location);
     std::error_code error;
-    if (!pictures.isEmpty() && std::filesystem::is_directory(pictures.toStdString(), error))
-        return pictures.toStdString();
+    if (!folder.isEmpty() && std::filesystem::is_directory(folder.toStdString(), error)) return folder.toStdString();
     const char* home = std::getenv("HOME");
     return home ? home : "/tmp";
 }
 
-// ffmpeg grabbing the island's screen (the primary one) from the X server into a QuickTime file.
+// ffmpeg grabbing the island's screen (the primary one) from the X server into a WebM file (VP9),
+// as the desktop's own screencasts are.
 std::pair<std::string, std::vector<std::string>> recordCommand(const std::filesystem::path& file) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1;
@@ -66,9 +67,12 @@ std::pair<std::string, std::vector<std::string>> recordCommand(const std::filesy
     const std::string input = std::string(display ? display : ":0") + "+" + std::to_string(int(area.x() * ratio)) +
                               "," + std::to_string(int(area.y() * ratio));
     return {"ffmpeg",
-            {"-hide_banner", "-loglevel", "error", "-nostats", "-f", "x11grab", "-framerate", "25", "-video_size",
-             std::to_string(width) + "x" + std::to_string(height), "-i", input, "-c:v", "libx264", "-preset",
-             "ultrafast", "-pix_fmt", "yuv420p", file.string()}};
+            {"-hide_banner", "-loglevel",  "error", "-nostats",    "-f",
+             "x11grab",      "-framerate", "25",    "-video_size", std::to_string(width) + "x" + std::to_string(height),
+             "-i",           input,        "-c:v",  "libvpx-vp9",  "-deadline",
+             "realtime",     "-cpu-used",  "8",     "-row-mt",     "1",
+             "-b:v",         "0",          "-crf",  "40",          "-pix_fmt",
+             "yuv420p",      file.string()}};
 }
 
 }  // namespace
@@ -114,7 +118,8 @@ SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent)
         return std::pair<std::string, std::vector<std::string>>("maim", {"--select", file.string()});
     };
     services.recordCommand = recordCommand;
-    services.capturesFolder = capturesFolder;
+    services.capturesFolder = [] { return userFolder(QStandardPaths::PicturesLocation); };
+    services.videosFolder = [] { return userFolder(QStandardPaths::MoviesLocation); };
     services.watchWake = [this](std::function<void()> callback) { woke_ = std::move(callback); };
     services.watchClockChange = [this](std::function<void()> callback) { clockChanged_ = std::move(callback); };
 

@@ -28,21 +28,12 @@ bool isOneOf(const std::string& word, const std::set<std::string, std::less<>>& 
 
 const std::map<std::string, std::string, std::less<>>& AppDisplayName::known() {
     static const std::map<std::string, std::string, std::less<>> table{
-        {"com.apple.keychainaccess", "Keychain Access"},
-        {"com.1password.1password", "1Password"},
-        {"com.agilebits.onepassword7", "1Password 7"},
-        {"com.agilebits.onepassword-osx", "1Password 6"},
+        // The password managers as this desktop knows them: desktop-entry id (a Flatpak's app id
+        // included), else program.
         {"com.bitwarden.desktop", "Bitwarden"},
-        {"com.dashlane.Dashlane", "Dashlane"},
-        {"in.sinew.Enpass-Desktop", "Enpass"},
-        {"com.lastpass.LastPass", "LastPass"},
-        {"net.antelle.keeweb", "KeeWeb"},
-        {"org.keepassxc.keepassxc", "KeePassXC"},
-        {"com.proton.pass.electron", "Proton Pass"},
-        {"com.nordpass.macos", "NordPass"},
-        {"com.strongbox.mac.strongbox", "Strongbox"},
-        // The same applications as this desktop knows them: desktop-entry id, else program.
         {"org.keepassxc.KeePassXC", "KeePassXC"},
+        {"org.kde.kwalletmanager5", "KWalletManager"},
+        {"kwalletmanager5", "KWalletManager"},
         {"keepassxc", "KeePassXC"},
         {"org.gnome.seahorse.Application", "Passwords and Keys"},
         {"seahorse", "Passwords and Keys"},

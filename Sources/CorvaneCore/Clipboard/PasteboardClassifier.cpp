@@ -46,11 +46,11 @@ const std::set<std::string>& PasteboardClassifier::defaultIgnoredTypes() {
 }
 
 const std::set<std::string>& PasteboardClassifier::defaultIgnoredApps() {
+    // The password managers of this desktop by desktop-entry id (a Flatpak's app id included), else
+    // by program.
     static const std::set<std::string> apps{
-        "com.apple.keychainaccess", "com.1password.1password", "com.agilebits.onepassword7", "com.bitwarden.desktop",
-        "com.dashlane.Dashlane", "in.sinew.Enpass-Desktop", "com.lastpass.LastPass",
-        // The same kind of application as it runs on this desktop: desktop-entry id, else program.
-        "org.keepassxc.KeePassXC", "keepassxc", "org.gnome.seahorse.Application", "seahorse", "bitwarden", "1password"};
+        "org.keepassxc.KeePassXC",        "keepassxc", "com.bitwarden.desktop",   "bitwarden",      "1password",
+        "org.gnome.seahorse.Application", "seahorse",  "org.kde.kwalletmanager5", "kwalletmanager5"};
     return apps;
 }
 

@@ -30,7 +30,8 @@ std::optional<Failure> failure(const std::vector<std::string>& arguments) {
 }
 
 bool hidesAppleIntelligence(const std::vector<std::string>& arguments) {
-    return std::find(arguments.begin(), arguments.end(), noAppleIntelligenceFlag) != arguments.end();
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const std::string& a) { return a == noLocalModelFlag || a == noLocalModelOldFlag; });
 }
 
 std::string logLine(const Failure& failure) {

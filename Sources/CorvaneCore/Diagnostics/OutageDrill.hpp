@@ -13,7 +13,9 @@ namespace corvane {
 namespace OutageDrill {
 
 inline constexpr std::string_view flag = "--outage";
-inline constexpr std::string_view noAppleIntelligenceFlag = "--no-apple-intelligence";
+inline constexpr std::string_view noLocalModelFlag = "--no-local-model";
+// The switch's first name, still understood so that scripts written for it keep working.
+inline constexpr std::string_view noLocalModelOldFlag = "--no-apple-intelligence";
 // The discard port of the loopback address: nothing answers there.
 inline constexpr std::string_view deadFeedURL = "https://127.0.0.1:9/appcast.xml";
 

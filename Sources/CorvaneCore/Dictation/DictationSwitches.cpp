@@ -76,9 +76,9 @@ std::string DictationSwitches::name(Step step) {
         case Step::microphone:
             return tr("Microphone");
         case Step::inputMonitoring:
-            return tr("Input Monitoring");
+            return tr("Keyboard events (XInput 2)");
         case Step::accessibility:
-            return tr("Accessibility");
+            return tr("Synthetic input (XTest)");
     }
     return {};
 }

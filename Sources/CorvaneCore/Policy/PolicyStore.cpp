@@ -31,11 +31,11 @@ CredentialInRule::CredentialInRule() : std::runtime_error(RuleGeneralizer::crede
 const std::string PolicyStore::globalTemplate =
     "# Corvane policy\n"
     "#\n"
-    "# The notch consults this file before interrupting you:\n"
+    "# The island consults this file before interrupting you:\n"
     "#   deny rules   \u2192 auto-denied (the agent is told which rule)\n"
     "#   risk floor   \u2192 always asks, even if allowed (rm -rf, sudo, force push, \u2026)\n"
     "#   allow rules  \u2192 auto-approved silently\n"
-    "#   no match     \u2192 the notch asks you\n"
+    "#   no match     \u2192 the island asks you\n"
     "#\n"
     "# Rule syntax:  Tool            any use of the tool\n"
     "#               Tool(pattern)   glob on the command (Bash) or file path\n"

@@ -165,10 +165,10 @@ SetupPermissionCard calendar(bool granted, SetupForm form) {
     card.title = tr("Calendar");
     card.granted = granted;
     if (form == SetupForm::window) {
-        card.detail = tr("Shows today's agenda in the notch. Read-only, and only the calendars you pick.");
+        card.detail = tr("Shows today's agenda in the island. Read-only, and only the calendars you pick.");
         if (!granted) card.button = tr("Grant Access");
     } else {
-        card.detail = granted ? tr("Granted \u2014 the next meeting shows beside the notch")
+        card.detail = granted ? tr("Granted \u2014 the next meeting shows beside the island")
                               : tr("Shows what's next, and nothing leaves this computer");
         if (!granted) card.button = tr("Ask the desktop");
     }

@@ -50,9 +50,11 @@ struct WindowLayoutAction {
     std::string name() const;
     // "windowLayouts.shortcut." and the layout's name, "centre" or "restore".
     std::string defaultsKey() const;
-    // Control and Option with the action's key (key code and modifier mask as stored).
+    // Control, Option and Command with the action's key (key code and modifier mask as stored):
+    // Ctrl+Alt+Super here, a chord that GNOME's, KDE's and openbox's own bindings leave free, where
+    // Ctrl+Alt with the arrows switches workspaces.
     uint32_t defaultKeyCode() const;
-    static constexpr uint32_t kDefaultModifiers = 0x1800;
+    static constexpr uint32_t kDefaultModifiers = 0x1900;
     // The layout's group; 5 for centre and put-it-back. Menus separate groups.
     int menuGroup() const;
 };

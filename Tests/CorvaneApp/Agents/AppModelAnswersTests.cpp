@@ -208,7 +208,7 @@ TEST_F(AppModelAnswersTest, TheDemoGateIsLoggedWithoutABridgeGateAndExpires) {
     model->resolve(session("demo-claude"), PermissionDecision::allowOnce);
     ASSERT_TRUE(waitUntil([&] { return !model->gateLog().records.empty(); }));
     EXPECT_EQ(model->gateLog().records.front().outcome, GateOutcome::allowedOnce);
-    EXPECT_EQ(model->gateLog().records.front().projectRoot, "/Users/you/storefront");
+    EXPECT_EQ(model->gateLog().records.front().projectRoot, "/home/you/storefront");
 
     // Seeded again with a short wait: the gate is handed back by itself.
     model->seedDemo(0.2);

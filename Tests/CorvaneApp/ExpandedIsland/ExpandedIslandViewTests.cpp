@@ -341,7 +341,7 @@ TEST_F(ExpandedIslandViews, EmptyTabSaysWhyAndOpensTheWidgetSettings) {
     EXPECT_EQ(off.symbol(), u("square.grid.2x2"));
     EXPECT_EQ(on.line(), u("Nothing playing, nothing scheduled."));
     EXPECT_EQ(on.symbol(), u("moon.zzz"));
-    EXPECT_EQ(EmptyTabView::help(), u("Opens Settings \u203a The notch, where you choose the widgets"));
+    EXPECT_EQ(EmptyTabView::help(), u("Opens Settings \u203a The island, where you choose the widgets"));
     test::PictureHost host(&off, 600);
     const QImage image = test::picture(&off, "empty-tab-off");
     // The link capsule: white at 10 % inside, centred in the view.

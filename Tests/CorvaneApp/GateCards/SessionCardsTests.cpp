@@ -333,7 +333,7 @@ TEST_F(SessionCardTest, ReceiptsWordTheirReasonAndDismissThroughTheModel) {
     EXPECT_EQ(second->receipt()->provenance(), QStringLiteral("iTerm \u00B7 5 min ago"));
     EXPECT_EQ(second->receipt()->explanation(),
               QStringLiteral(
-                  "\u201CShip it?\u201D is waiting for your answer in iTerm. The notch can't answer it any more."));
+                  "\u201CShip it?\u201D is waiting for your answer in iTerm. The island can't answer it any more."));
     EXPECT_DOUBLE_EQ(second->receipt()->opacity(), 1.0);
 }
 

@@ -119,20 +119,21 @@ TEST_F(IslandAppearanceTest, WidthAdviceInEnglishAndSpanish) {
     EXPECT_EQ(look.widthAdvice(false, false, 1920, 185), std::nullopt) << "30 pt fit in 137.5 pt";
 
     l10n::setUp("en");
-    EXPECT_EQ(look.widthAdvice(true, true, 1920, 185),
-              "The status cluster needs about 152pt but only 138pt of gutter is clear of the camera, so it will spill "
-              "behind the housing. Widen to 489pt, or turn something off below.");
+    EXPECT_EQ(
+        look.widthAdvice(true, true, 1920, 185),
+        "The status cluster needs about 152pt but only 138pt of gutter is clear of the middle, so it will run into "
+        "the middle. Widen to 489pt, or turn something off below.");
     EXPECT_EQ(look.widthAdvice(true, true, 1920, 600),
-              "The status cluster needs about 152pt but only 0pt of gutter is clear of the camera, so it will spill "
-              "behind the housing. This screen can only draw 760pt, so turn something off below.");
+              "The status cluster needs about 152pt but only 0pt of gutter is clear of the middle, so it will run into "
+              "the middle. This screen can only draw 760pt, so turn something off below.");
 
     l10n::setUp("es");
     EXPECT_EQ(look.widthAdvice(true, true, 1920, 185),
-              "El grupo de estado necesita unos 152pt, pero solo 138pt del margen quedan libres de la cámara, así que "
-              "se meterá detrás de la carcasa. Ensancha a 489pt o desactiva algo más abajo.");
+              "El grupo de estado necesita unos 152pt, pero solo 138pt del margen quedan libres del centro, así que "
+              "se meterá en el centro. Ensancha a 489pt o desactiva algo más abajo.");
     EXPECT_EQ(look.widthAdvice(true, true, 1920, 600),
-              "El grupo de estado necesita unos 152pt, pero solo 0pt del margen quedan libres de la cámara, así que se "
-              "meterá detrás de la carcasa. Esta pantalla solo puede dibujar 760pt, así que desactiva algo más abajo.");
+              "El grupo de estado necesita unos 152pt, pero solo 0pt del margen quedan libres del centro, así que se "
+              "meterá en el centro. Esta pantalla solo puede dibujar 760pt, así que desactiva algo más abajo.");
     EXPECT_EQ(label(IslandSurface::darkGlass), "Cristal oscuro");
     l10n::setUp("en");
     EXPECT_EQ(label(IslandSurface::darkGlass), "Dark glass");

@@ -91,9 +91,9 @@ TEST_F(MainWindowTest, SidebarListsThePagesAndHighlightsTheHolder) {
     controller->present();
     LookSidebar* sidebar = controller->view()->sidebar();
     EXPECT_EQ(sidebar->tabTitles(),
-              (Titles{QStringLiteral("General"), QStringLiteral("Zeruv"), QStringLiteral("Voice"),
+              (Titles{QStringLiteral("General"), QStringLiteral("The island"), QStringLiteral("Voice"),
                       QStringLiteral("Clipboard"), QStringLiteral("Agents"), QStringLiteral("Permissions")}));
-    EXPECT_EQ(sidebar->selectedTabTitle(), QStringLiteral("Zeruv"));
+    EXPECT_EQ(sidebar->selectedTabTitle(), QStringLiteral("The island"));
     EXPECT_EQ(sidebar->searchField()->hint(), QStringLiteral("Search"));
     EXPECT_EQ(sidebar->width(), LookSidebar::kWidth);
 

@@ -500,7 +500,7 @@ TEST_F(OnboardingViewsTest, TheAgentTextsReadAsTheStepsShareThem) {
     const char* conflict =
         "Its settings file already has Corvane lines that Corvane didn't write. Delete them, then check again.";
     const Row rows[] = {
-        {HookInstallStatus::installed(), "Shows up in the notch while it works."},
+        {HookInstallStatus::installed(), "Shows up in the island while it works."},
         {HookInstallStatus::notInstalled(), "Not connected yet."},
         {HookInstallStatus::conflict(""), conflict},
         {HookInstallStatus::conflict("line 4 mentions corvane-hook"), conflict},

@@ -41,16 +41,16 @@ TEST_F(NotificationsTest, RepeatedIdentifierReplacesTheEarlierNotification) {
     ASSERT_TRUE(server.isRegistered());
     ASSERT_TRUE(notifications.start(NotificationCenter::forBusAddress(bus.address())));
 
-    notifications.post("Input Monitoring", "first", "dictation.inputMonitoring", {});
+    notifications.post("Keyboard events (XInput 2)", "first", "dictation.inputMonitoring", {});
     ASSERT_TRUE(waitUntil([&] { return server.posts.size() == 1; }));
     // A second post right away waits for the first one's id, so it still replaces it.
-    notifications.post("Accessibility", "other kind", "dictation.accessibility", {});
-    notifications.post("Input Monitoring", "second", "dictation.inputMonitoring", {});
+    notifications.post("Synthetic input (XTest)", "other kind", "dictation.accessibility", {});
+    notifications.post("Keyboard events (XInput 2)", "second", "dictation.inputMonitoring", {});
     ASSERT_TRUE(waitUntil([&] { return server.posts.size() == 3; }));
 
     const auto& first = server.posts[0];
     EXPECT_EQ(first.appName.toStdString(), "Corvane");
-    EXPECT_EQ(first.summary.toStdString(), "Input Monitoring");
+    EXPECT_EQ(first.summary.toStdString(), "Keyboard events (XInput 2)");
     EXPECT_EQ(first.replaces, 0u);
     EXPECT_EQ(first.actions, (QStringList{QStringLiteral("default"), QString()}));
     EXPECT_EQ(first.hints.value(QStringLiteral("desktop-entry")).toString().toStdString(), "corvane");

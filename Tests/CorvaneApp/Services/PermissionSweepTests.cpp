@@ -48,7 +48,8 @@ struct Sweep {
     }
 };
 
-const std::vector<std::string> kSteps{"Microphone", "Calendar", "Input Monitoring", "Accessibility"};
+const std::vector<std::string> kSteps{"Microphone", "Calendar", "Keyboard events (XInput 2)",
+                                      "Synthetic input (XTest)"};
 
 }  // namespace
 
@@ -63,13 +64,17 @@ TEST(PermissionSweepRun, EverythingGrantedAsksNothingAndDoesNotPause) {
 
 TEST(PermissionSweepRun, AsksEachMissingOneInOrderWithAPauseAfterEach) {
     Sweep sweep;
-    sweep.granted = {{"Microphone", false}, {"Calendar", true}, {"Input Monitoring", false}, {"Accessibility", false}};
-    sweep.grantsWhenAsked = {{"Microphone", true}, {"Accessibility", false}, {"Input Monitoring", true}};
+    sweep.granted = {{"Microphone", false},
+                     {"Calendar", true},
+                     {"Keyboard events (XInput 2)", false},
+                     {"Synthetic input (XTest)", false}};
+    sweep.grantsWhenAsked = {
+        {"Microphone", true}, {"Synthetic input (XTest)", false}, {"Keyboard events (XInput 2)", true}};
     auto missing = sweep.run(kSteps);
-    EXPECT_EQ(sweep.events, (std::vector<std::string>{"ask Microphone", "wait 0.4", "ask Input Monitoring", "wait 0.4",
-                                                      "ask Accessibility", "wait 0.4"}));
+    EXPECT_EQ(sweep.events, (std::vector<std::string>{"ask Microphone", "wait 0.4", "ask Keyboard events (XInput 2)",
+                                                      "wait 0.4", "ask Synthetic input (XTest)", "wait 0.4"}));
     ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(*missing, std::vector<std::string>{"Accessibility"});
+    EXPECT_EQ(*missing, std::vector<std::string>{"Synthetic input (XTest)"});
 }
 
 TEST(PermissionSweepRun, AStepThatReportsTwiceMovesTheSweepOnOnce) {
@@ -98,7 +103,7 @@ TEST(PermissionSweepRun, RealPauseRunsOnTheEventLoop) {
     std::optional<std::vector<std::string>> missing;
     PermissionSweep::run(
         [&] {
-            return std::vector<PermissionSweep::Step>{{"Accessibility", [&] { return granted; },
+            return std::vector<PermissionSweep::Step>{{"Synthetic input (XTest)", [&] { return granted; },
                                                        [&](std::function<void()> done) { granted = true, done(); }}};
         },
         [&](std::vector<std::string> result) { missing = std::move(result); });
@@ -111,8 +116,8 @@ TEST(PermissionSweepRun, StepNamesAndPages) {
     l10n::setUp("en");
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::microphone), "Microphone");
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::calendar), "Calendar");
-    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::inputMonitoring), "Input Monitoring");
-    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::accessibility), "Accessibility");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::inputMonitoring), "Keyboard events (XInput 2)");
+    EXPECT_EQ(PermissionSweep::stepName(PermissionKind::accessibility), "Synthetic input (XTest)");
     EXPECT_EQ(PermissionPage::button(), "Open System Settings");
     l10n::setUp("es");
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::calendar), "Calendario");

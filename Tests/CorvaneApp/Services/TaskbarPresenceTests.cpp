@@ -99,13 +99,13 @@ TEST_F(TaskbarPresenceTest, FirstWindowRemembersTheFrontApplicationAndLastCloseH
     show(window);
     EXPECT_EQ(controller->policy(), Policy::regular);
     EXPECT_EQ(controller->previousWindow(), 0x100u);
-    EXPECT_TRUE(log.contains("app", "dock: in the Dock"));
+    EXPECT_TRUE(log.contains("app", "dock: in the task bar"));
 
     window.close();
     EXPECT_EQ(controller->policy(), Policy::regular);  // settles on a later turn
     settle();
     EXPECT_EQ(controller->policy(), Policy::accessory);
-    EXPECT_TRUE(log.contains("app", "dock: notch only"));
+    EXPECT_TRUE(log.contains("app", "dock: island only"));
     EXPECT_EQ(windows->activated, std::vector<WindowSystem::WindowId>{0x100});
 }
 

@@ -281,7 +281,7 @@ TEST_F(AgentsPageTest, DetailsTestRequestsListHistoryAndClearIt) {
         auto* line = details->findChild<QLabel*>(QStringLiteral("verdict"));
         return line ? line->text().toStdString() : std::string();
     };
-    EXPECT_EQ(verdict(), "Asks you in the notch — no rule matches");
+    EXPECT_EQ(verdict(), "Asks you in the island — no rule matches");
     ASSERT_TRUE(waitUntil([&] { return button(shown.get(), "Show clone") != nullptr; }));
     button(shown.get(), "Show clone")->click();
     ASSERT_TRUE(waitUntil([&] { return model->policyScope().projectRoot() == clone.string(); }));

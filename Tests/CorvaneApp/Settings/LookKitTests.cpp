@@ -166,7 +166,7 @@ TEST_F(LookKitTest, MoreOptionsShowOnlyOnPagesBuiltWithThem) {
 // stands inside the row, whatever the trailing control beside it, from the first layout on.
 TEST_F(LookKitTest, ARowHoldsEveryLineOfItsSubtitle) {
     const QString longText = QStringLiteral(
-        "Keeps the notch on the display that carries the top panel, and moves it along when the panel moves to "
+        "Keeps the island on the display that carries the top panel, and moves it along when the panel moves to "
         "another display; a note long enough to wrap onto several lines beside a wide control.");
     struct Case {
         const char* name;
@@ -241,7 +241,7 @@ TEST_F(LookKitTest, PicturesOfTheKit) {
         page.addRow(new LookToggleRow(QStringLiteral("Launch at login"), std::nullopt, true));
         page.addRow(
             new LookToggleRow(QStringLiteral("Show on the main display"),
-                              QStringLiteral("The notch follows the display with the top panel; a subtitle long "
+                              QStringLiteral("The island follows the display with the top panel; a subtitle long "
                                              "enough to wrap onto a second line."),
                               false));
         auto* menu = new LookMenu(QStringLiteral("Important"));
@@ -249,7 +249,7 @@ TEST_F(LookKitTest, PicturesOfTheKit) {
         menu->addChoice(QStringLiteral("Important"), true);
         page.addRow(new LookRow(QStringLiteral("Sounds"), std::nullopt, menu));
         page.addRow(
-            new LookNote(QStringLiteral("Corvane makes no sound. The notch still opens when a request needs you.")));
+            new LookNote(QStringLiteral("Corvane makes no sound. The island still opens when a request needs you.")));
         page.addRow(new LookRow(QStringLiteral("Version"), std::nullopt, new LookValue(QStringLiteral("v1.0 (7)"))));
         page.addRow(
             new LookRow(QStringLiteral("Width"), std::nullopt, new LookSlider(0.5, 0, 1, 0.1, QStringLiteral("50%"))));

@@ -32,7 +32,7 @@ int pixelsIn(const QImage& image, const QRect& area, const QColor& colour) {
     return count;
 }
 
-// The sidebar as the main window shows it, on the window's ground, with the Zeruv page chosen and
+// The sidebar as the main window shows it, on the window's ground, with the island's page chosen and
 // a search typed; its picture is left in the screens folder.
 class LookSidebarTest : public ::testing::Test {
 protected:

@@ -75,7 +75,7 @@ TEST(RulesTexts, VerdictSentencesToneAndSource) {
              {PolicyVerdict::allow("Bash(make *)"), "Auto-approved by Bash(make *)", Tone::done},
              {PolicyVerdict::deny("Bash(rm *)"), "Auto-denied by Bash(rm *)", Tone::danger},
              {PolicyVerdict::ask("deletes files recursively"), "Always asks — deletes files recursively", Tone::needs},
-             {PolicyVerdict::ask(), "Asks you in the notch — no rule matches", Tone::secondary},
+             {PolicyVerdict::ask(), "Asks you in the island — no rule matches", Tone::secondary},
          }) {
         EXPECT_EQ(verdictSentence(c.verdict), c.sentence);
         EXPECT_EQ(verdictTone(c.verdict), c.tone);

@@ -23,7 +23,7 @@ namespace {
 using test::waitUntil;
 
 // A General page with many rows, so that a revealed setting far down has to be scrolled to, and a
-// Zeruv page with one row.
+// island's page with one row.
 LookPage* generalWithRows(SettingsModel& model, QWidget* parent) {
     auto* page = new LookPage({QStringLiteral("General"), QStringLiteral("Rows"), {}}, true, false,
                               {SettingsAnchor::diagnostics}, parent);
@@ -195,8 +195,8 @@ TEST_F(SettingsColumnTest, ARevealOfASettingInMoreOptionsOpensThem) {
 TEST_F(SettingsColumnTest, FoldedPagesShowTheirHoldersView) {
     for (auto [pane, title] :
          std::vector<std::pair<SettingsPane, std::string>>{{SettingsPane::policy, "Agents"},
-                                                           {SettingsPane::widgets, "The notch"},
-                                                           {SettingsPane::shelf, "The notch"},
+                                                           {SettingsPane::widgets, "The island"},
+                                                           {SettingsPane::shelf, "The island"},
                                                            {SettingsPane::privacy, "General"},
                                                            {SettingsPane::voice, "Voice"},
                                                            {SettingsPane::permissions, "Permissions"},

@@ -48,7 +48,7 @@ TEST_F(SharedControlsTest, APageReferenceOpensThePageOrRevealsTheSetting) {
 }
 
 TEST(SoundLevelExplanation, OneSentencePerLevelNamingNoOtherSystem) {
-    EXPECT_EQ(explanation(SoundLevel::off), "Corvane makes no sound. The notch still opens when a request needs you.");
+    EXPECT_EQ(explanation(SoundLevel::off), "Corvane makes no sound. The island still opens when a request needs you.");
     for (SoundLevel level : {SoundLevel::important, SoundLevel::all}) {
         EXPECT_NE(explanation(level).find("this computer's alert sounds"), std::string::npos);
         EXPECT_EQ(explanation(level).find("Mac"), std::string::npos);

@@ -145,7 +145,7 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     ASSERT_NE(layouts, nullptr);
     emit layouts->aboutToShow();
     EXPECT_EQ(layouts->actions().size(), 16 + 5 + 1 + 1);
-    EXPECT_EQ(layouts->actions().first()->text().toStdString(), "Left half\tCtrl+Alt+←");
+    EXPECT_EQ(layouts->actions().first()->text().toStdString(), "Left half\tCtrl+Alt+Super+←");
     EXPECT_EQ(layouts->actions().last()->text().toStdString(), "Window Layout Settings…");
     // Its settings item opens Settings on the appearance page, revealing the window layouts.
     layouts->actions().last()->trigger();

@@ -42,7 +42,7 @@ protected:
     test::FakeWindowMover mover;
 };
 
-const Binding kCtrlAltLeft{123, 0x1800};
+const Binding kDefaultLeft{123, 0x1900};
 
 }  // namespace
 
@@ -54,22 +54,31 @@ TEST_F(WindowLayoutModelTest, FreshDefaultsRegisterSixteenShortcuts) {
     EXPECT_TRUE(model.shortcutErrors().empty());
     for (const WindowLayoutAction& action : WindowLayoutAction::allCases()) {
         SCOPED_TRACE(action.defaultsKey());
-        EXPECT_EQ(model.shortcuts().at(action), (Binding{action.defaultKeyCode(), 0x1800}));
+        EXPECT_EQ(model.shortcuts().at(action), (Binding{action.defaultKeyCode(), 0x1900}));
         ASSERT_TRUE(model.registration(action));
         EXPECT_TRUE(model.registration(action)->isRegistered());
     }
 }
 
-TEST_F(WindowLayoutModelTest, RefusedShortcutsLandInTheErrorsAndTheRestAct) {
-    // As under openbox's stock bindings: Ctrl+Alt with the four arrows belong to the window manager.
+TEST_F(WindowLayoutModelTest, TheWindowManagersStockBindingsLeaveEveryDefaultFree) {
+    // Ctrl+Alt with the arrows switches workspaces under openbox and GNOME; the defaults add Super.
     for (uint32_t arrow : {123u, 124u, 125u, 126u}) grabber.taken.insert({arrow, 0x1800});
+    WindowLayoutModel model(store, mover, &hotkeys);
+    model.applyShortcuts();
+    EXPECT_TRUE(model.shortcutErrors().empty());
+    EXPECT_EQ(grabber.held.size(), 16u);
+}
+
+TEST_F(WindowLayoutModelTest, RefusedShortcutsLandInTheErrorsAndTheRestAct) {
+    // Someone else holds the default chord with the four arrows.
+    for (uint32_t arrow : {123u, 124u, 125u, 126u}) grabber.taken.insert({arrow, 0x1900});
     WindowLayoutModel model(store, mover, &hotkeys);
     model.applyShortcuts();
     ASSERT_EQ(model.shortcutErrors().size(), 4u);
     EXPECT_EQ(model.shortcutErrors().at(WindowLayoutAction::layout(L::leftHalf)),
-              "Ctrl+Alt+← is already used by another app. Pick a different shortcut.");
+              "Ctrl+Alt+Super+← is already used by another app. Pick a different shortcut.");
     EXPECT_EQ(model.shortcutErrors().at(WindowLayoutAction::layout(L::bottomHalf)),
-              "Ctrl+Alt+↓ is already used by another app. Pick a different shortcut.");
+              "Ctrl+Alt+Super+↓ is already used by another app. Pick a different shortcut.");
     EXPECT_EQ(grabber.held.size(), 12u);
     // The stored defaults stay as given.
     EXPECT_FALSE(store.contains("windowLayouts.shortcut.leftHalf"));
@@ -105,10 +114,10 @@ TEST_F(WindowLayoutModelTest, ShortcutsAreStoredAndConflictsNamed) {
     WindowLayoutModel model(store, mover, &hotkeys);
     model.applyShortcuts();
     const auto right = WindowLayoutAction::layout(L::rightHalf);
-    EXPECT_EQ(model.conflict(kCtrlAltLeft, right), "Ctrl+Alt+← is already used for Left half.");
-    EXPECT_EQ(model.conflict(kCtrlAltLeft, WindowLayoutAction::layout(L::leftHalf)), std::nullopt);
+    EXPECT_EQ(model.conflict(kDefaultLeft, right), "Ctrl+Alt+Super+← is already used for Left half.");
+    EXPECT_EQ(model.conflict(kDefaultLeft, WindowLayoutAction::layout(L::leftHalf)), std::nullopt);
     const uint32_t before = *model.registration(right)->id();
-    model.setShortcut(Binding{124, 0x1800}, right);  // the one it has: nothing happens
+    model.setShortcut(Binding{124, 0x1900}, right);  // the one it has: nothing happens
     EXPECT_EQ(*model.registration(right)->id(), before);
     EXPECT_FALSE(store.contains(right.defaultsKey()));
     const Binding nine{25, 0x100 | 0x200};

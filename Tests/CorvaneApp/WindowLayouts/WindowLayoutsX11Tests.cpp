@@ -166,19 +166,13 @@ protected:
 
 }  // namespace
 
-TEST_F(InProcessTest, OpenboxHoldsTheHalvesAndTheOtherTwelveAct) {
-    ASSERT_EQ(model->shortcutErrors().size(), 4u);
-    const std::vector<std::pair<L, std::string>> halves{{L::leftHalf, "Ctrl+Alt+←"},
-                                                        {L::rightHalf, "Ctrl+Alt+→"},
-                                                        {L::topHalf, "Ctrl+Alt+↑"},
-                                                        {L::bottomHalf, "Ctrl+Alt+↓"}};
-    for (const auto& [layout, keys] : halves)
-        EXPECT_EQ(model->shortcutErrors().at(WindowLayoutAction::layout(layout)),
-                  keys + " is already used by another app. Pick a different shortcut.");
-    for (const WindowLayoutAction& action : WindowLayoutAction::allCases())
-        if (!model->shortcutErrors().contains(action)) {
-            EXPECT_TRUE(model->registration(action)->isRegistered());
-        }
+TEST_F(InProcessTest, OpenboxLeavesEveryDefaultFree) {
+    // Openbox's stock bindings take Ctrl+Alt with the arrows; the defaults add Super and are all held.
+    EXPECT_TRUE(model->shortcutErrors().empty());
+    for (const WindowLayoutAction& action : WindowLayoutAction::allCases()) {
+        SCOPED_TRACE(action.defaultsKey());
+        EXPECT_TRUE(model->registration(action)->isRegistered());
+    }
 }
 
 TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
@@ -189,11 +183,13 @@ TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
     const auto before = frameOf(xlogo);
     ASSERT_TRUE(before);
     // The work area under the 24 px panel is 0,24 1280x776.
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+u"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+Left"}));
+    EXPECT_TRUE(frameBecomes(xlogo, {0, 24, 640, 776})) << show(*frameOf(xlogo));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+u"}));
     EXPECT_TRUE(frameBecomes(xlogo, {0, 24, 640, 388})) << show(*frameOf(xlogo));
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+t"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+t"}));
     EXPECT_TRUE(frameBecomes(xlogo, {427, 24, 853, 776})) << show(*frameOf(xlogo));
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+c"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+c"}));
     EXPECT_TRUE(frameBecomes(xlogo, {214, 24, 853, 776})) << show(*frameOf(xlogo));
 
     WindowLayoutsMenu layouts(*model, {});
@@ -213,9 +209,9 @@ TEST_F(InProcessTest, HotKeysPlaceXlogoAndTheMenuPutsItBack) {
     menu->actions().at(17)->trigger();
     EXPECT_TRUE(frameBecomes(xlogo, {0, 24, 1280, 776})) << show(*frameOf(xlogo));
 
-    // Switched off, the keys are given back: ctrl+alt+u reaches xlogo and nothing moves.
+    // Switched off, the keys are given back: ctrl+alt+super+u reaches xlogo and nothing moves.
     model->setEnabled(false);
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+u"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+u"}));
     test::keepRunningFor(600ms);
     EXPECT_EQ(frameOf(xlogo), (Frame{0, 24, 1280, 776}));
 }
@@ -321,7 +317,7 @@ protected:
         // Corvane is up once its hot key places xlogo in the top left quarter.
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                xdotool({"key", "ctrl+alt+u"});
+                xdotool({"key", "ctrl+alt+super+u"});
                 return test::waitUntil([&] { return frameOf(xlogo) == Frame{0, 24, 640, 388}; }, 200ms);
             },
             20s))

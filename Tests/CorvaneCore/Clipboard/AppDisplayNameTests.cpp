@@ -14,7 +14,9 @@ TEST(AppDisplayName, KnownIdsAreExact) {
     EXPECT_EQ(AppDisplayName::known().at("seahorse"), "Passwords and Keys");
     EXPECT_EQ(AppDisplayName::known().at("1password"), "1Password");
     EXPECT_EQ(AppDisplayName::known().count("com.bitwarden.Desktop"), 0u);
-    EXPECT_EQ(AppDisplayName::known().size(), 19u);
+    EXPECT_EQ(AppDisplayName::known().at("kwalletmanager5"), "KWalletManager");
+    EXPECT_EQ(AppDisplayName::known().count("com.apple.keychainaccess"), 0u);
+    EXPECT_EQ(AppDisplayName::known().size(), 9u);
 }
 
 TEST(AppDisplayName, ReadableNamesFromIds) {

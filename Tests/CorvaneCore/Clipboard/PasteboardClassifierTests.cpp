@@ -75,10 +75,14 @@ TEST(PasteboardClassifier, RulesApplyInTheirOrder) {
 TEST(PasteboardClassifier, DefaultSetsHoldTheirMembers) {
     EXPECT_EQ(PasteboardClassifier::alwaysIgnoredTypes(), std::set<std::string>{"x-kde-passwordManagerHint"});
     EXPECT_EQ(PasteboardClassifier::defaultIgnoredTypes().size(), 5u);
-    for (const char* id : {"com.apple.keychainaccess", "com.bitwarden.desktop", "org.keepassxc.KeePassXC", "keepassxc",
-                           "org.gnome.seahorse.Application", "seahorse", "bitwarden", "1password"})
+    for (const char* id :
+         {"com.bitwarden.desktop", "org.keepassxc.KeePassXC", "keepassxc", "org.gnome.seahorse.Application", "seahorse",
+          "bitwarden", "1password", "org.kde.kwalletmanager5", "kwalletmanager5"})
         EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().count(id), 1u) << id;
-    EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().size(), 13u);
+    // Another system's ids are no default here.
+    for (const char* id : {"com.apple.keychainaccess", "com.agilebits.onepassword7", "com.1password.1password"})
+        EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().count(id), 0u) << id;
+    EXPECT_EQ(PasteboardClassifier::defaultIgnoredApps().size(), 9u);
 }
 
 TEST(ClipboardSkipWords, OneClausePerReasonAndTheNameAskedOnce) {

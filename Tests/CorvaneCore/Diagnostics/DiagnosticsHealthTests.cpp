@@ -22,10 +22,10 @@ TEST_F(DiagnosticsHealthTest, RowsByHookPermissionUpdaterAndSecureInput) {
                     {"Gemini", Report::HookState::conflict}};
     report.permissions = {{"Calendar", PermissionState::allowed},
                           {"Microphone", PermissionState::notAllowed},
-                          {"Accessibility", PermissionState::notAsked},
-                          {"Input Monitoring", PermissionState::restricted},
+                          {"Synthetic input (XTest)", PermissionState::notAsked},
+                          {"Keyboard events (XInput 2)", PermissionState::restricted},
                           {"Audio capture", PermissionState::asksOnFirstUse},
-                          {"Screen Recording", PermissionState::notWorking}};
+                          {"The screen and the speakers' sound (X11, PulseAudio)", PermissionState::notWorking}};
     report.updater = Report::UpdaterState::configured(true);
     const auto health = Health::from(report);
     using S = Health::Severity;
@@ -36,10 +36,11 @@ TEST_F(DiagnosticsHealthTest, RowsByHookPermissionUpdaterAndSecureInput) {
         {"Gemini", "needs a hand", S::fault, R::agentsSettings},
         {"Calendar", "allowed", S::fact, std::nullopt},
         {"Microphone", "not allowed", S::fault, R::permissionsSettings},
-        {"Accessibility", "not asked", S::unknown, std::nullopt},
-        {"Input Monitoring", "restricted", S::fault, R::permissionsSettings},
+        {"Synthetic input (XTest)", "not asked", S::unknown, std::nullopt},
+        {"Keyboard events (XInput 2)", "restricted", S::fault, R::permissionsSettings},
         {"Audio capture", "asks on first use", S::unknown, std::nullopt},
-        {"Screen Recording", "on, but not working", S::fault, R::permissionsSettings},
+        {"The screen and the speakers' sound (X11, PulseAudio)", "on, but not working", S::fault,
+         R::permissionsSettings},
         {"Updates", "checks automatically", S::fact, std::nullopt},
         {"Secure input", "on — Terminal is hiding key presses, so a chord cannot cancel a hold", S::unknown,
          std::nullopt},

@@ -45,9 +45,14 @@ TEST(OutageDrillTests, TheStatusAfterTheFirstFlag) {
 TEST(OutageDrillTests, AnnouncementsAndTheOtherSwitch) {
     EXPECT_EQ(OutageDrill::logLine(Failure::serverError(503)), "pretend outage on: online services answer 503");
     EXPECT_EQ(OutageDrill::logLine(Failure::noReply()), "pretend outage on: online services refuse every connection");
-    EXPECT_TRUE(OutageDrill::hidesAppleIntelligence({"Corvane", "--no-apple-intelligence"}));
-    EXPECT_EQ(OutageDrill::failure({"Corvane", "--no-apple-intelligence"}), std::nullopt);
+    // The switch's first name is still understood; only the new one is listed.
+    for (const char* flag : {"--no-local-model", "--no-apple-intelligence"}) {
+        SCOPED_TRACE(flag);
+        EXPECT_TRUE(OutageDrill::hidesAppleIntelligence({"Corvane", flag}));
+        EXPECT_EQ(OutageDrill::failure({"Corvane", flag}), std::nullopt);
+    }
     EXPECT_FALSE(OutageDrill::hidesAppleIntelligence({"Corvane", "--outage"}));
+    EXPECT_FALSE(OutageDrill::hidesAppleIntelligence({"Corvane", "--no-local-models"}));
     EXPECT_EQ(OutageDrill::deadFeedURL, "https://127.0.0.1:9/appcast.xml");
 }
 

@@ -142,12 +142,12 @@ TEST(SetupPermissions, HoldToTalkWalksTheChain) {
         {{Mic::refused, false, false, false}, "1 of 3 \u00b7 Microphone", "Open the list", false, Step::microphone},
         {{Mic::blocked, false, false, false}, "1 of 3 \u00b7 Microphone", std::nullopt, false, std::nullopt},
         {{Mic::allowed, false, false, false},
-         "2 of 3 \u00b7 Input Monitoring",
+         "2 of 3 \u00b7 Keyboard events (XInput 2)",
          "Open the list",
          false,
          Step::inputMonitoring},
         {{Mic::allowed, true, false, false},
-         "3 of 3 \u00b7 Accessibility",
+         "3 of 3 \u00b7 Synthetic input (XTest)",
          "Open the list",
          false,
          Step::accessibility},
@@ -234,12 +234,12 @@ TEST(SetupPermissions, CalendarCardTextsPerForm) {
         std::string detail;
         std::optional<std::string> button;
     };
-    const std::string window = "Shows today's agenda in the notch. Read-only, and only the calendars you pick.";
+    const std::string window = "Shows today's agenda in the island. Read-only, and only the calendars you pick.";
     const std::vector<Case> cases = {
         {false, SetupForm::window, window, "Grant Access"},
         {true, SetupForm::window, window, std::nullopt},
         {false, SetupForm::panel, "Shows what's next, and nothing leaves this computer", "Ask the desktop"},
-        {true, SetupForm::panel, "Granted \u2014 the next meeting shows beside the notch", std::nullopt},
+        {true, SetupForm::panel, "Granted \u2014 the next meeting shows beside the island", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);

@@ -126,7 +126,7 @@ TEST(WindowLayoutActions, SixteenWithTheirKeysAndDefaults) {
         EXPECT_EQ(a.index(), c.index);
         EXPECT_EQ(WindowLayoutAction::withDefaultsKey(c.key), a);
     }
-    EXPECT_EQ(WindowLayoutAction::kDefaultModifiers, 6144u);
+    EXPECT_EQ(WindowLayoutAction::kDefaultModifiers, 6400u);
     EXPECT_EQ(WindowLayoutAction::withDefaultsKey("windowLayouts.shortcut.middle"), std::nullopt);
     EXPECT_EQ(WindowLayoutAction::centre().menuGroup(), 5);
     EXPECT_EQ(WindowLayoutAction::layout(L::rightTwoThirds).menuGroup(), 3);

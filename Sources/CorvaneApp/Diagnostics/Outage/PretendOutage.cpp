@@ -17,7 +17,7 @@ NetworkAccessFactory PretendOutage::networkAccess(NetworkAccessFactory plain) co
 void PretendOutage::announce(const std::function<void(const std::string&)>& meetingsLog) const {
     std::vector<std::string> lines;
     if (failure) lines.push_back(OutageDrill::logLine(*failure));
-    if (hidesAppleIntelligence) lines.emplace_back("pretending Apple Intelligence is switched off");
+    if (hidesAppleIntelligence) lines.emplace_back("pretending the local model is switched off");
     for (const auto& line : lines) {
         Log::app().notice(line);
         if (meetingsLog) meetingsLog(line);

@@ -36,7 +36,7 @@ using Json = nlohmann::ordered_json;
 void a10(Story& s) {
     s.event(
         "s", claude,
-        AgentEvent::JumpTargetUpdated{JumpTarget{"iTerm.app", std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        AgentEvent::JumpTargetUpdated{JumpTarget{"Konsole", std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         0);
 }
 
@@ -47,19 +47,19 @@ void a11(Story& s) {
 }
 
 void a12(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 120);
+    s.start("s", claude, "storefront", "Konsole", 120);
     s.event("s", claude, AgentEvent::StatusChanged{SessionStatus::running}, 0);
 }
 
 void a13(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 720);
+    s.start("s", claude, "storefront", "Konsole", 720);
     s.prompt("s", claude, "tidy up the checkout tests");
     s.hook("s", claude, "PreCompact", {{"trigger", "auto"}});
 }
 
 void a14(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 360);
-    s.prompt("s", claude, "plan how we'd add Apple Pay to checkout");
+    s.start("s", claude, "storefront", "Konsole", 360);
+    s.prompt("s", claude, "plan how we'd add PayPal to checkout");
     s.hook("s", claude, "PreToolUse",
            {{"tool_name", "Grep"},
             {"permission_mode", "plan"},
@@ -75,7 +75,7 @@ void a15(Story& s) {
 }
 
 void a16(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 1620);
+    s.start("s", claude, "storefront", "Konsole", 1620);
     s.prompt("s", claude, "push the checkout branch");
     s.bash("s", "git push origin feature/checkout", "call-1");
     s.start("b", codex, "api-gateway", "tmux", 240);
@@ -100,39 +100,39 @@ void a18(Story& s) {
 }
 
 void a19(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 720);
+    s.start("s", claude, "storefront", "Konsole", 720);
     s.prompt("s", claude, "tidy up the checkout tests");
     s.stop("s", claude, "Done \u2014 14 tests, all passing.");
 }
 
 void riskyGate(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 1620);
+    s.start("s", claude, "storefront", "Konsole", 1620);
     s.prompt("s", claude, "ship the new checkout to production");
     s.bash("s", "rm -rf ./dist && npm run deploy:prod", "call-1");
 }
 
 void a21(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 660);
+    s.start("s", claude, "storefront", "Konsole", 660);
     s.prompt("s", claude, "run the tests and fix what fails");
     s.bash("s", "npm test -- --watch=false", "call-1");
 }
 
 void a22(Story& s) {
     const std::string total = "let total = items.reduce((sum, item) => sum + item.price, 0);";
-    s.start("s", claude, "storefront", "iTerm.app", 660);
+    s.start("s", claude, "storefront", "Konsole", 660);
     s.prompt("s", claude, "round the cart total to cents");
     s.hook("s", claude, "PreToolUse",
            {{"tool_name", "Edit"},
             {"tool_use_id", "call-edit"},
             {"tool_input",
-             {{"file_path", "/Users/you/storefront/src/checkout/cart.ts"},
+             {{"file_path", "/home/you/storefront/src/checkout/cart.ts"},
               {"old_string", total},
               {"new_string", total + "\n    total = Math.round(total * 100) / 100;\n"
                                      "const tax = total * region.taxRate;"}}}});
 }
 
 void a23(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 840);
+    s.start("s", claude, "storefront", "Konsole", 840);
     s.prompt("s", claude, "update the lockfile and rerun the build");
     s.bash("s", "npm install", "call-1");
     s.bash("s", "npm run build", "call-2");
@@ -146,7 +146,7 @@ void a24(Story& s) {
 Json paymentsQuestion(bool described) {
     if (described)
         return question("Which payment provider should checkout use?", "Payments",
-                        {{"Stripe", "Cards, Apple Pay and Google Pay"},
+                        {{"Stripe", "Cards, PayPal and Google Pay"},
                          {"Adyen", "Cards and local methods"},
                          {"PayPal", std::nullopt}},
                         false);
@@ -155,7 +155,7 @@ Json paymentsQuestion(bool described) {
 }
 
 void a26(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 480);
+    s.start("s", claude, "storefront", "Konsole", 480);
     s.ask("s", Json::array({paymentsQuestion(true)}));
     s.start("b", claude, "website", "ghostty", 180);
     s.ask("b",
@@ -164,12 +164,12 @@ void a26(Story& s) {
 }
 
 void a27(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 480);
+    s.start("s", claude, "storefront", "Konsole", 480);
     s.ask("s", Json::array({Json{{"question", "What should the new plan be called?"}, {"options", Json::array()}}}));
 }
 
 void paymentsAsked(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 480);
+    s.start("s", claude, "storefront", "Konsole", 480);
     s.ask("s", Json::array({paymentsQuestion(false)}));
 }
 
@@ -184,7 +184,7 @@ void a29(Story& s) {
 }
 
 void a30(Story& s) {
-    s.start("s", claude, "storefront", "iTerm.app", 2400);
+    s.start("s", claude, "storefront", "Konsole", 2400);
     s.prompt("s", claude, "run the tests and fix what fails");
     s.stop("s", claude, "All 212 tests pass.");
 }
@@ -202,7 +202,7 @@ void a31(Story& s) {
     for (const Finished& f :
          {Finished{"d", claude, "website", "Fix the pricing table"}, Finished{"e", codex, "worker", nullptr},
           Finished{"f", claude, "storefront", "Round the cart total"}}) {
-        s.start(f.id, f.agent, f.project, "iTerm.app", 3000);
+        s.start(f.id, f.agent, f.project, "Konsole", 3000);
         if (f.title) s.event(f.id, f.agent, AgentEvent::TitleChanged{f.title}, 3000);
         s.event(f.id, f.agent, AgentEvent::SessionEnded{}, 300);
     }
@@ -212,13 +212,13 @@ void a32(Story& s) {
     const char* live[] = {"storefront", "api-gateway", "website", "worker", "corvane"};
     for (int i = 0; i < 5; ++i) {
         const std::string id = "live-" + std::to_string(i);
-        s.start(id, claude, live[i], "iTerm.app", (10 + 7 * i) * 60);
+        s.start(id, claude, live[i], "Konsole", (10 + 7 * i) * 60);
         s.prompt(id, claude, std::string("tidy up ") + live[i]);
     }
     const char* done[] = {"docs", "infra", "mobile", "design"};
     for (int m = 0; m < 4; ++m) {
         const std::string id = "done-" + std::to_string(m);
-        s.start(id, claude, done[m], "iTerm.app", 5400);
+        s.start(id, claude, done[m], "Konsole", 5400);
         s.event(id, claude, AgentEvent::SessionEnded{}, (20 + m) * 60);
     }
 }
@@ -412,12 +412,13 @@ void Story::event(const std::string& session, AgentKind agent, AgentEvent::Kind 
 void Story::start(const std::string& session, AgentKind agent, const std::string& project,
                   const std::string& terminalApp, double ago) {
     event(session, agent,
-          AgentEvent::SessionStarted{project, "/Users/you/" + project,
-                                     TerminalInfo{terminalApp, "ttys002", std::nullopt, std::nullopt}},
+          AgentEvent::SessionStarted{project, "/home/you/" + project,
+                                     TerminalInfo{terminalApp, "/dev/pts/2", std::nullopt, std::nullopt}},
           ago);
-    event(session, agent,
-          AgentEvent::JumpTargetUpdated{JumpTarget{terminalApp, "ttys002", std::nullopt, std::nullopt, std::nullopt}},
-          ago);
+    event(
+        session, agent,
+        AgentEvent::JumpTargetUpdated{JumpTarget{terminalApp, "/dev/pts/2", std::nullopt, std::nullopt, std::nullopt}},
+        ago);
 }
 
 void Story::hook(const std::string& session, AgentKind agent, const std::string& eventName,
@@ -501,7 +502,7 @@ AppModel& model() {
 }
 
 AppModel& refusedJump() {
-    static AppModel* shared = cannedModel(TerminalTrouble::notAllowed("iTerm"));
+    static AppModel* shared = cannedModel(TerminalTrouble::notAllowed("Konsole"));
     return *shared;
 }
 
@@ -575,8 +576,8 @@ std::vector<GalleryState> states() {
              {},
              {},
              AgentsConnection(std::vector<AgentsConnection::Link>{
-                 {"Claude Code", HookInstallStatus::installed(), "/Users/you/.claude/settings.json"},
-                 {"Codex", HookInstallStatus::conflict("lines Corvane didn't write"), "/Users/you/.codex/hooks.json"}}),
+                 {"Claude Code", HookInstallStatus::installed(), "/home/you/.claude/settings.json"},
+                 {"Codex", HookInstallStatus::conflict("lines Corvane didn't write"), "/home/you/.codex/hooks.json"}}),
              false}),
         tab("A10", "Session: starting"),
         tab("A11", "Session: working"),

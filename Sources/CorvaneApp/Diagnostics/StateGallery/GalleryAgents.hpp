@@ -42,7 +42,7 @@ public:
 
     // One event applied directly, `ago` seconds before now.
     void event(const std::string& session, AgentKind agent, AgentEvent::Kind kind, double ago);
-    // A session that started in a terminal (tty "ttys002") in "/Users/you/<project>", and its
+    // A session that started in a terminal (tty "/dev/pts/2") in "/home/you/<project>", and its
     // jump target.
     void start(const std::string& session, AgentKind agent, const std::string& project, const std::string& terminalApp,
                double ago);
@@ -78,7 +78,7 @@ nlohmann::ordered_json question(const std::string& text, const std::string& head
 // The script of a state of the area by its id; empty for a state that runs none.
 std::function<void(Story&)> script(std::string_view id);
 
-// The never-started agent models all states share: plain, one whose jump to iTerm was refused,
+// The never-started agent models all states share: plain, one whose jump to Konsole was refused,
 // and one whose Terminal did not open.
 AppModel& model();
 AppModel& refusedJump();

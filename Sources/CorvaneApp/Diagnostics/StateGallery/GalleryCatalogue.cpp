@@ -26,7 +26,7 @@ constexpr CatalogueRow kWidgets[] = {
     {"W5", "Media: player quit (last played)"},
     {"W6", "Media: player open but stopped (Spotify is still running)"},
     {"W7", "Media: nothing playing (no card; Home is the row below)"},
-    {"W8", "Media: Spotify/Music control refused"},
+    {"W8", "Media: Spotify/Rhythmbox control refused"},
     {"W9", "Media: moving wave can't hear audio (Settings)"},
     {"W10", "Sound: one output"},
     {"W11", "Sound: several outputs / list open"},
@@ -65,8 +65,8 @@ constexpr CatalogueRow kWidgets[] = {
     {"W60", "Awake: \"Until…\" set to 08:00, picked at 23:00 (tomorrow)"},
     {"W61", "Awake: the set time ran out (quiet line, no sound, goes 5 min after first seen)"},
     {"W40", "Dark mode: not allowed"},
-    {"W41", "Screenshot: no Screen Recording"},
-    {"W42", "Record: no Screen Recording / recorder didn't start"},
+    {"W41", "Screenshot: no screen recording"},
+    {"W42", "Record: no screen recording / recorder didn't start"},
     {"W43", "Shortcut map"},
     {"W44", "Shortcut map: dictation row"},
     {"W45", "Shortcut map: clipboard and shelf rows"},
@@ -110,10 +110,10 @@ constexpr CatalogueRow kDictation[] = {
     {"T6a", "Tidying up before any words showed (no grey \"…\" above it)"},
     {"T7", "Heard nothing (input fault)"},
     {"T8", "Too short"},
-    {"T10", "Can't type (no Accessibility)",
-     "The notch card is T23. The notification and the line in Settings › Voice: That page needs the live dictation "
+    {"T10", "Can't type (no synthetic input)",
+     "The island card is T23. The notification and the line in Settings › Voice: That page needs the live dictation "
      "model, which starts the audio engine."},
-    {"T11", "Input Monitoring missing / stale",
+    {"T11", "keyboard events missing / stale",
      "A notification plus the Permissions rows in Settings. That page needs the live dictation model, which starts the "
      "audio engine."},
     {"T12", "Microphone allowed after the desktop's prompt (the hold before was spent on it)"},
@@ -126,7 +126,7 @@ constexpr CatalogueRow kDictation[] = {
     {"T20", "Clean-up failed / unavailable"},
     {"T21", "Secure input on (above the hold it slowed down)"},
     {"T22", "A key or click while talking (words copied, not typed)"},
-    {"T23", "Can't type yet (no Accessibility): words copied, button to the switch"},
+    {"T23", "Can't type yet (no synthetic input): words copied, button to the switch"},
 };
 
 // Onboarding
@@ -143,10 +143,10 @@ constexpr CatalogueRow kOnboarding[] = {
     {"O13", "Wizard: Calendar in the island"},
     {"O13a", "Wizard window: Calendar refused"},
     {"O14", "Wizard: Automation"},
-    {"O14a", "Setup: Apple Intelligence switched off"},
-    {"O14b", "Setup: Apple Intelligence not on this computer"},
-    {"O14c", "Setup: Apple Intelligence still downloading"},
-    {"O14d", "Setup: Apple Intelligence on"},
+    {"O14a", "Setup: the local model switched off"},
+    {"O14b", "Setup: the local model not on this computer"},
+    {"O14c", "Setup: the local model still downloading"},
+    {"O14d", "Setup: the local model on"},
     {"O15", "Wizard: \"Skip Setup\" vs \"Skip setup\""},
     {"O16", "Setup picked up after a quit"},
     {"O17", "After an update: what's new, once"},
@@ -155,12 +155,12 @@ constexpr CatalogueRow kOnboarding[] = {
     {"O20", "Set up before counts existed: usage counts, asked once"},
     {"O21", "Setup: hold to talk, 1 of 3 (microphone)"},
     {"O21a", "Setup: hold to talk, microphone refused"},
-    {"O21b", "Setup: hold to talk, 2 of 3 (Input Monitoring)"},
-    {"O21c", "Setup: hold to talk, 3 of 3 (Accessibility)"},
+    {"O21b", "Setup: hold to talk, 2 of 3 (keyboard events)"},
+    {"O21c", "Setup: hold to talk, 3 of 3 (synthetic input)"},
     {"O21d", "Setup: hold to talk, ready"},
     {"O21e", "Setup window: hold to talk, 2 of 3"},
     {"O21f", "Setup: hold to talk, microphone turned off by the computer's manager"},
-    {"O21g", "Setup: hold to talk, Input Monitoring on but an old approval"},
+    {"O21g", "Setup: hold to talk, keyboard events on but an old approval"},
 };
 
 // Call notes
@@ -221,7 +221,7 @@ constexpr CatalogueRow kCallNotes[] = {
     {"K73a", "Side window: opened before the transcript is there, getting it"},
     {"K73", "Side window: two people told apart while the meeting goes on, Person 2 being named"},
     {"K13", "Panel: notes offered for the call, written on this computer"},
-    {"K13b", "Panel: notes offered, Apple Intelligence switched off"},
+    {"K13b", "Panel: notes offered, the local model switched off"},
     {"K14", "Panel: \"Always\" counting down to the notes"},
     {"K15", "Panel: taking notes, the first minute (heads-up)"},
     {"K15a", "Panel: notes start, both sides heard"},

@@ -84,10 +84,10 @@ Date t0() { return Date{1'790'000'000}; }
 
 const std::vector<ClipboardItem>& textOnly() {
     static const std::vector<ClipboardItem> items = {
-        text("Flat 3B, 14 Harbour Street", 24'000, "Notes", true),
-        text("Thanks — I'll send the slides over tonight.", 120, "Mail"),
+        text("Flat 3B, 14 Harbour Street", 24'000, "Text Editor", true),
+        text("Thanks — I'll send the slides over tonight.", 120, "Thunderbird"),
         text("git log --oneline --since=yesterday", 540, "Terminal"),
-        text("https://handbook.example.com/onboarding/first-week", 840, "Safari"),
+        text("https://handbook.example.com/onboarding/first-week", 840, "Firefox"),
     };
     return items;
 }
@@ -97,16 +97,16 @@ const std::vector<ClipboardItem>& items() {
         const auto& texts = textOnly();
         const ClipboardItem image = canned(ClipboardItem::Image{"state-gallery-screenshot.png", 1440, 900},
                                            "i:state-gallery-screenshot", 300, "Screenshot");
-        const ClipboardItem file = canned(ClipboardItem::File{"/Users/you/Documents/Q3 budget.numbers"},
-                                          "f:state-gallery-budget", 660, "Finder");
+        const ClipboardItem file =
+            canned(ClipboardItem::File{"/home/you/Documents/Q3 budget.ods"}, "f:state-gallery-budget", 660, "Files");
         return std::vector<ClipboardItem>{texts[0], texts[1], image, texts[2], file, texts[3]};
     }();
     return all;
 }
 
 const ClipboardItem& missingImage() {
-    static const ClipboardItem item =
-        canned(ClipboardItem::Image{"state-gallery-deleted.png", 1200, 800}, "i:state-gallery-deleted", 60, "Preview");
+    static const ClipboardItem item = canned(ClipboardItem::Image{"state-gallery-deleted.png", 1200, 800},
+                                             "i:state-gallery-deleted", 60, "Image Viewer");
     return item;
 }
 
@@ -159,7 +159,7 @@ std::vector<GalleryState> GalleryClipboard::states() {
                     s.query = "invoice march";
                 })));
     states.push_back(section("C6", "Has items (text, image, file, pinned)", Setup()));
-    states.push_back(section("C7", "Auto-paste without Accessibility", with([](Setup& s) {
+    states.push_back(section("C7", "Auto-paste without synthetic input", with([](Setup& s) {
                                  s.pastesAutomatically = true;
                                  s.pasteTrusted = false;
                              })));
@@ -168,7 +168,7 @@ std::vector<GalleryState> GalleryClipboard::states() {
                                       ClipboardSkipReason::MarkedPrivate{"x-kde-passwordManagerHint"}};
                               })));
     states.push_back(
-        section("C9", "Too large — the notch says so (Settings names it too, as in C8)",
+        section("C9", "Too large — the island says so (Settings names it too, as in C8)",
                 with([](Setup& s) { s.lastSkip = ClipboardSkipReason{ClipboardSkipReason::TooLarge{61'400'000}}; })));
     GlobalHotkey::Binding shortcut;
     shortcut.keyCode = 8;

@@ -322,10 +322,10 @@ std::vector<GalleryState> compactStates() {
         state("I7", "Compact: meeting in 5 minutes", with([](auto& i) { i.meetingSoon = true; }),
               at.addingSeconds(320)),
         state("I7a", "Compact: meeting now", with([](auto& i) { i.meetingSoon = true; }), at),
-        state("I8", "Compact: output switched (AirPods, 60%)", with([at](auto& i) {
+        state("I8", "Compact: output switched (Bluetooth headset, 60%)", with([at](auto& i) {
                   i.outputChangedAt = at;
                   i.outputLevel = 0.6f;
-                  i.outputDeviceName = "AirPods Pro";
+                  i.outputDeviceName = "Bluetooth Headset";
                   i.outputTransport = AudioOutputDevice::Transport::bluetooth;
               })),
         state("I9", "Compact: battery critical", with([](auto& i) {
@@ -364,7 +364,7 @@ std::vector<GalleryState> compactStates() {
               with([meet](auto& i) { i.call = chromeCall(meet, 1412); })),
         state("I13c", "Compact: on a call in Chrome, not Meet (icon + timer)",
               with([](auto& i) { i.call = chromeCall(std::nullopt, 307); })),
-        state("I13d", "Compact: on a call, notes on, crowded menu bar (dot + \"2m\", no logo)",
+        state("I13d", "Compact: on a call, notes on, crowded top panel (dot + \"2m\", no logo)",
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording, 27.0),
         state("I13e", "Compact: on a call, notes on, room to spare (everything)",
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording),
@@ -404,18 +404,17 @@ std::vector<GalleryState> panelStates() {
             "It is the panel's height budget against a real screen; a picture of a view has no screen to overflow."),
         panel("I20", "Home: nothing to show", [] { return emptyHome(true); }),
         panel("I20a", "Home: every widget switched off", [] { return emptyHome(false); }),
-        GalleryState("I21", kArea, "Full screen: Settings says Accessibility is what lets the notch step aside",
-                     GalleryState::Ground::window, 576,
-                     [] { return GallerySettingsCanned::screenSection(true, false); }),
-        GalleryState::notYet(
-            "I22", kArea, "Monitor without a notch",
-            "It is the island's placement on a screen with no camera housing, decided by the window, not a view."),
-        GalleryState("I23", kArea, "Lid shut, nowhere to draw: Settings says so under the switch",
+        GalleryState(
+            "I21", kArea, "Full screen: Settings says synthetic input (XTest) is what lets the island step aside",
+            GalleryState::Ground::window, 576, [] { return GallerySettingsCanned::screenSection(true, false); }),
+        GalleryState::notYet("I22", kArea, "Monitor without a notch",
+                             "It is the island's placement on a screen, decided by the window, not a view."),
+        GalleryState("I23", kArea, "Not following the main display: the island stays on its screen",
                      GalleryState::Ground::window, 576,
                      [] { return GallerySettingsCanned::screenSection(false, true); }),
         GalleryState::notYet(
-            "I24", kArea, "File dragged onto the notch",
-            "It needs a live drag over the notch window; the shelf it opens onto is drawn in the Shelf rows."),
+            "I24", kArea, "File dragged onto the island",
+            "It needs a live drag over the island window; the shelf it opens onto is drawn in the Shelf rows."),
         panel("I25", "Arrange mode: Home, then Agents with a request waiting (pinned first, in words)",
               [] {
                   return arrange({{homeWidgets(true), IslandTab::home}, {agentsWidgets(), IslandTab::agents}});
@@ -441,8 +440,8 @@ AgentSession gateSession() {
     session.id = "a";
     session.agent = AgentKind::claudeCode;
     session.projectName = "storefront";
-    session.cwd = "/Users/you/storefront";
-    session.terminal = TerminalInfo{"iTerm.app", "ttys002", std::nullopt, std::nullopt};
+    session.cwd = "/home/you/storefront";
+    session.terminal = TerminalInfo{"Konsole", "/dev/pts/2", std::nullopt, std::nullopt};
     session.status = SessionStatus::needsAttention;
     session.lastSummary = "Running a shell command";
     session.lastPrompt = "ship the new checkout to production";
@@ -456,7 +455,7 @@ AgentSession gateSession() {
     request.command = "rm -rf ./dist && npm run deploy:prod";
     request.createdAt = at;
     session.pendingPermission = request;
-    session.jumpTarget = JumpTarget{"iTerm.app", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    session.jumpTarget = JumpTarget{"Konsole", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     session.turns = 6;
     return session;
 }
@@ -467,7 +466,7 @@ AgentSession runningSession() {
     session.id = "b";
     session.agent = AgentKind::codex;
     session.projectName = "api-gateway";
-    session.cwd = "/Users/you/api";
+    session.cwd = "/home/you/api";
     session.terminal = TerminalInfo{"tmux", std::nullopt, std::nullopt, std::nullopt};
     session.status = SessionStatus::running;
     session.lastSummary = "Editing 3 files";
@@ -502,8 +501,8 @@ StandIns agentsWidgets() {
 
 StandIns homeWidgets(bool on) {
     return {
-        std::make_shared<ArrangeStandIn>("gallery.media", "Media (Spotify & Apple Music)", IslandTab::home,
-                                         WidgetColumn::full, on, false, false),
+        std::make_shared<ArrangeStandIn>("gallery.media", "Media (music players)", IslandTab::home, WidgetColumn::full,
+                                         on, false, false),
         std::make_shared<ArrangeStandIn>("gallery.systemControls", "System controls", IslandTab::home,
                                          WidgetColumn::leading, on, false, true),
         std::make_shared<ArrangeStandIn>("gallery.keymap", "Shortcut map", IslandTab::home, WidgetColumn::leading, on,

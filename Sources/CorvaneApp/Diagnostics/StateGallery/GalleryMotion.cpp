@@ -316,7 +316,7 @@ std::vector<GalleryState> GalleryMotion::states() {
     };
     static const Row rows[] = {
         {"N1", "Open", Motion::open,
-         "The island growing out of the notch. Calm: no bounce. The notch still grows, because that shape belongs to "
+         "The island growing out of the island. Calm: no bounce. The island still grows, because that shape belongs to "
          "the panel itself."},
         {"N2", "Close", Motion::close, "Tucking back in: a little quicker than Open, and it never overshoots."},
         {"N3", "Swap", Motion::swap,

@@ -44,7 +44,7 @@ constexpr const char* kCallsWindow =
 // The reasons of the states no canned data can draw.
 constexpr const char* kNotchModels = "The page needs a dozen widget models whose switches read the real preferences.";
 constexpr const char* kHoldKeyTap =
-    "The Voice page re-checks the hold key's event tap on appear, which can raise the Input Monitoring prompt.";
+    "The Voice page re-checks the hold key's event tap on appear, which can raise the keyboard events prompt.";
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -161,8 +161,8 @@ GalleryState language() {
 // Notch page ----------------------------------------------------------------------------------
 
 GalleryState notchTitle() {
-    return page("X13a", "The notch: title line, Learn more offers five pages", [] {
-        auto* header = new LookPageHeader(qs(l10n::tr("The notch")), qs(l10n::tr("What it shows, and how it looks.")),
+    return page("X13a", "The island: title line, Learn more offers five pages", [] {
+        auto* header = new LookPageHeader(qs(l10n::tr("The island")), qs(l10n::tr("What it shows, and how it looks.")),
                                           {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisComputer,
                                            FeaturePage::dropShelf, FeaturePage::keepAwake});
         auto* inset = new QWidget;
@@ -323,8 +323,8 @@ DiagnosticsReport report(PermissionState inputMonitoring) {
     made.displayCount = 1;
     made.permissions = {{"Calendar", PermissionState::notAsked},
                         {"Microphone", PermissionState::allowed},
-                        {"Accessibility", PermissionState::allowed},
-                        {"Input Monitoring", inputMonitoring},
+                        {"Synthetic input (XTest)", PermissionState::allowed},
+                        {"Keyboard events (XInput 2)", inputMonitoring},
                         {"Audio capture", PermissionState::asksOnFirstUse}};
     made.hooks = {{"Claude Code", DiagnosticsReport::HookState::installed},
                   {"Codex", DiagnosticsReport::HookState::notInstalled}};
@@ -361,27 +361,27 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(crashReports());
     states.push_back(usageCounts());
     states.push_back(page("X5", "General: Health", [] { return health(PermissionState::allowed); }));
-    states.push_back(page("X5a", "General: Health, Input Monitoring on but not working",
+    states.push_back(page("X5a", "General: Health, keyboard events on but not working",
                           [] { return health(PermissionState::notWorking); }));
     states.push_back(launchAtLoginFailed());
     states.push_back(language());
-    states.push_back(later("X8", "The notch: island picture",
+    states.push_back(later("X8", "The island: island picture",
                            "The page needs a dozen widget models whose switches read the real preferences, and the "
                            "island picture is wired by the app."));
-    states.push_back(later("X9", "The notch: width", kNotchModels));
-    states.push_back(later("X10", "The notch: usage figures connected / replaced / not set up",
+    states.push_back(later("X9", "The island: width", kNotchModels));
+    states.push_back(later("X10", "The island: usage figures connected / replaced / not set up",
                            "The page reads Claude's settings file on appear; no preview seam yet."));
     states.push_back(
-        later("X11", "The notch: a widget turned off", "Turning a widget off means writing a real preference."));
-    states.push_back(later("X12", "The notch: media wave problem / usage failure", kNotchModels));
-    states.push_back(later("X13", "The notch: calendars", kNotchModels));
+        later("X11", "The island: a widget turned off", "Turning a widget off means writing a real preference."));
+    states.push_back(later("X12", "The island: media wave problem / usage failure", kNotchModels));
+    states.push_back(later("X13", "The island: calendars", kNotchModels));
     states.push_back(notchTitle());
     states.push_back(later("X14", "Voice: keys clash / microphone missing", kHoldKeyTap));
     states.push_back(later("X15", "Voice: the six rows", kVoicePage));
     states.push_back(later("X15a", "Voice: Catalan on calls, a language only dictation knows", kVoicePage));
-    states.push_back(later("X15b", "Voice: Apple Intelligence switched off, the tidy-up says so", kVoicePage));
-    states.push_back(later("X15c", "Voice: a computer that can't run Apple Intelligence", kVoicePage));
-    states.push_back(later("X16", "Voice: Input Monitoring stale",
+    states.push_back(later("X15b", "Voice: the local model switched off, the tidy-up says so", kVoicePage));
+    states.push_back(later("X15c", "Voice: a computer that can't run the local model", kVoicePage));
+    states.push_back(later("X16", "Voice: keyboard events stale",
                            "The hold key's fault is private to the dictation model; the row is the same Fix as X34, "
                            "drawn there."));
     states.push_back(later("X17", "Voice: more options open", kVoicePage));
@@ -430,28 +430,28 @@ std::vector<GalleryState> GallerySettings::states() {
         },
         1280));
     states.push_back(permissions(
-        "X32", "Permissions: Microphone turned off, Accessibility not allowed",
+        "X32", "Permissions: Microphone turned off, synthetic input not allowed",
         [](Inputs& in) {
             in.facts.microphone = PermissionState::notAllowed;
             in.facts.accessibility = PermissionState::notAllowed;
         },
         1720));
     states.push_back(permissions(
-        "X33", "Permissions: Input Monitoring not allowed",
+        "X33", "Permissions: keyboard events not allowed",
         [](Inputs& in) {
             in.facts.inputMonitoring = PermissionState::notAllowed;
             in.askedForInputMonitoring = true;
         },
         1520));
     states.push_back(permissions(
-        "X33a", "Permissions: Accessibility not allowed, after Allow opened its list",
+        "X33a", "Permissions: synthetic input not allowed, after Allow opened its list",
         [](Inputs& in) {
             in.facts.accessibility = PermissionState::notAllowed;
             in.askedForAccessibility = true;
         },
         1520));
     states.push_back(permissions(
-        "X34", "Permissions: Input Monitoring on, but an old approval refuses it",
+        "X34", "Permissions: keyboard events on, but an old approval refuses it",
         [](Inputs& in) { in.facts.inputMonitoring = PermissionState::notWorking; }, 1340));
     states.push_back(permissions(
         "X35", "Permissions: Automation", [](Inputs&) {}, 1240));

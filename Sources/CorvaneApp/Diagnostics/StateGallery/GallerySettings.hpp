@@ -37,8 +37,8 @@ std::vector<ClipboardItem> clipboardItems();
 DiagnosticsReport report(PermissionState inputMonitoring);
 // The health card of that report, under its group label, in a settings row box.
 QWidget* health(PermissionState inputMonitoring);
-// The island's screen section over a preview model: the lid-closed switch off, the idle choice
-// offered; following the main display and telling full-screen windows as given.
+// The island's screen section over a preview model: the idle choice offered; following the main display and telling
+// full-screen windows as given.
 QWidget* screenSection(bool followsMainDisplay, bool canSeeFullScreen);
 }  // namespace GallerySettingsCanned
 

@@ -163,7 +163,7 @@ GalleryState pocket(std::string id, std::string name, PocketSetup setup) {
 namespace GalleryShelfCanned {
 
 const std::filesystem::path& root() {
-    static const std::filesystem::path path = "/Users/you/Corvane";
+    static const std::filesystem::path path = "/home/you/Corvane";
     return path;
 }
 
@@ -224,8 +224,7 @@ std::vector<GalleryState> GalleryShelf::states() {
                            })));
     states.push_back(shelf("S4", "Refused (anything else) — said without its type identifier", with([](Setup& s) {
                                s.targeted = true;
-                               s.rejection =
-                                   ShelfDropKind::unknown("com.apple.mail.PasteboardTypeMessageTransfer").explanation();
+                               s.rejection = ShelfDropKind::unknown("application/x-thunderbird-message").explanation();
                            })));
     states.push_back(shelf("S5", "Has files", holding(files())));
     std::vector<ShelfItem> folders = {folder(), emptyFolder()};
@@ -234,10 +233,10 @@ std::vector<GalleryState> GalleryShelf::states() {
         shelf("S6", "Folders: being measured (\"Folder\"), and measured empty (\"Folder · Empty\")", holding(folders)));
     states.push_back(shelf("S7", "File arriving", with([](Setup& s) {
                                s.items = firstTwo();
-                               s.ingesting = {"Holiday video.mov"};
+                               s.ingesting = {"Holiday video.mp4"};
                            })));
     ShelfIngestResult full;
-    full.failures.push_back({"Holiday video.mov", PlainProblem::file(diskFull)});
+    full.failures.push_back({"Holiday video.mp4", PlainProblem::file(diskFull)});
     states.push_back(shelf("S8", "Couldn't add (disk full)", holding(files(), full.message())));
     // The shelf folder under the canned root could not be made: no permission.
     states.push_back(shelf(
@@ -252,14 +251,14 @@ std::vector<GalleryState> GalleryShelf::states() {
     refused.destination = "Downloads";
     refused.failures.push_back({"Invoice 0412.pdf", PlainProblem::file(noPermission)});
     states.push_back(shelf("S11", "No Downloads access (Open Settings)", holding(files(), refused.message())));
-    // "/Users/you/Downloads/Invoice 0412.pdf" sits on a read-only volume.
+    // "/home/you/Downloads/Invoice 0412.pdf" sits on a read-only volume.
     ShelfRelocationResult readOnlyMove;
     readOnlyMove.destination = "Downloads";
     readOnlyMove.failures.push_back({"Invoice 0412.pdf", PlainProblem::file(readOnly)});
     states.push_back(shelf("S12", "Move to Downloads failed", holding(files(), readOnlyMove.message())));
     states.push_back(shelf("S13", "AirDrop failure (text dropped on AirDrop)",
                            holding(files(), ShelfModel::airDropUnavailable(l10n::tr("that")))));
-    states.push_back(shelf("S14", "\"Add selection\" with Finder control refused (Open Settings)",
+    states.push_back(shelf("S14", "\"Add selection\" with nothing selected in the file manager",
                            holding({}, ShelfModel::nothingSelected())));
     // "tray/Invoice 0412.pdf" could not be moved: no permission.
     states.push_back(
@@ -308,7 +307,7 @@ std::vector<GalleryState> GalleryShelf::states() {
         pocket("S31", "Drop box: a Word file", box(Phase::open, {DropSource::documentOf(DocumentFormat::word)})));
     states.push_back(pocket("S32", "Drop box: a folder and two files",
                             box(Phase::open, {DropSource::folder(), DropSource::pdf(), DropSource::other()})));
-    states.push_back(GalleryState("S35", kArea, "First three drags: the line under the notch",
+    states.push_back(GalleryState("S35", kArea, "First three drags: the line under the island",
                                   GalleryState::Ground::panel, 640,
                                   [] { return static_cast<QWidget*>(new DragHintLabel); }));
     return states;

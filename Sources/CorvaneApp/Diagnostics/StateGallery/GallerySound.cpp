@@ -55,10 +55,10 @@ LevelSource::Mute muteAction(bool muted) {
 
 const std::map<std::string, std::string>& appPaths() {
     static const std::map<std::string, std::string> paths{
-        {"Music", "/System/Applications/Music.app"},
-        {"Podcasts", "/System/Applications/Podcasts.app"},
-        {"Safari", "/Applications/Safari.app"},
-        {"TV", "/System/Applications/TV.app"},
+        {"Rhythmbox", "/usr/share/applications/org.gnome.Rhythmbox3.desktop"},
+        {"Podcasts", "/usr/share/applications/org.gnome.Podcasts.desktop"},
+        {"Firefox", "/usr/share/applications/firefox-esr.desktop"},
+        {"mpv", "/usr/share/applications/mpv.desktop"},
     };
     return paths;
 }
@@ -130,39 +130,42 @@ QWidget* soundCard(const std::string& device, const std::vector<std::string>& de
     return SoundSurroundings::homeCard(content, nullptr);
 }
 
-QWidget* oneOutputSoundCard() { return soundCard("MacBook Pro Speakers", {}, false, output(0.62), {}, 0); }
+QWidget* oneOutputSoundCard() { return soundCard("Built-in Audio Analog Stereo", {}, false, output(0.62), {}, 0); }
 
 }  // namespace GalleryWidgets
 
 std::map<std::string, GalleryState::Draw> soundDrawings() {
     using namespace GalleryWidgets;
-    const std::string speakers = "MacBook Pro Speakers";
+    const std::string speakers = "Built-in Audio Analog Stereo";
     std::map<std::string, GalleryState::Draw> drawings;
     const auto row = [&](const char* id, std::function<QWidget*()> sound) {
         drawings[id] = [sound = std::move(sound)] { return homeRow(nullptr, sound()); };
     };
     row("W10", [=] { return soundCard(speakers, {}, false, output(0.62), {}, 0); });
-    row("W11", [=] { return soundCard(speakers, {speakers, "LG HDR 4K", "AirPods Pro"}, true, output(0.62), {}, 0); });
+    row("W11", [=] {
+        return soundCard(speakers, {speakers, "LG HDR 4K", "Bluetooth Headset"}, true, output(0.62), {}, 0);
+    });
     row("W12", [=] { return soundCard(speakers, {}, false, output(0.62, true), {}, 0); });
     row("W13", [] { return soundCard("LG HDR 4K", {}, false, std::nullopt, {}, 0); });
     row("W14", [=] {
-        return soundCard(speakers, {}, false, output(0.62), {app("Music", 1.0), app("Safari", 0.45)}, 0);
+        return soundCard(speakers, {}, false, output(0.62), {app("Rhythmbox", 1.0), app("Firefox", 0.45)}, 0);
     });
     row("W15", [=] {
-        return soundCard(speakers, {}, false, output(0.62), {app("Music", 0.8), app("Safari", 0.45, false, true)}, 0);
+        return soundCard(speakers, {}, false, output(0.62), {app("Rhythmbox", 0.8), app("Firefox", 0.45, false, true)},
+                         0);
     });
     row("W16", [=] {
         return soundCard(speakers, {}, false, output(0.62),
-                         {app("Safari", 0.4, false, false, AppVolumeModel::levelNotApplied())}, 0);
+                         {app("Firefox", 0.4, false, false, AppVolumeModel::levelNotApplied())}, 0);
     });
     row("W17", [=] {
         return soundCard(speakers, {}, false, output(0.62),
-                         {app("Music", 1.0), app("Podcasts", 0.35, true), app("Safari", 0.7), app("TV", 0.5)}, 1);
+                         {app("Rhythmbox", 1.0), app("Podcasts", 0.35, true), app("Firefox", 0.7), app("mpv", 0.5)}, 1);
     });
     row("W18", [] {
         const std::string refusal = AppVolumeTap::multiOutputRefusal();
         return soundCard("Multi-Output Device", {}, false, std::nullopt,
-                         {app("Safari", 0.6, false, false, refusal), app("TV", 0.45, false, false, refusal)}, 0);
+                         {app("Firefox", 0.6, false, false, refusal), app("mpv", 0.45, false, false, refusal)}, 0);
     });
     return drawings;
 }

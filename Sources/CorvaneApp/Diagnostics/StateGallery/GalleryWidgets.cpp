@@ -264,7 +264,7 @@ QWidget* noCover() {
     auto* pictures = new ArtworkPictures;
     auto* cover = new ArtworkView(*pictures, std::nullopt, 64, QIcon());
     auto* card = new NowPlayingCard({QStringLiteral("Voice Memo 14"), QStringLiteral("Unknown Artist"),
-                                     QStringLiteral("Music"), true, QStringLiteral("Music icon")},
+                                     QStringLiteral("Rhythmbox"), true, QStringLiteral("Rhythmbox icon")},
                                     cover, timeline(12, 96), noTransport());
     pictures->setParent(card);
     return card;
@@ -274,7 +274,7 @@ QWidget* liveStream() {
     const Cover cover = artwork();
     return adopting(cover.pictures,
                     new NowPlayingCard({QString::fromUtf8("Radio Paradise — Main Mix"), QStringLiteral("Live"),
-                                        QStringLiteral("Music"), true, QStringLiteral("Album artwork, Music")},
+                                        QStringLiteral("Rhythmbox"), true, QStringLiteral("Album artwork, Rhythmbox")},
                                        cover.view, timeline(1712, std::nullopt), noTransport()));
 }
 
@@ -684,13 +684,13 @@ std::map<std::string, Drawing> drawings() {
     // Repository
     panel("W51",
           repository({
-              repositoryAt("/Users/you/Code/corvane", GitStatus("main", 0, 0, 0, 0, 0, std::nullopt, true)),
-              repositoryAt("/Users/you/Code/website", GitStatus("feel/home-cards", 0, 0, 3, 2, 0, std::nullopt, false)),
-              repositoryAt("/Users/you/Code/homebrew-tap", GitStatus("bump/652", 2, 1, 1, 0, 0, std::nullopt, true)),
+              repositoryAt("/home/you/Code/corvane", GitStatus("main", 0, 0, 0, 0, 0, std::nullopt, true)),
+              repositoryAt("/home/you/Code/website", GitStatus("feel/home-cards", 0, 0, 3, 2, 0, std::nullopt, false)),
+              repositoryAt("/home/you/Code/homebrew-tap", GitStatus("bump/652", 2, 1, 1, 0, 0, std::nullopt, true)),
           }));
-    panel("W52", repository({repositoryAt("/Users/you/Code/corvane",
+    panel("W52", repository({repositoryAt("/home/you/Code/corvane",
                                           GitStatus(std::nullopt, 0, 0, 1, 0, 0, std::nullopt, false))}));
-    panel("W54", repository({repositoryAt("/Users/you/Code/corvane", midRebase())}));
+    panel("W54", repository({repositoryAt("/home/you/Code/corvane", midRebase())}));
 
     // Agents tab
     panel("W67", [] { return agentsTab(freshUsage()); });

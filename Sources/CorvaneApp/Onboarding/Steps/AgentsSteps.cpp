@@ -307,7 +307,7 @@ void AgentsStep::buildDeclined() {
         inner->addWidget(new StepText(q(l10n::tr("Agents are off.")), stepFont(12 * textScale_, QFont::Medium),
                                       colours.primary, StepText::Lines::wrap, plate));
         inner->addWidget(
-            new StepText(q(l10n::tr("The Agents tab, the session icons beside the notch and the usage figures "
+            new StepText(q(l10n::tr("The Agents tab, the session icons beside the island and the usage figures "
                                     "are hidden. Clipboard, shelf, dictation, calendar and media work as "
                                     "before.")),
                          stepFont(11 * textScale_), colours.secondary, StepText::Lines::wrap, plate));
@@ -328,7 +328,7 @@ void AgentsStep::buildDeclined() {
     title->setAlignment(Qt::AlignHCenter);
     column_->addWidget(title);
     auto* text =
-        new StepText(q(l10n::tr("The Agents tab, the session icons beside the notch and the Claude usage figures "
+        new StepText(q(l10n::tr("The Agents tab, the session icons beside the island and the Claude usage figures "
                                 "are hidden. Everything else \u2014 the clipboard, the shelf, dictation, calendar and "
                                 "media \u2014 works as before.")),
                      stepFont(12), colours.secondary, StepText::Lines::wrap, this);

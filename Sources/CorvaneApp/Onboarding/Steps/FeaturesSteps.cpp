@@ -305,7 +305,7 @@ void FeaturesStep::buildWindow() {
         auto [plate, content] = card("checkmark.shield", l10n::tr("Decide once, not every time"), nullptr);
         content->addWidget(paragraph(
             withBold(l10n::tr(
-                "When you approve something from the notch, **Always** writes a rule so the same command stops "
+                "When you approve something from the island, **Always** writes a rule so the same command stops "
                 "asking. Genuinely destructive commands are never approved on their own, whatever the rules "
                 "say. Settings \u203a %@ lists every rule, and can suggest new ones from what you have "
                 "already approved.",

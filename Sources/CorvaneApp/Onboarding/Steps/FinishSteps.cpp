@@ -124,7 +124,7 @@ void FinishStep::buildWindow() {
     hintColumn->addWidget(new StepText(q(l10n::tr("Where to find everything")), stepFont(12, QFont::Medium),
                                        colours.primary, StepText::Lines::one, hints));
     const std::pair<const char*, std::string> rows[] = {
-        {"cursorarrow", l10n::tr("Hover the notch to peek, click to keep it open.")},
+        {"cursorarrow", l10n::tr("Hover the island to peek, click to keep it open.")},
         {"menubar.arrow.up.rectangle", l10n::tr("The \u25d0 in your top panel opens Settings and this guide.")},
         {"square.and.arrow.down", l10n::tr("Drag any file to the top of the screen to keep it or change its format.")},
     };
@@ -138,7 +138,7 @@ void FinishStep::buildWindow() {
     column_->addWidget(hints);
 
     auto* reveal = new OnboardingGlassButton(
-        revealed_ ? q(l10n::tr("Look up \u2014 that's it")) : q(l10n::tr("Show me the notch")), flat_, this);
+        revealed_ ? q(l10n::tr("Look up \u2014 that's it")) : q(l10n::tr("Show me the island")), flat_, this);
     reveal->setAutoDefault(false);
     revealButton_ = reveal;
     connect(reveal, &QAbstractButton::clicked, this, [this] {

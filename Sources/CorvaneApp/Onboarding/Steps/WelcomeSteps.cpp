@@ -42,7 +42,7 @@ std::pair<StepPlate*, QHBoxLayout*> plateRow(QWidget* parent, const StepPalette&
 
 IslandLocator::IslandLocator(bool reduceMotion, bool, ReduceMotion* follow, QWidget* parent)
     : QWidget(parent), reduce_(reduceMotion), pulse_(new MotionAnimation(0, this)) {
-    setAccessibleName(q(l10n::tr("The notch at the top centre of your screen")));
+    setAccessibleName(q(l10n::tr("The island at the top centre of your screen")));
     setMinimumSize(232, 132);
     connect(pulse_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     if (follow) connect(follow, &ReduceMotion::changed, this, [this](bool reduce) { restart(reduce); });
@@ -194,7 +194,7 @@ WelcomeWindowStep::WelcomeWindowStep(OnboardingModel& model, const SetupStepServ
     };
     const std::vector<Row> rows = {
         {"bell.badge", l10n::tr("It asks before anything risky runs"),
-         l10n::tr("Approve or deny from the notch, or set rules that decide for you.")},
+         l10n::tr("Approve or deny from the island, or set rules that decide for you.")},
         {"arrow.uturn.backward", l10n::tr("It gets you back to the terminal"),
          l10n::tr("One click jumps to the exact terminal window or tmux pane a session is running in.")},
         {"mic", l10n::tr("It types what you say"),
@@ -202,7 +202,7 @@ WelcomeWindowStep::WelcomeWindowStep(OnboardingModel& model, const SetupStepServ
              "Hold a key anywhere, speak, let go. Transcribed and tidied up on this computer, in any of 30 languages "
              "\u2014 two of them at once if you switch mid-sentence.")},
         {"tray.full", l10n::tr("It holds your files and your day"),
-         l10n::tr("A drop shelf, clipboard history, calendar and what's playing, all in the notch.")},
+         l10n::tr("A drop shelf, clipboard history, calendar and what's playing, all in the island.")},
     };
     auto card = [&](const char* symbol, QColor tint, const std::string& title, const std::string& detail) {
         auto [plate, line] = plateRow(this, colours, 10, std::nullopt, QMargins(12, 12, 12, 12), 13);

@@ -10,7 +10,7 @@ std::string automation() {
 }
 
 std::string detail(const HookInstallStatus& status) {
-    if (status.isInstalled()) return l10n::tr("Shows up in the notch while it works.");
+    if (status.isInstalled()) return l10n::tr("Shows up in the island while it works.");
     if (status.isNotInstalled()) return l10n::tr("Not connected yet.");
     return l10n::tr(
         "Its settings file already has Corvane lines that Corvane didn't write. Delete them, then check again.");

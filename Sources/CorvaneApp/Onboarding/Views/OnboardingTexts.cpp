@@ -15,9 +15,9 @@ PanelHeading panel(Step step) {
             return {l10n::tr("Connect your agents"),
                     l10n::tr("Connect them and the Agents tab starts filling in. Skip, and the clipboard, files, "
                              "dictation and call notes all work without them."),
-                    l10n::tr("Next: the keys that reach the notch when it's closed — clipboard and hold to talk.")};
+                    l10n::tr("Next: the keys that reach the island when it's closed — clipboard and hold to talk.")};
         case Step::features:
-            return {l10n::tr("The keys that reach it"), l10n::tr("These reach the notch while it's closed."),
+            return {l10n::tr("The keys that reach it"), l10n::tr("These reach the island while it's closed."),
                     l10n::tr("Next: your calendar, and the question the desktop asks the first time you jump to a "
                              "terminal.")};
         case Step::permissions:
@@ -27,7 +27,7 @@ PanelHeading panel(Step step) {
         case Step::finish:
             return {l10n::tr("That's setup"),
                     l10n::tr("Everything here can be changed in Settings, behind the gear above. This guide is in "
-                             "the menu bar if you want it again."),
+                             "the top panel if you want it again."),
                     std::nullopt};
     }
     return {};
@@ -47,15 +47,15 @@ WindowHeading window(Step step, bool anyAgentConnected) {
     switch (step) {
         case Step::welcome:
             return {"", l10n::tr("Welcome to Corvane"),
-                    l10n::tr("Your notch becomes a control surface for terminal coding agents — approve what they "
+                    l10n::tr("Your island becomes a control surface for terminal coding agents — approve what they "
                              "want to run, see what they're doing, and jump back to the terminal.")};
         case Step::agents:
             return {"point.3.connected.trianglepath.dotted", l10n::tr("Connect your agents"),
-                    l10n::tr("Connect your coding agents so they can ask you from the notch. Nothing else here "
+                    l10n::tr("Connect your coding agents so they can ask you from the island. Nothing else here "
                              "matters until this is done.")};
         case Step::features:
             return {"keyboard", l10n::tr("The rest of it"),
-                    l10n::tr("Three things the notch does that have nothing to do with agents — and the keys that "
+                    l10n::tr("Three things the island does that have nothing to do with agents — and the keys that "
                              "reach them.")};
         case Step::permissions:
             return {"lock.shield", l10n::tr("Optional permissions"),
@@ -65,9 +65,9 @@ WindowHeading window(Step step, bool anyAgentConnected) {
         case Step::finish:
             if (anyAgentConnected)
                 return {"checkmark.circle", l10n::tr("You're set up"),
-                        l10n::tr("Start an agent in your terminal and the notch will come alive on its own.")};
+                        l10n::tr("Start an agent in your terminal and the island will come alive on its own.")};
             return {"hand.wave", l10n::tr("Almost there"),
-                    l10n::tr("You skipped connecting an agent, so the notch will show your widgets but no sessions. "
+                    l10n::tr("You skipped connecting an agent, so the island will show your widgets but no sessions. "
                              "Settings › %@ has the same buttons whenever you want them.",
                              {l10n::tr("Agents")})};
     }

@@ -22,11 +22,11 @@ std::optional<PermissionKind> parsePermissionKind(std::string_view text) { retur
 std::string systemName(PermissionKind kind) {
     switch (kind) {
         case PermissionKind::screenRecording:
-            return l10n::tr("Screen & System Audio Recording");
+            return l10n::tr("The screen and the speakers' sound (X11, PulseAudio)");
         case PermissionKind::accessibility:
-            return l10n::tr("Accessibility");
+            return l10n::tr("Synthetic input (XTest)");
         case PermissionKind::inputMonitoring:
-            return l10n::tr("Input Monitoring");
+            return l10n::tr("Keyboard events (XInput 2)");
         case PermissionKind::microphone:
             return l10n::tr("Microphone");
         case PermissionKind::calendar:

@@ -69,9 +69,10 @@ std::vector<DiagnosticsReport::Permission> PermissionFacts::reportPermissions() 
     return {
         {"Calendar", calendar},
         {"Microphone", microphone},
-        {"Accessibility", accessibility},
-        {"Input Monitoring", inputMonitoring},
-        {"Screen Recording", screenRecording ? PermissionState::allowed : PermissionState::notAllowed},
+        {"Synthetic input (XTest)", accessibility},
+        {"Keyboard events (XInput 2)", inputMonitoring},
+        {"The screen and the speakers' sound (X11, PulseAudio)",
+         screenRecording ? PermissionState::allowed : PermissionState::notAllowed},
         {"Audio capture", PermissionState::asksOnFirstUse},
     };
 }

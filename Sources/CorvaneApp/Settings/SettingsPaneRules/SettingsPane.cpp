@@ -19,7 +19,7 @@ struct PaneRow {
 
 constexpr std::array<PaneRow, 12> kPaneRows{{
     {SettingsPane::general, "general", "General", "gearshape", "Startup, updates and diagnostics"},
-    {SettingsPane::appearance, "appearance", "The notch", "macwindow", "What it shows, and how it looks"},
+    {SettingsPane::appearance, "appearance", "The island", "macwindow", "What it shows, and how it looks"},
     {SettingsPane::widgets, "widgets", "Widgets", "square.grid.2x2", "What the panel shows, and where"},
     {SettingsPane::shelf, "tray", "Shelf", "tray.full", "Shelf and workspace folder"},
     {SettingsPane::clipboard, "clipboard", "Clipboard", "list.clipboard", "History, privacy and hotkey"},
@@ -65,7 +65,7 @@ const std::vector<AnchorRow>& anchorRows() {
          "displays",
          SettingsPane::general,
          "Show on the main display",
-         {"display", "monitor", "screen", "external", "lid", "main"},
+         {"display", "monitor", "screen", "external", "main"},
          {"pantalla", "monitor", "externa", "tapa", "principal"}},
         {SettingsAnchor::sounds,
          "sounds",
@@ -106,8 +106,8 @@ const std::vector<AnchorRow>& anchorRows() {
         {SettingsAnchor::panelWidth,
          "panelWidth",
          SettingsPane::appearance,
-         "How wide the open notch is",
-         {"width", "size", "wide", "narrow"},
+         "How wide the open island is",
+         {"width", "size", "wide", "narrow", "notch"},
          {"ancho", "anchura", "tamaño", "estrecho"}},
         {SettingsAnchor::textSize,
          "textSize",
@@ -173,8 +173,8 @@ const std::vector<AnchorRow>& anchorRows() {
         {SettingsAnchor::windowLayouts,
          "windowLayouts",
          SettingsPane::appearance,
-         "Drag a window to the notch",
-         {"window", "layout", "tile", "tiling", "snap", "half", "third", "split", "resize", "arrange"},
+         "Drag a window to the island",
+         {"notch", "window", "layout", "tile", "tiling", "snap", "half", "third", "split", "resize", "arrange"},
          {"ventana", "ventanas", "mosaico", "mitad", "tercio", "dividir", "organizar", "tamano"}},
         {SettingsAnchor::windowLayoutShortcuts,
          "windowLayoutShortcuts",
@@ -336,19 +336,19 @@ const std::vector<AnchorRow>& anchorRows() {
         {SettingsAnchor::permissionInputMonitoring,
          "permissionInputMonitoring",
          SettingsPane::permissions,
-         "Input Monitoring",
+         "Keyboard events (XInput 2)",
          {"keyboard", "keys", "permission", "privacy", "input"},
          {"teclado", "teclas", "permiso", "privacidad", "entrada"}},
         {SettingsAnchor::permissionAccessibility,
          "permissionAccessibility",
          SettingsPane::permissions,
-         "Accessibility",
+         "Synthetic input (XTest)",
          {"accessibility", "typing", "permission", "privacy"},
          {"accesibilidad", "escribir", "permiso", "privacidad"}},
         {SettingsAnchor::permissionScreenAudio,
          "permissionScreenAudio",
          SettingsPane::permissions,
-         "Screen & System Audio Recording",
+         "The screen and the speakers' sound (X11, PulseAudio)",
          {"screen recording", "system audio", "other side", "call", "screenshot", "record", "permission", "privacy"},
          {"grabacion de pantalla", "audio del sistema", "otra parte", "llamada", "captura", "grabar", "permiso",
           "privacidad"}},
@@ -432,6 +432,9 @@ bool isAvailable(SettingsAnchor anchor, const SettingsAvailability& available) {
             return available.callNotesOn;
         case SettingsAnchor::notesOnline:
             return available.callNotesOn && available.notesOnlineOn;
+        case SettingsAnchor::permissionAutomation:
+            // Nothing on this desktop asks before players and terminals are reached: no row.
+            return false;
         default:
             return true;
     }

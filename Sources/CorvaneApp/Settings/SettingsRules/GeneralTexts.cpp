@@ -19,7 +19,7 @@ std::string soundsName(SoundLevel level) {
 std::string screenExplanation(bool followsMainDisplay) {
     if (followsMainDisplay)
         return l10n::tr(
-            "The notch goes wherever your main display is (the one set as primary in the display settings). On a "
+            "The island goes wherever your main display is (the one set as primary in the display settings). On a "
             "monitor it sits in the middle of the top panel and works the same. In full screen it hides with the top "
             "panel and comes back when you move the pointer to the top. It still appears on its own when an agent "
             "needs you.");
@@ -40,15 +40,10 @@ std::string hidesWhenIdleSubtitle(bool on) {
               : l10n::tr("Always in the middle of the top panel");
 }
 
-std::string lidClosedHidesTheNotch() {
-    return l10n::tr(
-        "With this off, the notch has nowhere to show while the lid is closed, so nothing on screen will tell you "
-        "when something needs you.");
-}
-
 std::string fullScreenNeedsAccessibility() {
     return l10n::tr(
-        "Without the Accessibility permission the notch can't tell when an app is full screen, so it stays on top "
+        "Without the synthetic input permission (XTest) the island can't tell when an app is full screen, so it stays "
+        "on top "
         "of it.");
 }
 

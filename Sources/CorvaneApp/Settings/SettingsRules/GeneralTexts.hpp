@@ -20,10 +20,9 @@ std::string soundsName(SoundLevel level);
 
 // The long explanation of where the island shows, for the page's more options.
 std::string screenExplanation(bool followsMainDisplay);
-// The subtitles of "Show on the main display" and "Only show the notch when something's happening".
+// The subtitles of "Show on the main display" and "Only show the island when something's happening".
 std::string followsMainDisplaySubtitle(bool on);
 std::string hidesWhenIdleSubtitle(bool on);
-std::string lidClosedHidesTheNotch();
 std::string fullScreenNeedsAccessibility();
 
 // The language menu: a language's own name is shown as written; "Automatic" is translated.

@@ -46,17 +46,15 @@ std::optional<std::string> disabledNote(bool agentsOn, bool batteryOn) {
 std::string surfaceNote(Surface surface) {
     switch (surface) {
         case Surface::black:
-            return l10n::tr(
-                "Solid black, so the notch reads as one piece with the camera housing — which is black whatever "
-                "you do.");
+            // Solid black needs no note here: no screen of this desktop has a black camera housing for
+            // it to match.
+            return {};
         case Surface::darkGlass:
             return l10n::tr(
-                "Lets the desktop show through the notch. Only visible over a colourful desktop; against a dark "
+                "Lets the desktop show through the island. Only visible over a colourful desktop; against a dark "
                 "wallpaper it looks much like black.");
         case Surface::lightGlass:
-            return l10n::tr(
-                "Lets the desktop show through the notch. The camera area itself is always black, so a light notch "
-                "shows a black strip where it meets it when closed.");
+            return l10n::tr("Lets the desktop show through the island.");
     }
     return {};
 }
@@ -64,9 +62,9 @@ std::string surfaceNote(Surface surface) {
 std::string gutterSummary(double centreTightening) {
     if (centreTightening > 0)
         return l10n::tr(
-            "A wider notch leaves more room either side of the camera for the tabs and the battery. Some of that "
-            "room is the clear space set under Camera below.");
-    return l10n::tr("A wider notch leaves more room either side of the camera for the tabs and the battery.");
+            "A wider island leaves more room either side of its middle for the tabs and the battery. Some of that "
+            "room is the clear space set under The island's middle below.");
+    return l10n::tr("A wider island leaves more room either side of its middle for the tabs and the battery.");
 }
 
 std::string columnName(Column column) {

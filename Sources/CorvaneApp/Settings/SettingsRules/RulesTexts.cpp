@@ -125,7 +125,7 @@ std::string verdictSentence(const PolicyVerdict& verdict) {
     if (const auto* deny = std::get_if<PolicyVerdict::Deny>(&verdict.value))
         return l10n::tr("Auto-denied by %@", {deny->rule});
     if (auto risk = verdict.risk()) return l10n::tr("Always asks — %@", {*risk});
-    return l10n::tr("Asks you in the notch — no rule matches");
+    return l10n::tr("Asks you in the island — no rule matches");
 }
 
 Tone verdictTone(const PolicyVerdict& verdict) {
@@ -234,7 +234,8 @@ Tone statusTone(const HookInstallStatus& status) {
 }
 
 std::optional<std::string> agentSubtitle(std::string_view kind) {
-    if (kind == "claude-code") return l10n::tr("Requests come to the notch: Approve, Deny or Always, plus your rules.");
+    if (kind == "claude-code")
+        return l10n::tr("Requests come to the island: Approve, Deny or Always, plus your rules.");
     if (kind == "codex") return l10n::tr("Shows what Codex is doing. Its requests are still answered in the terminal.");
     return std::nullopt;
 }

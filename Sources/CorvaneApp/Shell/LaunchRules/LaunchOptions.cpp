@@ -110,6 +110,7 @@ constexpr Switch kSwitches[] = {
     {"--frame-loop", Takes::optionalValue},
     {"--outage", Takes::optionalValue},
     {"--no-apple-intelligence", Takes::nothing},
+    {"--no-local-model", Takes::nothing},
 };
 
 // The toolkit's standard options, which it takes out of the command line itself, written with
@@ -194,7 +195,7 @@ std::string LaunchCommand::usage() {
         {"--state-gallery [ID | FOLDER]", l10n::tr("show the drawn states, or save them all into a folder")},
         {"--frame-loop [COUNT]", l10n::tr("check the island's frames for COUNT cycles (200)")},
         {"--outage [STATUS]", l10n::tr("make the online services answer STATUS (500–599), or refuse to connect")},
-        {"--no-apple-intelligence", l10n::tr("pretend the on-device language model is switched off")},
+        {"--no-local-model", l10n::tr("pretend the local model is switched off")},
     };
     std::string text = l10n::tr("Usage: Corvane [OPTION]\u2026 [corvane:LINK]\u2026") + "\n\n";
     text += l10n::tr("Options:") + "\n";

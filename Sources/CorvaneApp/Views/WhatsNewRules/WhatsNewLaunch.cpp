@@ -30,14 +30,14 @@ WhatsNew::Card sample() {
     std::vector<WhatsNew::Notes> unseen{
         {"1.0.20",
          "Sample",
-         {{"calendar", "Your next meeting shows in the notch an hour before it starts."},
+         {{"calendar", "Your next meeting shows in the island an hour before it starts."},
           {"doc.on.clipboard", "Copied passwords leave the clipboard history after a minute."},
           {"speaker.wave.2", "Each app's volume is remembered when you plug in headphones."}}},
         {"1.0.19",
          "Sample",
          {{"mic", "Dictation starts faster after the computer wakes up."},
           {"battery.75percent", "The battery level shows while charging."},
-          {"moon", "The notch stays dark while Focus is on."}}},
+          {"moon", "The island stays dark while Do Not Disturb is on."}}},
     };
     return *WhatsNew::card("1.0.20", std::string("1.0.18"), unseen);
 }

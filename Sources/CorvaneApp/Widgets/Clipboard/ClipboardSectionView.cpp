@@ -415,13 +415,13 @@ QWidget* ClipboardSectionView::makeFooter() {
     column->setSpacing(6);
     if (model_->pastesAutomatically() && !model_->pasteTrusted()) {
         QPointer<ClipboardWidgetModel> target = model_;
-        auto* card =
-            new ProblemCard({"exclamationmark.circle", l10n::tr("Auto-paste needs the Accessibility permission."),
-                             ProblemCard::Tone::needs, l10n::tr("Turn it on"),
-                             [target] {
-                                 if (target) target->openAccessibilitySettings();
-                             }},
-                            footer);
+        auto* card = new ProblemCard(
+            {"exclamationmark.circle", l10n::tr("Auto-paste needs the synthetic input permission (XTest)."),
+             ProblemCard::Tone::needs, l10n::tr("Turn it on"),
+             [target] {
+                 if (target) target->openAccessibilitySettings();
+             }},
+            footer);
         column->addWidget(card);
         notices_.push_back(card);
     }
@@ -525,7 +525,8 @@ QString ClipboardSectionView::emptyMessage() const {
 QString ClipboardSectionView::activationHint() const {
     if (!model_ || !model_->pastesAutomatically()) return qs(l10n::tr("Puts this item on the clipboard"));
     if (model_->pasteTrusted()) return qs(l10n::tr("Pastes this item into the app in front"));
-    return qs(l10n::tr("Puts this item on the clipboard. Auto-paste is on but needs Accessibility permission"));
+    return qs(
+        l10n::tr("Puts this item on the clipboard. Auto-paste is on but needs the synthetic input permission (XTest)"));
 }
 
 std::vector<ProblemCard*> ClipboardSectionView::notices() const { return notices_; }

@@ -131,7 +131,7 @@ std::vector<KeyMapRow> KeyMapRow::rows(const std::optional<QString>& dictation,
     if (clipboardKey)
         rows.push_back(
             {"clipboard", "list.clipboard", qs(l10n::tr("Everything you copy")), TrailingKind::cap, *clipboardKey});
-    rows.push_back({"tray", "tray", qs(l10n::tr("Drop a file on the notch to shelve it")), TrailingKind::hint,
+    rows.push_back({"tray", "tray", qs(l10n::tr("Drop a file on the island to shelve it")), TrailingKind::hint,
                     qs(l10n::tr("Try it"))});
     return rows;
 }

@@ -12,7 +12,7 @@ class MediaWidget final : public IslandWidget {
 public:
     MediaWidget(MediaWidgetSource source, DefaultsStore& defaults) : source_(std::move(source)), defaults_(defaults) {}
     std::string id() const override { return "media"; }
-    std::string displayName() const override { return l10n::tr("Media (Spotify & Apple Music)"); }
+    std::string displayName() const override { return l10n::tr("Media (music players)"); }
     bool isToggleable() const override { return true; }
     bool isEnabled() const override {
         if (source_.isEnabled) return source_.isEnabled();

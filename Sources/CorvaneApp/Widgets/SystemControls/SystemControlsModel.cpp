@@ -27,7 +27,7 @@ std::string fileStamp(Date date) {
     std::tm local{};
     localtime_r(&at, &local);
     char text[64];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d at %H.%M.%S", &local);
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &local);
     return std::string(text, length);
 }
 
@@ -252,13 +252,20 @@ void SystemControlsModel::toggleAppearance() {
     }
 }
 
-std::filesystem::path SystemControlsModel::captureFile(const std::string& name, const std::string& extension) const {
-    std::filesystem::path folder = services_.capturesFolder ? services_.capturesFolder() : std::filesystem::path();
+std::filesystem::path SystemControlsModel::captureFile(const std::function<std::filesystem::path()>& base,
+                                                       const std::string& subfolder, const std::string& kind,
+                                                       const std::string& extension) const {
+    std::filesystem::path folder = base ? base() : std::filesystem::path();
     if (folder.empty()) {
         const char* home = std::getenv("HOME");
         folder = home ? home : "/tmp";
     }
-    return folder / (name + " " + fileStamp(now()) + "." + extension);
+    std::error_code error;
+    std::filesystem::create_directories(folder / subfolder, error);
+    // A folder that cannot be made leaves the file beside it rather than nowhere.
+    if (!std::filesystem::is_directory(folder / subfolder, error))
+        return folder / (kind + " from " + fileStamp(now()) + "." + extension);
+    return folder / subfolder / (kind + " from " + fileStamp(now()) + "." + extension);
 }
 
 bool SystemControlsModel::run(Control control, const std::pair<std::string, std::vector<std::string>>& command,
@@ -312,8 +319,9 @@ void SystemControlsModel::capture() {
         log(Control::capture, "no screenshot tool");
         return;
     }
-    run(Control::capture, services_.screenshotCommand(captureFile("Screenshot", "png")), screenshotDidNotStart(),
-        nullptr);
+    run(Control::capture,
+        services_.screenshotCommand(captureFile(services_.capturesFolder, "Screenshots", "Screenshot", "png")),
+        screenshotDidNotStart(), nullptr);
 }
 
 void SystemControlsModel::record() {
@@ -323,7 +331,10 @@ void SystemControlsModel::record() {
         log(Control::record, "no screen recorder");
         return;
     }
-    run(Control::record, services_.recordCommand(captureFile("Recording", "mov")), recorderDidNotStart(), &recorder_);
+    run(Control::record,
+        services_.recordCommand(captureFile(services_.videosFolder ? services_.videosFolder : services_.capturesFolder,
+                                            "Screencasts", "Screencast", "webm")),
+        recorderDidNotStart(), &recorder_);
 }
 
 // ffmpeg finishes its file when told "q"; SIGINT does the same when it does not read, and SIGKILL

@@ -69,7 +69,7 @@ struct SystemControlsServices {
     std::function<std::pair<bool, std::string>()> sleepDisplay;
 
     // The interactive screenshot and the screen recording: the program and its arguments for a
-    // file. The folder screenshots and recordings go to.
+    // file. The pictures folder, whose Screenshots folder takes the screenshots.
     std::function<std::pair<std::string, std::vector<std::string>>(const std::filesystem::path&)> screenshotCommand;
     std::function<std::pair<std::string, std::vector<std::string>>(const std::filesystem::path&)> recordCommand;
     std::function<std::filesystem::path()> capturesFolder;
@@ -77,6 +77,10 @@ struct SystemControlsServices {
     // Wake from sleep and clock changes, each calling back for as long as the model lives.
     std::function<void(std::function<void()>)> watchWake;
     std::function<void(std::function<void()>)> watchClockChange;
+
+    // The videos folder, whose Screencasts folder takes the recordings; the pictures folder when
+    // not given.
+    std::function<std::filesystem::path()> videosFolder;
 };
 
 // The one model behind the home tab's rail of system buttons and keep awake: the rail's order and
@@ -197,7 +201,10 @@ public:
     std::function<void()> onAwakeLetGo;
 
     // "Screenshot 2026-06-10 at 09.41.07.png" in the captures folder, else home.
-    std::filesystem::path captureFile(const std::string& name, const std::string& extension) const;
+    // "<kind> from <date> <time>.<extension>" in `subfolder` of the folder `base` gives (made if
+    // missing), as the desktop's own screenshot and screencast tools name them.
+    std::filesystem::path captureFile(const std::function<std::filesystem::path()>& base, const std::string& subfolder,
+                                      const std::string& kind, const std::string& extension) const;
 
 signals:
     void changed();

@@ -141,9 +141,10 @@ TEST(PretendOutageTests, TheDrillInForceIsAnnouncedOnAppAndInTheMeetingsLog) {
         {{"Corvane"}, {}},
         {{"Corvane", "--outage", "521"}, {"pretend outage on: online services answer 521"}},
         {{"Corvane", "--outage"}, {"pretend outage on: online services refuse every connection"}},
-        {{"Corvane", "--no-apple-intelligence"}, {"pretending Apple Intelligence is switched off"}},
+        {{"Corvane", "--no-apple-intelligence"}, {"pretending the local model is switched off"}},
+        {{"Corvane", "--no-local-model"}, {"pretending the local model is switched off"}},
         {{"Corvane", "--outage", "503", "--no-apple-intelligence"},
-         {"pretend outage on: online services answer 503", "pretending Apple Intelligence is switched off"}},
+         {"pretend outage on: online services answer 503", "pretending the local model is switched off"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.size());

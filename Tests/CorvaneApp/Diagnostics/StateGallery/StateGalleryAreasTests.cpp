@@ -78,15 +78,15 @@ TEST(GalleryStory, NumbersEveryEventFromItsMomentAndStampsDirectOnesAgo) {
     const uint64_t first = 1'790'000'000'000ull - 1'000'000ull;
     EXPECT_EQ(story.sequence(), first);
 
-    story.start("s", AgentKind::claudeCode, "storefront", "iTerm.app", 240);
+    story.start("s", AgentKind::claudeCode, "storefront", "Konsole", 240);
     EXPECT_EQ(story.sequence(), first + 2);
     const AgentSession* session = find(story, "s");
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->projectName, "storefront");
-    EXPECT_EQ(session->cwd, "/Users/you/storefront");
-    EXPECT_EQ(session->terminal->app, "iTerm.app");
-    EXPECT_EQ(session->terminal->tty, "ttys002");
-    EXPECT_EQ(session->jumpTarget->terminalApp, "iTerm.app");
+    EXPECT_EQ(session->cwd, "/home/you/storefront");
+    EXPECT_EQ(session->terminal->app, "Konsole");
+    EXPECT_EQ(session->terminal->tty, "/dev/pts/2");
+    EXPECT_EQ(session->jumpTarget->terminalApp, "Konsole");
     EXPECT_EQ(session->startedAt, kMoment.addingSeconds(-240));
     EXPECT_EQ(session->lastSequence, first + 2);
 
@@ -116,7 +116,7 @@ TEST(GalleryStory, NumbersEveryEventFromItsMomentAndStampsDirectOnesAgo) {
 
 TEST(GalleryStory, AHookCallNamesItsOwnSessionAndEventAndAFailedOneChangesNothing) {
     Story story(kMoment);
-    story.start("s", AgentKind::claudeCode, "storefront", "iTerm.app", 60);
+    story.start("s", AgentKind::claudeCode, "storefront", "Konsole", 60);
     story.hook("s", AgentKind::claudeCode, "UserPromptSubmit",
                {{"session_id", "other"}, {"hook_event_name", "Stop"}, {"prompt", "tidy up"}});
     EXPECT_EQ(find(story, "other"), nullptr);

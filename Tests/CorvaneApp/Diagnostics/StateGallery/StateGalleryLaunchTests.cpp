@@ -164,7 +164,7 @@ std::string readText(const fs::path& picture) {
 // settings, a policy, the session cache or the gate log, and connects to no bridge. Its pictures
 // read as the states they show.
 TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAsTheirStates) {
-    const bool hadUsers = fs::exists("/Users");
+    const bool hadUsers = fs::exists("/home/you");
     const fs::path out = home.root() / "out";
     const fs::path trace = home.root() / "trace";
     const ChildRun run = gallery(out.string(), true, trace);
@@ -180,7 +180,7 @@ TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAs
         for (const char* personal :
              {"/.claude", "/.codex", "policy.yaml", "sessions.json", "gates.json", "bridge.sock"})
             EXPECT_EQ(path.find(personal), std::string::npos) << line;
-        EXPECT_FALSE(path.starts_with("/Users")) << line;
+        EXPECT_FALSE(path.starts_with("/home/you")) << line;
         const bool failed = line.find(" = -1 ") != std::string::npos;
         const bool creates = line.find("mkdir") != std::string::npos || line.find("rename") != std::string::npos ||
                              line.find("unlink") != std::string::npos || line.find("O_CREAT") != std::string::npos ||
@@ -190,7 +190,7 @@ TEST_F(GalleryLaunchTest, AnExportTouchesNothingOfThePersonsAndItsPicturesReadAs
         }
     }
     EXPECT_GT(calls, 370u) << "the trace saw the pictures written";
-    EXPECT_EQ(fs::exists("/Users"), hadUsers);
+    EXPECT_EQ(fs::exists("/home/you"), hadUsers);
 
     const std::vector<std::pair<std::string, std::string>> texts = {
         {"A3", "No coding agent is connected yet"},

@@ -92,7 +92,7 @@ TEST_F(GalleryPagesTest, TheShelfAreaListsItsStatesByNumber) {
         {"S11", "No Downloads access (Open Settings)", panel, 640},
         {"S12", "Move to Downloads failed", panel, 640},
         {"S13", "AirDrop failure (text dropped on AirDrop)", panel, 640},
-        {"S14", "\"Add selection\" with Finder control refused (Open Settings)", panel, 640},
+        {"S14", "\"Add selection\" with nothing selected in the file manager", panel, 640},
         {"S15", "Trash failed", panel, 640},
         {"S16", "Drop box: a file near the top", panel, 568},
         {"S17", "Drop box: the file on it", panel, 568},
@@ -110,7 +110,7 @@ TEST_F(GalleryPagesTest, TheShelfAreaListsItsStatesByNumber) {
         {"S30", "Drop box: an MP3 on Write it out", panel, 568},
         {"S31", "Drop box: a Word file", panel, 568},
         {"S32", "Drop box: a folder and two files", panel, 568},
-        {"S35", "First three drags: the line under the notch", panel, 640},
+        {"S35", "First three drags: the line under the island", panel, 640},
     };
     // The drop box's work under way shows only once the box is on screen.
     expectList(GalleryShelf::states(), "Shelf", list, {"S25"});
@@ -144,7 +144,7 @@ TEST_F(GalleryPagesTest, ShelfStatesShowTheirItemsAndTheLinuxErrorsInPlainWords)
     const std::vector<std::pair<std::string, std::string>> errors = {
         {"S8", full}, {"S9", denied}, {"S10", full}, {"S11", denied}, {"S12", readOnly}, {"S15", denied}};
     for (const auto& [id, reason] : errors) EXPECT_NE(sentence(id).find(reason), std::string::npos) << id;
-    EXPECT_NE(sentence("S8").find("Holiday video.mov"), std::string::npos);
+    EXPECT_NE(sentence("S8").find("Holiday video.mp4"), std::string::npos);
     EXPECT_EQ(sentence("S4").find("com.apple.mail"), std::string::npos);
     EXPECT_NE(sentence("S4"), "no card");
     EXPECT_EQ(sentence("S5"), "no card");
@@ -165,9 +165,9 @@ TEST_F(GalleryPagesTest, TheClipboardAreaDrawsTheSectionAndThreeSettingsPages) {
         {"C4", "Filter shows nothing (Images, none stored)", panel, 640},
         {"C5", "Search finds nothing (Links filter on — says so, offers everything)", panel, 640},
         {"C6", "Has items (text, image, file, pinned)", panel, 640},
-        {"C7", "Auto-paste without Accessibility", panel, 640},
+        {"C7", "Auto-paste without synthetic input", panel, 640},
         {"C8", "Password copy skipped — Settings", window, 576},
-        {"C9", "Too large — the notch says so (Settings names it too, as in C8)", panel, 640},
+        {"C9", "Too large — the island says so (Settings names it too, as in C8)", panel, 640},
         {"C10", "Shortcut taken by another app — Settings", window, 576},
         {"C11", "Image file gone (the row says so; picking it leaves the clipboard alone)", panel, 640},
     };
@@ -224,7 +224,6 @@ TEST_F(GalleryPagesTest, TheGeneralAndScreenStatesShowTheirProblemsAndKeepTheirS
         {settings.at("X6"), {LaunchAtLogin::problemNote()}, true},
         {settings.at("X6a"), {}, false},
         {island.at("I21"), {GeneralTexts::fullScreenNeedsAccessibility()}, false},
-        {island.at("I23"), {}, false},
     };
     for (const Case& c : cases) {
         std::unique_ptr<QWidget> shown(c.state.draw());
@@ -249,17 +248,15 @@ TEST_F(GalleryPagesTest, TheGeneralAndScreenStatesShowTheirProblemsAndKeepTheirS
     auto* row = language->findChild<LanguageRow*>();
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->needsRestart());
-    // Following the main display hides the lid-closed switch; choosing a screen shows it off.
+    // The two screen states differ in the switch alone: no row names a closed lid.
     std::unique_ptr<QWidget> follows(island.at("I21").draw());
     std::unique_ptr<QWidget> chooses(island.at("I23").draw());
     auto* following = follows->findChild<IslandScreenSection*>();
     auto* choosing = chooses->findChild<IslandScreenSection*>();
     ASSERT_TRUE(following && choosing);
     EXPECT_TRUE(following->followsRow()->isOn());
-    EXPECT_FALSE(following->externalRow()->isVisibleTo(follows.get()));
     EXPECT_FALSE(choosing->followsRow()->isOn());
-    EXPECT_TRUE(choosing->externalRow()->isVisibleTo(chooses.get()));
-    EXPECT_FALSE(choosing->externalRow()->isOn());
+    EXPECT_EQ(following->findChildren<LookToggleRow*>().size(), choosing->findChildren<LookToggleRow*>().size());
 }
 
 TEST_F(GalleryPagesTest, TwoStatesOfOneDrawingGiveTheSamePicture) {
@@ -289,7 +286,7 @@ TEST(GallerySettingsCannedValues, TheSuitesHoldOnlyTheirRegisteredValues) {
         return titles;
     };
     EXPECT_TRUE(faults(PermissionState::allowed).empty());
-    EXPECT_EQ(faults(PermissionState::notWorking), std::vector<std::string>{"Input Monitoring"});
+    EXPECT_EQ(faults(PermissionState::notWorking), std::vector<std::string>{"Keyboard events (XInput 2)"});
 
     const auto first = clipboardItems();
     const auto second = clipboardItems();

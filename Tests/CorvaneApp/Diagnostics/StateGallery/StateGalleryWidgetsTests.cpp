@@ -293,19 +293,19 @@ TEST_F(GalleryWidgetsTest, TheSoundCardSaysTheMultiOutputRefusalOnceAndKeepsALev
         std::vector<std::optional<std::string>> failures;
     };
     const Case cases[] = {
-        {"no failure", {app("Music", 1), app("Safari", 0.45)}, std::nullopt, {std::nullopt, std::nullopt}},
+        {"no failure", {app("Rhythmbox", 1), app("Firefox", 0.45)}, std::nullopt, {std::nullopt, std::nullopt}},
         {"refused on every row",
-         {app("Safari", 0.6, false, false, refusal), app("TV", 0.45, false, false, refusal)},
+         {app("Firefox", 0.6, false, false, refusal), app("mpv", 0.45, false, false, refusal)},
          CardNotice::multiOutput,
          {std::nullopt, std::nullopt}},
-        {"not applied", {app("Safari", 0.4, false, false, notApplied)}, CardNotice::mayNeedPermission, {notApplied}},
+        {"not applied", {app("Firefox", 0.4, false, false, notApplied)}, CardNotice::mayNeedPermission, {notApplied}},
         // The refusal wins the notice; the other sentence stays on its row.
         {"both",
-         {app("Safari", 0.4, false, false, notApplied), app("TV", 0.45, false, false, refusal)},
+         {app("Firefox", 0.4, false, false, notApplied), app("mpv", 0.45, false, false, refusal)},
          CardNotice::multiOutput,
          {notApplied, std::nullopt}},
         // Any other sentence stays on its row and raises no notice.
-        {"other", {app("TV", 0.5, false, false, "Something else.")}, std::nullopt, {"Something else."}},
+        {"other", {app("mpv", 0.5, false, false, "Something else.")}, std::nullopt, {"Something else."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,7 +319,7 @@ TEST_F(GalleryWidgetsTest, TheSoundCardSaysTheMultiOutputRefusalOnceAndKeepsALev
         }
     }
     // An idle row offers no mute; a muted one offers to unmute; an unknown one shows the symbol.
-    EXPECT_FALSE(app("Safari", 0.45, false, true).mute.has_value());
+    EXPECT_FALSE(app("Firefox", 0.45, false, true).mute.has_value());
     EXPECT_EQ(app("Podcasts", 0.35, true).mute->name, QStringLiteral("Unmute"));
     EXPECT_TRUE(app("Nowhere", 0.5).icon.isNull());
     EXPECT_EQ(app("Nowhere", 0.5).symbol, "app.dashed");
@@ -359,7 +359,7 @@ TEST_F(GalleryWidgetsTest, SharedDrawingsMatchAndTheRowsKeepTheirColumns) {
     EXPECT_EQ(row->width(), 620);
     auto* sound = row->findChild<SoundCardHeader*>();
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->fields().device, "MacBook Pro Speakers");
+    EXPECT_EQ(sound->fields().device, "Built-in Audio Analog Stereo");
     EXPECT_TRUE(sound->fields().stacked);
     EXPECT_EQ(controls->line(), nullptr);
 }

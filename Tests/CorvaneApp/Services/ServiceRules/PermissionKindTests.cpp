@@ -19,9 +19,9 @@ TEST_F(PermissionKindTest, TableOfTheFiveKinds) {
         const char* raw;
         const char* systemName;
     } rows[] = {
-        {PermissionKind::screenRecording, "screenRecording", "Screen & System Audio Recording"},
-        {PermissionKind::accessibility, "accessibility", "Accessibility"},
-        {PermissionKind::inputMonitoring, "inputMonitoring", "Input Monitoring"},
+        {PermissionKind::screenRecording, "screenRecording", "The screen and the speakers' sound (X11, PulseAudio)"},
+        {PermissionKind::accessibility, "accessibility", "Synthetic input (XTest)"},
+        {PermissionKind::inputMonitoring, "inputMonitoring", "Keyboard events (XInput 2)"},
         {PermissionKind::microphone, "microphone", "Microphone"},
         {PermissionKind::calendar, "calendar", "Calendars"},
     };
@@ -42,7 +42,8 @@ TEST_F(PermissionKindTest, SpanishNamesEveryKind) {
     std::map<PermissionKind, std::string> english;
     for (auto kind : PermissionKinds::allCases) english[kind] = systemName(kind);
     l10n::setUp("es");
-    EXPECT_EQ(systemName(PermissionKind::screenRecording), "Grabación de pantalla y audio del sistema");
+    EXPECT_EQ(systemName(PermissionKind::screenRecording),
+              "La pantalla y el sonido de los altavoces (X11, PulseAudio)");
     for (auto kind : PermissionKinds::allCases) {
         SCOPED_TRACE(std::string(toString(kind)));
         EXPECT_NE(systemName(kind), english[kind]);

@@ -203,19 +203,14 @@ TEST_F(GeneralPageTest, ScreenRowsFollowTheSwitches) {
     struct Case {
         bool follows;
         bool external;
-        bool externalShown;
-        bool cardShown;
     };
-    // Without a lid the lid switch and its warning never show.
-    for (const Case& c : std::vector<Case>{{true, false, false, false},
-                                           {true, true, false, false},
-                                           {false, true, false, false},
-                                           {false, false, false, false}}) {
+    for (const Case& c : std::vector<Case>{{true, false}, {true, true}, {false, true}, {false, false}}) {
         SCOPED_TRACE(std::to_string(c.follows) + std::to_string(c.external));
         settings.setShowsOnExternalWhenClosed(c.external);
         settings.setFollowsMainDisplay(c.follows);
-        EXPECT_EQ(screen->externalRow()->isVisibleTo(shown.get()), c.externalShown);
-        EXPECT_EQ(screen->lidClosedCard()->isVisibleTo(shown.get()), c.cardShown);
+        // No row names a closed lid, whatever is stored.
+        for (auto* row : shown->findChildren<LookToggleRow*>())
+            EXPECT_EQ(row->title().contains(QStringLiteral("lid")), false) << row->title().toStdString();
         EXPECT_EQ(screen->followsRow()->subtitle()->toStdString(),
                   c.follows ? "Follows the display set as main" : "Goes to another screen when there is one");
         EXPECT_EQ(shown->screenNote()->text().toStdString().starts_with("The island goes to a screen other"),
@@ -251,7 +246,7 @@ TEST_F(GeneralPageTest, SoundsMenuReadsTheEarlierSwitchUntilALevelIsChosen) {
     auto shown = page();
     EXPECT_EQ(shown->soundsMenu()->value().toStdString(), "Off");
     EXPECT_EQ(shown->soundsNote()->text().toStdString(),
-              "Corvane makes no sound. The notch still opens when a request needs you.");
+              "Corvane makes no sound. The island still opens when a request needs you.");
     choice(shown->soundsMenu(), QStringLiteral("All"))->trigger();
     EXPECT_EQ(defaults.string("feel.sounds"), "all");
     EXPECT_EQ(shown->soundsMenu()->value().toStdString(), "All");
@@ -272,7 +267,7 @@ TEST_F(GeneralPageTest, SoundsNameAndNoteFromTheStoredLevelAndTheEarlierSwitch) 
     const std::string important =
         "A soft call when a request needs you, and a chime when an agent finishes. As loud as this computer's alert "
         "sounds.";
-    const std::string off = "Corvane makes no sound. The notch still opens when a request needs you.";
+    const std::string off = "Corvane makes no sound. The island still opens when a request needs you.";
     const std::vector<Case> table = {
         {std::nullopt, std::nullopt, "Only important", important},
         {std::nullopt, false, "Off", off},

@@ -34,7 +34,7 @@ TEST(GeneralTexts, ScreenTextsFollowTheSwitch) {
         EXPECT_EQ(text.find("lid"), std::string::npos) << text;
         EXPECT_EQ(text.find("built-in"), std::string::npos) << text;
     }
-    EXPECT_TRUE(GeneralTexts::screenExplanation(true).starts_with("The notch goes wherever your main display is"));
+    EXPECT_TRUE(GeneralTexts::screenExplanation(true).starts_with("The island goes wherever your main display is"));
     EXPECT_EQ(GeneralTexts::followsMainDisplaySubtitle(true), "Follows the display set as main");
     EXPECT_EQ(GeneralTexts::followsMainDisplaySubtitle(false), "Goes to another screen when there is one");
     EXPECT_EQ(GeneralTexts::hidesWhenIdleSubtitle(false), "Always in the middle of the top panel");

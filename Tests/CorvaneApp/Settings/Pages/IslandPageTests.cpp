@@ -103,15 +103,15 @@ TEST(IslandTexts, DisabledNoteByTheTwoSwitches) {
 }
 
 TEST(IslandTexts, SurfaceAndGutterNotes) {
-    EXPECT_EQ(nt::surfaceNote(nt::Surface::black),
-              "Solid black, so the notch reads as one piece with the camera housing — which is black whatever you "
-              "do.");
-    EXPECT_EQ(nt::surfaceNote(nt::Surface::darkGlass).rfind("Lets the desktop show through the notch.", 0), 0u);
-    EXPECT_EQ(nt::surfaceNote(nt::Surface::lightGlass).rfind("Lets the desktop show through the notch.", 0), 0u);
-    const std::string short_ = "A wider notch leaves more room either side of the camera for the tabs and the battery.";
+    EXPECT_EQ(nt::surfaceNote(nt::Surface::black), "");
+    EXPECT_EQ(nt::surfaceNote(nt::Surface::darkGlass).rfind("Lets the desktop show through the island.", 0), 0u);
+    EXPECT_EQ(nt::surfaceNote(nt::Surface::lightGlass), "Lets the desktop show through the island.");
+    const std::string short_ =
+        "A wider island leaves more room either side of its middle for the tabs and the battery.";
     EXPECT_EQ(nt::gutterSummary(0), short_);
     EXPECT_EQ(nt::gutterSummary(-2), short_);
-    EXPECT_EQ(nt::gutterSummary(2), short_ + " Some of that room is the clear space set under Camera below.");
+    EXPECT_EQ(nt::gutterSummary(2),
+              short_ + " Some of that room is the clear space set under The island's middle below.");
 }
 
 TEST(IslandTexts, AgentsSwitchReadsOnWhileUnconfigured) {
@@ -383,7 +383,7 @@ TEST_F(IslandPageTest, WindowLayoutRowsFollowTheSwitches) {
     EXPECT_EQ(shown->visibleLayoutRecorders().size(), 16u);
     EXPECT_FALSE(shown->zoomButtonRow()->isEnabled());
     EXPECT_EQ(shown->zoomButtonRow()->subtitle(),
-              QStringLiteral("Not available on this desktop: Corvane can't find a window's zoom button here."));
+              QStringLiteral("Not available on this desktop: Corvane can't find a window's maximise button here."));
     shown->layoutShortcutsRow()->toggle()->click();
     EXPECT_FALSE(layouts.shortcutsEnabled());
     EXPECT_TRUE(shown->visibleLayoutRecorders().empty());
@@ -394,13 +394,13 @@ TEST_F(IslandPageTest, WindowLayoutRowsFollowTheSwitches) {
     EXPECT_FALSE(shown->layoutShortcutsRow()->isEnabled());
 }
 
-TEST_F(IslandPageTest, TheCameraRowShowsOnlyWithTheAdvancedSwitch) {
+TEST_F(IslandPageTest, TheMiddleRowShowsOnlyWithTheAdvancedSwitch) {
     auto shown = page();
     shown->setMoreOptionsOpen(true);
     auto* camera = shown->findChild<LookSlider*>(QString(), Qt::FindChildrenRecursively);
     QWidget* clearSpace = nullptr;
     for (LookRow* row : shown->findChildren<LookRow*>())
-        if (row->title() == QStringLiteral("Clear space around the camera")) clearSpace = row;
+        if (row->title() == QStringLiteral("Clear space around the middle")) clearSpace = row;
     ASSERT_TRUE(camera && clearSpace);
     EXPECT_FALSE(clearSpace->isVisible());
     AdvancedSwitch* advanced = shown->findChild<AdvancedSwitch*>();

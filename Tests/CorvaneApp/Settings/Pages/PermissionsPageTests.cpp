@@ -142,9 +142,9 @@ TEST_F(PermissionsPageTest, SweepRowFollowsWhatIsMissingAndTheSweep) {
         {"not run", nothing, PermissionSweepState::notRun, "One at a time, each in turn"},
         {"asking", nothing, PermissionSweepState::asking, "One at a time, each in turn"},
         {"ran, two left", keysMissing, PermissionSweepState::ran,
-         "Still to allow by hand: Input Monitoring and Accessibility."},
+         "Still to allow by hand: Keyboard events (XInput 2) and Synthetic input (XTest)."},
         {"ran, three left", threeMissing, PermissionSweepState::ran,
-         "Still to allow by hand: Microphone, Input Monitoring, and Accessibility."},
+         "Still to allow by hand: Microphone, Keyboard events (XInput 2), and Synthetic input (XTest)."},
         {"all allowed", everythingAllowed(), PermissionSweepState::ran, "Nothing left to ask for"},
     };
     for (const auto& c : cases) {
@@ -182,14 +182,14 @@ TEST_F(PermissionsPageTest, NothingAskedYetOffersAllowWithTheLongNotes) {
     auto shown = page({nothing, PermissionSweepState::notRun, false, false});
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Calendar")), "Not allowed yet");
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "Not allowed yet");
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Input Monitoring")), "Not allowed");
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Accessibility")), "Not allowed");
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Automation")), "Allowed");
-    for (const char* name : {"Calendar", "Microphone", "Input Monitoring", "Accessibility"}) {
+    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Keyboard events (XInput 2)")), "Not allowed");
+    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Synthetic input (XTest)")), "Not allowed");
+    // Nothing asks before players and terminals are reached, so no row says it is allowed.
+    EXPECT_EQ(rowNamed(shown.get(), "Automation"), nullptr);
+    for (const char* name : {"Calendar", "Microphone", "Keyboard events (XInput 2)", "Synthetic input (XTest)"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(offersAllow(rowNamed(shown.get(), name)));
     }
-    EXPECT_FALSE(offersAllow(rowNamed(shown.get(), "Automation")));
     // Status labels take the room of their text at 11.5 points.
     for (auto* label : shown->findChildren<PermissionStatusLabel*>()) {
         SCOPED_TRACE(label->title());
@@ -215,7 +215,7 @@ TEST_F(PermissionsPageTest, EverythingAllowedHasNoNotesAndLinksTheCalendarChoice
     auto facts = everythingAllowed();
     facts.otherSide = OtherSideHistory::worked;
     auto shown = page({facts, PermissionSweepState::notRun, false, false}, actions);
-    for (const char* name : {"Calendar", "Microphone", "Input Monitoring", "Accessibility", "Automation"}) {
+    for (const char* name : {"Calendar", "Microphone", "Keyboard events (XInput 2)", "Synthetic input (XTest)"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(statusOf(rowNamed(shown.get(), name)), "Allowed");
         EXPECT_FALSE(offersAllow(rowNamed(shown.get(), name)));
@@ -248,8 +248,8 @@ TEST_F(PermissionsPageTest, HandBuiltStatesDrawEveryCase) {
     EXPECT_EQ(statusOf(calendar), "Your organisation decides");
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "Turned off");
     EXPECT_FALSE(offersAllow(rowNamed(shown.get(), "Microphone")));
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Input Monitoring")), "On, but not working");
-    EXPECT_FALSE(offersAllow(rowNamed(shown.get(), "Input Monitoring")));
+    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Keyboard events (XInput 2)")), "On, but not working");
+    EXPECT_FALSE(offersAllow(rowNamed(shown.get(), "Keyboard events (XInput 2)")));
     bool turnedOffCard = false;
     for (auto* card : shown->findChildren<ProblemCard*>())
         if (card->fields().sentence ==
@@ -259,7 +259,7 @@ TEST_F(PermissionsPageTest, HandBuiltStatesDrawEveryCase) {
     EXPECT_TRUE(has(labels(shown.get()), "Other side of calls: refused on your last call"));
     EXPECT_TRUE(has(labels(shown.get()), "Screenshot & Record: not allowed yet"));
     EXPECT_EQ(PermissionsPage::sweepSubtitle(shown->inputs()),
-              "Still to allow by hand: Microphone and Input Monitoring.");
+              "Still to allow by hand: Microphone and Keyboard events (XInput 2).");
     save(shown.get(), "permissions-hand-built-scale-1.4.png");
 }
 
@@ -294,11 +294,11 @@ TEST_F(PermissionsPageTest, TheLivePageTicksAChangeWithoutAClick) {
     shown->show();
     EXPECT_EQ(watch.holders(), 1) << "the page on screen holds the watch";
     ASSERT_TRUE(waitUntil([&] { return statusOf(rowNamed(shown.get(), "Calendar")) == "Allowed"; }));
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Accessibility")), "Not allowed");
+    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Synthetic input (XTest)")), "Not allowed");
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "Not allowed yet");
 
     desktop.set({true, true, true, true, true});
-    ASSERT_TRUE(waitUntil([&] { return statusOf(rowNamed(shown.get(), "Accessibility")) == "Allowed"; }));
+    ASSERT_TRUE(waitUntil([&] { return statusOf(rowNamed(shown.get(), "Synthetic input (XTest)")) == "Allowed"; }));
     ASSERT_TRUE(waitUntil([&] { return statusOf(rowNamed(shown.get(), "Microphone")) == "Allowed"; }));
     LookRow* sweep = rowNamed(shown.get(), "Ask for everything Corvane uses");
     ASSERT_TRUE(sweep && sweep->findChild<LookStatus*>());
@@ -327,7 +327,7 @@ TEST_F(PermissionsPageTest, TheSweepAsksWhatIsMissingAndEndsRan) {
     EXPECT_EQ(shown->inputs().sweep, PermissionSweepState::asking);
     ASSERT_TRUE(waitUntil([&] { return shown->inputs().sweep == PermissionSweepState::ran; }));
     EXPECT_EQ(PermissionsPage::sweepSubtitle(shown->inputs()),
-              "Still to allow by hand: Calendar, Input Monitoring, and Accessibility.");
+              "Still to allow by hand: Calendar, Keyboard events (XInput 2), and Synthetic input (XTest).");
     EXPECT_TRUE(shown->inputs().askedForAccessibility);
     EXPECT_TRUE(shown->inputs().askedForInputMonitoring);
 }

@@ -136,8 +136,8 @@ TEST(PermissionFactsTests, InputMonitoringFollowsTheHoldKeyFirst) {
 
 TEST(PermissionFactsTests, MissingKeepsTheSweepOrderAndLeavesOutRestricted) {
     const auto nothing = PermissionFacts::from(nothingThere(), nullptr, std::nullopt, std::nullopt);
-    EXPECT_EQ(nothing.missing(),
-              (std::vector<std::string>{"Microphone", "Calendar", "Input Monitoring", "Accessibility"}));
+    EXPECT_EQ(nothing.missing(), (std::vector<std::string>{"Microphone", "Calendar", "Keyboard events (XInput 2)",
+                                                           "Synthetic input (XTest)"}));
 
     auto all = PermissionFacts::from(everythingThere(), nullptr, OtherSideHistory::refused, std::nullopt);
     all.screenRecording = false;
@@ -147,7 +147,7 @@ TEST(PermissionFactsTests, MissingKeepsTheSweepOrderAndLeavesOutRestricted) {
     handBuilt.calendar = State::restricted;
     handBuilt.microphone = State::asksOnFirstUse;
     handBuilt.inputMonitoring = State::notWorking;
-    EXPECT_EQ(handBuilt.missing(), (std::vector<std::string>{"Microphone", "Input Monitoring"}));
+    EXPECT_EQ(handBuilt.missing(), (std::vector<std::string>{"Microphone", "Keyboard events (XInput 2)"}));
 }
 
 TEST(PermissionFactsTests, TheSupportReportReadsTheSameFacts) {
@@ -158,9 +158,9 @@ TEST(PermissionFactsTests, TheSupportReportReadsTheSameFacts) {
     const std::vector<DiagnosticsReport::Permission> expected{
         {"Calendar", State::allowed},
         {"Microphone", State::notAsked},
-        {"Accessibility", State::allowed},
-        {"Input Monitoring", State::notAllowed},
-        {"Screen Recording", State::notAllowed},
+        {"Synthetic input (XTest)", State::allowed},
+        {"Keyboard events (XInput 2)", State::notAllowed},
+        {"The screen and the speakers' sound (X11, PulseAudio)", State::notAllowed},
         {"Audio capture", State::asksOnFirstUse},
     };
     EXPECT_EQ(facts.reportPermissions(), expected);

@@ -37,7 +37,7 @@ TEST(SettingsAnchorSearch, RanksTheOwnQueries) {
         Hits hits;
     };
     const std::vector<Case> cases{
-        {"sound", {A::sounds, A::promptSound, A::perAppVolume}},
+        {"sound", {A::sounds, A::promptSound, A::permissionScreenAudio, A::perAppVolume}},
         {"Sounds", {A::sounds}},
         {"keep awake", {A::keepAwakeAgents, A::keepAwakeCutoff, A::keepAwakeScreen, A::keepAwakeShortcut}},
         {"mic", {A::microphoneInput, A::permissionMicrophone}},
@@ -73,8 +73,8 @@ TEST(SettingsAnchorSearch, ScoresOfTheRankedHits) {
     EXPECT_EQ(scoreOf(A::tellVoicesApart, "quien"), 5);
 }
 
-TEST(SettingsAnchorSearch, ThePageWordFindsEveryNotchSetting) {
-    Hits hits = searchSettings("notch", kEverything);
+TEST(SettingsAnchorSearch, ThePageWordFindsEveryIslandSetting) {
+    Hits hits = searchSettings("island", kEverything);
     ASSERT_EQ(hits.size(), 17u);
     EXPECT_EQ(hits[0], A::panelWidth);
     EXPECT_EQ(hits[1], A::windowLayouts);
@@ -84,6 +84,10 @@ TEST(SettingsAnchorSearch, ThePageWordFindsEveryNotchSetting) {
         if (pane(anchor) == SettingsPane::appearance && anchor != A::panelWidth && anchor != A::windowLayouts)
             expected.push_back(anchor);
     EXPECT_EQ(rest, expected);
+}
+
+TEST(SettingsAnchorSearch, TheOldWordStillFindsTheIslandsWidthAndLayouts) {
+    EXPECT_EQ(searchSettings("notch", kEverything), (Hits{A::panelWidth, A::windowLayouts}));
 }
 
 TEST(SettingsAnchorSearch, LeavesOutWhatIsNotAvailable) {

@@ -223,9 +223,9 @@ TEST_F(ClipboardViewsTest, NoticesAndTheAutoPasteCard) {
     EXPECT_EQ(section->notices()[1]->fields().sentence,
               "The last thing you copied was too large to keep (300 KB). It's still on the clipboard, just not in "
               "the history.");
-    EXPECT_EQ(section->notices()[2]->fields().sentence, "Auto-paste needs the Accessibility permission.");
+    EXPECT_EQ(section->notices()[2]->fields().sentence, "Auto-paste needs the synthetic input permission (XTest).");
     EXPECT_EQ(section->activationHint().toStdString(),
-              "Puts this item on the clipboard. Auto-paste is on but needs Accessibility permission");
+              "Puts this item on the clipboard. Auto-paste is on but needs the synthetic input permission (XTest)");
     test::picture(section, "clipboard-section-notices");
     model->setSkipNoticeDismissed(true);
     section->rebuild();

@@ -388,12 +388,15 @@ TEST_F(SystemControlsModelTest, ScreenshotToolGetsTheWholePathWhileTheLogHidesTh
     model.activate(Control::capture);
     ASSERT_EQ(argv.size(), 3u);
     const std::filesystem::path file = argv[2];
-    EXPECT_EQ(file.parent_path(), home.root() / "Pictures");
-    EXPECT_TRUE(file.filename().string().starts_with("Screenshot 20"));
+    // As the desktop's own tool names them: "Screenshot from 2026-12-27 09-37-45.png".
+    EXPECT_EQ(file.parent_path(), home.root() / "Pictures" / "Screenshots");
+    EXPECT_TRUE(file.filename().string().starts_with("Screenshot from 20"));
+    EXPECT_EQ(file.filename().string().size(), std::string("Screenshot from 2026-12-27 09-37-45.png").size());
+    EXPECT_EQ(file.filename().string().find('.'), file.filename().string().size() - 4);
     ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited 0"); }));
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(logged("capture  launched /bin/sh -c printf shot > \"$0\" ~/Pictures/*.png → pid "));
-    for (const auto& line : lines) EXPECT_EQ(line.find("Screenshot 20"), std::string::npos) << line;
+    EXPECT_TRUE(logged("capture  launched /bin/sh -c printf shot > \"$0\" ~/Screenshots/*.png → pid "));
+    for (const auto& line : lines) EXPECT_EQ(line.find("Screenshot from"), std::string::npos) << line;
 }
 
 TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) {
@@ -401,7 +404,8 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
     services.log = [this](std::string_view control, const std::string& message) {
         lines.push_back(std::string(control) + "  " + message);
     };
-    services.capturesFolder = [this] { return home.root(); };
+    services.capturesFolder = [this] { return home.root() / "Pictures"; };
+    services.videosFolder = [this] { return home.root(); };
     // A recorder that finishes its file when it reads "q", as ffmpeg does.
     services.recordCommand = [](const std::filesystem::path& file) {
         return std::pair<std::string, std::vector<std::string>>(
@@ -415,7 +419,7 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
     model.activate(Control::record);
     EXPECT_TRUE(model.isOn(Control::record));
     auto ready = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(home.root()))
+        for (const auto& entry : std::filesystem::directory_iterator(home.root() / "Screencasts"))
             if (entry.path().extension() == ".ready") return true;
         return false;
     };
@@ -425,8 +429,8 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
     EXPECT_TRUE(logged("record  stopping pid"));
     EXPECT_TRUE(logged("record  sh exited 0"));
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(home.root()))
-        if (entry.path().extension() == ".mov") files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(home.root() / "Screencasts"))
+        if (entry.path().extension() == ".webm") files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     std::ifstream written(files.front());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "done");

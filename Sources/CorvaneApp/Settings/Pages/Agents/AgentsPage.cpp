@@ -155,7 +155,7 @@ AgentsPage::AgentsPage(SettingsModel& model, AgentsPageModels models, bool moreO
                     "AI agents switched off in Settings › %@, because a waiting request is shown either way.",
                     {title(SettingsPane::appearance)}))));
     addMore(new LookNote(qs(l10n::tr(
-        "Without a sound, the notch opening is the signal, and that reaches you only if you're looking at the screen. "
+        "Without a sound, the island opening is the signal, and that reaches you only if you're looking at the screen. "
         "A sound reaches you wherever you are; the spoken announcement reaches screen-reader users. Settings › General "
         "› Sounds turns every Corvane sound on or off."))));
     addMore(new LookNote(qs(l10n::tr("Claude usage only updates while Claude Code is running in a terminal."))));

@@ -585,7 +585,7 @@ PolicyDetails::PolicyDetails(SettingsModel& model, DefaultsStore& defaults, File
         {l10n::tr("Risky commands"), l10n::tr("rm -rf, sudo, force push and the like always ask, whatever the other "
                                               "list says. Built in, not editable.")},
         {l10n::tr("Runs without asking"), l10n::tr("auto-approved silently.")},
-        {l10n::tr("Otherwise"), l10n::tr("the notch asks you.")}};
+        {l10n::tr("Otherwise"), l10n::tr("the island asks you.")}};
     int number = 1;
     for (const auto& [title, explanation] : steps) {
         auto* line = new QHBoxLayout();
@@ -606,7 +606,7 @@ PolicyDetails::PolicyDetails(SettingsModel& model, DefaultsStore& defaults, File
     layout->addWidget(new LookNote(
         qs(l10n::tr("Each project can have its own rules, kept in the project's folder. They add to the Everywhere "
                     "rules, and a project's Never runs always beats an Everywhere Runs without asking. The Always "
-                    "button in the notch writes to the project's rules when the agent was started in a folder.")),
+                    "button in the island writes to the project's rules when the agent was started in a folder.")),
         this));
 
     advanced_ = new QWidget(this);
@@ -631,7 +631,7 @@ PolicyDetails::PolicyDetails(SettingsModel& model, DefaultsStore& defaults, File
     connect(probeTool_, &QLineEdit::textChanged, this, &PolicyDetails::refreshVerdict);
     connect(probeSubject_, &QLineEdit::textChanged, this, &PolicyDetails::refreshVerdict);
     more->addWidget(new LookNote(
-        qs(l10n::tr("Uses the same check the notch uses for a real request, so this is the answer you would actually "
+        qs(l10n::tr("Uses the same check the island uses for a real request, so this is the answer you would actually "
                     "get.")),
         advanced_));
     history_ = innerColumn(6);

@@ -194,7 +194,7 @@ ClipboardPage::ClipboardPage(Services services, QWidget* parent)
 
     ProblemCard::Fields card;
     card.icon = "exclamationmark.circle";
-    card.sentence = l10n::tr("Nothing will paste until Corvane has the Accessibility permission.");
+    card.sentence = l10n::tr("Nothing will paste until Corvane has the synthetic input permission (XTest).");
     card.tone = ProblemCard::Tone::needs;
     card.button = l10n::tr("Open Accessibility Settings");
     card.action = [this] {
@@ -261,8 +261,8 @@ void ClipboardPage::buildMoreOptions() {
         "Password managers and two-factor apps mark what they copy as private. Corvane always respects that, and "
         "there is no setting to turn it off — you can't agree on behalf of the app that marked it."))));
     addMore(new LookNote(qs(l10n::tr(
-        "Also skip known password managers covers the ones that don't mark their copies as private — 1Password, "
-        "Bitwarden, Dashlane, Enpass, LastPass, KeePassXC and Passwords and Keys."))));
+        "Also skip known password managers covers the ones that don't mark their copies as private — KeePassXC, "
+        "Bitwarden, 1Password, Passwords and Keys and KWalletManager."))));
 
     addMore(new LookGroupLabel(qs(l10n::tr("Opening it"))));
     offNote_ = new LookNote(QString());

@@ -159,16 +159,11 @@ IslandScreenSection::IslandScreenSection(SettingsModel& model, bool canSeeFullSc
     connect(follows_, &LookToggleRow::toggled, this, [this](bool on) { model_.setFollowsMainDisplay(on); });
     column->addWidget(new SettingsAnchorHighlight(SettingsAnchor::displays, follows_, &model));
 
-    external_ = new LookToggleRow(qs(l10n::tr("Show on an external display when the lid is closed")), std::nullopt,
-                                  model.showsOnExternalWhenClosed());
-    external_->setAccessibleName(external_->title());
-    connect(external_, &LookToggleRow::toggled, this, [this](bool on) { model_.setShowsOnExternalWhenClosed(on); });
-    column->addWidget(external_);
-    lidClosed_ = card("exclamationmark.circle", GeneralTexts::lidClosedHidesTheNotch(), ProblemCard::Tone::needs);
-    column->addWidget(lidClosed_);
+    // No screen here is told apart as a laptop's own, so there is no closed lid to choose a screen
+    // for: the stored choice stays, with no row.
 
     idle_ =
-        new LookToggleRow(qs(l10n::tr("Only show the notch when something's happening")),
+        new LookToggleRow(qs(l10n::tr("Only show the island when something's happening")),
                           qs(GeneralTexts::hidesWhenIdleSubtitle(model.hidesIdleStandIn())), model.hidesIdleStandIn());
     idle_->setAccessibleName(idle_->title());
     connect(idle_, &LookToggleRow::toggled, this, [this](bool on) { model_.setHidesIdleStandIn(on); });
@@ -186,11 +181,6 @@ void IslandScreenSection::sync() {
     const bool follows = model_.followsMainDisplay();
     follows_->setOn(follows);
     follows_->subtitleLabel()->setText(qs(GeneralTexts::followsMainDisplaySubtitle(follows)));
-    external_->setOn(model_.showsOnExternalWhenClosed());
-    // No computer here has a lid to close: the island always has a screen, so neither the lid
-    // switch nor its warning applies.
-    external_->setVisible(false);
-    lidClosed_->setVisible(false);
     idle_->setOn(model_.hidesIdleStandIn());
     idle_->subtitleLabel()->setText(qs(GeneralTexts::hidesWhenIdleSubtitle(model_.hidesIdleStandIn())));
     idle_->setVisible(showsIdleRow());

@@ -97,9 +97,8 @@ private:
     ProblemCard* card_;
 };
 
-// The rows that choose the island's screen: follow the main display, show on an external display
-// with the lid closed (with its warning), hide the idle island, and the full-screen note. Each
-// switch writes through the settings model.
+// The rows that choose the island's screen: follow the main display, hide the idle island, and the
+// full-screen note. Each switch writes through the settings model.
 class IslandScreenSection final : public QWidget {
     Q_OBJECT
 public:
@@ -109,8 +108,6 @@ public:
                         std::function<void()> openAccessibility, QWidget* parent = nullptr);
 
     LookToggleRow* followsRow() const { return follows_; }
-    LookToggleRow* externalRow() const { return external_; }
-    ProblemCard* lidClosedCard() const { return lidClosed_; }
     LookToggleRow* idleRow() const { return idle_; }
     bool showsIdleRow() const;
     ProblemCard* fullScreenCard() const { return fullScreen_; }
@@ -121,8 +118,6 @@ private:
     SettingsModel& model_;
     std::function<bool()> idleChoiceApplies_;
     LookToggleRow* follows_;
-    LookToggleRow* external_;
-    ProblemCard* lidClosed_;
     LookToggleRow* idle_;
     ProblemCard* fullScreen_ = nullptr;
 };

@@ -185,7 +185,7 @@ CalendarPickerSheet::CalendarPickerSheet(CalendarWidgetModel& calendar, QWidget*
     column->setSpacing(12);
     auto* headline = new LookText(t("Calendars"), 13, QFont::DemiBold, Theme::textPrimary());
     column->addWidget(headline);
-    auto* explanation = new LookText(t("The notch reads the ones you tick. Read-only — nothing is ever written back."),
+    auto* explanation = new LookText(t("The island reads the ones you tick. Read-only — nothing is ever written back."),
                                      12, QFont::Normal, Theme::textSecondary());
     explanation->setWordWrap(true);
     column->addWidget(explanation);
@@ -246,7 +246,7 @@ void CalendarPickerSheet::sync() {
 // --- IslandPage
 
 IslandPage::IslandPage(Services services, QWidget* parent)
-    : LookPage({t("The notch"),
+    : LookPage({t("The island"),
                 t("What it shows, and how it looks."),
                 {FeaturePage::mediaAndSound, FeaturePage::today, FeaturePage::thisComputer, FeaturePage::dropShelf,
                  FeaturePage::keepAwake}},
@@ -347,10 +347,10 @@ void IslandPage::buildLook() {
     auto* textRow = new LookRow(t("Text size"), std::nullopt, textSlider_);
     addRow(textRow);
     registerAnchor(SettingsAnchor::textSize, textRow);
-    textNote_ = new LookNote(t("At this size a wider notch helps — long lines are cut short before they wrap."));
+    textNote_ = new LookNote(t("At this size a wider island helps — long lines are cut short before they wrap."));
     addRow(textNote_);
 
-    addRow(new LookGroupLabel(t("Beside the camera")));
+    addRow(new LookGroupLabel(t("Beside the middle")));
     batteryPercentage_ = new LookToggleRow(t("Battery percentage"), std::nullopt, look->showsBatteryPercentage());
     batteryPercentage_->setAccessibleName(batteryPercentage_->title());
     connect(batteryPercentage_, &LookToggleRow::toggled, this,
@@ -457,12 +457,12 @@ void IslandPage::buildWidgets() {
         addRow(perAppVolume_);
         registerAnchor(SettingsAnchor::perAppVolume, perAppVolume_);
         mixerNotice_ =
-            card(l10n::tr("Sound is switched off above, so the levels still apply but the mixer isn't in the notch."),
+            card(l10n::tr("Sound is switched off above, so the levels still apply but the mixer isn't in the island."),
                  ProblemCard::Tone::needs);
         addRow(mixerNotice_);
     }
     if (services_.agents) {
-        agentsRow_ = new LookToggleRow(t("AI agents"), t("Claude Code and Codex in the notch"), false);
+        agentsRow_ = new LookToggleRow(t("AI agents"), t("Claude Code and Codex in the island"), false);
         agentsRow_->setAccessibleName(agentsRow_->title());
         connect(agentsRow_, &LookToggleRow::toggled, this, [this](bool on) { setAgentsSwitch(on); });
         addRow(agentsRow_);
@@ -499,7 +499,7 @@ void IslandPage::buildKeepAwake() {
         connect(action, &QAction::triggered, this, [this, choice] { services_.controls->setKeepAwakeCutoff(choice); });
     }
     auto* cutoffRow =
-        new LookRow(t("Stop on battery"), t("It turns itself off at this level, and the notch says so"), cutoff_);
+        new LookRow(t("Stop on battery"), t("It turns itself off at this level, and the island says so"), cutoff_);
     addRow(cutoffRow);
     registerAnchor(SettingsAnchor::keepAwakeCutoff, cutoffRow);
 
@@ -543,22 +543,24 @@ void IslandPage::buildLayouts() {
     WindowLayoutModel* layouts = services_.layouts;
     if (!layouts) return;
     addRow(new LookGroupLabel(t("Window layouts")));
-    layoutsOn_ = new LookToggleRow(t("Drag a window to the notch"),
+    layoutsOn_ = new LookToggleRow(t("Drag a window to the island"),
                                    t("Pick a half, a quarter, a third or the whole screen, and it goes there"),
                                    layouts->isEnabled());
     layoutsOn_->setAccessibleName(layoutsOn_->title());
     connect(layoutsOn_, &LookToggleRow::toggled, this, [this](bool on) { services_.layouts->setEnabled(on); });
     addRow(layoutsOn_);
     registerAnchor(SettingsAnchor::windowLayouts, layoutsOn_);
-    layoutsAccessibility_ = card(l10n::tr("Windows can't be moved until Corvane has the Accessibility permission."),
-                                 ProblemCard::Tone::needs, l10n::tr("Open Accessibility Settings"), [this] {
-                                     if (services_.openAccessibility) services_.openAccessibility();
-                                 });
+    layoutsAccessibility_ =
+        card(l10n::tr("Windows can't be moved until Corvane has the synthetic input permission (XTest)."),
+             ProblemCard::Tone::needs, l10n::tr("Open Accessibility Settings"), [this] {
+                 if (services_.openAccessibility) services_.openAccessibility();
+             });
     addRow(layoutsAccessibility_);
     // No desktop here draws a zoom button the grid could find: the row keeps its setting, dimmed.
-    zoomButton_ = new LookToggleRow(t("Rest on the zoom button"),
-                                    t("Not available on this desktop: Corvane can't find a window's zoom button here."),
-                                    layouts->greenButtonEnabled());
+    zoomButton_ =
+        new LookToggleRow(t("Rest on the maximise button"),
+                          t("Not available on this desktop: Corvane can't find a window's maximise button here."),
+                          layouts->greenButtonEnabled());
     zoomButton_->setAccessibleName(zoomButton_->title());
     zoomButton_->setEnabled(false);
     addRow(zoomButton_);
@@ -591,13 +593,19 @@ void IslandPage::buildNotes() {
     if (IslandAppearance* look = services_.appearance) {
         addMore(new LookGroupLabel(t("Look")));
         surfaceNote_ = new LookNote(QString());
-        addMore(surfaceNote_);
+        // The note stands in a row of its own, so that hiding an empty note leaves the row's
+        // visibility to the more-options switch.
+        auto* surfaceRow = new QWidget;
+        auto* surfaceLayout = new QVBoxLayout(surfaceRow);
+        surfaceLayout->setContentsMargins(0, 0, 0, 0);
+        surfaceLayout->addWidget(surfaceNote_);
+        addMore(surfaceRow);
         gutterNote_ = new LookNote(QString());
         addMore(gutterNote_);
         addMore(new LookNote(
-            t("Text size makes the notch's text up to 140% bigger. The strip beside the camera keeps its size — text "
+            t("Text size makes the island's text up to 140% bigger. The strip beside the middle keeps its size — text "
               "that grew there would be cut off rather than wrap — and the top bar grows only part way, because it "
-              "has to stay clear of the camera.")));
+              "has to stay clear of the middle.")));
         auto* resetWidth = new LookButton(t("Reset width"));
         connect(resetWidth, &QAbstractButton::clicked, this,
                 [this] { services_.appearance->setStoredPanelWidth(640); });
@@ -605,25 +613,25 @@ void IslandPage::buildNotes() {
         connect(resetText, &QAbstractButton::clicked, this, [this] { services_.appearance->setTextScale(1.0); });
         addMore(new LookRow(t("Width and text size"), t("Back to how they came"), buttons({resetWidth, resetText}, 6)));
         addMore(new LookNote(
-            t("The battery sits to the right of the camera, beside the Agents tab and the gear. Turning it off frees "
-              "room there, which is the other way to stop them running behind the camera.")));
+            t("The battery sits to the right of the middle, beside the Agents tab and the gear. Turning it off frees "
+              "room there, which is the other way to stop them running into the middle.")));
         cameraGroup_ = new QWidget;
         auto* camera = new QVBoxLayout(cameraGroup_);
         camera->setContentsMargins(0, 0, 0, 0);
         camera->setSpacing(6);
-        camera->addWidget(new LookGroupLabel(t("Camera")));
+        camera->addWidget(new LookGroupLabel(t("The island's middle")));
         clearSpace_ = new LookSlider(look->centreTightening(), 0, 40, kClearSpaceStep,
                                      qs(notchTexts::clearSpaceLabel(look->centreTightening())));
-        clearSpace_->slider()->setAccessibleName(t("Clear space around the camera"));
+        clearSpace_->slider()->setAccessibleName(t("Clear space around the middle"));
         connect(clearSpace_, &LookSlider::valueChanged, this, [this](double value) {
             services_.appearance->setCentreTightening(notchTexts::snapped(value, 0, 40, kClearSpaceStep));
         });
         scrollsPage(clearSpace_, this);
-        camera->addWidget(new LookRow(t("Clear space around the camera"), std::nullopt, clearSpace_));
+        camera->addWidget(new LookRow(t("Clear space around the middle"), std::nullopt, clearSpace_));
         camera->addWidget(new LookNote(
-            t("How much narrower than the camera's measured cutout to keep clear. Anything above zero is space the "
-              "camera actually covers, so whatever is placed there disappears. Leave it at zero unless you need a "
-              "little more room beside the camera.")));
+            t("How much narrower than the island's middle to keep clear. Anything above zero is space the middle "
+              "covers, so whatever is placed there disappears. Leave it at zero unless you need a little more room "
+              "beside the middle.")));
         // The page shows and hides its more-options rows as a whole: the advanced part stands inside
         // a row of its own, so that its own visibility stays the switch's.
         auto* holder = new QWidget;
@@ -654,7 +662,7 @@ void IslandPage::buildNotes() {
         addMore(agentsNote_);
         addMore(new LookNote(
             t("Everything for coding agents: the Agents tab with Claude usage and its quick-prompt bar, and the agent "
-              "icons beside the notch. Everything else — clipboard, Shelf, dictation, calendar, media — works the "
+              "icons beside the island. Everything else — clipboard, Shelf, dictation, calendar, media — works the "
               "same either way.")));
     }
     if (services_.shelf) {
@@ -665,7 +673,7 @@ void IslandPage::buildNotes() {
             t("Clear moves everything to the Trash, so it is recoverable from there. Dropped files are moved in, so a "
               "file leaves the folder you dragged it out of — hold Ctrl while dropping to leave the original where "
               "it is. A format or action in the drop box never moves anything: it leaves the original alone and "
-              "puts a new file here. The workspace beside it is where the notch opens a terminal.")));
+              "puts a new file here. The workspace beside it is where the island opens a terminal.")));
     }
     auto* advanced = new AdvancedSwitch(*services_.defaults);
     connect(advanced->row(), &LookToggleRow::toggled, this, [this] { sync(); });
@@ -797,7 +805,9 @@ void IslandPage::sync() {
         disabledNoteRow_->setVisible(note.has_value());
         if (note) disabledNoteTitle_->titleLabel()->setText(qs(*note));
 
-        surfaceNote_->setProperty("text", qs(notchTexts::surfaceNote(surfaceOf(look->surface()))));
+        const QString surfaceNote = qs(notchTexts::surfaceNote(surfaceOf(look->surface())));
+        surfaceNote_->setProperty("text", surfaceNote);
+        surfaceNote_->setVisible(!surfaceNote.isEmpty());
         gutterNote_->setProperty("text", qs(notchTexts::gutterSummary(look->centreTightening())));
         cameraGroup_->setVisible(AdvancedSwitch::isOn(*services_.defaults));
         {

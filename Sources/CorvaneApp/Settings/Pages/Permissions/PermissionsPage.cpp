@@ -153,23 +153,24 @@ PermissionsPage::PermissionsPage(Inputs inputs, PermissionActions actions, bool 
         qs(l10n::tr("The desktop gives these to an app, not to a person, so each one has to be allowed once. Every "
                     "feature that needs one simply stays off until you turn it on."))));
     addMore(new LookNote(
-        qs(l10n::tr("Ask for everything asks for each in turn, one at a time. Accessibility and Input Monitoring come "
+        qs(l10n::tr("Ask for everything asks for each in turn, one at a time. Synthetic input (XTest) and keyboard "
+                    "events (XInput 2) come "
                     "with the desktop itself: Corvane looks for them again, and this page ticks them once they are "
                     "there."))));
     addMore(new LookGroupLabel(qs(l10n::tr("What each one is for"))));
     addMore(new LookNote(
-        qs(l10n::tr("Calendar shows your next meetings in the notch, with one-click join links. Read-only, and only "
+        qs(l10n::tr("Calendar shows your next meetings in the island, with one-click join links. Read-only, and only "
                     "the calendars you pick."))));
     addMore(new LookNote(
         qs(l10n::tr("Microphone: hold your dictation key and speak. Audio is turned into text on this computer and "
                     "never leaves it."))));
-    addMore(new LookNote(
-        qs(l10n::tr("Input Monitoring lets Corvane notice the dictation key you hold. It reads that a key went down "
-                    "and nothing else — nothing you type."))));
-    addMore(new LookNote(
-        qs(l10n::tr("Accessibility types your dictation into whatever app you are in, and reads where the cursor is "
-                    "so it knows there is somewhere to type. It also lets the notch tell when an app is full screen, "
-                    "so it can step aside."))));
+    addMore(new LookNote(qs(l10n::tr(
+        "Keyboard events (XInput 2) let Corvane notice the dictation key you hold. It reads that a key went down "
+        "and nothing else — nothing you type."))));
+    addMore(new LookNote(qs(l10n::tr(
+        "Synthetic input (XTest) types your dictation into whatever app you are in, and reads where the cursor is "
+        "so it knows there is somewhere to type. It also lets the island tell when an app is full screen, "
+        "so it can step aside."))));
 }
 
 void PermissionsPage::setInputs(const Inputs& inputs) {
@@ -249,14 +250,14 @@ void PermissionsPage::build() {
     // Calendar.
     if (facts.calendar == PermissionState::restricted) {
         registerAnchor(SettingsAnchor::permissionCalendar,
-                       add(restrictedRow(l10n::tr("Calendar"), l10n::tr("so your meetings stay out of the notch"))));
+                       add(restrictedRow(l10n::tr("Calendar"), l10n::tr("so your meetings stay out of the island"))));
     } else {
         QWidget* allow = isRefusable(facts.calendar) ? allowButton(nullptr, actions_.allowCalendar) : nullptr;
         registerAnchor(SettingsAnchor::permissionCalendar,
                        add(statusRow(l10n::tr("Calendar"), l10n::tr("Your next meetings, with join links"),
                                      facts.calendar, true, allow)));
         if (facts.calendar == PermissionState::notAllowed) {
-            add(turnedOffCard(PermissionKind::calendar, l10n::tr("so your meetings don't show in the notch")));
+            add(turnedOffCard(PermissionKind::calendar, l10n::tr("so your meetings don't show in the island")));
         } else if (facts.calendar == PermissionState::allowed) {
             auto* reference = new LookRowBox;
             auto* line = new QHBoxLayout(reference);
@@ -302,7 +303,7 @@ void PermissionsPage::build() {
         QWidget* allow = offersAllow ? allowButton(nullptr, actions_.allowInputMonitoring) : nullptr;
         registerAnchor(
             SettingsAnchor::permissionInputMonitoring,
-            add(statusRow(l10n::tr("Input Monitoring"),
+            add(statusRow(l10n::tr("Keyboard events (XInput 2)"),
                           l10n::tr("Notices the dictation key you hold, nothing you type"), state, false, allow)));
         if (offersAllow)
             add(new LookNote(qs(inputs_.askedForInputMonitoring
@@ -318,25 +319,25 @@ void PermissionsPage::build() {
         QWidget* allow = offersAllow ? allowButton(nullptr, actions_.allowAccessibility) : nullptr;
         registerAnchor(
             SettingsAnchor::permissionAccessibility,
-            add(statusRow(l10n::tr("Accessibility"), l10n::tr("Types your dictation, and steps aside for full screen"),
-                          state, false, allow)));
+            add(statusRow(l10n::tr("Synthetic input (XTest)"),
+                          l10n::tr("Types your dictation, and steps aside for full screen"), state, false, allow)));
         if (offersAllow)
             add(new LookNote(qs(inputs_.askedForAccessibility
                                     ? lookedAgain
                                     : l10n::tr("Without it, dictation still listens — it just puts your words on the "
-                                               "clipboard instead of typing them. And the notch stays on top of "
+                                               "clipboard instead of typing them. And the island stays on top of "
                                                "full-screen apps."))));
     }
 
     // Screen & System Audio Recording: two lines of history, no status and no Allow.
     {
         auto* box = new LookRowBox;
-        box->setAccessibleName(qs(l10n::tr("Screen & System Audio Recording")));
+        box->setAccessibleName(qs(l10n::tr("The screen and the speakers' sound (X11, PulseAudio)")));
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        column->addWidget(new LookText(qs(l10n::tr("Screen & System Audio Recording")), 12, QFont::Normal,
-                                       Theme::textPrimary(), box));
+        column->addWidget(new LookText(qs(l10n::tr("The screen and the speakers' sound (X11, PulseAudio)")), 12,
+                                       QFont::Normal, Theme::textPrimary(), box));
         auto* subtitle =
             new LookText(qs(l10n::tr("Hears the other side of calls, and makes Screenshot and Record work")), 11,
                          QFont::Normal, Theme::textSecondary(), box);
@@ -362,12 +363,9 @@ void PermissionsPage::build() {
         column->addLayout(lines);
         registerAnchor(SettingsAnchor::permissionScreenAudio, add(box));
     }
-
-    // Automation: players are reached over the bus and terminals through tmux and the window
-    // manager, none of which asks, so it is always allowed.
-    registerAnchor(SettingsAnchor::permissionAutomation,
-                   add(statusRow(l10n::tr("Automation"), l10n::tr("Jumping to your terminal; music players"),
-                                 PermissionState::allowed, false, nullptr)));
+    // No row for reaching players and terminals: players are reached over the bus and terminals
+    // through tmux and the window manager, none of which asks, so such a row could only ever read
+    // allowed.
 }
 
 }  // namespace corvane

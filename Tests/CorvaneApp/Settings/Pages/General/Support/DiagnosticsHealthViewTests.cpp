@@ -21,10 +21,12 @@ using Report = DiagnosticsReport;
 Report healthyReport() {
     Report report;
     report.hooks = {{"Claude Code", Report::HookState::installed}, {"Codex", Report::HookState::notInstalled}};
-    report.permissions = {
-        {"Calendar", PermissionState::allowed},         {"Microphone", PermissionState::allowed},
-        {"Accessibility", PermissionState::allowed},    {"Input Monitoring", PermissionState::allowed},
-        {"Screen Recording", PermissionState::allowed}, {"Audio capture", PermissionState::asksOnFirstUse}};
+    report.permissions = {{"Calendar", PermissionState::allowed},
+                          {"Microphone", PermissionState::allowed},
+                          {"Synthetic input (XTest)", PermissionState::allowed},
+                          {"Keyboard events (XInput 2)", PermissionState::allowed},
+                          {"The screen and the speakers' sound (X11, PulseAudio)", PermissionState::allowed},
+                          {"Audio capture", PermissionState::asksOnFirstUse}};
     report.updater = Report::UpdaterState::notConfigured();
     return report;
 }
