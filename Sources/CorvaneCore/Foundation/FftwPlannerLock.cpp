@@ -1,0 +1,10 @@
+#include "Foundation/FftwPlannerLock.hpp"
+
+namespace corvane {
+
+std::mutex& fftwPlannerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace corvane
