@@ -59,6 +59,7 @@ public:
 
     // Read back by the tests.
     std::size_t referenceLength() const { return reference_.size(); }
+    const std::vector<float>& referenceSamples() const { return reference_; }
     std::int64_t referenceStart() const { return referenceStart_; }
     std::size_t pendingLength() const { return pending_.size(); }
     std::size_t historyLength() const { return history_.size(); }
