@@ -133,13 +133,13 @@ void EchoCanceller::process(const float* mic, const float* reference, float* out
 
 void EchoCanceller::predict(const std::vector<Spectrum>& filter, float* prediction) {
     echoSpectrum_.zero();
-    float* er = echoSpectrum_.real.data();
-    float* ei = echoSpectrum_.imag.data();
+    float* __restrict er = echoSpectrum_.real.data();
+    float* __restrict ei = echoSpectrum_.imag.data();
     for (int k = 0; k < partitions; ++k) {
-        const float* fr = filter[std::size_t(k)].real.data();
-        const float* fi = filter[std::size_t(k)].imag.data();
-        const float* hr = history_[std::size_t(k)].real.data();
-        const float* hi = history_[std::size_t(k)].imag.data();
+        const float* __restrict fr = filter[std::size_t(k)].real.data();
+        const float* __restrict fi = filter[std::size_t(k)].imag.data();
+        const float* __restrict hr = history_[std::size_t(k)].real.data();
+        const float* __restrict hi = history_[std::size_t(k)].imag.data();
         for (int b = 0; b < N; ++b) {
             er[b] += fr[b] * hr[b] - fi[b] * hi[b];
             ei[b] += fr[b] * hi[b] + fi[b] * hr[b];
@@ -151,16 +151,21 @@ void EchoCanceller::predict(const std::vector<Spectrum>& filter, float* predicti
 }
 
 void EchoCanceller::learn(const float* leftover) {
+    float* power = power_.data();
+    float* step = step_.data();
+    float* referencePower = referencePower_.data();
     std::fill(power_.begin(), power_.end(), 0.0f);
-    for (const auto& h : history_)
-        for (int b = 0; b < N; ++b)
-            power_[std::size_t(b)] += h.real[std::size_t(b)] * h.real[std::size_t(b)] + h.imag[std::size_t(b)] * h.imag[std::size_t(b)];
+    for (const auto& h : history_) {
+        const float* hr = h.real.data();
+        const float* hi = h.imag.data();
+        for (int b = 0; b < N; ++b) power[b] += hr[b] * hr[b] + hi[b] * hi[b];
+    }
     float sum = 0;
-    for (float p : power_) sum += p;
+    for (int b = 0; b < N; ++b) sum += power[b];
     const float m = sum / float(N);
     for (int b = 0; b < N; ++b) {
-        referencePower_[std::size_t(b)] = 0.7f * referencePower_[std::size_t(b)] + 0.3f * power_[std::size_t(b)];
-        step_[std::size_t(b)] = 0.5f / (referencePower_[std::size_t(b)] + 0.01f * m + 1e-9f);
+        referencePower[b] = 0.7f * referencePower[b] + 0.3f * power[b];
+        step[b] = 0.5f / (referencePower[b] + 0.01f * m + 1e-9f);
     }
     std::fill(frame_.begin(), frame_.begin() + N, 0.0f);
     std::copy(leftover, leftover + N, frame_.begin() + N);
@@ -174,17 +179,20 @@ void EchoCanceller::learn(const float* leftover) {
         float* gi = work_.imag.data();
         for (int b = 0; b < N; ++b) {
             // conj(h)·e, scaled by the bin's step.
-            gr[b] = (hr[b] * er[b] + hi[b] * ei[b]) * step_[std::size_t(b)];
-            gi[b] = (hr[b] * ei[b] - hi[b] * er[b]) * step_[std::size_t(b)];
+            gr[b] = (hr[b] * er[b] + hi[b] * ei[b]) * step[b];
+            gi[b] = (hr[b] * ei[b] - hi[b] * er[b]) * step[b];
         }
         fft_.inverse(work_, time_.data());
         // The gradient constraint: only the first half of the taps may change.
         std::fill(time_.begin() + N, time_.end(), 0.0f);
         fft_.forward(time_.data(), work2_, false);
-        auto& filter = learning_[std::size_t(k)];
+        float* fr = learning_[std::size_t(k)].real.data();
+        float* fi = learning_[std::size_t(k)].imag.data();
+        const float* wr = work2_.real.data();
+        const float* wi = work2_.imag.data();
         for (int b = 0; b < N; ++b) {
-            filter.real[std::size_t(b)] += work2_.real[std::size_t(b)];
-            filter.imag[std::size_t(b)] += work2_.imag[std::size_t(b)];
+            fr[b] += wr[b];
+            fi[b] += wi[b];
         }
     }
 }
@@ -210,34 +218,40 @@ void EchoCanceller::suppress(const float* prediction, const float* leftover, boo
 
     const float keep = 0.8f;
     const float take = 1.0f - keep;
+    float* lre = L.real.data();
+    float* lim = L.imag.data();
+    const float* pre = P.real.data();
+    const float* pim = P.imag.data();
+    float* lp = leftoverPower_.data();
+    float* pp = predictionPower_.data();
+    float* cre = cross_.real.data();
+    float* cim = cross_.imag.data();
+    float* ratio = residualRatio_.data();
+    float* gain = gain_.data();
     for (int b = 0; b < N; ++b) {
-        const std::size_t i = std::size_t(b);
-        const float lr = L.real[i], li = L.imag[i], pr = P.real[i], pi = P.imag[i];
-        leftoverPower_[i] = keep * leftoverPower_[i] + take * (lr * lr + li * li);
-        predictionPower_[i] = keep * predictionPower_[i] + take * (pr * pr + pi * pi);
-        cross_.real[i] = keep * cross_.real[i] + take * (pr * lr + pi * li);
-        cross_.imag[i] = keep * cross_.imag[i] + take * (pr * li - pi * lr);
+        lp[b] = keep * lp[b] + take * (lre[b] * lre[b] + lim[b] * lim[b]);
+        pp[b] = keep * pp[b] + take * (pre[b] * pre[b] + pim[b] * pim[b]);
+        cre[b] = keep * cre[b] + take * (pre[b] * lre[b] + pim[b] * lim[b]);
+        cim[b] = keep * cim[b] + take * (pre[b] * lim[b] - pim[b] * lre[b]);
     }
     for (int b = 0; b < N; ++b) {
-        const std::size_t i = std::size_t(b);
-        const float Lp = leftoverPower_[i];
-        const float Pp = predictionPower_[i];
+        const float Lp = lp[b];
+        const float Pp = pp[b];
         if (Lp > 0 && Pp > 0) {
-            const float c2 = cross_.real[i] * cross_.real[i] + cross_.imag[i] * cross_.imag[i];
-            const float coherence = std::min(c2 / (Lp * Pp), 1.0f);
+            const float coherence = std::min((cre[b] * cre[b] + cim[b] * cim[b]) / (Lp * Pp), 1.0f);
             const float share = std::max((coherence - 0.15f) / 0.85f, 0.0f);
-            if (speakersPlayed) residualRatio_[i] = std::min(std::min(Lp / Pp, residualRatio_[i] * ratioRise), 1.0f);
-            const float echo = std::max(Lp * share, 3.0f * residualRatio_[i] * Pp);
-            gain_[i] = std::max(1.0f - echo / Lp, 0.03f);
+            if (speakersPlayed) ratio[b] = std::min(std::min(Lp / Pp, ratio[b] * ratioRise), 1.0f);
+            const float echo = std::max(Lp * share, 3.0f * ratio[b] * Pp);
+            gain[b] = std::max(1.0f - echo / Lp, 0.03f);
         } else {
-            gain_[i] = 1.0f;
+            gain[b] = 1.0f;
         }
     }
     for (int b = 0; b < N; ++b) {
-        L.real[std::size_t(b)] *= gain_[std::size_t(b)];
-        L.imag[std::size_t(b)] *= gain_[std::size_t(b)];
+        lre[b] *= gain[b];
+        lim[b] *= gain[b];
     }
-    L.imag[0] = top * gain_[N - 1];
+    lim[0] = top * gain[N - 1];
     fft_.inverse(L, time_.data());
     for (int i = 0; i < N; ++i) {
         output[i] = overlap_[std::size_t(i)] + time_[std::size_t(i)] * window_[std::size_t(i)];
