@@ -37,9 +37,7 @@ public:
     struct Energies {
         float mic, used, learning, slowMic, slowUsed, slowLearning;
     };
-    Energies energies() const {
-        return {micEnergy_, usedEnergy_, learningEnergy_, slowMic_, slowUsed_, slowLearning_};
-    }
+    Energies energies() const { return {micEnergy_, usedEnergy_, learningEnergy_, slowMic_, slowUsed_, slowLearning_}; }
     const std::vector<Spectrum>& learningFilter() const { return learning_; }
     const std::vector<Spectrum>& usedFilter() const { return used_; }
     const std::vector<float>& gain() const { return gain_; }

@@ -23,7 +23,8 @@ struct EchoFFT::Plans {
 namespace {
 
 int checkedSize(int size) {
-    if (size < 4 || !std::has_single_bit(unsigned(size))) throw std::invalid_argument("EchoFFT: size must be a power of two of at least 4");
+    if (size < 4 || !std::has_single_bit(unsigned(size)))
+        throw std::invalid_argument("EchoFFT: size must be a power of two of at least 4");
     return size;
 }
 

@@ -8,12 +8,12 @@ namespace corvane::echo {
 
 namespace {
 
-constexpr std::int64_t referenceLimit = 144000;   // 9 s
-constexpr std::int64_t referenceKept = 128000;    // 8 s
-constexpr std::int64_t historyLimit = 112000;     // 7 s
-constexpr std::int64_t historyKept = 96000;       // 6 s
-constexpr std::int64_t gapThreshold = 4800;       // 0.3 s
-constexpr std::int64_t directTap = 768;           // where the direct echo falls in the canceller's taps
+constexpr std::int64_t referenceLimit = 144000;  // 9 s
+constexpr std::int64_t referenceKept = 128000;   // 8 s
+constexpr std::int64_t historyLimit = 112000;    // 7 s
+constexpr std::int64_t historyKept = 96000;      // 6 s
+constexpr std::int64_t gapThreshold = 4800;      // 0.3 s
+constexpr std::int64_t directTap = 768;          // where the direct echo falls in the canceller's taps
 constexpr int maxLag = 16000;
 constexpr int maxLead = 6400;
 
@@ -25,9 +25,7 @@ void dropFront(std::vector<float>& samples, std::size_t count) {
 
 EchoRemover::EchoRemover() = default;
 
-std::int64_t EchoRemover::clockOffset() const {
-    return std::llround((*micOrigin_ - *referenceOrigin_) * sampleRate);
-}
+std::int64_t EchoRemover::clockOffset() const { return std::llround((*micOrigin_ - *referenceOrigin_) * sampleRate); }
 
 void EchoRemover::addReference(const std::vector<float>& samples, double at) {
     if (samples.empty()) return;
@@ -96,8 +94,10 @@ std::vector<float> EchoRemover::clean(bool waiting) {
             float value = 0;
             if (aligned) {
                 const std::int64_t index = refStart + i;
-                if (index >= refEnd) unmatched = true;
-                else if (index >= referenceStart_) value = reference_[std::size_t(index - referenceStart_)];
+                if (index >= refEnd)
+                    unmatched = true;
+                else if (index >= referenceStart_)
+                    value = reference_[std::size_t(index - referenceStart_)];
             }
             referenceBlock[std::size_t(i)] = value;
             if (value != 0.0f) speakers = true;
@@ -108,8 +108,10 @@ std::vector<float> EchoRemover::clean(bool waiting) {
         ++blocks_;
         if (speakers) ++speakerBlocks_;
         remember(block, off);
-        if (skipFirstBlock_) skipFirstBlock_ = false;
-        else result.insert(result.end(), output.begin(), output.end());
+        if (skipFirstBlock_)
+            skipFirstBlock_ = false;
+        else
+            result.insert(result.end(), output.begin(), output.end());
         dropFront(pending_, std::size_t(n_));
 
         ++blocksSinceSearch_;

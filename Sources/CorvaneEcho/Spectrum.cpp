@@ -12,7 +12,8 @@ void Spectrum::zero() {
 }
 
 void Spectrum::power(float* p) const {
-    for (int k = 0; k < bins; ++k) p[k] = real[std::size_t(k)] * real[std::size_t(k)] + imag[std::size_t(k)] * imag[std::size_t(k)];
+    for (int k = 0; k < bins; ++k)
+        p[k] = real[std::size_t(k)] * real[std::size_t(k)] + imag[std::size_t(k)] * imag[std::size_t(k)];
 }
 
 }  // namespace corvane::echo

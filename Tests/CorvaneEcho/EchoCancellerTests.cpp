@@ -33,7 +33,8 @@ struct Room {
     Room(std::size_t blocks, int delay, float gain, std::uint32_t seed = 1) {
         reference = noise(blocks * B, seed, 0.1f);
         mic = noise(blocks * B, seed + 100, 0.0003f);
-        for (std::size_t i = std::size_t(delay); i < mic.size(); ++i) mic[i] += gain * reference[i - std::size_t(delay)];
+        for (std::size_t i = std::size_t(delay); i < mic.size(); ++i)
+            mic[i] += gain * reference[i - std::size_t(delay)];
     }
     const float* micBlock(std::size_t k) const { return mic.data() + k * B; }
     const float* referenceBlock(std::size_t k) const { return reference.data() + k * B; }
@@ -130,7 +131,8 @@ TEST(EchoCanceller, AFilterThatMakesTheMicrophoneLouderIsWipedAndTheBlockPassedT
     EXPECT_EQ(wiped[0], 1);
     EXPECT_GE(passed, 1);
     // Each filter was cleared once and learns the turned room again.
-    EXPECT_LT(test::energy(out, 0, B), 0.1 * test::energy(std::vector<float>(room.micBlock(299), room.micBlock(299) + B), 0, B));
+    EXPECT_LT(test::energy(out, 0, B),
+              0.1 * test::energy(std::vector<float>(room.micBlock(299), room.micBlock(299) + B), 0, B));
 }
 
 TEST(EchoCanceller, ForgettingTheRoomKeepsTheSuppressorsHistory) {
@@ -165,6 +167,52 @@ TEST(EchoCanceller, ANewRoomAfterForgettingIsLearnedAgain) {
     const double heard2 = canceller.heard(), left2 = canceller.leftAfterFilter();
     for (std::size_t k = 300; k < 400; ++k) canceller.process(second.micBlock(k), second.referenceBlock(k), out.data());
     EXPECT_GT(10 * std::log10((canceller.heard() - heard2) / (canceller.leftAfterFilter() - left2)), 15.0);
+}
+
+}  // namespace
+}  // namespace corvane::echo
+
+namespace corvane::echo {
+namespace {
+
+TEST(EchoCanceller, ALearningFilterLedAstrayGetsTheUsedOneBackAndALoudReferenceWipesBoth) {
+    EchoCanceller canceller;
+    Room room(260, 500, 0.5f);
+    // Three blocks of loud speech of the person lead the learning filter astray.
+    const auto burst = noise(3 * B, 55, 1.7f);
+    for (std::size_t i = 0; i < burst.size(); ++i) room.mic[200 * B + i] += burst[i];
+    std::vector<float> out(B);
+    int handbackBlock = -1;
+    for (std::size_t k = 0; k < 240; ++k) {
+        const auto usedBefore = canceller.usedFilter();
+        canceller.process(room.micBlock(k), room.referenceBlock(k), out.data());
+        if (k > 200 && handbackBlock < 0 && same(usedBefore, canceller.usedFilter()) &&
+            same(canceller.learningFilter(), canceller.usedFilter())) {
+            handbackBlock = int(k);
+            const auto e = canceller.energies();
+            EXPECT_EQ(e.learning, e.used);
+        }
+    }
+    EXPECT_GT(handbackBlock, 200);
+    const int wipes = canceller.wipes();
+    // The speakers' signal jumps a hundredfold while the room does not play it: both filters now
+    // predict a loud echo that is not there, and both are cleared in the same block.
+    const int passed = canceller.passedThrough();
+    int doubleWipes = 0;
+    for (std::size_t k = 240; k < 250; ++k) {
+        std::vector<float> loud(room.referenceBlock(k), room.referenceBlock(k) + B);
+        for (auto& v : loud) v *= 100;
+        const int before = canceller.wipes();
+        canceller.process(room.micBlock(k), loud.data(), out.data());
+        if (canceller.wipes() == before + 2) {
+            ++doubleWipes;
+            EXPECT_TRUE(allZero(canceller.learningFilter()));
+            EXPECT_TRUE(allZero(canceller.usedFilter()));
+        }
+    }
+    EXPECT_GE(doubleWipes, 1);
+    EXPECT_GT(canceller.wipes(), wipes);
+    EXPECT_GT(canceller.passedThrough(), passed);
 }
 
 }  // namespace

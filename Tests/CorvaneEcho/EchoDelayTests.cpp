@@ -120,19 +120,19 @@ TEST(EchoDelayTracking, AFirstStrongEstimateLocksOrMoves) {
 TEST(EchoDelayTracking, OnceLockedADifferentDelayNeedsTwoAgreeingEstimatesFromSeparateWindows) {
     play({
         {1300, 20, 0, 64000, 1300, 1300, {}, 1},
-        {3000, 20, 16000, 80000, 1300, 1300, 3000, 1},    // a candidate only
-        {3040, 20, 32000, 96000, 1300, 1300, 3040, 1},    // more than 2 ms off: replaces it
-        {3030, 20, 48000, 112000, 1300, 1300, 3040, 1},   // its window overlaps the candidate's
-        {3030, 20, 96000, 160000, 3030, 3030, {}, 2},     // a separate window: the alignment moves
+        {3000, 20, 16000, 80000, 1300, 1300, 3000, 1},   // a candidate only
+        {3040, 20, 32000, 96000, 1300, 1300, 3040, 1},   // more than 2 ms off: replaces it
+        {3030, 20, 48000, 112000, 1300, 1300, 3040, 1},  // its window overlaps the candidate's
+        {3030, 20, 96000, 160000, 3030, 3030, {}, 2},    // a separate window: the alignment moves
     });
 }
 
 TEST(EchoDelayTracking, AgreeingEstimatesClearTheCandidateAndWeakOnesAreIgnored) {
     play({
         {1300, 20, 0, 64000, 1300, 1300, {}, 1},
-        {3000, 9, 64000, 128000, 1300, 1300, {}, 1},       // below half the lock strength
-        {3000, 12, 128000, 192000, 1300, 1300, 3000, 1},   // 20·0.95² halved is 9.025
-        {1500, 10, 192000, 256000, 1300, 1500, {}, 1},     // within 24 ms: agrees, lag stays
+        {3000, 9, 64000, 128000, 1300, 1300, {}, 1},      // below half the lock strength
+        {3000, 12, 128000, 192000, 1300, 1300, 3000, 1},  // 20·0.95² halved is 9.025
+        {1500, 10, 192000, 256000, 1300, 1500, {}, 1},    // within 24 ms: agrees, lag stays
     });
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<float> fixedSignal(int n) {
     std::vector<float> x(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) x[std::size_t(i)] = float(std::sin(0.37 * i) + 0.5 * std::cos(1.9 * i * i / n) + (i % 3) * 0.1 - 0.1);
+    for (int i = 0; i < n; ++i)
+        x[std::size_t(i)] = float(std::sin(0.37 * i) + 0.5 * std::cos(1.9 * i * i / n) + (i % 3) * 0.1 - 0.1);
     return x;
 }
 

@@ -41,8 +41,11 @@ TEST(EchoRemover, FinishReturnsExactlyTheSamplesGiven) {
         std::vector<std::size_t> chunks;
     };
     const std::vector<Case> cases{
-        {100, {100}}, {1000, {1}}, {1000, {100}}, {1000, {160}}, {1000, {1000}}, {1000, {7, 300, 1, 93, 255, 256, 257}},
-        {256, {256}}, {512, {256}}, {2560, {160}}, {16000, {13, 480, 999, 2}},
+        {100, {100}},   {1000, {1}},
+        {1000, {100}},  {1000, {160}},
+        {1000, {1000}}, {1000, {7, 300, 1, 93, 255, 256, 257}},
+        {256, {256}},   {512, {256}},
+        {2560, {160}},  {16000, {13, 480, 999, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.total << " in chunks of " << c.chunks[0]);
@@ -139,7 +142,8 @@ TEST(EchoRemover, TheReferenceKeepsTheNewestEightSecondsWhenItPassesNine) {
 }
 
 // What appending a gap's zeros and the chunk and then trimming would leave.
-std::vector<float> naive(std::vector<float> buffer, std::int64_t& start, std::size_t gap, const std::vector<float>& chunk) {
+std::vector<float> naive(std::vector<float> buffer, std::int64_t& start, std::size_t gap,
+                         const std::vector<float>& chunk) {
     buffer.insert(buffer.end(), gap, 0.0f);
     buffer.insert(buffer.end(), chunk.begin(), chunk.end());
     if (buffer.size() > 144000) {
@@ -152,12 +156,13 @@ std::vector<float> naive(std::vector<float> buffer, std::int64_t& start, std::si
 
 TEST(EchoRemover, ALongGapIsNeverMaterialisedBeyondWhatIsKept) {
     struct Case {
-        double held;       // seconds of reference before the gap
-        double gap;        // seconds
+        double held;        // seconds of reference before the gap
+        double gap;         // seconds
         std::size_t chunk;  // samples after it
     };
     const std::vector<Case> cases{
-        {8.5, 0.5, 1600}, {8.5, 1.0, 1600}, {2.0, 7.5, 1600}, {1.0, 3600.0, 1600}, {8.0, 20.0, 150000}, {8.0, 0.4, 130000},
+        {8.5, 0.5, 1600},    {8.5, 1.0, 1600},    {2.0, 7.5, 1600},
+        {1.0, 3600.0, 1600}, {8.0, 20.0, 150000}, {8.0, 0.4, 130000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.held << " s, gap " << c.gap << " s, chunk " << c.chunk);

@@ -39,8 +39,8 @@ std::vector<float> synthesize(const std::string& voice) {
     const auto wav = folder.path() / (voice + ".wav");
     const auto raw = folder.path() / (voice + ".raw");
     const char* text = voice == "rms" ? nearText : farText;
-    auto spoken = ChildProcess::run("flite", {"-voice", voice, "-t", text, "-o", wav.string()}, {},
-                                    std::chrono::seconds(60));
+    auto spoken =
+        ChildProcess::run("flite", {"-voice", voice, "-t", text, "-o", wav.string()}, {}, std::chrono::seconds(60));
     if (spoken.exitStatus != 0) throw std::runtime_error("flite failed: " + spoken.err);
     auto converted = ChildProcess::run(
         "sox", {wav.string(), "-t", "raw", "-r", "16000", "-c", "1", "-e", "floating-point", "-b", "32", raw.string()});
@@ -81,7 +81,8 @@ std::vector<float> echoPath(int delay, std::uint32_t seed) {
     Random random{seed};
     h[std::size_t(delay)] = 1.0f;
     // Sparse reflections keep the tests' own convolution cheap.
-    for (int k = 1; k < tail; k += 12) h[std::size_t(delay + k)] = 0.5f * random.uniform() * std::exp(-5.0f * float(k) / tail);
+    for (int k = 1; k < tail; k += 12)
+        h[std::size_t(delay + k)] = 0.5f * random.uniform() * std::exp(-5.0f * float(k) / tail);
     double sum = 0;
     for (float v : h) sum += double(v) * v;
     const float scale = float(std::sqrt(std::pow(10.0, -16.0 / 10.0) / sum));

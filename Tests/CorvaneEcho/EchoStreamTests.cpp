@@ -41,16 +41,19 @@ struct Sums {
     double heard = 0, left = 0;
 };
 Sums sumsOf(const EchoRemover& remover) { return {remover.canceller().heard(), remover.canceller().leftAfterFilter()}; }
-double decibels(const Sums& from, const Sums& to) { return 10 * std::log10((to.heard - from.heard) / (to.left - from.left)); }
+double decibels(const Sums& from, const Sums& to) {
+    return 10 * std::log10((to.heard - from.heard) / (to.left - from.left));
+}
 
 TEST(EchoStream, TheFarVoiceAloneIsAlignedAndRemoved) {
     Call call(30, {{0, 1920}});
     EchoRemover remover;
     std::vector<std::pair<std::size_t, int>> estimates;  // (second, estimates)
-    const auto out = test::streamCall(remover, call.mic, call.far,
-                                      {.afterChunk = [&](const EchoRemover& r, std::size_t given) {
-                                          if (given % second == 0) estimates.emplace_back(given / second, r.currentReport().estimates);
-                                      }});
+    const auto out =
+        test::streamCall(remover, call.mic, call.far, {.afterChunk = [&](const EchoRemover& r, std::size_t given) {
+                             if (given % second == 0)
+                                 estimates.emplace_back(given / second, r.currentReport().estimates);
+                         }});
     ASSERT_EQ(out.size(), call.mic.size());
     const auto report = remover.currentReport();
     ASSERT_TRUE(report.delayMilliseconds);
@@ -70,10 +73,10 @@ TEST(EchoStream, ThePersonSpeakingThroughTheFarVoiceIsKept) {
     Call call(30, {{0, 1920}}, 10, 18);
     EchoRemover remover;
     Sums at19, atEnd;
-    const auto out = test::streamCall(remover, call.mic, call.far,
-                                      {.afterChunk = [&](const EchoRemover& r, std::size_t given) {
-                                          if (given == 19 * second) at19 = sumsOf(r);
-                                      }});
+    const auto out =
+        test::streamCall(remover, call.mic, call.far, {.afterChunk = [&](const EchoRemover& r, std::size_t given) {
+                             if (given == 19 * second) at19 = sumsOf(r);
+                         }});
     atEnd = sumsOf(remover);
     ASSERT_EQ(out.size(), call.mic.size());
     const double cleaned = test::correlation(out, call.near, 10 * second, 18 * second);
@@ -87,12 +90,13 @@ TEST(EchoStream, AJumpOfTheDelayIsFollowedAfterASecondEstimate) {
     EchoRemover remover;
     std::optional<std::size_t> candidateWhileOld, movedAt;
     Sums at40;
-    test::streamCall(remover, call.mic, call.far, {.afterChunk = [&](const EchoRemover& r, std::size_t given) {
-                         if (given > 20 * second && !candidateWhileOld && r.candidate() && std::abs(r.lag() - 1920) < 100)
-                             candidateWhileOld = given;
-                         if (!movedAt && r.currentReport().realigned == 2) movedAt = given;
-                         if (given == 40 * second) at40 = sumsOf(r);
-                     }});
+    test::streamCall(
+        remover, call.mic, call.far, {.afterChunk = [&](const EchoRemover& r, std::size_t given) {
+            if (given > 20 * second && !candidateWhileOld && r.candidate() && std::abs(r.lag() - 1920) < 100)
+                candidateWhileOld = given;
+            if (!movedAt && r.currentReport().realigned == 2) movedAt = given;
+            if (given == 40 * second) at40 = sumsOf(r);
+        }});
     const auto report = remover.currentReport();
     ASSERT_TRUE(candidateWhileOld);
     ASSERT_TRUE(movedAt);
@@ -122,7 +126,8 @@ TEST(EchoStream, WhenTheReferenceStopsBlocksGoOnAndEverySampleComesBack) {
                 std::vector<float> part(call.mic.begin() + std::ptrdiff_t(given),
                                         call.mic.begin() + std::ptrdiff_t(given + count));
                 given += count;
-                while (referenceGiven + 1600 <= 15 * second && double(referenceGiven + 1600) / 16000.0 + 0.2 <= double(given) / 16000.0) {
+                while (referenceGiven + 1600 <= 15 * second &&
+                       double(referenceGiven + 1600) / 16000.0 + 0.2 <= double(given) / 16000.0) {
                     referenceGiven += 1600;
                     remover.addReference(std::vector<float>(call.far.begin() + std::ptrdiff_t(referenceGiven - 1600),
                                                             call.far.begin() + std::ptrdiff_t(referenceGiven)),
@@ -155,13 +160,20 @@ TEST(EchoStream, WhenTheReferenceStopsBlocksGoOnAndEverySampleComesBack) {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool instrumented = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool instrumented = true;
+#else
+constexpr bool instrumented = false;
+#endif
 #else
 constexpr bool instrumented = false;
 #endif
 
 TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBoundsAndCostLittle) {
-    // Instrumented builds run the same stream with a shorter call.
-    const std::size_t minutes = instrumented ? 66 : 120;
+    // Instrumented builds run the same stream with a shorter call and a gap of a quarter hour.
+    const std::size_t minutes = instrumented ? 24 : 120;
+    const std::size_t silentUntil = instrumented ? 17 : 62;
     const std::size_t total = minutes * 60 * second;
     const auto micNoise = test::noise(10 * second, 31, 0.01f);
     const auto speakers = test::noise(10 * second, 32, 0.05f);
@@ -170,8 +182,8 @@ TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBoundsAndCostLittle) {
     enum class Sent { speakers, silence, nothing };
     auto sentAt = [&](std::size_t index) {
         const std::size_t minute = index / (60 * second);
-        if (minute >= 2 && minute < 62) return Sent::nothing;
-        if (minute < 64) return Sent::speakers;
+        if (minute >= 2 && minute < silentUntil) return Sent::nothing;
+        if (minute < silentUntil + 2) return Sent::speakers;
         return index % (600 * second) < 2 * second ? Sent::nothing : Sent::silence;
     };
     EchoRemover remover;
@@ -188,7 +200,8 @@ TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBoundsAndCostLittle) {
             const auto sent = sentAt(referenceGiven);
             if (sent == Sent::speakers) {
                 const auto from = speakers.begin() + std::ptrdiff_t(referenceGiven % speakers.size());
-                remover.addReference(std::vector<float>(from, from + 1600), 50.0 + double(referenceGiven + 1600) / 16000.0);
+                remover.addReference(std::vector<float>(from, from + 1600),
+                                     50.0 + double(referenceGiven + 1600) / 16000.0);
             } else if (sent == Sent::silence) {
                 remover.addReference(silence, 50.0 + double(referenceGiven + 1600) / 16000.0);
             }
