@@ -50,7 +50,7 @@ private:
     void suppress(const float* prediction, const float* leftover, bool speakersPlayed, float* output);
     void windowed(const float* first, const float* second, Spectrum& into, bool keepTop);
 
-    int n_ = blockSize;
+    static constexpr int n_ = blockSize;
     EchoFFT fft_{2 * blockSize};
     std::vector<Spectrum> history_;
     std::vector<float> previousReference_;

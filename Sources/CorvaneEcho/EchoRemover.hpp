@@ -80,7 +80,7 @@ private:
     std::int64_t clockOffset() const;
 
     int n_ = EchoCanceller::blockSize;
-    int rate_ = 16000;
+    static constexpr int rate_ = 16000;
     EchoCanceller canceller_;
     std::vector<float> reference_;
     std::int64_t referenceStart_ = 0;

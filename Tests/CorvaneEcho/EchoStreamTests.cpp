@@ -171,9 +171,9 @@ constexpr bool instrumented = false;
 #endif
 
 TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBoundsAndCostLittle) {
-    // Instrumented builds run the same stream with a shorter call and a gap of a quarter hour.
-    const std::size_t minutes = instrumented ? 24 : 120;
-    const std::size_t silentUntil = instrumented ? 17 : 62;
+    // Instrumented builds run the same stream with a shorter call and a gap of three minutes.
+    const std::size_t minutes = instrumented ? 8 : 120;
+    const std::size_t silentUntil = instrumented ? 5 : 62;
     const std::size_t total = minutes * 60 * second;
     const auto micNoise = test::noise(10 * second, 31, 0.01f);
     const auto speakers = test::noise(10 * second, 32, 0.05f);

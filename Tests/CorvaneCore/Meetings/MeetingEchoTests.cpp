@@ -80,6 +80,14 @@ TEST(MeetingEcho, TheRulesAsOneTable) {
     for (const auto& c : cases) EXPECT_EQ(MeetingEcho::isEcho(c.line, c.them), c.echo) << c.what;
 }
 
+TEST(MeetingEcho, PairsAreEqualAndHashedByBothWords) {
+    const MeetingEcho::Pair a{"the", "budget"}, b{"the", "budget"}, swapped{"budget", "the"};
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, swapped);
+    EXPECT_EQ(std::hash<MeetingEcho::Pair>{}(a), std::hash<MeetingEcho::Pair>{}(b));
+    EXPECT_NE(std::hash<MeetingEcho::Pair>{}(a), std::hash<MeetingEcho::Pair>{}(swapped));
+}
+
 TEST(MeetingEcho, RemovingKeepsTheOrderAndEveryLineOfTheOtherSide) {
     const std::vector<MeetingSegment> transcript{
         said(S::them, 8, 8.5, "Yeah."),
