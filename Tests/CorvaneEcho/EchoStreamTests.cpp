@@ -171,19 +171,22 @@ constexpr bool instrumented = false;
 #endif
 
 TEST(EchoStream, TwoHoursWithGapsStayWithinTheirBoundsAndCostLittle) {
-    // Instrumented builds run the same stream with a shorter call and a gap of three minutes.
-    const std::size_t minutes = instrumented ? 8 : 120;
-    const std::size_t silentUntil = instrumented ? 5 : 62;
+    // Instrumented builds run the same stream with a shorter call, less playing and a gap of three
+    // minutes.
+    const std::size_t minutes = instrumented ? 6 : 120;
+    const std::size_t playing = instrumented ? 1 : 2;
+    const std::size_t silentUntil = instrumented ? 4 : 62;
     const std::size_t total = minutes * 60 * second;
     const auto micNoise = test::noise(10 * second, 31, 0.01f);
     const auto speakers = test::noise(10 * second, 32, 0.05f);
     // Speakers play for the first two minutes, then go silent for an hour (no chunks at all),
-    // then play two more minutes, then the tap sends silence with gaps of 2 s every ten minutes.
+    // then play two more minutes, then the tap sends silence with gaps of 2 s every ten minutes
+    // (instrumented: one minute, three minutes without chunks, one minute, silence).
     enum class Sent { speakers, silence, nothing };
     auto sentAt = [&](std::size_t index) {
         const std::size_t minute = index / (60 * second);
-        if (minute >= 2 && minute < silentUntil) return Sent::nothing;
-        if (minute < silentUntil + 2) return Sent::speakers;
+        if (minute >= playing && minute < silentUntil) return Sent::nothing;
+        if (minute < silentUntil + playing) return Sent::speakers;
         return index % (600 * second) < 2 * second ? Sent::nothing : Sent::silence;
     };
     EchoRemover remover;
