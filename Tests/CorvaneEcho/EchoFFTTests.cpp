@@ -4,9 +4,11 @@
 #include <complex>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "CorvaneEcho/EchoFFT.hpp"
+#include "Foundation/FftwPlannerLock.hpp"
 
 namespace corvane::echo {
 namespace {
@@ -75,6 +77,30 @@ TEST(EchoFFT, WithoutTheTopTheNyquistComponentIsLost) {
 
 TEST(EchoFFT, SizesThatAreNotPowersOfTwoAreRefused) {
     for (int size : {0, 2, 3, 6, 500}) EXPECT_THROW(EchoFFT{size}, std::invalid_argument) << size;
+}
+
+TEST(EchoFFT, TransformsPlannedOnSeveralThreadsAtOnceAllWork) {
+    EXPECT_EQ(&fftwPlannerLock(), &fftwPlannerLock());
+    std::vector<int> good(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < good.size(); ++t)
+        threads.emplace_back([&good, t] {
+            for (int round = 0; round < 20; ++round) {
+                const int size = 64 << (int(t + std::size_t(round)) % 6);
+                EchoFFT fft(size);
+                auto x = fixedSignal(size);
+                Spectrum s(size / 2);
+                fft.forward(x.data(), s, true);
+                std::vector<float> back(static_cast<std::size_t>(size));
+                fft.inverse(s, back.data());
+                bool same = true;
+                for (int i = 0; i < size; ++i)
+                    same = same && std::fabs(back[std::size_t(i)] - x[std::size_t(i)]) < 1e-4f;
+                good[t] += same;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(good, std::vector<int>(8, 20));
 }
 
 TEST(EchoFFT, PowerAndZero) {
