@@ -4,9 +4,9 @@
 
 namespace corvane {
 
-// FFTW's planner is not thread-safe, and plans are made on several threads (the media wave on the
-// main thread, the diarizer and the echo remover on their own): every plan in the program is made
-// and destroyed under this one lock. Executing a plan needs no lock.
+// FFTW's planner keeps global state and is not thread-safe, while executing a finished plan is.
+// Every plan in the program (echo removal, telling voices apart, the media wave) is made and
+// destroyed while this one mutex is held, so that these users need not link each other.
 std::mutex& fftwPlannerLock();
 
 }  // namespace corvane

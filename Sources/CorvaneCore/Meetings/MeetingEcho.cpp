@@ -1,7 +1,6 @@
 #include "Meetings/MeetingEcho.hpp"
 
-#include <set>
-#include <utility>
+#include <unordered_set>
 
 #include "Text/Text.hpp"
 
@@ -39,14 +38,14 @@ bool isEchoOf(const MeetingSegment& line, const std::vector<const MeetingSegment
     }
     auto close = near(others, line, sameMoment);
     if (close.empty()) return false;
-    std::set<std::pair<std::string, std::string>> pairs;
+    std::unordered_set<Pair> pairs;
     for (const auto* other : close) {
         auto theirs = words(other->text);
-        for (size_t i = 0; i + 1 < theirs.size(); ++i) pairs.emplace(theirs[i], theirs[i + 1]);
+        for (size_t i = 0; i + 1 < theirs.size(); ++i) pairs.insert(Pair{theirs[i], theirs[i + 1]});
     }
     size_t found = 0;
     for (size_t i = 0; i + 1 < own.size(); ++i)
-        if (pairs.count({own[i], own[i + 1]})) ++found;
+        if (pairs.count(Pair{own[i], own[i + 1]})) ++found;
     return static_cast<double>(found) / static_cast<double>(own.size() - 1) >= pairsNeeded;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Foundation/FftwPlannerLock.hpp"
 #include "Foundation/Locations.hpp"
 
 namespace corvane {
@@ -43,14 +44,20 @@ struct SystemAudioTap::Transform {
     Transform() {
         input = fftwf_alloc_real(frameLength);
         output = fftwf_alloc_complex(binCount + 1);
-        if (input && output) plan = fftwf_plan_dft_r2c_1d(frameLength, input, output, FFTW_ESTIMATE);
+        if (input && output) {
+            std::lock_guard planning(fftwPlannerLock());
+            plan = fftwf_plan_dft_r2c_1d(frameLength, input, output, FFTW_ESTIMATE);
+        }
         // The periodic Hann window.
         for (int n = 0; n < frameLength; ++n)
             window[std::size_t(n)] =
                 float(0.5 * (1 - std::cos(2 * std::numbers::pi * n / static_cast<double>(frameLength))));
     }
     ~Transform() {
-        if (plan) fftwf_destroy_plan(plan);
+        if (plan) {
+            std::lock_guard planning(fftwPlannerLock());
+            fftwf_destroy_plan(plan);
+        }
         if (input) fftwf_free(input);
         if (output) fftwf_free(output);
     }

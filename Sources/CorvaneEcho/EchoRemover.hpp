@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "CorvaneEcho/EchoCanceller.hpp"
+#include "CorvaneEcho/EchoDelay.hpp"
+#include "CorvaneEcho/EchoFFT.hpp"
+
+namespace corvane::echo {
+
+// Turns two time-stamped streams, the reference (what the speakers played) and the microphone,
+// into cleaned microphone audio: aligns every 256-sample block with the reference by the clocks and
+// the tracked echo delay, waits a bounded time for late reference, runs the canceller, and keeps
+// the counts of its report. Times are seconds of one monotonic clock shared by both streams, each
+// the time of its chunk's last sample. Not safe for concurrent use: the owner holds one lock
+// around every call.
+class EchoRemover {
+public:
+    static constexpr double sampleRate = 16000.0;
+    static constexpr double maxWait = 0.6;
+
+    struct Report {
+        std::optional<double> delayMilliseconds;
+        float strength = 0;
+        int estimates = 0;
+        int realigned = 0;
+        double micSeconds = 0;
+        double speakersSeconds = 0;
+        double filterDB = 0;
+        double totalDB = 0;
+        std::int64_t unmatchedBlocks = 0;
+        int wipes = 0;
+        int passedThrough = 0;
+        bool operator==(const Report&) const = default;
+    };
+
+    struct Candidate {
+        int lag = 0;
+        std::int64_t end = 0;
+        bool operator==(const Candidate&) const = default;
+    };
+
+    // Plans every transform the remover will use (the canceller's and the delay search's two).
+    EchoRemover();
+
+    void addReference(const std::vector<float>& samples, double at);
+    std::vector<float> addMicrophone(const std::vector<float>& samples, double at);
+    // The remaining cleaned samples; afterwards as many samples were returned as were given.
+    std::vector<float> finish();
+    Report currentReport() const;
+
+    // Whether the whole 256-sample blocks of samples hold at least n samples of speaker sound.
+    static bool playedFor(const std::vector<float>& samples, std::int64_t n);
+    // The rules by which one strong-enough estimate confirms the delay in use, becomes a candidate
+    // or moves the alignment; windowStart and windowEnd are the microphone window's indices.
+    void judge(const EchoDelay::Estimate& estimate, std::int64_t windowStart, std::int64_t windowEnd);
+
+    // Read back by the tests.
+    std::size_t referenceLength() const { return reference_.size(); }
+    const std::vector<float>& referenceSamples() const { return reference_; }
+    std::int64_t referenceStart() const { return referenceStart_; }
+    std::size_t pendingLength() const { return pending_.size(); }
+    std::size_t historyLength() const { return history_.size(); }
+    std::int64_t historyStart() const { return historyStart_; }
+    int lag() const { return lag_; }
+    bool found() const { return found_; }
+    std::optional<int> agreed() const { return agreed_; }
+    std::optional<int> measured() const { return measured_; }
+    std::optional<Candidate> candidate() const { return candidate_; }
+    float lockStrength() const { return lockStrength_; }
+    int blocksSinceSearch() const { return blocksSinceSearch_; }
+    const EchoCanceller& canceller() const { return canceller_; }
+
+private:
+    std::vector<float> clean(bool waiting);
+    void remember(const float* block, std::int64_t index);
+    void searchForDelay();
+    std::int64_t clockOffset() const;
+
+    int n_ = EchoCanceller::blockSize;
+    static constexpr int rate_ = 16000;
+    EchoCanceller canceller_;
+    std::vector<float> reference_;
+    std::int64_t referenceStart_ = 0;
+    std::optional<double> referenceOrigin_;
+    std::vector<float> pending_;
+    std::int64_t micDone_ = 0;
+    std::optional<double> micOrigin_;
+    double lastArrival_ = 0;
+    std::vector<float> history_;
+    std::int64_t historyStart_ = 0;
+    int lag_ = 800;
+    std::optional<int> measured_;
+    bool found_ = false;
+    std::optional<int> agreed_;
+    float lockStrength_ = 0;
+    std::optional<Candidate> candidate_;
+    int blocksSinceSearch_ = 0;
+    bool skipFirstBlock_ = true;
+    std::int64_t blocks_ = 0;
+    std::int64_t speakerBlocks_ = 0;
+    Report report_;
+    // The delay search's transforms, planned here rather than on the microphone's thread.
+    EchoFFT smallSearch_{131072};
+    EchoFFT largeSearch_{262144};
+};
+
+}  // namespace corvane::echo
