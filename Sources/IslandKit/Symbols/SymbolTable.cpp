@@ -115,7 +115,9 @@ constexpr SymbolEntry kSymbols[] = {
     {"menubar.arrow.up.rectangle", {0xe069}},                         // web_asset
     {"menubar.rectangle", {0xe051}},                                  // web
     {"mic", {0xe029}},                                                // mic
+    {"mic.badge.xmark", {0xe02b}},                                    // mic_off
     {"mic.fill", {0xe029}},                                           // mic
+    {"mic.slash", {0xe02b}},                                          // mic_off
     {"minus", {0xe15b}},                                              // remove
     {"moon", {0xe51c}},                                               // dark_mode
     {"moon.zzz", {0xef44}},                                           // bedtime

@@ -230,11 +230,16 @@ TEST_F(IslandInputsTest, AChangeOfTheSurfaceRepinsTheWindowAndReachesApply) {
     look.setSurface(IslandSurface::lightGlass);
     EXPECT_EQ(island->applyCount(), before + 1);
     EXPECT_EQ(Theme::colorScheme(window), ColorScheme::light) << "light glass on the open island";
-    EXPECT_EQ(island->panel()->backgroundStyle().color(), QColor(Qt::black));
-    // Closed, the island is dark on any surface.
+    // The open island stands on the chosen surface, and its window fills its outline with it.
+    const SurfaceFill glass = background(IslandSurface::lightGlass, island->panel()->compositorRuns());
+    const QColor open = QColor::fromRgbF(float(glass.red), float(glass.green), float(glass.blue), float(glass.alpha));
+    EXPECT_EQ(island->panel()->backgroundStyle().color(), open);
+    EXPECT_EQ(window->fill(), open);
+    // Closed, the island is dark and black on any surface.
     island->togglePanel();
     settle();
     EXPECT_EQ(Theme::colorScheme(island->panel()->window()), ColorScheme::dark);
+    EXPECT_EQ(island->panel()->backgroundStyle().color(), QColor(Qt::black));
     look.setSurface(IslandSurface::black);
     EXPECT_EQ(island->applyCount(), before + 3);
 }

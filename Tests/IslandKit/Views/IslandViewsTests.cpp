@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <QPointer>
 
 #include "IslandKit/Views/FloatingIslandView.hpp"
 #include "IslandKit/Views/IslandContentView.hpp"
@@ -367,11 +368,13 @@ TEST_F(IslandPictureTest, AnOpenIslandKeepsItsContentWhenTheWindowIsRebuilt) {
     island->notchlessCutout = cutout();
     const PanelScreen screen = test::pictureScreen();
     const test::IslandPicture before = test::pictureOf(*island, screen, PanelState::expanded, framed(0));
-    PanelWindow* first = island->window();
+    // A pointer compared after the old window went could equal the new one's address: watch the old
+    // window itself instead.
+    QPointer<PanelWindow> first = island->window();
     island->screenProvider = [screen] { return std::optional<PanelScreen>(screen); };
     island->screenParametersChanged();
     ASSERT_NE(island->window(), nullptr);
-    EXPECT_NE(island->window(), first) << "the window was built anew";
+    EXPECT_TRUE(first.isNull() || island->window() != first.data()) << "the window was built anew";
     EXPECT_EQ(island->state(), PanelState::expanded);
     const test::IslandPicture after = test::pictureOf(*island, screen, PanelState::expanded, framed(0));
     test::savePicture(after, "island-expanded-after-rebuild");
