@@ -4,7 +4,7 @@
 
 namespace corvane::echo {
 
-// The packed spectrum of a real signal of transform size 2·bins: slot k (1 ≤ k < bins) holds twice
+// A real signal's packed transform of size 2·bins: slot k (1 ≤ k < bins) holds twice
 // the transform's value X[k]; slot 0 holds twice X[0] in `real` and twice the (real) top value
 // X[bins] in `imag`. Products treat slot 0 like any other slot.
 class Spectrum {

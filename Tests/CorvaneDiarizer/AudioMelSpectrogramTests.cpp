@@ -152,7 +152,7 @@ TEST(AudioMelSpectrogram, BandAfterBandHoldsTheSameValuesAsFrameAfterFrame) {
                       byBand.mel[static_cast<size_t>(j * byBand.numFrames + i)]);
 }
 
-TEST(AudioMelSpectrogram, PreEmphasisReadsTheSampleBeforeThePiece) {
+TEST(AudioMelSpectrogram, PreEmphasisReadsTheSampleBeforeTheAppendedAudio) {
     // Two halves with the last sample of the first carried over give the whole's pre-emphasised
     // samples: the frame whose window lies inside the second half matches.
     const auto audio = chirp(6400);
