@@ -12,7 +12,7 @@
 namespace corvane {
 
 // FFTW's real-to-complex transform of one frame, unscaled: for a real frame its first N / 2 + 1
-// outputs are those of the complex DFT with a zero imaginary part.
+// outputs are those of the complex DFT with a zero imaginary component.
 struct AudioMelSpectrogram::Plan {
     float* in = nullptr;
     fftwf_complex* out = nullptr;
@@ -115,7 +115,7 @@ AudioMelSpectrogram::AudioMelSpectrogram(int64_t sampleRate, int64_t nMels, int6
         delete plan_;
         throw std::runtime_error("the mel front end's Fourier transform could not be planned");
     }
-    powerSpec_.assign(static_cast<size_t>(nFFT_ / 2 + 1), 0.0f);
+    binPower_.assign(static_cast<size_t>(nFFT_ / 2 + 1), 0.0f);
     frame_.assign(static_cast<size_t>(nFFT_), 0.0f);
 }
 
@@ -144,12 +144,12 @@ void AudioMelSpectrogram::logMel(float* out, int64_t stride) {
     for (int64_t k = 0; k < bins; ++k) {
         const float re = plan_->out[k][0];
         const float im = plan_->out[k][1];
-        powerSpec_[static_cast<size_t>(k)] = re * re + im * im;
+        binPower_[static_cast<size_t>(k)] = re * re + im * im;
     }
     for (int64_t band = 0; band < nMels_; ++band) {
         const float* weights = melFilterbankFlat_.data() + band * bins;
         float energy = 0;
-        for (int64_t k = 0; k < bins; ++k) energy += weights[k] * powerSpec_[static_cast<size_t>(k)];
+        for (int64_t k = 0; k < bins; ++k) energy += weights[k] * binPower_[static_cast<size_t>(k)];
         out[band * stride] = logFloorMode_ == LogFloorMode::additive ? std::log(energy + logFloor_)
                                                                      : std::log(std::max(energy, logFloor_));
     }
@@ -158,13 +158,26 @@ void AudioMelSpectrogram::logMel(float* out, int64_t stride) {
 AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlatTransposed(std::span<const float> audio,
                                                                      float lastAudioSample, PaddingMode paddingMode,
                                                                      std::optional<int64_t> expectedFrameCount) {
+    return computeFrames(audio, lastAudioSample, paddingMode, expectedFrameCount, false);
+}
+
+AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlat(std::span<const float> audio, float lastAudioSample) {
+    return computeFrames(audio, lastAudioSample, PaddingMode::center, std::nullopt, true);
+}
+
+AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFrames(std::span<const float> audio, float lastAudioSample,
+                                                             PaddingMode paddingMode,
+                                                             std::optional<int64_t> expectedFrameCount,
+                                                             bool bandAfterBand) {
     const int64_t n = static_cast<int64_t>(audio.size());
     const int64_t m = expectedFrameCount ? *expectedFrameCount : frameCount(n, paddingMode);
     if (m <= 0 || audio.empty()) return {std::vector<float>(static_cast<size_t>(nMels_), 0.0f), 0, 1};
     const int64_t numFrames = (m + padTo_ - 1) / padTo_ * padTo_;
     const int64_t pad = paddingMode == PaddingMode::center ? nFFT_ / 2 : 0;
     std::vector<float> buffer(static_cast<size_t>(n + 2 * pad), 0.0f);
-    if (preemph_ != 0) {
+    // The band-after-band form always goes through the pre-emphasis, which with a coefficient of 0
+    // copies; the other copies the samples as they are.
+    if (preemph_ != 0 || bandAfterBand) {
         buffer[static_cast<size_t>(pad)] = audio[0] - lastAudioSample * preemph_;
         for (int64_t k = 1; k < n; ++k)
             buffer[static_cast<size_t>(pad + k)] =
@@ -175,27 +188,10 @@ AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlatTransposed(std::span<c
     Flat result{std::vector<float>(static_cast<size_t>(numFrames * nMels_), 0.0f), m, numFrames};
     for (int64_t i = 0; i < m; ++i) {
         placeFrame(buffer, i * hopLength_ + (nFFT_ - winLength_) / 2);
-        logMel(result.mel.data() + i * nMels_, 1);
-    }
-    return result;
-}
-
-AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlat(std::span<const float> audio, float lastAudioSample) {
-    const int64_t n = static_cast<int64_t>(audio.size());
-    const int64_t m = frameCount(n, PaddingMode::center);
-    if (m <= 0 || audio.empty()) return {std::vector<float>(static_cast<size_t>(nMels_), 0.0f), 0, 1};
-    const int64_t numFrames = (m + padTo_ - 1) / padTo_ * padTo_;
-    const int64_t pad = nFFT_ / 2;
-    std::vector<float> buffer(static_cast<size_t>(n + 2 * pad), 0.0f);
-    // Always through the pre-emphasis, which with a coefficient of 0 copies.
-    buffer[static_cast<size_t>(pad)] = audio[0] - lastAudioSample * preemph_;
-    for (int64_t k = 1; k < n; ++k)
-        buffer[static_cast<size_t>(pad + k)] =
-            audio[static_cast<size_t>(k)] - preemph_ * audio[static_cast<size_t>(k - 1)];
-    Flat result{std::vector<float>(static_cast<size_t>(numFrames * nMels_), 0.0f), m, numFrames};
-    for (int64_t i = 0; i < m; ++i) {
-        placeFrame(buffer, i * hopLength_ + (nFFT_ - winLength_) / 2);
-        logMel(result.mel.data() + i, numFrames);
+        if (bandAfterBand)
+            logMel(result.mel.data() + i, numFrames);
+        else
+            logMel(result.mel.data() + i * nMels_, 1);
     }
     return result;
 }

@@ -7,8 +7,8 @@
 
 namespace corvane {
 
-// Log-mel feature frames of mono audio: a Hann-windowed short-time Fourier transform, its power
-// spectrum, a Slaney mel filterbank with area normalisation and a natural logarithm with a floor;
+// Log-mel feature frames of mono audio: a Hann-windowed short-time Fourier transform, the power in
+// each frequency bin, a Slaney mel filterbank with area normalisation and a natural logarithm with a floor;
 // optional pre-emphasis and centre padding first. Its scratch buffers make every computation change
 // the instance, so each front end keeps one of its own. The DFT is planned when it is made; one that
 // cannot be planned throws std::runtime_error there, since features of the floor alone would read as
@@ -66,6 +66,8 @@ private:
     struct Plan;
 
     int64_t frameCount(int64_t samples, PaddingMode mode) const;
+    Flat computeFrames(std::span<const float> audio, float lastAudioSample, PaddingMode paddingMode,
+                       std::optional<int64_t> expectedFrameCount, bool bandAfterBand);
     // Windows `frame_` (already filled) into the log-mel values of one frame at `out`.
     void logMel(float* out, int64_t stride);
     void placeFrame(const std::vector<float>& buffer, int64_t start);
@@ -86,7 +88,7 @@ private:
     std::vector<std::vector<float>> melFilterbank_;
     std::vector<float> melFilterbankFlat_;
     Plan* plan_ = nullptr;
-    std::vector<float> powerSpec_;
+    std::vector<float> binPower_;
     std::vector<float> frame_;
 };
 
