@@ -409,9 +409,9 @@ std::vector<GalleryState> panelStates() {
             GalleryState::Ground::window, 576, [] { return GallerySettingsCanned::screenSection(true, false); }),
         GalleryState::notYet("I22", kArea, "Monitor without a notch",
                              "It is the island's placement on a screen, decided by the window, not a view."),
-        GalleryState("I23", kArea, "Not following the main display: the island stays on its screen",
-                     GalleryState::Ground::window, 576,
-                     [] { return GallerySettingsCanned::screenSection(false, true); }),
+        GalleryState(
+            "I23", kArea, "Not following the main display: the island goes to another screen when there is one",
+            GalleryState::Ground::window, 576, [] { return GallerySettingsCanned::screenSection(false, true); }),
         GalleryState::notYet(
             "I24", kArea, "File dragged onto the island",
             "It needs a live drag over the island window; the shelf it opens onto is drawn in the Shelf rows."),
