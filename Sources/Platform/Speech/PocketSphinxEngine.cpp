@@ -1,0 +1,535 @@
+#include "PocketSphinxEngine.hpp"
+
+#include <pocketsphinx.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace corvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 16000;
+constexpr double kFrameSeconds = 0.01;
+constexpr size_t kGuessSamples = kRate / 10;  // a guess after each 100 ms of audio
+
+struct ModelFiles {
+    fs::path acoustic;
+    fs::path language;
+    fs::path dictionary;
+};
+
+bool readable(const fs::path& path) { return ::access(path.c_str(), R_OK) == 0; }
+
+std::optional<ModelFiles> modelFiles(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return std::nullopt;
+    const auto name = folder.filename().string();
+    ModelFiles files{folder / name, folder / (name + ".lm.bin"), {}};
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().extension() == ".dict" && (files.dictionary.empty() || entry.path() < files.dictionary))
+            files.dictionary = entry.path();
+    if (files.dictionary.empty() || !readable(files.dictionary) || !readable(files.language) ||
+        !readable(files.acoustic / "mdef"))
+        return std::nullopt;
+    return files;
+}
+
+// Locale identifier → model folder, for every folder under the root that holds a whole model.
+std::map<std::string, fs::path> modelFolders(const fs::path& root) {
+    std::map<std::string, fs::path> folders;
+    std::error_code error;
+    if (root.empty() || !fs::is_directory(root, error)) return folders;
+    for (const auto& entry : fs::directory_iterator(root, error)) {
+        const auto name = entry.path().filename().string();
+        if (name.empty() || name.front() == '.' || !modelFiles(entry.path())) continue;
+        const auto id = speechlocale::identifier(name);
+        if (!id.empty()) folders.emplace(id, entry.path());
+    }
+    return folders;
+}
+
+bool isFiller(const std::string& word) {
+    return word.empty() || word == "<s>" || word == "</s>" || word == "<sil>" || word.front() == '[' ||
+           word.front() == '<' || word.front() == '+';
+}
+
+// "word(2)" is the dictionary's second pronunciation of "word".
+std::string spelled(std::string word) {
+    if (const auto open = word.find('('); open != std::string::npos && open > 0 && word.back() == ')')
+        word.resize(open);
+    if (word == "i" || word.rfind("i'", 0) == 0) word[0] = 'I';
+    return word;
+}
+
+struct Word {
+    std::string text;
+    int startFrame = 0;
+    int endFrame = 0;
+    std::optional<double> confidence;
+};
+
+std::vector<Word> bestWords(ps_decoder_t* decoder, bool withConfidence) {
+    std::vector<Word> words;
+    logmath_t* math = ps_get_logmath(decoder);
+    for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
+        const char* raw = ps_seg_word(seg);
+        const std::string word = raw ? raw : "";
+        if (isFiller(word)) continue;
+        Word out{spelled(word), 0, 0, std::nullopt};
+        ps_seg_frames(seg, &out.startFrame, &out.endFrame);
+        if (withConfidence) {
+            int32 acoustic = 0, language = 0, backoff = 0;
+            const double p = logmath_exp(math, ps_seg_prob(seg, &acoustic, &language, &backoff));
+            out.confidence = std::clamp(p, 0.0, 1.0);
+        }
+        words.push_back(std::move(out));
+    }
+    return words;
+}
+
+bool heardWords(ps_decoder_t* decoder) {
+    int32 score = 0;
+    const char* guess = ps_get_hyp(decoder, &score);
+    return guess && *guess;
+}
+
+}  // namespace
+
+namespace sphinxdetail {
+
+struct AnalyzerState;
+
+// Where a full module's guesses and finals go besides its own analyzer: the quick modules that
+// follow it.
+struct Follower {
+    std::weak_ptr<AnalyzerState> analyzer;
+    std::string module;
+};
+
+struct Hub {
+    std::mutex mutex;
+    std::vector<Follower> followers;
+
+    std::vector<Follower> current() {
+        std::lock_guard lock(mutex);
+        return followers;
+    }
+    bool followed() {
+        std::lock_guard lock(mutex);
+        return !followers.empty();
+    }
+};
+
+}  // namespace sphinxdetail
+
+struct PocketSphinxEngine::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int liveDecoders = 0;
+    // The decoders a quick module may follow, by group and locale.
+    std::map<std::pair<std::string, std::string>, std::weak_ptr<sphinxdetail::Hub>> hubs;
+};
+
+namespace sphinxdetail {
+
+struct Worker {
+    SpeechModule module;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<SpeechAnalyzer::Samples> queue;
+    bool inputDone = false;
+    bool stop = false;
+    double timeBase = 0;  // seconds of the analyzer's timeline at this module's first input
+    bool dated = false;
+    std::shared_ptr<Hub> hub;  // set when quick modules may follow this one
+};
+
+struct AnalyzerState {
+    SpeechAnalyzer::Handlers handlers;
+    std::shared_ptr<PocketSphinxEngine::Shared> engine;
+    std::recursive_mutex handlerMutex;  // held while a handler runs; cancel takes it to fence them
+    bool cancelled = false;
+
+    std::mutex mutex;  // what follows
+    std::map<std::string, std::shared_ptr<Worker>> workers;
+    std::map<std::string, std::shared_ptr<Hub>> followed;  // quick module → the hub it follows
+    std::vector<SpeechModule> modules;
+    std::optional<double> start;
+    size_t samplesFed = 0;
+    bool finishing = false;
+    bool finishedSent = false;
+    int running = 0;  // workers whose threads have not ended
+
+    template <class F>
+    void emit(F&& call) {
+        std::lock_guard lock(handlerMutex);
+        if (!cancelled) call();
+    }
+
+    void sendResult(const SpeechResult& result) {
+        emit([&] {
+            if (handlers.result) handlers.result(result);
+        });
+    }
+
+    void sendFailure(const std::string& module, const std::string& error) {
+        emit([&] {
+            if (handlers.failed) handlers.failed(module, error);
+        });
+    }
+
+    // Called whenever a worker ends or finishing begins.
+    void maybeFinished() {
+        {
+            std::lock_guard lock(mutex);
+            if (!finishing || running > 0 || finishedSent) return;
+            finishedSent = true;
+        }
+        emit([&] {
+            if (handlers.finished) handlers.finished();
+        });
+    }
+
+    bool stillHas(const std::string& module) {
+        std::lock_guard lock(mutex);
+        return followed.count(module) > 0;
+    }
+};
+
+SpeechResult resultOf(const std::string& module, bool isFinal, const std::vector<Word>& words, double base) {
+    SpeechResult result;
+    result.module = module;
+    result.isFinal = isFinal;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const auto& word = words[i];
+        std::string text = word.text;
+        if (i == 0 && !text.empty()) text[0] = char(std::toupper(static_cast<unsigned char>(text[0])));
+        if (i + 1 < words.size()) text += ' ';
+        result.runs.push_back({text, word.confidence, base + word.startFrame * kFrameSeconds,
+                               base + (word.endFrame + 1) * kFrameSeconds});
+    }
+    if (!words.empty()) {
+        result.rangeStart = base + words.front().startFrame * kFrameSeconds;
+        result.rangeDuration = base + (words.back().endFrame + 1) * kFrameSeconds - result.rangeStart;
+    }
+    return result;
+}
+
+void relay(const std::shared_ptr<Hub>& hub, SpeechResult result) {
+    if (!hub) return;
+    for (const auto& follower : hub->current()) {
+        auto analyzer = follower.analyzer.lock();
+        if (!analyzer || !analyzer->stillHas(follower.module)) continue;
+        result.module = follower.module;
+        analyzer->sendResult(result);
+    }
+}
+
+void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> state, ModelFiles files) {
+    cmd_ln_t* config =
+        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm", files.language.c_str(), "-dict",
+                    files.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
+    ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
+    if (config) cmd_ln_free_r(config);
+    if (!decoder) {
+        state->sendFailure(worker->module.name,
+                           "The speech model for " + worker->module.locale + " could not be read.");
+    } else {
+        ps_start_utt(decoder);
+        bool inUtterance = false;
+        std::string lastGuess;
+        size_t sinceGuess = 0;
+        for (;;) {
+            SpeechAnalyzer::Samples chunk;
+            {
+                std::unique_lock lock(worker->mutex);
+                worker->ready.wait(lock, [&] { return worker->stop || worker->inputDone || !worker->queue.empty(); });
+                if (worker->stop) break;
+                if (worker->queue.empty()) {
+                    // The end of input ends an open utterance with its final result.
+                    lock.unlock();
+                    ps_end_utt(decoder);
+                    auto words = bestWords(decoder, true);
+                    if (!words.empty()) {
+                        auto result = resultOf(worker->module.name, true, words, worker->timeBase);
+                        state->sendResult(result);
+                        relay(worker->hub, result);
+                    }
+                    break;
+                }
+                chunk = std::move(worker->queue.front());
+                worker->queue.pop_front();
+            }
+            const auto& samples = *chunk;
+            for (size_t at = 0; at < samples.size(); at += kGuessSamples) {
+                const size_t count = std::min(kGuessSamples, samples.size() - at);
+                ps_process_raw(decoder, samples.data() + at, count, FALSE, FALSE);
+                sinceGuess += count;
+                const bool speaking = ps_get_in_speech(decoder);
+                if (speaking) inUtterance = true;
+                // An utterance ends where the decoder stops hearing speech, but only once it holds
+                // words: ending one that heard only noise starts the next without the levels it
+                // learnt, and that one then loses its first words.
+                if (inUtterance && !speaking && heardWords(decoder)) {
+                    ps_end_utt(decoder);
+                    auto words = bestWords(decoder, true);
+                    if (!words.empty()) {
+                        auto result = resultOf(worker->module.name, true, words, worker->timeBase);
+                        state->sendResult(result);
+                        relay(worker->hub, result);
+                    }
+                    ps_start_utt(decoder);
+                    inUtterance = false;
+                    lastGuess.clear();
+                    sinceGuess = 0;
+                    continue;
+                }
+                const bool wanted = worker->module.volatileResults || (worker->hub && worker->hub->followed());
+                if (wanted && inUtterance && sinceGuess >= kGuessSamples) {
+                    sinceGuess = 0;
+                    int32 score = 0;
+                    const char* guess = ps_get_hyp(decoder, &score);
+                    const std::string text = guess ? guess : "";
+                    if (text != lastGuess) {
+                        lastGuess = text;
+                        auto result = resultOf(worker->module.name, false, bestWords(decoder, false), worker->timeBase);
+                        if (worker->module.volatileResults) state->sendResult(result);
+                        relay(worker->hub, result);
+                    }
+                }
+            }
+        }
+        ps_free(decoder);
+    }
+    {
+        std::lock_guard lock(state->engine->mutex);
+        --state->engine->liveDecoders;
+    }
+    state->engine->changed.notify_all();
+    {
+        std::lock_guard lock(state->mutex);
+        --state->running;
+    }
+    state->maybeFinished();
+}
+
+class PocketSphinxAnalyzer final : public SpeechAnalyzer {
+public:
+    PocketSphinxAnalyzer(std::shared_ptr<PocketSphinxEngine::Shared> engine, std::map<std::string, fs::path> folders,
+                         SpeechContext context, Handlers handlers)
+        : folders_(std::move(folders)), context_(std::move(context)), state_(std::make_shared<AnalyzerState>()) {
+        state_->handlers = std::move(handlers);
+        state_->engine = std::move(engine);
+    }
+
+    ~PocketSphinxAnalyzer() override { cancelAndFinishNow(); }
+
+    void feed(Samples samples, std::optional<double> start) override {
+        if (!samples) return;
+        std::vector<std::shared_ptr<Worker>> workers;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            if (!state_->start) state_->start = start.value_or(0.0);
+            for (auto& [name, worker] : state_->workers) {
+                std::lock_guard workerLock(worker->mutex);
+                if (!worker->dated) {
+                    worker->dated = true;
+                    worker->timeBase = *state_->start + double(state_->samplesFed) / kRate;
+                }
+                worker->queue.push_back(samples);
+                workers.push_back(worker);
+            }
+            state_->samplesFed += samples->size();
+        }
+        for (auto& worker : workers) worker->ready.notify_one();
+    }
+
+    void setModules(std::vector<SpeechModule> modules) override {
+        std::vector<std::shared_ptr<Worker>> stopped;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            for (auto it = state_->workers.begin(); it != state_->workers.end();) {
+                const bool kept =
+                    std::any_of(modules.begin(), modules.end(), [&](auto& m) { return m.name == it->first; });
+                if (kept) {
+                    ++it;
+                } else {
+                    stopped.push_back(it->second);
+                    it = state_->workers.erase(it);
+                }
+            }
+            for (auto it = state_->followed.begin(); it != state_->followed.end();) {
+                const bool kept =
+                    std::any_of(modules.begin(), modules.end(), [&](auto& m) { return m.name == it->first; });
+                it = kept ? std::next(it) : state_->followed.erase(it);
+            }
+            for (const auto& module : modules)
+                if (!state_->workers.count(module.name) && !state_->followed.count(module.name)) startLocked(module);
+            state_->modules = std::move(modules);
+        }
+        for (auto& worker : stopped) stopWorker(worker);
+        reportFailedStarts();
+    }
+
+    std::vector<SpeechModule> modules() const override {
+        std::lock_guard lock(state_->mutex);
+        return state_->modules;
+    }
+
+    void finishThroughEndOfInput() override {
+        std::vector<std::shared_ptr<Worker>> workers;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->finishing) return;
+            state_->finishing = true;
+            state_->followed.clear();
+            for (auto& [name, worker] : state_->workers) workers.push_back(worker);
+        }
+        for (auto& worker : workers) {
+            {
+                std::lock_guard lock(worker->mutex);
+                worker->inputDone = true;
+            }
+            worker->ready.notify_one();
+        }
+        state_->maybeFinished();
+    }
+
+    void cancelAndFinishNow() override {
+        {
+            std::lock_guard fence(state_->handlerMutex);
+            state_->cancelled = true;
+        }
+        std::vector<std::shared_ptr<Worker>> workers;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->finishing = true;
+            state_->followed.clear();
+            for (auto& [name, worker] : state_->workers) workers.push_back(worker);
+            state_->workers.clear();
+        }
+        for (auto& worker : workers) stopWorker(worker);
+    }
+
+    // With the state's mutex held.
+    void startLocked(const SpeechModule& module) {
+        if (module.fastResults && !context_.group.empty()) {
+            std::lock_guard lock(state_->engine->mutex);
+            auto hub = state_->engine->hubs[{context_.group, module.locale}].lock();
+            if (hub) {
+                std::lock_guard hubLock(hub->mutex);
+                hub->followers.push_back({state_, module.name});
+                state_->followed[module.name] = hub;
+                return;
+            }
+        }
+        const auto folder = folders_.find(module.locale);
+        if (folder == folders_.end()) {
+            // Reported outside the lock by the worker-less path below.
+            failedAtStart_.push_back(module.name);
+            return;
+        }
+        auto worker = std::make_shared<Worker>();
+        worker->module = module;
+        if (!module.fastResults && !context_.group.empty()) {
+            worker->hub = std::make_shared<Hub>();
+            std::lock_guard lock(state_->engine->mutex);
+            state_->engine->hubs[{context_.group, module.locale}] = worker->hub;
+        }
+        state_->workers[module.name] = worker;
+        ++state_->running;
+        {
+            std::lock_guard lock(state_->engine->mutex);
+            ++state_->engine->liveDecoders;
+        }
+        std::thread(runDecoder, worker, state_, *modelFiles(folder->second)).detach();
+    }
+
+private:
+    void reportFailedStarts() {
+        std::vector<std::string> failed;
+        {
+            std::lock_guard lock(state_->mutex);
+            failed.swap(failedAtStart_);
+        }
+        for (const auto& name : failed) state_->sendFailure(name, "No speech model is installed for this language.");
+    }
+
+    static void stopWorker(const std::shared_ptr<Worker>& worker) {
+        {
+            std::lock_guard lock(worker->mutex);
+            worker->stop = true;
+            worker->queue.clear();
+        }
+        worker->ready.notify_one();
+    }
+
+    std::map<std::string, fs::path> folders_;
+    SpeechContext context_;
+    std::shared_ptr<AnalyzerState> state_;
+    std::vector<std::string> failedAtStart_;
+};
+
+}  // namespace sphinxdetail
+
+using sphinxdetail::PocketSphinxAnalyzer;
+
+PocketSphinxEngine::PocketSphinxEngine(fs::path modelRoot)
+    : root_(std::move(modelRoot)), shared_(std::make_shared<Shared>()) {}
+
+PocketSphinxEngine::~PocketSphinxEngine() {
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return shared_->liveDecoders == 0; });
+}
+
+fs::path PocketSphinxEngine::debianModelRoot() { return "/usr/share/pocketsphinx/model"; }
+
+std::vector<std::string> PocketSphinxEngine::speechLocales() const {
+    std::vector<std::string> locales;
+    for (const auto& [id, folder] : modelFolders(root_)) locales.push_back(id);
+    return locales;
+}
+
+std::optional<std::string> PocketSphinxEngine::supportedLocale(const std::string& wanted,
+                                                               SpeechModule::Kind kind) const {
+    if (kind != SpeechModule::Kind::speech) return std::nullopt;
+    return speechlocale::equivalent(wanted, speechLocales());
+}
+
+std::optional<SpeechFormat> PocketSphinxEngine::bestFormat(const std::vector<SpeechModule>& modules) const {
+    const auto folders = modelFolders(root_);
+    if (folders.empty()) return std::nullopt;
+    for (const auto& module : modules)
+        if (module.kind != SpeechModule::Kind::speech || !folders.count(module.locale)) return std::nullopt;
+    return SpeechFormat{kRate, 1};
+}
+
+bool PocketSphinxEngine::prepare(const SpeechModule& module) {
+    return module.kind == SpeechModule::Kind::speech && modelFolders(root_).count(module.locale) > 0;
+}
+
+std::unique_ptr<SpeechAnalyzer> PocketSphinxEngine::analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                                            SpeechAnalyzer::Handlers handlers) {
+    auto analyzer =
+        std::make_unique<PocketSphinxAnalyzer>(shared_, modelFolders(root_), std::move(context), std::move(handlers));
+    analyzer->setModules(std::move(modules));
+    return analyzer;
+}
+
+int PocketSphinxEngine::liveDecoders() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->liveDecoders;
+}
+
+}  // namespace corvane

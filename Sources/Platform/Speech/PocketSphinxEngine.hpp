@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "Platform/Speech/SpeechEngine.hpp"
+
+namespace corvane {
+
+// Speech on PocketSphinx. Each locale is a model folder under the root ("en-us" for en_US) that
+// holds the acoustic model in a folder of the same name, the language model `<name>.lm.bin` and a
+// pronouncing dictionary `*.dict`. Every full module runs its own decoder on a thread of its own,
+// made there while its first input queues; an utterance's end, as the decoder's own speech
+// detection hears it, gives the final result, and while one is heard the best guess after each
+// 100 ms of audio that changed it is the volatile result. A quick module joins the full module of
+// its locale in the same group and passes on that decoder's guesses instead of decoding again.
+class PocketSphinxEngine final : public SpeechEngine {
+public:
+    explicit PocketSphinxEngine(std::filesystem::path modelRoot = debianModelRoot());
+    // Waits (a few seconds at most) for decoders still being made or torn down by their threads.
+    ~PocketSphinxEngine() override;
+
+    static std::filesystem::path debianModelRoot();
+
+    std::vector<std::string> speechLocales() const override;
+    std::vector<std::string> dictationLocales() const override { return {}; }
+    std::set<std::string> installedDictationLocales() const override { return {}; }
+    std::optional<std::string> supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const override;
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>& modules) const override;
+    bool prepare(const SpeechModule& module) override;
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                            SpeechAnalyzer::Handlers handlers) override;
+
+    // Decoders alive now, across every analyzer of this engine.
+    int liveDecoders() const;
+
+    struct Shared;
+
+private:
+    std::filesystem::path root_;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace corvane

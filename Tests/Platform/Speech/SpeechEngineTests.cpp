@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SpeechLocaleTests, Forms) {
+    struct Case {
+        const char* given;
+        const char* identifier;
+        const char* bcp47;
+        const char* language;
+    };
+    for (const auto& c : std::vector<Case>{{"en_US", "en_US", "en-US", "en"},
+                                           {"en-us", "en_US", "en-US", "en"},
+                                           {"en-US", "en_US", "en-US", "en"},
+                                           {"de", "de", "de", "de"},
+                                           {"pt_BR.UTF-8", "pt_BR", "pt-BR", "pt"},
+                                           {"", "", "", ""}}) {
+        EXPECT_EQ(speechlocale::identifier(c.given), c.identifier) << c.given;
+        EXPECT_EQ(speechlocale::bcp47(c.given), c.bcp47) << c.given;
+        EXPECT_EQ(speechlocale::language(c.given), c.language) << c.given;
+    }
+}
+
+TEST(SpeechLocaleTests, Equivalence) {
+    struct Case {
+        const char* wanted;
+        std::vector<std::string> available;
+        std::optional<std::string> expected;
+    };
+    const std::vector<std::string> one{"en_US"};
+    const std::vector<std::string> two{"en_GB", "en_US", "fr_FR"};
+    for (const auto& c : std::vector<Case>{{"en_US", one, "en_US"},
+                                           {"en-US", one, "en_US"},
+                                           {"en", one, "en_US"},
+                                           {"en_GB", one, std::nullopt},
+                                           {"de_DE", one, std::nullopt},
+                                           {"en", two, std::nullopt},
+                                           {"en-GB", two, "en_GB"},
+                                           {"fr", two, "fr_FR"},
+                                           {"", two, std::nullopt}})
+        EXPECT_EQ(speechlocale::equivalent(c.wanted, c.available), c.expected) << c.wanted;
+}
+
+SpeechModule module(std::string name, std::string locale = "en_US", bool partials = false, bool fast = false) {
+    return {std::move(name), std::move(locale), SpeechModule::Kind::speech, partials, fast};
+}
+
+TEST(PocketSphinxEngineTests, LocalesFormatAndPreparationFromTheModelFolders) {
+    PocketSphinxEngine engine;
+    EXPECT_EQ(engine.speechLocales(), std::vector<std::string>{"en_US"});
+    EXPECT_TRUE(engine.dictationLocales().empty());
+    EXPECT_EQ(engine.supportedLocale("en-US", SpeechModule::Kind::speech), "en_US");
+    EXPECT_EQ(engine.supportedLocale("en", SpeechModule::Kind::speech), "en_US");
+    EXPECT_EQ(engine.supportedLocale("de_DE", SpeechModule::Kind::speech), std::nullopt);
+    EXPECT_EQ(engine.supportedLocale("en_US", SpeechModule::Kind::dictation), std::nullopt);
+    EXPECT_EQ(engine.bestFormat({module("a")}), (SpeechFormat{16000, 1}));
+    EXPECT_EQ(engine.bestFormat({module("a"), module("b", "de_DE")}), std::nullopt);
+    EXPECT_TRUE(engine.prepare(module("a")));
+    EXPECT_FALSE(engine.prepare(module("a", "de_DE")));
+
+    // A root without models, and one whose folder lacks its dictionary.
+    test::TemporaryFolder empty;
+    std::filesystem::create_directories(empty.path() / "de-de" / "de-de");
+    test::writeFile(empty.path() / "de-de" / "de-de" / "mdef", "x");
+    test::writeFile(empty.path() / "de-de" / "de-de.lm.bin", "x");
+    for (const auto& root : {empty.path(), std::filesystem::path{}, empty.path() / "missing"}) {
+        PocketSphinxEngine none(root);
+        EXPECT_TRUE(none.speechLocales().empty()) << root;
+        EXPECT_EQ(none.bestFormat({module("a")}), std::nullopt) << root;
+        EXPECT_FALSE(none.prepare(module("a"))) << root;
+    }
+}
+
+// Speech made by flite at 16 kHz, with a little noise over everything as a microphone has, and
+// stretches of that noise alone between the sentences.
+std::vector<int16_t> spoken(const std::vector<std::string>& sentences, double gapSeconds) {
+    test::TemporaryFolder folder;
+    std::vector<int16_t> out;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    auto addNoise = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) out.push_back(int16_t(noise(random)));
+    };
+    addNoise(size_t(gapSeconds * 16000));
+    for (size_t i = 0; i < sentences.size(); ++i) {
+        const auto wav = folder.path() / ("s" + std::to_string(i) + ".wav");
+        const auto raw = folder.path() / ("s" + std::to_string(i) + ".raw");
+        auto made =
+            test::ChildProcess::run("/usr/bin/flite", {"-voice", "slt", "-t", sentences[i], "-o", wav.string()});
+        EXPECT_EQ(made.exitStatus, 0) << made.err;
+        auto converted = test::ChildProcess::run("/usr/bin/sox", {wav.string(), "-r", "16000", "-c", "1", "-b", "16",
+                                                                  "-e", "signed", "-t", "raw", raw.string()});
+        EXPECT_EQ(converted.exitStatus, 0) << converted.err;
+        const auto bytes = test::readFile(raw);
+        const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
+        for (size_t s = 0; s < bytes.size() / 2; ++s)
+            out.push_back(int16_t(std::clamp(int(samples[s]) + noise(random), -32768, 32767)));
+        addNoise(size_t(gapSeconds * 16000));
+    }
+    return out;
+}
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
+            word += char(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+size_t commonInOrder(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1 : std::max(table[i - 1][j], table[i][j - 1]);
+    return table[a.size()][b.size()];
+}
+
+// What an analyzer reported, gathered from its threads.
+struct Heard {
+    std::mutex mutex;
+    std::vector<SpeechResult> results;
+    std::vector<std::pair<std::string, std::string>> failures;
+    std::atomic<int> finished{0};
+    std::atomic<int> afterCancel{0};
+    std::atomic<bool> cancelled{false};
+
+    SpeechAnalyzer::Handlers handlers() {
+        return {[this](const SpeechResult& r) {
+                    if (cancelled) ++afterCancel;
+                    std::lock_guard lock(mutex);
+                    results.push_back(r);
+                },
+                [this](const std::string& m, const std::string& e) {
+                    std::lock_guard lock(mutex);
+                    failures.emplace_back(m, e);
+                },
+                [this] {
+                    if (cancelled) ++afterCancel;
+                    ++finished;
+                }};
+    }
+    std::vector<SpeechResult> finals(const std::string& module) {
+        std::lock_guard lock(mutex);
+        std::vector<SpeechResult> out;
+        for (const auto& r : results)
+            if (r.isFinal && r.module == module) out.push_back(r);
+        return out;
+    }
+    size_t volatiles(const std::string& module) {
+        std::lock_guard lock(mutex);
+        return size_t(
+            std::count_if(results.begin(), results.end(), [&](auto& r) { return !r.isFinal && r.module == module; }));
+    }
+};
+
+void feedAll(SpeechAnalyzer& analyzer, const std::vector<int16_t>& samples, std::optional<double> start) {
+    for (size_t at = 0; at < samples.size(); at += 1600) {
+        const auto end = std::min(samples.size(), at + 1600);
+        analyzer.feed(
+            std::make_shared<const std::vector<int16_t>>(samples.begin() + long(at), samples.begin() + long(end)),
+            at == 0 ? start : std::nullopt);
+    }
+}
+
+const std::vector<std::string> kPassage{"Good morning everyone, the meeting starts at nine tomorrow.",
+                                        "Please bring the quarterly report and the budget numbers."};
+
+TEST(PocketSphinxEngineTests, FinalLinesHoldThePassageWithTimesOnTheCallersClock) {
+    const auto samples = spoken(kPassage, 1.5);
+    const double seconds = double(samples.size()) / 16000;
+    PocketSphinxEngine engine;
+    Heard heard;
+    auto analyzer = engine.analyze({module("main", "en_US", true)}, {}, heard.handlers());
+    feedAll(*analyzer, samples, 12.0);
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 1; }, 60s));
+
+    const auto finals = heard.finals("main");
+    ASSERT_FALSE(finals.empty());
+    std::string all;
+    double last = 12.0;
+    for (const auto& result : finals) {
+        all += result.text() + " ";
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(result.text().front()))) << result.text();
+        EXPECT_GE(result.rangeStart, 12.0);
+        EXPECT_LE(result.rangeStart + result.rangeDuration, 12.0 + seconds + 0.5);
+        for (const auto& run : result.runs) {
+            ASSERT_TRUE(run.start && run.end && run.confidence) << run.text;
+            EXPECT_LT(*run.start, *run.end) << run.text;
+            EXPECT_GE(*run.start, last - 1e-9) << run.text;
+            EXPECT_GE(*run.confidence, 0.0);
+            EXPECT_LE(*run.confidence, 1.0);
+            EXPECT_EQ(run.text.find_first_of("<>[]()"), std::string::npos) << run.text;
+            last = *run.end;
+        }
+    }
+    std::string passage;
+    for (const auto& sentence : kPassage) passage += sentence + " ";
+    const auto expected = wordsOf(passage);
+    EXPECT_GE(commonInOrder(expected, wordsOf(all)), expected.size() * 7 / 10) << all;
+    EXPECT_GT(heard.volatiles("main"), 0u);
+    EXPECT_TRUE(test::waitUntil([&] { return engine.liveDecoders() == 0; }, 10s));
+}
+
+TEST(PocketSphinxEngineTests, NoGuessesUnlessAskedAndAQuickModuleFollowsTheFullOne) {
+    const auto samples = spoken({kPassage[0]}, 1.0);
+    PocketSphinxEngine engine;
+    Heard full, quick;
+    auto main = engine.analyze({module("main")}, {{}, "them"}, full.handlers());
+    auto fast = engine.analyze({module("main live words", "en_US", true, true)}, {{}, "them"}, quick.handlers());
+    EXPECT_EQ(engine.liveDecoders(), 1);
+    feedAll(*main, samples, std::nullopt);
+    main->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return full.finished == 1; }, 60s));
+    EXPECT_EQ(full.volatiles("main"), 0u);
+    EXPECT_FALSE(full.finals("main").empty());
+    EXPECT_GT(quick.volatiles("main live words"), 0u);
+    ASSERT_FALSE(quick.finals("main live words").empty());
+    EXPECT_EQ(quick.finals("main live words").front().text(), full.finals("main").front().text());
+    fast->finishThroughEndOfInput();
+    EXPECT_TRUE(test::waitUntil([&] { return quick.finished == 1; }, 5s));
+}
+
+TEST(PocketSphinxEngineTests, CancelStopsEveryHandlerAndDecoder) {
+    const auto samples = spoken(kPassage, 0.5);
+    PocketSphinxEngine engine;
+    Heard heard;
+    auto analyzer = engine.analyze({module("a", "en_US", true), module("b")}, {}, heard.handlers());
+    EXPECT_EQ(engine.liveDecoders(), 2);
+    feedAll(*analyzer, samples, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return heard.volatiles("a") > 0; }, 60s));
+    analyzer->cancelAndFinishNow();
+    heard.cancelled = true;
+    ASSERT_TRUE(test::waitUntil([&] { return engine.liveDecoders() == 0; }, 20s));
+    EXPECT_EQ(heard.afterCancel, 0);
+    EXPECT_EQ(heard.finished, 0);
+}
+
+TEST(PocketSphinxEngineTests, ModulesComeAndGoAndAMissingModelFails) {
+    const auto samples = spoken({kPassage[1]}, 1.0);
+    PocketSphinxEngine engine;
+    Heard heard;
+    auto analyzer = engine.analyze({module("a"), module("german", "de_DE")}, {}, heard.handlers());
+    {
+        std::lock_guard lock(heard.mutex);
+        ASSERT_EQ(heard.failures.size(), 1u);
+        EXPECT_EQ(heard.failures.front().first, "german");
+    }
+    analyzer->setModules({module("b")});
+    ASSERT_EQ(analyzer->modules().size(), 1u);
+    feedAll(*analyzer, samples, 3.0);
+    analyzer->finishThroughEndOfInput();
+    ASSERT_TRUE(test::waitUntil([&] { return heard.finished == 1; }, 60s));
+    EXPECT_TRUE(heard.finals("a").empty());
+    ASSERT_FALSE(heard.finals("b").empty());
+    EXPECT_GE(heard.finals("b").front().rangeStart, 3.0);
+}
+
+}  // namespace
+}  // namespace corvane
