@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "Platform/Speech/SpeechEngine.hpp"
+
+namespace corvane::test {
+
+// A speech engine that hears what a test scripted: per locale, what is said when on the
+// analyzer's timeline. Feeding moves an analyzer's clock (16 kHz mono); a listener reports a
+// sentence as final once its clock is 0.3 s past the sentence's end, and, when it asked for
+// guesses, the words said so far while it is inside one. Everything is reported on the feeding
+// thread, before feed() returns, so tests see results in a fixed order.
+class FakeSpeechEngine final : public SpeechEngine {
+public:
+    struct Said {
+        double start = 0;
+        double end = 0;
+        std::string text;
+        double confidence = 0.9;
+    };
+
+    void setSpeechLocales(std::vector<std::string> locales) { speech_ = std::move(locales); }
+    void setDictationLocales(std::vector<std::string> locales, std::set<std::string> installed = {}) {
+        dictation_ = std::move(locales);
+        installed_ = std::move(installed);
+    }
+    void script(const std::string& locale, std::vector<Said> said) { scripts_[locale] = std::move(said); }
+    // A listener of `locale` fails once its clock reaches `seconds`.
+    void failAt(const std::string& locale, double seconds, std::string error) {
+        failures_[locale] = {seconds, std::move(error)};
+    }
+    void refusePreparing(const std::string& locale) { unprepared_.insert(locale); }
+
+    std::vector<std::string> speechLocales() const override { return speech_; }
+    std::vector<std::string> dictationLocales() const override { return dictation_; }
+    std::set<std::string> installedDictationLocales() const override { return installed_; }
+    std::optional<std::string> supportedLocale(const std::string& wanted, SpeechModule::Kind kind) const override {
+        return speechlocale::equivalent(wanted, kind == SpeechModule::Kind::speech ? speech_ : dictation_);
+    }
+    std::optional<SpeechFormat> bestFormat(const std::vector<SpeechModule>& modules) const override;
+    bool prepare(const SpeechModule& module) override;
+    std::unique_ptr<SpeechAnalyzer> analyze(std::vector<SpeechModule> modules, SpeechContext context,
+                                            SpeechAnalyzer::Handlers handlers) override;
+
+    // Analyzers not yet destroyed or cancelled, and every analysis begun, with its modules then.
+    int liveAnalyzers() const;
+    std::vector<std::vector<SpeechModule>> analyses() const;
+    std::vector<SpeechContext> contexts() const;
+
+    struct Shared {
+        mutable std::mutex mutex;
+        int live = 0;
+        std::vector<std::vector<SpeechModule>> analyses;
+        std::vector<SpeechContext> contexts;
+    };
+
+private:
+    bool knows(const SpeechModule& module) const;
+
+    std::vector<std::string> speech_{"en_US"};
+    std::vector<std::string> dictation_;
+    std::set<std::string> installed_;
+    std::map<std::string, std::vector<Said>> scripts_;
+    std::map<std::string, std::pair<double, std::string>> failures_;
+    std::set<std::string> unprepared_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+}  // namespace corvane::test
