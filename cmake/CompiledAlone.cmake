@@ -15,6 +15,7 @@ set(CORVANE_COMPILED_ALONE
   Sources/Platform/Clipboard/DesktopClipboardQt.cpp
   Sources/Platform/DisplaySleep/DisplaySleep.cpp
   Sources/Platform/Hotkeys/HotkeyGrabberX11.cpp
+  Sources/Platform/InputWatch/X11GlobalInputWatch.cpp
   Sources/Platform/MediaPlayers/DesktopEntries.cpp
   Sources/Platform/PanelWindows/PanelWindowLayerX11.cpp
   Sources/Platform/Permissions/PermissionProbeX11.cpp
@@ -22,6 +23,7 @@ set(CORVANE_COMPILED_ALONE
   Sources/Platform/SyntheticKeys/PasteServiceXTest.cpp
   Sources/Platform/Windows/WindowSystemX11.cpp
   Tests/Platform/DisplaySleep/DisplaySleepX11Tests.cpp
+  Tests/Platform/InputWatch/GlobalInputWatchX11Tests.cpp
   Tests/Platform/PanelWindows/PanelWindowLayerX11Tests.cpp
   Tests/Support/Services/CalendarAddTool.cpp
   Tests/Support/Services/PrivateCalendarStore.cpp

@@ -8,6 +8,7 @@
 
 #include "Foundation/Log.hpp"
 #include "Platform/SyntheticKeys/PasteService.hpp"
+#include "Platform/SyntheticKeys/SyntheticKeyCount.hpp"
 
 namespace corvane {
 namespace {
@@ -39,6 +40,7 @@ public:
         const KeyCode v = XKeysymToKeycode(display_, XK_v);
         if (control == 0 || v == 0) return false;
         const std::vector<KeyCode> held = heldModifiers();
+        synthetickeys::noteSent(unsigned(held.size() * 2 + 4));
         for (KeyCode key : held) XTestFakeKeyEvent(display_, key, False, CurrentTime);
         XTestFakeKeyEvent(display_, control, True, CurrentTime);
         XTestFakeKeyEvent(display_, v, True, CurrentTime);
