@@ -10,22 +10,25 @@
 namespace corvane::CallMuteLabels {
 namespace {
 
-constexpr std::array<std::string_view, 13> mutedMicrophone{
-    "turn on microphone",    "turn on mic",           "unmute microphone",      "unmute mic",
-    "unmute my microphone",  "unmute my mic",         "activar microfono",      "activar el microfono",
-    "reactivar microfono",   "reactivar el microfono", "activar mic",           "activar mi microfono",
-    "reactivar mi microfono"};
-constexpr std::array<std::string_view, 13> unmutedMicrophone{
-    "turn off microphone",    "turn off mic",           "mute microphone",     "mute mic",
-    "mute my microphone",     "mute my mic",            "desactivar microfono", "desactivar el microfono",
-    "silenciar microfono",    "silenciar el microfono", "desactivar mic",       "silenciar mi microfono",
-    "desactivar mi microfono"};
-constexpr std::array<std::string_view, 9> mutedApp{"unmute",           "unmute audio",      "unmute my audio",
-                                                   "unmute myself",    "reactivar audio",   "activar audio",
-                                                   "dejar de silenciar", "cancelar silencio", "anular silencio"};
-constexpr std::array<std::string_view, 8> unmutedApp{"mute",      "mute audio",       "mute my audio",
-                                                     "mute myself", "silenciar",      "silenciar audio",
-                                                     "desactivar audio", "silenciarme"};
+constexpr std::array<std::string_view, 13> mutedMicrophone{"turn on microphone",    "turn on mic",
+                                                           "unmute microphone",     "unmute mic",
+                                                           "unmute my microphone",  "unmute my mic",
+                                                           "activar microfono",     "activar el microfono",
+                                                           "reactivar microfono",   "reactivar el microfono",
+                                                           "activar mic",           "activar mi microfono",
+                                                           "reactivar mi microfono"};
+constexpr std::array<std::string_view, 13> unmutedMicrophone{"turn off microphone",    "turn off mic",
+                                                             "mute microphone",        "mute mic",
+                                                             "mute my microphone",     "mute my mic",
+                                                             "desactivar microfono",   "desactivar el microfono",
+                                                             "silenciar microfono",    "silenciar el microfono",
+                                                             "desactivar mic",         "silenciar mi microfono",
+                                                             "desactivar mi microfono"};
+constexpr std::array<std::string_view, 9> mutedApp{
+    "unmute",        "unmute audio",       "unmute my audio",   "unmute myself",  "reactivar audio",
+    "activar audio", "dejar de silenciar", "cancelar silencio", "anular silencio"};
+constexpr std::array<std::string_view, 8> unmutedApp{"mute",      "mute audio",      "mute my audio",    "mute myself",
+                                                     "silenciar", "silenciar audio", "desactivar audio", "silenciarme"};
 
 template <size_t N>
 bool contains(const std::array<std::string_view, N>& set, std::string_view label) {

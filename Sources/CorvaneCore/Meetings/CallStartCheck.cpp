@@ -6,10 +6,7 @@ void CallStartCheck::update(bool micHeard, bool micRefused, bool theirsHeard, bo
                             bool lastCallRefused, Date now) {
     if (!startedAt) startedAt = now;
     you = micRefused ? Mark::refused : micHeard ? Mark::heard : Mark::waiting;
-    if (them)
-        them = theirsHeard                          ? Mark::heard
-               : theirsNotAllowed || lastCallRefused ? Mark::refused
-                                                     : Mark::waiting;
+    if (them) them = theirsHeard ? Mark::heard : theirsNotAllowed || lastCallRefused ? Mark::refused : Mark::waiting;
     if (hasRefusal()) {
         allGoodAt.reset();
         isShowing = true;
@@ -28,9 +25,12 @@ void CallStartCheck::update(bool micHeard, bool micRefused, bool theirsHeard, bo
 
 std::string_view toString(CallStartCheck::Mark mark) {
     switch (mark) {
-        case CallStartCheck::Mark::waiting: return "waiting";
-        case CallStartCheck::Mark::heard: return "heard";
-        case CallStartCheck::Mark::refused: return "refused";
+        case CallStartCheck::Mark::waiting:
+            return "waiting";
+        case CallStartCheck::Mark::heard:
+            return "heard";
+        case CallStartCheck::Mark::refused:
+            return "refused";
     }
     return "waiting";
 }

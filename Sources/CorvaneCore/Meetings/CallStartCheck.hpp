@@ -26,7 +26,8 @@ struct CallStartCheck {
     explicit CallStartCheck(bool inPerson) : them(inPerson ? std::nullopt : std::optional<Mark>(Mark::waiting)) {}
 
     bool hasRefusal() const { return you == Mark::refused || them == Mark::refused; }
-    void update(bool micHeard, bool micRefused, bool theirsHeard, bool theirsNotAllowed, bool lastCallRefused, Date now);
+    void update(bool micHeard, bool micRefused, bool theirsHeard, bool theirsNotAllowed, bool lastCallRefused,
+                Date now);
 
     bool operator==(const CallStartCheck&) const = default;
 };

@@ -46,10 +46,14 @@ CallTapWatch::Action CallTapWatch::look(Date now, Date callTapSince, std::option
 
 std::string_view toString(CallTapWatch::Action action) {
     switch (action) {
-        case CallTapWatch::Action::none: return "none";
-        case CallTapWatch::Action::restartCallTap: return "restartCallTap";
-        case CallTapWatch::Action::restartBoth: return "restartBoth";
-        case CallTapWatch::Action::useSpeakers: return "useSpeakers";
+        case CallTapWatch::Action::none:
+            return "none";
+        case CallTapWatch::Action::restartCallTap:
+            return "restartCallTap";
+        case CallTapWatch::Action::restartBoth:
+            return "restartBoth";
+        case CallTapWatch::Action::useSpeakers:
+            return "useSpeakers";
     }
     return "none";
 }

@@ -21,8 +21,8 @@ CallChannelHealth::Side side(const std::string& text) {
 }
 
 void print(std::ostream& out, Date now, const CallChannelHealth& health) {
-    out << show(now) << " yoursMissing=" << show(health.yoursMissing) << " theirsMissing="
-        << show(health.theirsMissing) << " theirsNotAllowed=" << show(health.theirsNotAllowed) << "\n";
+    out << show(now) << " yoursMissing=" << show(health.yoursMissing) << " theirsMissing=" << show(health.theirsMissing)
+        << " theirsNotAllowed=" << show(health.theirsNotAllowed) << "\n";
 }
 
 // One health value kept over the whole script, as the controller keeps it over a recording:
@@ -44,9 +44,10 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
                 health.update(side(value(line, "mic")), now);
                 print(out, now, health);
             } else if (kind == "input") {
-                out << "input " << show(CallChannelHealth::microphoneInput(optionalTime(value(line, "lastBuffer")),
-                                                                          optionalTime(value(line, "lastSound")),
-                                                                          optionalTime(value(line, "started"))))
+                out << "input "
+                    << show(CallChannelHealth::microphoneInput(optionalTime(value(line, "lastBuffer")),
+                                                               optionalTime(value(line, "lastSound")),
+                                                               optionalTime(value(line, "started"))))
                     << "\n";
             } else {
                 throw BadLine{"unknown line"};

@@ -46,13 +46,12 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
                 else
                     throw BadLine{"not a family"};
                 const auto label = rest(text, 3);
-                out << "\"" << label << "\" " << (family == Family::app ? "app" : "browser") << " checked="
-                    << words[2] << ": " << answer(CallMuteLabels::isMuted(label, optionalFlag(words[2]), family))
-                    << "\n";
+                out << "\"" << label << "\" " << (family == Family::app ? "app" : "browser") << " checked=" << words[2]
+                    << ": " << answer(CallMuteLabels::isMuted(label, optionalFlag(words[2]), family)) << "\n";
             } else if (words.size() >= 1 && words[0] == "page") {
                 const auto address = rest(text, 1);
-                out << "page \"" << address << "\": " << (CallMuteLabels::isCallPage(address) ? "call page" : "no call page")
-                    << "\n";
+                out << "page \"" << address
+                    << "\": " << (CallMuteLabels::isCallPage(address) ? "call page" : "no call page") << "\n";
             } else if (words.size() >= 2 && words[0] == "hint") {
                 const auto label = rest(text, 1);
                 out << "hint \"" << label << "\": " << show(CallMuteLabels::looksLikeMeetMicButton(label)) << "\n";
@@ -66,8 +65,8 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-const CallRulesCommand command{"labels", "(label <app|browser|page=ADDRESS> <yes|no|-> TEXT | page ADDRESS | hint TEXT)",
-                               run};
+const CallRulesCommand command{"labels",
+                               "(label <app|browser|page=ADDRESS> <yes|no|-> TEXT | page ADDRESS | hint TEXT)", run};
 
 }  // namespace
 }  // namespace corvane::callrules::labelsscript

@@ -18,9 +18,9 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
             const auto line = parse(text);
             if (line.words.size() != 2 || line.words[0] != "look") throw BadLine{"not a look"};
             const Date now = time(line.words[1]);
-            const bool again = restart.shouldRestart(now, optionalTime(value(line, "started")),
-                                                     optionalTime(value(line, "input")),
-                                                     valueOr(line, "device", "same") == "changed");
+            const bool again =
+                restart.shouldRestart(now, optionalTime(value(line, "started")), optionalTime(value(line, "input")),
+                                      valueOr(line, "device", "same") == "changed");
             out << show(now) << " restart=" << show(again) << " wait=" << show(restart.wait)
                 << " lastTry=" << show(restart.lastTry) << "\n";
         } catch (const BadLine& bad) {

@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "CallRulesCommand.hpp"
-#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Meetings/CallStartCheck.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "WatchScript.hpp"
 
 namespace corvane::callrules::startcheckscript {
@@ -55,7 +55,8 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
                 if (line.words.at(0) != "update" || line.words.size() != 2) throw BadLine{"unknown line"};
                 const Date now = time(line.words[1]);
                 const auto mic = value(line, "mic");
-                if (mic != "heard" && mic != "silent" && mic != "refused") throw BadLine{"mic is heard, silent or refused"};
+                if (mic != "heard" && mic != "silent" && mic != "refused")
+                    throw BadLine{"mic is heard, silent or refused"};
                 const bool tapHeard = value(line, "tap") == "heard";
                 const bool notAllowed = flag(valueOr(line, "notAllowed", "no"));
 
@@ -77,8 +78,8 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
                 out << show(now) << " you=" << toString(check->you)
                     << " them=" << (check->them ? toString(*check->them) : "none")
                     << " showing=" << show(check->isShowing) << " finished=" << show(check->finished)
-                    << " allGoodAt=" << show(check->allGoodAt) << " stored="
-                    << (stored ? toString(*stored) : "none") << "\n";
+                    << " allGoodAt=" << show(check->allGoodAt) << " stored=" << (stored ? toString(*stored) : "none")
+                    << "\n";
             } catch (const std::out_of_range&) {
                 throw BadLine{"too few fields: " + text};
             }

@@ -26,9 +26,9 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
                 asked += asked.empty() ? name : std::string(",") + name;
                 return answer;
             };
-            const auto action = tapWatch.look(now, time(value(line, "since")), optionalTime(value(line, "sound")),
-                                              flag(value(line, "speakers")), [&] { return ask("app", appPlays); },
-                                              [&] { return ask("others", othersPlay); });
+            const auto action = tapWatch.look(
+                now, time(value(line, "since")), optionalTime(value(line, "sound")), flag(value(line, "speakers")),
+                [&] { return ask("app", appPlays); }, [&] { return ask("others", othersPlay); });
             out << show(now) << " " << toString(action) << " restarts=" << tapWatch.restarts
                 << " asked=" << (asked.empty() ? "none" : asked) << "\n";
         } catch (const BadLine& bad) {
@@ -38,9 +38,8 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-const CallRulesCommand command{"tap-watch",
-                               "[--app=ID] (look <t> since=<t> sound=<t|-> speakers=<yes|no> [app=yes] [others=yes])",
-                               run};
+const CallRulesCommand command{
+    "tap-watch", "[--app=ID] (look <t> since=<t> sound=<t|-> speakers=<yes|no> [app=yes] [others=yes])", run};
 
 }  // namespace
 }  // namespace corvane::callrules::tapwatchscript
