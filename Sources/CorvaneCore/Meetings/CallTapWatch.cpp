@@ -1,12 +1,10 @@
 #include "Meetings/CallTapWatch.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace corvane {
 
 bool CallTapWatch::isSilentBetweenWords(std::string_view appId) {
-    constexpr std::array<std::string_view, 3> silentApps{"com.hnc.Discord", "discord", "com.discordapp.Discord"};
     return std::find(silentApps.begin(), silentApps.end(), appId) != silentApps.end();
 }
 

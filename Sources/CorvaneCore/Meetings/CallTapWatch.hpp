@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,7 +32,9 @@ struct CallTapWatch {
     explicit CallTapWatch(bool silentBetweenWords) : silentBetweenWords(silentBetweenWords) {}
 
     // The call applications that play silence between words, so that their playing does not show
-    // that the tap misses sound: exact identifiers.
+    // that the tap misses sound: Discord by its identifiers on each system.
+    static constexpr std::array<std::string_view, 3> silentApps{"com.hnc.Discord", "discord", "com.discordapp.Discord"};
+    // Exact, case-sensitive.
     static bool isSilentBetweenWords(std::string_view appId);
 
     // The two questions list the system's audio streams: each is asked only when the case needs
