@@ -54,7 +54,7 @@ std::optional<Wave> readWave(const std::string& path, std::string& why) {
             bits = int(little(body + 14, 2));
             if (format == 0xFFFE && size >= 26) format = little(body + 24, 2);  // extensible: its sub-format
         } else if (!std::memcmp(&bytes[at], "data", 4)) {
-            if (wave.channels <= 0) break;
+            if (wave.channels <= 0 || wave.rate <= 0) break;
             if (format == 1 && bits == 16) {
                 wave.integers.resize(size / 2);
                 std::memcpy(wave.integers.data(), body, wave.integers.size() * 2);
