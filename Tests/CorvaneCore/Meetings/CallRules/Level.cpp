@@ -45,7 +45,7 @@ std::optional<Wave> readWave(const std::string& path, std::string& why) {
     uint32_t format = 0;
     for (size_t at = 12; at + 8 <= bytes.size();) {
         const uint32_t size = little(&bytes[at + 4], 4);
-        const unsigned char* body = &bytes[at + 8];
+        const unsigned char* body = bytes.data() + at + 8;
         if (at + 8 + size > bytes.size()) break;
         if (!std::memcmp(&bytes[at], "fmt ", 4) && size >= 16) {
             format = little(body, 2);
