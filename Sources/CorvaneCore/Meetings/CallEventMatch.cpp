@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <utility>
 
 #include "Text/Text.hpp"
 
@@ -54,10 +55,24 @@ std::optional<std::string> displayName(const std::optional<std::string>& name) {
 
 std::optional<MeetingLink::Provider> provider(std::string_view appId) {
     using P = MeetingLink::Provider;
-    if (appId == "us.zoom.xos") return P::zoom;
-    if (appId == "com.microsoft.teams2" || appId == "com.microsoft.teams") return P::teams;
-    if (appId == "Cisco-Systems.Spark" || appId == "com.cisco.webexmeetingsapp") return P::webex;
-    if (appId == "com.hnc.Discord") return P::discord;
+    // The desktop identifiers of each client, the Linux packages' beside the other systems' ones.
+    static constexpr std::pair<std::string_view, P> apps[] = {
+        {"us.zoom.xos", P::zoom},
+        {"Zoom", P::zoom},
+        {"us.zoom.Zoom", P::zoom},
+        {"com.microsoft.teams2", P::teams},
+        {"com.microsoft.teams", P::teams},
+        {"teams-for-linux", P::teams},
+        {"com.github.IsmaelMartinez.teams_for_linux", P::teams},
+        {"Cisco-Systems.Spark", P::webex},
+        {"com.cisco.webexmeetingsapp", P::webex},
+        {"webex", P::webex},
+        {"com.hnc.Discord", P::discord},
+        {"discord", P::discord},
+        {"com.discordapp.Discord", P::discord},
+    };
+    for (const auto& [id, provider] : apps)
+        if (id == appId) return provider;
     return std::nullopt;
 }
 
