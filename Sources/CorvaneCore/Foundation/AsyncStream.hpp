@@ -64,6 +64,27 @@ public:
         return state_->room.wait_for(lock, timeout, [&] { return state_->items.size() < limit || state_->finished; });
     }
 
+    // The consumer is done: what is queued is dropped, later pushes are ignored and the producer
+    // sees isCancelled(), so that it stops its own work.
+    void cancel() const {
+        std::function<void()> notify;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->finished = true;
+            state_->cancelled = true;
+            state_->items.clear();
+            notify = state_->onPush;
+        }
+        state_->ready.notify_all();
+        state_->room.notify_all();
+        if (notify) notify();
+    }
+
+    bool isCancelled() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->cancelled;
+    }
+
     bool isFinished() const {
         std::lock_guard lock(state_->mutex);
         return state_->finished;
@@ -105,6 +126,7 @@ private:
         size_t capacity = kUnbounded;
         std::deque<T> items;
         bool finished = false;
+        bool cancelled = false;
         std::function<void()> onPush;
     };
 

@@ -125,6 +125,12 @@ public:
         virtual void prepare(double rate) { (void)rate; }
         // `floats` samples, `channels` interleaved.
         virtual void receive(const float* samples, std::size_t floats, unsigned channels) = 0;
+        // The same, for a recorded input: `heardAt` is CLOCK_MONOTONIC in seconds at the instant
+        // just after the last sample (the read's time less the stream's latency).
+        virtual void receiveAt(const float* samples, std::size_t floats, unsigned channels, double heardAt) {
+            (void)heardAt;
+            receive(samples, floats, channels);
+        }
     };
     // One stream heard alone and still audible. Without a handle it failed: `failedStep` names the
     // server's step that failed ("pa_stream_connect_record", or "stream" when the stream never got
@@ -135,10 +141,24 @@ public:
         double rate = 0;                  // samples per second of the stream, one channel
         std::string failedStep;
         int error = 0;
+        std::string sourceName;  // the input recorded, as the server resolved it (record() only)
     };
     // Hears stream `streamIndex` alone as one channel of floats at its output's rate, on the
     // monitor of the output it plays into, on the listening connection's thread.
     virtual Hearing hear(uint32_t streamIndex, SampleReceiver& receiver);
+    // Records input `source` ("@DEFAULT_MONITOR@": what the default output plays, as resolved now;
+    // or a microphone's name) as one channel of floats at its rate, on the listening connection's
+    // thread, reads about every 20 ms; each piece goes to receiver.receiveAt.
+    virtual Hearing record(const std::string& source, SampleReceiver& receiver);
+
+    // Plays `seconds` of silence into the default output, waits until the server has played it and
+    // ends the stream on every path. Not on the main thread's loop; blocks the caller.
+    struct Playback {
+        std::string failedStep;  // empty when it played: else "pa_stream_connect_playback",
+                                 // "stream" (never ready), "pa_stream_write" or "pa_stream_drain"
+        int error = 0;
+    };
+    virtual Playback playSilence(double seconds);
 
     // The sound server named by the environment (PULSE_SERVER, else the user's own), on the Qt
     // event loop of the main thread.

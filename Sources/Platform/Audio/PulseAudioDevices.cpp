@@ -6,6 +6,7 @@
 #include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,7 +113,7 @@ AudioOutputDevice::Transport transportOf(const Sink& sink) {
     const auto has = [](const std::string& value, const char* fragment) {
         return value.find(fragment) != std::string::npos;
     };
-    if (sink.api == "bluez" || sink.bus == "bluetooth") return T::bluetooth;
+    if (sink.api == "bluez" || sink.api == "bluez5" || sink.bus == "bluetooth") return T::bluetooth;
     std::string port = sink.activePort;
     std::transform(port.begin(), port.end(), port.begin(), [](unsigned char c) { return std::tolower(c); });
     if (has(port, "hdmi")) return T::hdmi;
@@ -240,6 +241,32 @@ public:
         return query.output;
     }
 
+    // An input by name (the server resolves "@DEFAULT_MONITOR@" and the like): its own name in
+    // `monitor` and its rate. Called with the lock held.
+    std::optional<Output> source(const std::string& name) {
+        struct Query {
+            pa_threaded_mainloop* loop;
+            Output output;
+        } query{loop_, {}};
+        pa_operation* operation = pa_context_get_source_info_by_name(
+            context_, name.c_str(),
+            [](pa_context*, const pa_source_info* info, int, void* userdata) {
+                auto* q = static_cast<Query*>(userdata);
+                if (info && info->name) {
+                    q->output.index = info->index;
+                    q->output.monitor = info->name;
+                    q->output.rate = info->sample_spec.rate;
+                }
+                pa_threaded_mainloop_signal(q->loop, 0);
+            },
+            &query);
+        if (!operation) return std::nullopt;
+        while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop_);
+        pa_operation_unref(operation);
+        if (query.output.monitor.empty()) return std::nullopt;
+        return query.output;
+    }
+
     pa_threaded_mainloop* loop() const { return loop_; }
     void lock() { pa_threaded_mainloop_lock(loop_); }
     void unlock() { pa_threaded_mainloop_unlock(loop_); }
@@ -283,6 +310,12 @@ public:
         const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
         stream_ = pa_stream_new(connection_->context(), name, &spec, nullptr);
         return stream_ && pa_stream_set_monitor_stream(stream_, streamIndex) >= 0;
+    }
+    // A stream that records a whole input. Called with the lock held.
+    bool create(const char* name, uint32_t rate) {
+        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
+        stream_ = pa_stream_new(connection_->context(), name, &spec, nullptr);
+        return stream_ != nullptr;
     }
 
     // Connects to `monitor` and waits until the server has set the stream up: a volume change of
@@ -393,6 +426,125 @@ private:
     AudioDevices::SampleReceiver& receiver_;
     MonitorRecord record_;
 };
+
+// A whole input recorded at its own rate: every piece goes to the receiver with the monotonic time
+// just after its last sample, the read's time less what the stream still holds back.
+class SourceRecording final : public AudioDevices::Monitor {
+public:
+    SourceRecording(std::shared_ptr<ListeningConnection> connection, AudioDevices::SampleReceiver& receiver)
+        : receiver_(receiver), record_(std::move(connection), [this](const float* samples, size_t count) {
+              if (!samples) return;
+              timespec now{};
+              clock_gettime(CLOCK_MONOTONIC, &now);
+              double heardAt = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+              pa_usec_t latency = 0;
+              int negative = 0;
+              if (pa_stream_get_latency(record_.stream(), &latency, &negative) == 0)
+                  heardAt += (negative ? 1.0 : -1.0) * static_cast<double>(latency) / 1e6;
+              receiver_.receiveAt(samples, count, 1, heardAt);
+          }) {}
+
+    AudioDevices::Hearing start(const std::string& source) {
+        AudioDevices::Hearing hearing;
+        std::lock_guard guard(record_.connection());
+        pa_context* context = record_.connection().context();
+        const auto input = record_.connection().source(source);
+        if (!input) {
+            hearing.failedStep = "pa_context_get_source_info_by_name";
+            hearing.error = PA_ERR_NOENTITY;
+            return hearing;
+        }
+        const uint32_t rate = input->rate > 0 ? input->rate : 48000;
+        if (!record_.create("Corvane recording", rate)) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = pa_context_errno(context);
+            return hearing;
+        }
+        receiver_.prepare(rate);
+        if (!record_.connect(input->monitor, rate)) {
+            hearing.failedStep = "pa_stream_connect_record";
+            hearing.error = pa_context_errno(context);
+            return hearing;
+        }
+        if (!record_.isReady()) {
+            hearing.failedStep = "stream";
+            hearing.error = pa_context_errno(context);
+            return hearing;
+        }
+        const pa_sample_spec* actual = pa_stream_get_sample_spec(record_.stream());
+        hearing.rate = actual && actual->rate > 0 ? actual->rate : rate;
+        hearing.outputIndex = input->index;
+        hearing.sourceName = input->monitor;
+        return hearing;
+    }
+
+private:
+    AudioDevices::SampleReceiver& receiver_;
+    MonitorRecord record_;
+};
+
+// Silence played into the default output until the server has played it; the stream is ended on
+// every path. Runs on the caller's thread, waiting on the listening connection's loop.
+AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double seconds) {
+    AudioDevices::Playback result;
+    std::lock_guard guard(connection);
+    pa_context* context = connection.context();
+    pa_threaded_mainloop* loop = connection.loop();
+    constexpr uint32_t kRate = 48000;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+    pa_stream* stream = pa_stream_new(context, "Corvane wake", &spec, nullptr);
+    if (!stream) return {"pa_stream_connect_playback", pa_context_errno(context)};
+    pa_stream_set_state_callback(
+        stream,
+        [](pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }, loop);
+    const auto end = [&] {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        if (pa_stream_get_state(stream) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    };
+    if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+        result = {"pa_stream_connect_playback", pa_context_errno(context)};
+        end();
+        return result;
+    }
+    while (pa_stream_get_state(stream) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(loop);
+    if (pa_stream_get_state(stream) != PA_STREAM_READY) {
+        result = {"stream", pa_context_errno(context)};
+        end();
+        return result;
+    }
+    const std::vector<float> zeros(static_cast<size_t>(std::max(0.0, seconds) * kRate), 0.0F);
+    if (!zeros.empty() &&
+        pa_stream_write(stream, zeros.data(), zeros.size() * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        result = {"pa_stream_write", pa_context_errno(context)};
+        end();
+        return result;
+    }
+    struct Drained {
+        pa_threaded_mainloop* loop;
+        int success = -1;
+    } drained{loop};
+    pa_operation* operation = pa_stream_drain(
+        stream,
+        [](pa_stream*, int success, void* userdata) {
+            auto* d = static_cast<Drained*>(userdata);
+            d->success = success;
+            pa_threaded_mainloop_signal(d->loop, 0);
+        },
+        &drained);
+    if (!operation) {
+        result = {"pa_stream_drain", pa_context_errno(context)};
+        end();
+        return result;
+    }
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        pa_threaded_mainloop_wait(loop);
+    pa_operation_cancel(operation);
+    pa_operation_unref(operation);
+    if (drained.success != 1) result = {"pa_stream_drain", pa_context_errno(context)};
+    end();
+    return result;
+}
 
 class PulseAudioDevices final : public AudioDevices {
 public:
@@ -578,6 +730,26 @@ public:
         hearing = listening->start(streamIndex);
         if (hearing.failedStep.empty()) hearing.handle = std::move(listening);
         return hearing;
+    }
+
+    Hearing record(const std::string& source, SampleReceiver& receiver) override {
+        Hearing hearing;
+        hearing.failedStep = "pa_stream_connect_record";
+        hearing.error = PA_ERR_CONNECTIONREFUSED;
+        if (!monitors_ || !monitors_->usable()) monitors_ = std::make_shared<ListeningConnection>();
+        if (!monitors_->usable()) return hearing;
+        auto recording = std::make_unique<SourceRecording>(monitors_, receiver);
+        hearing = recording->start(source);
+        if (hearing.failedStep.empty()) hearing.handle = std::move(recording);
+        return hearing;
+    }
+
+    Playback playSilence(double seconds) override {
+        // Its own connection: the caller is a worker thread, and the listening one belongs to
+        // the main thread's calls.
+        ListeningConnection connection;
+        if (!connection.usable()) return {"pa_context_connect", PA_ERR_CONNECTIONREFUSED};
+        return playSilenceOn(connection, seconds);
     }
 
 private:
@@ -946,6 +1118,15 @@ private:
 };
 
 }  // namespace
+
+AudioDevices::Hearing AudioDevices::record(const std::string&, SampleReceiver&) {
+    Hearing hearing;
+    hearing.failedStep = "pa_stream_connect_record";
+    hearing.error = PA_ERR_NOTSUPPORTED;
+    return hearing;
+}
+
+AudioDevices::Playback AudioDevices::playSilence(double) { return {"pa_stream_connect_playback", PA_ERR_NOTSUPPORTED}; }
 
 AudioDevices::Hearing AudioDevices::hear(uint32_t, SampleReceiver&) {
     Hearing hearing;

@@ -1,0 +1,53 @@
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
+
+namespace corvane {
+
+AudioWorker::AudioWorker(std::shared_ptr<Clock> clock, std::function<void(AudioWorker&)> body)
+    : clock_(std::move(clock)) {
+    thread_ = std::thread([this, body = std::move(body)] {
+        body(*this);
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    });
+}
+
+AudioWorker::~AudioWorker() {
+    requestStop();
+    join();
+}
+
+void AudioWorker::requestStop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool AudioWorker::wait(double seconds) {
+    std::unique_lock lock(mutex_);
+    const auto deadline = clock_->now() + Clock::duration(seconds);
+    while (!stop_ && clock_->now() < deadline) clock_->waitUntil(changed_, lock, deadline);
+    return !stop_;
+}
+
+bool AudioWorker::waitForEnd(double seconds) {
+    std::unique_lock lock(mutex_);
+    const auto deadline = clock_->now() + Clock::duration(seconds);
+    while (!ended_ && clock_->now() < deadline) clock_->waitUntil(changed_, lock, deadline);
+    return ended_;
+}
+
+bool AudioWorker::ended() const {
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
+
+void AudioWorker::join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+}  // namespace corvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Foundation/Clock.hpp"
+
+namespace corvane {
+
+// A worker thread that stops on request: its body waits only through wait(), which reads the
+// given clock and returns early (false) once a stop was asked for.
+class AudioWorker {
+public:
+    AudioWorker(std::shared_ptr<Clock> clock, std::function<void(AudioWorker&)> body);
+    ~AudioWorker();  // asks it to stop and joins it
+    AudioWorker(const AudioWorker&) = delete;
+    AudioWorker& operator=(const AudioWorker&) = delete;
+
+    void requestStop();
+    bool stopRequested() const { return stop_.load(); }
+    // Waits `seconds` on the clock; false when a stop was asked for (before or meanwhile).
+    bool wait(double seconds);
+    // Waits until the body has returned, at most `seconds` on the clock; whether it has.
+    bool waitForEnd(double seconds);
+    bool ended() const;
+    void join();
+
+private:
+    std::shared_ptr<Clock> clock_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,114 @@
+#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr float kSpeechLevel = 0.01F;
+
+// Waits for `worker` to end, cutting it off when it has not within `seconds`.
+void settle(const std::shared_ptr<AudioWorker>& worker, double seconds) {
+    if (!worker) return;
+    if (!worker->waitForEnd(seconds)) worker->requestStop();
+    worker->join();
+}
+
+}  // namespace
+
+MeetingInput::MeetingInput(std::shared_ptr<Clock> clock, MutedTest isMuted)
+    : clock_(std::move(clock)), isMuted_(std::move(isMuted)) {}
+
+MeetingInput::~MeetingInput() {
+    std::vector<std::shared_ptr<AudioWorker>> workers;
+    {
+        std::lock_guard lock(mutex_);
+        workers = workers_;
+    }
+    for (const auto& worker : workers) worker->requestStop();
+    // Newest first: a pump waits on its predecessor.
+    for (auto it = workers.rbegin(); it != workers.rend(); ++it) (*it)->join();
+    output_.finish();
+}
+
+void MeetingInput::feed(AnalyzerStream source) {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    auto previous = feeding_;
+    feeding_ = std::make_shared<AudioWorker>(clock_, [this, previous, source](AudioWorker& self) {
+        settle(previous, kCutOff);
+        pump(self, source);
+    });
+    workers_.push_back(feeding_);
+}
+
+void MeetingInput::close() {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    closed_ = true;
+    auto last = feeding_;
+    workers_.push_back(std::make_shared<AudioWorker>(clock_, [this, last](AudioWorker&) {
+        settle(last, kCloseWithin);
+        output_.finish();
+    }));
+}
+
+MeetingInput::Reading MeetingInput::reading() const {
+    std::lock_guard lock(mutex_);
+    return reading_;
+}
+
+void MeetingInput::pump(AudioWorker& self, const AnalyzerStream& source) {
+    bool first = true;
+    while (!self.stopRequested()) {
+        auto input = source.popFor(20ms);
+        if (!input) {
+            if (source.isFinished() && source.size() == 0) return;
+            continue;
+        }
+        const Date now = clock_->date();
+        if (first) fillGap(*input, now);
+        first = false;
+        const float level = input->level();
+        const bool speech = level >= kSpeechLevel && !(isMuted_ && isMuted_(now));
+        {
+            std::lock_guard lock(mutex_);
+            reading_.lastBuffer = now;
+            if (level > 0) {
+                reading_.lastSound = now;
+                reading_.heardAnything = true;
+            }
+            if (speech) reading_.lastSpeech = now;
+        }
+        output_.push(std::move(*input));
+    }
+}
+
+void MeetingInput::fillGap(const AnalyzerInput& first, Date arrived) {
+    std::optional<Date> last;
+    {
+        std::lock_guard lock(mutex_);
+        last = reading_.lastBuffer;
+    }
+    const double rate = first.format.rate;
+    if (!last || !(rate > 0)) return;
+    double gap = (arrived.secondsSince1970 - last->secondsSince1970) - static_cast<double>(first.frames) / rate;
+    gap = std::min(gap, kLongestGap);
+    if (gap < kShortestGap) return;
+    // A microsecond's slack: dates near 1.7e9 s lose the last digits a whole gap would have.
+    auto frames = static_cast<int64_t>(rate * (gap + 1e-6));
+    const auto second = static_cast<int64_t>(rate);
+    while (frames > 0) {
+        const int64_t chunk = std::min(frames, second);
+        output_.push(AnalyzerInput::silence(first.format, chunk));
+        frames -= chunk;
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "Audio/AnalyzerInput.hpp"
+#include "Foundation/AsyncStream.hpp"
+#include "Foundation/Clock.hpp"
+#include "Foundation/Date.hpp"
+
+namespace corvane {
+
+class AudioWorker;
+
+using AnalyzerStream = AsyncStream<AnalyzerInput>;
+
+// One side of a call as one endless stream for its track, while the source behind it is replaced
+// (a microphone restart, a new call tap, the speakers taking over): one source delivers at a time,
+// silence fills the time in which no sound came, and the last sound and speech are noted.
+class MeetingInput {
+public:
+    using MutedTest = std::function<bool(Date)>;  // any thread
+    struct Reading {
+        std::optional<Date> lastBuffer;
+        std::optional<Date> lastSound;
+        std::optional<Date> lastSpeech;  // at speech level while not muted
+        bool heardAnything = false;
+        bool operator==(const Reading&) const = default;
+    };
+    static constexpr double kCutOff = 1.0;       // a replaced source still delivering is cut after this
+    static constexpr double kCloseWithin = 2.0;  // the last source's time to end at close()
+    static constexpr double kLongestGap = 900;
+    static constexpr double kShortestGap = 0.25;
+
+    explicit MeetingInput(std::shared_ptr<Clock> clock, MutedTest isMuted = {});
+    ~MeetingInput();
+    MeetingInput(const MeetingInput&) = delete;
+    MeetingInput& operator=(const MeetingInput&) = delete;
+
+    void feed(AnalyzerStream source);
+    void close();
+    Reading reading() const;
+    AnalyzerStream output() const { return output_; }
+
+private:
+    void pump(AudioWorker& self, const AnalyzerStream& source);
+    void fillGap(const AnalyzerInput& first, Date arrived);
+
+    std::shared_ptr<Clock> clock_;
+    MutedTest isMuted_;
+    AnalyzerStream output_;
+    mutable std::mutex mutex_;
+    Reading reading_;
+    bool closed_ = false;
+    std::shared_ptr<AudioWorker> feeding_;
+    std::vector<std::shared_ptr<AudioWorker>> workers_;  // every thread made, joined at the end
+};
+
+}  // namespace corvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+
+namespace corvane {
+
+// One track's sound handed to each of its analyzers: every output gets every input once, live or
+// first replaying the held last `keep` seconds from a chosen time, on the tee's own clock (frames
+// taken since the first input). Every output gets the same shared buffers; nothing is copied.
+class MeetingTee {
+public:
+    struct Output {
+        int64_t id = 0;
+        AnalyzerStream stream;
+    };
+    static constexpr int64_t kTrimAfter = 512;
+
+    explicit MeetingTee(double keep) : keep_(keep) {}
+
+    void push(const AnalyzerInput& input);
+    Output output(std::optional<double> from = std::nullopt);
+    void drop(int64_t id);
+    double oldest() const;
+    double latest() const;
+    void end();
+
+    // Read back by the tests.
+    size_t pieceCount() const;
+    size_t heldCount() const;
+
+private:
+    struct Piece {
+        AnalyzerInput input;
+        int64_t start = 0;
+        int64_t end = 0;
+    };
+    double secondsAt(int64_t frame) const { return rate_ > 0 ? static_cast<double>(frame) / rate_ : 0; }
+    AnalyzerInput dated(const Piece& piece) const;
+
+    const double keep_;
+    mutable std::mutex mutex_;
+    std::vector<Piece> pieces_;
+    size_t head_ = 0;
+    int64_t frames_ = 0;
+    double rate_ = 0;
+    std::map<int64_t, AnalyzerStream> outputs_;
+    std::set<int64_t> dated_;
+    int64_t next_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneEcho/EchoRemover.hpp"
+
+namespace corvane {
+
+// The echo cleaner of one call: what the speakers played (fed by the speakers tap) taken out of
+// the person's microphone. One per call, and one cleaning over the person's side input's output,
+// so that a microphone restart never flushes the remover (that would leave the restart's gap out
+// of its sample count and move the echo out of its delay search).
+class SpeakerEcho {
+public:
+    using HostClock = std::function<double()>;  // CLOCK_MONOTONIC seconds, the speakers tap's too
+    static double monotonicSeconds();
+
+    explicit SpeakerEcho(std::shared_ptr<Clock> clock, HostClock hostSeconds = &SpeakerEcho::monotonicSeconds);
+    ~SpeakerEcho();
+    SpeakerEcho(const SpeakerEcho&) = delete;
+    SpeakerEcho& operator=(const SpeakerEcho&) = delete;
+
+    // The microphone cleaned: 16 kHz mono 16-bit or float is cleaned, anything else passes as it
+    // came and unusable() says why. Cancelling the returned stream stops the work.
+    AnalyzerStream cleaning(AnalyzerStream microphone);
+
+    void addReference(const std::vector<float>& samples, double at);
+    echo::EchoRemover::Report report() const;
+    std::optional<std::string> unusable() const;
+
+    // A buffer of `format` from float samples; none for none.
+    static std::optional<AnalyzerInput> buffer(const std::vector<float>& samples, const AnalyzerFormat& format);
+
+private:
+    std::shared_ptr<Clock> clock_;
+    HostClock hostSeconds_;
+    mutable std::mutex removerLock_;
+    std::unique_ptr<echo::EchoRemover> remover_;
+    mutable std::mutex unusableLock_;
+    std::optional<std::string> unusable_;
+    std::vector<std::shared_ptr<class AudioWorker>> workers_;
+};
+
+}  // namespace corvane

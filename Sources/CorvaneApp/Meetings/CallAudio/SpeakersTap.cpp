@@ -1,0 +1,104 @@
+#include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
+
+#include <utility>
+
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
+#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
+#include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
+
+namespace corvane {
+
+struct SpeakersTap::Receiver final : AudioDevices::SampleReceiver {
+    explicit Receiver(size_t capacity) : buffer(capacity) {}
+    ~Receiver() override { handle.reset(); }
+    void receive(const float* samples, std::size_t floats, unsigned channels) override {
+        buffer.write(samples, floats, channels);
+    }
+    void receiveAt(const float* samples, std::size_t floats, unsigned channels, double heardAt) override {
+        buffer.write(samples, floats, channels, heardAt);
+    }
+    CaptureBuffer buffer;
+    std::unique_ptr<AudioDevices::Monitor> handle;
+};
+
+SpeakersTap::SpeakersTap(AudioDevices& devices, std::shared_ptr<Clock> clock)
+    : devices_(devices), clock_(std::move(clock)) {}
+
+SpeakersTap::~SpeakersTap() { stop(); }
+
+void SpeakersTap::start(SpeakerEcho& echo) {
+    stop();
+    auto receiver = std::make_unique<Receiver>(static_cast<size_t>(192000 * 8));
+    auto hearing = devices_.record("@DEFAULT_MONITOR@", *receiver);
+    if (!hearing.handle)
+        throw Failure("The sound server refused to listen to the speakers (" +
+                      std::string(hearing.failedStep == "stream" ? "start" : "stream") + " " +
+                      std::to_string(hearing.error) + ").");
+    receiver->handle = std::move(hearing.handle);
+    receiver_ = std::move(receiver);
+    sourceName_ = hearing.sourceName;
+    rate_ = hearing.rate;
+    drain_ = std::make_unique<AudioWorker>(clock_, [this, &echo](AudioWorker& self) { drain(self, echo); });
+}
+
+void SpeakersTap::stop() {
+    drain_.reset();
+    receiver_.reset();
+    endOtherSide();
+    rate_ = 0;
+}
+
+std::optional<AnalyzerStream> SpeakersTap::otherSide(const AnalyzerFormat& format) {
+    if (!receiver_ || !format.isSixteenKilohertzMono()) return std::nullopt;
+    AnalyzerStream stream;
+    std::optional<std::pair<AnalyzerStream, AnalyzerFormat>> before;
+    {
+        std::lock_guard lock(listenerMutex_);
+        before = std::exchange(listener_, std::pair{stream, format});
+    }
+    if (before) before->first.finish();
+    return stream;
+}
+
+void SpeakersTap::endOtherSide() {
+    std::optional<std::pair<AnalyzerStream, AnalyzerFormat>> before;
+    {
+        std::lock_guard lock(listenerMutex_);
+        before = std::exchange(listener_, std::nullopt);
+    }
+    if (before) before->first.finish();
+}
+
+std::optional<Date> SpeakersTap::lastSpeech() const {
+    const double bits = lastSpeechBits_.load(std::memory_order_relaxed);
+    if (bits == 0) return std::nullopt;
+    return Date{bits};
+}
+
+void SpeakersTap::drain(AudioWorker& self, SpeakerEcho& echo) {
+    RateConverter converter(rate_, 16000);
+    if (!converter.usable()) return;
+    std::vector<float> batch;
+    bool going = true;
+    while (going) {
+        going = self.wait(kDrainEvery);
+        const auto lastTime = receiver_->buffer.take(batch);
+        if (batch.empty()) continue;
+        const std::vector<float> reference = converter.convert(batch);
+        if (reference.empty()) continue;
+        const double at = lastTime ? *lastTime : SpeakerEcho::monotonicSeconds();
+        const AnalyzerInput chunk = AnalyzerInput::fromFloats({16000, 1, AnalyzerFormat::Sample::float32}, reference);
+        if (chunk.level() >= 0.01F) lastSpeechBits_.store(clock_->date().secondsSince1970, std::memory_order_relaxed);
+        echo.addReference(reference, at);
+        std::optional<std::pair<AnalyzerStream, AnalyzerFormat>> listener;
+        {
+            std::lock_guard lock(listenerMutex_);
+            listener = listener_;
+        }
+        if (listener)
+            if (auto made = SpeakerEcho::buffer(reference, listener->second)) listener->first.push(std::move(*made));
+    }
+}
+
+}  // namespace corvane

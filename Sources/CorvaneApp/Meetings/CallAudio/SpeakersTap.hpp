@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "Platform/Audio/AudioDevices.hpp"
+
+namespace corvane {
+
+class AudioWorker;
+class CaptureBuffer;
+class SpeakerEcho;
+
+// Everything the default output plays (its monitor, as resolved at start), at 16 kHz every 0.1 s
+// into the call's echo remover as its reference, and, on request, as the other side's stream.
+class SpeakersTap {
+public:
+    struct Failure : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    static constexpr double kDrainEvery = 0.1;
+
+    SpeakersTap(AudioDevices& devices, std::shared_ptr<Clock> clock);
+    ~SpeakersTap();
+    SpeakersTap(const SpeakersTap&) = delete;
+    SpeakersTap& operator=(const SpeakersTap&) = delete;
+
+    void start(SpeakerEcho& echo);  // throws Failure
+    void stop();
+    // The speakers as the other side, in a 16 kHz mono format; none for another format or when
+    // not started. A second one ends the first.
+    std::optional<AnalyzerStream> otherSide(const AnalyzerFormat& format);
+    void endOtherSide();
+
+    std::optional<Date> lastSpeech() const;
+    std::string sourceName() const { return sourceName_; }
+    double rate() const { return rate_; }
+
+private:
+    struct Receiver;
+    void drain(AudioWorker& self, SpeakerEcho& echo);
+
+    AudioDevices& devices_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<Receiver> receiver_;
+    std::unique_ptr<AudioWorker> drain_;
+    std::string sourceName_;
+    double rate_ = 0;
+    std::atomic<double> lastSpeechBits_{0};
+    std::mutex listenerMutex_;
+    std::optional<std::pair<AnalyzerStream, AnalyzerFormat>> listener_;
+};
+
+}  // namespace corvane
