@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,11 +13,8 @@
 namespace corvane {
 namespace {
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// The program's processor time; it runs on this thread alone.
+double threadSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Two hours of bursts of two buzzing "voices" and silence, fed in 100 ms pieces as the voices
 // listener does: what the front end keeps stays bounded, the speaker cache stays full once full,

@@ -17,7 +17,7 @@ constexpr float kQuiet = -16.6355f;  // the log floor: digital silence
 
 Nemotron3Config embedderConfig() { return *Nemotron3Config::preset("c128-split-w8a8"); }
 
-// A feature window whose 10 ms frames are silent, or one of two spectral shapes with a little
+// A feature window whose 10 ms frames are silent, or one of two shapes across the bands with a little
 // frame-to-frame wobble, as `voiceAt` says (-1 silence, 0 or 1 a voice).
 template <typename VoiceAt>
 std::vector<float> windowOf(const Nemotron3Config& config, int64_t length, VoiceAt voiceAt, unsigned seed = 7) {
