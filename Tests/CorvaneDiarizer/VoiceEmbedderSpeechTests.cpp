@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,42 @@ TEST_F(VoiceEmbedderSpeech, OneVoiceStaysOneSpeaker) {
     const auto shares = sortedShares(m);
     std::printf("slt/slt shares %.3f %.3f %.3f, quiet pauses %.3f\n", shares[0], shares[1], shares[2], m.quietPauses);
     EXPECT_LE(shares[1], 0.20);
+}
+
+TEST_F(VoiceEmbedderSpeech, AWholeRecordingGivesTheStreamsProbabilitiesForAnyPieces) {
+    std::vector<float> audio;
+    int index = 0;
+    for (const char* sentence : {kPassage[0], kPassage[1], kPassage[2]}) {
+        const auto samples = spoken(folder_.path(), index % 2 ? "awb" : "rms", sentence, index);
+        audio.insert(audio.end(), samples.begin(), samples.end());
+        audio.insert(audio.end(), 6400, 0.0f);
+        ++index;
+    }
+    const Nemotron3Config config = *Nemotron3Config::preset("c128-split-w8a8");
+    Nemotron3Diarizer whole(config, std::make_shared<VoiceEmbedder>());
+    const auto expected = whole.processComplete(audio, std::nullopt);
+    ASSERT_GT(expected.frameCount, 1000);
+
+    std::mt19937 random(3);
+    std::uniform_int_distribution<size_t> anySize(1, 5000);
+    for (size_t piece : {size_t{1}, size_t{100}, size_t{1600}, size_t{16000}, size_t{0}}) {
+        Nemotron3Diarizer streaming(config, std::make_shared<VoiceEmbedder>());
+        std::vector<float> streamed;
+        auto keep = [&](const std::vector<Nemotron3ChunkResult>& results) {
+            for (const auto& r : results)
+                streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
+        };
+        for (size_t at = 0; at < audio.size();) {
+            const size_t n = std::min(piece ? piece : anySize(random), audio.size() - at);
+            streaming.appendAudio(std::span<const float>(audio).subspan(at, n));
+            at += n;
+            if (piece != 1 || at % 1600 == 0 || at == audio.size()) keep(streaming.processBufferedAudio());
+        }
+        keep(streaming.finishStream());
+        ASSERT_EQ(streamed.size(), expected.probabilities.size()) << piece;
+        for (size_t i = 0; i < streamed.size(); ++i)
+            ASSERT_NEAR(streamed[i], expected.probabilities[i], 1e-5f) << "pieces of " << piece << ", value " << i;
+    }
 }
 
 TEST_F(VoiceEmbedderSpeech, AReaderAndASyntheticVoiceAreToldApart) {
