@@ -28,10 +28,13 @@ public:
     // or below the absolute floor, holds no voice.
     static constexpr float silenceRange = 9.0f;
     static constexpr float silenceFloor = -14.5f;
-    // The statistics window, in 10 ms frames, and how many voiced frames it needs.
+    // The statistics window, in 10 ms frames, and how many voiced frames it needs before its frame
+    // may open a slot (fewer give statistics too rough to call a new voice).
     static constexpr int64_t statisticsFrames = 100;
     static constexpr int64_t minWindowVoiced = 30;
-    // A slot opened in a chunk is kept only with at least this many encoder frames (0.8 s).
+    // Warm-up of a new voice: a slot opened in a chunk is kept only with at least this many
+    // encoder frames (0.8 s), and only when its mean statistics lie further than `mergeDistance`
+    // from every other slot's; halves of one voice measured about 7, two voices 15 and more.
     static constexpr int64_t minSlotFrames = 10;
     static constexpr double mergeDistance = 10.0;
 
