@@ -1,0 +1,335 @@
+#include "CorvaneDiarizer/VoiceEmbedder.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+namespace {
+
+constexpr int64_t kEmbMel = Nemotron3Config::melFeatures;
+constexpr int64_t kEmbDims = Nemotron3Config::preEncoderDims;
+constexpr int64_t kEmbSlots = Nemotron3Config::numSpeakers;
+constexpr int64_t kEmbSub = Nemotron3Config::subsamplingFactor;
+constexpr int64_t kEmbUp = Nemotron3Config::upsampleFactor;
+constexpr int64_t kEmbStats = VoiceEmbedder::statisticsDims;
+
+size_t cell(int64_t row, int64_t width) { return static_cast<size_t>(row * width); }
+
+// The slot a stored row was given: its strongest prediction above one half, else none.
+int64_t strongestSlot(std::span<const float> preds) {
+    int64_t best = -1;
+    float value = 0.5f;
+    for (int64_t k = 0; k < kEmbSlots; ++k)
+        if (preds[static_cast<size_t>(k)] > value) {
+            value = preds[static_cast<size_t>(k)];
+            best = k;
+        }
+    return best;
+}
+
+bool isZeroRow(std::span<const float> row) {
+    return std::all_of(row.begin(), row.end(), [](float v) { return v == 0.0f; });
+}
+
+struct EmbedderSlots {
+    std::vector<double> sums = std::vector<double>(static_cast<size_t>(kEmbSlots * kEmbStats), 0.0);
+    std::vector<double> raw = std::vector<double>(static_cast<size_t>(kEmbSlots * kEmbStats), 0.0);
+    std::vector<int64_t> counts = std::vector<int64_t>(static_cast<size_t>(kEmbSlots), 0);
+
+    void add(int64_t slot, const float* z, const float* r, double sign) {
+        for (int64_t i = 0; i < kEmbStats; ++i) sums[cell(slot, kEmbStats) + static_cast<size_t>(i)] += sign * z[i];
+        for (int64_t i = 0; i < kEmbStats; ++i) raw[cell(slot, kEmbStats) + static_cast<size_t>(i)] += sign * r[i];
+        counts[static_cast<size_t>(slot)] += sign > 0 ? 1 : -1;
+    }
+    double cosine(int64_t slot, const float* z) const {
+        double dot = 0, a = 0, b = 0;
+        for (int64_t i = 0; i < kEmbStats; ++i) {
+            const double c = sums[cell(slot, kEmbStats) + static_cast<size_t>(i)];
+            dot += c * z[i];
+            a += c * c;
+            b += static_cast<double>(z[i]) * z[i];
+        }
+        if (a <= 0 || b <= 0) return 0;
+        return dot / std::sqrt(a * b);
+    }
+    // The open slot of highest cosine, with that cosine; -1 when no slot is open.
+    std::pair<int64_t, double> best(const float* z) const {
+        int64_t slot = -1;
+        double value = -std::numeric_limits<double>::infinity();
+        for (int64_t k = 0; k < kEmbSlots; ++k) {
+            if (counts[static_cast<size_t>(k)] <= 0) continue;
+            const double c = cosine(k, z);
+            if (c > value) {
+                value = c;
+                slot = k;
+            }
+        }
+        return {slot, value};
+    }
+    // The root-mean-square distance of raw statistics `r` from the slot's mean.
+    double distance(int64_t slot, const float* r) const {
+        const double n = static_cast<double>(counts[static_cast<size_t>(slot)]);
+        double sum = 0;
+        for (int64_t i = 0; i < kEmbStats; ++i) {
+            const double d = r[i] - raw[cell(slot, kEmbStats) + static_cast<size_t>(i)] / n;
+            sum += d * d;
+        }
+        return std::sqrt(sum / static_cast<double>(kEmbStats));
+    }
+    double meanDistance(int64_t a, int64_t b) const {
+        const double na = static_cast<double>(counts[static_cast<size_t>(a)]);
+        const double nb = static_cast<double>(counts[static_cast<size_t>(b)]);
+        double sum = 0;
+        for (int64_t i = 0; i < kEmbStats; ++i) {
+            const double d = raw[cell(a, kEmbStats) + static_cast<size_t>(i)] / na -
+                             raw[cell(b, kEmbStats) + static_cast<size_t>(i)] / nb;
+            sum += d * d;
+        }
+        return std::sqrt(sum / static_cast<double>(kEmbStats));
+    }
+    int64_t firstFree() const {
+        for (int64_t k = 0; k < kEmbSlots; ++k)
+            if (counts[static_cast<size_t>(k)] <= 0) return k;
+        return -1;
+    }
+};
+
+}  // namespace
+
+VoiceEmbedder::VoiceEmbedder()
+    : dct_(static_cast<size_t>(cepstralCoefficients * kEmbMel)), silence_(static_cast<size_t>(kEmbDims), 0.0f) {
+    const double pi = 3.14159265358979323846;
+    for (int64_t k = 0; k < cepstralCoefficients; ++k)
+        for (int64_t n = 0; n < kEmbMel; ++n)
+            dct_[cell(k, kEmbMel) + static_cast<size_t>(n)] = static_cast<float>(std::cos(
+                pi / static_cast<double>(kEmbMel) * (static_cast<double>(n) + 0.5) * static_cast<double>(k + 1)));
+}
+
+std::vector<bool> VoiceEmbedder::voicedFrames(std::span<const float> features, int64_t length) {
+    std::vector<float> energy(static_cast<size_t>(std::max<int64_t>(length, 0)));
+    float loudest = -std::numeric_limits<float>::infinity();
+    for (int64_t m = 0; m < length; ++m) {
+        float sum = 0;
+        for (int64_t j = 0; j < kEmbMel; ++j) sum += features[cell(m, kEmbMel) + static_cast<size_t>(j)];
+        energy[static_cast<size_t>(m)] = sum / static_cast<float>(kEmbMel);
+        loudest = std::max(loudest, energy[static_cast<size_t>(m)]);
+    }
+    const float threshold = std::max(silenceFloor, loudest - silenceRange);
+    std::vector<bool> voiced(energy.size());
+    for (size_t m = 0; m < energy.size(); ++m) voiced[m] = energy[m] > threshold;
+    return voiced;
+}
+
+DiarizationModel::Output VoiceEmbedder::runSplit(std::span<const float> chunk, int64_t chunkLength,
+                                                 const Nemotron3StreamingState& state, const Nemotron3Config& config) {
+    const auto started = std::chrono::steady_clock::now();
+    const int64_t w = config.chunkEncFrames();
+    const int64_t packed = config.packedFrames();
+    const int64_t lcache = state.spkcacheLength;
+    const int64_t lfifo = state.fifoLength;
+    const int64_t length =
+        std::clamp<int64_t>(chunkLength, 0, std::min(w * kEmbSub, static_cast<int64_t>(chunk.size()) / kEmbMel));
+
+    Output out;
+    out.predictions.assign(cell(packed, kEmbSlots), 0.0f);
+    out.highResPredictions.assign(cell(packed * kEmbUp, kEmbSlots), 0.0f);
+    out.chunkEmbeddings.assign(cell(w, kEmbDims), 0.0f);
+    out.chunkLength = (length + kEmbSub - 1) / kEmbSub;
+
+    // Cepstra of every 10 ms frame, and which frames hold a voice.
+    const std::vector<bool> voiced = voicedFrames(chunk, length);
+    std::vector<float> cepstra(cell(length, cepstralCoefficients));
+    for (int64_t m = 0; m < length; ++m) {
+        const float* logMel = chunk.data() + cell(m, kEmbMel);
+        for (int64_t k = 0; k < cepstralCoefficients; ++k) {
+            const float* basis = dct_.data() + cell(k, kEmbMel);
+            float sum = 0;
+            for (int64_t n = 0; n < kEmbMel; ++n) sum += basis[n] * logMel[n];
+            cepstra[cell(m, cepstralCoefficients) + static_cast<size_t>(k)] = sum;
+        }
+    }
+
+    // Each encoder frame with a voice: mean and spread of the voiced cepstra of the second around it.
+    std::vector<bool> frameVoiced(static_cast<size_t>(w), false);
+    std::vector<bool> frameSteady(static_cast<size_t>(w), false);  // enough voice around it to open a slot
+    for (int64_t t = 0; t < out.chunkLength; ++t) {
+        int64_t voicedInFrame = 0;
+        for (int64_t m = t * kEmbSub; m < std::min(length, (t + 1) * kEmbSub); ++m)
+            voicedInFrame += voiced[static_cast<size_t>(m)];
+        if (voicedInFrame == 0) continue;
+        const int64_t centre = t * kEmbSub + kEmbSub / 2;
+        const int64_t from = std::max<int64_t>(0, centre - statisticsFrames / 2);
+        const int64_t to = std::min(length, centre + statisticsFrames / 2);
+        double sums[cepstralCoefficients] = {};
+        double squares[cepstralCoefficients] = {};
+        int64_t n = 0;
+        for (int64_t m = from; m < to; ++m) {
+            if (!voiced[static_cast<size_t>(m)]) continue;
+            ++n;
+            for (int64_t k = 0; k < cepstralCoefficients; ++k) {
+                const double c = cepstra[cell(m, cepstralCoefficients) + static_cast<size_t>(k)];
+                sums[k] += c;
+                squares[k] += c * c;
+            }
+        }
+        float* row = out.chunkEmbeddings.data() + cell(t, kEmbDims);
+        for (int64_t k = 0; k < cepstralCoefficients; ++k) {
+            const double mean = sums[k] / static_cast<double>(n);
+            row[k] = static_cast<float>(mean);
+            row[cepstralCoefficients + k] =
+                static_cast<float>(std::sqrt(std::max(0.0, squares[k] / static_cast<double>(n) - mean * mean)));
+        }
+        frameVoiced[static_cast<size_t>(t)] = true;
+        if (n >= minWindowVoiced) frameSteady[static_cast<size_t>(t)] = true;
+    }
+
+    // The rows that take part: stored cache and FIFO rows with a slot, and the chunk's voiced frames.
+    struct Row {
+        const float* values;
+        int64_t slot;
+    };
+    std::vector<Row> stored;
+    auto collect = [&](const std::vector<float>& embs, const std::vector<float>& preds, int64_t count) {
+        for (int64_t i = 0; i < count && cell(i + 1, kEmbDims) <= embs.size() && cell(i + 1, kEmbSlots) <= preds.size();
+             ++i) {
+            const float* values = embs.data() + cell(i, kEmbDims);
+            const int64_t slot = strongestSlot(std::span<const float>(preds).subspan(cell(i, kEmbSlots), kEmbSlots));
+            if (slot >= 0 && !isZeroRow(std::span<const float>(values, kEmbStats))) stored.push_back({values, slot});
+        }
+    };
+    collect(state.spkcache, state.spkcachePreds, lcache);
+    collect(state.fifo, state.fifoPreds, lfifo);
+    std::vector<int64_t> fresh;
+    for (int64_t t = 0; t < w; ++t)
+        if (frameVoiced[static_cast<size_t>(t)]) fresh.push_back(t);
+
+    // Normalised over the packed sequence, so the statistics weigh alike whatever their scale.
+    double mean[kEmbStats] = {};
+    double spread[kEmbStats] = {};
+    const auto everyRow = [&](auto&& visit) {
+        for (const Row& row : stored) visit(row.values);
+        for (int64_t t : fresh) visit(out.chunkEmbeddings.data() + cell(t, kEmbDims));
+    };
+    const double rows = static_cast<double>(stored.size() + fresh.size());
+    if (rows > 0) {
+        everyRow([&](const float* v) {
+            for (int64_t i = 0; i < kEmbStats; ++i) mean[i] += v[i];
+        });
+        for (double& m : mean) m /= rows;
+        everyRow([&](const float* v) {
+            for (int64_t i = 0; i < kEmbStats; ++i) spread[i] += (v[i] - mean[i]) * (v[i] - mean[i]);
+        });
+        for (double& s : spread) s = std::sqrt(s / rows) + 1e-6;
+    }
+    const auto normalised = [&](const float* v) {
+        std::vector<float> z(static_cast<size_t>(kEmbStats));
+        for (int64_t i = 0; i < kEmbStats; ++i)
+            z[static_cast<size_t>(i)] = static_cast<float>((v[i] - mean[i]) / spread[i]);
+        return z;
+    };
+
+    EmbedderSlots slots;
+    for (const Row& row : stored) slots.add(row.slot, normalised(row.values).data(), row.values, 1);
+    std::vector<std::vector<float>> zs;
+    zs.reserve(fresh.size());
+    for (int64_t t : fresh) zs.push_back(normalised(out.chunkEmbeddings.data() + cell(t, kEmbDims)));
+
+    // One pass in order, opening slots as new voices come, then the chunk's frames settle on the
+    // slots' final centroids.
+    std::vector<int64_t> assigned(fresh.size(), -1);
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const float* r = out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims);
+        auto [slot, cosine] = slots.best(zs[i].data());
+        const bool steady = frameSteady[static_cast<size_t>(fresh[i])];
+        if (slot < 0 || (steady && cosine < newSlotCosine && slots.distance(slot, r) > newSlotDistance)) {
+            const int64_t free = slots.firstFree();
+            if (free >= 0) slot = free;
+        }
+        assigned[i] = slot;
+        slots.add(slot, zs[i].data(), r, 1);
+    }
+    // Warm-up: a slot this chunk opened keeps its frames only once it has enough of them; fewer
+    // were an odd stretch of one voice rather than a new one, and rejoin the nearest other slot.
+    std::vector<int64_t> openedHere;
+    for (int64_t k = 0; k < kEmbSlots; ++k)
+        if (slots.counts[static_cast<size_t>(k)] > 0 &&
+            std::none_of(stored.begin(), stored.end(), [&](const Row& row) { return row.slot == k; }))
+            openedHere.push_back(k);
+    const bool anyOther = !stored.empty() || openedHere.size() > 1;
+    for (int64_t k : openedHere) {
+        if (!anyOther || slots.counts[static_cast<size_t>(k)] >= minSlotFrames) continue;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            if (assigned[i] == k) slots.add(k, zs[i].data(), out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims), -1);
+        for (size_t i = 0; i < fresh.size(); ++i)
+            if (assigned[i] == k) {
+                const int64_t best = slots.best(zs[i].data()).first;
+                const int64_t slot = best >= 0 ? best : k;
+                assigned[i] = slot;
+                slots.add(slot, zs[i].data(), out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims), 1);
+            }
+    }
+    // A slot opened here whose voice lies as near another slot's as one voice's halves would is
+    // that voice: its frames join it.
+    for (int64_t k : openedHere) {
+        if (slots.counts[static_cast<size_t>(k)] <= 0) continue;
+        int64_t nearest = -1;
+        double distance = mergeDistance;
+        for (int64_t other = 0; other < kEmbSlots; ++other) {
+            if (other == k || slots.counts[static_cast<size_t>(other)] <= 0) continue;
+            const double d = slots.meanDistance(k, other);
+            if (d < distance) {
+                distance = d;
+                nearest = other;
+            }
+        }
+        if (nearest < 0) continue;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            if (assigned[i] == k) {
+                const float* r = out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims);
+                slots.add(k, zs[i].data(), r, -1);
+                slots.add(nearest, zs[i].data(), r, 1);
+                assigned[i] = nearest;
+            }
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            const float* r = out.chunkEmbeddings.data() + cell(fresh[i], kEmbDims);
+            slots.add(assigned[i], zs[i].data(), r, -1);
+            const int64_t slot = slots.best(zs[i].data()).first;
+            assigned[i] = slot >= 0 ? slot : assigned[i];
+            slots.add(assigned[i], zs[i].data(), r, 1);
+        }
+
+    // Stored rows keep the slot they had; the chunk's frames are sure of their slot by their cosine.
+    const int64_t first = lcache + lfifo;
+    auto copyStored = [&](const std::vector<float>& preds, int64_t count, int64_t offset) {
+        for (int64_t i = 0; i < count && cell(i + 1, kEmbSlots) <= preds.size(); ++i) {
+            std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
+                        out.predictions.begin() + static_cast<std::ptrdiff_t>(cell(offset + i, kEmbSlots)));
+            for (int64_t u = 0; u < kEmbUp; ++u)
+                std::copy_n(preds.begin() + static_cast<std::ptrdiff_t>(cell(i, kEmbSlots)), kEmbSlots,
+                            out.highResPredictions.begin() +
+                                static_cast<std::ptrdiff_t>(cell((offset + i) * kEmbUp + u, kEmbSlots)));
+        }
+    };
+    copyStored(state.spkcachePreds, lcache, 0);
+    copyStored(state.fifoPreds, lfifo, lcache);
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        const int64_t t = fresh[i];
+        const int64_t slot = assigned[i];
+        const float cosine = static_cast<float>(std::max(0.0, slots.cosine(slot, zs[i].data())));
+        const float p = 0.6f + 0.39f * cosine;
+        out.predictions[cell(first + t, kEmbSlots) + static_cast<size_t>(slot)] = p;
+        for (int64_t u = 0; u < kEmbUp; ++u) {
+            const int64_t m = t * kEmbSub + u;
+            if (m < length && voiced[static_cast<size_t>(m)])
+                out.highResPredictions[cell((first + t) * kEmbUp + u, kEmbSlots) + static_cast<size_t>(slot)] = p;
+        }
+    }
+    out.predictSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return out;
+}
+
+}  // namespace corvane

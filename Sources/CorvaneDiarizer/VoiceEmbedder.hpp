@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "CorvaneDiarizer/DiarizationModel.hpp"
+
+namespace corvane {
+
+// Our own stand-in for the diarization network, needing no model files: each 80 ms encoder frame
+// is described by the mean and spread of its cepstrum (c1…c19, a DCT of the 128 log-mel values)
+// over the second around it, and frames are clustered by cosine into the eight speaker slots.
+// Like the network it keeps nothing between chunks: the slots' centroids come from the speaker
+// cache and FIFO rows it is handed (each row counting for its strongest stored slot), so the
+// diarizer's cache is the clusterer's memory and a reset forgets every voice.
+class VoiceEmbedder : public DiarizationModel {
+public:
+    // How many of the embedding's values carry the cepstral statistics; the rest stay zero.
+    static constexpr int64_t statisticsDims = 38;
+    static constexpr int64_t cepstralCoefficients = 19;
+    // A frame below this cosine to every slot opens a new one.
+    static constexpr float newSlotCosine = -0.2f;
+    // … and only when its statistics lie this far (root mean square) from that slot's mean, so
+    // that one voice spread out over the normalisation does not split into several.
+    static constexpr double newSlotDistance = 24.0;
+    // Silence: a 10 ms frame whose mean log-mel value is this far below the window's loudest frame,
+    // or below the absolute floor, holds no voice.
+    static constexpr float silenceRange = 9.0f;
+    static constexpr float silenceFloor = -14.5f;
+    // The statistics window, in 10 ms frames, and how many voiced frames it needs before its frame
+    // may open a slot (fewer give statistics too rough to call a new voice).
+    static constexpr int64_t statisticsFrames = 100;
+    static constexpr int64_t minWindowVoiced = 30;
+    // Warm-up of a new voice: a slot opened in a chunk is kept only with at least this many
+    // encoder frames (0.8 s), and only when its mean statistics lie further than `mergeDistance`
+    // from every other slot's; halves of one voice measured about 7, two voices 15 and more.
+    static constexpr int64_t minSlotFrames = 10;
+    static constexpr double mergeDistance = 10.0;
+
+    VoiceEmbedder();
+
+    Output runSplit(std::span<const float> chunk, int64_t chunkLength, const Nemotron3StreamingState& state,
+                    const Nemotron3Config& config) override;
+    const std::vector<float>& silenceEmbedding() const override { return silence_; }
+
+    // The voiced 10 ms frames of one feature window of `length` frames, by the silence rule above.
+    static std::vector<bool> voicedFrames(std::span<const float> features, int64_t length);
+
+private:
+    std::vector<float> dct_;  // cepstralCoefficients × melFeatures
+    std::vector<float> silence_;
+};
+
+}  // namespace corvane

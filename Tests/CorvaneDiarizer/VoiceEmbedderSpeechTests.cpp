@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CorvaneDiarizer/Nemotron3Diarizer.hpp"
+#include "CorvaneDiarizer/VoiceEmbedder.hpp"
+#include "Support/ChildProcess.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kSpeechSlots = Nemotron3Config::numSpeakers;
+constexpr size_t kFrameSamples = 160;
+
+const char* const kPassage[] = {
+    "The harbour was quiet when the first boats came back before dawn.",
+    "Nobody on the pier had expected the storm to pass so quickly.",
+    "My brother counted the crates twice and still found one missing.",
+    "Perhaps it fell overboard somewhere near the northern rocks.",
+    "The old captain said that the sea always keeps what it takes.",
+    "We laughed at him, but nobody wanted to look for it in the dark.",
+    "By seven the market had opened and the gulls were circling again.",
+    "A woman from the bakery brought warm bread for the tired crew.",
+    "Her son wanted to know whether we had seen any whales this time.",
+    "We told him about the dolphins that followed us for an hour.",
+    "Later the harbour master came down with a stack of papers.",
+    "Every boat had to report its catch before noon on market days.",
+    "The forms were longer than last year and twice as confusing.",
+    "Still, the sun was warm and the water shone like polished glass.",
+    "In the afternoon we mended the nets and painted the hull.",
+    "When the evening came, everyone agreed it had been a good day.",
+};
+
+// Speech made here from text: each turn's samples, 16 kHz, and which voice speaks it.
+struct Turn {
+    std::vector<float> samples;
+    int voice = 0;
+};
+
+std::vector<float> readFloats(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+class SpeechFolder {
+public:
+    SpeechFolder() {
+        std::string pattern = (fs::temp_directory_path() / "corvane-voices-XXXXXX").string();
+        folder_ = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+    }
+    ~SpeechFolder() {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+    const fs::path& path() const { return folder_; }
+
+private:
+    fs::path folder_;
+};
+
+// 16 kHz mono 32-bit samples of any sound file sox reads.
+std::vector<float> resampled(const fs::path& source, const fs::path& target) {
+    const auto run = test::ChildProcess::run("sox", {source.string(), "-r", "16000", "-c", "1", "-e", "floating-point",
+                                                     "-b", "32", "-t", "raw", target.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return readFloats(target);
+}
+
+std::vector<float> spoken(const fs::path& folder, const std::string& voice, const std::string& text, int index) {
+    const fs::path wav = folder / (voice + std::to_string(index) + ".wav");
+    const auto run = test::ChildProcess::run("flite", {"-voice", voice, "-t", text, "-o", wav.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return resampled(wav, folder / (voice + std::to_string(index) + ".f32"));
+}
+
+struct Measured {
+    double agreement = 0;            // speech frames whose strongest slot is their voice's
+    std::vector<double> slotShares;  // share of the speech frames per slot
+    double quietPauses = 0;          // pause frames with no slot above one half
+};
+
+// Feeds the turns, 0.4 s apart, in 100 ms pieces as the voices listener does and compares each
+// 10 ms frame's strongest slot above one half with the voice speaking there.
+Measured diarize(const std::vector<Turn>& turns) {
+    std::vector<float> audio;
+    std::vector<int> truth;  // per 10 ms frame: the voice, -1 in a pause, -2 in quiet inside a turn
+    const size_t pause = 6400;
+    for (const Turn& turn : turns) {
+        const size_t start = audio.size();
+        audio.insert(audio.end(), turn.samples.begin(), turn.samples.end());
+        audio.resize(start + (turn.samples.size() + kFrameSamples - 1) / kFrameSamples * kFrameSamples, 0.0f);
+        for (size_t f = start; f < audio.size(); f += kFrameSamples) {
+            double energy = 0;
+            for (size_t i = f; i < f + kFrameSamples; ++i) energy += static_cast<double>(audio[i]) * audio[i];
+            truth.push_back(std::sqrt(energy / kFrameSamples) > 0.01 ? turn.voice : -2);
+        }
+        audio.insert(audio.end(), pause, 0.0f);
+        truth.insert(truth.end(), pause / kFrameSamples, -1);
+    }
+
+    Nemotron3Diarizer diarizer(*Nemotron3Config::preset("c128-split-w8a8"), std::make_shared<VoiceEmbedder>());
+    std::vector<float> probabilities;
+    auto keep = [&](const std::vector<Nemotron3ChunkResult>& results) {
+        for (const auto& r : results)
+            probabilities.insert(probabilities.end(), r.probabilities.begin(), r.probabilities.end());
+    };
+    for (size_t at = 0; at < audio.size(); at += 1600) {
+        const size_t n = std::min<size_t>(1600, audio.size() - at);
+        diarizer.appendAudio(std::span<const float>(audio).subspan(at, n));
+        keep(diarizer.processBufferedAudio());
+    }
+    keep(diarizer.finishStream());
+    const size_t frames = std::min(truth.size(), probabilities.size() / kSpeechSlots);
+    EXPECT_GE(frames + 2, truth.size());
+
+    auto strongest = [&](size_t frame) {
+        int64_t best = -1;
+        float value = 0.5f;
+        for (int64_t k = 0; k < kSpeechSlots; ++k)
+            if (probabilities[frame * kSpeechSlots + static_cast<size_t>(k)] > value) {
+                value = probabilities[frame * kSpeechSlots + static_cast<size_t>(k)];
+                best = k;
+            }
+        return best;
+    };
+    std::vector<std::vector<double>> counts(2, std::vector<double>(kSpeechSlots, 0.0));
+    Measured measured;
+    measured.slotShares.assign(kSpeechSlots, 0.0);
+    double speech = 0, pauses = 0, quiet = 0;
+    for (size_t f = 0; f < frames; ++f) {
+        const int64_t slot = strongest(f);
+        if (truth[f] == -1) {
+            ++pauses;
+            quiet += slot < 0;
+        } else if (truth[f] >= 0) {
+            ++speech;
+            if (slot >= 0) {
+                counts[static_cast<size_t>(truth[f])][static_cast<size_t>(slot)] += 1;
+                measured.slotShares[static_cast<size_t>(slot)] += 1;
+            }
+        }
+    }
+    double best = 0;
+    for (size_t a = 0; a < kSpeechSlots; ++a)
+        for (size_t b = 0; b < kSpeechSlots; ++b)
+            if (a != b) best = std::max(best, counts[0][a] + counts[1][b]);
+    measured.agreement = best / speech;
+    for (double& share : measured.slotShares) share /= speech;
+    measured.quietPauses = pauses > 0 ? quiet / pauses : 1;
+    return measured;
+}
+
+int slotsAbove(const Measured& m, double share) {
+    return static_cast<int>(
+        std::count_if(m.slotShares.begin(), m.slotShares.end(), [&](double s) { return s > share; }));
+}
+
+std::vector<double> sortedShares(const Measured& m) {
+    std::vector<double> shares = m.slotShares;
+    std::sort(shares.rbegin(), shares.rend());
+    return shares;
+}
+
+class VoiceEmbedderSpeech : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* program : {"flite", "sox"}) ASSERT_TRUE(test::haveProgram(program)) << program << " is needed";
+        ASSERT_FALSE(folder_.path().empty());
+    }
+    std::vector<Turn> passage(const std::string& first, const std::string& second) {
+        std::vector<Turn> turns;
+        int index = 0;
+        for (const char* sentence : kPassage) {
+            const int voice = index % 2;
+            turns.push_back({spoken(folder_.path(), voice == 0 ? first : second, sentence, index), voice});
+            ++index;
+        }
+        return turns;
+    }
+    SpeechFolder folder_;
+};
+
+TEST_F(VoiceEmbedderSpeech, TwoSyntheticVoicesAreToldApart) {
+    const Measured m = diarize(passage("rms", "awb"));
+    RecordProperty("agreement", std::to_string(m.agreement));
+    const auto shares = sortedShares(m);
+    std::printf("rms/awb agreement %.3f, shares %.3f %.3f %.3f, quiet pauses %.3f\n", m.agreement, shares[0], shares[1],
+                shares[2], m.quietPauses);
+    EXPECT_EQ(slotsAbove(m, 0.05), 2);
+    EXPECT_GE(m.agreement, 0.85);
+    EXPECT_GT(m.quietPauses, 0.5);
+}
+
+TEST_F(VoiceEmbedderSpeech, OneVoiceStaysOneSpeaker) {
+    const Measured m = diarize(passage("slt", "slt"));
+    const auto shares = sortedShares(m);
+    std::printf("slt/slt shares %.3f %.3f %.3f, quiet pauses %.3f\n", shares[0], shares[1], shares[2], m.quietPauses);
+    EXPECT_LE(shares[1], 0.20);
+}
+
+TEST_F(VoiceEmbedderSpeech, AWholeRecordingGivesTheStreamsProbabilitiesForAnyPieces) {
+    std::vector<float> audio;
+    int index = 0;
+    for (const char* sentence : {kPassage[0], kPassage[1], kPassage[2]}) {
+        const auto samples = spoken(folder_.path(), index % 2 ? "awb" : "rms", sentence, index);
+        audio.insert(audio.end(), samples.begin(), samples.end());
+        audio.insert(audio.end(), 6400, 0.0f);
+        ++index;
+    }
+    const Nemotron3Config config = *Nemotron3Config::preset("c128-split-w8a8");
+    Nemotron3Diarizer whole(config, std::make_shared<VoiceEmbedder>());
+    const auto expected = whole.processComplete(audio, std::nullopt);
+    ASSERT_GT(expected.frameCount, 1000);
+
+    std::mt19937 random(3);
+    std::uniform_int_distribution<size_t> anySize(1, 5000);
+    for (size_t piece : {size_t{1}, size_t{100}, size_t{1600}, size_t{16000}, size_t{0}}) {
+        Nemotron3Diarizer streaming(config, std::make_shared<VoiceEmbedder>());
+        std::vector<float> streamed;
+        auto keep = [&](const std::vector<Nemotron3ChunkResult>& results) {
+            for (const auto& r : results)
+                streamed.insert(streamed.end(), r.probabilities.begin(), r.probabilities.end());
+        };
+        for (size_t at = 0; at < audio.size();) {
+            const size_t n = std::min(piece ? piece : anySize(random), audio.size() - at);
+            streaming.appendAudio(std::span<const float>(audio).subspan(at, n));
+            at += n;
+            if (piece != 1 || at % 1600 == 0 || at == audio.size()) keep(streaming.processBufferedAudio());
+        }
+        keep(streaming.finishStream());
+        ASSERT_EQ(streamed.size(), expected.probabilities.size()) << piece;
+        for (size_t i = 0; i < streamed.size(); ++i)
+            ASSERT_NEAR(streamed[i], expected.probabilities[i], 1e-5f) << "pieces of " << piece << ", value " << i;
+    }
+}
+
+TEST_F(VoiceEmbedderSpeech, AReaderAndASyntheticVoiceAreToldApart) {
+    const fs::path librivox = "/usr/share/pocketsphinx/test/data/librivox";
+    ASSERT_TRUE(fs::is_directory(librivox)) << "pocketsphinx-testdata is needed";
+    std::vector<fs::path> readings;
+    for (const auto& entry : fs::directory_iterator(librivox))
+        if (entry.path().extension() == ".wav") readings.push_back(entry.path());
+    std::sort(readings.begin(), readings.end());
+    ASSERT_GE(readings.size(), 4u);
+    std::vector<Turn> turns;
+    for (size_t i = 0; i < readings.size(); ++i) {
+        turns.push_back({resampled(readings[i], folder_.path() / ("reader" + std::to_string(i) + ".f32")), 0});
+        turns.push_back({spoken(folder_.path(), "awb", kPassage[i], static_cast<int>(i)), 1});
+    }
+    const Measured m = diarize(turns);
+    const auto shares = sortedShares(m);
+    std::printf("reader/awb agreement %.3f, shares %.3f %.3f %.3f\n", m.agreement, shares[0], shares[1], shares[2]);
+    EXPECT_EQ(slotsAbove(m, 0.05), 2);
+    EXPECT_GE(m.agreement, 0.75);
+}
+
+}  // namespace
+}  // namespace corvane
