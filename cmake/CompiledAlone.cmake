@@ -84,4 +84,5 @@ set(CORVANE_COMPILED_ALONE
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.cpp
   Sources/CorvaneApp/Shell/SystemControlsParts.cpp
   Sources/CorvaneApp/Shell/WidgetParts.cpp
+  Sources/CorvaneApp/Diagnostics/StateGallery/GalleryCalls.cpp
 )

@@ -8,10 +8,11 @@
 
 namespace corvane {
 
-RecentCalls::RecentCalls(MeetingStore store, Clock now, CallsCard::Calendar calendar, QObject* parent)
+RecentCalls::RecentCalls(MeetingStore store, Clock now, CallsCard::Calendar calendar, Reader reader, QObject* parent)
     : QObject(parent),
       store_(std::move(store)),
       now_(now ? std::move(now) : Clock([] { return Date::now(); })),
+      reader_(reader ? std::move(reader) : Reader([](const MeetingStore& store) { return store.calls(); })),
       calendar_(std::move(calendar)) {}
 
 RecentCalls::RecentCalls(std::vector<CallsCard::Row> rows, std::optional<int64_t> week, QObject* parent)
@@ -25,8 +26,8 @@ void RecentCalls::refresh() {
     // The pool task gets its own copies: it touches nothing of this model.
     BlockingWork::run(
         this,
-        [store = *store_, now = now_(), calendar = calendar_] {
-            const auto calls = store.calls();
+        [store = *store_, now = now_(), calendar = calendar_, reader = reader_] {
+            const auto calls = reader(store);
             Loaded loaded;
             loaded.rows = CallsCard::rows(
                 calls, [&store](const std::filesystem::path& folder) { return store.notesPage(folder); });
@@ -34,6 +35,7 @@ void RecentCalls::refresh() {
             return loaded;
         },
         [this, generation](Loaded loaded) {
+            ++finished_;
             // A newer load started meanwhile: its result is the one that counts.
             if (generation != generation_) return;
             publish(std::move(loaded));

@@ -23,9 +23,11 @@ class RecentCalls final : public QObject {
 
 public:
     using Clock = std::function<Date()>;
+    // How a load reads the stored calls, on a pool thread; the store's own reading by default.
+    using Reader = std::function<std::vector<MeetingStore::Call>(const MeetingStore&)>;
 
     // Over a store; `now` and `calendar` decide the week (the current time and calendar by default).
-    explicit RecentCalls(MeetingStore store, Clock now = {}, CallsCard::Calendar calendar = {},
+    explicit RecentCalls(MeetingStore store, Clock now = {}, CallsCard::Calendar calendar = {}, Reader reader = {},
                          QObject* parent = nullptr);
     // Fixed rows for the state gallery: loaded, the week the given count or the number of rows,
     // never loading and never watching.
@@ -38,6 +40,8 @@ public:
     bool watching() const { return watch_ != nullptr; }
     // How many loads have started; a load publishes only while it is the latest.
     uint64_t generation() const { return generation_; }
+    // How many loads have come back, published or dropped.
+    uint64_t finishedLoads() const { return finished_; }
 
     void refresh();
     void startWatching();
@@ -58,11 +62,13 @@ private:
 
     std::optional<MeetingStore> store_;
     Clock now_;
+    Reader reader_;
     CallsCard::Calendar calendar_;
     std::vector<CallsCard::Row> rows_;
     int64_t week_ = 0;
     bool loaded_ = false;
     uint64_t generation_ = 0;
+    uint64_t finished_ = 0;
     int watchers_ = 0;
     std::unique_ptr<QFileSystemWatcher> watch_;
 };

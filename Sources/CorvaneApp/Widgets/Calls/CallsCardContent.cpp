@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
@@ -63,16 +64,33 @@ const std::vector<CallGlyph::Kind>& emptyTiles() {
 
 namespace {
 
-QLabel* label(const std::string& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* view = new QLabel(parent);
-    // Texts from outside may look like markup: never read as rich text.
-    view->setTextFormat(Qt::PlainText);
-    view->setText(QString::fromStdString(text));
-    view->setFont(font);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    view->setPalette(palette);
-    return view;
+using Ink = QColor (*)(const QWidget*);
+
+// A line of the card's own text whose colour is resolved against the island's scheme at each
+// paint. Plain text only: nothing it shows is read as markup.
+class CardText final : public QLabel {
+public:
+    CardText(const std::string& text, const QFont& font, Ink ink, QWidget* parent) : QLabel(parent), ink_(ink) {
+        setTextFormat(Qt::PlainText);
+        setText(QString::fromStdString(text));
+        setFont(font);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen(ink_(this));
+        painter.drawText(contentsRect(), static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
+    }
+
+private:
+    Ink ink_;
+};
+
+QLabel* label(const std::string& text, const QFont& font, Ink ink, QWidget* parent) {
+    return new CardText(text, font, ink, parent);
 }
 
 }  // namespace
@@ -109,11 +127,11 @@ void CallsCardContent::rebuild() {
     header->setContentsMargins(4, 0, 4, 10);
     header->setSpacing(8);
     auto* heading =
-        label(CallsCard::title(), Theme::scaledFont(13, QFont::DemiBold), Theme::textPrimary(this), content_);
+        label(CallsCard::title(), Theme::scaledFont(13, QFont::DemiBold), &Theme::textPrimary, content_);
     heading->setObjectName("callsTitle");
     header->addWidget(heading, 0, Qt::AlignVCenter);
     if (const auto week = weekLine(inputs_)) {
-        auto* line = label(*week, Theme::scaledFont(11, QFont::Medium), Theme::textTertiary(this), content_);
+        auto* line = label(*week, Theme::scaledFont(11, QFont::Medium), &Theme::textTertiary, content_);
         line->setObjectName("callsWeek");
         header->addWidget(line, 0, Qt::AlignVCenter);
     }
@@ -146,7 +164,7 @@ void CallsCardContent::rebuild() {
             const auto days = CallsCard::days(listed(inputs_), now, CallsCard::Calendar{});
             for (size_t i = 0; i < days.size(); ++i) {
                 if (i > 0) column->addSpacing(8);
-                auto* title = label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), Theme::textSecondary(this),
+                auto* title = label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary,
                                     content_);
                 title->setContentsMargins(6, 0, 6, 0);
                 column->addWidget(title);
@@ -157,7 +175,7 @@ void CallsCardContent::rebuild() {
         }
         case Body::firstCallLine: {
             auto* line = label(l10n::tr(firstCallLine()), Theme::scaledFont(11.5, QFont::Normal),
-                               Theme::textSecondary(this), content_);
+                               &Theme::textSecondary, content_);
             line->setWordWrap(true);
             line->setContentsMargins(4, 0, 4, 4);
             column->addWidget(line);
@@ -176,11 +194,11 @@ void CallsCardContent::rebuild() {
             stack->addWidget(mascot, 0, Qt::AlignHCenter);
             stack->addSpacing(10);
             stack->addWidget(
-                label(CallsCard::emptyTitle(), Theme::scaledFont(14, QFont::DemiBold), Theme::textPrimary(this), empty),
+                label(CallsCard::emptyTitle(), Theme::scaledFont(14, QFont::DemiBold), &Theme::textPrimary, empty),
                 0, Qt::AlignHCenter);
             stack->addSpacing(4);
             auto* text = label(emptyText(inputs_.hand), Theme::scaledFont(11.5, QFont::Normal),
-                               Theme::textSecondary(this), empty);
+                               &Theme::textSecondary, empty);
             text->setAlignment(Qt::AlignHCenter);
             text->setWordWrap(true);
             stack->addWidget(text);
@@ -190,7 +208,7 @@ void CallsCardContent::rebuild() {
             tiles->addStretch(1);
             for (const auto& kind : emptyTiles()) tiles->addWidget(new CallAppTile(kind, 26, empty));
             auto* more =
-                label(l10n::tr("and more"), Theme::scaledFont(11, QFont::Normal), Theme::textTertiary(this), empty);
+                label(l10n::tr("and more"), Theme::scaledFont(11, QFont::Normal), &Theme::textTertiary, empty);
             more->setContentsMargins(3, 0, 0, 0);
             tiles->addWidget(more);
             tiles->addStretch(1);
