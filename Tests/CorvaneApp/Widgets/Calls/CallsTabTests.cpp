@@ -133,9 +133,9 @@ TEST(RecordingProgressTests, ShownPartsAndSpokenPercent) {
 TEST(RecordingProgressTests, BarAndRingPictures) {
     for (double fraction : {0.0, 0.4, 1.0, 1.5}) {
         const std::string suffix = std::to_string(static_cast<int>(fraction * 100));
-        RecordingProgressBar bar(fraction, 3);
-        test::PictureHost host(&bar, 200);
-        const QImage barImage = test::picture(&bar, "calls-bar-" + suffix);
+        auto* bar = new RecordingProgressBar(fraction, 3);
+        test::PictureHost host(bar, 200);
+        const QImage barImage = test::picture(bar, "calls-bar-" + suffix);
         // The dot at the leading end always shows; past the shown part only the track does.
         EXPECT_FALSE(test::near(test::at(barImage, 1.5, 1.5), QColor(0, 0, 0), 20)) << fraction;
         const double shownEnd = RecordingProgressView::barShare(fraction) * 200;
@@ -144,7 +144,7 @@ TEST(RecordingProgressTests, BarAndRingPictures) {
         }
         RecordingProgressRing ring(fraction, 34);
         test::picture(&ring, "calls-ring-" + suffix);
-        EXPECT_EQ(bar.accessibleDescription().toStdString(), RecordingProgressView::percentText(fraction));
+        EXPECT_EQ(bar->accessibleDescription().toStdString(), RecordingProgressView::percentText(fraction));
     }
 }
 
@@ -263,7 +263,9 @@ TEST(CallsTabRowTests, ChipAndPeopleFollowTheRow) {
                                            {12, 3, "12 to-dos", "\u20093"},
                                            {2, 4, "2 to-dos", "\u20094"}}) {
         int opens = 0;
-        CallsTabRow view(row("call", c.todos, c.people), {}, [&] { ++opens; });
+        auto* made = new CallsTabRow(row("call", c.todos, c.people), {}, [&] { ++opens; });
+        test::PictureHost host(made, 360);
+        CallsTabRow& view = *made;
         const auto chip = view.chipText();
         EXPECT_EQ(chip ? std::optional(chip->toStdString()) : std::nullopt, c.chip);
         const auto count = view.peopleCount();
@@ -273,7 +275,6 @@ TEST(CallsTabRowTests, ChipAndPeopleFollowTheRow) {
         if (c.people && *c.people >= 3) {
             EXPECT_TRUE(view.accessibleName().contains(QStringLiteral("%1 people").arg(*c.people)));
         }
-        test::PictureHost host(&view, 360);
         test::picture(&view, "calls-row-" + std::to_string(c.todos));
         view.setHovered(true);
         test::picture(&view, "calls-row-" + std::to_string(c.todos) + "-hovered");
@@ -285,8 +286,9 @@ TEST(CallsReadingRowTests, StoppingShowsStoppingAloneAndKeepsTheBar) {
     RecordingReading reading;
     reading.progress = RecordingImport::Progress::make(RecordingImport::Stage::listening, "Board meeting.m4a", 600, 240,
                                                        true, 6);
-    CallsReadingRow view(reading, [] {});
-    test::PictureHost host(&view, 420);
+    auto* made = new CallsReadingRow(reading, [] {});
+    test::PictureHost host(made, 420);
+    CallsReadingRow& view = *made;
     EXPECT_EQ(view.status().size(), 3);
     EXPECT_EQ(view.title().toStdString(), RecordingImport::title("Board meeting.m4a"));
     test::picture(&view, "calls-reading");
@@ -361,8 +363,9 @@ TEST(CallsCardContentTests, TheCardsBodies) {
     l10n::setUp("en");
     CallsCardInputs empty;
     empty.loaded = true;
-    CallsCardContent emptyCard(empty);
-    test::PictureHost emptyHost(&emptyCard, 600);
+    auto* emptyView = new CallsCardContent(empty);
+    test::PictureHost emptyHost(emptyView, 600);
+    CallsCardContent& emptyCard = *emptyView;
     EXPECT_EQ(emptyCard.body(), CallsCardRules::Body::emptyState);
     test::picture(&emptyCard, "calls-card-empty");
     CallsCardInputs listed;
@@ -370,8 +373,9 @@ TEST(CallsCardContentTests, TheCardsBodies) {
     listed.rows = {row("a", 2, 4), row("b")};
     listed.week = 2;
     listed.now = Date{1780498800};
-    CallsCardContent listedCard(listed);
-    test::PictureHost listedHost(&listedCard, 600);
+    auto* listedView = new CallsCardContent(listed);
+    test::PictureHost listedHost(listedView, 600);
+    CallsCardContent& listedCard = *listedView;
     EXPECT_EQ(listedCard.body(), CallsCardRules::Body::dayList);
     test::picture(&listedCard, "calls-card-days");
 }
