@@ -35,8 +35,8 @@ protected:
     }
 
     std::unique_ptr<RecentCalls> model(RecentCalls::Reader reader = {}) {
-        return std::make_unique<RecentCalls>(MeetingStore(root), [] { return kWednesday; },
-                                             CallsCard::Calendar{"UTC", "en_US"}, std::move(reader));
+        return std::make_unique<RecentCalls>(
+            MeetingStore(root), [] { return kWednesday; }, CallsCard::Calendar{"UTC", "en_US"}, std::move(reader));
     }
 
     std::filesystem::path save(const MeetingRecord& record, const std::filesystem::path& in) {

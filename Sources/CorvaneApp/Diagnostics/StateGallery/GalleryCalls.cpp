@@ -44,7 +44,8 @@ GalleryState::Draw card(std::function<CallsCardInputs()> inputs) {
         column->setContentsMargins(16, 14, 16, 14);
         CallsCardInputs values = inputs();
         values.now = Date{kNow};
-        column->addWidget(new CallsCardContent(std::move(values), [] { return true; }, frame));
+        column->addWidget(new CallsCardContent(
+            std::move(values), [] { return true; }, frame));
         column->addStretch(1);
         return frame;
     };
@@ -52,8 +53,8 @@ GalleryState::Draw card(std::function<CallsCardInputs()> inputs) {
 
 RecordingReading reading(bool stopping) {
     RecordingReading reading;
-    reading.progress = RecordingImport::Progress::make(RecordingImport::Stage::listening, "Board meeting 2026-06-01.m4a",
-                                                       3600, 1440, true, 6);
+    reading.progress = RecordingImport::Progress::make(RecordingImport::Stage::listening,
+                                                       "Board meeting 2026-06-01.m4a", 3600, 1440, true, 6);
     reading.folder = std::filesystem::path("/nowhere/Meetings/2026-06-01 Board meeting");
     reading.stopping = stopping;
     return reading;

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 

@@ -126,8 +126,7 @@ void CallsCardContent::rebuild() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 10);
     header->setSpacing(8);
-    auto* heading =
-        label(CallsCard::title(), Theme::scaledFont(13, QFont::DemiBold), &Theme::textPrimary, content_);
+    auto* heading = label(CallsCard::title(), Theme::scaledFont(13, QFont::DemiBold), &Theme::textPrimary, content_);
     heading->setObjectName("callsTitle");
     header->addWidget(heading, 0, Qt::AlignVCenter);
     if (const auto week = weekLine(inputs_)) {
@@ -164,8 +163,8 @@ void CallsCardContent::rebuild() {
             const auto days = CallsCard::days(listed(inputs_), now, CallsCard::Calendar{});
             for (size_t i = 0; i < days.size(); ++i) {
                 if (i > 0) column->addSpacing(8);
-                auto* title = label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary,
-                                    content_);
+                auto* title =
+                    label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary, content_);
                 title->setContentsMargins(6, 0, 6, 0);
                 column->addWidget(title);
                 column->addSpacing(6);
@@ -174,8 +173,8 @@ void CallsCardContent::rebuild() {
             break;
         }
         case Body::firstCallLine: {
-            auto* line = label(l10n::tr(firstCallLine()), Theme::scaledFont(11.5, QFont::Normal),
-                               &Theme::textSecondary, content_);
+            auto* line = label(l10n::tr(firstCallLine()), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary,
+                               content_);
             line->setWordWrap(true);
             line->setContentsMargins(4, 0, 4, 4);
             column->addWidget(line);
@@ -194,11 +193,11 @@ void CallsCardContent::rebuild() {
             stack->addWidget(mascot, 0, Qt::AlignHCenter);
             stack->addSpacing(10);
             stack->addWidget(
-                label(CallsCard::emptyTitle(), Theme::scaledFont(14, QFont::DemiBold), &Theme::textPrimary, empty),
-                0, Qt::AlignHCenter);
+                label(CallsCard::emptyTitle(), Theme::scaledFont(14, QFont::DemiBold), &Theme::textPrimary, empty), 0,
+                Qt::AlignHCenter);
             stack->addSpacing(4);
-            auto* text = label(emptyText(inputs_.hand), Theme::scaledFont(11.5, QFont::Normal),
-                               &Theme::textSecondary, empty);
+            auto* text =
+                label(emptyText(inputs_.hand), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary, empty);
             text->setAlignment(Qt::AlignHCenter);
             text->setWordWrap(true);
             stack->addWidget(text);
@@ -207,8 +206,7 @@ void CallsCardContent::rebuild() {
             tiles->setSpacing(7);
             tiles->addStretch(1);
             for (const auto& kind : emptyTiles()) tiles->addWidget(new CallAppTile(kind, 26, empty));
-            auto* more =
-                label(l10n::tr("and more"), Theme::scaledFont(11, QFont::Normal), &Theme::textTertiary, empty);
+            auto* more = label(l10n::tr("and more"), Theme::scaledFont(11, QFont::Normal), &Theme::textTertiary, empty);
             more->setContentsMargins(3, 0, 0, 0);
             tiles->addWidget(more);
             tiles->addStretch(1);

@@ -90,10 +90,11 @@ bool tintNearCentre(const QImage& image, double centre, const QColor& tint) {
 
 TEST(CallAppTileTests, EveryTileDrawsItsGlyphInItsTint) {
     const std::vector<CallGlyph::Kind> kinds{
-        {Logo{"googlemeet"}}, {Logo{"whatsapp"}},     {Logo{"discord"}},       {Logo{"slack"}},  {Logo{"telegram"}},
-        {Logo{"signal"}},     {Logo{"chrome"}},       {Logo{"safari"}},        {Logo{"firefox"}}, {Logo{"arc"}},
-        {Logo{"brave"}},      {Logo{"opera"}},        {Logo{"vivaldi"}},       {Logo{"zoom"}},   {Symbol{"waveform"}},
-        {Symbol{"video.fill"}}, {Symbol{"person.2.fill"}}, {Symbol{"phone.fill"}}};
+        {Logo{"googlemeet"}},      {Logo{"whatsapp"}},    {Logo{"discord"}},    {Logo{"slack"}},
+        {Logo{"telegram"}},        {Logo{"signal"}},      {Logo{"chrome"}},     {Logo{"safari"}},
+        {Logo{"firefox"}},         {Logo{"arc"}},         {Logo{"brave"}},      {Logo{"opera"}},
+        {Logo{"vivaldi"}},         {Logo{"zoom"}},        {Symbol{"waveform"}}, {Symbol{"video.fill"}},
+        {Symbol{"person.2.fill"}}, {Symbol{"phone.fill"}}};
     int index = 0;
     for (const auto& kind : kinds) {
         CallAppTile tile(kind, 30);
@@ -222,11 +223,11 @@ TEST(CallsDayBoxTests, TheNewlyEnteredRowStaysHoveredWhateverOrderEnterAndLeaveC
         std::vector<Step> steps;
         std::optional<std::string> hovered;
     };
-    for (const auto& c : std::vector<Case>{
-             {"leave then enter", {{"a", true}, {"a", false}, {"b", true}}, "b"},
-             {"enter then late leave", {{"a", true}, {"b", true}, {"a", false}}, "b"},
-             {"leave of the hovered row", {{"a", true}, {"b", true}, {"b", false}}, std::nullopt},
-             {"leave without enter", {{"c", false}}, std::nullopt}}) {
+    for (const auto& c :
+         std::vector<Case>{{"leave then enter", {{"a", true}, {"a", false}, {"b", true}}, "b"},
+                           {"enter then late leave", {{"a", true}, {"b", true}, {"a", false}}, "b"},
+                           {"leave of the hovered row", {{"a", true}, {"b", true}, {"b", false}}, std::nullopt},
+                           {"leave without enter", {{"c", false}}, std::nullopt}}) {
         CallsDayBox box({row("a"), row("b"), row("c")}, {});
         for (const auto& step : c.steps) box.pointer(step.folder, step.entered);
         EXPECT_EQ(box.hovered(), c.hovered) << c.name;
@@ -284,8 +285,8 @@ TEST(CallsTabRowTests, ChipAndPeopleFollowTheRow) {
 TEST(CallsReadingRowTests, StoppingShowsStoppingAloneAndKeepsTheBar) {
     l10n::setUp("en");
     RecordingReading reading;
-    reading.progress = RecordingImport::Progress::make(RecordingImport::Stage::listening, "Board meeting.m4a", 600, 240,
-                                                       true, 6);
+    reading.progress =
+        RecordingImport::Progress::make(RecordingImport::Stage::listening, "Board meeting.m4a", 600, 240, true, 6);
     auto* made = new CallsReadingRow(reading, [] {});
     test::PictureHost host(made, 420);
     CallsReadingRow& view = *made;
@@ -326,10 +327,26 @@ TEST(CallsCardRulesTests, BodyAndHeaderFollowTheInputs) {
              {"rows, none this week", {row("a")}, true, false, std::nullopt, 0, B::dayList, 1, false, true},
              {"rows this week", {row("a"), row("b")}, true, false, std::nullopt, 2, B::dayList, 2, true, true},
              {"the only row is being read", {row("b")}, true, false, readingWithFolder, 1, B::nothing, 0, true, true},
-             {"one of two is being read", {row("a"), row("b")}, true, false, readingWithFolder, 2, B::dayList, 1,
-              true, true},
-             {"a reading without folder hides nothing", {row("b")}, true, false, readingWithout, 1, B::dayList, 1,
-              true, true}}) {
+             {"one of two is being read",
+              {row("a"), row("b")},
+              true,
+              false,
+              readingWithFolder,
+              2,
+              B::dayList,
+              1,
+              true,
+              true},
+             {"a reading without folder hides nothing",
+              {row("b")},
+              true,
+              false,
+              readingWithout,
+              1,
+              B::dayList,
+              1,
+              true,
+              true}}) {
         CallsCardInputs inputs;
         inputs.rows = c.rows;
         inputs.loaded = c.loaded;
