@@ -54,9 +54,10 @@ const std::string& firstCallLine() {
 const std::vector<CallGlyph::Kind>& emptyTiles() {
     using Logo = CallGlyph::Kind::Logo;
     using Symbol = CallGlyph::Kind::Symbol;
-    static const std::vector<CallGlyph::Kind> tiles{{Logo{"googlemeet"}}, {Symbol{"video.fill"}},
-                                                    {Logo{"whatsapp"}},   {Logo{"slack"}},
-                                                    {Logo{"discord"}},    {Symbol{"phone.fill"}}};
+    const CallGlyph::Kind meet{Logo{"googlemeet"}}, whatsapp{Logo{"whatsapp"}};
+    const CallGlyph::Kind slack{Logo{"slack"}}, discord{Logo{"discord"}};
+    static const std::vector<CallGlyph::Kind> tiles{meet,    {Symbol{"video.fill"}}, whatsapp, slack,
+                                                    discord, {Symbol{"phone.fill"}}};
     return tiles;
 }
 
