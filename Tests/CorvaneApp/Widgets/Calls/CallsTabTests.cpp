@@ -6,13 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
+#include "CorvaneApp/Widgets/Calls/CallsWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -395,6 +398,49 @@ TEST(CallsCardContentTests, TheCardsBodies) {
     CallsCardContent& listedCard = *listedView;
     EXPECT_EQ(listedCard.body(), CallsCardRules::Body::dayList);
     test::picture(&listedCard, "calls-card-days");
+}
+
+TEST(CallsWidgetTests, TheTabHoldsASectionOnlyWhileCallNotesAreOn) {
+    auto defaults = DefaultsStore::inMemory();
+    RecentCalls recent(std::vector<CallsCard::Row>{}, 0);
+    RecentCallsTabModel model(recent);
+    CallsWidget widget(model, *defaults);
+    EXPECT_EQ(widget.tab(), IslandTab::calls);
+    EXPECT_EQ(widget.column(), WidgetColumn::full);
+    EXPECT_TRUE(widget.isEnabled());
+    EXPECT_TRUE(static_cast<bool>(widget.panelSection()));
+    defaults->set("meetings.enabled", false);
+    EXPECT_FALSE(widget.isEnabled());
+    EXPECT_FALSE(static_cast<bool>(widget.panelSection()));
+    defaults->set("meetings.enabled", "no");  // not a Boolean: the default, on
+    EXPECT_TRUE(widget.isEnabled());
+}
+
+TEST(CallsSectionViewTests, TheSectionWatchesWhileShownAndOpensNothingWithoutTheController) {
+    l10n::setUp("en");
+    RecentCalls recent(std::vector<CallsCard::Row>{row("a")}, 1);
+    RecentCallsTabModel model(recent);
+    {
+        QWidget window;
+        auto* section = new CallsSectionView(model, {}, &window);
+        EXPECT_EQ(recent.watchers(), 0);
+        window.show();
+        EXPECT_EQ(recent.watchers(), 1);
+        window.hide();
+        EXPECT_EQ(recent.watchers(), 0);
+        window.show();
+        EXPECT_EQ(recent.watchers(), 1);
+        // Without the notes controller the card has no take-notes or add-recording button and
+        // opening does nothing.
+        const CallsCardInputs& inputs = section->card()->inputs();
+        EXPECT_FALSE(inputs.hand.has_value());
+        EXPECT_FALSE(static_cast<bool>(inputs.onAddRecording));
+        EXPECT_FALSE(static_cast<bool>(inputs.onOpen));
+        EXPECT_EQ(inputs.rows.size(), 1u);
+        EXPECT_EQ(section->card()->body(), CallsCardRules::Body::dayList);
+    }
+    // Going away while shown lets the watch go.
+    EXPECT_EQ(recent.watchers(), 0);
 }
 
 }  // namespace
