@@ -85,4 +85,6 @@ set(CORVANE_COMPILED_ALONE
   Sources/CorvaneApp/Diagnostics/StateGallery/GallerySound.cpp
   Sources/CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.cpp
   Sources/CorvaneApp/Shell/SystemControlsParts.cpp
+  Sources/CorvaneApp/Shell/WidgetParts.cpp
+  Sources/CorvaneApp/Diagnostics/StateGallery/GalleryCalls.cpp
 )

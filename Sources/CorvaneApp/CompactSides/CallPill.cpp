@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CorvaneApp/Widgets/Calls/CallGlyphImage.hpp"
+#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Meetings/CallGlyph.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -188,10 +191,15 @@ void CallPill::paintEvent(QPaintEvent*) {
         advance(*r.widths.mark);
     }
     if (r.parts.logo) {
-        // The call application's logo is not known here yet; the phone stands for every call.
-        drawSymbol(painter, "phone.fill",
-                   QRectF(x + (logoWidth - kSymbolSize) / 2, midY - kSymbolSize / 2, kSymbolSize, kSymbolSize),
-                   Theme::textSecondary());
+        // The call application's glyph in its tint, as every call view shows it.
+        const CallGlyph::Kind kind = CallGlyph::kind(call_.appId);
+        const QColor tint = CallsLook::tint(kind, Theme::colorScheme(this));
+        const QRectF square(x + (logoWidth - kSymbolSize) / 2, midY - kSymbolSize / 2, kSymbolSize, kSymbolSize);
+        const auto* logo = std::get_if<CallGlyph::Kind::Logo>(&kind.value);
+        if (!logo || !CallGlyphImage::draw(painter, logo->name, square, tint)) {
+            const auto* symbol = std::get_if<CallGlyph::Kind::Symbol>(&kind.value);
+            drawSymbol(painter, symbol ? std::string_view(symbol->name) : std::string_view("phone.fill"), square, tint);
+        }
         advance(logoWidth);
     }
     if (!r.timer.isEmpty()) {

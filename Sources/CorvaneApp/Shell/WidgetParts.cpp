@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
+#include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
@@ -13,11 +14,13 @@
 #include "CorvaneApp/Shell/SoundParts.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Calls/CallsWidget.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Framework/BuiltinWidgets.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfWidget.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetRegistry.hpp"
+#include "Platform/MediaPlayers/MprisPlayers.hpp"
 
 namespace corvane {
 
@@ -75,6 +78,11 @@ WidgetParts::WidgetParts(Hooks hooks) {
     calendar.firstSteps = &firstSteps_->model();
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
+    // The Calls tab over the stored calls; the notes controller's model takes its place once it
+    // exists.
+    recentCalls_ = std::make_unique<RecentCalls>(MeetingStore());
+    callsModel_ = std::make_unique<RecentCallsTabModel>(*recentCalls_);
+    models.calls = std::make_shared<CallsWidget>(*callsModel_, defaults, CallsTabServices{shared.reduceMotion(), {}});
     batteryStats_ = std::make_unique<BatteryStatsParts>(
         BatteryStatsParts::Hooks{&defaults, &shared.clock(), &shared.power(), &shared.installed()});
     models.batteryEnabled = [battery = &batteryStats_->battery()] { return battery->isEnabled(); };
@@ -101,6 +109,8 @@ WidgetParts::~WidgetParts() {
     sound_.reset();
     shelf_.reset();
     registry_.reset();
+    callsModel_.reset();
+    recentCalls_.reset();
     clipboard_.reset();
     batteryStats_.reset();
     calendar_.reset();

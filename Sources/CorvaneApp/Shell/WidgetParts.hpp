@@ -11,11 +11,13 @@ namespace corvane {
 class AgentsWidgets;
 class BatteryStatsParts;
 class CalendarParts;
+class CallsTabModel;
 class ClipboardParts;
 class DefaultsStore;
 class FirstStepsParts;
 class IslandDropState;
 class KeyMapParts;
+class RecentCalls;
 class MediaParts;
 class SharedParts;
 class ShelfParts;
@@ -66,6 +68,8 @@ private:
     std::unique_ptr<SoundParts> sound_;
     std::unique_ptr<WidgetRegistry> registry_;
     std::unique_ptr<ShelfParts> shelf_;
+    std::unique_ptr<RecentCalls> recentCalls_;
+    std::unique_ptr<CallsTabModel> callsModel_;
 };
 
 }  // namespace corvane

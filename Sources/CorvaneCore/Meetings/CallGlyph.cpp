@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "Meetings/CallsCard.hpp"
+#include "Meetings/MeetingRecord.hpp"
 #include "Meetings/OngoingCall.hpp"
 
 namespace corvane {
@@ -70,6 +72,25 @@ CallGlyph::Kind CallGlyph::kind(std::string_view appId) {
         if (appId == zoom) return {Kind::Symbol{"video.fill"}};
     if (appId == OngoingCall::inPersonAppId) return {Kind::Symbol{"person.2.fill"}};
     return {Kind::Symbol{"phone.fill"}};
+}
+
+namespace {
+
+CallGlyph::Kind storedKind(bool fromRecording, const std::optional<MeetingLink::Provider>& site,
+                           std::string_view appId) {
+    if (fromRecording) return {CallGlyph::Kind::Symbol{"waveform"}};
+    if (site == MeetingLink::Provider::googleMeet) return {CallGlyph::Kind::Logo{"googlemeet"}};
+    return CallGlyph::kind(appId);
+}
+
+}  // namespace
+
+CallGlyph::Kind CallGlyph::kind(const MeetingRecord& record) {
+    return storedKind(record.recording.has_value(), record.site, record.appId);
+}
+
+CallGlyph::Kind CallGlyph::kind(const CallsCard::Row& row) {
+    return storedKind(row.fromRecording, row.site, row.appId);
 }
 
 bool CallGlyph::isBrowser(std::string_view appId) {

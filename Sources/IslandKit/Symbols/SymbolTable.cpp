@@ -49,6 +49,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"captions.bubble", {0xe01c}},                                    // closed_caption
     {"character.cursor.ibeam", {0xe262}},                             // text_fields
     {"chart.bar", {0xe26b}},                                          // bar_chart
+    {"checklist", {0xe6b1}},                                          // checklist
     {"checkmark", {0xe5ca}},                                          // check
     {"checkmark.circle", {0xe92d}},                                   // check_circle_outline
     {"checkmark.circle.fill", {0xe86c}},                              // check_circle
@@ -160,6 +161,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"square.grid.2x2", {0xe9b0}},                                    // grid_view
     {"square.grid.2x2.fill", {0xe9b0}},                               // grid_view
     {"square.stack", {0xe53b}},                                       // layers
+    {"stop.fill", {0xe047}},                                          // stop
     {"tag", {0xe54e}},                                                // local_offer
     {"terminal", {0xeb8e}},                                           // terminal
     {"text.alignleft", {0xe236}},                                     // format_align_left
@@ -179,6 +181,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"video.fill", {0xe04b}},                                         // videocam
     {"wave.3.right", {0xe1e2}},                                       // wifi_tethering
     {"waveform", {0xe1b8}},                                           // graphic_eq
+    {"waveform.badge.plus", {0xe03b}},                                // playlist_add
     {"wifi", {0xe63e}},                                               // wifi
     {"wifi.exclamationmark", {0xf063}},                               // signal_wifi_bad
     {"wifi.slash", {0xe648}},                                         // wifi_off

@@ -2,6 +2,7 @@
 
 #include "Meetings/CallGlyph.hpp"
 #include "Meetings/CallTapScope.hpp"
+#include "Meetings/CallsCard.hpp"
 #include "Meetings/NeverACall.hpp"
 
 namespace corvane {
@@ -140,6 +141,32 @@ TEST(CallGlyphTests, KindAndBrowser) {
                                            {"callapp", {Symbol{"phone.fill"}}, false}}) {
         EXPECT_EQ(CallGlyph::kind(c.id), c.kind) << c.id;
         EXPECT_EQ(CallGlyph::isBrowser(c.id), c.browser) << c.id;
+    }
+}
+
+TEST(CallGlyphTests, KindOfStoredRows) {
+    using Logo = CallGlyph::Kind::Logo;
+    using Symbol = CallGlyph::Kind::Symbol;
+    struct Case {
+        const char* name;
+        bool fromRecording;
+        std::optional<MeetingLink::Provider> site;
+        const char* appId;
+        CallGlyph::Kind kind;
+    };
+    const auto meet = MeetingLink::Provider::googleMeet;
+    for (const auto& c : std::vector<Case>{
+             {"recording wins over the site", true, meet, "chromium", {Symbol{"waveform"}}},
+             {"meet in safari", false, meet, "com.apple.Safari", {Logo{"googlemeet"}}},
+             {"meet in chromium", false, meet, "chromium", {Logo{"googlemeet"}}},
+             {"zoom site keeps the browser", false, MeetingLink::Provider::zoom, "chromium", {Logo{"chrome"}}},
+             {"safari alone", false, std::nullopt, "com.apple.Safari", {Logo{"safari"}}},
+             {"unknown app", false, std::nullopt, "callapp", {Symbol{"phone.fill"}}}}) {
+        CallsCard::Row row;
+        row.fromRecording = c.fromRecording;
+        row.site = c.site;
+        row.appId = c.appId;
+        EXPECT_EQ(CallGlyph::kind(row), c.kind) << c.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
@@ -254,6 +255,10 @@ std::vector<GalleryState> GalleryWidgets::states() {
     std::vector<GalleryState> states =
         placeholders("Widgets", kWidgets, "Waits for the Calls tab, which comes with call notes.");
     const auto sound = soundDrawings();
+    const auto calls = callsDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = calls.find(state.id); drawing != calls.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 648, drawing->second);
     for (GalleryState& state : states)
         if (auto drawing = sound.find(state.id); drawing != sound.end())
             state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 648, drawing->second);

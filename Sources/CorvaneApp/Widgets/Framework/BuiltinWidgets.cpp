@@ -71,8 +71,11 @@ WidgetRegistry::Widgets makeBuiltinWidgets(const BuiltinWidgetModels& models) {
     else
         widgets.push_back(described({"calendar", "Calendar", IslandTab::dashboard, WidgetColumn::leading,
                                      WidgetPlacement::panel, true, toggle("widget.calendar.enabled", true)}));
-    widgets.push_back(described({"calls", "Calls", IslandTab::calls, WidgetColumn::full, WidgetPlacement::panel, false,
-                                 toggle("meetings.enabled", true)}));
+    if (models.calls)
+        widgets.push_back(models.calls);
+    else
+        widgets.push_back(described({"calls", "Calls", IslandTab::calls, WidgetColumn::full, WidgetPlacement::panel,
+                                     false, toggle("meetings.enabled", true)}));
     widgets.push_back(std::make_shared<FirstStepsWidget>(*models.firstSteps, models.firstStepsOffers));
     widgets.push_back(makeMediaWidget(models.media, defaults));
     widgets.push_back(

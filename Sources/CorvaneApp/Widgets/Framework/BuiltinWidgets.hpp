@@ -45,6 +45,8 @@ struct BuiltinWidgetModels {
     std::shared_ptr<const IslandWidget> clipboard;
     // The Shelf widget over the shelf; without it the Shelf keeps only its row.
     std::shared_ptr<const IslandWidget> shelf;
+    // The calls widget over the Calls tab's model; without it the calls keep only their row.
+    std::shared_ptr<const IslandWidget> calls;
     // The sound widget over its models; without it the sound widget keeps only its row and switch.
     std::shared_ptr<const IslandWidget> sound;
 };

@@ -110,13 +110,12 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         EXPECT_FALSE(state.name.empty()) << state.id;
         // The island, agents, clipboard, shelf, settings and motion areas draw every state but a few
         // that need a live window, a page not built yet or that canned data cannot draw; the widgets
-        // area every state but the session row's and those of the Calls tab; the setup area every
+        // area every state but the session row's and the Calls tab's notes-taking moments; the setup area every
         // state; the other areas are placeholders that say why.
         static const std::set<std::string> undrawn = {
             "I19", "I22", "I24", "A1",  "A2",   "C2",   "X1",   "X1a", "X2",  "X3",  "X8",  "X9",  "X10", "X11",
             "X12", "X13", "X14", "X15", "X15a", "X15b", "X15c", "X16", "X17", "X18", "X19", "X41", "X41a"};
-        static const std::set<std::string> undrawnWidgets = {"W53", "W62", "W63", "W64", "W65", "W66", "W70",
-                                                             "W71", "W72", "W73", "W74", "W75", "W76", "W77"};
+        static const std::set<std::string> undrawnWidgets = {"W53", "W66", "W70", "W71", "W73"};
         static const std::set<std::string> drawnAreas = {"Island",   "Agents", "Clipboard", "Shelf",
                                                          "Settings", "Motion", "Onboarding"};
         const bool drawnArea = drawnAreas.count(state.area) > 0;
