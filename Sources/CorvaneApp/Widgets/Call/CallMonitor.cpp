@@ -103,7 +103,11 @@ void CallMonitor::sample() {
     saveCall();
     samplesSinceSiteCheck_ = 0;
     std::optional<OngoingCall> published = detector_.call;
-    if (published) published->site = site(*published);
+    if (published) {
+        published->site = site(*published);
+        // Said once per call, whether found at once or later: which service the call is on.
+        if (published->site) callLog().notice("site " + std::string(toString(*published->site)));
+    }
     publish(std::move(published));
     if (onChange) onChange();
     if (onCallChange) onCallChange(*change);

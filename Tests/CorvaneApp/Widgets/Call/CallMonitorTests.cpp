@@ -307,6 +307,27 @@ TEST_F(CallMonitorTest, BrowserSiteFromTitles) {
     EXPECT_FALSE(stored()->call.site);
 }
 
+TEST_F(CallMonitorTest, SiteFoundAtTheStart) {
+    processes.add(kBrowser, 1, "chromium", true);
+    windows.windows = {{9, kBrowser, "chromium", "Chromium", "meet.google.com/abc-defg-hij - Chromium", ""}};
+    windows.trusted = true;
+    auto monitor = makeMonitor();
+    devices.recordingList = {{1, kBrowser, false, "mic", false}};
+    AudioStream out;
+    out.index = 5;
+    out.runningOutput = true;
+    devices.streamList = {out};
+    devices.checkedProcesses[5] = kBrowser;
+    samples(*monitor, 3);
+    ASSERT_TRUE(monitor->call());
+    EXPECT_EQ(monitor->call()->site, MeetingLink::Provider::googleMeet);
+    EXPECT_EQ(linesWith("site googleMeet"), 1u);
+    samples(*monitor, 10);
+    EXPECT_EQ(linesWith("site googleMeet"), 1u);
+    EXPECT_EQ(windows.clientWindowReads, 1);
+    EXPECT_FALSE(stored()->call.site);
+}
+
 TEST_F(CallMonitorTest, SiteLookedUpAtOnceWhenTrusted) {
     processes.add(kBrowser, 1, "chromium", true);
     windows.windows = {{9, kBrowser, "chromium", "Chromium", "Project notes", ""}};
