@@ -24,6 +24,7 @@ CompactIslandInput compactIslandInput(const SessionOrder* sessions, const Island
         input.mediaPlaying = env.media->islandPlaying();
         input.mediaPausedAt = env.media->islandPausedAt();
     }
+    if (env.calls) input.call = env.calls->call();
     input.meetingSoon = env.calendar && env.calendar->hasGlanceEvent();
     if (env.audioOutput) {
         if (env.sound && env.sound->isEnabled()) input.outputChangedAt = env.audioOutput->routeChangedAt();

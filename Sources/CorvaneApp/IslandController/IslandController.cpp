@@ -141,7 +141,7 @@ IslandController::~IslandController() {
     // The models outlive the controller: no callback of theirs may reach it any more.
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.media, env_.calendar, env_.battery, env_.systemControls, env_.shelf, env_.agents, env_.repository,
-             env_.registry, env_.audioOutput, env_.sound, env_.callNotes, env_.systemStats})
+             env_.registry, env_.audioOutput, env_.sound, env_.callNotes, env_.systemStats, env_.calls})
         if (neighbour) neighbour->onChange = nullptr;
     if (env_.media) env_.media->onScrubbingChanged = nullptr;
     if (env_.calendar) env_.calendar->onNavigateAway = nullptr;
@@ -180,6 +180,8 @@ CompactSideSources IslandController::compactSources() {
         readings.networkSatisfied = !offline;
         return ambientFacts(readings);
     };
+    // The pill's trailing side brings the call's application forward.
+    sources.bringCallForward = [self] { return self && self->env_.calls && self->env_.calls->bringForward(); };
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)
@@ -272,7 +274,7 @@ void IslandController::wireModels() {
     };
     for (IslandNeighbour* neighbour : std::initializer_list<IslandNeighbour*>{
              env_.shelf, env_.media, env_.calendar, env_.battery, env_.systemControls, env_.repository, env_.agents,
-             env_.audioOutput, env_.registry, env_.sound, env_.callNotes, env_.systemStats})
+             env_.audioOutput, env_.registry, env_.sound, env_.callNotes, env_.systemStats, env_.calls})
         if (neighbour) neighbour->onChange = reapply;
     if (env_.calendar)
         env_.calendar->onNavigateAway = [self] {

@@ -171,6 +171,14 @@ struct IslandCallNotes : IslandNeighbour {
     virtual std::optional<Date> glanceAt() const = 0;
 };
 
+// The ongoing call, as the compact island's pill shows it, and bringing its application forward
+// from the pill's trailing side.
+struct IslandCalls : IslandNeighbour {
+    virtual std::optional<OngoingCall> call() const = 0;
+    // Whether the call's application came forward (or was started); false without a call.
+    virtual bool bringForward() = 0;
+};
+
 // Every model the island's views may read. Pointers are optional and never owned; the app passes
 // the session model, its usage alerts and the look settings, and the rest as each exists.
 struct IslandEnvironment {
@@ -190,6 +198,7 @@ struct IslandEnvironment {
     IslandSystemStats* systemStats = nullptr;
     IslandAppVolume* appVolume = nullptr;
     IslandCallNotes* callNotes = nullptr;
+    IslandCalls* calls = nullptr;
     IslandClipboard* clipboard = nullptr;
     IslandDictation* dictation = nullptr;
     // The first-steps checklist: a drop the shelf took ticks its drop step.

@@ -53,6 +53,7 @@
 #include "CorvaneApp/Shell/AppRuntime.hpp"
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
+#include "CorvaneApp/Shell/CallParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
@@ -80,6 +81,7 @@
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
 #include "CorvaneApp/Widgets/Battery/BatteryWidgetModel.hpp"
+#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidget.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
@@ -153,6 +155,8 @@ AppDelegate::~AppDelegate() {
     settingsPages_.reset();
     delete mainMenu_.data();
     handOver_.reset();
+    // The call monitor reads the sound widget's server connection: it goes before the widgets.
+    calls_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
     widgets_.reset();
     settingsWindow_.reset();
@@ -515,6 +519,11 @@ void AppDelegate::makeWidgets() {
         if (self) self->openSettingsAt(pane(anchor), anchor);
     };
     settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
+    // The calls, from the first second on. Each started, ended or resumed call is for the notes
+    // controller (`CallMonitor::onCallChange`), which sets it when it is made; until then only the
+    // island hears of calls.
+    calls_ = std::make_unique<CallParts>(
+        CallParts::Hooks{&defaults_, &widgets_->sound().devices(), &shared_->installed(), &shared_->clock()});
 }
 
 // The island over every widget; the one-off cards are shown on it from now on.
@@ -529,6 +538,7 @@ void AppDelegate::makeIsland() {
     hooks.agents = agents_->widgets();
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
+    hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -741,6 +751,9 @@ void AppDelegate::saveBeforeQuit() {
     if (diagnostics_) diagnostics_->willQuit();
     // A copy whose save still waits for its second is written now.
     if (widgets_) widgets_->clipboard().model().persistNow();
+    // The ongoing call with this moment as last seen, so that a start within a minute takes it
+    // up; no call removes what was stored.
+    if (calls_) calls_->monitor().saveCall();
     // The session cache, then the gate log. The window's frame is kept too, so that it opens where
     // it was left.
     if (runtime_) runtime_->willTerminate();

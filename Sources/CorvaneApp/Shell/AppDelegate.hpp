@@ -18,6 +18,7 @@ namespace corvane {
 class AgentsParts;
 class AppModel;
 class AppRuntime;
+class CallParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -172,6 +173,8 @@ private:
     // The update checks, the settings place, the taskbar entry and the main window's controller.
     std::unique_ptr<SettingsWindowParts> settingsWindow_;
     std::unique_ptr<WidgetParts> widgets_;
+    // The call monitor over the sound widget's server connection, which the island shows.
+    std::unique_ptr<CallParts> calls_;
     // The Clipboard and Permissions pages, and the permission watch they share.
     std::unique_ptr<SettingsPageParts> settingsPages_;
     std::unique_ptr<IslandParts> island_;

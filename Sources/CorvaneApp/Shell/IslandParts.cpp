@@ -86,6 +86,7 @@ IslandParts::IslandParts(Hooks hooks, QObject* parent) : QObject(parent) {
     services.environment.sound = &widgets.sound().widgetModel();
     services.environment.usageCounts = hooks.usage;
     services.environment.crashReporter = hooks.crashes;
+    services.environment.calls = hooks.calls;
     services.environment.shelf = &widgets.shelf().model();
     ScreenHub* hub = &hooks.screens->hub();
     services.screenHub = hub;

@@ -11,6 +11,7 @@ namespace corvane {
 class AgentsWidgets;
 class AppModel;
 class CrashReporterController;
+struct IslandCalls;
 class DefaultsStore;
 class IslandController;
 class PanelWindowLayer;
@@ -34,6 +35,8 @@ public:
         AgentsWidgets* agents = nullptr;
         UsageCounter* usage = nullptr;
         CrashReporterController* crashes = nullptr;
+        // The ongoing call shown in the pill; none shows no call.
+        IslandCalls* calls = nullptr;
         std::function<void()> openSettings;
         std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> openSettingsNamed;
     };

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -52,9 +53,25 @@ bool contains(const std::array<std::string_view, N>& words, std::string_view wor
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-bool endsAddress(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '<' || c == '>' || c == '"' || c == '\'' || c == ')' ||
-           c == ']';
+// Where an address ends: any Unicode white space (a no-break or ideographic space ends it as a
+// plain one does), or one of the characters that close a quote or a bracket around it.
+bool endsAddress(UChar32 c) {
+    return u_isUWhiteSpace(c) || c == '<' || c == '>' || c == '"' || c == '\'' || c == ')' || c == ']';
+}
+
+// The end of the address that begins at `from`: the first character that ends it, or the end of
+// the text. A byte that is not UTF-8 is kept in the match, for the parse to judge.
+size_t addressEnd(std::string_view text, size_t from) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    auto at = static_cast<int32_t>(from);
+    while (at < length) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c >= 0 && endsAddress(c)) return size_t(start);
+    }
+    return text.size();
 }
 
 // Every "https://" address of one text, trimmed of sentence punctuation, that parses with a host.
@@ -65,8 +82,7 @@ std::vector<MeetingAddress> addresses(std::string_view text) {
     while (true) {
         size_t at = text.find(prefix, from);
         if (at == std::string_view::npos) break;
-        size_t end = at + prefix.size();
-        while (end < text.size() && !endsAddress(text[end])) ++end;
+        const size_t end = addressEnd(text, at + prefix.size());
         if (end == at + prefix.size()) {
             from = end;
             continue;

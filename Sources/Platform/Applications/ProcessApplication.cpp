@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -16,7 +17,11 @@ namespace fs = std::filesystem;
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A process that ends between the open and the read makes the read fail (ESRCH): the stream
+    // copy takes that as the end, where reading the buffer directly would throw.
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
 }
 
 // The NUL-separated fields of /proc/<pid>/environ or cmdline.

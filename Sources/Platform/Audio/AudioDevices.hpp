@@ -85,6 +85,12 @@ public:
     virtual std::vector<std::string> realOutputs(const std::string& uid) const = 0;
 
     virtual std::vector<AudioStream> streams() const = 0;
+    // The process of a playing stream only when it checks out (checkedStreamProcess), where a
+    // false claim matters, as in telling a call; none for a stream that is gone or did not.
+    virtual std::optional<pid_t> checkedProcess(uint32_t streamIndex) const {
+        (void)streamIndex;
+        return std::nullopt;
+    }
     virtual void setStreamVolume(uint32_t index, const std::vector<uint32_t>& channelVolumes, Done done = {}) = 0;
 
     // Waits, at most `limit`, until the server has answered every write sent so far: for the last

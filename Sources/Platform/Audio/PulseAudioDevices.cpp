@@ -105,6 +105,7 @@ struct Module {
 struct Input {
     AudioStream stream;
     uint32_t sink = PA_INVALID_INDEX;
+    std::optional<pid_t> checkedPid;  // the stream's pid when it checks out
 };
 
 // How a sink is attached, from what the server tells of it.
@@ -643,6 +644,11 @@ public:
         return list;
     }
 
+    std::optional<pid_t> checkedProcess(uint32_t streamIndex) const override {
+        const auto input = inputs_.find(streamIndex);
+        return input == inputs_.end() ? std::nullopt : input->second.checkedPid;
+    }
+
     std::vector<RecordingStream> recordingStreams() const override {
         std::vector<RecordingStream> list;
         for (const auto& [index, recording] : recordings_) {
@@ -1036,6 +1042,9 @@ private:
             const long value = std::strtol(pid.c_str(), &end, 10);
             if (end && *end == '\0' && value > 0) input.stream.pid = static_cast<pid_t>(value);
         }
+        input.checkedPid =
+            checkedStreamProcess(pidProperty(info->proplist, "pipewire.sec.pid"), input.stream.pid,
+                                 property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY), ::getuid());
         const std::string id = property(info->proplist, PA_PROP_APPLICATION_ID);
         if (!id.empty()) input.stream.appId = id;
         input.stream.appName = property(info->proplist, PA_PROP_APPLICATION_NAME);

@@ -48,6 +48,36 @@ TEST_F(MeetingLinkRulesTest, Detection) {
     }
 }
 
+// Where an address ends: every kind of Unicode white space, as a plain space does; a control
+// character inside it refuses the whole address.
+TEST_F(MeetingLinkRulesTest, AddressScanEnds) {
+    struct Case {
+        const char* name;
+        std::string notes;
+        std::optional<MeetingLink> expected;
+    };
+    const Case cases[] = {
+        {"no-break space", "https://zoom.us/j/77\u00A0Passcode: 1", MeetingLink{P::zoom, "https://zoom.us/j/77"}},
+        {"ideographic space", "https://meet.google.com/q-r-s\u3000\u53C2\u52A0",
+         MeetingLink{P::googleMeet, "https://meet.google.com/q-r-s"}},
+        {"line separator", "https://teams.live.com/meet/5\u2028next",
+         MeetingLink{P::teams, "https://teams.live.com/meet/5"}},
+        {"narrow no-break space then punctuation", "https://whereby.com/team.\u202F",
+         MeetingLink{P::whereby, "https://whereby.com/team"}},
+        {"tab", "https://zoom.us/j/8\tx", MeetingLink{P::zoom, "https://zoom.us/j/8"}},
+        {"non-space letters stay inside", "https://meet.example.org/\u00E9t\u00E9",
+         MeetingLink{P::unknown, "https://meet.example.org/\u00E9t\u00E9"}},
+        {"control character refuses it", std::string("https://zoom.us/j/9\x01z"), std::nullopt},
+        {"C1 control refuses it", "https://zoom.us/j/9\u0090z", std::nullopt},
+        {"refused one, a later one found", std::string("https://zoom.us/j/1\x7F https://zoom.us/j/2"),
+         MeetingLink{P::zoom, "https://zoom.us/j/2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingLinks::detect(std::nullopt, std::nullopt, c.notes), c.expected);
+    }
+}
+
 TEST_F(MeetingLinkRulesTest, ApplicationAddresses) {
     EXPECT_EQ(MeetingLinks::appURL({P::zoom, "https://US02web.Zoom.us/j/123456789?pwd=a%2Bb&x=1"}),
               "zoommtg://us02web.zoom.us/join?confno=123456789&pwd=a%2Bb");

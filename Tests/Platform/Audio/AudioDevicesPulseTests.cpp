@@ -134,6 +134,9 @@ TEST_F(AudioDevicesPulseTest, PlayingStreamsTheirVolumeAndTheirSound) {
     }));
     EXPECT_EQ(stream->outputUID, "null");
     EXPECT_EQ(levelOfChannels(stream->channelVolumes), 1.0f);
+    // The player's own claim checks out against the process table; a stream that is gone has none.
+    EXPECT_EQ(devices->checkedProcess(stream->index), player.pid());
+    EXPECT_EQ(devices->checkedProcess(stream->index + 1000), std::nullopt);
 
     // Its sound, heard on the second connection as it plays: the tone's level at full volume, and
     // far less once the stream's volume is lowered.

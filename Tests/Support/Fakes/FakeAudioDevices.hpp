@@ -26,6 +26,7 @@ public:
     std::map<std::string, std::vector<std::string>> combined;  // a combined output's own outputs
     std::vector<AudioStream> streamList;
     std::vector<RecordingStream> recordingList;
+    std::map<uint32_t, pid_t> checkedProcesses;  // the playing streams' pids that check out
     bool failWrites = false;
     bool failMonitors = false;
     int volumeWrites = 0;
@@ -49,6 +50,10 @@ public:
     ListenerId observeStreams(std::function<void()> handler) override;
     void removeListener(ListenerId id) override;
     std::vector<RecordingStream> recordingStreams() const override { return recordingList; }
+    std::optional<pid_t> checkedProcess(uint32_t index) const override {
+        const auto found = checkedProcesses.find(index);
+        return found == checkedProcesses.end() ? std::nullopt : std::optional<pid_t>(found->second);
+    }
     ListenerId observeRecordingStreams(std::function<void()> handler) override;
     std::unique_ptr<Monitor> monitor(uint32_t streamIndex, std::shared_ptr<RenderState> state) override;
 

@@ -14,9 +14,15 @@ public:
     std::vector<Window> windows;
     std::optional<WindowId> active;
     std::vector<WindowId> activated;
+    bool trusted = false;
+    int clientWindowReads = 0;  // how often the window list was read
 
     bool isAvailable() override { return true; }
-    std::vector<Window> clientWindows() override { return windows; }
+    std::vector<Window> clientWindows() override {
+        ++clientWindowReads;
+        return windows;
+    }
+    bool isTrusted() override { return trusted; }
     std::optional<WindowId> activeWindow() override { return active; }
     bool activate(WindowId id) override;
 };

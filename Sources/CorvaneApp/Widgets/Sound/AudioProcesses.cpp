@@ -48,8 +48,11 @@ public:
     }
 
     std::optional<pid_t> parentOf(pid_t pid) override {
+        // A process may end between the open and the read, which then fails (ESRCH): read through
+        // the stream, which turns that into an empty line rather than an exception.
         std::ifstream file(procRoot_ / std::to_string(pid) / "stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), {});
+        std::string stat;
+        std::getline(file, stat);
         return parentInStat(stat);
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
@@ -65,6 +66,20 @@ TEST(AudioProcesses, TheSnapshotReadsARealProcess) {
     EXPECT_EQ(self->id, "SoundModelTests");
     EXPECT_TRUE(self->regular) << "a process owning a managed window is regular";
     EXPECT_EQ(running->parentOf(::getpid()), ::getppid());
+}
+
+// A process that ends while it is read fails the read itself (as a folder in place of the file
+// does): that process tells nothing, and nothing throws.
+TEST(AudioProcesses, AReadThatFailsTellsNothing) {
+    const auto root = std::filesystem::temp_directory_path() / ("proc-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    for (const char* file : {"stat", "environ", "cmdline", "comm"})
+        std::filesystem::create_directories(root / "4242" / file);
+    auto installed = InstalledApplications::fromDesktopEntries();
+    auto running = RunningApplications::snapshot(*installed, {4242}, root);
+    EXPECT_EQ(running->parentOf(4242), std::nullopt);
+    EXPECT_NO_THROW(running->ofProcess(4242));
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

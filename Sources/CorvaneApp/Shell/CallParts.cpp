@@ -1,0 +1,38 @@
+#include "CorvaneApp/Shell/CallParts.hpp"
+
+#include <set>
+
+#include "CorvaneApp/Shell/LaunchRules/LaunchOptions.hpp"
+#include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+#include "Platform/Applications/InstalledApplications.hpp"
+#include "Platform/MediaPlayers/DesktopEntries.hpp"
+#include "Platform/Windows/WindowSystem.hpp"
+
+namespace corvane {
+
+CallParts::CallParts(Hooks hooks) : windows_(WindowSystem::makeDefault()) {
+    CallMonitor::Services services;
+    services.devices = hooks.devices;
+    const InstalledApplications* installed = hooks.installed;
+    WindowSystem* windows = windows_.get();
+    // An application with a managed window is one the person works with, as for the mixer.
+    services.running = [installed, windows]() {
+        std::set<pid_t> owners;
+        if (windows)
+            for (const auto& window : windows->clientWindows())
+                if (window.pid) owners.insert(*window.pid);
+        return RunningApplications::snapshot(*installed, std::move(owners));
+    };
+    services.isSelf = [](const RunningApp& app) { return isCorvane(RunningApplication{app.pid, app.id}); };
+    services.windows = windows;
+    services.launch = [](const std::string& appId) { return DesktopEntries::launch(appId); };
+    services.defaults = hooks.defaults;
+    services.clock = hooks.clock;
+    monitor_ = std::make_unique<CallMonitor>(std::move(services));
+    monitor_->start();
+}
+
+CallParts::~CallParts() = default;
+
+}  // namespace corvane
