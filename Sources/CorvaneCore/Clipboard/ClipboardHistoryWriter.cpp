@@ -23,10 +23,15 @@ ClipboardHistoryWriter::~ClipboardHistoryWriter() {
     flush();
 }
 
-void ClipboardHistoryWriter::write(ClipboardHistory history) {
+void ClipboardHistoryWriter::write(const ClipboardHistory& history) {
     {
         std::lock_guard lock(mutex_);
-        pending_ = std::move(history);
+        if (!pending_) pending_.swap(spare_);
+        // Assigning over items already there copies into their strings' memory where it fits.
+        if (pending_)
+            pending_->items = history.items;
+        else
+            pending_ = history;
     }
     wake_.notify_all();
 }
@@ -38,7 +43,10 @@ void ClipboardHistoryWriter::flush() {
         std::lock_guard lock(mutex_);
         history.swap(pending_);
     }
-    if (history) save(*history);
+    if (!history) return;
+    save(*history);
+    std::lock_guard lock(mutex_);
+    spare_ = std::move(history);
 }
 
 int ClipboardHistoryWriter::writes() const {

@@ -23,8 +23,9 @@ public:
     ClipboardHistoryWriter(const ClipboardHistoryWriter&) = delete;
     ClipboardHistoryWriter& operator=(const ClipboardHistoryWriter&) = delete;
 
-    // Hands a history over to be written; returns at once.
-    void write(ClipboardHistory history);
+    // Hands a copy of the history over to be written; returns at once. The copy goes into a
+    // buffer the writer keeps from the last write, so that its texts mostly reuse their memory.
+    void write(const ClipboardHistory& history);
     void flush();
     // How many times the file was written (for tests and measurements).
     int writes() const;
@@ -38,6 +39,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<ClipboardHistory> pending_;
+    // The last history written, kept as the next copy's buffer.
+    std::optional<ClipboardHistory> spare_;
     bool stopping_ = false;
     int writes_ = 0;
     // Held while a history is written, so that an older one never lands after a newer one.
