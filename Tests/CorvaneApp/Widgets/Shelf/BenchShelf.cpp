@@ -34,7 +34,7 @@ double threadMs() {
 void touch(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        (void)::write(fd, "x", 1);
+        if (::write(fd, "x", 1) != 1) std::perror("corvane-bench-shelf");
         ::close(fd);
     }
 }
