@@ -1,6 +1,7 @@
 // A stand-in for the application on the bridge socket, for scripts/bench-hook: it answers every
 // blocking hook at once with a deny directive and lets every other hook close, one connection
-// after the other, until it is killed.
+// after the other, until it is killed. With --reply it prints that directive's line and ends (the
+// fixed answer of corvane-bench-echo).
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -39,6 +40,13 @@ void serve(int fd, const std::string& reply) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--reply") {
+        std::fputs(corvane::BridgeCodec::encodeLine(
+                       corvane::BridgeEnvelope::directive(corvane::HookDirective::denied("Bash(rm *)")))
+                       .c_str(),
+                   stdout);
+        return 0;
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: corvane-bench-listener SOCKET\n");
         return 2;

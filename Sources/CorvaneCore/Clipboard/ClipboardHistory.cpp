@@ -8,13 +8,31 @@
 
 namespace corvane {
 
+namespace {
+
+// History order: pinned first, then newer first.
+bool comesBefore(const ClipboardItem& x, const ClipboardItem& y) {
+    if (x.pinned != y.pinned) return x.pinned;
+    return x.copiedAt > y.copiedAt;
+}
+
+}  // namespace
+
 ClipboardHistory::ClipboardHistory(std::vector<ClipboardItem> list) : items(std::move(list)) { sort(); }
 
-void ClipboardHistory::sort() {
-    std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& x, const ClipboardItem& y) {
-        if (x.pinned != y.pinned) return x.pinned;
-        return x.copiedAt > y.copiedAt;
-    });
+void ClipboardHistory::sort() { std::stable_sort(items.begin(), items.end(), comesBefore); }
+
+void ClipboardHistory::reposition(size_t index) {
+    const auto at = items.begin() + static_cast<std::ptrdiff_t>(index);
+    // A stable sort would leave it after the items of its rank that stood before it, and before
+    // those that stood after it.
+    if (at != items.begin() && comesBefore(*at, *(at - 1))) {
+        const auto place = std::upper_bound(items.begin(), at, *at, comesBefore);
+        std::rotate(place, at, at + 1);
+        return;
+    }
+    const auto place = std::lower_bound(at + 1, items.end(), *at, comesBefore);
+    std::rotate(at, at + 1, place);
 }
 
 ClipboardHistory::Insertion ClipboardHistory::insert(ClipboardItem item, int capacity) {
@@ -32,10 +50,13 @@ ClipboardHistory::Insertion ClipboardHistory::insert(ClipboardItem item, int cap
         return Insertion::merged(id);
     }
     const std::string id = item.id;
-    items.push_back(std::move(item));
-    sort();
-    trim(capacity);
-    return Insertion::added(id);
+    // After every item of its rank already there, where a stable sort of the appended item puts it.
+    const auto place = std::upper_bound(items.begin(), items.end(), item, comesBefore);
+    items.insert(place, std::move(item));
+    Insertion insertion = Insertion::added(id);
+    for (const ClipboardItem& dropped : trim(capacity))
+        if (auto file = dropped.imageFile()) insertion.droppedPictures.push_back(*file);
+    return insertion;
 }
 
 void ClipboardHistory::promote(const std::string& id, Date at) {
@@ -43,16 +64,24 @@ void ClipboardHistory::promote(const std::string& id, Date at) {
     if (it == items.end()) return;
     it->copiedAt = at;
     it->copyCount += 1;
-    sort();
+    reposition(static_cast<size_t>(it - items.begin()));
 }
 
-void ClipboardHistory::trim(int capacity) {
-    if (capacity < 1) {
-        clearUnpinned();
-        return;
-    }
+std::vector<ClipboardItem> ClipboardHistory::trim(int capacity) {
+    std::vector<ClipboardItem> dropped;
     int unpinned = 0;
-    std::erase_if(items, [&](const ClipboardItem& i) { return !i.pinned && ++unpinned > capacity; });
+    // Pinned items come first, so the first unpinned one past the limit starts the tail to drop.
+    auto keep = items.begin();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        if (!it->pinned && ++unpinned > std::max(capacity, 0)) {
+            dropped.push_back(std::move(*it));
+            continue;
+        }
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
+    }
+    items.erase(keep, items.end());
+    return dropped;
 }
 
 void ClipboardHistory::mergeRepeatedText() {

@@ -19,14 +19,16 @@ struct ClipboardHistory {
     static constexpr int minimumCapacity = 20;
     static constexpr int maximumCapacity = 1000;
 
-    // What an insertion did: the copy became a new item, or it repeated the item with this id.
+    // What an insertion did: the copy became a new item, or it repeated the item with this id; and
+    // the picture files of the items the trim dropped to make room, whose files may go.
     struct Insertion {
         enum class Kind { added, merged };
         Kind kind = Kind::added;
         std::string id;
+        std::vector<std::string> droppedPictures;
         bool operator==(const Insertion&) const = default;
-        static Insertion added(std::string id) { return {Kind::added, std::move(id)}; }
-        static Insertion merged(std::string id) { return {Kind::merged, std::move(id)}; }
+        static Insertion added(std::string id) { return {Kind::added, std::move(id), {}}; }
+        static Insertion merged(std::string id) { return {Kind::merged, std::move(id), {}}; }
     };
 
     std::vector<ClipboardItem> items;
@@ -38,12 +40,14 @@ struct ClipboardHistory {
     bool operator==(const ClipboardHistory&) const = default;
 
     // Merges a copy into the item with the same fingerprint (a text takes the new text and source),
-    // promoting it; otherwise adds it and trims the unpinned items to `capacity`.
+    // promoting it; otherwise adds it and trims the unpinned items to `capacity`. Each moves one
+    // item to its place in the order, without sorting the rest again.
     Insertion insert(ClipboardItem item, int capacity);
     // Copied again at `at`: one more copy, moved to its place by the date.
     void promote(const std::string& id, Date at);
     // Keeps every pinned item and the first `capacity` unpinned ones; below 1 keeps no unpinned one.
-    void trim(int capacity);
+    // Answers the items it dropped.
+    std::vector<ClipboardItem> trim(int capacity);
     // Renews the text fingerprints and folds texts that share one (later date, summed count).
     void mergeRepeatedText();
     void setPinned(bool pinned, const std::string& id);
@@ -63,6 +67,9 @@ struct ClipboardHistory {
 
 private:
     void sort();
+    // Moves the item at `index`, whose date changed, to its place among the others (which are in
+    // order); among items of the same rank it keeps its earlier position.
+    void reposition(size_t index);
 };
 
 }  // namespace corvane

@@ -1,18 +1,33 @@
 #include "Foundation/RandomIdentifier.hpp"
 
+#include <sys/random.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <random>
 
 namespace corvane {
 
 std::string RandomIdentifier::uuid() {
-    // Opened once per thread: opening the device costs more than the rest of the call.
-    thread_local std::random_device device;
+    // The kernel's generator in one call. std::random_device reads the processor's seed
+    // instruction here, which on a busy machine spins on retries for longer than all the rest of a
+    // bridge call; it stays only for a kernel without getrandom.
     std::array<uint8_t, 16> bytes{};
-    for (size_t i = 0; i < bytes.size(); i += 4) {
-        uint32_t value = device();
-        for (size_t j = 0; j < 4; ++j) bytes[i + j] = static_cast<uint8_t>(value >> (8 * j));
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (n > 0)
+            filled += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            break;
+    }
+    if (filled < bytes.size()) {
+        thread_local std::random_device device;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            uint32_t value = device();
+            for (size_t j = 0; j < 4; ++j) bytes[i + j] = static_cast<uint8_t>(value >> (8 * j));
+        }
     }
     bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant

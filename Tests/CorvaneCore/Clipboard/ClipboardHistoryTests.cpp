@@ -232,3 +232,56 @@ TEST(ClipboardLimits, LimitsAreInclusive) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a full stable sort of the same items makes: the order the history keeps without sorting.
+Ids sortedIds(std::vector<ClipboardItem> items) {
+    std::stable_sort(items.begin(), items.end(), [](const ClipboardItem& x, const ClipboardItem& y) {
+        if (x.pinned != y.pinned) return x.pinned;
+        return x.copiedAt > y.copiedAt;
+    });
+    return ids(items);
+}
+
+TEST(ClipboardHistoryOrder, InsertsAndPromotionsLandWhereAFullSortPutsThem) {
+    // Dates on a coarse grid, so that ties of every kind come up: before, after and among equals.
+    ClipboardHistory history;
+    std::vector<ClipboardItem> reference;
+    unsigned seed = 7;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 9; };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const auto pick = next();
+        if (pick < 4 || history.items.empty()) {
+            ClipboardItem item = textItem("I" + std::to_string(step), "t" + std::to_string(step), next(), next() == 0);
+            reference = history.items;
+            reference.push_back(item);
+            history.insert(item, 1000);
+        } else {
+            const std::string id = history.items[next() % history.items.size()].id;
+            const Date at{double(next())};
+            reference = history.items;
+            for (auto& item : reference)
+                if (item.id == id) item.copiedAt = at;
+            history.promote(id, at);
+        }
+        ASSERT_EQ(ids(history), sortedIds(reference));
+    }
+}
+
+TEST(ClipboardHistoryTrim, AnInsertionAtTheLimitDropsTheOldestAndNamesItsPicture) {
+    ClipboardHistory history({imageItem("P", "p.png", 1), textItem("T", "t", 2), textItem("PIN", "q", 0, true)});
+    const auto insertion = history.insert(textItem("N", "n", 3), 2);
+    EXPECT_EQ(insertion.kind, ClipboardHistory::Insertion::Kind::added);
+    EXPECT_EQ(insertion.droppedPictures, (std::vector<std::string>{"p.png"}));
+    EXPECT_EQ(ids(history), (Ids{"PIN", "N", "T"}));
+
+    const auto second = history.insert(textItem("M", "m", 4), 2);
+    EXPECT_TRUE(second.droppedPictures.empty()) << "a dropped text has no file";
+    EXPECT_EQ(ids(history), (Ids{"PIN", "M", "N"}));
+    EXPECT_EQ(ids(history.trim(0)), (Ids{"M", "N"}));
+    EXPECT_EQ(ids(history), (Ids{"PIN"}));
+}
+
+}  // namespace

@@ -76,6 +76,7 @@ ClipboardWidgetModel::ClipboardWidgetModel(DefaultsStore& defaults, ClipboardHis
       services_(std::move(services)),
       preview_(preview),
       store_(services_.storeFile.empty() ? ClipboardStore::defaultFilePath() : services_.storeFile),
+      writer_(preview ? nullptr : std::make_unique<ClipboardHistoryWriter>(store_)),
       history_(std::move(history)),
       classifier_{PasteboardClassifier::defaultIgnoredTypes(), PasteboardClassifier::defaultIgnoredApps()},
       hotkeyRegistration_(preview ? nullptr : services_.hotkeys) {
@@ -354,8 +355,11 @@ void ClipboardWidgetModel::captureFiles(const std::optional<FrontApplication>& s
 
 void ClipboardWidgetModel::insert(ClipboardItem item) {
     const bool isFile = item.isFile();
-    history_.insert(std::move(item), capacity_);
-    prune();
+    // A text or a file brings no picture: only the pictures the trim dropped lose their files, and
+    // the picture folder's budget is as it was.
+    const auto insertion = history_.insert(std::move(item), capacity_);
+    if (!preview_)
+        for (const std::string& file : insertion.droppedPictures) store_.deleteImage(file);
     save();
     emit changed();
     if (services_.moments)
@@ -375,21 +379,17 @@ void ClipboardWidgetModel::save() {
     if (preview_) return;
     QPointer<ClipboardWidgetModel> self(this);
     saveTask_ = services_.clock->after(saveDelaySeconds, [self] {
-        if (self) self->persistNow();
+        if (!self) return;
+        self->saveTask_.reset();
+        self->writer_->write(self->history_);
     });
 }
 
 void ClipboardWidgetModel::persistNow() {
     saveTask_.reset();
     if (preview_) return;
-    try {
-        store_.save(history_);
-    } catch (const FileError& error) {
-        // The error's own text carries the path, which stays out of the log.
-        Log::widgets().error(std::string("could not save clipboard history — ") + std::strerror(error.errorNumber));
-    } catch (const std::exception&) {
-        Log::widgets().error("could not save clipboard history");
-    }
+    writer_->write(history_);
+    writer_->flush();
 }
 
 void ClipboardWidgetModel::setLastSkip(std::optional<ClipboardSkipReason> reason) {

@@ -14,6 +14,7 @@
 
 #include "Clipboard/ClipboardFilter.hpp"
 #include "Clipboard/ClipboardHistory.hpp"
+#include "Clipboard/ClipboardHistoryWriter.hpp"
 #include "Clipboard/ClipboardStore.hpp"
 #include "Clipboard/PasteboardClassifier.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
@@ -113,8 +114,10 @@ public:
     // Loads the stored history, folds repeated texts, trims, prunes pictures, applies the hot key and
     // starts looking at the clipboard while the widget is on. Once, right after construction.
     void start();
-    // Saves at once (the quit path).
+    // Saves at once and returns once the file holds the history (the quit path).
     void persistNow();
+    // How many times clipboard.json was written since the model was made.
+    int savedCount() const { return writer_ ? writer_->writes() : 0; }
 
     // --- What the views read.
     const ClipboardHistory& history() const { return history_; }
@@ -236,6 +239,8 @@ private:
     Services services_;
     bool preview_ = false;
     ClipboardStore store_;
+    // Writes clipboard.json off the main thread; none in a preview.
+    std::unique_ptr<ClipboardHistoryWriter> writer_;
     ClipboardHistory history_;
     PasteboardClassifier classifier_;
     GlobalHotkey hotkeyRegistration_;

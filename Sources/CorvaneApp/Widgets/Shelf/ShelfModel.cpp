@@ -167,22 +167,7 @@ void ShelfModel::reload() {
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         if (name.empty() || name.front() == '.' || ingesting.count(name) || departing.count(name)) continue;
-        ShelfItem item;
-        item.path = entry->path();
-        item.modified = kDistantPast;
-        struct stat status {};
-        if (::lstat(item.path.c_str(), &status) == 0) {
-            item.modified = Date{static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9};
-            item.isDirectory = S_ISDIR(status.st_mode);
-            if (item.isDirectory) {
-                auto known = directorySizes_.find(folderKey(item.path, item.modified));
-                item.sizeIsKnown = known != directorySizes_.end();
-                item.size = item.sizeIsKnown ? known->second : 0;
-            } else {
-                item.size = static_cast<int64_t>(status.st_size);
-            }
-        }
-        scanned.push_back(std::move(item));
+        scanned.push_back(itemAt(entry->path()));
     }
     std::stable_sort(scanned.begin(), scanned.end(), [](const ShelfItem& a, const ShelfItem& b) {
         return a.modified.secondsSince1970 > b.modified.secondsSince1970;
@@ -250,19 +235,51 @@ int64_t ShelfModel::totalSize() const {
 void ShelfModel::startWatching() {
     UniqueFd fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!fd) return;
-    // Entries added, removed or renamed, and the folder itself going; writing into a file is no
-    // event of the shelf's.
-    const uint32_t events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    // Entries added, removed or renamed, the folder itself going, and a file closed after writing
+    // (a file made in place shows its size once whoever wrote it is done; each write on the way is
+    // no event of the shelf's).
+    const uint32_t events =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
     if (::inotify_add_watch(fd.get(), layout_.tray().c_str(), events) < 0) return;
     watchFd_ = std::move(fd);
     watch_ = std::make_unique<QSocketNotifier>(watchFd_.get(), QSocketNotifier::Read);
     connect(watch_.get(), &QSocketNotifier::activated, this, [this] { watchFired(); });
 }
 
+ShelfItem ShelfModel::itemAt(const std::filesystem::path& path) const {
+    ShelfItem item;
+    item.path = path;
+    item.modified = kDistantPast;
+    struct stat status {};
+    if (::lstat(item.path.c_str(), &status) == 0) {
+        item.modified = Date{static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9};
+        item.isDirectory = S_ISDIR(status.st_mode);
+        if (item.isDirectory) {
+            auto known = directorySizes_.find(folderKey(item.path, item.modified));
+            item.sizeIsKnown = known != directorySizes_.end();
+            item.size = item.sizeIsKnown ? known->second : 0;
+        } else {
+            item.size = static_cast<int64_t>(status.st_size);
+        }
+    }
+    return item;
+}
+
 void ShelfModel::watchFired() {
-    // Drain the batch; it becomes one rescan. The watch stays on the folder it was made for.
+    // Drain the batch, noting the names it touched; they are looked at once, together. The watch
+    // stays on the folder it was made for; when the folder itself went, or events were lost, the
+    // whole folder is read again.
     alignas(inotify_event) char buffer[4096];
-    while (::read(watchFd_.get(), buffer, sizeof buffer) > 0) {
+    ssize_t length = 0;
+    while ((length = ::read(watchFd_.get(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
+                rescanWhole_ = true;
+            else if (event->len > 0)
+                changedNames_.insert(std::string(event->name));
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
     }
     if (rescanQueued_) return;
     rescanQueued_ = true;
@@ -270,9 +287,56 @@ void ShelfModel::watchFired() {
         this,
         [this] {
             rescanQueued_ = false;
-            reload();
+            std::set<std::string> names;
+            names.swap(changedNames_);
+            if (std::exchange(rescanWhole_, false))
+                reload();
+            else
+                applyChanges(names);
         },
         Qt::QueuedConnection);
+}
+
+void ShelfModel::applyChanges(const std::set<std::string>& names) {
+    if (preview_) return;
+    bool changed = false;
+    bool removed = false;
+    const auto newerFirst = [](const ShelfItem& a, const ShelfItem& b) {
+        return a.modified.secondsSince1970 > b.modified.secondsSince1970;
+    };
+    for (const std::string& name : names) {
+        const std::filesystem::path path = layout_.tray() / name;
+        auto known = std::find_if(items_.begin(), items_.end(),
+                                  [&](const ShelfItem& i) { return i.path.native() == path.native(); });
+        std::optional<ShelfItem> now;
+        struct stat status {};
+        const bool shown = !name.empty() && name.front() != '.' &&
+                           std::find(ingesting_.begin(), ingesting_.end(), name) == ingesting_.end() &&
+                           std::find(departing_.begin(), departing_.end(), name) == departing_.end();
+        if (shown && ::lstat(path.c_str(), &status) == 0) now = itemAt(path);
+        if (known != items_.end()) {
+            if (now && *now == *known) continue;
+            items_.erase(known);
+            changed = true;
+            if (!now) removed = true;
+        }
+        if (!now) continue;
+        // After the items of the same date, where a stable sort of a fresh scan would most likely put it.
+        items_.insert(std::upper_bound(items_.begin(), items_.end(), *now, newerFirst), std::move(*now));
+        changed = true;
+    }
+    if (!changed) return;
+    if (removed) {
+        ShelfSelection trimmed = selection_;
+        trimmed.keep(order());
+        if (trimmed != selection_) {
+            selection_ = std::move(trimmed);
+            emit selectionChanged();
+        }
+    }
+    emit itemsChanged();
+    if (onChange) onChange();
+    measureDirectories();
 }
 
 void ShelfModel::measureDirectories() {

@@ -165,6 +165,10 @@ private:
     void setLastError(std::optional<std::string> error);
     void startWatching();
     void watchFired();
+    // The folder entries of these names as they are now: each added, replaced or removed in place.
+    void applyChanges(const std::set<std::string>& names);
+    // The item of one folder entry, from its status (a folder's size from the measured ones).
+    ShelfItem itemAt(const std::filesystem::path& path) const;
     void measureDirectories();
     std::set<std::string> takenNames() const;
     void release(std::vector<std::string>& list, const std::vector<std::string>& names);
@@ -186,6 +190,10 @@ private:
     UniqueFd watchFd_;
     std::unique_ptr<QSocketNotifier> watch_;
     bool rescanQueued_ = false;
+    // What the folder watch reported since the last look: the names touched, or that the whole
+    // folder must be read again.
+    std::set<std::string> changedNames_;
+    bool rescanWhole_ = false;
     std::map<uint64_t, std::unique_ptr<IslandClock::Task>> releaseWaits_;
     uint64_t lastReleaseWait_ = 0;
     PictureConversion pictureConversion_;

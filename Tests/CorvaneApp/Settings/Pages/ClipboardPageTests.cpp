@@ -240,7 +240,9 @@ TEST_F(ClipboardPageTest, KeepAndClearWorkOnTheStoredHistory) {
         if (button->text().toStdString() == "Delete all") button->click();
     EXPECT_TRUE(model->history().items.empty());
     EXPECT_EQ(shown->storedRow()->subtitle()->toStdString(), "nothing yet");
+    const int saved = model->savedCount();
     clock.advance(ClipboardWidgetModel::saveDelaySeconds);
+    ASSERT_TRUE(waitUntil([&] { return model->savedCount() > saved; }));
     EXPECT_TRUE(ClipboardStore(home.root() / "state" / "clipboard.json").load().items.empty());
     EXPECT_FALSE(fs::exists(home.root() / "state" / "clipboard-images")) << "no empty picture folder is left";
     for (auto* button : shown->storedRow()->findChildren<LookButton*>()) EXPECT_FALSE(button->isEnabled());

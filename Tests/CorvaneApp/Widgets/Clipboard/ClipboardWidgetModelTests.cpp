@@ -115,6 +115,7 @@ TEST_F(ClipboardModelTest, ARepeatedTextIsOneItemWithTwoCopiesAndTheSourceInFron
 
     EXPECT_TRUE(stored().items.empty()) << "the save waits a second after the last change";
     clock.advance(ClipboardWidgetModel::saveDelaySeconds);
+    ASSERT_TRUE(test::waitUntil([&] { return model->savedCount() == 1; })) << "the file is written off the main thread";
     EXPECT_EQ(stored(), model->history());
 }
 

@@ -106,6 +106,43 @@ TEST_F(ShelfModelTest, StartMakesTheFoldersAndTheWatchSeesChanges) {
     ASSERT_TRUE(hasItems(*model, {}));
 }
 
+TEST_F(ShelfModelTest, WatchedChangesLeaveTheItemsAFreshScanWouldFind) {
+    // Dates a second apart, so that the order is the date's alone.
+    const auto dated = [&](const std::string& name, int age, const std::string& text = "x") {
+        writeFile(layout.tray() / name, text);
+        fs::last_write_time(layout.tray() / name, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+    };
+    for (int i = 0; i < 20; ++i) dated("old " + std::to_string(i) + ".txt", 100 + i);
+    auto model = makeModel();
+    dated("newest.txt", 1, "fresh");
+    dated("middle.txt", 105);
+    dated(".hidden", 0);
+    fs::remove(layout.tray() / "old 3.txt");
+    fs::rename(layout.tray() / "old 7.txt", layout.tray() / "renamed.txt");
+    const auto expected = [&] {
+        ShelfModel::Services services = ShelfModel::desktopServices();
+        services.clock = &clock;
+        ShelfModel fresh(layout, std::move(services));
+        fresh.start();
+        return fresh.items();
+    };
+    ASSERT_TRUE(waitUntil([&] { return model->items() == expected(); }));
+    EXPECT_EQ(model->items().front().path.filename(), "newest.txt");
+    EXPECT_EQ(model->items().front().size, 5);
+    EXPECT_EQ(model->items().size(), 21u);
+
+    // Made empty, then written and closed: the size follows once the writer is done.
+    std::FILE* growing = std::fopen((layout.tray() / "growing.txt").c_str(), "w");
+    ASSERT_NE(growing, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 22u; }));
+    std::fputs("seven b", growing);
+    std::fclose(growing);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto items = model->itemsFor({(layout.tray() / "growing.txt").string()});
+        return items.size() == 1 && items[0].size == 7;
+    }));
+}
+
 TEST_F(ShelfModelTest, FoldersAreMeasuredWithoutFollowingLinks) {
     fs::create_directories(layout.tray() / "photos" / "inner");
     writeFile(layout.tray() / "photos" / "a.jpg", std::string(3000, 'a'));

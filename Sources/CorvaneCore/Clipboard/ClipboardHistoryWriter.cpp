@@ -1,0 +1,82 @@
+#include "Clipboard/ClipboardHistoryWriter.hpp"
+
+#include <pthread.h>
+
+#include <cstring>
+
+#include "Foundation/AtomicFile.hpp"
+#include "Foundation/Log.hpp"
+
+namespace corvane {
+
+ClipboardHistoryWriter::ClipboardHistoryWriter(const ClipboardStore& store) : store_(store) {
+    thread_ = std::thread([this] { run(); });
+}
+
+ClipboardHistoryWriter::~ClipboardHistoryWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    flush();
+}
+
+void ClipboardHistoryWriter::write(const ClipboardHistory& history) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!pending_) pending_.swap(spare_);
+        // Assigning over items already there copies into their strings' memory where it fits.
+        if (pending_)
+            pending_->items = history.items;
+        else
+            pending_ = history;
+    }
+    wake_.notify_all();
+}
+
+void ClipboardHistoryWriter::flush() {
+    std::lock_guard writing(writeMutex_);
+    std::optional<ClipboardHistory> history;
+    {
+        std::lock_guard lock(mutex_);
+        history.swap(pending_);
+    }
+    if (!history) return;
+    save(*history);
+    std::lock_guard lock(mutex_);
+    spare_ = std::move(history);
+}
+
+int ClipboardHistoryWriter::writes() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+void ClipboardHistoryWriter::run() {
+    ::pthread_setname_np(::pthread_self(), "clipboard-save");
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || pending_; });
+            if (stopping_) return;
+        }
+        flush();
+    }
+}
+
+void ClipboardHistoryWriter::save(const ClipboardHistory& history) {
+    try {
+        store_.save(history);
+    } catch (const FileError& error) {
+        // The error's own text carries the path, which stays out of the log.
+        Log::widgets().error(std::string("could not save clipboard history — ") + std::strerror(error.errorNumber));
+    } catch (const std::exception&) {
+        Log::widgets().error("could not save clipboard history");
+    }
+    std::lock_guard lock(mutex_);
+    ++writes_;
+}
+
+}  // namespace corvane

@@ -1,0 +1,119 @@
+// Measures the main thread's CPU time per copy with a clipboard history of a given size: the real
+// clipboard model over a stand-in clipboard and a hand clock, its store in a temporary folder, one
+// copy every two seconds so that every copy is followed by its save. Prints one line per size:
+//   items=<n> copies=<k> main_ms_per_copy=<ms> save_wait_ms=<ms>
+// where save_wait_ms is what the last save still took to land on disk after the main thread had
+// handed it over (the file is complete when the model is flushed).
+//
+//   corvane-bench-clipboard [SIZES…]        (default: 100 500 1000)
+#include <time.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Clipboard/ClipboardHistory.hpp"
+#include "Clipboard/ClipboardStore.hpp"
+#include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
+#include "Foundation/RandomIdentifier.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Fakes/FakeDesktopClipboard.hpp"
+#include "Support/Island/HandClock.hpp"
+
+namespace {
+
+using namespace corvane;
+
+double threadMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+std::string somePng(int seed) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(seed * 37 % 256, seed * 91 % 256, seed * 13 % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// A history of `size` items at its limit, one in twenty a picture, stored where the model reads it.
+void prepare(const std::filesystem::path& file, int size) {
+    ClipboardStore store(file);
+    std::vector<ClipboardItem> items;
+    const Date start{1'700'000'000};
+    for (int i = 0; i < size; ++i) {
+        ClipboardItem item;
+        item.id = RandomIdentifier::uuid();
+        if (i % 20 == 0) {
+            const std::string png = somePng(i);
+            item.payload = ClipboardItem::Image{store.writeImage(png, "png"), 64, 48};
+            item.fingerprint = ClipboardItem::imageFingerprint(png);
+        } else {
+            const std::string text = "A line copied earlier, number " + std::to_string(i) +
+                                     ", with some words around it so that it reads like a real copy.";
+            item.payload = ClipboardItem::Text{text};
+            item.fingerprint = ClipboardItem::textFingerprint(text);
+        }
+        item.copiedAt = start.addingSeconds(i);
+        item.sourceAppId = "debian-xterm";
+        item.sourceAppName = "XTerm";
+        items.push_back(std::move(item));
+    }
+    store.save(ClipboardHistory(std::move(items)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {100, 500, 1000};
+    const int copies = 200;
+    char pattern[] = "/tmp/cvbc.XXXXXX";
+    const std::filesystem::path work = ::mkdtemp(pattern);
+    for (int size : sizes) {
+        const auto folder = work / std::to_string(size);
+        std::filesystem::create_directories(folder);
+        const auto file = folder / "clipboard.json";
+        prepare(file, size);
+        DefaultsStore defaults(folder / "defaults.json");
+        defaults.set(ClipboardWidgetModel::capacityKey, size);
+        test::FakeDesktopClipboard clipboard;
+        test::HandClock clock{Date{1'800'000'000}};
+        ClipboardWidgetModel::Services services;
+        services.clipboard = &clipboard;
+        services.clock = &clock;
+        services.frontApplication = [] { return FrontApplication{"debian-xterm", "XTerm"}; };
+        services.storeFile = file;
+        ClipboardWidgetModel model(defaults, ClipboardHistory{}, std::move(services));
+        model.start();
+        clock.advance(1);
+        const double before = threadMs();
+        for (int i = 0; i < copies; ++i) {
+            const std::string text = "A new copy " + std::to_string(i) + " made while measuring";
+            clipboard.offer({{"text/plain;charset=utf-8"}, text, {}, {}});
+            clock.advance(2);
+        }
+        const double spent = threadMs() - before;
+        const auto flushStart = std::chrono::steady_clock::now();
+        model.persistNow();
+        const double flushMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - flushStart).count();
+        std::printf("items=%zu copies=%d main_ms_per_copy=%.3f save_wait_ms=%.2f\n", model.history().items.size(),
+                    copies, spent / copies, flushMs);
+    }
+    std::filesystem::remove_all(work);
+    return 0;
+}
