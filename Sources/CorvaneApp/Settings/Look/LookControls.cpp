@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -74,7 +75,7 @@ LookMenu::LookMenu(const QString& value, QWidget* parent) : QToolButton(parent) 
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this, 7);
     Clickable::attach(this);
 }
 
@@ -111,7 +112,7 @@ void LookMenu::changeEvent(QEvent* event) {
 LookButton::LookButton(const QString& title, Style style, QWidget* parent) : QAbstractButton(parent), style_(style) {
     setText(title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this, style_.large ? 10 : 8);
     Clickable::attach(this);
     if (style_.isDefault) {
         for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -218,7 +219,9 @@ LookSlider::LookSlider(double value, double minimum, double maximum, double step
     slider_->setFixedWidth(170);
     slider_->setRange(0, int(std::lround((maximum - minimum) / step_)));
     slider_->setValue(int(std::lround((value - minimum) / step_)));
-    slider_->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and the arrow keys move it a step (Page Up and Down ten).
+    LookFocus::attach(slider_, 4);
+    slider_->setPageStep(10);
     QPalette palette = slider_->palette();
     palette.setColor(QPalette::Highlight, Theme::textSecondary());
     slider_->setPalette(palette);
