@@ -229,10 +229,23 @@ void LookPage::addMore(QWidget* row) {
 
 std::vector<QWidget*> LookPage::focusOrder() const {
     std::vector<QWidget*> order;
+    // Inside one part, by where the controls stand once laid out: one wholly above another comes
+    // first, and side by side the leading one (a part's controls are not always made in that order).
     auto collect = [&order](QWidget* part) {
-        if (part->focusPolicy() & Qt::TabFocus) order.push_back(part);
+        std::vector<std::pair<QRect, QWidget*>> found;
+        auto add = [&](QWidget* widget) {
+            const QRect box(widget->mapTo(part, QPoint(0, 0)), widget->size());
+            auto at = std::find_if(found.begin(), found.end(), [&](const auto& placed) {
+                const QRect& other = placed.first;
+                if (box.bottom() < other.top()) return true;
+                return box.top() <= other.bottom() && other.top() <= box.bottom() && box.left() < other.left();
+            });
+            found.insert(at, {box, widget});
+        };
+        if (part->focusPolicy() & Qt::TabFocus) add(part);
         for (QWidget* inner : part->findChildren<QWidget*>())
-            if ((inner->focusPolicy() & Qt::TabFocus) && !inner->isWindow()) order.push_back(inner);
+            if ((inner->focusPolicy() & Qt::TabFocus) && !inner->isWindow()) add(inner);
+        for (const auto& [box, widget] : found) order.push_back(widget);
     };
     for (int i = 0; i < rows_->count(); ++i)
         if (QWidget* part = rows_->itemAt(i)->widget()) collect(part);
@@ -242,6 +255,13 @@ std::vector<QWidget*> LookPage::focusOrder() const {
 void LookPage::chainFocus() {
     const std::vector<QWidget*> order = focusOrder();
     for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+bool LookPage::focusNextPrevChild(bool next) {
+    // Parts of a page are made anew while it shows (the health card on every report): their
+    // controls join the window's chain at its end until they are put back in their place.
+    chainFocus();
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 void LookPage::showEvent(QShowEvent* event) {
