@@ -693,6 +693,9 @@ void IslandController::takeKeyboardForAnswer() {
 void IslandController::compactTapped() {
     stickyExpand_ = true;
     openingByHand_ = true;
+    // A click is a deliberate open: the island takes the keyboard once it is open (a hover alone
+    // never does, so a pointer passing by steals no keys).
+    wantsKeyboard_ = true;
     apply();
 }
 
