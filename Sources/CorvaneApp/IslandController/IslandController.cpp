@@ -840,7 +840,10 @@ void IslandController::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
     uiState_->setup().setOnboardingLeaving(nullptr);
     uiState_->setup().setOnboarding(std::move(model));
     uiState_->tab().setSelectedTab(IslandTab::home);
+    // Setup is answered from the keyboard as well: the island holds it while setup shows.
+    wantsKeyboard_ = true;
     apply();
+    takeKeyboardWhenSettled();
 }
 
 void IslandController::endOnboarding() {

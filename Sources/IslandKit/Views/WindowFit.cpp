@@ -79,6 +79,9 @@ void WindowFit::fit(QWidget* window, QMargins guessedDecorations) {
 }
 
 void WindowFit::keepOnScreen(QWidget* window, QMargins guessedDecorations) {
+    // The offscreen platform has no desktop: its one screen is a stand-in, and a window drawn there
+    // is a picture of the window at its own size.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
     // One keeper per window, however often it is asked for.
     static const QString keeperName = QStringLiteral("WindowFitKeeper");
     if (!window->findChild<QObject*>(keeperName, Qt::FindDirectChildrenOnly))

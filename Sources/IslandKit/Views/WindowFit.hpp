@@ -21,7 +21,8 @@ QRect inside(const QRect& frame, const QRect& available);
 
 // Fits `window` (a top-level widget) on its screen now, counting the decorations the window
 // manager gave it, or `guessedDecorations` before it has any; and again once the window manager
-// has framed it after each show, when the decorations become known.
+// has framed it after each show, when the decorations become known. Nothing on the offscreen
+// platform, which has no desktop.
 void keepOnScreen(QWidget* window, QMargins guessedDecorations = {0, 24, 0, 0});
 
 // Fits it once, now.
