@@ -206,5 +206,8 @@ QColor withAlpha(QColor colour, double opacity);
 // A tooltip that shows `text` literally: Qt takes a tooltip that looks like markup for rich text,
 // so an agent's text is escaped for it.
 QString plainToolTip(const QString& text);
+// Gives `widget` that tooltip, and the text itself as its accessible description: a screen reader
+// reads the tooltip's markup otherwise.
+void setPlainToolTip(QWidget* widget, const QString& text);
 
 }  // namespace corvane

@@ -190,9 +190,9 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
         auto* alwaysButton = new GateButton(qs(l10n::tr("Always")), QString(), alwaysLook, buttons);
         const std::string text = rule ? rule->text : std::string();
         const std::string summary = rule ? rule->summary : std::string();
-        alwaysButton->setToolTip(
-            plainToolTip(agentText(mcp ? l10n::tr("Allows %@ from now on", {lowercasedFirst(summary)})
-                                       : l10n::tr("Writes the rule %@ — %@", {text, text::lowercased(summary)}))));
+        setPlainToolTip(alwaysButton,
+                        agentText(mcp ? l10n::tr("Allows %@ from now on", {lowercasedFirst(summary)})
+                                      : l10n::tr("Writes the rule %@ — %@", {text, text::lowercased(summary)})));
         connect(alwaysButton, &QAbstractButton::clicked, this, [this] { answer(PermissionDecision::alwaysAllow); });
         buttonRow->addWidget(alwaysButton, 1);
     }
@@ -207,7 +207,7 @@ void PermissionCardView::buildPermissionForm(QVBoxLayout* rows) {
         auto* line = mcp ? new AlwaysLine(qs(l10n::tr("Always allows %@")), agentText(lowercasedFirst(rule->summary)),
                                           true, body_)
                          : new AlwaysLine(qs(l10n::tr("Always writes %@")), agentText(rule->text), false, body_);
-        line->setToolTip(plainToolTip(agentText(rule->summary)));
+        setPlainToolTip(line, agentText(rule->summary));
         line->setObjectName(QStringLiteral("alwaysLine"));
         rows->addWidget(line);
     } else if (!request_.question && !risk && !RuleGeneralizer::recommended(request_)) {
@@ -236,7 +236,7 @@ QWidget* PermissionCardView::earlierAnswersRow(const std::string& summaryText) {
     text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     summaryRow->addWidget(text, 1);
     summary->setAccessibleName(qs(l10n::tr("Answered: %@", {shownAgentText(summaryText)})));
-    summary->setToolTip(plainToolTip(full));
+    setPlainToolTip(summary, full);
     layout->addWidget(summary, 1);
 
     GateButton::Look look{.fg = Theme::textSecondary(this),

@@ -1,6 +1,7 @@
 // The open island's content as the controller builds it: the drop box while the UI state holds a
 // drop-box phase, the expanded island otherwise, over the application's widgets.
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include "CorvaneApp/Agents/AppModel.hpp"
@@ -28,16 +29,26 @@ struct WidgetTabs final : IslandRegistry {
 // Calls `changed` after each activation change of the window it watches.
 class ActivationWatch final : public QObject {
 public:
-    ActivationWatch(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) {}
+    ActivationWatch(std::function<void()> changed, std::function<void()> escaped, QObject* parent)
+        : QObject(parent), changed_(std::move(changed)), escaped_(std::move(escaped)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ActivationChange) changed_();
+        // Escape that no control of the island took (a search field clears itself first) closes it.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                escaped_();
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> changed_;
+    std::function<void()> escaped_;
 };
 
 }  // namespace
@@ -55,6 +66,16 @@ void IslandController::watchKeyboardHolder() {
                     self.data(),
                     [self] {
                         if (self) self->syncKeyboardHeld();
+                    },
+                    Qt::QueuedConnection);
+        },
+        [self] {
+            // Closing gives the keyboard back to the window that had it.
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self) self->collapseExplicitly();
                     },
                     Qt::QueuedConnection);
         },

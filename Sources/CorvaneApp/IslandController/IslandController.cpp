@@ -695,6 +695,9 @@ void IslandController::takeKeyboardForAnswer() {
 void IslandController::compactTapped() {
     stickyExpand_ = true;
     openingByHand_ = true;
+    // A click is a deliberate open: the island takes the keyboard once it is open (a hover alone
+    // never does, so a pointer passing by steals no keys).
+    wantsKeyboard_ = true;
     apply();
 }
 
@@ -839,7 +842,10 @@ void IslandController::beginOnboarding(std::shared_ptr<OnboardingModel> model) {
     uiState_->setup().setOnboardingLeaving(nullptr);
     uiState_->setup().setOnboarding(std::move(model));
     uiState_->tab().setSelectedTab(IslandTab::home);
+    // Setup is answered from the keyboard as well: the island holds it while setup shows.
+    wantsKeyboard_ = true;
     apply();
+    takeKeyboardWhenSettled();
 }
 
 void IslandController::endOnboarding() {

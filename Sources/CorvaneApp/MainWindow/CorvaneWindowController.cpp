@@ -24,6 +24,7 @@
 #include "Foundation/Log.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/WindowFit.hpp"
 
 namespace corvane {
 
@@ -122,6 +123,8 @@ void CorvaneWindowController::build() {
 
     frameAutosave_ = std::make_unique<WindowFrameAutosave>(window, defaults_, std::string(kFrameAutosaveName));
     frameAutosave_->restore();
+    // A stored frame or the usual size may not fit this screen (a smaller one, a larger scale).
+    WindowFit::keepOnScreen(window);
 
     window->installEventFilter(this);
     // Clicks anywhere in the application pass by here first (the focus rule below).

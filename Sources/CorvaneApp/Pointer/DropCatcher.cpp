@@ -12,6 +12,7 @@
 #include "Island/HoverArbiter.hpp"
 #include "IslandKit/Panel/PanelWindow.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
+#include "Text/Localization.hpp"
 
 // Xlib's macros would clash with Qt's headers, so it comes last.
 #include <X11/Xatom.h>
@@ -88,7 +89,7 @@ DropCatcherView::DropCatcherView(Callbacks callbacks, bool overrideRedirect)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_Hover);
     setAcceptDrops(true);
-    setWindowTitle(QStringLiteral("Corvane drop catcher"));
+    setWindowTitle(QString::fromStdString(l10n::tr("Corvane drop catcher")));
     setObjectName(QStringLiteral("dropCatcher"));
 }
 

@@ -111,7 +111,7 @@ QuickPromptBar::QuickPromptBar(AppModel& model, bool drawsAsLabel, QWidget* pare
         [](const QWidget* v) { return Theme::textTertiary(v); }, plate);
     hint_->setObjectName(QStringLiteral("hint"));
     row->addWidget(hint_, 0, Qt::AlignVCenter);
-    setToolTip(plainToolTip(qs(l10n::tr("Opens a new terminal with Claude Code, and hands it your prompt."))));
+    setPlainToolTip(this, qs(l10n::tr("Opens a new terminal with Claude Code, and hands it your prompt.")));
     plate->installEventFilter(this);
     refreshTrailing();
 }

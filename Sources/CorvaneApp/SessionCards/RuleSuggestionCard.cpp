@@ -167,7 +167,7 @@ void RuleSuggestionCard::rebuild() {
                                      themed(&Theme::textPrimary), 0, body_);
     summary->setObjectName(QStringLiteral("summary"));
     if (!ToolPhrase::isMCP(suggestion.toolName))
-        summary->setToolTip(plainToolTip(qs(l10n::tr("Writes the rule %@", {wording.text}))));
+        setPlainToolTip(summary, qs(l10n::tr("Writes the rule %@", {wording.text})));
     offer->addWidget(summary);
 
     if (offer_.showsCandidates()) {

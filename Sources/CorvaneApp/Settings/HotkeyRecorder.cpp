@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -21,7 +22,7 @@ class ShortcutChip final : public QAbstractButton {
 public:
     explicit ShortcutChip(QWidget* parent) : QAbstractButton(parent) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::NoFocus);
+        LookFocus::attach(this, 7);
         Clickable::attach(this);
     }
     void setRecording(bool recording) {

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
@@ -60,6 +61,7 @@ LookSidebar::LookSidebar(std::vector<SettingsPane> pages, QWidget* parent) : QWi
     callsTab_ = new SideTab(qs(l10n::tr("Calls")), "phone",
                             qs(l10n::tr("Every call's notes, what was said, and its recording.")), this);
     callsTab_->setDrawsSelectionFill(false);
+    LookFocus::attach(callsTab_, 8);
     connect(callsTab_, &QAbstractButton::clicked, this, &LookSidebar::callsChosen);
     tabs->addWidget(callsTab_);
     // The group label of the look, 6 below the Calls tab and 4 above the first page.
@@ -69,6 +71,7 @@ LookSidebar::LookSidebar(std::vector<SettingsPane> pages, QWidget* parent) : QWi
     for (SettingsPane page : pages_) {
         auto* tab = new SideTab(qs(title(page)), std::string(symbol(page)), qs(blurb(page)), this);
         tab->setDrawsSelectionFill(false);
+        LookFocus::attach(tab, 8);
         connect(tab, &QAbstractButton::clicked, this, [this, page] { emit pageChosen(page); });
         tabs->addWidget(tab);
         pageTabs_.push_back(tab);

@@ -166,7 +166,31 @@ QMenuBar* StatusMenus::makeMainMenu(const MenuActions& actions, QWidget* parent)
     });
 
     bar->addMenu(makeHelpMenu(actions, bar));
+    QStringList titles;
+    for (QAction* action : bar->actions()) titles.push_back(action->text());
+    const QStringList marked = withMnemonics(titles);
+    for (int i = 0; i < marked.size(); ++i) bar->actions()[i]->setText(marked[i]);
     return bar;
+}
+
+QStringList StatusMenus::withMnemonics(const QStringList& titles) {
+    QStringList marked;
+    QString taken;
+    for (const QString& title : titles) {
+        QString escaped = title;
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        int at = -1;
+        for (int i = 0; i < escaped.size() && at < 0; ++i) {
+            const QChar letter = escaped[i];
+            if (letter.isLetterOrNumber() && !taken.contains(letter.toLower())) at = i;
+        }
+        if (at >= 0) {
+            taken.push_back(escaped[at].toLower());
+            escaped.insert(at, QLatin1Char('&'));
+        }
+        marked.push_back(escaped);
+    }
+    return marked;
 }
 
 QAction* StatusMenus::itemWithTag(const QMenu& menu, int wanted) {

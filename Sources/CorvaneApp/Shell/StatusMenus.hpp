@@ -57,6 +57,9 @@ struct StatusMenus {
     // "Corvane", "Edit", "Window" and "Help"; the Edit and Window items act on the focused text
     // control and the active window, and are enabled while there is one to act on.
     static QMenuBar* makeMainMenu(const MenuActions& actions, QWidget* parent = nullptr);
+    // The titles with a mnemonic each (Alt and the underlined letter opens that menu): the first
+    // letter no title before it took, else none; an ampersand of the text itself stays one.
+    static QStringList withMnemonics(const QStringList& titles);
 
     // Shows, hides and retitles the changing items before the status menu opens. An item that
     // cannot be found by its tag is left alone.

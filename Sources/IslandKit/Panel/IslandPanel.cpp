@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "IslandKit/Panel/DeviceOutline.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 
 namespace corvane {
@@ -77,11 +78,7 @@ bool IslandPanel::eventFilter(QObject* watched, QEvent* event) {
 void IslandPanel::handOverIslandOutline() {
     islandOutlinePending_ = false;
     if (!window_ || !layer_) return;
-    const QPainterPath& outline = islandOutline_;
-    std::vector<PanelWindowLayer::Rect> rects;
-    const QRegion region(outline.toFillPolygon().toPolygon());
-    for (const QRect& rect : region) rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
-    layer_->setOutline(window_->winId(), rects);
+    layer_->setOutline(window_->winId(), deviceOutline(islandOutline_, window_->devicePixelRatioF()));
 }
 
 bool IslandPanel::islandContains(QPoint screenPoint) const {
@@ -321,11 +318,7 @@ void IslandPanel::updateOutline() {
         outline = QRect(midX - int(notchSize_.width() / 2), 0, int(notchSize_.width()), 0);
     }
     window_->setOutline(outline, radius);
-    if (layer_) {
-        std::vector<PanelWindowLayer::Rect> rects;
-        if (!outline.isEmpty()) rects.push_back({outline.x(), outline.y(), outline.width(), outline.height()});
-        layer_->setOutline(window_->winId(), rects);
-    }
+    if (layer_) layer_->setOutline(window_->winId(), deviceOutline(outline, window_->devicePixelRatioF()));
 }
 
 void IslandPanel::makeRoom(int width) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Text/Localization.hpp"
+
 namespace corvane {
 
 QRectF PanelScreen::notchFrameWithMenubarAsBackup() const {
@@ -35,7 +37,8 @@ PanelWindow::PanelWindow(bool overrideRedirect)
                            (overrideRedirect ? Qt::X11BypassWindowManagerHint : Qt::WindowFlags())) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Corvane island"));
+    // The window system and the screen reader name the window by its title.
+    setWindowTitle(QString::fromStdString(l10n::tr("Corvane island")));
 }
 
 void PanelWindow::setRefusesKeyStatus(bool refuses) {

@@ -39,7 +39,7 @@ public:
     // Gives a new window the panel's states: sticky on every desktop, out of task bars and pagers,
     // above. Call it once the window exists, before or after it is shown.
     virtual void prepare(WindowId window) = 0;
-    // The outline the kit draws, in window coordinates: the window takes input only there, and
+    // The outline the kit draws, in the window's device pixels: the window takes input only there, and
     // while no compositor runs nothing outside it is drawn either.
     virtual void setOutline(WindowId window, const std::vector<Rect>& outline) = 0;
     virtual bool compositorRuns() = 0;

@@ -157,6 +157,42 @@ TEST_P(IslandKeyboardX11Test, SettlingTheLastRequestGivesTheKeyboardBackToTheTer
     held.wait();
 }
 
+// A click opens the island with the keyboard; Escape closes it and the terminal has the keyboard
+// again.
+TEST_P(IslandKeyboardX11Test, AClickOpensWithTheKeyboardAndEscapeGivesItBack) {
+    auto xterm = ChildProcess::start("xterm", {"-T", "clicking", "-geometry", "100x30+300+300", "-e", "sleep", "60"},
+                                     {.environment = {{"DISPLAY", display->name()}},
+                                      .output = ChildOutput::discard,
+                                      .errors = ChildOutput::discard});
+    std::optional<WindowSystem::WindowId> terminal;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& window : windows->clientWindows())
+                if (window.title == "clicking") terminal = window.id;
+            return terminal.has_value();
+        },
+        30s));
+    windows->activate(*terminal);
+    ASSERT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s));
+
+    makeIsland();
+    island->compactTapped();
+    ASSERT_TRUE(waitUntil([&] { return island->applied() == IslandPresentation::expanded; }, 10s));
+    PanelWindow* panel = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            panel = island->panel()->window();
+            return panel && layer->activeWindow() == WindowSystem::WindowId(panel->winId());
+        },
+        10s))
+        << "the clicked island never took the keyboard";
+
+    display->run("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return island->applied() != IslandPresentation::expanded; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }, 10s))
+        << "the terminal did not get the keyboard back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, IslandKeyboardX11Test, ::testing::Values("managed", "override"));
 
 }  // namespace

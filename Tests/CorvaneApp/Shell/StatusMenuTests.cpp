@@ -143,7 +143,7 @@ TEST_F(StatusMenuTest, MainMenuHasTheApplicationEditWindowAndHelpMenus) {
     std::unique_ptr<QMenuBar> bar(StatusMenus::makeMainMenu(recordingActions()));
     Lines top;
     for (QAction* action : bar->actions()) top.push_back(action->text().toStdString());
-    EXPECT_EQ(top, (Lines{"Corvane", "Edit", "Window", "Help"}));
+    EXPECT_EQ(top, (Lines{"&Corvane", "&Edit", "&Window", "&Help"}));
     auto menuAt = [&](int index) { return bar->actions()[index]->menu(); };
     EXPECT_EQ(describe(*menuAt(0)), (Lines{"Settings… [Ctrl+,]", "Setup Guide…", "---", "Quit Corvane [Ctrl+Q]"}));
     EXPECT_EQ(describe(*menuAt(1)), (Lines{"Undo [Ctrl+Z]", "Redo [Ctrl+Shift+Z]", "---", "Cut [Ctrl+X]",
@@ -192,6 +192,26 @@ TEST_F(StatusMenuTest, EditItemsActOnTheFocusedTextField) {
     emit edit->aboutToShow();
     EXPECT_FALSE(item("Undo")->isEnabled());
     EXPECT_FALSE(item("Paste")->isEnabled());
+}
+
+TEST(MenuMnemonicTest, EachTitleTakesTheFirstLetterNoEarlierTitleTook) {
+    struct Case {
+        Lines titles;
+        Lines marked;
+    };
+    const Case cases[] = {
+        {{"Corvane", "Edit", "Window", "Help"}, {"&Corvane", "&Edit", "&Window", "&Help"}},
+        {{"Corvane", "Edición", "Ventana", "Ayuda"}, {"&Corvane", "&Edición", "&Ventana", "&Ayuda"}},
+        {{"Copy", "Cut", "Cc"}, {"&Copy", "C&ut", "Cc"}},
+        {{"Sound & light", "Look"}, {"&Sound && light", "&Look"}},
+    };
+    for (const Case& c : cases) {
+        QStringList titles;
+        for (const std::string& title : c.titles) titles.push_back(QString::fromStdString(title));
+        Lines marked;
+        for (const QString& title : StatusMenus::withMnemonics(titles)) marked.push_back(title.toStdString());
+        EXPECT_EQ(marked, c.marked) << c.titles.front();
+    }
 }
 
 TEST(TrayMarkTest, BodyIsFilledAndEyesAreCutOutInBothTones) {

@@ -17,6 +17,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMotion.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Views/WindowFit.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Text/Localization.hpp"
 
@@ -91,6 +92,7 @@ void GalleryWindow::show(const std::optional<std::string>& startAt) {
     browser_ = std::make_unique<GalleryBrowser>(StateGallery::all(), startAt);
     build();
     resize(1080, 760);
+    WindowFit::keepOnScreen(this);
     QMainWindow::show();
     raise();
     activateWindow();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -31,6 +32,8 @@ QString medium(const std::string& text) {
 QLabel* paragraph(const QString& html, QColor colour, QWidget* parent) {
     auto* label = new QLabel(html, parent);
     label->setTextFormat(Qt::RichText);
+    // A screen reader reads the words, not the markup that weighs them.
+    label->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText());
     label->setWordWrap(true);
     label->setFont(stepFont(12));
     QPalette palette = label->palette();

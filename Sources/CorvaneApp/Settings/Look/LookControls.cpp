@@ -1,5 +1,7 @@
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -23,6 +26,36 @@ constexpr double kChipArrowSize = 8;
 constexpr int kChipArrowGap = 4;
 
 QFont chipFont() { return Theme::scaledFont(11.5, QFont::Medium); }
+
+// A pop-up menu as a screen reader knows one: a combo box named by its row, whose value is the
+// choice it shows, pressed to open its list.
+class LookMenuAccessible final : public QAccessibleWidget {
+public:
+    explicit LookMenuAccessible(LookMenu* menu) : QAccessibleWidget(menu, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return static_cast<LookMenu*>(widget())->value();
+        // The bridge to AT-SPI carries no value text for a combo box: the choice goes in its
+        // description, where none was given.
+        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return static_cast<LookMenu*>(widget())->value();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override {
+        if (action == pressAction() || action == showMenuAction()) {
+            static_cast<LookMenu*>(widget())->showMenu();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* lookAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("corvane::LookMenu") && object && object->isWidgetType())
+        return new LookMenuAccessible(static_cast<LookMenu*>(object));
+    return nullptr;
+}
 
 }  // namespace
 
@@ -70,11 +103,16 @@ void LookChip::paintEvent(QPaintEvent*) {
 }
 
 LookMenu::LookMenu(const QString& value, QWidget* parent) : QToolButton(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(lookAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setText(value);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this, 7);
     Clickable::attach(this);
 }
 
@@ -92,6 +130,12 @@ QAction* LookMenu::addChoice(const QString& title, bool checked) {
 
 void LookMenu::setValue(const QString& value) {
     setText(value);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, value);
+        QAccessible::updateAccessibility(&changed);
+        QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
     updateGeometry();
     update();
 }
@@ -111,7 +155,7 @@ void LookMenu::changeEvent(QEvent* event) {
 LookButton::LookButton(const QString& title, Style style, QWidget* parent) : QAbstractButton(parent), style_(style) {
     setText(title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this, style_.large ? 10 : 8);
     Clickable::attach(this);
     if (style_.isDefault) {
         for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -218,7 +262,9 @@ LookSlider::LookSlider(double value, double minimum, double maximum, double step
     slider_->setFixedWidth(170);
     slider_->setRange(0, int(std::lround((maximum - minimum) / step_)));
     slider_->setValue(int(std::lround((value - minimum) / step_)));
-    slider_->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and the arrow keys move it a step (Page Up and Down ten).
+    LookFocus::attach(slider_, 4);
+    slider_->setPageStep(10);
     QPalette palette = slider_->palette();
     palette.setColor(QPalette::Highlight, Theme::textSecondary());
     slider_->setPalette(palette);

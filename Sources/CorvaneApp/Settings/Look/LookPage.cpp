@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
@@ -42,7 +43,7 @@ protected:
 LookLearnMore::LookLearnMore(std::vector<FeaturePage> pages, QWidget* parent)
     : QToolButton(parent), pages_(std::move(pages)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this, 4);
     setVisible(!pages_.empty());
     if (pages_.empty()) return;
     Clickable::attach(this);
@@ -111,10 +112,12 @@ QString LookPageHeader::subtitle() const { return subtitle_->text(); }
 LookMoreButton::LookMoreButton(bool isOpen, QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setChecked(isOpen);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this, 6);
+    setAccessibleName(label());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Clickable::attach(this);
     connect(this, &QAbstractButton::toggled, this, [this] {
+        setAccessibleName(label());
         updateGeometry();
         update();
     });
@@ -160,6 +163,9 @@ LookPage::LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen,
       scroll_(new MotionAnimation(0, this)) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
+    // Tab goes to the rows' controls, and the page scrolls to the one that has the focus; the
+    // page itself would be one more stop that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* ground = new PageGround();
     auto* centre = new QHBoxLayout(ground);
@@ -210,6 +216,7 @@ void LookPage::addRow(QWidget* row) {
     int before = rows_->count() - 1;
     if (moreButton_) before -= 3 + int(moreRowList_.size());
     rows_->insertWidget(before, row);
+    chainFocus();
 }
 
 void LookPage::addMore(QWidget* row) {
@@ -217,6 +224,50 @@ void LookPage::addMore(QWidget* row) {
     rows_->insertWidget(rows_->count() - 1, row);
     row->setVisible(moreOptionsOpen());
     moreRowList_.push_back(row);
+    chainFocus();
+}
+
+std::vector<QWidget*> LookPage::focusOrder() const {
+    std::vector<QWidget*> order;
+    // Inside one part, by where the controls stand once laid out: one wholly above another comes
+    // first, and side by side the leading one (a part's controls are not always made in that order).
+    auto collect = [&order](QWidget* part) {
+        std::vector<std::pair<QRect, QWidget*>> found;
+        auto add = [&](QWidget* widget) {
+            const QRect box(widget->mapTo(part, QPoint(0, 0)), widget->size());
+            auto at = std::find_if(found.begin(), found.end(), [&](const auto& placed) {
+                const QRect& other = placed.first;
+                if (box.bottom() < other.top()) return true;
+                return box.top() <= other.bottom() && other.top() <= box.bottom() && box.left() < other.left();
+            });
+            found.insert(at, {box, widget});
+        };
+        if (part->focusPolicy() & Qt::TabFocus) add(part);
+        for (QWidget* inner : part->findChildren<QWidget*>())
+            if ((inner->focusPolicy() & Qt::TabFocus) && !inner->isWindow()) add(inner);
+        for (const auto& [box, widget] : found) order.push_back(widget);
+    };
+    for (int i = 0; i < rows_->count(); ++i)
+        if (QWidget* part = rows_->itemAt(i)->widget()) collect(part);
+    return order;
+}
+
+void LookPage::chainFocus() {
+    const std::vector<QWidget*> order = focusOrder();
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+bool LookPage::focusNextPrevChild(bool next) {
+    // Parts of a page are made anew while it shows (the health card on every report): their
+    // controls join the window's chain at its end until they are put back in their place.
+    chainFocus();
+    return QScrollArea::focusNextPrevChild(next);
+}
+
+void LookPage::showEvent(QShowEvent* event) {
+    // Rows may have gained controls since they were added.
+    chainFocus();
+    QScrollArea::showEvent(event);
 }
 
 bool LookPage::moreOptionsOpen() const { return moreButton_ && moreButton_->isOpen(); }

@@ -116,7 +116,17 @@ public:
     bool scrollToAnchor(SettingsAnchor anchor, bool animated);
     bool isScrolling() const;
 
+    // The controls Tab visits, in reading order: the header's, then each row's from the top (the
+    // more-options button before its own rows). The page keeps the window's focus chain in it.
+    std::vector<QWidget*> focusOrder() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
 private:
+    void chainFocus();
+
     QWidget* column_;
     QVBoxLayout* rows_;
     LookPageHeader* header_;

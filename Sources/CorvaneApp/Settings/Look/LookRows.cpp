@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
@@ -78,7 +79,7 @@ std::optional<QString> LookRow::subtitle() const {
 LookSwitch::LookSwitch(QWidget* parent) : QAbstractButton(parent), knob_(new MotionAnimation(0, this)) {
     setCheckable(true);
     setFixedSize(30, 18);
-    setFocusPolicy(Qt::NoFocus);
+    LookFocus::attach(this);
     Clickable::attach(this);
     connect(knob_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
@@ -105,7 +106,8 @@ bool LookSwitch::hitButton(const QPoint& pos) const { return rect().contains(pos
 void LookSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    double t = knob_->value();
+    // Unavailable reads as off, never as on: the row around it is dimmed as well.
+    double t = isEnabled() ? knob_->value() : 0;
     QColor off = QColor::fromRgbF(1, 1, 1, 0.14f);
     QColor on = Theme::on();
     QColor track =

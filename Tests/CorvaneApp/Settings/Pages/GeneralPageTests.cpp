@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPixmap>
+#include <QSlider>
 
 #include "ChangeNotifier.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
 #include "CorvaneApp/Settings/Pages/General/GeneralPage.hpp"
@@ -21,6 +26,7 @@
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -363,6 +369,69 @@ TEST_F(GeneralPageTest, PicturesAtBothTextScales) {
         shown->setMoreOptionsOpen(true);
         save(shown.get(), scale > 1.2 ? "general-page-1.4.png" : "general-page-1.0.png");
     }
+}
+
+// Tab from the first control visits every button, switch, slider and menu the page shows, each
+// once, top to bottom and leading to trailing, with the ring on the one that has the keyboard;
+// Space flips a switch.
+TEST_F(GeneralPageTest, TabVisitsEveryControlInReadingOrderAndSpaceFlipsASwitch) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    shown->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return shown->isActiveWindow(); }));
+
+    // A health row without a remedy is a line to read, not a control: it does nothing when pressed.
+    auto isControl = [](QWidget* widget) {
+        if (auto* health = qobject_cast<DiagnosticsHealthRow*>(widget)) return health->row().remedy.has_value();
+        return true;
+    };
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : shown->widget()->findChildren<QWidget*>())
+        if (isControl(widget) && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QSlider*>(widget)) &&
+            widget->isVisibleTo(shown.get()) && widget->isEnabled() && widget->width() > 0 && widget->height() > 0)
+            controls.push_back(widget);
+    ASSERT_GE(controls.size(), 8u);
+
+    const std::vector<QWidget*> order = shown->focusOrder();
+    auto first = std::find_if(order.begin(), order.end(), [&](QWidget* w) {
+        return std::find(controls.begin(), controls.end(), w) != controls.end();
+    });
+    ASSERT_NE(first, order.end());
+    (*first)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return (*first)->hasFocus(); }));
+
+    std::vector<QWidget*> visited = {*first};
+    for (std::size_t step = 0; step < controls.size() + 4; ++step) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_NE(from, nullptr);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &press);
+        QWidget* now = QApplication::focusWidget();
+        if (now == *first || !now || !shown->widget()->isAncestorOf(now)) break;
+        visited.push_back(now);
+    }
+    for (QWidget* control : controls)
+        EXPECT_EQ(std::count(visited.begin(), visited.end(), control), 1)
+            << control->metaObject()->className() << " \"" << control->accessibleName().toStdString() << "\"";
+    for (std::size_t i = 1; i < visited.size(); ++i) {
+        const QPoint before = visited[i - 1]->mapTo(shown->widget(), QPoint(0, 0));
+        const QPoint after = visited[i]->mapTo(shown->widget(), QPoint(0, 0));
+        const bool sameLine = std::abs(before.y() - after.y()) < 4;
+        EXPECT_TRUE(sameLine ? before.x() < after.x() : before.y() < after.y())
+            << i << ": \"" << visited[i - 1]->accessibleName().toStdString() << "\" then \""
+            << visited[i]->accessibleName().toStdString() << "\"";
+    }
+
+    QWidget* login = shown->loginRow()->toggle();
+    login->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitUntil([&] { return login->hasFocus(); }));
+    EXPECT_TRUE(LookFocus::showsRing(login));
+    const bool wasOn = shown->loginRow()->isOn();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(login, &space);
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(login, &spaceUp);
+    EXPECT_TRUE(test::waitUntil([&] { return shown->loginRow()->isOn() != wasOn; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
+#include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -73,6 +74,7 @@ DiagnosticsHealthRow::DiagnosticsHealthRow(DiagnosticsHealth::Row row, QWidget* 
     if (row_.remedy) {
         setToolTip(qs(l10n::tr("Opens where this is fixed")));
         setCursor(Qt::PointingHandCursor);
+        LookFocus::attach(this, 6);
     } else {
         setEnabled(true);
         setFocusPolicy(Qt::NoFocus);
