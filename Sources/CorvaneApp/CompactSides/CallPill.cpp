@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-using MeetingNotesFlow::PillMark;
+using PillMark = MeetingNotesFlow::PillMark;
 
 namespace {
 

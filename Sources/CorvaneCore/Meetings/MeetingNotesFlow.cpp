@@ -161,18 +161,16 @@ std::vector<Effect> MeetingNotesFlow::apply(const Event& event, bool enabled, bo
                 return {};
             },
             [&](const Event::Accept& e) -> std::vector<Effect> {
-                const OngoingCall* call = phase_.is<Phase::Offering>() || phase_.is<Phase::StartingSoon>()
-                                              ? phase_.call()
-                                              : nullptr;
+                const OngoingCall* call =
+                    phase_.is<Phase::Offering>() || phase_.is<Phase::StartingSoon>() ? phase_.call() : nullptr;
                 if (!call) return {};
                 const OngoingCall taken = *call;
                 startRecording(taken, e.at);
                 return {Effect{Effect::StartNotes{taken, false}}};
             },
             [&](const Event::AcceptAlways& e) -> std::vector<Effect> {
-                const OngoingCall* call = phase_.is<Phase::Offering>() || phase_.is<Phase::StartingSoon>()
-                                              ? phase_.call()
-                                              : nullptr;
+                const OngoingCall* call =
+                    phase_.is<Phase::Offering>() || phase_.is<Phase::StartingSoon>() ? phase_.call() : nullptr;
                 if (!call) return {Effect{Effect::RememberAlways{}}};
                 const OngoingCall taken = *call;
                 startRecording(taken, e.at);

@@ -79,23 +79,34 @@ std::string phaseWords(const Flow::Phase& phase) {
 std::string markWords(const Flow::PillMark& mark) {
     using K = Flow::PillMark::Kind;
     switch (mark.kind) {
-        case K::none: return "none";
-        case K::startingSoon: return "startingSoon(" + when(mark.startsAt.value_or(Date{})) + ")";
-        case K::ask: return "ask";
-        case K::offer: return "offer";
-        case K::recording: return "recording";
-        case K::muted: return "muted";
-        case K::paused: return "paused";
+        case K::none:
+            return "none";
+        case K::startingSoon:
+            return "startingSoon(" + when(mark.startsAt.value_or(Date{})) + ")";
+        case K::ask:
+            return "ask";
+        case K::offer:
+            return "offer";
+        case K::recording:
+            return "recording";
+        case K::muted:
+            return "muted";
+        case K::paused:
+            return "paused";
     }
     return "?";
 }
 
 std::string buttonWords(Flow::HandButton button) {
     switch (button) {
-        case Flow::HandButton::takeNotes: return "takeNotes";
-        case Flow::HandButton::takeNotesOfCall: return "takeNotesOfCall";
-        case Flow::HandButton::stop: return "stop";
-        case Flow::HandButton::busy: return "busy";
+        case Flow::HandButton::takeNotes:
+            return "takeNotes";
+        case Flow::HandButton::takeNotesOfCall:
+            return "takeNotesOfCall";
+        case Flow::HandButton::stop:
+            return "stop";
+        case Flow::HandButton::busy:
+            return "busy";
     }
     return "?";
 }
@@ -124,7 +135,8 @@ struct Run {
                           buttonWords(flow.handButton());
         if (flow.isWaitingForCallBack()) {
             out += "; waiting";
-            if (auto g = flow.micLetGo()) out += " (let go " + when(*g) + (flow.quitAt() ? ", quit " + when(*flow.quitAt()) : "") + ")";
+            if (auto g = flow.micLetGo())
+                out += " (let go " + when(*g) + (flow.quitAt() ? ", quit " + when(*flow.quitAt()) : "") + ")";
         }
         if (flow.pausedSince()) out += "; paused since " + when(*flow.pausedSince());
         if (flow.endedBySleep()) out += "; ended by sleep";
@@ -237,8 +249,7 @@ struct Run {
                 now = at(s);
                 const Flow before = flow;
                 const auto effects = apply(E{tick(now, words, 3)});
-                if (!effects.empty() || !(flow == before))
-                    out << line(when(now) + " tick", state(), effects) << "\n";
+                if (!effects.empty() || !(flow == before)) out << line(when(now) + " tick", state(), effects) << "\n";
             }
             return;
         } else {
