@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "Meetings/CallLanguageFollow.hpp"
+#include "Meetings/MeetingFixedLines.hpp"
 #include "Meetings/MeetingTimeline.hpp"
 #include "Meetings/RecordingImport.hpp"
 #include "Text/Localization.hpp"
@@ -276,7 +277,7 @@ std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
     std::vector<std::string> lines = {"# " + title(record, true), "", header(record, timeZone), ""};
     auto list = MeetingTimeline::entries(record, std::nullopt);
     if (std::none_of(list.begin(), list.end(), [](const auto& e) { return e.isSpeech(); })) {
-        lines.emplace_back("_Nothing was heard yet._");
+        lines.emplace_back("_" + std::string(nothingHeardYetLine) + "_");
         lines.emplace_back("");
     }
     for (const auto& entry : list) {

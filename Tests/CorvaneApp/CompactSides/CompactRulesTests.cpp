@@ -6,6 +6,7 @@
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "IslandKit/Support/QtText.hpp"
+#include "Meetings/CallNotesPanel.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Text/Localization.hpp"
