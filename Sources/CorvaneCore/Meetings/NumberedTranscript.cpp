@@ -17,7 +17,7 @@ namespace corvane {
 namespace {
 
 // A mark counts for a turn from its start until 30 s after its end: a person marks what was just said.
-constexpr double kMarkReach = 30;
+constexpr double kMarkReach = MeetingRecord::markReach;
 
 }  // namespace
 
