@@ -68,7 +68,10 @@ std::string headingWords(std::string_view heading, std::string_view language) {
 }
 
 std::string clock(double seconds) {
-    double truncated = std::isnan(seconds) ? 0 : std::trunc(seconds);
+    // Past about 285 million years the count would overflow a 64-bit integer; no call lasts that
+    // long, so such a value (infinity included) is shown at that bound instead of undefined.
+    constexpr double kLongest = 9.0e15;
+    double truncated = std::isnan(seconds) ? 0 : std::trunc(std::min(seconds, kLongest));
     long long whole = truncated < 0 ? 0 : static_cast<long long>(truncated);
     if (whole < 3600) return fmt::format("{}:{:02}", whole / 60, whole % 60);
     return fmt::format("{}:{:02}:{:02}", whole / 3600, (whole / 60) % 60, whole % 60);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Meetings/CallNotesPanel.hpp"
+#include "Meetings/MeetingText.hpp"
 #include "Meetings/NumberedTranscript.hpp"
 #include "Text/Localization.hpp"
 
@@ -200,4 +203,41 @@ TEST_F(MeetingsCallNotesPanelTexts, RecentLinesWithDividers) {
     EXPECT_EQ(texts,
               (std::vector<std::string>{"line 1", "Spanish from 3:50", "line 2", "line 3", "French from 10:00"}));
     EXPECT_TRUE(CallNotesPanel::recentLines(between, 0).empty());
+}
+
+TEST(MeetingsTextKey, ComparisonFormOfTexts) {
+    struct Row {
+        const char* text;
+        const char* expected;
+    };
+    const std::vector<Row> rows = {
+        {"", ""},
+        {"  Hello,   World!  ", "hello world"},
+        {"Ship!", "ship"},
+        {",", ""},
+        {"\u00C9l dijo: \u00ABs\u00ED\u00BB", "\u00E9l dijo s\u00ED"},
+        {"a+b=c", "a b c"},
+        {"line\nbreak\u2014dash", "line break dash"},
+        {"it's", "it s"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(MeetingText::key(row.text), row.expected) << row.text;
+}
+
+TEST(MeetingsNotesValue, TitleIsTidiedOnAssignmentAndEmptinessIgnoresWordsAndStretches) {
+    MeetingNotes notes;
+    notes.setTitle(std::string("Title: \"Launch plans.\""));
+    EXPECT_EQ(notes.title(), "Launch plans");
+    notes.setTitle(std::string("Meeting"));
+    EXPECT_EQ(notes.title(), std::nullopt);
+    notes.words.push_back({"Corvane", {"corvain"}, {1}, std::nullopt});
+    notes.unwritten.push_back(MeetingNotes::Stretch::between(20, 10));
+    EXPECT_TRUE(notes.isEmpty());
+    notes.questions.push_back({"When?", std::nullopt, {}, std::nullopt, std::nullopt});
+    EXPECT_FALSE(notes.isEmpty());
+}
+
+TEST(MeetingsClockBounds, ValuesNoCallReachesStillGiveAClock) {
+    EXPECT_EQ(CallNotesPanel::clock(std::numeric_limits<double>::quiet_NaN()), "0:00");
+    EXPECT_EQ(CallNotesPanel::clock(-std::numeric_limits<double>::infinity()), "0:00");
+    EXPECT_EQ(CallNotesPanel::clock(std::numeric_limits<double>::infinity()), CallNotesPanel::clock(9.0e15));
 }

@@ -373,6 +373,14 @@ std::vector<GalleryState> compactStates() {
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording, 27.0),
         state("I13e", "Compact: on a call, notes on, room to spare (everything)",
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording),
+        state("I13f", "Compact: call notes over, too little said (the panel's text)", with([at](auto& i) {
+                  i.callNotes = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
+                  i.callNotesAt = at;
+              })),
+        state("I13g", "Compact: call notes over, written later", with([at](auto& i) {
+                  i.callNotes = CallNotesGlance{CallNotesGlance::Later{}};
+                  i.callNotesAt = at;
+              })),
     };
 }
 
