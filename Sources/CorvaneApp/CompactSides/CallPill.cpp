@@ -16,7 +16,7 @@
 
 namespace corvane {
 
-using MeetingNotesFlow::PillMark;
+using PillMark = MeetingNotesFlow::PillMark;
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "IslandGeometry/CallPillFit.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

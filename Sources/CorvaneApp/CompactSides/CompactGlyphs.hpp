@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "CorvaneApp/CompactSides/CallPill.hpp"
-#include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/CompactSides/GlyphMarks.hpp"
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/MediaWave.hpp"
@@ -18,6 +17,7 @@
 #include "Island/CompactIsland.hpp"
 #include "IslandKit/Mascot/MascotHop.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-using MeetingNotesFlow::PillMark;
+using PillMark = MeetingNotesFlow::PillMark;
 
 MascotFace::Ambient ambientFacts(const AmbientReadings& r) {
     return {

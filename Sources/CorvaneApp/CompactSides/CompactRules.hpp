@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
 #include "IslandKit/Motion/MotionCurve.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
 
 namespace corvane {
 

@@ -12,7 +12,7 @@
 namespace corvane {
 
 using S = CompactSlot;
-using MeetingNotesFlow::PillMark;
+using PillMark = MeetingNotesFlow::PillMark;
 
 namespace {
 

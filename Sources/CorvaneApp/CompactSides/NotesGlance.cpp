@@ -8,6 +8,7 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Meetings/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

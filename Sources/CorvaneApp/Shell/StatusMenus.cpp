@@ -210,18 +210,18 @@ void StatusMenus::update(QMenu& statusMenu, const StatusMenuState& state) {
     if (QAction* calls = itemWithTag(statusMenu, kCallNotesTag)) calls->setVisible(state.callNotesOn);
 
     if (QAction* notes = itemWithTag(statusMenu, kNotesTag)) {
-        NotesHandButton button = state.callNotesOn ? state.handButton : NotesHandButton::none;
+        using Button = MeetingNotesFlow::HandButton;
+        const Button button = state.callNotesOn && state.handButton ? *state.handButton : Button::busy;
         switch (button) {
-            case NotesHandButton::none:
-            case NotesHandButton::busy:
+            case Button::busy:
                 notes->setVisible(false);
                 break;
-            case NotesHandButton::takeNotes:
-            case NotesHandButton::takeNotesOfCall:
+            case Button::takeNotes:
+            case Button::takeNotesOfCall:
                 notes->setText(text("Take Notes"));
                 notes->setVisible(true);
                 break;
-            case NotesHandButton::stop:
+            case Button::stop:
                 notes->setText(text("Stop Notes"));
                 notes->setVisible(true);
                 break;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "Meetings/MeetingNotesFlow.hpp"
+
 namespace corvane {
 
 // What the items of the application's menus do. An action left empty does nothing (its part of
@@ -31,13 +33,11 @@ struct StatusMenuOptions {
     bool demoMode = false;
 };
 
-// The note-taking flow's button, as the status menu shows it.
-enum class NotesHandButton { none, takeNotes, takeNotesOfCall, stop, busy };
-
 // What the status menu follows each time it opens.
 struct StatusMenuState {
     bool callNotesOn = false;
-    NotesHandButton handButton = NotesHandButton::none;
+    // The note-taking flow's button; none while there is no flow.
+    std::optional<MeetingNotesFlow::HandButton> handButton = std::nullopt;
     bool readingRecording = false;
     bool windowLayoutsOn = false;
 };

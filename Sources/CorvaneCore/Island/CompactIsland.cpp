@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Meetings/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {

@@ -4,9 +4,6 @@
 
 namespace corvane {
 
-std::string CallNotesPanel::notesLater() { return l10n::tr("Call saved, notes later"); }
-std::string CallNotesPanel::tooLittleSaid() { return l10n::tr("Not enough was said for notes"); }
-
 std::string_view toString(IslandTab tab) {
     switch (tab) {
         case IslandTab::home:

@@ -35,13 +35,6 @@ struct CallNotesGlance {
     bool isWriting() const { return std::holds_alternative<Writing>(value); }
 };
 
-// The two texts of the call-notes panel that the compact island speaks too.
-struct CallNotesPanel {
-    CallNotesPanel() = delete;
-    static std::string notesLater();
-    static std::string tooLittleSaid();
-};
-
 enum class DropWorkGlance { working, done };
 
 // The tabs of the expanded island, in the order the top bar shows them. Their text values are the

@@ -6,6 +6,15 @@
 
 namespace corvane::CallLanguageFollow {
 
+// One timed run of recognised text; runs carry their own spacing. Times are seconds on the
+// transcriber's clock, absent when the run carries none.
+struct Timed {
+    std::string text;
+    std::optional<double> start;
+    std::optional<double> end;
+    bool operator==(const Timed&) const = default;
+};
+
 // The language code of a locale identifier ("es" for "es_MX" and "es-MX"); none when it has none.
 std::optional<std::string> code(std::string_view identifier);
 // The English name of the identifier's language; none when empty, without a language code, or when

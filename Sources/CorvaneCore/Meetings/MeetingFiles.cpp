@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "Meetings/CallLanguageFollow.hpp"
+#include "Meetings/MeetingFixedLines.hpp"
 #include "Meetings/MeetingTimeline.hpp"
 #include "Meetings/RecordingImport.hpp"
 #include "Text/Localization.hpp"
@@ -67,7 +68,10 @@ std::string headingWords(std::string_view heading, std::string_view language) {
 }
 
 std::string clock(double seconds) {
-    double truncated = std::isnan(seconds) ? 0 : std::trunc(seconds);
+    // Past about 285 million years the count would overflow a 64-bit integer; no call lasts that
+    // long, so such a value (infinity included) is shown at that bound instead of undefined.
+    constexpr double kLongest = 9.0e15;
+    double truncated = std::isnan(seconds) ? 0 : std::trunc(std::min(seconds, kLongest));
     long long whole = truncated < 0 ? 0 : static_cast<long long>(truncated);
     if (whole < 3600) return fmt::format("{}:{:02}", whole / 60, whole % 60);
     return fmt::format("{}:{:02}:{:02}", whole / 3600, (whole / 60) % 60, whole % 60);
@@ -276,7 +280,7 @@ std::string transcript(const MeetingRecord& record, std::string_view timeZone) {
     std::vector<std::string> lines = {"# " + title(record, true), "", header(record, timeZone), ""};
     auto list = MeetingTimeline::entries(record, std::nullopt);
     if (std::none_of(list.begin(), list.end(), [](const auto& e) { return e.isSpeech(); })) {
-        lines.emplace_back("_Nothing was heard yet._");
+        lines.emplace_back("_" + std::string(nothingHeardYetLine) + "_");
         lines.emplace_back("");
     }
     for (const auto& entry : list) {

@@ -2,11 +2,11 @@
 
 #include "Meetings/MeetingFiles.hpp"
 
-namespace corvane::MeetingNotes {
+namespace corvane {
 
-std::string Stretch::sentence() const {
+std::string MeetingNotes::Stretch::sentence() const {
     return "Couldn't write notes for " + MeetingFiles::clock(start) + "\u2013" + MeetingFiles::clock(end) +
            ". The transcript has it all.";
 }
 
-}  // namespace corvane::MeetingNotes
+}  // namespace corvane

@@ -7,7 +7,7 @@
 #include "Meetings/MeetingText.hpp"
 #include "Text/Text.hpp"
 
-namespace corvane::MeetingNotes {
+namespace corvane::titletidy {
 namespace {
 
 constexpr std::array<std::string_view, 7> kTitleLabels{"title", "título", "titulo", "títol",
@@ -76,9 +76,9 @@ std::string tidied(const std::string& given) {
     result = MeetingText::trimmedSpaces(join(characters, begin, end));
 
     characters = text::characters(result);
-    if (characters.size() > titleLimit) {
-        size_t cut = titleLimit;
-        for (size_t i = titleLimit + 1; i-- > 0;) {
+    if (characters.size() > MeetingNotes::titleLimit) {
+        size_t cut = MeetingNotes::titleLimit;
+        for (size_t i = MeetingNotes::titleLimit + 1; i-- > 0;) {
             if (characters[i] == " ") {
                 cut = i;
                 break;
@@ -91,8 +91,12 @@ std::string tidied(const std::string& given) {
 }
 
 }  // namespace
+}  // namespace corvane::titletidy
 
-std::optional<std::string> title(const std::optional<std::string>& given) {
+namespace corvane {
+
+std::optional<std::string> MeetingNotes::title(const std::optional<std::string>& given) {
+    using namespace titletidy;
     if (!given) return std::nullopt;
     // A pass can uncover what an earlier step would have taken away ("Title: "[X] Plans"" loses
     // its label and quote marks, which bares the check box), so the tidy runs until nothing
@@ -108,4 +112,4 @@ std::optional<std::string> title(const std::optional<std::string>& given) {
     return result;
 }
 
-}  // namespace corvane::MeetingNotes
+}  // namespace corvane

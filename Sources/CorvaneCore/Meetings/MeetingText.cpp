@@ -71,3 +71,35 @@ std::string clean(std::string_view text) {
 }
 
 }  // namespace corvane::MeetingText
+
+namespace corvane::MeetingText {
+
+std::string key(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto length = static_cast<int32_t>(text.size());
+    std::string out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    int32_t at = 0;
+    while (at < length) {
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) c = 0xFFFD;
+        const auto category = U_GET_GC_MASK(c);
+        const bool blank = (category & (U_GC_P_MASK | U_GC_S_MASK)) != 0 || u_isUWhiteSpace(c);
+        if (blank) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace) out.push_back(' ');
+        pendingSpace = false;
+        UChar32 lower = u_tolower(c);
+        char buffer[4];
+        int32_t written = 0;
+        U8_APPEND_UNSAFE(buffer, written, lower);
+        out.append(buffer, static_cast<size_t>(written));
+    }
+    return out;
+}
+
+}  // namespace corvane::MeetingText

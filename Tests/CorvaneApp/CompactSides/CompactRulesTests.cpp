@@ -6,6 +6,7 @@
 #include "CorvaneApp/CompactSides/MascotFace.hpp"
 #include "CorvaneApp/CompactSides/NotesGlance.hpp"
 #include "IslandKit/Support/QtText.hpp"
+#include "Meetings/CallNotesPanel.hpp"
 #include "Support/PinnedFonts.hpp"
 #include "Support/Services/Application.hpp"
 #include "Text/Localization.hpp"
@@ -13,7 +14,7 @@
 namespace corvane {
 namespace {
 
-using MeetingNotesFlow::PillMark;
+using PillMark = MeetingNotesFlow::PillMark;
 using E = MascotExpression;
 using M = MascotMotion;
 using T = MascotTint;
@@ -335,7 +336,7 @@ namespace {
 
 TEST(CompactSidesSpanishTest, TextsComeFromTheSpanishCatalogue) {
     l10n::setUp("es");
-    using MeetingNotesFlow::PillMark;
+    using PillMark = MeetingNotesFlow::PillMark;
     const Date now{5000};
     const CompactSlot call{CompactSlot::Call{{"us.zoom.xos", "Zoom", Date{1000}, std::nullopt, false}}};
     const SideAccessibility soon = trailingAccessibility(call, PillMark::startingSoon(now.addingSeconds(2.1)), now);

@@ -17,7 +17,7 @@
 namespace corvane {
 namespace {
 
-using MeetingNotesFlow::PillMark;
+using PillMark = MeetingNotesFlow::PillMark;
 
 constexpr double kScale = 2;
 constexpr int kSideHeight = 24;

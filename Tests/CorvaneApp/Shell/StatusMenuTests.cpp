@@ -100,20 +100,20 @@ TEST_F(StatusMenuTest, UpdateShowsHidesAndRetitlesByTag) {
          {"Window Layouts > #6 (hidden)", "Call Notes… #1 (hidden)", "Take Notes #2 (hidden)",
           "Add Recording… #4 (hidden)"}},
         {"notes off, flow offers to stop",
-         {.callNotesOn = false, .handButton = NotesHandButton::stop, .readingRecording = true},
+         {.callNotesOn = false, .handButton = MeetingNotesFlow::HandButton::stop, .readingRecording = true},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1 (hidden)", "Take Notes #2 (hidden)",
           "Reading a Recording… #4 (hidden)"}},
         {"offers notes",
-         {.callNotesOn = true, .handButton = NotesHandButton::takeNotes},
+         {.callNotesOn = true, .handButton = MeetingNotesFlow::HandButton::takeNotes},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Take Notes #2", "Add Recording… #4"}},
         {"offers notes of a call",
-         {.callNotesOn = true, .handButton = NotesHandButton::takeNotesOfCall},
+         {.callNotesOn = true, .handButton = MeetingNotesFlow::HandButton::takeNotesOfCall},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Take Notes #2", "Add Recording… #4"}},
         {"recording",
-         {.callNotesOn = true, .handButton = NotesHandButton::stop},
+         {.callNotesOn = true, .handButton = MeetingNotesFlow::HandButton::stop},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Stop Notes #2", "Add Recording… #4"}},
         {"busy",
-         {.callNotesOn = true, .handButton = NotesHandButton::busy, .readingRecording = true},
+         {.callNotesOn = true, .handButton = MeetingNotesFlow::HandButton::busy, .readingRecording = true},
          {"Window Layouts > #6 (hidden)", "Call Notes… #1", "Stop Notes #2 (hidden)", "Reading a Recording… #4"}},
         {"layouts on",
          {.windowLayoutsOn = true},
@@ -134,7 +134,7 @@ TEST_F(StatusMenuTest, UpdateShowsHidesAndRetitlesByTag) {
 TEST_F(StatusMenuTest, UpdateLeavesAMenuWithoutTheTaggedItemsAlone) {
     QMenu menu;
     menu.addAction(QStringLiteral("Other"));
-    StatusMenus::update(menu, {.callNotesOn = true, .handButton = NotesHandButton::stop});
+    StatusMenus::update(menu, {.callNotesOn = true, .handButton = MeetingNotesFlow::HandButton::stop});
     EXPECT_EQ(describe(menu), (Lines{"Other"}));
     EXPECT_EQ(StatusMenus::itemWithTag(menu, StatusMenus::kNotesTag), nullptr);
 }

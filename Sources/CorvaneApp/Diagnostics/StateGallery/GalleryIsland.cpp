@@ -286,7 +286,12 @@ CompactIslandInput with(const std::function<void(CompactIslandInput&)>& change) 
 std::vector<GalleryState> compactStates() {
     using M = MeetingNotesFlow::PillMark;
     const Date at = now();
-    auto recording = [] { return M::of(M::Kind::recording); };
+    // The pill's notes mark as the flow gives it while the call's notes are taken.
+    auto recording = [at] {
+        using Phase = MeetingNotesFlow::Phase;
+        const OngoingCall call = whatsAppCall(134);
+        return MeetingNotesFlow::previewing(Phase{Phase::Recording{call, call.startedAt}}).pillMark(at, false);
+    };
     auto state = [](const char* id, const char* name, CompactIslandInput input,
                     std::optional<Date> meetingStart = std::nullopt, std::function<M()> mark = {},
                     std::optional<double> budget = std::nullopt) {
@@ -368,6 +373,14 @@ std::vector<GalleryState> compactStates() {
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording, 27.0),
         state("I13e", "Compact: on a call, notes on, room to spare (everything)",
               with([](auto& i) { i.call = whatsAppCall(134); }), std::nullopt, recording),
+        state("I13f", "Compact: call notes over, too little said (the panel's text)", with([at](auto& i) {
+                  i.callNotes = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
+                  i.callNotesAt = at;
+              })),
+        state("I13g", "Compact: call notes over, written later", with([at](auto& i) {
+                  i.callNotes = CallNotesGlance{CallNotesGlance::Later{}};
+                  i.callNotesAt = at;
+              })),
     };
 }
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "CorvaneApp/CompactSides/CallPillMark.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryState.hpp"
 #include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/IslandWidget.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/CompactIsland.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
 #include "Sessions/AgentSession.hpp"
 
 namespace corvane {

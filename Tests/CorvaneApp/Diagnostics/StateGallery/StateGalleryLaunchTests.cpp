@@ -114,7 +114,7 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             EXPECT_GE(picture.width(), 2 * (points + 36)) << id;
         }
     }
-    EXPECT_EQ(compact, 22u);
+    EXPECT_EQ(compact, 24u);
     EXPECT_EQ(area, areaOrder.size() - 1) << "the last area is Motion";
 
     // A second export gives the same index.
