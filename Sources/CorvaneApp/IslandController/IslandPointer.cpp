@@ -117,6 +117,12 @@ void IslandPointer::installCatcher() {
     if (QGuiApplication::platformName() != QLatin1String("offscreen") || desktop_) {
         catcher_ = std::make_unique<DropCatcher>(std::move(screens), std::move(callbacks), c_.layer());
         catcher_->setDragHeld([self] { return self && self->desktop_ && self->desktop_->leftButtonDown(); });
+        catcher_->islandShape = [self] {
+            IslandPanel* panel = self ? self->c_.panel() : nullptr;
+            if (!panel || !panel->window() || !panel->window()->isVisible()) return QRegion();
+            return QRegion(panel->islandOutline().toFillPolygon().toPolygon())
+                .translated(panel->window()->geometry().topLeft());
+        };
         catcher_->install();
         if (!c_.hasDragHint()) {
             auto hint = std::make_unique<PointerDragHint>(c_.layer());
@@ -247,7 +253,14 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
         return;
     }
     if (up) {
-        if (fileInHand_.released()) fileInHandChanged();
+        if (fileInHand_.released()) {
+            fileInHandChanged();
+        } else if (catcher_ && catcher_->reaching) {
+            // An unread drag that was no file gave the catcher the top of the screen.
+
+            catcher_->reaching = false;
+            catcher_->rest();
+        }
         return;
     }
     if (!desktop_) return;
@@ -266,6 +279,11 @@ void IslandPointer::fileGesture(bool down, bool up, bool insideCorvane) {
         fileInHandChanged();
     } else if (fileInHand_.isHeld) {
         followPointer();
+    } else if (fileInHand_.unread && catcher_ && !catcher_->reaching) {
+        // The catcher stands across the top so the drag, arriving there, shows what it holds.
+        HoverTrace::note(c_.trace(), [] { return std::string("drag types unread: the catcher reads them"); });
+        catcher_->reaching = true;
+        catcher_->rest();
     }
 }
 
@@ -361,6 +379,10 @@ DropAbilities IslandPointer::pocketAbilities() {
 // Most drag sources give their URI list only to the window that holds the drag, so the offer made
 // from the desktop's reading is made again from the drag's own data once the catcher holds it.
 void IslandPointer::dragContent(const QMimeData& data) {
+    if (fileInHand_.unread && fileInHand_.read(DropCatcherView::kindOf(data).isSupported())) {
+        HoverTrace::note(c_.trace(), [] { return std::string("drag read at the island: files"); });
+        fileInHandChanged();
+    }
     if (pocket_.phase != DropBox::Phase::open) return;
     const DropOffer offer = DropOffer::make(DropFileTypes::sources(data), pocketAbilities());
     if (offer == c_.uiState().drop().pocketOffer()) return;
@@ -385,6 +407,7 @@ void IslandPointer::pocketChanged() {
         const IslandSize size = DropBoxLayout(c_.uiState().drop().pocketOffer()).size();
         catcher_->pocketing = pocket_.isCatching();
         catcher_->pocketContent = QSize(int(size.width), int(size.height));
+        if (catcher_->pocketing && c_.panel() && c_.panel()->window()) catcher_->island = c_.panel()->window();
         catcher_->rest();
     }
     c_.setDropBox(pocket_.phase);

@@ -175,9 +175,25 @@ void DropCatcherView::showBeneath(QWidget* window) {
     update();
 }
 
+void DropCatcherView::followShape(std::function<QRegion()> shape) {
+    shape_ = std::move(shape);
+    applyShape();
+}
+
+void DropCatcherView::applyShape() {
+    if (!shape_) return;
+    const QRegion region = shape_().translated(-geometry().topLeft()) & QRegion(rect());
+    // An empty mask would mean no shape at all, the whole window: one pixel off the island stands in.
+    const QRegion wanted = region.isEmpty() ? QRegion(0, 0, 1, 1) : region;
+    if (mask() != wanted) setMask(wanted);
+}
+
 bool DropCatcherView::eventFilter(QObject* watched, QEvent* event) {
     // A window's widgets repaint through its update request: the copy follows right after.
-    if (watched == beneath_ && event->type() == QEvent::UpdateRequest) update();
+    if (watched == beneath_ && event->type() == QEvent::UpdateRequest) {
+        applyShape();
+        update();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -298,7 +314,17 @@ void DropCatcher::updateLook() {
     const bool bare = layer_ && !layer_->compositorRuns();
     const auto screen = screens_.notched ? screens_.notched() : std::nullopt;
     // Over the rail the catcher must catch where it stands, so it shows the rail it hides instead.
-    view_->showBeneath(bare && coverage_ == Coverage::airDropOnly ? island.data() : nullptr);
+    // Over the open box it must catch on every chip: it stands on the island's outline then and
+    // shows the box it covers.
+    const bool overBox =
+        bare && island && islandShape && (coverage_ == Coverage::pocket || coverage_ == Coverage::overPocket);
+    view_->showBeneath((bare && coverage_ == Coverage::airDropOnly) || overBox ? island.data() : nullptr);
+    if (overBox) {
+        view_->setDrawsCentre(false);
+        view_->followShape(islandShape);
+        return;
+    }
+    view_->followShape(nullptr);
     if (bare && coverage_ != Coverage::cutout && coverage_ != Coverage::airDropOnly && screen) {
         const NotchMetrics metrics = screen->islandMetrics();
         const double midX = screen->frame.x + screen->frame.width / 2;

@@ -43,6 +43,9 @@ public:
     // Shows the part of `window` the catcher stands over, kept current as that window repaints;
     // null shows nothing again.
     void showBeneath(QWidget* window);
+    // While set, the window stands only where `shape` (in the desktop's coordinates) says, read
+    // again each time the window beneath repaints: the shape it copies moves as that window does.
+    void followShape(std::function<QRegion()> shape);
     static ShelfDropKind kindOf(const QMimeData& data);
 
 protected:
@@ -57,6 +60,7 @@ protected:
 
 private:
     void reportHover();
+    void applyShape();
 
     Callbacks callbacks_;
     // What the drag under way holds, read once when it enters: every read asks the source and
@@ -65,6 +69,7 @@ private:
     bool reportedInside_ = false;
     bool drawsCentre_ = false;
     QPointer<QWidget> beneath_;
+    std::function<QRegion()> shape_;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +118,9 @@ public:
     // The island's window, which a catcher over its rail copies where no compositor lets it be
     // see-through.
     QPointer<QWidget> island;
+    // The island's outline as its window shows it now, in the desktop's coordinates: where a
+    // catcher over the open drop box stands when no compositor lets it be see-through.
+    std::function<QRegion()> islandShape;
     QSize pocketContent;
 
     Coverage coverage() const { return coverage_; }

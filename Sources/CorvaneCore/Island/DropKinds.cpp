@@ -167,6 +167,7 @@ bool FileInHand::pressed(std::optional<long long> changeCount) {
     const bool was = isHeld;
     baseline = changeCount;
     carrying.reset();
+    unread = false;
     lastLook.reset();
     lastMove.reset();
     isHeld = false;
@@ -183,12 +184,26 @@ bool FileInHand::dragged(Date now, const std::function<long long()>& changeCount
         }
         return false;
     }
-    if (!baseline) return false;
+    if (!baseline || unread) return false;
     if (lastLook && now.secondsSince(*lastLook) < lookInterval) return false;
     lastLook = now;
     if (changeCount() == *baseline) return false;
-    carrying = ShelfDropKind::classify(types()).isSupported();
+    const std::vector<std::string> named = types();
+    if (named.empty()) {
+        unread = true;
+        return false;
+    }
+    carrying = ShelfDropKind::classify(named).isSupported();
     if (!*carrying) return false;
+    isHeld = true;
+    return true;
+}
+
+bool FileInHand::read(bool carriesFiles) {
+    if (!unread || carrying) return false;
+    unread = false;
+    carrying = carriesFiles;
+    if (!carriesFiles || isHeld) return false;
     isHeld = true;
     return true;
 }
@@ -197,6 +212,7 @@ bool FileInHand::released() {
     const bool was = isHeld;
     baseline.reset();
     carrying.reset();
+    unread = false;
     isHeld = false;
     return was;
 }

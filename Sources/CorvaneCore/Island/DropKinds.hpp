@@ -58,6 +58,9 @@ struct FileInHand {
     bool isHeld = false;
     std::optional<long long> baseline;  // drag selection's change count at the press
     std::optional<bool> carrying;       // decided verdict of this press
+    // The drag names its types only to the window under it (a toolkit drag of three types or
+    // fewer): what it holds is known once it reaches one of the island's windows.
+    bool unread = false;
     std::optional<Date> lastLook;
     std::optional<Date> lastMove;
 
@@ -66,6 +69,9 @@ struct FileInHand {
     // Answers true exactly when this call took a file in hand.
     bool dragged(Date now, const std::function<long long()>& changeCount,
                  const std::function<std::vector<std::string>()>& types);
+    // The window under the drag read it: files take the file in hand. Answers true exactly when
+    // this call took it.
+    bool read(bool carriesFiles);
     // Answers whether a file was held before.
     bool released();
     // Answers true exactly when this call let the file go: button up and no drag event for 2 s.

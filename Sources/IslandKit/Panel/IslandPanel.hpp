@@ -74,6 +74,7 @@ public:
     // The island's outline now, in window coordinates: the window takes input only there (and,
     // while no compositor runs, shows nothing outside it).
     void setIslandOutline(const QPainterPath& outline);
+    const QPainterPath& islandOutline() const { return islandOutline_; }
     // Whether a point of the screen lies on the island as its window shows it now: where the
     // window takes input.
     bool islandContains(QPoint screenPoint) const;

@@ -1,5 +1,6 @@
 // A window that starts a drag as soon as it is pressed, for the island's drag tests:
-//   drag-source file <path> [<path> …] | text | png
+//   drag-source file <path> [<path> …] | plain-file <path> … | text | png
+// "plain-file" is an ordinary toolkit URL drag: its few types travel in the enter message alone.
 // It stands at (1500, 700), 200 × 200, and prints the drag's result ("move", "copy", "none").
 #include <QApplication>
 #include <QDrag>
@@ -26,7 +27,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent*) override {
         auto* data = new QMimeData;
-        if (kind_ == QLatin1String("file")) {
+        const bool plain = kind_ == QLatin1String("plain-file");
+        if (kind_ == QLatin1String("file") || plain) {
             QList<QUrl> urls;
             for (const QString& path : paths_) urls.append(QUrl::fromLocalFile(path));
             data->setUrls(urls);
@@ -39,9 +41,11 @@ protected:
         }
         // A private type beside the content, so the drag names its types in XdndTypeList as
         // richer sources do (Qt lists them there only beyond three).
-        data->setData(QStringLiteral("application/x-corvane-drag-test"), "1");
-        data->setData(QStringLiteral("application/x-corvane-drag-test-2"), "2");
-        data->setData(QStringLiteral("application/x-corvane-drag-test-3"), "3");
+        if (!plain) {
+            data->setData(QStringLiteral("application/x-corvane-drag-test"), "1");
+            data->setData(QStringLiteral("application/x-corvane-drag-test-2"), "2");
+            data->setData(QStringLiteral("application/x-corvane-drag-test-3"), "3");
+        }
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);

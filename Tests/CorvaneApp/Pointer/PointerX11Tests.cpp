@@ -482,6 +482,8 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
 
 // A picture dropped on a format chip is converted into the shelf folder by the real converter: a
 // PNG's WebP copy is lossless, and no temporary folder stays.
+// With and without a compositor, from a drag that names its types to everyone and from an
+// ordinary toolkit URL drag that names them only to the window under it.
 TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
     const auto desk = home.root() / "desk";
     const auto tray = home.root() / "Corvane" / "tray";
@@ -489,31 +491,65 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
     QImage photo(64, 48, QImage::Format_ARGB32);
     photo.fill(QColor(20, 120, 40, 200));
     ASSERT_TRUE(photo.save(QString::fromStdString((desk / "photo.png").string()), "PNG"));
-    startSource({"file", (desk / "photo.png").string()});
-    pickUp();
-    glide(1300, 600, 960, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
-    glide(960, 100, 965, 110, 4);
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over"); }, 3s)) << test::readFile(trace());
-    // Held still for longer than an abandoned drag is given (the source says nothing meanwhile),
-    // the drag is still over the box, which has grown for its chips.
-    std::this_thread::sleep_for(2500ms);
-    const auto phases = lines("drop box: ");
-    ASSERT_FALSE(phases.empty());
-    EXPECT_TRUE(phases.back().starts_with("drop box: over")) << test::readFile(trace());
-    // The format row's third chip, "WEBP".
-    glide(965, 110, 858, 200, 8);
-    ASSERT_TRUE(settleOnTarget(858, 200, "picture.webp")) << test::readFile(trace());
-    std::this_thread::sleep_for(300ms);
-    gDisplay->run("xdotool", {"mouseup", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
-    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "photo.webp"); }, 10s))
-        << test::readFile(trace());
-    const test::ChildRun info = test::ChildProcess::run("webpinfo", {(tray / "photo.webp").string()});
-    EXPECT_NE(info.out.find("Format: Lossless"), std::string::npos) << info.out;
-    EXPECT_TRUE(std::filesystem::exists(desk / "photo.png"));
-    for (const auto& entry : std::filesystem::directory_iterator(tray))
-        EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+    struct Row {
+        bool compositor;
+        const char* drag;
+    };
+    // The desktop starts with its compositor, which the other tests want back.
+    struct Restore {
+        bool composited = true;
+        ~Restore() {
+            if (!composited) gDisplay->startCompositor();
+        }
+    } restore;
+    for (const Row& r : {Row{true, "file"}, Row{false, "file"}, Row{false, "plain-file"}, Row{true, "plain-file"}}) {
+        SCOPED_TRACE(std::string(r.drag) + (r.compositor ? " composited" : " bare"));
+        if (r.compositor && !restore.composited) {
+            ASSERT_TRUE(gDisplay->startCompositor()) << gDisplay->why();
+        }
+        if (!r.compositor && restore.composited) gDisplay->stopCompositor();
+        restore.composited = r.compositor;
+        // The shelf's folder stays: the island keeps writing into the one it opened.
+        if (std::filesystem::exists(tray))
+            for (const auto& entry : std::filesystem::directory_iterator(tray))
+                std::filesystem::remove_all(entry.path());
+        if (source) {
+            source->signal(SIGTERM);
+            source->wait(5s);
+        }
+        const auto before = lineCount();
+        startSource({r.drag, (desk / "photo.png").string()});
+        pickUp();
+        glide(1300, 600, 960, 100);
+        glide(960, 100, 960, 10, 6);
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
+        glide(960, 10, 965, 110, 6);
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 3s)) << test::readFile(trace());
+        // Held still for longer than an abandoned drag is given (the source says nothing meanwhile),
+        // the drag is still over the box, which has grown for its chips.
+        std::this_thread::sleep_for(2500ms);
+        const auto phases = lines("drop box: ");
+        ASSERT_FALSE(phases.empty());
+        EXPECT_TRUE(phases.back().starts_with("drop box: over")) << test::readFile(trace());
+        // The format row's third chip, "WEBP".
+        glide(965, 110, 858, 200, 8);
+        ASSERT_TRUE(settleOnTarget(858, 200, "picture.webp")) << test::readFile(trace());
+        gDisplay->screenshot(test::screensFolder() / (std::string("drop-box-webp-") + r.drag +
+                                                      (r.compositor ? "-composited" : "-bare") + ".png"));
+        std::this_thread::sleep_for(300ms);
+        gDisplay->run("xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed", before); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "photo.webp"); }, 10s))
+            << test::readFile(trace());
+        const test::ChildRun info = test::ChildProcess::run("webpinfo", {(tray / "photo.webp").string()});
+        EXPECT_NE(info.out.find("Format: Lossless"), std::string::npos) << info.out;
+        EXPECT_FALSE(std::filesystem::exists(tray / "photo.png")) << "the drop was not made a copy on the shelf";
+        EXPECT_TRUE(std::filesystem::exists(desk / "photo.png"));
+        for (const auto& entry : std::filesystem::directory_iterator(tray))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".corvane-work-")) << entry.path();
+        ASSERT_TRUE(test::waitUntil([&] { return lines("drop box: ").back() == "drop box: none"; }, 5s))
+            << test::readFile(trace());
+    }
 }
 
 // A two-page PDF dropped on "Split pages" becomes a folder of one PDF per page on the shelf.

@@ -195,5 +195,36 @@ TEST(FileInHand, TheTickLetsGoAfterTwoQuietSecondsWithTheButtonUp) {
     EXPECT_FALSE(hand.tick(at(3), false)) << "nothing held";
 }
 
+// A drag that names its types only to the window under it is decided by that window's reading.
+TEST(FileInHand, ADragWithoutNamedTypesWaitsForTheWindowUnderItToReadIt) {
+    struct Row {
+        bool carriesFiles;
+        bool held;
+    };
+    for (const Row& r : {Row{true, true}, Row{false, false}}) {
+        SCOPED_TRACE(r.carriesFiles ? "files" : "text");
+        FileInHand hand;
+        Pasteboard board{2, {}};
+        hand.pressed(1);
+        EXPECT_FALSE(hand.dragged(at(0), board.changeCount(), board.typeList()));
+        EXPECT_TRUE(hand.unread);
+        EXPECT_EQ(hand.carrying, std::nullopt);
+        EXPECT_FALSE(hand.dragged(at(1), board.changeCount(), board.typeList()));
+        EXPECT_EQ(board.typeReads, 1) << "an unread drag is not asked again";
+        EXPECT_EQ(hand.read(r.carriesFiles), r.held);
+        EXPECT_EQ(hand.isHeld, r.held);
+        EXPECT_FALSE(hand.unread);
+        EXPECT_FALSE(hand.read(true)) << "read once a press";
+        EXPECT_EQ(hand.released(), r.held);
+        EXPECT_FALSE(hand.unread);
+    }
+    FileInHand named;
+    Pasteboard board{2, {"public.file-url"}};
+    named.pressed(1);
+    ASSERT_TRUE(named.dragged(at(0), board.changeCount(), board.typeList()));
+    EXPECT_FALSE(named.read(false)) << "a drag that named its types is not read again";
+    EXPECT_TRUE(named.isHeld);
+}
+
 }  // namespace
 }  // namespace corvane
