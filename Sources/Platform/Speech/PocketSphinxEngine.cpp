@@ -1,6 +1,7 @@
 #include "PocketSphinxEngine.hpp"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -234,12 +235,26 @@ void relay(const std::shared_ptr<Hub>& hub, SpeechResult result) {
     }
 }
 
+// PocketSphinx keeps its log in one process-wide file that every decoder's set-up closes and opens
+// again: decoders made at the same time on two threads close each other's file and deadlock in the
+// C library's stream locks. So logging is switched off once, and decoders are made and freed one at
+// a time.
+std::mutex& decoderSetUp() {
+    static std::mutex mutex;
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { err_set_logfp(nullptr); });
+    return mutex;
+}
+
 void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> state, ModelFiles files) {
-    cmd_ln_t* config =
-        cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm", files.language.c_str(), "-dict",
-                    files.dictionary.c_str(), "-logfn", "/dev/null", nullptr);
-    ps_decoder_t* decoder = config ? ps_init(config) : nullptr;
-    if (config) cmd_ln_free_r(config);
+    ps_decoder_t* decoder = nullptr;
+    {
+        std::lock_guard setUp(decoderSetUp());
+        cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm",
+                                       files.language.c_str(), "-dict", files.dictionary.c_str(), nullptr);
+        decoder = config ? ps_init(config) : nullptr;
+        if (config) cmd_ln_free_r(config);
+    }
     if (!decoder) {
         state->sendFailure(worker->module.name,
                            "The speech model for " + worker->module.locale + " could not be read.");
@@ -308,6 +323,7 @@ void runDecoder(std::shared_ptr<Worker> worker, std::shared_ptr<AnalyzerState> s
                 }
             }
         }
+        std::lock_guard setUp(decoderSetUp());
         ps_free(decoder);
     }
     {
