@@ -54,6 +54,8 @@
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
+#include "CorvaneApp/Shell/DictationParts.hpp"
+#include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/FirstStepsParts.hpp"
@@ -151,6 +153,7 @@ AppDelegate::~AppDelegate() {
     windowLayouts_.reset();
     if (settingsWindow_) settingsWindow_->closeWindow();
     settingsPages_.reset();
+    dictation_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
@@ -505,7 +508,15 @@ void AppDelegate::makeWidgets() {
         return self && self->island_ ? &self->island_->controller().uiState().drop() : nullptr;
     };
     widgets_ = std::make_unique<WidgetParts>(std::move(hooks));
+    // Dictation after the clipboard; it starts with the interface.
+    DictationParts::Hooks dictation;
+    dictation.defaults = &defaults_;
+    dictation.ownerLogs = &ownerLogs_;
+    dictation.notifications = &shared_->notifications();
+    dictation.drillHidesModel = outage_.hidesAppleIntelligence;
+    dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
+    pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
     pages.clipboard = &widgets_->clipboard().model();
     pages.calendar = &widgets_->calendar().model();
@@ -592,6 +603,7 @@ void AppDelegate::makeSetup() {
 // The update checks, then the icon, the tray item and the menu bar.
 void AppDelegate::startInterface() {
     settingsWindow_->updater().start();
+    dictation_->model().start();
     QApplication::setWindowIcon(TrayMark::applicationIcon());
     installStatusItem();
     installMainMenu();
