@@ -40,6 +40,13 @@ const char* faultName(HoldKeyFault fault) {
     return fault == HoldKeyFault::notGranted ? "notGranted" : "grantIsNotWorking";
 }
 
+// The availability's case as this desktop names it: no Apple Intelligence here, but an on-device
+// model that may be missing.
+std::string availabilityWord(const ModelAvailability& availability) {
+    const std::string_view name = availability.name();
+    return name == "needsAppleIntelligence" ? "needsOnDeviceModel" : std::string(name);
+}
+
 std::string icuLocale() {
     const std::string name = icu::Locale::getDefault().getName();
     if (name.empty() || name == "c" || name == "C" || name == "en_US_POSIX") return "en_US";
@@ -54,8 +61,8 @@ DictationModel::DictationModel(Parts parts, QObject* parent)
       isEnabled_(storedBool(parts_.defaults, kEnabled, false)),
       holdKey_(holdkey::fromRawValue(storedString(parts_.defaults, kHoldKey)).value_or(HoldKey::control)),
       cleansTranscript_(storedBool(parts_.defaults, kCleanup, true)),
-      cleanupInstructions_(storedString(parts_.defaults, kCleanupInstructions,
-                                        std::string(TranscriptCleanup::defaultInstructions()))),
+      cleanupInstructions_(
+          storedString(parts_.defaults, kCleanupInstructions, std::string(TranscriptCleanup::defaultInstructions()))),
       pausesMusic_(storedBool(parts_.defaults, kPausesMusic, false)),
       inputDeviceUID_(storedString(parts_.defaults, kInputDevice)),
       localeIdentifier_(storedString(parts_.defaults, kLocale)),
@@ -146,7 +153,7 @@ void DictationModel::start() {
     updateInputs();
     parts_.log(std::string("start enabled=") + (isEnabled_ ? "true" : "false") +
                " holdKey=" + holdkey::displayName(holdKey_) + " cleanup=" + (cleansTranscript_ ? "true" : "false") +
-               " model=" + std::string(parts_.cleanup.systemAvailability().name()));
+               " model=" + availabilityWord(parts_.cleanup.systemAvailability()));
     if (isEnabled_ && cleansTranscript_) parts_.cleanup.prewarm(cleanupInstructions_);
     QTimer::singleShot(0, this, [this] { prepare(); });
     applyHotkey();
@@ -253,9 +260,9 @@ void DictationModel::reportHoldKeyHealth(bool created) {
 }
 
 void DictationModel::refreshReadiness() {
-    const auto next = DictationReadiness::evaluate(isEnabled_, true, MicrophoneAuthorization::granted,
-                                                   analyzerFormat_.has_value(), resolvedLocale_.value_or(wantedLocale()),
-                                                   parts_.canType(), !holdKeyFault_.has_value());
+    const auto next = DictationReadiness::evaluate(
+        isEnabled_, true, MicrophoneAuthorization::granted, analyzerFormat_.has_value(),
+        resolvedLocale_.value_or(wantedLocale()), parts_.canType(), !holdKeyFault_.has_value());
     if (next == readiness_) return;
     readiness_ = next;
     emit readinessChanged();

@@ -44,9 +44,9 @@ public:
         AudioDevices* devices = nullptr;  // none: no inputs offered
         Log log;
         Notify notify;
-        std::function<bool()> canType;                // the desktop lets us send keys
-        std::function<std::string()> currentLocale;   // none: ICU's default locale, C read as en_US
-        AudioCapture::MakeEngine makeMicrophone;      // none: the sound server's
+        std::function<bool()> canType;               // the desktop lets us send keys
+        std::function<std::string()> currentLocale;  // none: ICU's default locale, C read as en_US
+        AudioCapture::MakeEngine makeMicrophone;     // none: the sound server's
     };
 
     explicit DictationModel(Parts parts, QObject* parent = nullptr);

@@ -33,7 +33,8 @@ private:
 }  // namespace
 
 DictationParts::DictationParts(Hooks hooks) {
-    diagnostics_ = std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, DictationDiagnostics::logsContentAtLaunch());
+    diagnostics_ =
+        std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, DictationDiagnostics::logsContentAtLaunch());
     auto log = diagnostics_->sink();
     watch_ = std::make_unique<X11GlobalInputWatch>();
     speech_ = std::make_unique<PocketSphinxEngine>();
@@ -44,12 +45,19 @@ DictationParts::DictationParts(Hooks hooks) {
     Notifications* notifications = hooks.notifications;
     PasteService* paste = paste_.get();
     model_ = std::make_unique<DictationModel>(DictationModel::Parts{
-        *hooks.defaults, *watch_, *speech_, *cleanup_, nullptr, log,
+        *hooks.defaults,
+        *watch_,
+        *speech_,
+        *cleanup_,
+        nullptr,
+        log,
         [notifications](const std::string& title, const std::string& body, const std::string& identifier,
                         const std::map<std::string, std::string>& info) {
             if (notifications) notifications->post(title, body, identifier, info);
         },
-        [paste] { return paste && paste->canPaste(); }, {}, {}});
+        [paste] { return paste && paste->canPaste(); },
+        {},
+        {}});
     permissions_ = std::make_unique<ModelPermissions>(*model_);
 }
 

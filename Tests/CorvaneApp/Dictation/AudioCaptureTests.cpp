@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <deque>
-#include <numbers>
 #include <map>
+#include <numbers>
 
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 
@@ -12,8 +12,8 @@ namespace {
 
 // What every engine made by one factory was told, and how its steps are to go.
 struct EngineScript {
-    std::map<std::string, int> failures;   // step → how many more times it is refused
-    std::map<std::string, int> throwsOf;   // step → how many more times it throws something odd
+    std::map<std::string, int> failures;  // step → how many more times it is refused
+    std::map<std::string, int> throwsOf;  // step → how many more times it throws something odd
     MicrophoneFormat hardware{48000, 2};
     MicrophoneFormat tap{48000, 2};
     std::vector<std::string> calls;
@@ -86,7 +86,9 @@ struct ManualLoop {
     AudioCapture::Loop loop() {
         AudioCapture::Loop loop;
         loop.post = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
-        loop.after = [this](int ms, std::function<void()> work) { timers.emplace_back(now + ms / 1000.0, std::move(work)); };
+        loop.after = [this](int ms, std::function<void()> work) {
+            timers.emplace_back(now + ms / 1000.0, std::move(work));
+        };
         loop.now = [this] { return now; };
         return loop;
     }
@@ -125,7 +127,8 @@ struct Captured {
                          [this](const std::string& line) { lines.push_back(line); }, 1.0, loop.loop()};
 
     bool logged(const std::string& text) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto& line) { return line.find(text) != std::string::npos; });
     }
     void deliver(size_t frames, float value) {
         std::vector<float> samples(frames * script.tap.channels, value);

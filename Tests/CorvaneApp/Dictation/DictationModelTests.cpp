@@ -40,7 +40,9 @@ struct ModelTest : ::testing::Test {
         model = std::make_unique<DictationModel>(DictationModel::Parts{
             *defaults, watch, speech, cleanup, nullptr, [this](const std::string& line) { lines.push_back(line); },
             [this](const std::string& title, const std::string& body, const std::string& identifier,
-                   const std::map<std::string, std::string>& info) { posted.push_back({title, body, identifier, info}); },
+                   const std::map<std::string, std::string>& info) {
+                posted.push_back({title, body, identifier, info});
+            },
             [] { return true; }, [] { return std::string("en_US"); },
             [] { return std::make_unique<SilentMicrophone>(); }});
         return *model;
@@ -73,8 +75,8 @@ TEST_F(ModelTest, TheSettingsAreReadOnceWithTheirDefaults) {
         std::string stored;
         HoldKey key;
     };
-    for (const Case& c : std::vector<Case>{{"option", HoldKey::option}, {"function", HoldKey::function},
-                                           {"hyper", HoldKey::control}}) {
+    for (const Case& c :
+         std::vector<Case>{{"option", HoldKey::option}, {"function", HoldKey::function}, {"hyper", HoldKey::control}}) {
         defaults->set("dictation.holdKey", c.stored);
         defaults->set("dictation.enabled", true);
         defaults->set("dictation.cleanup", false);
@@ -127,7 +129,8 @@ TEST_F(ModelTest, ARefusedWatchIsToldOnceAfterSetupWithThePermissionsAnchor) {
     auto& m = make();
     m.applyHotkey();
     EXPECT_TRUE(logged("holdMonitor(Ctrl) → FAILED"));
-    EXPECT_TRUE(logged("holdMonitor tap health: ABSENT — no tap for this process listenEventGranted=false fault=notGranted"));
+    EXPECT_TRUE(
+        logged("holdMonitor tap health: ABSENT — no tap for this process listenEventGranted=false fault=notGranted"));
     EXPECT_EQ(m.holdKeyFault(), HoldKeyFault::notGranted);
     EXPECT_TRUE(m.statusMessage().has_value());
     EXPECT_TRUE(posted.empty()) << "not before first-run setup";

@@ -70,11 +70,11 @@ protected:
 
     // A virtual microphone `name`: what is played into `name`_sink is what it records.
     void addMicrophone(const std::string& name, const std::string& rate) {
-        auto sink = server.pactl({"load-module", "module-null-sink", "sink_name=" + name + "_sink", "rate=" + rate,
-                                  "channels=2"});
+        auto sink = server.pactl(
+            {"load-module", "module-null-sink", "sink_name=" + name + "_sink", "rate=" + rate, "channels=2"});
         ASSERT_EQ(sink.exitStatus, 0) << sink.err;
-        auto remap = server.pactl({"load-module", "module-remap-source", "master=" + name + "_sink.monitor",
-                                   "source_name=" + name});
+        auto remap = server.pactl(
+            {"load-module", "module-remap-source", "master=" + name + "_sink.monitor", "source_name=" + name});
         ASSERT_EQ(remap.exitStatus, 0) << remap.err;
         modules[name] = remap.out.substr(0, remap.out.find('\n'));
     }
@@ -97,20 +97,22 @@ protected:
         return count;
     }
 
-    // "s16le 2ch 48000Hz" of a source, as `pactl list sources` gives it.
-    std::string sampleSpecOf(const std::string& source) {
-        auto run = server.pactl({"list", "sources"});
-        const auto at = run.out.find("Name: " + source + "\n");
-        if (at == std::string::npos) return {};
-        const std::string label = "Sample Specification: ";
-        const auto spec = run.out.find(label, at);
-        if (spec == std::string::npos) return {};
-        const auto start = spec + label.size();
-        return run.out.substr(start, run.out.find('\n', start) - start);
+    // "s16le 2ch 48000Hz" of a source, as `pactl list short sources` gives it.
+    std::string formatOf(const std::string& source) {
+        auto run = server.pactl({"list", "short", "sources"});
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string index, name, driver, sample, channels, rate;
+            fields >> index >> name >> driver >> sample >> channels >> rate;
+            if (name == source) return sample + " " + channels + " " + rate;
+        }
+        return {};
     }
 
     bool logged(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](auto& line) { return line.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& line) { return line.find(part) != std::string::npos; });
     }
 
     std::string lineWith(const std::string& part) const {
@@ -135,8 +137,8 @@ TEST_F(MicrophonePulseTest, AHoldOnTheDefaultMicrophoneGivesThePassageInOrder) {
     const auto tapLine = lineWith("  tap format ");
     EXPECT_NE(tapLine.find("device=default"), std::string::npos) << tapLine;
     // The tap line's rate and channels are those the server gives vmic.
-    const auto spec = sampleSpecOf("vmic");
-    EXPECT_NE(spec.find(" 2ch 48000Hz"), std::string::npos) << spec;
+    const auto heardFormat = formatOf("vmic");
+    EXPECT_NE(heardFormat.find(" 2ch 48000Hz"), std::string::npos) << heardFormat;
     EXPECT_NE(tapLine.find("tap format 48000.0Hz 2ch hardware 48000.0Hz 2ch"), std::string::npos) << tapLine;
     EXPECT_EQ(sourceOutputs(), 1);
     session.begin("en_US", std::nullopt, {}, stream);
@@ -204,7 +206,9 @@ TEST_F(MicrophonePulseTest, AMicrophoneThatGoesAwayMidTakeIsReplacedAfterIt) {
     ASSERT_EQ(server.pactl({"unload-module", modules["vmic"]}).exitStatus, 0);
     ASSERT_EQ(server.pactl({"set-default-source", "vmic2"}).exitStatus, 0);
     ASSERT_TRUE(test::waitUntil(
-        [&] { return logged("audio configuration changed mid-hold and stopped the engine — replacing it after the hold"); },
+        [&] {
+            return logged("audio configuration changed mid-hold and stopped the engine — replacing it after the hold");
+        },
         10s));
     capture.stop();
     EXPECT_EQ(capture.engineNumber(), 2);

@@ -32,7 +32,8 @@ struct Scripted : ::testing::Test {
         return text;
     }
     bool logged(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](auto& line) { return line.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& line) { return line.find(part) != std::string::npos; });
     }
 
     test::FakeSpeechEngine engine;

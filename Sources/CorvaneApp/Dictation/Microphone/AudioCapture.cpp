@@ -113,8 +113,8 @@ AnalyzerInputStream AudioCapture::attempt(const AnalyzerFormat& format, const st
         const MicrophoneFormat hardware = guarded("inputFormat", [&] { return engine_->hardwareFormat(); });
         const MicrophoneFormat tap = guarded("outputFormat", [&] { return engine_->tapFormat(); });
         log_("  tap format " + hertz(tap.rate) + "Hz " + std::to_string(tap.channels) + "ch hardware " +
-             hertz(hardware.rate) + "Hz " + std::to_string(hardware.channels) + "ch device=" +
-             (source.empty() ? std::string("default") : source));
+             hertz(hardware.rate) + "Hz " + std::to_string(hardware.channels) +
+             "ch device=" + (source.empty() ? std::string("default") : source));
         if (auto reason = unusable(hardware.rate, hardware.channels))
             throw AudioCaptureFailure(AudioCaptureFailure::Kind::unusableFormat, *reason);
         if (auto reason = unusable(tap.rate, tap.channels))
@@ -130,11 +130,12 @@ AnalyzerInputStream AudioCapture::attempt(const AnalyzerFormat& format, const st
         pipeline_ = pipeline;
         // The tap holds its own pipeline and stream, so it serves the run it was installed for.
         guarded("installTap", [&] {
-            engine_->installTap(kFramesPerBuffer, [pipeline, stream](const float* samples, std::size_t frames,
-                                                                     unsigned channels) {
-                pipeline->observe(samples, frames, channels);
-                if (auto input = pipeline->convert(samples, frames, channels)) stream.push(std::move(*input));
-            });
+            engine_->installTap(kFramesPerBuffer,
+                                [pipeline, stream](const float* samples, std::size_t frames, unsigned channels) {
+                                    pipeline->observe(samples, frames, channels);
+                                    if (auto input = pipeline->convert(samples, frames, channels))
+                                        stream.push(std::move(*input));
+                                });
         });
         tapped_ = true;
         guarded("start", [&] { engine_->start(); });

@@ -86,15 +86,16 @@ public:
         Locked locked(loop_);
         dropStream();
         tap_ = std::move(tap);
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(info_.rate), static_cast<uint8_t>(info_.channels)};
-        stream_ = pa_stream_new(context_, "Microphone", &spec, nullptr);
+        pa_sample_spec wanted{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(info_.rate),
+                              static_cast<uint8_t>(info_.channels)};
+        stream_ = pa_stream_new(context_, "Microphone", &wanted, nullptr);
         if (stream_ == nullptr) fail();
         pa_stream_set_state_callback(stream_, &PulseMicrophoneEngine::streamState, this);
         pa_stream_set_read_callback(stream_, &PulseMicrophoneEngine::readable, this);
         pa_stream_set_moved_callback(stream_, &PulseMicrophoneEngine::moved, this);
         attr_ = pa_buffer_attr{};
         attr_.maxlength = static_cast<uint32_t>(-1);
-        attr_.fragsize = static_cast<uint32_t>(pa_frame_size(&spec) * framesPerBuffer);
+        attr_.fragsize = static_cast<uint32_t>(pa_frame_size(&wanted) * framesPerBuffer);
     }
 
     void removeTap() override {
@@ -166,7 +167,8 @@ private:
     bool lookUp(const std::string& name) {
         info_ = SourceInfo{};
         if (name.empty()) return false;
-        finishOperation(pa_context_get_source_info_by_name(context_, name.c_str(), &PulseMicrophoneEngine::source, this));
+        finishOperation(
+            pa_context_get_source_info_by_name(context_, name.c_str(), &PulseMicrophoneEngine::source, this));
         return info_.found;
     }
 
