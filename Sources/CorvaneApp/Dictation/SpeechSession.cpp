@@ -92,7 +92,8 @@ SpeechSession::~SpeechSession() {
     hold_.reset();
     prepared_.reset();
     for (auto& feeder : feeders_) {
-        if (feeder.joinable()) feeder.join();
+        feeder.input.cancel();
+        if (feeder.thread.joinable()) feeder.thread.join();
     }
 }
 
@@ -189,7 +190,14 @@ void SpeechSession::begin(const std::string& locale, std::optional<std::string> 
         lastError_ = "no analyzer";
         return;
     }
-    feeders_.emplace_back([hold, input] {
+    // Feeders of earlier holds that are over are joined here, so they never pile up.
+    std::erase_if(feeders_, [](Feeder& feeder) {
+        if (!feeder.done->load()) return false;
+        feeder.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([hold, input, done] {
         while (auto piece = input.pop()) {
             if (hold->cancelled) break;
             if (const auto* samples = std::get_if<std::shared_ptr<const std::vector<int16_t>>>(&piece->samples)) {
@@ -201,7 +209,9 @@ void SpeechSession::begin(const std::string& locale, std::optional<std::string> 
         } else {
             hold->analyzer->finishThroughEndOfInput();
         }
+        done->store(true);
     });
+    feeders_.push_back({std::move(thread), input, done});
 }
 
 void SpeechSession::apply(const std::shared_ptr<Hold>& hold, const SpeechResult& result) {

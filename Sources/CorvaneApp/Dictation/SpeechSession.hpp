@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,7 +73,13 @@ private:
     DictationTranscript transcript_;
     std::optional<std::string> lastError_;
     std::string showingLocaleIdentifier_;
-    std::vector<std::thread> feeders_;
+    // The threads that feed each hold's analyzer, with their input so that the end can wake them.
+    struct Feeder {
+        std::thread thread;
+        AnalyzerInputStream input;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Feeder> feeders_;
 };
 
 }  // namespace corvane

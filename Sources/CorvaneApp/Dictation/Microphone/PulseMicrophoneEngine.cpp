@@ -114,7 +114,6 @@ public:
         });
         if (!answered) throw MicrophoneEngineError("the sound server did not answer");
         if (pa_stream_get_state(stream_) != PA_STREAM_READY) fail();
-        recordedIndex_ = pa_stream_get_device_index(stream_);
         running_ = true;
     }
 
@@ -182,7 +181,6 @@ private:
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
         stream_ = nullptr;
-        recordedIndex_ = PA_INVALID_INDEX;
     }
 
     void tell() {
@@ -268,7 +266,6 @@ private:
     std::string chosen_;
     std::string defaultSource_;
     bool knowsDefault_ = false;
-    uint32_t recordedIndex_ = PA_INVALID_INDEX;
     std::atomic<bool> running_{false};
 };
 
