@@ -19,6 +19,7 @@
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Settings/DictationKeyNote.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -39,7 +40,6 @@
 #include "CorvaneApp/Widgets/SystemControls/SystemControlsModel.hpp"
 #include "CorvaneApp/Widgets/WidgetRules/WidgetArrangement.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
-#include "Dictation/HoldKey.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "KeepAwake/KeepAwakePolicy.hpp"
@@ -52,16 +52,6 @@
 namespace corvane {
 
 namespace {
-
-// A shortcut that holds the dictation key's modifier starts a hold whenever it is pressed: said
-// beside the shortcut while dictation is on. The settings are those the dictation model writes.
-std::optional<std::string> dictationKeyCollision(const DefaultsStore& defaults, const GlobalHotkey::Binding& binding) {
-    const auto enabled = defaults.value("dictation.enabled");
-    if (!enabled || !enabled->is_boolean() || !enabled->get<bool>()) return std::nullopt;
-    const HoldKey key =
-        holdkey::fromRawValue(defaults.string("dictation.holdKey").value_or("")).value_or(HoldKey::control);
-    return HoldKeyChord::collision(binding.carbonModifiers, binding.displayName(), key);
-}
 
 constexpr double kWidthStep = 10;
 constexpr double kNarrowest = 460;
@@ -588,7 +578,7 @@ void IslandPage::buildLayouts() {
             stored != layouts->shortcuts().end() ? stored->second : WindowLayoutModel::defaultShortcut(action);
         auto* recorder = new HotkeyRecorder(qs(action.name()), binding, [this, action](const GlobalHotkey::Binding& b) {
             if (auto clash = services_.layouts->conflict(b, action)) return clash;
-            return dictationKeyCollision(*services_.defaults, b);
+            return dictationKeyNote(*services_.defaults, b);
         });
         recorder->setAccessibleName(qs(action.name()));
         recorder->setHotkeyCenter(services_.hotkeys);
