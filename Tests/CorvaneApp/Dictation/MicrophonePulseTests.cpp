@@ -1,6 +1,9 @@
 // The microphone and the speech session against a private PulseAudio server whose default input
 // is a virtual microphone fed by paplay, and PocketSphinx with the models of this computer.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -224,6 +227,35 @@ TEST_F(MicrophonePulseTest, AMicrophoneThatGoesAwayMidTakeIsReplacedAfterIt) {
         30s));
     player.stop();
     capture.stop();
+}
+
+TEST(MicrophoneSilentServerTest, AServerThatNeverAnswersFailsTheStartInTime) {
+    test::ensureApplication();
+    test::TemporaryHome home;
+    // A socket that takes connections and never says a word.
+    const auto path = home.root() / "silent.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    home.setEnv("PULSE_SERVER", "unix:" + path.string());
+    std::vector<std::string> lines;
+    AudioCapture capture(makePulseMicrophoneEngine, [&](const std::string& line) { lines.push_back(line); });
+    const auto began = std::chrono::steady_clock::now();
+    std::string error;
+    try {
+        capture.start(kHeard, "");
+    } catch (const AudioCaptureFailure& failure) {
+        error = failure.description();
+    }
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(error, "The microphone couldn't start — the sound server did not answer");
+    EXPECT_LT(waited, test::patience(std::chrono::seconds(5))) << "two attempts of at most 2 s each";
+    EXPECT_FALSE(capture.isRunning());
+    ::close(listener);
 }
 
 }  // namespace

@@ -51,10 +51,11 @@ public:
         context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane");
         pa_context_set_state_callback(context_, &PulseMicrophoneEngine::signalled, this);
         if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) fail();
-        waitFor([&] {
+        const bool answered = waitFor([&] {
             const auto state = pa_context_get_state(context_);
             return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
         });
+        if (!answered) throw MicrophoneEngineError("the sound server did not answer");
         if (pa_context_get_state(context_) != PA_CONTEXT_READY) fail();
         pa_context_set_subscribe_callback(context_, &PulseMicrophoneEngine::changed, this);
         finishOperation(pa_context_subscribe(
