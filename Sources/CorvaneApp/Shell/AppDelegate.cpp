@@ -15,6 +15,7 @@
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
+#include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
@@ -56,6 +57,7 @@
 #include "CorvaneApp/Shell/CallParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
+#include "CorvaneApp/Shell/DictationParts.hpp"
 #include "CorvaneApp/Shell/DropWorkParts.hpp"
 #include "CorvaneApp/Shell/FirstStepsParts.hpp"
 #include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
@@ -153,6 +155,7 @@ AppDelegate::~AppDelegate() {
     windowLayouts_.reset();
     if (settingsWindow_) settingsWindow_->closeWindow();
     settingsPages_.reset();
+    dictation_.reset();
     delete mainMenu_.data();
     handOver_.reset();
     // The call monitor reads the sound widget's server connection: it goes before the widgets.
@@ -509,7 +512,15 @@ void AppDelegate::makeWidgets() {
         return self && self->island_ ? &self->island_->controller().uiState().drop() : nullptr;
     };
     widgets_ = std::make_unique<WidgetParts>(std::move(hooks));
+    // Dictation after the clipboard; it starts with the interface.
+    DictationParts::Hooks dictation;
+    dictation.defaults = &defaults_;
+    dictation.ownerLogs = &ownerLogs_;
+    dictation.notifications = &shared_->notifications();
+    dictation.drillHidesModel = outage_.hidesAppleIntelligence;
+    dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
+    pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
     pages.clipboard = &widgets_->clipboard().model();
     pages.calendar = &widgets_->calendar().model();
@@ -602,6 +613,7 @@ void AppDelegate::makeSetup() {
 // The update checks, then the icon, the tray item and the menu bar.
 void AppDelegate::startInterface() {
     settingsWindow_->updater().start();
+    dictation_->model().start();
     QApplication::setWindowIcon(TrayMark::applicationIcon());
     installStatusItem();
     installMainMenu();

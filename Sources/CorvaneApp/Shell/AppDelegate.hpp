@@ -23,6 +23,7 @@ class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
 class DiagnosticsServices;
+class DictationParts;
 class FirstStepsModel;
 class HoverTrace;
 class IslandAppearance;
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<CallParts> calls_;
     // The Clipboard and Permissions pages, and the permission watch they share.
     std::unique_ptr<SettingsPageParts> settingsPages_;
+    std::unique_ptr<DictationParts> dictation_;
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;

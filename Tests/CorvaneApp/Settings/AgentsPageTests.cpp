@@ -377,3 +377,30 @@ TEST_F(AgentsPageTest, PicturesOfGateRowsAndBadges) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(AgentsPageTest, TheAnsweringShortcutSaysWhenItHoldsTheDictationKey) {
+    struct Case {
+        std::string holdKey;
+        bool noted;
+    };
+    for (const Case& c : std::vector<Case>{{"control", true}, {"option", true}, {"command", false}}) {
+        defaults->set("dictation.enabled", true);
+        defaults->set("dictation.holdKey", c.holdKey);
+        AgentsWidgetModel agents(*defaults);
+        // Ctrl+Alt+Y: it holds the Ctrl and the Alt keys, not Super.
+        agents.setHotkey(GlobalHotkey::Binding{16, GlobalHotkey::Binding::kControl | GlobalHotkey::Binding::kOption});
+        AgentsPageModels models;
+        models.defaults = defaults.get();
+        models.agents = &agents;
+        AgentsPage shown(*model, models, false);
+        ASSERT_NE(shown.recorder(), nullptr);
+        const auto problem = shown.recorder()->problem();
+        EXPECT_EQ(problem.has_value(), c.noted) << c.holdKey << ": " << problem.value_or("");
+    }
+}
+
+}  // namespace
+}  // namespace corvane

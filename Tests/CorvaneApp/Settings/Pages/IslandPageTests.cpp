@@ -430,3 +430,37 @@ TEST_F(IslandPageTest, PicturesAtTwoTextSizes) {
 }
 
 }  // namespace
+
+namespace corvane {
+namespace {
+
+TEST_F(IslandPageTest, ALayoutShortcutHoldingTheDictationKeySaysSo) {
+    struct Case {
+        bool dictation;
+        std::string holdKey;
+        std::optional<std::string> named;  // the key the note names; none: no note
+    };
+    const std::vector<Case> cases{
+        {true, "control", "Ctrl"},
+        {true, "shift", std::nullopt},
+        {false, "control", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        defaults.set("dictation.enabled", c.dictation);
+        defaults.set("dictation.holdKey", c.holdKey);
+        auto shown = page();
+        ASSERT_FALSE(shown->visibleLayoutRecorders().empty());
+        HotkeyRecorder* recorder = shown->visibleLayoutRecorders().front();
+        ASSERT_NE(recorder->binding().displayName().find("Ctrl"), std::string::npos) << "a default holds Ctrl";
+        const auto problem = recorder->problem();
+        if (c.named) {
+            ASSERT_TRUE(problem.has_value()) << c.holdKey;
+            EXPECT_NE(problem->find(*c.named), std::string::npos) << *problem;
+        } else {
+            EXPECT_EQ(problem, std::nullopt) << c.holdKey;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -7,6 +7,7 @@
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Feel/Sounds.hpp"
+#include "CorvaneApp/Settings/DictationKeyNote.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -70,7 +71,10 @@ AgentsPage::AgentsPage(SettingsModel& model, AgentsPageModels models, bool moreO
         hotkeyRow_ = new LookToggleRow(qs(l10n::tr("Answer with a shortcut")), std::nullopt, agents->hotkeyEnabled());
         connect(hotkeyRow_, &LookToggleRow::toggled, this, [agents](bool on) { agents->setHotkeyEnabled(on); });
         addRow(new SettingsAnchorHighlight(SettingsAnchor::gateHotkey, hotkeyRow_, &model_));
-        recorder_ = new HotkeyRecorder(qs(l10n::tr("Answers the waiting request")), agents->hotkey());
+        HotkeyRecorder::Conflict note;
+        if (DefaultsStore* defaults = models_.defaults)
+            note = [defaults](const GlobalHotkey::Binding& binding) { return dictationKeyNote(*defaults, binding); };
+        recorder_ = new HotkeyRecorder(qs(l10n::tr("Answers the waiting request")), agents->hotkey(), note);
         recorder_->setHotkeyCenter(models_.hotkeys);
         connect(recorder_, &HotkeyRecorder::bindingChanged, this,
                 [agents](const GlobalHotkey::Binding& binding) { agents->setHotkey(binding); });

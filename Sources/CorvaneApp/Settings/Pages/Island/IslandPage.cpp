@@ -19,6 +19,7 @@
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Settings/DictationKeyNote.hpp"
 #include "CorvaneApp/Settings/HotkeyRecorder.hpp"
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -576,7 +577,8 @@ void IslandPage::buildLayouts() {
         const GlobalHotkey::Binding binding =
             stored != layouts->shortcuts().end() ? stored->second : WindowLayoutModel::defaultShortcut(action);
         auto* recorder = new HotkeyRecorder(qs(action.name()), binding, [this, action](const GlobalHotkey::Binding& b) {
-            return services_.layouts->conflict(b, action);
+            if (auto clash = services_.layouts->conflict(b, action)) return clash;
+            return dictationKeyNote(*services_.defaults, b);
         });
         recorder->setAccessibleName(qs(action.name()));
         recorder->setHotkeyCenter(services_.hotkeys);

@@ -1,0 +1,289 @@
+#include "CorvaneApp/Dictation/DictationModel.hpp"
+
+#include <unicode/locid.h>
+
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+
+#include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "Dictation/TranscriptCleanup.hpp"
+#include "Platform/Audio/AudioDevices.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/InputWatch/GlobalInputWatch.hpp"
+#include "Platform/Speech/SpeechEngine.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kEnabled = "dictation.enabled";
+constexpr const char* kHoldKey = "dictation.holdKey";
+constexpr const char* kCleanup = "dictation.cleanup";
+constexpr const char* kCleanupInstructions = "dictation.cleanupInstructions";
+constexpr const char* kPausesMusic = "dictation.pausesMusic";
+constexpr const char* kInputDevice = "dictation.inputDevice";
+constexpr const char* kLocale = "dictation.locale";
+constexpr const char* kSecondaryLocale = "dictation.locale.secondary";
+
+bool storedBool(const DefaultsStore& defaults, const char* key, bool absent) {
+    auto value = defaults.value(key);
+    return value && value->is_boolean() ? value->get<bool>() : absent;
+}
+
+std::string storedString(const DefaultsStore& defaults, const char* key, std::string absent = {}) {
+    auto value = defaults.string(key);
+    return value && !value->empty() ? *value : absent;
+}
+
+const char* faultName(HoldKeyFault fault) {
+    return fault == HoldKeyFault::notGranted ? "notGranted" : "grantIsNotWorking";
+}
+
+// The availability's case as this desktop names it: no Apple Intelligence here, but an on-device
+// model that may be missing.
+std::string availabilityWord(const ModelAvailability& availability) {
+    const std::string_view name = availability.name();
+    return name == "needsAppleIntelligence" ? "needsOnDeviceModel" : std::string(name);
+}
+
+std::string icuLocale() {
+    const std::string name = icu::Locale::getDefault().getName();
+    if (name.empty() || name == "c" || name == "C" || name == "en_US_POSIX") return "en_US";
+    return name;
+}
+
+}  // namespace
+
+DictationModel::DictationModel(Parts parts, QObject* parent)
+    : QObject(parent),
+      parts_(std::move(parts)),
+      isEnabled_(storedBool(parts_.defaults, kEnabled, false)),
+      holdKey_(holdkey::fromRawValue(storedString(parts_.defaults, kHoldKey)).value_or(HoldKey::control)),
+      cleansTranscript_(storedBool(parts_.defaults, kCleanup, true)),
+      cleanupInstructions_(
+          storedString(parts_.defaults, kCleanupInstructions, std::string(TranscriptCleanup::defaultInstructions()))),
+      pausesMusic_(storedBool(parts_.defaults, kPausesMusic, false)),
+      inputDeviceUID_(storedString(parts_.defaults, kInputDevice)),
+      localeIdentifier_(storedString(parts_.defaults, kLocale)),
+      secondaryLocaleIdentifier_(storedString(parts_.defaults, kSecondaryLocale)),
+      readiness_{DictationReadiness::Blocker{DictationReadiness::Disabled{}}, false, true},
+      holdMonitor_(parts_.watch) {
+    if (!parts_.log) parts_.log = [](const std::string&) {};
+    if (!parts_.currentLocale) parts_.currentLocale = icuLocale;
+    if (!parts_.canType) parts_.canType = [] { return false; };
+    if (!parts_.makeMicrophone) parts_.makeMicrophone = makePulseMicrophoneEngine;
+    capture_ = std::make_unique<AudioCapture>(parts_.makeMicrophone, parts_.log);
+    session_ = std::make_unique<SpeechSession>(parts_.speech, parts_.log);
+}
+
+DictationModel::~DictationModel() {
+    holdMonitor_.stop();
+    capture_->stop();
+}
+
+void DictationModel::setEnabled(bool on) {
+    if (on == isEnabled_) return;
+    isEnabled_ = on;
+    parts_.defaults.set(kEnabled, on);
+    emit settingsChanged();
+    if (on) QTimer::singleShot(0, this, [this] { prepare(); });
+    // Switching off cancels a hold under way: the hold flow's to carry out.
+    applyHotkey();
+}
+
+void DictationModel::setHoldKey(HoldKey key) {
+    if (key == holdKey_) return;
+    holdKey_ = key;
+    parts_.defaults.set(kHoldKey, std::string(holdkey::rawValue(key)));
+    emit settingsChanged();
+    applyHotkey();
+}
+
+void DictationModel::setCleansTranscript(bool on) {
+    cleansTranscript_ = on;
+    parts_.defaults.set(kCleanup, on);
+    emit settingsChanged();
+    if (on && parts_.cleanup.systemAvailability().isReady()) parts_.cleanup.prewarm(cleanupInstructions_);
+}
+
+void DictationModel::setCleanupInstructions(const std::string& text) {
+    if (text == cleanupInstructions_) return;
+    cleanupInstructions_ = text;
+    parts_.defaults.set(kCleanupInstructions, text);
+    emit settingsChanged();
+}
+
+void DictationModel::setPausesMusic(bool on) {
+    pausesMusic_ = on;
+    parts_.defaults.set(kPausesMusic, on);
+    emit settingsChanged();
+}
+
+void DictationModel::setInputDeviceUID(const std::string& uid) {
+    if (uid == inputDeviceUID_) return;
+    inputDeviceUID_ = uid;
+    parts_.defaults.set(kInputDevice, uid);
+    updateInputs();
+    emit settingsChanged();
+}
+
+void DictationModel::setLocaleIdentifier(const std::string& identifier) {
+    if (identifier == localeIdentifier_) return;
+    localeIdentifier_ = identifier;
+    parts_.defaults.set(kLocale, identifier);
+    emit settingsChanged();
+    QTimer::singleShot(0, this, [this] { prepare(); });
+}
+
+void DictationModel::setSecondaryLocaleIdentifier(const std::string& identifier) {
+    if (identifier == secondaryLocaleIdentifier_) return;
+    secondaryLocaleIdentifier_ = identifier;
+    parts_.defaults.set(kSecondaryLocale, identifier);
+    emit settingsChanged();
+    QTimer::singleShot(0, this, [this] { prepare(); });
+}
+
+void DictationModel::updateInputs() {
+    availableInputs_ = parts_.devices ? parts_.devices->inputs() : std::vector<AudioInputDevice>{};
+    inputResolution_ = AudioInputSelection::resolve(inputDeviceUID_, availableInputs_);
+}
+
+void DictationModel::start() {
+    updateInputs();
+    parts_.log(std::string("start enabled=") + (isEnabled_ ? "true" : "false") +
+               " holdKey=" + holdkey::displayName(holdKey_) + " cleanup=" + (cleansTranscript_ ? "true" : "false") +
+               " model=" + availabilityWord(parts_.cleanup.systemAvailability()));
+    if (isEnabled_ && cleansTranscript_) parts_.cleanup.prewarm(cleanupInstructions_);
+    QTimer::singleShot(0, this, [this] { prepare(); });
+    applyHotkey();
+}
+
+std::string DictationModel::wantedLocale() const {
+    return localeIdentifier_.empty() ? parts_.currentLocale() : localeIdentifier_;
+}
+
+void DictationModel::prepare() {
+    availableLocales_ = parts_.speech.speechLocales();
+    resolvedLocale_ = session_->resolvedLocale(wantedLocale());
+    resolvedSecondaryLocale_.reset();
+    if (!secondaryLocaleIdentifier_.empty()) {
+        auto second = session_->resolvedLocale(secondaryLocaleIdentifier_);
+        if (second && second != resolvedLocale_) resolvedSecondaryLocale_ = second;
+    }
+    if (!resolvedLocale_ || !isEnabled_) {
+        analyzerFormat_.reset();
+        refreshReadiness();
+        return;
+    }
+    session_->prepareModel(*resolvedLocale_);
+    if (resolvedSecondaryLocale_) session_->prepareModel(*resolvedSecondaryLocale_);
+    std::vector<std::string> locales{*resolvedLocale_};
+    if (resolvedSecondaryLocale_) locales.push_back(*resolvedSecondaryLocale_);
+    analyzerFormat_ = session_->analyzerFormat(locales);
+    if (!analyzerFormat_ && resolvedSecondaryLocale_) {
+        parts_.log("  no shared audio format with " + *resolvedSecondaryLocale_ + " — secondary dropped");
+        resolvedSecondaryLocale_.reset();
+        analyzerFormat_ = session_->analyzerFormat({*resolvedLocale_});
+    }
+    // The next hold's decoder loads now rather than when the key goes down.
+    if (analyzerFormat_) session_->prepareHold(*resolvedLocale_, resolvedSecondaryLocale_, {});
+    refreshReadiness();
+}
+
+void DictationModel::applyHotkey() {
+    holdMonitor_.stop();
+    if (!isEnabled_) {
+        parts_.log("hold monitor NOT started — dictation is disabled");
+        holdKeyHealth_ = EventTapHealth{EventTapHealth::Live{}};
+        if (holdKeyFault_) {
+            holdKeyFault_.reset();
+            emit holdKeyFaultChanged();
+        }
+        refreshReadiness();
+        return;
+    }
+    QPointer<DictationModel> self(this);
+    const bool created = holdMonitor_.start(
+        holdKey_,
+        [self] {
+            if (!self) return;
+            self->parts_.log("hold DOWN");
+            self->beginHold();
+        },
+        [self] {
+            if (!self) return;
+            self->parts_.log("hold UP");
+            self->handleKeyUp(std::chrono::steady_clock::now());
+        },
+        [self](HoldInterruption interruption) { return self ? self->interrupted(interruption, "hold") : true; });
+    parts_.log("holdMonitor(" + holdkey::displayName(holdKey_) + ") → " + (created ? "ok" : "FAILED"));
+    reportHoldKeyHealth(created);
+}
+
+std::string DictationModel::describe(const EventTapHealth& health) {
+    if (health.isLive()) return "live";
+    if (std::holds_alternative<EventTapHealth::Absent>(health.value)) return "ABSENT — no tap for this process";
+    const auto& inert = std::get<EventTapHealth::Inert>(health.value);
+    char text[96];
+    std::snprintf(text, sizeof text, "INERT enabled=%s missingEvents=0x%llx", inert.isEnabled ? "1" : "0",
+                  static_cast<unsigned long long>(inert.missingEvents));
+    return text;
+}
+
+void DictationModel::reportHoldKeyHealth(bool created) {
+    holdKeyHealth_ = created ? EventTapCheck::health(parts_.watch.ownTaps(), GlobalInputWatch::eventMask)
+                             : EventTapHealth{EventTapHealth::Absent{}};
+    const bool granted = parts_.watch.isGranted();
+    const auto fault = EventTapCheck::fault(holdKeyHealth_, granted);
+    if (fault != holdKeyFault_) {
+        holdKeyFault_ = fault;
+        emit holdKeyFaultChanged();
+    }
+    parts_.log("holdMonitor tap health: " + describe(holdKeyHealth_) + " listenEventGranted=" +
+               (granted ? "true" : "false") + " fault=" + (fault ? faultName(*fault) : "none"));
+    refreshReadiness();
+    if (!fault) {
+        notifiedHoldKeyFault_.reset();
+        return;
+    }
+    const std::string key = holdkey::displayName(holdKey_);
+    statusMessage_ = corvane::statusMessage(*fault, key);
+    // Each fault is told once until it goes or changes, and never before first-run setup is done.
+    const bool due = fault != notifiedHoldKeyFault_ && storedBool(parts_.defaults, "onboarding.completed", false);
+    if (!due) return;
+    notifiedHoldKeyFault_ = fault;
+    if (parts_.notify) {
+        parts_.notify(notificationTitle(*fault), notificationBody(*fault, key), "dictation.inputMonitoring",
+                      {{"corvane.pane", "permissions"}, {"corvane.anchor", "permissionInputMonitoring"}});
+    }
+}
+
+void DictationModel::refreshReadiness() {
+    const auto next = DictationReadiness::evaluate(
+        isEnabled_, true, MicrophoneAuthorization::granted, analyzerFormat_.has_value(),
+        resolvedLocale_.value_or(wantedLocale()), parts_.canType(), !holdKeyFault_.has_value());
+    if (next == readiness_) return;
+    readiness_ = next;
+    emit readinessChanged();
+}
+
+void DictationModel::requestMicrophoneAccess(std::function<void()> done) {
+    // Nothing asks for a microphone on this desktop: it is granted, and the languages are
+    // prepared again as after an answer.
+    prepare();
+    if (done) done();
+}
+
+void DictationModel::beginHold() {}
+
+void DictationModel::handleKeyUp(std::chrono::steady_clock::time_point at) { (void)at; }
+
+bool DictationModel::interrupted(HoldInterruption interruption, const std::string& source) {
+    (void)interruption;
+    (void)source;
+    // Until the hold flow weighs interruptions, the watch goes on asking.
+    return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,277 @@
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "CorvaneApp/Dictation/Microphone/MicrophoneEngine.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The longest a step waits for the server: a silent server must not hold the main thread.
+constexpr auto kAnswerLimit = std::chrono::seconds(2);
+
+class PulseMicrophoneEngine final : public MicrophoneEngine {
+public:
+    PulseMicrophoneEngine() : loop_(pa_threaded_mainloop_new()) {}
+
+    ~PulseMicrophoneEngine() override {
+        if (loop_ == nullptr) return;
+        if (context_ != nullptr) {
+            pa_threaded_mainloop_lock(loop_);
+            dropStream();
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+            context_ = nullptr;
+            pa_threaded_mainloop_unlock(loop_);
+        }
+        pa_threaded_mainloop_stop(loop_);
+        pa_threaded_mainloop_free(loop_);
+    }
+
+    void setConfigurationHandler(std::function<void()> handler) override {
+        if (loop_ == nullptr || context_ == nullptr) {
+            handler_ = std::move(handler);
+            return;
+        }
+        pa_threaded_mainloop_lock(loop_);
+        handler_ = std::move(handler);
+        pa_threaded_mainloop_unlock(loop_);
+    }
+
+    void open() override {
+        if (loop_ == nullptr) throw MicrophoneEngineError("the sound server's loop could not be made");
+        if (context_ != nullptr) return;
+        if (pa_threaded_mainloop_start(loop_) < 0) throw MicrophoneEngineError("the sound server's loop did not start");
+        Locked locked(loop_);
+        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Corvane");
+        pa_context_set_state_callback(context_, &PulseMicrophoneEngine::signalled, this);
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) fail();
+        const bool answered = waitFor([&] {
+            const auto state = pa_context_get_state(context_);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        });
+        if (!answered) throw MicrophoneEngineError("the sound server did not answer");
+        if (pa_context_get_state(context_) != PA_CONTEXT_READY) fail();
+        pa_context_set_subscribe_callback(context_, &PulseMicrophoneEngine::changed, this);
+        finishOperation(pa_context_subscribe(
+            context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
+            &PulseMicrophoneEngine::succeeded, this));
+        readDefault();
+    }
+
+    void chooseSource(const std::string& source) override {
+        Locked locked(loop_);
+        chosen_.clear();
+        if (!source.empty() && lookUp(source)) {
+            chosen_ = source;
+            return;
+        }
+        // A name no input has: the default input, as the server names it now.
+        readDefault();
+        if (!lookUp(defaultSource_)) throw MicrophoneEngineError("no microphone is connected");
+    }
+
+    MicrophoneFormat hardwareFormat() override {
+        if (info_.isMonitor) throw MicrophoneEngineError("no microphone is connected");
+        return {info_.rate, info_.channels};
+    }
+
+    MicrophoneFormat tapFormat() override { return {info_.rate, info_.channels}; }
+
+    void installTap(uint32_t framesPerBuffer, Tap tap) override {
+        Locked locked(loop_);
+        dropStream();
+        tap_ = std::move(tap);
+        pa_sample_spec wanted{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(info_.rate),
+                              static_cast<uint8_t>(info_.channels)};
+        stream_ = pa_stream_new(context_, "Microphone", &wanted, nullptr);
+        if (stream_ == nullptr) fail();
+        pa_stream_set_state_callback(stream_, &PulseMicrophoneEngine::streamState, this);
+        pa_stream_set_read_callback(stream_, &PulseMicrophoneEngine::readable, this);
+        pa_stream_set_moved_callback(stream_, &PulseMicrophoneEngine::moved, this);
+        attr_ = pa_buffer_attr{};
+        attr_.maxlength = static_cast<uint32_t>(-1);
+        attr_.fragsize = static_cast<uint32_t>(pa_frame_size(&wanted) * framesPerBuffer);
+    }
+
+    void removeTap() override {
+        Locked locked(loop_);
+        dropStream();
+    }
+
+    void start() override {
+        Locked locked(loop_);
+        if (stream_ == nullptr) throw MicrophoneEngineError("no stream to start");
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        if (pa_stream_connect_record(stream_, info_.name.c_str(), &attr_, flags) < 0) fail();
+        const bool answered = waitFor([&] {
+            const auto state = pa_stream_get_state(stream_);
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        });
+        if (!answered) throw MicrophoneEngineError("the sound server did not answer");
+        if (pa_stream_get_state(stream_) != PA_STREAM_READY) fail();
+        running_ = true;
+    }
+
+    void stop() override {
+        Locked locked(loop_);
+        running_ = false;
+        dropStream();
+    }
+
+    bool isRunning() const override { return running_.load(); }
+
+private:
+    struct Locked {
+        explicit Locked(pa_threaded_mainloop* loop) : loop(loop) { pa_threaded_mainloop_lock(loop); }
+        ~Locked() { pa_threaded_mainloop_unlock(loop); }
+        pa_threaded_mainloop* loop;
+    };
+
+    struct SourceInfo {
+        std::string name;
+        uint32_t index = PA_INVALID_INDEX;
+        double rate = 0;
+        unsigned channels = 0;
+        bool isMonitor = false;
+        bool found = false;
+    };
+
+    [[noreturn]] void fail() { throw MicrophoneEngineError(pa_strerror(pa_context_errno(context_))); }
+
+    // Waits with the loop locked, letting the loop's thread run between looks.
+    template <class Done>
+    bool waitFor(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            pa_threaded_mainloop_unlock(loop_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pa_threaded_mainloop_lock(loop_);
+        }
+        return true;
+    }
+
+    void finishOperation(pa_operation* operation) {
+        if (operation == nullptr) fail();
+        const bool answered = waitFor([&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
+        pa_operation_unref(operation);
+        if (!answered) throw MicrophoneEngineError("the sound server did not answer");
+    }
+
+    bool lookUp(const std::string& name) {
+        info_ = SourceInfo{};
+        if (name.empty()) return false;
+        finishOperation(
+            pa_context_get_source_info_by_name(context_, name.c_str(), &PulseMicrophoneEngine::source, this));
+        return info_.found;
+    }
+
+    void readDefault() { finishOperation(pa_context_get_server_info(context_, &PulseMicrophoneEngine::server, this)); }
+
+    void dropStream() {
+        if (stream_ == nullptr) return;
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_read_callback(stream_, nullptr, nullptr);
+        pa_stream_set_moved_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+
+    void tell() {
+        if (handler_) handler_();
+    }
+
+    static void signalled(pa_context*, void* self) {
+        pa_threaded_mainloop_signal(static_cast<PulseMicrophoneEngine*>(self)->loop_, 0);
+    }
+    static void succeeded(pa_context*, int, void*) {}
+
+    static void server(pa_context*, const pa_server_info* info, void* opaque) {
+        auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
+        if (info == nullptr) return;
+        const std::string now = info->default_source_name ? info->default_source_name : "";
+        const bool changed = self->knowsDefault_ && now != self->defaultSource_;
+        self->defaultSource_ = now;
+        self->knowsDefault_ = true;
+        // Only a recording of the default input follows the default.
+        if (changed && self->chosen_.empty() && self->stream_ != nullptr) self->tell();
+    }
+
+    static void source(pa_context*, const pa_source_info* info, int eol, void* opaque) {
+        auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
+        if (eol != 0 || info == nullptr) return;
+        self->info_.name = info->name;
+        self->info_.index = info->index;
+        self->info_.rate = info->sample_spec.rate;
+        self->info_.channels = info->sample_spec.channels;
+        self->info_.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+        self->info_.found = true;
+    }
+
+    static void changed(pa_context* context, pa_subscription_event_type_t event, uint32_t index, void* opaque) {
+        auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
+        const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        const auto kind = event & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+            if (auto* operation = pa_context_get_server_info(context, &PulseMicrophoneEngine::server, self))
+                pa_operation_unref(operation);
+        } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && kind == PA_SUBSCRIPTION_EVENT_REMOVE &&
+                   index == self->info_.index) {
+            // The input went away under the recording: the server ends its stream with it.
+            self->running_ = false;
+            self->tell();
+        }
+    }
+
+    static void streamState(pa_stream* stream, void* opaque) {
+        auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
+        const auto state = pa_stream_get_state(stream);
+        if (!PA_STREAM_IS_GOOD(state) && self->running_) {
+            self->running_ = false;
+            self->tell();
+        }
+        pa_threaded_mainloop_signal(self->loop_, 0);
+    }
+
+    static void moved(pa_stream*, void* opaque) { static_cast<PulseMicrophoneEngine*>(opaque)->tell(); }
+
+    static void readable(pa_stream* stream, size_t, void* opaque) {
+        auto* self = static_cast<PulseMicrophoneEngine*>(opaque);
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &bytes) < 0) return;
+            if (bytes == 0) return;
+            const unsigned channels = self->info_.channels;
+            if (data != nullptr && self->tap_ && channels > 0) {
+                self->tap_(static_cast<const float*>(data), bytes / (sizeof(float) * channels), channels);
+            }
+            pa_stream_drop(stream);
+        }
+    }
+
+    pa_threaded_mainloop* loop_;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    pa_buffer_attr attr_{};
+    std::function<void()> handler_;
+    Tap tap_;
+    SourceInfo info_;
+    std::string chosen_;
+    std::string defaultSource_;
+    bool knowsDefault_ = false;
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<MicrophoneEngine> makePulseMicrophoneEngine() { return std::make_unique<PulseMicrophoneEngine>(); }
+
+}  // namespace corvane

@@ -1,0 +1,70 @@
+#include "CorvaneApp/Shell/DictationParts.hpp"
+
+#include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
+#include "CorvaneApp/Dictation/DictationModel.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
+#include "Platform/InputWatch/X11GlobalInputWatch.hpp"
+#include "Platform/LocalModel/LocalModelServer.hpp"
+#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/SyntheticKeys/PasteService.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The model as the permission facts see it.
+class ModelPermissions final : public DictationPermissions {
+public:
+    explicit ModelPermissions(DictationModel& model) : model_(model) {}
+    std::optional<HoldKeyFault> holdKeyFault() const override { return model_.holdKeyFault(); }
+    bool isEnabled() const override { return model_.isEnabled(); }
+    bool canWatchHoldKey() const override { return model_.canWatchHoldKey(); }
+    void applyHotkey() override { model_.applyHotkey(); }
+    void requestMicrophoneAccess(std::function<void()> done) override {
+        model_.requestMicrophoneAccess(std::move(done));
+    }
+
+private:
+    DictationModel& model_;
+};
+
+}  // namespace
+
+DictationParts::DictationParts(Hooks hooks) {
+    diagnostics_ =
+        std::make_unique<DictationDiagnostics>(*hooks.ownerLogs, DictationDiagnostics::logsContentAtLaunch());
+    auto log = diagnostics_->sink();
+    watch_ = std::make_unique<X11GlobalInputWatch>();
+    speech_ = std::make_unique<PocketSphinxEngine>();
+    // No model address is configured on this desktop: the tidy-up reads as unavailable.
+    local_ = std::make_unique<LocalModelServer>(std::nullopt);
+    cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
+    paste_ = PasteService::forDisplay();
+    Notifications* notifications = hooks.notifications;
+    PasteService* paste = paste_.get();
+    model_ = std::make_unique<DictationModel>(DictationModel::Parts{
+        *hooks.defaults,
+        *watch_,
+        *speech_,
+        *cleanup_,
+        nullptr,
+        log,
+        [notifications](const std::string& title, const std::string& body, const std::string& identifier,
+                        const std::map<std::string, std::string>& info) {
+            if (notifications) notifications->post(title, body, identifier, info);
+        },
+        [paste] { return paste && paste->canPaste(); },
+        {},
+        {}});
+    permissions_ = std::make_unique<ModelPermissions>(*model_);
+}
+
+DictationParts::~DictationParts() {
+    // The model lets go of the watch and the microphone before they go.
+    permissions_.reset();
+    model_.reset();
+}
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+namespace corvane {
+
+class CleanupService;
+class DefaultsStore;
+class DictationDiagnostics;
+class DictationModel;
+class DictationPermissions;
+class GlobalInputWatch;
+class LocalModelServer;
+class Notifications;
+class OwnerLogs;
+class PasteService;
+class PocketSphinxEngine;
+
+// Dictation as the application runs it: its log, the desktop's input watch, the speech engine on
+// this computer's models, the tidy-up and the model over them; and what the permission facts and
+// the Permissions page read of it.
+class DictationParts {
+public:
+    struct Hooks {
+        DefaultsStore* defaults = nullptr;
+        const OwnerLogs* ownerLogs = nullptr;
+        Notifications* notifications = nullptr;
+        bool drillHidesModel = false;
+    };
+
+    explicit DictationParts(Hooks hooks);
+    ~DictationParts();
+
+    DictationModel& model() { return *model_; }
+    DictationPermissions& permissions() { return *permissions_; }
+    DictationDiagnostics& diagnostics() { return *diagnostics_; }
+
+private:
+    std::unique_ptr<DictationDiagnostics> diagnostics_;
+    std::unique_ptr<GlobalInputWatch> watch_;
+    std::unique_ptr<PocketSphinxEngine> speech_;
+    std::unique_ptr<LocalModelServer> local_;
+    std::unique_ptr<CleanupService> cleanup_;
+    std::unique_ptr<PasteService> paste_;
+    std::unique_ptr<DictationModel> model_;
+    std::unique_ptr<DictationPermissions> permissions_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,262 @@
+// The microphone and the speech session against a private PulseAudio server whose default input
+// is a virtual microphone fed by paplay, and PocketSphinx with the models of this computer.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
+#include "CorvaneApp/Dictation/SpeechSession.hpp"
+#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Services/PrivateSoundServer.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+const AnalyzerFormat kHeard{16000, 1, AnalyzerFormat::Sample::int16};
+
+const char* const kPassage =
+    "The weather was cold today so we stayed inside and read the paper. "
+    "After lunch my brother called to ask about the plans for the weekend. "
+    "We agreed to meet at the station at noon and walk to the market.";
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+size_t commonInOrder(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j)
+            table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1 : std::max(table[i - 1][j], table[i][j - 1]);
+    return table[a.size()][b.size()];
+}
+
+class MicrophonePulseTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        ASSERT_TRUE(server.start()) << server.why();
+        home.setEnv("PULSE_SERVER", server.address());
+        addMicrophone("vmic", "48000");
+        ASSERT_EQ(server.pactl({"set-default-source", "vmic"}).exitStatus, 0);
+        passage = home.root() / "passage.wav";
+        const auto spoken = home.root() / "spoken.wav";
+        ASSERT_EQ(test::ChildProcess::run("flite", {"-voice", "slt", "-t", kPassage, "-o", spoken.string()}, {}, 30s)
+                      .exitStatus,
+                  0);
+        // As a desktop's microphone delivers it: 48 kHz stereo.
+        ASSERT_EQ(test::ChildProcess::run("sox", {spoken.string(), "-r", "48000", "-c", "2", passage.string()}, {}, 30s)
+                      .exitStatus,
+                  0);
+    }
+
+    // A virtual microphone `name`: what is played into `name`_sink is what it records.
+    void addMicrophone(const std::string& name, const std::string& rate) {
+        auto sink = server.pactl(
+            {"load-module", "module-null-sink", "sink_name=" + name + "_sink", "rate=" + rate, "channels=2"});
+        ASSERT_EQ(sink.exitStatus, 0) << sink.err;
+        auto remap = server.pactl(
+            {"load-module", "module-remap-source", "master=" + name + "_sink.monitor", "source_name=" + name});
+        ASSERT_EQ(remap.exitStatus, 0) << remap.err;
+        modules[name] = remap.out.substr(0, remap.out.find('\n'));
+    }
+
+    test::ChildProcess playInto(const std::string& sink) {
+        return test::ChildProcess::start("paplay", {"--device=" + sink, passage.string()});
+    }
+
+    // Recordings by clients: the remapped sources' own recordings belong to no client ("-").
+    int sourceOutputs() {
+        auto run = server.pactl({"list", "short", "source-outputs"});
+        std::istringstream in(run.out);
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string index, source, client;
+            fields >> index >> source >> client;
+            if (!client.empty() && client != "-") ++count;
+        }
+        return count;
+    }
+
+    // "s16le 2ch 48000Hz" of a source, as `pactl list short sources` gives it.
+    std::string formatOf(const std::string& source) {
+        auto run = server.pactl({"list", "short", "sources"});
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string index, name, driver, sample, channels, rate;
+            fields >> index >> name >> driver >> sample >> channels >> rate;
+            if (name == source) return sample + " " + channels + " " + rate;
+        }
+        return {};
+    }
+
+    bool logged(const std::string& part) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& line) { return line.find(part) != std::string::npos; });
+    }
+
+    std::string lineWith(const std::string& part) const {
+        for (const auto& line : lines)
+            if (line.find(part) != std::string::npos) return line;
+        return {};
+    }
+
+    test::PrivateSoundServer server;
+    std::filesystem::path passage;
+    std::map<std::string, std::string> modules;
+    std::vector<std::string> lines;
+    AudioCapture capture{makePulseMicrophoneEngine, [this](const std::string& line) { lines.push_back(line); }};
+};
+
+TEST_F(MicrophonePulseTest, AHoldOnTheDefaultMicrophoneGivesThePassageInOrder) {
+    PocketSphinxEngine engine;
+    SpeechSession session(engine, [this](const std::string& line) { lines.push_back(line); });
+    ASSERT_EQ(session.analyzerFormat({"en_US"}), kHeard);
+    session.prepareHold("en_US", std::nullopt, {});
+    auto stream = capture.start(kHeard, "");
+    const auto tapLine = lineWith("  tap format ");
+    EXPECT_NE(tapLine.find("device=default"), std::string::npos) << tapLine;
+    // The tap line's rate and channels are those the server gives vmic.
+    const auto heardFormat = formatOf("vmic");
+    EXPECT_NE(heardFormat.find(" 2ch 48000Hz"), std::string::npos) << heardFormat;
+    EXPECT_NE(tapLine.find("tap format 48000.0Hz 2ch hardware 48000.0Hz 2ch"), std::string::npos) << tapLine;
+    EXPECT_EQ(sourceOutputs(), 1);
+    session.begin("en_US", std::nullopt, {}, stream);
+    auto player = playInto("vmic_sink");
+    std::string shown;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            if (!session.transcript().display().empty()) shown = session.transcript().display();
+            return !player.running();
+        },
+        60s));
+    capture.stopWhenSettled();
+    EXPECT_GT(capture.peakLevel(), 0.05F);
+    std::optional<std::string> text;
+    session.finish(10, [&](std::string result) { text = std::move(result); });
+    ASSERT_TRUE(test::waitUntil([&] { return text.has_value(); }, 30s));
+    EXPECT_FALSE(shown.empty()) << "live words while the passage played";
+    const auto said = wordsOf(kPassage);
+    const auto heard = wordsOf(*text);
+    EXPECT_EQ(said.size(), 40U);
+    EXPECT_GE(commonInOrder(said, heard) * 10, said.size() * 8) << *text;
+    EXPECT_TRUE(test::waitUntil([&] { return sourceOutputs() == 0; }, 10s));
+}
+
+TEST_F(MicrophonePulseTest, ANamedInputIsRecordedAndAnUnknownNameRecordsTheDefault) {
+    addMicrophone("vmic2", "44100");
+    struct Case {
+        std::string device;
+        std::string playedInto;
+    };
+    for (const Case& c : std::vector<Case>{{"vmic2", "vmic2_sink"}, {"nosuch", "vmic_sink"}}) {
+        lines.clear();
+        auto stream = capture.start(kHeard, c.device);
+        const auto tapLine = lineWith("  tap format ");
+        EXPECT_NE(tapLine.find("device=" + c.device), std::string::npos) << tapLine;
+        EXPECT_NE(tapLine.find(c.device == "vmic2" ? "44100.0Hz 2ch" : "48000.0Hz 2ch"), std::string::npos) << tapLine;
+        auto player = playInto(c.playedInto);
+        float loudest = 0;
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                while (auto input = stream.tryPop()) loudest = std::max(loudest, input->level());
+                return loudest > 0.02F;
+            },
+            30s))
+            << c.device;
+        player.stop();
+        capture.stop();
+    }
+}
+
+TEST_F(MicrophonePulseTest, AMonitorAsTheDefaultInputIsNoMicrophone) {
+    ASSERT_EQ(server.pactl({"set-default-source", "vmic_sink.monitor"}).exitStatus, 0);
+    try {
+        capture.start(kHeard, "");
+        FAIL() << "recorded the speakers";
+    } catch (const AudioCaptureFailure& failure) {
+        EXPECT_EQ(failure.description(), "The microphone couldn't start — no microphone is connected");
+    }
+    EXPECT_FALSE(capture.isRunning());
+}
+
+TEST_F(MicrophonePulseTest, AMicrophoneThatGoesAwayMidTakeIsReplacedAfterIt) {
+    addMicrophone("vmic2", "44100");
+    auto stream = capture.start(kHeard, "");
+    ASSERT_EQ(server.pactl({"unload-module", modules["vmic"]}).exitStatus, 0);
+    ASSERT_EQ(server.pactl({"set-default-source", "vmic2"}).exitStatus, 0);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return logged("audio configuration changed mid-hold and stopped the engine — replacing it after the hold");
+        },
+        10s));
+    capture.stop();
+    EXPECT_EQ(capture.engineNumber(), 2);
+    lines.clear();
+    auto next = capture.start(kHeard, "");
+    auto player = playInto("vmic2_sink");
+    float loudest = 0;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            while (auto input = next.tryPop()) loudest = std::max(loudest, input->level());
+            return loudest > 0.02F;
+        },
+        30s));
+    player.stop();
+    capture.stop();
+}
+
+TEST(MicrophoneSilentServerTest, AServerThatNeverAnswersFailsTheStartInTime) {
+    test::ensureApplication();
+    test::TemporaryHome home;
+    // A socket that takes connections and never says a word.
+    const auto path = home.root() / "silent.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    home.setEnv("PULSE_SERVER", "unix:" + path.string());
+    std::vector<std::string> lines;
+    AudioCapture capture(makePulseMicrophoneEngine, [&](const std::string& line) { lines.push_back(line); });
+    const auto began = std::chrono::steady_clock::now();
+    std::string error;
+    try {
+        capture.start(kHeard, "");
+    } catch (const AudioCaptureFailure& failure) {
+        error = failure.description();
+    }
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(error, "The microphone couldn't start — the sound server did not answer");
+    EXPECT_LT(waited, test::patience(std::chrono::seconds(5))) << "two attempts of at most 2 s each";
+    EXPECT_FALSE(capture.isRunning());
+    ::close(listener);
+}
+
+}  // namespace
+}  // namespace corvane
