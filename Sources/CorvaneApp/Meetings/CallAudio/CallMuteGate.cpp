@@ -83,6 +83,7 @@ void CallMuteGate::gate(AudioWorker& self, const AnalyzerStream& source, const A
             output.push(judged(held.front().input, held.front().heard));
             held.pop_front();
         }
+        ++arrivals_;  // after the releases, so that a reader of the count sees them
     }
     if (output.isCancelled()) source.cancel();
     for (const auto& entry : held) output.push(judged(entry.input, entry.heard));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +42,8 @@ public:
     // shared with every other reader). Cancelling the returned stream ends the gating and cancels
     // `source`; the end of `source` releases every held buffer and finishes the returned stream.
     AnalyzerStream silencing(AnalyzerStream source);
+    // Inputs taken in and stamped so far, over every gating thread (for the diagnostics and tests).
+    int64_t arrivals() const { return arrivals_.load(); }
 
 private:
     void gate(AudioWorker& self, const AnalyzerStream& source, const AnalyzerStream& output);
@@ -50,6 +54,7 @@ private:
     MuteTimeline timeline_;
     mutable std::mutex offMicrophoneLock_;
     MuteTimeline offMicrophone_;
+    std::atomic<int64_t> arrivals_{0};
     std::mutex workersLock_;
     std::vector<std::shared_ptr<AudioWorker>> workers_;
 };
