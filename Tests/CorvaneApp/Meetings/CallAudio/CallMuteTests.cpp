@@ -315,7 +315,7 @@ TEST(AccessibilityThreadTest, RunsPostedTasksInOrderOnItsNamedThread) {
     AccessibilityThread thread("mute-order");
     std::vector<int> order;
     for (int i = 0; i < 3; ++i) thread.post([&order, i] { order.push_back(i); });
-    const auto name = thread.run([&] {
+    auto name = thread.run([&] {
         char buffer[16] = {};
         pthread_getname_np(pthread_self(), buffer, sizeof buffer);
         EXPECT_TRUE(thread.isCurrent());
