@@ -1,4 +1,7 @@
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
+
+#include <cstdint>
 
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
@@ -60,16 +63,68 @@ std::vector<AccessibleTree::Element> childrenOf(AtspiAccessible* accessible) {
     return out;
 }
 
+// The element's states as a bit set, asked over the bus directly. libatspi's own state sets ask
+// again at every test and may do so from inside its dispatch of an incoming event, where a nested
+// call never returns; a blocking call of libdbus dispatches nothing meanwhile.
+std::optional<uint64_t> statesOf(AtspiAccessible* accessible) {
+    AtspiObject* object = &accessible->parent;
+    if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) return std::nullopt;
+    DBusMessage* message = dbus_message_new_method_call(object->app->bus_name, object->path,
+                                                        "org.a11y.atspi.Accessible", "GetState");
+    if (!message) return std::nullopt;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(object->app->bus, message, 250, &error);
+    dbus_message_unref(message);
+    if (!reply) {
+        dbus_error_free(&error);
+        return std::nullopt;
+    }
+    std::optional<uint64_t> states;
+    DBusMessageIter iter;
+    DBusMessageIter array;
+    if (dbus_message_iter_init(reply, &iter) && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_ARRAY &&
+        dbus_message_iter_get_element_type(&iter) == DBUS_TYPE_UINT32) {
+        dbus_message_iter_recurse(&iter, &array);
+        uint64_t bits = 0;
+        for (int word = 0; word < 2 && dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_UINT32; ++word) {
+            dbus_uint32_t value = 0;
+            dbus_message_iter_get_basic(&array, &value);
+            bits |= static_cast<uint64_t>(value) << (32 * word);
+            dbus_message_iter_next(&array);
+        }
+        states = bits;
+    }
+    dbus_message_unref(reply);
+    return states;
+}
+
+bool holds(std::optional<uint64_t> states, AtspiStateType state) {
+    return states && (*states & (uint64_t{1} << state)) != 0;
+}
+
 class AtspiAccessibleTree final : public AccessibleTree {
 public:
-    AtspiAccessibleTree() {
+    AtspiAccessibleTree() : context_(g_main_context_new()) {
         connected_ = atspi_init() <= 1;  // 0 new, 1 already; 2 no bus
+        // libatspi handles the bus's incoming events from a main loop; on a context of this
+        // thread's own, run between questions, they are never handled inside a pending call,
+        // where a nested call of theirs would never return.
+        if (connected_) atspi_set_main_context(context_);
         // Every question to an application waits at most 250 ms (and as long for one starting).
         atspi_set_timeout(250, 250);
+    }
+    ~AtspiAccessibleTree() override { g_main_context_unref(context_); }
+
+    // Handles what came in meanwhile.
+    void settle() {
+        for (int i = 0; i < 1000 && g_main_context_iteration(context_, FALSE); ++i) {
+        }
     }
 
     bool answers() override {
         if (!connected_) return false;
+        settle();
         AtspiAccessible* desktop = atspi_get_desktop(0);
         if (!desktop) return false;
         GError* error = nullptr;
@@ -81,11 +136,10 @@ public:
     std::vector<Application> applications() override {
         std::vector<Application> out;
         if (!connected_) return out;
+        settle();
         AtspiAccessible* desktop = atspi_get_desktop(0);
         if (!desktop) return out;
         for (auto& application : childrenOf(desktop)) {
-            // Nothing here listens for the bus's change events, so a cache would go stale.
-            atspi_accessible_set_cache_mask(raw(application), ATSPI_CACHE_NONE);
             GError* error = nullptr;
             const guint pid = atspi_accessible_get_process_id(raw(application), &error);
             if (failed(error)) continue;
@@ -96,26 +150,22 @@ public:
     }
 
     std::vector<Element> windows(const Element& application) override {
+        settle();
         return application ? childrenOf(raw(application)) : std::vector<Element>{};
     }
 
     std::optional<Fields> fields(const Element& element, bool withChildren) override {
         if (!element) return std::nullopt;
+        settle();
         AtspiAccessible* accessible = raw(element);
         GError* error = nullptr;
         const AtspiRole role = atspi_accessible_get_role(accessible, &error);
         if (failed(error)) return std::nullopt;
         Fields out;
         out.roleName = takeText(atspi_role_get_name(role)).value_or("");
-        bool popup = false;
-        bool checked = false;
-        if (AtspiStateSet* states = atspi_accessible_get_state_set(accessible)) {
-            popup = atspi_state_set_contains(states, ATSPI_STATE_HAS_POPUP);
-            checked = atspi_state_set_contains(states, ATSPI_STATE_CHECKED);
-            g_object_unref(states);
-        }
-        out.role = readerRole(out.roleName, popup);
-        if (out.role == "AXCheckBox") out.value = checked ? 1.0 : 0.0;
+        const auto states = statesOf(accessible);
+        out.role = readerRole(out.roleName, holds(states, ATSPI_STATE_HAS_POPUP));
+        if (out.role == "AXCheckBox" && states) out.value = holds(states, ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
         out.description = takeText(atspi_accessible_get_description(accessible, &error));
         failed(error);
         out.title = takeText(atspi_accessible_get_name(accessible, &error));
@@ -142,6 +192,7 @@ public:
     }
 
 private:
+    GMainContext* context_;
     bool connected_ = false;
 };
 

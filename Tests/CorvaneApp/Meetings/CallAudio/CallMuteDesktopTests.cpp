@@ -1,0 +1,161 @@
+// The mute watcher against a real call window: a GTK window of the tests on a private display with
+// the accessibility bus, its button clicked as a person would (XTest through xdotool).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bus's tree, counting the searches made in it (each begins with the application's windows).
+class SearchCountingTree final : public AccessibleTree {
+public:
+    explicit SearchCountingTree(std::unique_ptr<AccessibleTree> tree) : tree_(std::move(tree)) {}
+    std::atomic<int> searches{0};
+
+    bool answers() override { return tree_->answers(); }
+    std::vector<Application> applications() override { return tree_->applications(); }
+    std::vector<Element> windows(const Element& application) override {
+        ++searches;
+        return tree_->windows(application);
+    }
+    std::optional<Fields> fields(const Element& element, bool withChildren) override {
+        return tree_->fields(element, withChildren);
+    }
+    std::optional<std::string> pageAddress(const Element& element) override { return tree_->pageAddress(element); }
+
+private:
+    std::unique_ptr<AccessibleTree> tree_;
+};
+
+const std::filesystem::path kFakeCall = std::filesystem::path(CORVANE_CALL_AUDIO_TESTS_FOLDER) / "fake-call.py";
+
+class CallMuteDesktopTest : public ::testing::Test {
+protected:
+    // One display for the program: libatspi joins the first accessibility bus it is shown for good.
+    static inline test::PrivateDisplay* shared = nullptr;
+    test::PrivateDisplay& display = *shared;
+    std::optional<test::TemporaryFolder> home;
+    test::ChildProcess app;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    std::shared_ptr<SearchCountingTree> tree;
+
+    static void SetUpTestSuite() {
+        shared = new test::PrivateDisplay;
+        test::PrivateDisplay::Options options;
+        options.accessibilityBus = true;
+        if (!shared->start(options)) return;
+        // libatspi finds the accessibility bus through the session bus of the display.
+        setenv("DBUS_SESSION_BUS_ADDRESS", shared->sessionBus()->c_str(), 1);
+        setenv("DISPLAY", shared->name().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(display.name().empty()) << display.why();
+        home.emplace();
+    }
+
+    void startApp(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), kFakeCall.string());
+        app = test::ChildProcess::start("/usr/bin/python3", arguments,
+                                        {.environment = display.programEnvironment(home->path()),
+                                         .emptyEnvironment = true});
+        ASSERT_TRUE(test::waitUntil([&] { return app.output().find("shown") != std::string::npos; }, 20s))
+            << app.errors();
+    }
+
+    CallMuteWatcher watcher() {
+        auto& thread = AccessibilityThread::shared();
+        tree = thread.run([] { return std::make_shared<SearchCountingTree>(AccessibleTree::makeDefault()); }).get();
+        const pid_t pid = app.pid();
+        return CallMuteWatcher({Clock::steady(), &thread, tree, [pid](pid_t owner, const std::string&) { return owner == pid; },
+                                {}},
+                               [this](const std::string& line) {
+                                   std::lock_guard lock(linesLock);
+                                   lines.push_back(line);
+                               });
+    }
+
+    std::string said() {
+        std::lock_guard lock(linesLock);
+        std::string out;
+        for (const auto& line : lines) out += line + "\n";
+        return out;
+    }
+    size_t count(const std::string& line) {
+        std::lock_guard lock(linesLock);
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    bool waitFor(const std::string& line, size_t times = 1, std::chrono::milliseconds limit = 15s) {
+        return test::waitUntil([&] { return count(line) >= times; }, limit);
+    }
+
+    void clickButton() {
+        const auto windows = display.windowsOf(app.pid());
+        ASSERT_FALSE(windows.empty());
+        const auto& window = windows.front();
+        display.run("xdotool", {"mousemove", std::to_string(window.x + window.width / 2),
+                                std::to_string(window.y + window.height / 2), "click", "1"});
+    }
+};
+
+TEST_F(CallMuteDesktopTest, ClicksOnTheCallsButtonAreReadAsMutedThenUnmutedOnceEach) {
+    startApp();
+    auto mute = watcher();
+    mute.start({"fakecall", "FakeCall", Date::now(), std::nullopt, false});
+    ASSERT_TRUE(waitFor("you: unmuted")) << said();
+    clickButton();
+    ASSERT_TRUE(waitFor("you: muted")) << app.output();
+    const Date mutedSeen = Date::now();
+    clickButton();
+    ASSERT_TRUE(waitFor("you: unmuted", 2)) << app.output();
+    mute.stop();
+    EXPECT_EQ(count("you: muted"), 1U);
+    EXPECT_EQ(count("you: unmuted"), 2U);
+    {
+        std::lock_guard lock(linesLock);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.front().starts_with("mute: found push button \"Mute myself\" (")) << lines.front();
+    }
+    const auto timeline = mute.gate()->timeline();
+    ASSERT_EQ(timeline.stretches.size(), 1U);
+    EXPECT_TRUE(mute.gate()->isMuted(mutedSeen));
+    EXPECT_FALSE(mute.gate()->isMuted(Date::now()));
+}
+
+TEST_F(CallMuteDesktopTest, AWindowWithoutAMuteButtonIsToldOnce) {
+    startApp({"Share screen"});
+    auto mute = watcher();
+    mute.start({"fakecall", "FakeCall", Date::now(), std::nullopt, false});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::lock_guard lock(linesLock);
+            return !lines.empty();
+        },
+        15s));
+    // Searches go on, backing off (at 0, 1 and 3 s), and say nothing more.
+    ASSERT_TRUE(test::waitUntil([&] { return tree->searches >= 3; }, 15s));
+    std::lock_guard lock(linesLock);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(lines.front().starts_with("mute: no mute button found (")) << lines.front();
+}
+
+}  // namespace
+}  // namespace corvane
