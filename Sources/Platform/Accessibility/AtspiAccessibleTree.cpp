@@ -63,7 +63,7 @@ std::vector<AccessibleTree::Element> childrenOf(AtspiAccessible* accessible) {
     return out;
 }
 
-// The element's states as a bit set, asked over the bus directly. libatspi's own state sets ask
+// The element's states as a bit set, asked afresh over the bus directly. libatspi's own state sets ask
 // again at every test and may do so from inside its dispatch of an incoming event, where a nested
 // call never returns; a blocking call of libdbus dispatches nothing meanwhile.
 std::optional<uint64_t> statesOf(AtspiAccessible* accessible) {
