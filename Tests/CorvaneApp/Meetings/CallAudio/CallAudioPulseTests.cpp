@@ -5,7 +5,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
+#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
@@ -225,6 +229,101 @@ TEST_F(CallAudioPulseTest, TheCallTapHearsTheFarVoiceAndNotTheOtherAppsTone) {
                 100 * toneShare);
     EXPECT_GE(correlation, 0.8);
     EXPECT_LT(toneShare, 0.01);
+}
+
+// A microphone of the test: an input recorded on the listening thread, drained into 16 kHz
+// analyzer buffers every 0.1 s.
+class TestMicrophone final : public AudioDevices::SampleReceiver {
+public:
+    TestMicrophone(AudioDevices& devices, const std::string& source) {
+        auto hearing = devices.record(source, *this);
+        handle_ = std::move(hearing.handle);
+        rate_ = hearing.rate;
+        if (handle_)
+            drain_ = std::make_unique<AudioWorker>(Clock::steady(), [this](AudioWorker& self) {
+                std::optional<RateConverter> converter;
+                std::vector<float> batch;
+                while (self.wait(0.1)) {
+                    buffer_.take(batch);
+                    if (auto input = RateConverter::convert(batch, rate_, converter, kMono16k)) stream.push(*input);
+                }
+                stream.finish();
+            });
+    }
+    ~TestMicrophone() override {
+        drain_.reset();
+        handle_.reset();
+    }
+    bool recording() const { return handle_ != nullptr; }
+    void receive(const float* samples, std::size_t floats, unsigned channels) override {
+        buffer_.write(samples, floats, channels);
+    }
+
+    AnalyzerStream stream;
+
+private:
+    CaptureBuffer buffer_{192000 * 8};
+    double rate_ = 0;
+    std::unique_ptr<AudioDevices::Monitor> handle_;
+    std::unique_ptr<AudioWorker> drain_;
+};
+
+TEST_F(CallAudioPulseTest, TheFarVoiceEchoedByTheRoomIsFoundAndTakenOut) {
+    for (const std::vector<std::string>& module :
+         {std::vector<std::string>{"load-module", "module-null-sink", "sink_name=speakers"},
+          {"load-module", "module-null-sink", "sink_name=vmic_sink"},
+          {"load-module", "module-remap-source", "master=vmic_sink.monitor", "source_name=vmic"},
+          {"load-module", "module-loopback", "source=speakers.monitor", "sink=vmic_sink", "latency_msec=150"},
+          {"set-default-sink", "speakers"}}) {
+        const auto run = server.pactl(module);
+        ASSERT_EQ(run.exitStatus, 0) << module[1] << ": " << run.err;
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return devices->currentOutputUID() == "speakers"; }, 10s));
+    const auto voice = home.root() / "far.wav";
+    ASSERT_EQ(test::ChildProcess::run(
+                  "flite", {"-voice", "awb", "-t",
+                            "Good morning everyone. Before we start, a quick update on the launch: the build is green, "
+                            "the documents are with the reviewers, and the partners have confirmed the dates. Next "
+                            "week we will look at the numbers from the trial and decide on the price. If anything "
+                            "blocks you, say so early, because the calendar after that is tight and there is little "
+                            "room left for surprises.",
+                            "-o", voice.string()})
+                  .exitStatus,
+              0);
+
+    SpeakerEcho echo(Clock::steady());
+    SpeakersTap speakers(*devices, Clock::steady());
+    speakers.start(echo);
+    EXPECT_EQ(speakers.sourceName(), "speakers.monitor");
+    TestMicrophone microphone(*devices, "vmic");
+    ASSERT_TRUE(microphone.recording());
+    MeetingInput side(Clock::steady());
+    side.feed(microphone.stream);
+    const auto cleaned = echo.cleaning(side.output());
+    auto far = test::ChildProcess::start("paplay", {"--client-name=FakeCall", "-d", "speakers", voice.string()},
+                                         {.environment = {{"PULSE_SERVER", server.address()}},
+                                          .output = test::ChildOutput::discard,
+                                          .errors = test::ChildOutput::discard});
+    // Done as soon as the remover agrees on a delay and takes the echo out well; the voice lasts 20 s.
+    echo::EchoRemover::Report report;
+    const bool cleanedWell = test::waitUntil(
+        [&] {
+            while (cleaned.tryPop()) {
+            }
+            report = echo.report();
+            return report.delayMilliseconds && report.totalDB > 10;
+        },
+        40s);
+    std::printf("echo: delay %.1f ms, total %.1f dB, filter %.1f dB after %.1f s of microphone\n",
+                report.delayMilliseconds.value_or(-1), report.totalDB, report.filterDB, report.micSeconds);
+    RecordProperty("delayMilliseconds", std::to_string(report.delayMilliseconds.value_or(-1)));
+    RecordProperty("totalDB", std::to_string(report.totalDB));
+    EXPECT_TRUE(cleanedWell);
+    ASSERT_TRUE(report.delayMilliseconds);
+    EXPECT_GT(*report.delayMilliseconds, 100);
+    EXPECT_LT(*report.delayMilliseconds, 600);
+    cleaned.cancel();
+    side.close();
 }
 
 TEST_F(CallAudioPulseTest, OnlyABluetoothOutputIsWoken) {
