@@ -1,9 +1,9 @@
 #include "Audio/AnalyzerInput.hpp"
 
-#include "Meetings/CallChannelHealth.hpp"
-
 #include <algorithm>
 #include <cmath>
+
+#include "Meetings/CallChannelHealth.hpp"
 
 namespace corvane {
 

@@ -26,8 +26,8 @@ public:
         std::string role;      // readerRole() of the element
         std::string roleName;  // the bus's own role name, "push button"
         std::optional<std::string> description;
-        std::optional<std::string> title;   // the accessible name
-        std::optional<double> value;        // a check box: 1 checked, 0 not; else none
+        std::optional<std::string> title;  // the accessible name
+        std::optional<double> value;       // a check box: 1 checked, 0 not; else none
         std::vector<Element> children;
     };
 

@@ -69,8 +69,8 @@ std::vector<AccessibleTree::Element> childrenOf(AtspiAccessible* accessible) {
 std::optional<uint64_t> statesOf(AtspiAccessible* accessible) {
     AtspiObject* object = &accessible->parent;
     if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) return std::nullopt;
-    DBusMessage* message = dbus_message_new_method_call(object->app->bus_name, object->path,
-                                                        "org.a11y.atspi.Accessible", "GetState");
+    DBusMessage* message =
+        dbus_message_new_method_call(object->app->bus_name, object->path, "org.a11y.atspi.Accessible", "GetState");
     if (!message) return std::nullopt;
     DBusError error;
     dbus_error_init(&error);

@@ -24,9 +24,9 @@ public:
 
     static constexpr std::array<std::string_view, 6> pressable = {"AXButton",      "AXCheckBox",    "AXMenuItem",
                                                                   "AXRadioButton", "AXPopUpButton", "AXMenuButton"};
-    static constexpr double kDeadline = 1.5;     // s, one search
-    static constexpr int kMostTaken = 8000;      // entries of one search
-    static constexpr size_t kQueueLimit = 16000;  // no children are queued beyond this
+    static constexpr double kDeadline = 1.5;       // s, one search
+    static constexpr int kMostTaken = 8000;        // entries of one search
+    static constexpr size_t kQueueLimit = 16000;   // no children are queued beyond this
     static constexpr double kLongestBackoff = 15;  // s
 
     struct Hit {

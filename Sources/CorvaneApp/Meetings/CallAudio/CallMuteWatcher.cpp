@@ -17,8 +17,9 @@ void CallMuteWatcher::start(const OngoingCall& call) {
     gate_ = std::make_shared<CallMuteGate>(services_.clock);
     auto gate = gate_;
     if (call.byHand && services_.isOnMicrophone)
-        micLoop_ = std::make_unique<AudioWorker>(
-            services_.clock, [this, appId = call.appId, gate](AudioWorker& self) { watchMicrophone(self, appId, gate); });
+        micLoop_ = std::make_unique<AudioWorker>(services_.clock, [this, appId = call.appId, gate](AudioWorker& self) {
+            watchMicrophone(self, appId, gate);
+        });
     if (services_.thread && services_.tree)
         loop_ = std::make_unique<AudioWorker>(services_.clock,
                                               [this, call, gate](AudioWorker& self) { watchButton(self, call, gate); });
@@ -35,21 +36,22 @@ void CallMuteWatcher::watchButton(AudioWorker& self, const OngoingCall& call,
                                   const std::shared_ptr<CallMuteGate>& gate) {
     AccessibilityThread& thread = *services_.thread;
     AccessibleTree& tree = *services_.tree;
-    const auto family = CallGlyph::isBrowser(call.appId) ? CallMuteLabels::Family::browser : CallMuteLabels::Family::app;
+    const auto family =
+        CallGlyph::isBrowser(call.appId) ? CallMuteLabels::Family::browser : CallMuteLabels::Family::app;
     // The reader is made, used and let go on the accessibility thread only.
     std::shared_ptr<CallMuteReader> reader;
-    const bool trusted = thread
-                             .run([&] {
-                                 if (!tree.answers()) return false;
-                                 for (auto& application : tree.applications())
-                                     if (services_.ownsCall && services_.ownsCall(application.pid, call.appId)) {
-                                         reader = std::make_shared<CallMuteReader>(tree, application.element, family,
-                                                                                   services_.clock);
-                                         break;
-                                     }
-                                 return true;
-                             })
-                             .get();
+    const bool trusted =
+        thread
+            .run([&] {
+                if (!tree.answers()) return false;
+                for (auto& application : tree.applications())
+                    if (services_.ownsCall && services_.ownsCall(application.pid, call.appId)) {
+                        reader = std::make_shared<CallMuteReader>(tree, application.element, family, services_.clock);
+                        break;
+                    }
+                return true;
+            })
+            .get();
     if (!trusted) {
         log_("mute: can't see the call's mute button without the accessibility bus");
         return;

@@ -20,7 +20,9 @@ class AudioWorker;
 // Finds out when the person is muted in the call and writes it into the gate's timelines: the
 // call application's mute button read about every 0.3 s on the accessibility thread, and, for
 // notes started by hand, whether the application holds the microphone, asked every 0.5 s.
-// Driven from the main thread; its loops run on threads of their own.
+// Driven from the main thread; its loops run on threads of their own. It never switches the
+// desktop's accessibility on for everyone: a browser shows its tree when the person has it on, or
+// when started with --force-renderer-accessibility.
 class CallMuteWatcher {
 public:
     using Log = std::function<void(const std::string&)>;  // called from the loops' threads

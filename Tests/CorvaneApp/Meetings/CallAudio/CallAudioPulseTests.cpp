@@ -9,8 +9,8 @@
 #include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
 #include "CorvaneApp/Meetings/CallAudio/CaptureBuffer.hpp"
 #include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
-#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
+#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 #include "Support/ChildProcess.hpp"
@@ -90,7 +90,8 @@ double shareAt(const std::vector<float>& samples, double hertz, double rate) {
         previous = value;
         power += double(sample) * sample;
     }
-    const double magnitude = previous * previous + beforeThat * beforeThat - 2 * std::cos(omega) * previous * beforeThat;
+    const double magnitude =
+        previous * previous + beforeThat * beforeThat - 2 * std::cos(omega) * previous * beforeThat;
     const double n = static_cast<double>(samples.size());
     return power > 0 ? (2 * magnitude / (n * n)) / (power / n) : 0;
 }
@@ -183,10 +184,11 @@ TEST_F(CallAudioPulseTest, TheCallTapHearsTheFarVoiceAndNotTheOtherAppsTone) {
                   .exitStatus,
               0);
     auto play = [&](const std::filesystem::path& file, const std::string& appId) {
-        return test::ChildProcess::start("paplay", {"--client-name=" + appId, "--property=application.id=" + appId, file.string()},
-                                         {.environment = {{"PULSE_SERVER", server.address()}},
-                                          .output = test::ChildOutput::discard,
-                                          .errors = test::ChildOutput::discard});
+        return test::ChildProcess::start(
+            "paplay", {"--client-name=" + appId, "--property=application.id=" + appId, file.string()},
+            {.environment = {{"PULSE_SERVER", server.address()}},
+             .output = test::ChildOutput::discard,
+             .errors = test::ChildOutput::discard});
     };
     auto xterm = play(tone, "XTerm");
     ASSERT_TRUE(test::waitUntil([&] { return devices->streams().size() == 1; }, 10s));

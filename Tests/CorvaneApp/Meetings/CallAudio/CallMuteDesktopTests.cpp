@@ -74,9 +74,9 @@ protected:
 
     void startApp(std::vector<std::string> arguments = {}) {
         arguments.insert(arguments.begin(), kFakeCall.string());
-        app = test::ChildProcess::start("/usr/bin/python3", arguments,
-                                        {.environment = display.programEnvironment(home->path()),
-                                         .emptyEnvironment = true});
+        app = test::ChildProcess::start(
+            "/usr/bin/python3", arguments,
+            {.environment = display.programEnvironment(home->path()), .emptyEnvironment = true});
         ASSERT_TRUE(test::waitUntil([&] { return app.output().find("shown") != std::string::npos; }, 20s))
             << app.errors();
     }
@@ -85,12 +85,12 @@ protected:
         auto& thread = AccessibilityThread::shared();
         tree = thread.run([] { return std::make_shared<SearchCountingTree>(AccessibleTree::makeDefault()); }).get();
         const pid_t pid = app.pid();
-        return CallMuteWatcher({Clock::steady(), &thread, tree, [pid](pid_t owner, const std::string&) { return owner == pid; },
-                                {}},
-                               [this](const std::string& line) {
-                                   std::lock_guard lock(linesLock);
-                                   lines.push_back(line);
-                               });
+        return CallMuteWatcher(
+            {Clock::steady(), &thread, tree, [pid](pid_t owner, const std::string&) { return owner == pid; }, {}},
+            [this](const std::string& line) {
+                std::lock_guard lock(linesLock);
+                lines.push_back(line);
+            });
     }
 
     std::string said() {

@@ -1,7 +1,6 @@
 // The mute button's reader over a made-up accessible tree, the watcher's loops on a manual clock,
 // and the gate that silences the person's sound.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <mutex>
@@ -85,8 +84,9 @@ TEST_F(CallMuteReaderTest, AFailedSearchIsToldOnceAndBacksOffToFifteenSeconds) {
     window->children = {muteNode("AXButton", "Mute notifications"), muteNode("AXButton", "Share screen"),
                         muteNode("label", "Mute")};
     auto mute = reader();
-    EXPECT_EQ(mute.look(), (CallMuteReader::Look{std::nullopt, "no mute button found (4 elements, 0 ms, buttons "
-                                                                "\"Mute notifications\")"}));
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{std::nullopt,
+                                                 "no mute button found (4 elements, 0 ms, buttons "
+                                                 "\"Mute notifications\")"}));
     const struct {
         double waitBefore;  // the back-off the previous failure set
         double backoffAfter;
@@ -153,8 +153,9 @@ TEST_F(CallMuteReaderTest, AnUnknownMicrophoneWordingIsToldOnceInsteadOfTheNotFo
     auto mute = reader(Family::browser);
     EXPECT_EQ(mute.look().note, "the microphone button reads \"Micro aus (Ctrl + D)\", wording not known yet");
     clock->advance(1);
-    EXPECT_EQ(mute.look().note, "no mute button found (3 elements, 0 ms, call page meet.google.com, buttons \"Micro "
-                                "aus (Ctrl + D)\")");
+    EXPECT_EQ(mute.look().note,
+              "no mute button found (3 elements, 0 ms, call page meet.google.com, buttons \"Micro "
+              "aus (Ctrl + D)\")");
     clock->advance(2);
     EXPECT_EQ(mute.look().note, std::nullopt);
 }
@@ -187,13 +188,13 @@ TEST(CallMuteGateTest, InputsLeaveASecondAfterTheyCameJudgedByWhenTheyArrived) {
     feed(1);  // heard at 0, before the mute
     clock->advance(0.5);
     gate.observeButton(true, clock->date(), start);  // the stretch opens at the previous look, 0
-    feed(2);  // heard at 0.5, muted
+    feed(2);                                         // heard at 0.5, muted
     clock->advance(0.49);
     feed(3);  // 0.99 s after the first: all held
     EXPECT_EQ(output.size(), 0U);
     clock->advance(0.01);
     gate.observeButton(false, clock->date(), start);  // the stretch ends at 1.0
-    feed(4);  // exactly 1 s after the first: the first leaves
+    feed(4);                                          // exactly 1 s after the first: the first leaves
     ASSERT_EQ(output.size(), 1U);
     clock->advance(2);
     feed(5);
@@ -237,7 +238,8 @@ protected:
     std::optional<bool> onMicrophone = true;
 
     CallMuteWatcher::Services services() {
-        return {clock, &thread, tree, [](pid_t pid, const std::string& appId) { return pid == 4242 && appId == "fakecall"; },
+        return {clock, &thread, tree,
+                [](pid_t pid, const std::string& appId) { return pid == 4242 && appId == "fakecall"; },
                 [this](const std::string&) {
                     std::lock_guard lock(linesLock);
                     return onMicrophone;
@@ -302,11 +304,16 @@ TEST(AccessibleRoleTest, TheBusRolesTakeTheReadersNames) {
         const char* bus;
         bool popup;
         const char* reader;
-    } cases[] = {{"push button", false, "AXButton"},    {"toggle button", false, "AXButton"},
-                 {"push button", true, "AXMenuButton"}, {"push button menu", false, "AXMenuButton"},
-                 {"check box", false, "AXCheckBox"},    {"check menu item", false, "AXMenuItem"},
-                 {"menu item", false, "AXMenuItem"},    {"radio button", false, "AXRadioButton"},
-                 {"combo box", false, "AXPopUpButton"}, {"document web", false, "AXWebArea"},
+    } cases[] = {{"push button", false, "AXButton"},
+                 {"toggle button", false, "AXButton"},
+                 {"push button", true, "AXMenuButton"},
+                 {"push button menu", false, "AXMenuButton"},
+                 {"check box", false, "AXCheckBox"},
+                 {"check menu item", false, "AXMenuItem"},
+                 {"menu item", false, "AXMenuItem"},
+                 {"radio button", false, "AXRadioButton"},
+                 {"combo box", false, "AXPopUpButton"},
+                 {"document web", false, "AXWebArea"},
                  {"label", false, "label"}};
     for (const auto& c : cases) EXPECT_EQ(readerRole(c.bus, c.popup), c.reader) << c.bus;
 }
