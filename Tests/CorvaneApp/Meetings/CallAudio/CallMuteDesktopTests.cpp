@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
@@ -121,11 +123,37 @@ TEST_F(CallMuteDesktopTest, ClicksOnTheCallsButtonAreReadAsMutedThenUnmutedOnceE
     auto mute = watcher();
     mute.start({"fakecall", "FakeCall", Date::now(), std::nullopt, false});
     ASSERT_TRUE(waitFor("you: unmuted")) << said();
+    // The person's tone goes through the gate meanwhile, in pieces of 0.1 s stamped with their time.
+    AnalyzerStream tone;
+    const auto gated = mute.gate()->silencing(tone);
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        const AnalyzerFormat format{16000, 1, AnalyzerFormat::Sample::float32};
+        std::vector<float> piece(1600);
+        for (size_t i = 0; i < piece.size(); ++i) piece[i] = 0.3F * std::sin(2 * M_PI * 440 * double(i) / 16000);
+        while (feeding) {
+            tone.push(AnalyzerInput::fromFloats(format, piece).startingAt(Date::now().secondsSince1970));
+            std::this_thread::sleep_for(100ms);  // the pace of a microphone, not a wait of the test
+        }
+        tone.finish();
+    });
+    std::vector<AnalyzerInput> out;
+    auto collect = [&] {
+        while (auto input = gated.tryPop()) out.push_back(*input);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return collect(), out.size() >= 3; }, 10s)) << "sound before the mute";
+    const Date mutedAt = Date::now();
     clickButton();
     ASSERT_TRUE(waitFor("you: muted")) << app.output();
     const Date mutedSeen = Date::now();
+    ASSERT_TRUE(test::waitUntil([&] { return Date::now().secondsSince(mutedSeen) > 1.0; }, 5s));
+    const Date unmutedAt = Date::now();
     clickButton();
     ASSERT_TRUE(waitFor("you: unmuted", 2)) << app.output();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return collect(), !out.empty() && *out.back().start > unmutedAt.secondsSince1970 + 1.0; }, 10s));
+    feeding = false;
+    feeder.join();
     mute.stop();
     EXPECT_EQ(count("you: muted"), 1U);
     EXPECT_EQ(count("you: unmuted"), 2U);
@@ -134,10 +162,23 @@ TEST_F(CallMuteDesktopTest, ClicksOnTheCallsButtonAreReadAsMutedThenUnmutedOnceE
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(lines.front().starts_with("mute: found push button \"Mute myself\" (")) << lines.front();
     }
-    const auto timeline = mute.gate()->timeline();
-    ASSERT_EQ(timeline.stretches.size(), 1U);
-    EXPECT_TRUE(mute.gate()->isMuted(mutedSeen));
-    EXPECT_FALSE(mute.gate()->isMuted(Date::now()));
+    ASSERT_EQ(mute.gate()->timeline().stretches.size(), 1U);
+    // Zeros over the muted stretch, sound on both sides of it.
+    std::optional<double> firstZero, lastZero;
+    for (const auto& input : out)
+        if (input.level() == 0) {
+            if (!firstZero) firstZero = input.start;
+            lastZero = *input.start + input.seconds();
+        } else if (firstZero) {
+            EXPECT_GT(*input.start, *lastZero - 0.01) << "sound inside the muted stretch";
+        }
+    ASSERT_TRUE(firstZero && lastZero);
+    EXPECT_GT(out.front().level(), 0.1F);
+    EXPECT_GT(out.back().level(), 0.1F);
+    std::printf("muted stretch: zeros from %+.2f s to %+.2f s of the clicks\n", *firstZero - mutedAt.secondsSince1970,
+                *lastZero - unmutedAt.secondsSince1970);
+    EXPECT_NEAR(*firstZero, mutedAt.secondsSince1970, 0.5);
+    EXPECT_NEAR(*lastZero, unmutedAt.secondsSince1970, 0.5);
 }
 
 TEST_F(CallMuteDesktopTest, AWindowWithoutAMuteButtonIsToldOnce) {
