@@ -13,6 +13,7 @@
 #include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
+#include "Meetings/CallChannelHealth.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/Services/PrivateSoundServer.hpp"
@@ -221,8 +222,22 @@ TEST_F(CallAudioPulseTest, TheCallTapHearsTheFarVoiceAndNotTheOtherAppsTone) {
         },
         30s));
     EXPECT_EQ(playingOn, call->outputUID) << "the call app's stream is never moved";
+    ASSERT_TRUE(test::waitUntil([&] { return collect(), fakeCall.finished(); }, 10s));
+    const size_t firstVoice = heard.size();
+    // The call app's next stream is taken up as the server announces it.
+    auto again = play(voice, "FakeCall");
+    const auto secondHeard = test::waitUntil(
+        [&] {
+            collect();
+            for (size_t at = firstVoice; at + 1600 <= heard.size(); at += 1600)
+                if (CallChannelHealth::level(std::span<const float>(heard.data() + at, 1600)) > 0.05F) return true;
+            return false;
+        },
+        5s);
+    EXPECT_TRUE(secondHeard) << "a second far voice within 5 s";
     tap.stop();
     collect();
+    heard.resize(firstVoice);
     const double correlation = bestCorrelation(heard, said);
     const double toneShare = shareAt(heard, 1000, 16000);
     RecordProperty("correlation", std::to_string(correlation));
