@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Meetings/CallChannelHealth.hpp"
+
 namespace corvane {
 
 std::string AnalyzerFormat::description() const {
@@ -66,21 +68,10 @@ std::vector<float> AnalyzerInput::firstChannel() const {
 
 float AnalyzerInput::level() const {
     if (frames <= 0) return 0;
-    const unsigned channels = std::max(1U, format.channels);
-    double sum = 0;
-    if (const int16_t* whole = int16s())
-        for (int64_t i = 0; i < frames; ++i) {
-            const double value = whole[static_cast<size_t>(i) * channels] / 32767.0;
-            sum += value * value;
-        }
-    else if (const float* values = floats())
-        for (int64_t i = 0; i < frames; ++i) {
-            const double value = values[static_cast<size_t>(i) * channels];
-            sum += value * value;
-        }
-    else
-        return 0;
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(frames)));
+    const size_t count = static_cast<size_t>(frames);
+    const size_t stride = std::max(1U, format.channels);
+    if (const int16_t* whole = int16s()) return CallChannelHealth::level(whole, count, stride);
+    return CallChannelHealth::level(floats(), count, stride);
 }
 
 AnalyzerInput AnalyzerInput::startingAt(std::optional<double> seconds) const {

@@ -42,8 +42,8 @@ struct AnalyzerInput {
     const int16_t* int16s() const;  // null for float samples
     // The first channel as floats (16-bit samples divided by 32768).
     std::vector<float> firstChannel() const;
-    // Root mean square of the first channel over `frames` (16-bit samples divided by 32767); 0
-    // without frames.
+    // Root mean square of the first channel over `frames`, as the call's channel health measures
+    // it (CallChannelHealth::level); 0 without frames.
     float level() const;
     // The same shared samples, carrying `seconds` as their start.
     AnalyzerInput startingAt(std::optional<double> seconds) const;

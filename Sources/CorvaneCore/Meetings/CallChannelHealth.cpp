@@ -47,21 +47,28 @@ std::optional<Date> CallChannelHealth::microphoneInput(std::optional<Date> lastB
     return std::max(*lastSound, lastBuffer.value_or(*lastSound));
 }
 
-float CallChannelHealth::level(std::span<const float> samples) {
-    if (samples.empty()) return 0;
-    float sum = 0;
-    for (float sample : samples) sum += sample * sample;
-    return std::sqrt(sum / float(samples.size()));
-}
+float CallChannelHealth::level(std::span<const float> samples) { return level(samples.data(), samples.size(), 1); }
 
-float CallChannelHealth::level(std::span<const int16_t> samples) {
-    if (samples.empty()) return 0;
+float CallChannelHealth::level(std::span<const int16_t> samples) { return level(samples.data(), samples.size(), 1); }
+
+float CallChannelHealth::level(const float* samples, size_t frames, size_t stride) {
+    if (!samples || frames == 0) return 0;
     float sum = 0;
-    for (int16_t raw : samples) {
-        const float sample = float(raw) / 32767.0f;
+    for (size_t i = 0; i < frames; ++i) {
+        const float sample = samples[i * stride];
         sum += sample * sample;
     }
-    return std::sqrt(sum / float(samples.size()));
+    return std::sqrt(sum / float(frames));
+}
+
+float CallChannelHealth::level(const int16_t* samples, size_t frames, size_t stride) {
+    if (!samples || frames == 0) return 0;
+    float sum = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const float sample = float(samples[i * stride]) / 32767.0f;
+        sum += sample * sample;
+    }
+    return std::sqrt(sum / float(frames));
 }
 
 bool MicRestart::shouldRestart(Date now, std::optional<Date> startedAt, std::optional<Date> lastInput,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,9 @@ struct CallChannelHealth {
     // buffer: one pass, no allocation, summed in 32-bit float; 16-bit samples are divided by 32767.
     static float level(std::span<const float> samples);
     static float level(std::span<const int16_t> samples);
+    // The same over `frames` frames of interleaved samples, `stride` values apart (the first channel).
+    static float level(const float* samples, size_t frames, size_t stride);
+    static float level(const int16_t* samples, size_t frames, size_t stride);
 
     bool operator==(const CallChannelHealth&) const = default;
 };

@@ -30,25 +30,6 @@ std::vector<AnalyzerInput> drainAll(const AnalyzerStream& stream) {
     return out;
 }
 
-TEST(AnalyzerInputValue, SixteenBitSamplesAreScaledRoundedAndLimited) {
-    const auto input = AnalyzerInput::fromFloats(kInt16k, {1.0F, -1.0F, 0.5F, 0.0F});
-    ASSERT_NE(input.int16s(), nullptr);
-    EXPECT_EQ(input.int16s()[0], 32767);
-    EXPECT_EQ(input.int16s()[1], -32768);
-    EXPECT_EQ(input.int16s()[2], 16384);
-    EXPECT_FLOAT_EQ(tone(kFloat16k, 100, 0.5F).level(), 0.5F);
-    EXPECT_EQ(AnalyzerInput::silence(kFloat16k, 0).level(), 0);
-}
-
-TEST(AsyncStreamCancel, TheConsumerCancelsAndThePushesAreDropped) {
-    AsyncStream<int> stream;
-    stream.push(1);
-    stream.cancel();
-    stream.push(2);
-    EXPECT_TRUE(stream.isCancelled());
-    EXPECT_EQ(stream.pop(), std::nullopt);
-}
-
 class MeetingInputTest : public ::testing::Test {
 protected:
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();

@@ -1,0 +1,93 @@
+#include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
+
+#include <deque>
+
+#include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
+
+namespace corvane {
+
+using namespace std::chrono_literals;
+
+CallMuteGate::CallMuteGate(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+CallMuteGate::~CallMuteGate() {
+    std::vector<std::shared_ptr<AudioWorker>> workers;
+    {
+        std::lock_guard lock(workersLock_);
+        workers.swap(workers_);
+    }
+    for (auto& worker : workers) worker->requestStop();
+    workers.clear();  // joins each
+}
+
+void CallMuteGate::observeButton(std::optional<bool> muted, Date at, Date forgetBefore) {
+    std::lock_guard lock(timelineLock_);
+    timeline_.observe(muted, at);
+    timeline_.forget(forgetBefore);
+}
+
+void CallMuteGate::observeOffMicrophone(bool off, Date at, Date forgetBefore) {
+    std::lock_guard lock(offMicrophoneLock_);
+    offMicrophone_.observe(off, at);
+    offMicrophone_.forget(forgetBefore);
+}
+
+MuteTimeline CallMuteGate::timeline() const {
+    std::lock_guard lock(timelineLock_);
+    return timeline_;
+}
+
+MuteTimeline CallMuteGate::offMicrophone() const {
+    std::lock_guard lock(offMicrophoneLock_);
+    return offMicrophone_;
+}
+
+bool CallMuteGate::isMuted(Date at) const {
+    {
+        std::lock_guard lock(timelineLock_);
+        if (timeline_.isMuted(at)) return true;
+    }
+    std::lock_guard lock(offMicrophoneLock_);
+    return offMicrophone_.isMuted(at);
+}
+
+AnalyzerInput CallMuteGate::judged(const AnalyzerInput& input, Date heard) const {
+    if (!isMuted(heard)) return input;
+    return AnalyzerInput::silence(input.format, input.frames).startingAt(input.start);
+}
+
+AnalyzerStream CallMuteGate::silencing(AnalyzerStream source) {
+    AnalyzerStream output;
+    auto worker = std::make_shared<AudioWorker>(
+        clock_, [this, source, output](AudioWorker& self) { gate(self, source, output); });
+    std::lock_guard lock(workersLock_);
+    workers_.push_back(std::move(worker));
+    return output;
+}
+
+void CallMuteGate::gate(AudioWorker& self, const AnalyzerStream& source, const AnalyzerStream& output) {
+    struct Held {
+        Date heard;
+        AnalyzerInput input;
+    };
+    std::deque<Held> held;
+    while (!self.stopRequested() && !output.isCancelled()) {
+        auto input = source.popFor(50ms);
+        if (!input) {
+            if (source.isFinished() && source.size() == 0) break;
+            continue;
+        }
+        const Date now = clock_->date();
+        held.push_back({now, std::move(*input)});
+        while (!held.empty() && now.secondsSince(held.front().heard) >= kHold) {
+            output.push(judged(held.front().input, held.front().heard));
+            held.pop_front();
+        }
+        ++arrivals_;  // after the releases, so that a reader of the count sees them
+    }
+    if (output.isCancelled()) source.cancel();
+    for (const auto& entry : held) output.push(judged(entry.input, entry.heard));
+    output.finish();
+}
+
+}  // namespace corvane

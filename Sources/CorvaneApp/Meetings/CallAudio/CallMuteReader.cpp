@@ -1,0 +1,162 @@
+#include "CorvaneApp/Meetings/CallAudio/CallMuteReader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <utility>
+
+namespace corvane {
+namespace {
+
+bool isPressable(std::string_view role) {
+    return std::find(CallMuteReader::pressable.begin(), CallMuteReader::pressable.end(), role) !=
+           CallMuteReader::pressable.end();
+}
+
+std::optional<bool> checkedState(const std::string& role, std::optional<double> value) {
+    if (role != "AXCheckBox" || !value) return std::nullopt;
+    return static_cast<long long>(*value) == 1;
+}
+
+std::vector<std::string> labelsOf(const AccessibleTree::Fields& fields) {
+    std::vector<std::string> labels;
+    for (const auto& label : {fields.description, fields.title})
+        if (label && !label->empty()) labels.push_back(*label);
+    return labels;
+}
+
+// The host of an address, else the whole address.
+std::string hostOf(const std::string& address) {
+    const auto scheme = address.find("://");
+    if (scheme == std::string::npos) return address;
+    const auto start = scheme + 3;
+    auto end = address.find_first_of("/?#", start);
+    std::string authority = address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (const auto colon = authority.rfind(':'); colon != std::string::npos && authority.find(']') == std::string::npos)
+        authority.erase(colon);
+    return authority.empty() ? address : authority;
+}
+
+bool speaksOfSound(const std::string& label) {
+    std::string lower = label;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* word : {"mute", "micro", "silenc", "audio"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// The first 40 characters (not bytes) and "…" when there are more.
+std::string shortened(const std::string& label) {
+    size_t characters = 0;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if ((static_cast<unsigned char>(label[i]) & 0xC0) == 0x80) continue;
+        if (characters == 40) return label.substr(0, i) + "…";
+        ++characters;
+    }
+    return label;
+}
+
+}  // namespace
+
+CallMuteReader::CallMuteReader(AccessibleTree& tree, Element application, Family family, std::shared_ptr<Clock> clock)
+    : tree_(tree), application_(std::move(application)), family_(family), clock_(std::move(clock)) {}
+
+CallMuteReader::Look CallMuteReader::look() {
+    if (button_) {
+        if (auto muted = read(button_->element, button_->role, button_->family)) return {muted, std::nullopt};
+        button_.reset();
+    }
+    if (nextSearch_ && clock_->now() < *nextSearch_) return {};
+    const auto started = clock_->now();
+    Search found = search(started);
+    const auto elapsed = std::chrono::duration<double>(clock_->now() - started).count();
+    const std::string milliseconds = std::to_string(static_cast<long long>(elapsed * 1000));
+    const std::string counts = std::to_string(found.looked) + " elements, " + milliseconds + " ms";
+    if (found.hit) {
+        const Hit& hit = *found.hit;
+        button_ = Button{hit.element, hit.role, hit.family};
+        backoff_ = 1;
+        saidNotFound_ = false;
+        Look result{hit.muted, std::nullopt};
+        if (!foundBefore_) {
+            const std::string place = hit.family != family_ && found.callPage ? " on " + *found.callPage : "";
+            result.note = "found " + hit.roleName + " \"" + hit.label + "\"" + place + " (" + counts + ")";
+        }
+        foundBefore_ = true;
+        return result;
+    }
+    nextSearch_ = clock_->now() + Clock::duration(backoff_);
+    backoff_ = std::min(backoff_ * 2, kLongestBackoff);
+    if (found.oddWording && oddWordings_.insert(*found.oddWording).second)
+        return {std::nullopt, "the microphone button reads \"" + *found.oddWording + "\", wording not known yet"};
+    if (saidNotFound_) return {};
+    saidNotFound_ = true;
+    std::string where;
+    if (family_ == Family::browser) where = found.callPage ? ", call page " + *found.callPage : ", no call page";
+    std::string buttons;
+    for (const auto& miss : found.nearMisses) buttons += (buttons.empty() ? ", buttons \"" : " \"") + miss + "\"";
+    return {std::nullopt, "no mute button found (" + counts + where + buttons + ")"};
+}
+
+CallMuteReader::Search CallMuteReader::search(Clock::TimePoint started) {
+    Search out;
+    std::deque<std::pair<Element, Family>> queue;
+    for (auto& window : tree_.windows(application_)) queue.emplace_back(std::move(window), family_);
+    const auto deadline = started + Clock::duration(kDeadline);
+    while (!queue.empty()) {
+        if (clock_->now() >= deadline) break;
+        auto [element, wording] = std::move(queue.front());
+        queue.pop_front();
+        ++out.looked;
+        if (auto fields = tree_.fields(element, true)) {
+            if (family_ == Family::browser && fields->role == "AXWebArea") {
+                if (auto address = pageAddress(element)) {
+                    if (CallMuteLabels::isCallPage(*address)) {
+                        wording = Family::app;
+                        if (!out.callPage) out.callPage = hostOf(*address);
+                    } else {
+                        wording = Family::browser;
+                    }
+                }
+            }
+            if (isPressable(fields->role)) {
+                const auto checked = checkedState(fields->role, fields->value);
+                for (const auto& label : labelsOf(*fields)) {
+                    if (auto muted = CallMuteLabels::isMuted(label, checked, wording)) {
+                        out.hit = Hit{element, fields->role, fields->roleName, label, *muted, wording};
+                        return out;
+                    }
+                    if (family_ == Family::browser && CallMuteLabels::looksLikeMeetMicButton(label))
+                        out.oddWording = label;
+                    if (wording == Family::app && out.nearMisses.size() < 3 && speaksOfSound(label)) {
+                        auto miss = shortened(label);
+                        if (std::find(out.nearMisses.begin(), out.nearMisses.end(), miss) == out.nearMisses.end())
+                            out.nearMisses.push_back(std::move(miss));
+                    }
+                }
+            }
+            if (queue.size() < kQueueLimit)
+                for (auto& child : fields->children) queue.emplace_back(std::move(child), wording);
+        }
+        if (out.looked >= kMostTaken) break;
+    }
+    return out;
+}
+
+std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family) {
+    auto fields = tree_.fields(element, false);
+    if (!fields) return std::nullopt;
+    const auto checked = checkedState(role, fields->value);
+    for (const auto& label : labelsOf(*fields))
+        if (auto muted = CallMuteLabels::isMuted(label, checked, family)) return muted;
+    return std::nullopt;
+}
+
+std::optional<std::string> CallMuteReader::pageAddress(const Element& element) {
+    auto address = tree_.pageAddress(element);
+    if (address && address->empty()) return std::nullopt;
+    return address;
+}
+
+}  // namespace corvane

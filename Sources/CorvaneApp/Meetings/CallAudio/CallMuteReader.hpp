@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Foundation/Clock.hpp"
+#include "Meetings/CallMuteLabels.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+
+namespace corvane {
+
+// Finds the call application's mute button in its accessible tree and reads whether the person is
+// muted: a breadth-first search bounded in time and size, backing off after each failure, and once
+// found the one button re-read at each look. Lives and is used only on the tree's thread.
+class CallMuteReader {
+public:
+    using Element = AccessibleTree::Element;
+    using Family = CallMuteLabels::Family;
+
+    static constexpr std::array<std::string_view, 6> pressable = {"AXButton",      "AXCheckBox",    "AXMenuItem",
+                                                                  "AXRadioButton", "AXPopUpButton", "AXMenuButton"};
+    static constexpr double kDeadline = 1.5;       // s, one search
+    static constexpr int kMostTaken = 8000;        // entries of one search
+    static constexpr size_t kQueueLimit = 16000;   // no children are queued beyond this
+    static constexpr double kLongestBackoff = 15;  // s
+
+    struct Hit {
+        Element element;
+        std::string role;      // the reader's role, read again with it
+        std::string roleName;  // the bus's, for the log
+        std::string label;
+        bool muted = false;
+        Family family = Family::app;
+    };
+    struct Search {
+        std::optional<Hit> hit;
+        int looked = 0;
+        std::optional<std::string> oddWording;
+        std::optional<std::string> callPage;
+        std::vector<std::string> nearMisses;
+    };
+    struct Look {
+        std::optional<bool> muted;
+        std::optional<std::string> note;  // for the log, after "mute: "
+        bool operator==(const Look&) const = default;
+    };
+
+    CallMuteReader(AccessibleTree& tree, Element application, Family family, std::shared_ptr<Clock> clock);
+
+    Look look();
+    double backoff() const { return backoff_; }
+
+private:
+    struct Button {
+        Element element;
+        std::string role;
+        Family family;
+    };
+    Search search(Clock::TimePoint started);
+    std::optional<bool> read(const Element& element, const std::string& role, Family family);
+    std::optional<std::string> pageAddress(const Element& element);
+
+    AccessibleTree& tree_;
+    Element application_;
+    Family family_;
+    std::shared_ptr<Clock> clock_;
+    std::optional<Button> button_;
+    std::optional<Clock::TimePoint> nextSearch_;
+    double backoff_ = 1.0;
+    bool foundBefore_ = false;
+    bool saidNotFound_ = false;
+    std::set<std::string> oddWordings_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// The controls of the desktop's applications as the accessibility bus publishes them, read one
+// question at a time with a short timeout on each. Used only on AccessibilityThread::shared(),
+// where it is made.
+class AccessibleTree {
+public:
+    // An element, opaque; the last copy lets go of it on the accessibility thread.
+    using Element = std::shared_ptr<void>;
+    struct Application {
+        Element element;
+        pid_t pid = 0;
+    };
+    // What the mute reader reads of one element.
+    struct Fields {
+        std::string role;      // readerRole() of the element
+        std::string roleName;  // the bus's own role name, "push button"
+        std::optional<std::string> description;
+        std::optional<std::string> title;  // the accessible name
+        std::optional<double> value;       // a check box: 1 checked, 0 not; else none
+        std::vector<Element> children;
+    };
+
+    AccessibleTree() = default;
+    virtual ~AccessibleTree() = default;
+    AccessibleTree(const AccessibleTree&) = delete;
+    AccessibleTree& operator=(const AccessibleTree&) = delete;
+
+    // The accessibility bus answers: the reader is allowed to see anything at all.
+    virtual bool answers() = 0;
+    virtual std::vector<Application> applications() = 0;
+    // An application's top-level windows.
+    virtual std::vector<Element> windows(const Element& application) = 0;
+    // None when the element does not answer (gone, or slower than the timeout); the children only
+    // when asked for.
+    virtual std::optional<Fields> fields(const Element& element, bool withChildren) = 0;
+    // A web document's address ("DocURL", else "URI"); none for anything else.
+    virtual std::optional<std::string> pageAddress(const Element& element) = 0;
+
+    // On libatspi, every call bounded by 250 ms. Make it on AccessibilityThread::shared().
+    static std::unique_ptr<AccessibleTree> makeDefault();
+};
+
+// The reader's name for a role of the bus: "AXButton" for a push or toggle button, "AXMenuButton"
+// for one that opens a popup (or "push button menu"), "AXCheckBox", "AXMenuItem" for a plain or
+// check menu item, "AXRadioButton", "AXPopUpButton" for a combo box, "AXWebArea" for a web
+// document; any other role keeps the bus's name.
+std::string readerRole(std::string_view roleName, bool opensPopup);
+
+}  // namespace corvane

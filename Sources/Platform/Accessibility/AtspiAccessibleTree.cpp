@@ -1,0 +1,203 @@
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
+
+#include <cstdint>
+
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+
+namespace corvane {
+
+std::string readerRole(std::string_view roleName, bool opensPopup) {
+    if (roleName == "push button" || roleName == "toggle button") return opensPopup ? "AXMenuButton" : "AXButton";
+    if (roleName == "push button menu") return "AXMenuButton";
+    if (roleName == "check box") return "AXCheckBox";
+    if (roleName == "menu item" || roleName == "check menu item") return "AXMenuItem";
+    if (roleName == "radio button") return "AXRadioButton";
+    if (roleName == "combo box") return "AXPopUpButton";
+    if (roleName == "document web") return "AXWebArea";
+    return std::string(roleName);
+}
+
+namespace {
+
+// Frees a GError and says whether there was one.
+bool failed(GError*& error) {
+    if (!error) return false;
+    g_error_free(error);
+    error = nullptr;
+    return true;
+}
+
+std::optional<std::string> takeText(gchar* text) {
+    if (!text) return std::nullopt;
+    std::string out(text);
+    g_free(text);
+    return out;
+}
+
+AtspiAccessible* raw(const AccessibleTree::Element& element) { return static_cast<AtspiAccessible*>(element.get()); }
+
+AccessibleTree::Element hold(AtspiAccessible* accessible) {
+    if (!accessible) return {};
+    return AccessibleTree::Element(accessible, [](void* object) {
+        auto& thread = AccessibilityThread::shared();
+        if (thread.isCurrent())
+            g_object_unref(object);
+        else
+            thread.post([object] { g_object_unref(object); });
+    });
+}
+
+std::vector<AccessibleTree::Element> childrenOf(AtspiAccessible* accessible) {
+    std::vector<AccessibleTree::Element> out;
+    GError* error = nullptr;
+    const gint count = atspi_accessible_get_child_count(accessible, &error);
+    if (failed(error) || count <= 0) return out;
+    out.reserve(static_cast<size_t>(count));
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error);
+        if (failed(error)) continue;
+        if (auto held = hold(child)) out.push_back(std::move(held));
+    }
+    return out;
+}
+
+// The element's states as a bit set, asked afresh over the bus directly. libatspi's own state sets ask
+// again at every test and may do so from inside its dispatch of an incoming event, where a nested
+// call never returns; a blocking call of libdbus dispatches nothing meanwhile.
+std::optional<uint64_t> statesOf(AtspiAccessible* accessible) {
+    AtspiObject* object = &accessible->parent;
+    if (!object->app || !object->app->bus || !object->app->bus_name || !object->path) return std::nullopt;
+    DBusMessage* message =
+        dbus_message_new_method_call(object->app->bus_name, object->path, "org.a11y.atspi.Accessible", "GetState");
+    if (!message) return std::nullopt;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusMessage* reply = dbus_connection_send_with_reply_and_block(object->app->bus, message, 250, &error);
+    dbus_message_unref(message);
+    if (!reply) {
+        dbus_error_free(&error);
+        return std::nullopt;
+    }
+    std::optional<uint64_t> states;
+    DBusMessageIter iter;
+    DBusMessageIter array;
+    if (dbus_message_iter_init(reply, &iter) && dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_ARRAY &&
+        dbus_message_iter_get_element_type(&iter) == DBUS_TYPE_UINT32) {
+        dbus_message_iter_recurse(&iter, &array);
+        uint64_t bits = 0;
+        for (int word = 0; word < 2 && dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_UINT32; ++word) {
+            dbus_uint32_t value = 0;
+            dbus_message_iter_get_basic(&array, &value);
+            bits |= static_cast<uint64_t>(value) << (32 * word);
+            dbus_message_iter_next(&array);
+        }
+        states = bits;
+    }
+    dbus_message_unref(reply);
+    return states;
+}
+
+bool holds(std::optional<uint64_t> states, AtspiStateType state) {
+    return states && (*states & (uint64_t{1} << state)) != 0;
+}
+
+class AtspiAccessibleTree final : public AccessibleTree {
+public:
+    AtspiAccessibleTree() : context_(g_main_context_new()) {
+        connected_ = atspi_init() <= 1;  // 0 new, 1 already; 2 no bus
+        // libatspi handles the bus's incoming events from a main loop; on a context of this
+        // thread's own, run between questions, they are never handled inside a pending call,
+        // where a nested call of theirs would never return.
+        if (connected_) atspi_set_main_context(context_);
+        // Every question to an application waits at most 250 ms (and as long for one starting).
+        atspi_set_timeout(250, 250);
+    }
+    ~AtspiAccessibleTree() override { g_main_context_unref(context_); }
+
+    // Handles what came in meanwhile.
+    void settle() {
+        for (int i = 0; i < 1000 && g_main_context_iteration(context_, FALSE); ++i) {
+        }
+    }
+
+    bool answers() override {
+        if (!connected_) return false;
+        settle();
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        if (!desktop) return false;
+        GError* error = nullptr;
+        atspi_accessible_get_child_count(desktop, &error);
+        g_object_unref(desktop);
+        return !failed(error);
+    }
+
+    std::vector<Application> applications() override {
+        std::vector<Application> out;
+        if (!connected_) return out;
+        settle();
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        if (!desktop) return out;
+        for (auto& application : childrenOf(desktop)) {
+            GError* error = nullptr;
+            const guint pid = atspi_accessible_get_process_id(raw(application), &error);
+            if (failed(error)) continue;
+            out.push_back({application, static_cast<pid_t>(pid)});
+        }
+        g_object_unref(desktop);
+        return out;
+    }
+
+    std::vector<Element> windows(const Element& application) override {
+        settle();
+        return application ? childrenOf(raw(application)) : std::vector<Element>{};
+    }
+
+    std::optional<Fields> fields(const Element& element, bool withChildren) override {
+        if (!element) return std::nullopt;
+        settle();
+        AtspiAccessible* accessible = raw(element);
+        GError* error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+        if (failed(error)) return std::nullopt;
+        Fields out;
+        out.roleName = takeText(atspi_role_get_name(role)).value_or("");
+        const auto states = statesOf(accessible);
+        out.role = readerRole(out.roleName, holds(states, ATSPI_STATE_HAS_POPUP));
+        if (out.role == "AXCheckBox" && states) out.value = holds(states, ATSPI_STATE_CHECKED) ? 1.0 : 0.0;
+        out.description = takeText(atspi_accessible_get_description(accessible, &error));
+        failed(error);
+        out.title = takeText(atspi_accessible_get_name(accessible, &error));
+        failed(error);
+        if (withChildren) out.children = childrenOf(accessible);
+        return out;
+    }
+
+    std::optional<std::string> pageAddress(const Element& element) override {
+        if (!element) return std::nullopt;
+        AtspiDocument* document = atspi_accessible_get_document_iface(raw(element));
+        if (!document) return std::nullopt;
+        std::optional<std::string> address;
+        for (std::string name : {"DocURL", "URI"}) {
+            GError* error = nullptr;
+            auto value = takeText(atspi_document_get_document_attribute_value(document, name.data(), &error));
+            if (!failed(error) && value && !value->empty()) {
+                address = std::move(value);
+                break;
+            }
+        }
+        g_object_unref(document);
+        return address;
+    }
+
+private:
+    GMainContext* context_;
+    bool connected_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AccessibleTree> AccessibleTree::makeDefault() { return std::make_unique<AtspiAccessibleTree>(); }
+
+}  // namespace corvane

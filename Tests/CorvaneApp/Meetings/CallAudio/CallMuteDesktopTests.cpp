@@ -1,0 +1,202 @@
+// The mute watcher against a real call window: a GTK window of the tests on a private display with
+// the accessibility bus, its button clicked as a person would (XTest through xdotool).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bus's tree, counting the searches made in it (each begins with the application's windows).
+class SearchCountingTree final : public AccessibleTree {
+public:
+    explicit SearchCountingTree(std::unique_ptr<AccessibleTree> tree) : tree_(std::move(tree)) {}
+    std::atomic<int> searches{0};
+
+    bool answers() override { return tree_->answers(); }
+    std::vector<Application> applications() override { return tree_->applications(); }
+    std::vector<Element> windows(const Element& application) override {
+        ++searches;
+        return tree_->windows(application);
+    }
+    std::optional<Fields> fields(const Element& element, bool withChildren) override {
+        return tree_->fields(element, withChildren);
+    }
+    std::optional<std::string> pageAddress(const Element& element) override { return tree_->pageAddress(element); }
+
+private:
+    std::unique_ptr<AccessibleTree> tree_;
+};
+
+const std::filesystem::path kFakeCall = std::filesystem::path(CORVANE_CALL_AUDIO_TESTS_FOLDER) / "fake-call.py";
+
+class CallMuteDesktopTest : public ::testing::Test {
+protected:
+    // One display for the program: libatspi joins the first accessibility bus it is shown for good.
+    static inline test::PrivateDisplay* shared = nullptr;
+    test::PrivateDisplay& display = *shared;
+    std::optional<test::TemporaryFolder> home;
+    test::ChildProcess app;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    std::shared_ptr<SearchCountingTree> tree;
+
+    static void SetUpTestSuite() {
+        shared = new test::PrivateDisplay;
+        test::PrivateDisplay::Options options;
+        options.accessibilityBus = true;
+        if (!shared->start(options)) return;
+        // libatspi finds the accessibility bus through the session bus of the display.
+        setenv("DBUS_SESSION_BUS_ADDRESS", shared->sessionBus()->c_str(), 1);
+        setenv("DISPLAY", shared->name().c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(display.name().empty()) << display.why();
+        home.emplace();
+    }
+
+    void startApp(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.begin(), kFakeCall.string());
+        app = test::ChildProcess::start(
+            "/usr/bin/python3", arguments,
+            {.environment = display.programEnvironment(home->path()), .emptyEnvironment = true});
+        ASSERT_TRUE(test::waitUntil([&] { return app.output().find("shown") != std::string::npos; }, 20s))
+            << app.errors();
+    }
+
+    CallMuteWatcher watcher() {
+        auto& thread = AccessibilityThread::shared();
+        tree = thread.run([] { return std::make_shared<SearchCountingTree>(AccessibleTree::makeDefault()); }).get();
+        const pid_t pid = app.pid();
+        return CallMuteWatcher(
+            {Clock::steady(), &thread, tree, [pid](pid_t owner, const std::string&) { return owner == pid; }, {}},
+            [this](const std::string& line) {
+                std::lock_guard lock(linesLock);
+                lines.push_back(line);
+            });
+    }
+
+    std::string said() {
+        std::lock_guard lock(linesLock);
+        std::string out;
+        for (const auto& line : lines) out += line + "\n";
+        return out;
+    }
+    size_t count(const std::string& line) {
+        std::lock_guard lock(linesLock);
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    bool waitFor(const std::string& line, size_t times = 1, std::chrono::milliseconds limit = 15s) {
+        return test::waitUntil([&] { return count(line) >= times; }, limit);
+    }
+
+    void clickButton() {
+        const auto windows = display.windowsOf(app.pid());
+        ASSERT_FALSE(windows.empty());
+        const auto& window = windows.front();
+        display.run("xdotool", {"mousemove", std::to_string(window.x + window.width / 2),
+                                std::to_string(window.y + window.height / 2), "click", "1"});
+    }
+};
+
+TEST_F(CallMuteDesktopTest, ClicksOnTheCallsButtonAreReadAsMutedThenUnmutedOnceEach) {
+    startApp();
+    auto mute = watcher();
+    mute.start({"fakecall", "FakeCall", Date::now(), std::nullopt, false});
+    ASSERT_TRUE(waitFor("you: unmuted")) << said();
+    // The person's tone goes through the gate meanwhile, in pieces of 0.1 s stamped with their time.
+    AnalyzerStream tone;
+    const auto gated = mute.gate()->silencing(tone);
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        const AnalyzerFormat format{16000, 1, AnalyzerFormat::Sample::float32};
+        std::vector<float> piece(1600);
+        for (size_t i = 0; i < piece.size(); ++i) piece[i] = 0.3F * std::sin(2 * M_PI * 440 * double(i) / 16000);
+        while (feeding) {
+            tone.push(AnalyzerInput::fromFloats(format, piece).startingAt(Date::now().secondsSince1970));
+            std::this_thread::sleep_for(100ms);  // the pace of a microphone, not a wait of the test
+        }
+        tone.finish();
+    });
+    std::vector<AnalyzerInput> out;
+    auto collect = [&] {
+        while (auto input = gated.tryPop()) out.push_back(*input);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return collect(), out.size() >= 3; }, 10s)) << "sound before the mute";
+    const Date mutedAt = Date::now();
+    clickButton();
+    ASSERT_TRUE(waitFor("you: muted")) << app.output();
+    const Date mutedSeen = Date::now();
+    ASSERT_TRUE(test::waitUntil([&] { return Date::now().secondsSince(mutedSeen) > 1.0; }, 5s));
+    const Date unmutedAt = Date::now();
+    clickButton();
+    ASSERT_TRUE(waitFor("you: unmuted", 2)) << app.output();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return collect(), !out.empty() && *out.back().start > unmutedAt.secondsSince1970 + 1.0; }, 10s));
+    feeding = false;
+    feeder.join();
+    mute.stop();
+    EXPECT_EQ(count("you: muted"), 1U);
+    EXPECT_EQ(count("you: unmuted"), 2U);
+    {
+        std::lock_guard lock(linesLock);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines.front().starts_with("mute: found push button \"Mute myself\" (")) << lines.front();
+    }
+    ASSERT_EQ(mute.gate()->timeline().stretches.size(), 1U);
+    // Zeros over the muted stretch, sound on both sides of it.
+    std::optional<double> firstZero, lastZero;
+    for (const auto& input : out)
+        if (input.level() == 0) {
+            if (!firstZero) firstZero = input.start;
+            lastZero = *input.start + input.seconds();
+        } else if (firstZero) {
+            EXPECT_GT(*input.start, *lastZero - 0.01) << "sound inside the muted stretch";
+        }
+    ASSERT_TRUE(firstZero && lastZero);
+    EXPECT_GT(out.front().level(), 0.1F);
+    EXPECT_GT(out.back().level(), 0.1F);
+    std::printf("muted stretch: zeros from %+.2f s to %+.2f s of the clicks\n", *firstZero - mutedAt.secondsSince1970,
+                *lastZero - unmutedAt.secondsSince1970);
+    EXPECT_NEAR(*firstZero, mutedAt.secondsSince1970, 0.5);
+    EXPECT_NEAR(*lastZero, unmutedAt.secondsSince1970, 0.5);
+}
+
+TEST_F(CallMuteDesktopTest, AWindowWithoutAMuteButtonIsToldOnce) {
+    startApp({"Share screen"});
+    auto mute = watcher();
+    mute.start({"fakecall", "FakeCall", Date::now(), std::nullopt, false});
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::lock_guard lock(linesLock);
+            return !lines.empty();
+        },
+        15s));
+    // Searches go on, backing off (at 0, 1 and 3 s), and say nothing more.
+    ASSERT_TRUE(test::waitUntil([&] { return tree->searches >= 3; }, 15s));
+    std::lock_guard lock(linesLock);
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_TRUE(lines.front().starts_with("mute: no mute button found (")) << lines.front();
+}
+
+}  // namespace
+}  // namespace corvane

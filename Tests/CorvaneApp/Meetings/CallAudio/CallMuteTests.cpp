@@ -1,0 +1,337 @@
+// The mute button's reader over a made-up accessible tree, the watcher's loops on a manual clock,
+// and the gate that silences the person's sound.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <mutex>
+
+#include "CorvaneApp/Meetings/CallAudio/CallMuteGate.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallMuteReader.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Support/ManualClock.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using Family = CallMuteLabels::Family;
+
+struct MuteNode {
+    std::string role;
+    std::string roleName;
+    std::optional<std::string> title;
+    std::optional<double> value;
+    std::optional<std::string> address;
+    std::vector<std::shared_ptr<MuteNode>> children;
+};
+
+std::shared_ptr<MuteNode> muteNode(std::string role, std::optional<std::string> title = {},
+                                   std::vector<std::shared_ptr<MuteNode>> children = {}) {
+    auto node = std::make_shared<MuteNode>();
+    node->roleName = role == "AXButton" ? "push button" : role == "AXCheckBox" ? "check box" : role;
+    node->role = std::move(role);
+    node->title = std::move(title);
+    node->children = std::move(children);
+    return node;
+}
+
+// The accessible tree of one application, each question costing `cost` seconds on the clock.
+class MuteFakeTree final : public AccessibleTree {
+public:
+    explicit MuteFakeTree(std::shared_ptr<test::ManualClock> clock) : clock_(std::move(clock)) {}
+
+    std::shared_ptr<MuteNode> application = muteNode("application");
+    pid_t pid = 4242;
+    bool busAnswers = true;
+    double cost = 0;
+    int questions = 0;
+
+    bool answers() override { return busAnswers; }
+    std::vector<Application> applications() override { return {{application, pid}}; }
+    std::vector<Element> windows(const Element& element) override {
+        std::vector<Element> out;
+        for (auto& child : node(element)->children) out.push_back(child);
+        return out;
+    }
+    std::optional<Fields> fields(const Element& element, bool withChildren) override {
+        ++questions;
+        if (cost > 0) clock_->advance(cost);
+        const auto& held = *node(element);
+        Fields out{held.role, held.roleName, std::nullopt, held.title, held.value, {}};
+        if (withChildren)
+            for (auto& child : held.children) out.children.push_back(child);
+        return out;
+    }
+    std::optional<std::string> pageAddress(const Element& element) override { return node(element)->address; }
+
+private:
+    static MuteNode* node(const Element& element) { return static_cast<MuteNode*>(element.get()); }
+    std::shared_ptr<test::ManualClock> clock_;
+};
+
+class CallMuteReaderTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    MuteFakeTree tree{clock};
+    std::shared_ptr<MuteNode> window = muteNode("frame", "Call");
+
+    void SetUp() override { tree.application->children = {window}; }
+    CallMuteReader reader(Family family = Family::app) { return {tree, tree.application, family, clock}; }
+};
+
+TEST_F(CallMuteReaderTest, AFailedSearchIsToldOnceAndBacksOffToFifteenSeconds) {
+    window->children = {muteNode("AXButton", "Mute notifications"), muteNode("AXButton", "Share screen"),
+                        muteNode("label", "Mute")};
+    auto mute = reader();
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{std::nullopt,
+                                                 "no mute button found (4 elements, 0 ms, buttons "
+                                                 "\"Mute notifications\")"}));
+    const struct {
+        double waitBefore;  // the back-off the previous failure set
+        double backoffAfter;
+    } steps[] = {{1, 4}, {2, 8}, {4, 15}, {8, 15}, {15, 15}};
+    for (const auto& step : steps) {
+        clock->advance(step.waitBefore - 0.01);
+        const int asked = tree.questions;
+        EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << step.waitBefore;
+        EXPECT_EQ(tree.questions, asked) << "no search before the back-off ends";
+        clock->advance(0.01);
+        EXPECT_EQ(mute.look(), CallMuteReader::Look{}) << "the failure is told once";
+        EXPECT_GT(tree.questions, asked);
+        EXPECT_EQ(mute.backoff(), step.backoffAfter);
+    }
+}
+
+TEST_F(CallMuteReaderTest, AFoundButtonIsReadAtEachLookAndToldOnceOnly) {
+    auto button = muteNode("AXButton", "Mute");
+    window->children = {muteNode("panel", std::nullopt, {button})};
+    auto mute = reader();
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute\" (3 elements, 0 ms)"}));
+    button->title = "Unmute";
+    const int asked = tree.questions;
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{true, std::nullopt}));
+    EXPECT_EQ(tree.questions, asked + 1) << "the held button alone is read";
+    // The button turns into something else: it is forgotten and searched for in the same look.
+    button->title = "Share";
+    EXPECT_EQ(mute.look().note, "no mute button found (3 elements, 0 ms)");
+    button->title = "Mute";
+    clock->advance(1);
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, std::nullopt})) << "found again, no second note";
+}
+
+TEST_F(CallMuteReaderTest, ACheckBoxReadsItsCheckedState) {
+    const struct {
+        std::optional<double> value;
+        std::optional<bool> muted;
+    } cases[] = {{1.0, true}, {0.0, false}, {2.0, false}};
+    for (const auto& c : cases) {
+        auto box = muteNode("AXCheckBox", "Mute");
+        box->value = c.value;
+        window->children = {box};
+        EXPECT_EQ(reader().look().muted, c.muted) << c.value.value_or(-1);
+    }
+}
+
+TEST_F(CallMuteReaderTest, ABrowserReadsCallPagesWithTheAppsWordingAndOtherPagesWithItsOwn) {
+    auto callPage = muteNode("AXWebArea", "Meeting", {muteNode("AXButton", "Mute")});
+    callPage->address = "https://meet.google.com/abc-defg-hij";
+    auto otherPage = muteNode("AXWebArea", "News", {muteNode("AXButton", "Mute")});
+    otherPage->address = "https://news.example.org/";
+    window->children = {otherPage, callPage};
+    EXPECT_EQ(reader(Family::browser).look(),
+              (CallMuteReader::Look{false, "found push button \"Mute\" on meet.google.com (5 elements, 0 ms)"}));
+
+    callPage->address = "https://meet.google.com.evil.example/";
+    EXPECT_EQ(reader(Family::browser).look().note, "no mute button found (5 elements, 0 ms, no call page)");
+}
+
+TEST_F(CallMuteReaderTest, AnUnknownMicrophoneWordingIsToldOnceInsteadOfTheNotFoundNote) {
+    auto page = muteNode("AXWebArea", "Meeting", {muteNode("AXButton", "Micro aus (Ctrl + D)")});
+    page->address = "https://meet.google.com/abc";
+    window->children = {page};
+    auto mute = reader(Family::browser);
+    EXPECT_EQ(mute.look().note, "the microphone button reads \"Micro aus (Ctrl + D)\", wording not known yet");
+    clock->advance(1);
+    EXPECT_EQ(mute.look().note,
+              "no mute button found (3 elements, 0 ms, call page meet.google.com, buttons \"Micro "
+              "aus (Ctrl + D)\")");
+    clock->advance(2);
+    EXPECT_EQ(mute.look().note, std::nullopt);
+}
+
+TEST_F(CallMuteReaderTest, ASearchStopsAtItsCapAndAtItsDeadline) {
+    std::vector<std::shared_ptr<MuteNode>> crowd(CallMuteReader::kMostTaken, muteNode("label"));
+    crowd.push_back(muteNode("AXButton", "Mute"));
+    window->children = crowd;
+    EXPECT_EQ(reader().look().note, "no mute button found (8000 elements, 0 ms)");
+
+    window->children.assign(30, muteNode("label"));
+    window->children.push_back(muteNode("AXButton", "Mute"));
+    tree.cost = 0.1;
+    EXPECT_EQ(reader().look().note, "no mute button found (15 elements, 1500 ms)");
+}
+
+TEST(CallMuteGateTest, InputsLeaveASecondAfterTheyCameJudgedByWhenTheyArrived) {
+    auto clock = std::make_shared<test::ManualClock>();
+    const AnalyzerFormat format{16000, 1, AnalyzerFormat::Sample::int16};
+    const auto sound = AnalyzerInput::fromFloats(format, std::vector<float>(160, 0.5F)).startingAt(7.0);
+    CallMuteGate gate(clock);
+    AnalyzerStream source;
+    const auto output = gate.silencing(source);
+    auto feed = [&](int64_t count) {
+        source.push(sound);
+        ASSERT_TRUE(test::waitUntil([&] { return gate.arrivals() == count; }));
+    };
+    const Date start = clock->date();
+    gate.observeButton(false, start, start);
+    feed(1);  // heard at 0, before the mute
+    clock->advance(0.5);
+    gate.observeButton(true, clock->date(), start);  // the stretch opens at the previous look, 0
+    feed(2);                                         // heard at 0.5, muted
+    clock->advance(0.49);
+    feed(3);  // 0.99 s after the first: all held
+    EXPECT_EQ(output.size(), 0U);
+    clock->advance(0.01);
+    gate.observeButton(false, clock->date(), start);  // the stretch ends at 1.0
+    feed(4);                                          // exactly 1 s after the first: the first leaves
+    ASSERT_EQ(output.size(), 1U);
+    clock->advance(2);
+    feed(5);
+    source.finish();
+    std::vector<AnalyzerInput> out;
+    while (auto input = output.pop()) out.push_back(*input);
+    ASSERT_EQ(out.size(), 5U);
+    const std::vector<bool> silent = {true, true, true, false, false};  // heard at 0, 0.5, 0.99, 1.0, 3.0
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_EQ(out[i].level() == 0, silent[i]) << i;
+        EXPECT_EQ(out[i].frames, 160);
+        EXPECT_EQ(out[i].start, 7.0);
+    }
+    EXPECT_GT(sound.level(), 0.4F) << "the shared buffer itself is never zeroed";
+}
+
+TEST(CallMuteGateTest, EitherTimelineMutesAndTheConsumerStoppingEndsTheGating) {
+    auto clock = std::make_shared<test::ManualClock>();
+    CallMuteGate gate(clock);
+    const Date start = clock->date();
+    gate.observeOffMicrophone(false, start, start);
+    clock->advance(1);
+    gate.observeOffMicrophone(true, clock->date(), start);
+    EXPECT_TRUE(gate.isMuted(start.addingSeconds(0.5)));
+    EXPECT_FALSE(gate.timeline().isMuted());
+
+    AnalyzerStream source;
+    const auto output = gate.silencing(source);
+    output.cancel();
+    EXPECT_TRUE(test::waitUntil([&] { return source.isCancelled(); }));
+}
+
+class CallMuteWatcherTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    AccessibilityThread thread{"mute-test-atspi"};
+    std::shared_ptr<MuteFakeTree> tree = std::make_shared<MuteFakeTree>(clock);
+    std::shared_ptr<MuteNode> button = muteNode("AXButton", "Mute myself");
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    std::optional<bool> onMicrophone = true;
+
+    CallMuteWatcher::Services services() {
+        return {clock, &thread, tree,
+                [](pid_t pid, const std::string& appId) { return pid == 4242 && appId == "fakecall"; },
+                [this](const std::string&) {
+                    std::lock_guard lock(linesLock);
+                    return onMicrophone;
+                }};
+    }
+    CallMuteWatcher::Log log() {
+        return [this](const std::string& line) {
+            std::lock_guard lock(linesLock);
+            lines.push_back(line);
+        };
+    }
+    bool logged(const std::vector<std::string>& expected) {
+        return test::waitUntil([&] {
+            std::lock_guard lock(linesLock);
+            return lines == expected;
+        });
+    }
+    void setTitle(std::string title) {
+        thread.run([&] { button->title = title; }).wait();
+    }
+    OngoingCall call(bool byHand) { return {"fakecall", "Fake Call", clock->date(), std::nullopt, byHand}; }
+};
+
+TEST_F(CallMuteWatcherTest, LogsEachChangeOnceAndWritesTheTimeline) {
+    tree->application->children = {muteNode("frame", "Call", {button})};
+    CallMuteWatcher watcher(services(), log());
+    watcher.start(call(false));
+    ASSERT_TRUE(logged({"mute: found push button \"Mute myself\" (2 elements, 0 ms)", "you: unmuted"}));
+    setTitle("Unmute myself");
+    for (int i = 0; i < 3; ++i) clock->advance(CallMuteWatcher::kLookPeriod);
+    ASSERT_TRUE(logged({"mute: found push button \"Mute myself\" (2 elements, 0 ms)", "you: unmuted", "you: muted"}));
+    EXPECT_TRUE(test::waitUntil([&] { return watcher.gate()->timeline().isMuted(); }));
+    watcher.stop();
+    EXPECT_TRUE(watcher.gate()->timeline().isMuted()) << "stopping leaves the gate as it was";
+}
+
+TEST_F(CallMuteWatcherTest, WithoutTheAccessibilityBusOneLineAndTheMicrophoneWatchAlone) {
+    tree->busAnswers = false;
+    onMicrophone = false;
+    CallMuteWatcher watcher(services(), log());
+    watcher.start(call(true));
+    const std::string blind = "mute: can't see the call's mute button without the accessibility bus";
+    ASSERT_TRUE(test::waitUntil([&] {
+        std::lock_guard lock(linesLock);
+        return lines.size() == 2;
+    }));
+    {
+        std::lock_guard lock(linesLock);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), blind), 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "you: the app is off the microphone"), 1);
+        lines.clear();
+        onMicrophone = true;
+    }
+    clock->advance(CallMuteWatcher::kMicrophonePeriod);
+    ASSERT_TRUE(logged({"you: the app took the microphone"}));
+    EXPECT_TRUE(watcher.gate()->isMuted(clock->date().addingSeconds(-0.25)));
+    EXPECT_FALSE(watcher.gate()->isMuted(clock->date()));
+}
+
+TEST(AccessibleRoleTest, TheBusRolesTakeTheReadersNames) {
+    const struct {
+        const char* bus;
+        bool popup;
+        const char* reader;
+    } cases[] = {{"push button", false, "AXButton"},
+                 {"toggle button", false, "AXButton"},
+                 {"push button", true, "AXMenuButton"},
+                 {"push button menu", false, "AXMenuButton"},
+                 {"check box", false, "AXCheckBox"},
+                 {"check menu item", false, "AXMenuItem"},
+                 {"menu item", false, "AXMenuItem"},
+                 {"radio button", false, "AXRadioButton"},
+                 {"combo box", false, "AXPopUpButton"},
+                 {"document web", false, "AXWebArea"},
+                 {"label", false, "label"}};
+    for (const auto& c : cases) EXPECT_EQ(readerRole(c.bus, c.popup), c.reader) << c.bus;
+}
+
+TEST(AccessibilityThreadTest, RunsPostedTasksInOrderOnItsNamedThread) {
+    AccessibilityThread thread("mute-order");
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i) thread.post([&order, i] { order.push_back(i); });
+    auto name = thread.run([&] {
+        char buffer[16] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        EXPECT_TRUE(thread.isCurrent());
+        return std::string(buffer);
+    });
+    EXPECT_EQ(name.get(), "mute-order");
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(thread.isCurrent());
+}
+
+}  // namespace
+}  // namespace corvane
