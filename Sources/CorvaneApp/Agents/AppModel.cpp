@@ -277,6 +277,7 @@ void AppModel::clearGateLog() {
 void AppModel::appendGateRecord(GateRecord record) {
     gateLog_.append(std::move(record), kGateLogCapacity);
     scheduleGateSave();
+    emit gateRecorded();
 }
 
 void AppModel::clearAllSessions() {

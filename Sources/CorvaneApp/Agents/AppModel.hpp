@@ -176,6 +176,8 @@ signals:
     void navigatedAway();
     // An app moment for the island's feedback: "approved" (with the decision) or "denied".
     void momentHappened(const std::string& moment, const std::optional<std::string>& detail, corvane::Date at);
+    // The running gate log gained a record (a decision of the person's or of the rules).
+    void gateRecorded();
 
 private:
     // Event loop and saves (AppModel.cpp).

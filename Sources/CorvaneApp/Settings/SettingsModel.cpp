@@ -1,5 +1,7 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QUuid>
 
 #include "CorvaneApp/IslandModel/IslandDisplayPolicy.hpp"
@@ -15,6 +17,7 @@
 #include "Integrations/HookInstaller.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Policy/PolicyParser.hpp"
 #include "Sessions/PermissionRequest.hpp"
 #include "Text/Localization.hpp"
 #include "Text/PlainProblem.hpp"
@@ -262,7 +265,6 @@ SettingsModel::PolicyInfo SettingsModel::summary(const std::filesystem::path& fi
 void SettingsModel::readRules() {
     GateLog log = gateLog_.read ? gateLog_.read() : GateLog{};
     std::vector<GateRecord> gates(log.records.begin(), log.records.end());
-    auto provenance = RuleProvenance::index(log);
     PolicyStore::LoadResult everywhere = store_.load(std::nullopt);
     auto suggestions = PolicySuggestions::from(log, everywhere.policy, 2);
 
@@ -292,7 +294,14 @@ void SettingsModel::readRules() {
         projects.push_back(ProjectRules{root, summary(file, store_.loadFile(file))});
     }
     projectRules_ = std::move(projects);
+    watchRules();
     emit policyChanged();
+
+    // Each rule shown counts the automatic decisions it covers, not only those of its exact text.
+    std::vector<PolicyRule> allow = policy_.allow, deny = policy_.deny;
+    allow.insert(allow.end(), scopedPolicy_.allow.begin(), scopedPolicy_.allow.end());
+    deny.insert(deny.end(), scopedPolicy_.deny.begin(), scopedPolicy_.deny.end());
+    auto provenance = RuleProvenance::index(log, allow, deny);
 
     if (suggestions != suggestions_) {
         suggestions_ = std::move(suggestions);
@@ -303,6 +312,59 @@ void SettingsModel::readRules() {
         provenance_ = std::move(provenance);
         emit gatesChanged();
     }
+}
+
+void SettingsModel::setGateLog(GateLogAccess access) {
+    gateLog_ = std::move(access);
+    if (gateLog_.watch) gateLog_.watch(this, [this] { readRulesSoon(); });
+}
+
+void SettingsModel::readRulesSoon() {
+    if (rulesReadPending_) return;
+    rulesReadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rulesReadPending_ = false;
+        if (!isPreview_) readRules();
+    });
+}
+
+void SettingsModel::watchRules() {
+    if (!rulesWatch_) {
+        rulesWatch_ = new QFileSystemWatcher(this);
+        connect(rulesWatch_, &QFileSystemWatcher::fileChanged, this, &SettingsModel::readRulesSoon);
+        connect(rulesWatch_, &QFileSystemWatcher::directoryChanged, this, &SettingsModel::readRulesSoon);
+    }
+    QStringList wanted;
+    auto follow = [&wanted](const std::filesystem::path& file) {
+        std::error_code error;
+        if (std::filesystem::exists(file, error)) wanted << QString::fromStdString(file.string());
+        // The nearest folder there is: a missing ~/.corvane shows up as a change of the home folder.
+        for (std::filesystem::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            if (std::filesystem::is_directory(folder, error)) {
+                wanted << QString::fromStdString(folder.string());
+                break;
+            }
+            if (folder == folder.root_path()) break;
+        }
+    };
+    follow(store_.globalFilePath());
+    if (scopedPolicy_.path != store_.globalFilePath().string()) follow(scopedPolicy_.path);
+    wanted.removeDuplicates();
+    QStringList watched = rulesWatch_->files() + rulesWatch_->directories();
+    QStringList gone, added;
+    for (const auto& path : watched)
+        if (!wanted.contains(path)) gone << path;
+    for (const auto& path : wanted)
+        if (!watched.contains(path)) added << path;
+    if (!gone.isEmpty()) rulesWatch_->removePaths(gone);
+    if (!added.isEmpty()) rulesWatch_->addPaths(added);
+}
+
+bool SettingsModel::isTemplateRule(const PolicyRule& rule, PolicyRuleKind kind) {
+    static const Policy starter = PolicyParser::parse(PolicyStore::globalTemplate);
+    const auto& list = kind == PolicyRuleKind::allow ? starter.allow : starter.deny;
+    const std::string text = rule.canonicalText();
+    return std::any_of(list.begin(), list.end(), [&](const PolicyRule& item) { return item.canonicalText() == text; });
 }
 
 RuleProvenance SettingsModel::provenanceOf(const PolicyRule& rule) const {

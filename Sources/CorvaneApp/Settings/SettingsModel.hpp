@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,9 @@ public:
         std::function<void(const std::function<bool(const GateRecord&)>&)> removeWhere;
         // Empties the log and saves it.
         std::function<void()> clear;
+        // Calls `changed` (in `context`'s thread, while it lives) whenever the log gains or loses
+        // records; absent where nothing else writes the log.
+        std::function<void(QObject* context, std::function<void()> changed)> watch;
         // An access straight over one file, for a model without an agent model (tests).
         static GateLogAccess overFile(const std::filesystem::path& file);
     };
@@ -183,7 +187,7 @@ public:
     // --- Rules.
     void setPolicyStore(PolicyStore store) { store_ = std::move(store); }
     const PolicyStore& policyStore() const { return store_; }
-    void setGateLog(GateLogAccess access) { gateLog_ = std::move(access); }
+    void setGateLog(GateLogAccess access);
 
     // Which file the rules editor works on. Choosing another scope remembers it, clears the note
     // and reads everything again; choosing the same one does nothing.
@@ -202,6 +206,8 @@ public:
     // Keyed by exact rule text; look a rule up by its canonical text.
     const std::map<std::string, RuleProvenance>& provenance() const { return provenance_; }
     RuleProvenance provenanceOf(const PolicyRule& rule) const;
+    // True when the starter rules file holds the rule, in the list of that kind, as a rule in force.
+    static bool isTemplateRule(const PolicyRule& rule, PolicyRuleKind kind);
     // Newest first.
     const std::vector<GateRecord>& recentGates() const { return recentGates_; }
     // The known projects whose own rules file exists: the scope candidates and the logged
@@ -238,6 +244,11 @@ signals:
 private:
     void writePlace();
     void readRules();
+    // Follows the rules files shown (and the folders holding them, since editors replace a file
+    // by renaming a new one over it): any change reads the rules again.
+    void watchRules();
+    // One read of the rules after the current event, however many changes came in it.
+    void readRulesSoon();
     PolicyInfo summary(const std::filesystem::path& file, const PolicyStore::LoadResult& loaded) const;
 
     ProjectRoots projectRoots_;
@@ -264,6 +275,8 @@ private:
     std::optional<std::string> policyNote_;
     std::vector<PolicySuggestion> suggestions_;
     std::map<std::string, RuleProvenance> provenance_;
+    QFileSystemWatcher* rulesWatch_ = nullptr;
+    bool rulesReadPending_ = false;
     std::vector<GateRecord> recentGates_;
     std::vector<ProjectRules> projectRules_;
 };

@@ -356,6 +356,9 @@ void AppDelegate::makeSettingsWindow() {
         gates.clear = [running] {
             if (running) running->clearGateLog();
         };
+        gates.watch = [running](QObject* context, std::function<void()> changed) {
+            if (running) QObject::connect(running.data(), &AppModel::gateRecorded, context, std::move(changed));
+        };
         hooks.gateLog = std::move(gates);
     }
     hooks.reduceMotion = &shared_->motion();

@@ -1,6 +1,9 @@
 #include "Policy/RuleProvenance.hpp"
 
+#include <set>
+
 #include "Policy/GateLog.hpp"
+#include "Policy/PolicyRule.hpp"
 
 namespace corvane {
 
@@ -21,6 +24,25 @@ std::map<std::string, RuleProvenance> RuleProvenance::index(const GateLog& log) 
             case GateOutcome::denied:
             case GateOutcome::deferred:
                 break;
+        }
+    }
+    return result;
+}
+
+std::map<std::string, RuleProvenance> RuleProvenance::index(const GateLog& log, const std::vector<PolicyRule>& allow,
+                                                            const std::vector<PolicyRule>& deny) {
+    auto result = index(log);
+    for (const auto& record : log.records) {
+        const std::vector<PolicyRule>* rules = record.outcome == GateOutcome::autoAllowed  ? &allow
+                                               : record.outcome == GateOutcome::autoDenied ? &deny
+                                                                                           : nullptr;
+        if (!rules) continue;
+        // The record's own text is counted by the plain index already.
+        std::set<std::string> counted{record.ruleText};
+        for (const auto& rule : *rules) {
+            if (!rule.matches(record.toolName, record.subject)) continue;
+            std::string text = rule.canonicalText();
+            if (counted.insert(text).second) ++result[text].matches;
         }
     }
     return result;

@@ -65,6 +65,29 @@ TEST(RulesTexts, MatchAndAuthorLabels) {
     EXPECT_FALSE(isBroad(PolicyRule::parsing("Bash(make *)")));
 }
 
+TEST(RulesTexts, OriginAndCredentialDrafts) {
+    DayCalendar calendar{"UTC", "en_US"};
+    const Date now = Date::now();
+    struct Case {
+        RuleProvenance provenance;
+        bool inTemplate;
+        std::string label;
+    };
+    for (const Case& c :
+         {Case{RuleProvenance{}, true, "from the template"},
+          Case{RuleProvenance{3, std::nullopt}, false, "added by you"},
+          Case{RuleProvenance{0, now}, false, "you, today"}, Case{RuleProvenance{0, now}, true, "you, today"}}) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(originLabel(c.provenance, c.inTemplate, now, calendar), c.label);
+    }
+    for (const char* draft : {"Bash(export TOKEN=abc && deploy)", "Bash(deploy --token abc)"}) {
+        SCOPED_TRACE(draft);
+        EXPECT_TRUE(draftHoldsCredential(draft));
+        EXPECT_EQ(draftHelp(draft), RuleGeneralizer::credentialSentence());
+    }
+    for (const char* draft : {"Bash(git push)", "Bash(TOKEN=", ""}) EXPECT_FALSE(draftHoldsCredential(draft));
+}
+
 TEST(RulesTexts, VerdictSentencesToneAndSource) {
     struct Case {
         PolicyVerdict verdict;

@@ -6,7 +6,9 @@
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Policy/GateLogStore.hpp"
+#include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -255,6 +257,54 @@ TEST_F(SettingsRulesTest, APreviewChangesNoRulesScopeOrLog) {
     EXPECT_EQ(running.records.size(), 2u);
     EXPECT_EQ(runningSaves, 0);
     EXPECT_EQ(model->policyNote(), std::nullopt);
+}
+
+TEST_F(SettingsRulesTest, RulesFollowTheFilesAndTheLogAsTheyChange) {
+    test::ensureApplication();  // the file watch reports through the event loop
+    std::function<void()> logChanged;
+    SettingsModel::GateLogAccess access;
+    access.read = [this] { return running; };
+    access.watch = [&logChanged](QObject*, std::function<void()> changed) { logChanged = std::move(changed); };
+    model->setGateLog(access);
+    ASSERT_TRUE(logChanged);
+    model->refresh();
+    EXPECT_FALSE(model->policy().exists);
+
+    // Written by hand where no folder was yet, then changed in place, then replaced by a rename
+    // the way editors save.
+    fs::create_directories(global().parent_path());
+    test::writeFile(global(), "deny:\n  - Bash(rm -rf *)\n");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return texts(model->policy().deny) == std::vector<std::string>{"Bash(rm -rf *)"}; }));
+    test::writeFile(global(), "allow:\n  - Read\ndeny:\n  - Bash(rm -rf *)\n");
+    ASSERT_TRUE(test::waitUntil([&] { return texts(model->policy().allow) == std::vector<std::string>{"Read"}; }));
+    test::writeFile(home.root() / "next.yaml", "deny:\n  - Bash(sudo *)\n");
+    fs::rename(home.root() / "next.yaml", global());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return texts(model->policy().deny) == std::vector<std::string>{"Bash(sudo *)"}; }));
+    EXPECT_TRUE(model->policy().allow.empty());
+
+    // A decision the rule made counts for it as soon as the log tells.
+    const PolicyRule sudo = PolicyRule::parsing("Bash(sudo *)");
+    EXPECT_TRUE(model->provenanceOf(sudo).hasNeverMatched());
+    running.append(record("sudo reboot", GateOutcome::autoDenied, 100));
+    logChanged();
+    ASSERT_TRUE(test::waitUntil([&] { return model->provenanceOf(sudo).matches == 1; }));
+}
+
+TEST(SettingsRuleOrigin, OnlyTheStarterFilesRulesReadAsTheTemplates) {
+    struct Case {
+        const char* rule;
+        PolicyRuleKind kind;
+        bool inTemplate;
+    };
+    for (const Case& c :
+         {Case{"Read", PolicyRuleKind::allow, true}, Case{"Bash( git  diff * )", PolicyRuleKind::allow, true},
+          Case{"Read", PolicyRuleKind::deny, false}, Case{"Bash(*rm -rf /*)", PolicyRuleKind::deny, false},
+          Case{"Bash(make)", PolicyRuleKind::allow, false}}) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(SettingsModel::isTemplateRule(PolicyRule::parsing(c.rule), c.kind), c.inTemplate);
+    }
 }
 
 TEST(SettingsGateLogOverFile, DismissAndClearRewriteTheFile) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Policy/GateLog.hpp"
+#include "Policy/PolicyRule.hpp"
 #include "Policy/RuleProvenance.hpp"
 
 namespace corvane {
@@ -56,6 +57,35 @@ TEST(RuleProvenance, OneOffAnswersAndDeferralsHaveNoEntry) {
     log.records.push_back(record("Bash(make)", GateOutcome::autoAllowed, 4));
     log.records.push_back(record("Bash(make)", GateOutcome::alwaysAllowed, 5));
     EXPECT_EQ(RuleProvenance::index(log)["Bash(make)"], (RuleProvenance{1, Date{5}}));
+}
+
+TEST(RuleProvenance, ListedRulesCountTheAutomaticDecisionsTheyCover) {
+    auto decided = [](const std::string& subject, GateOutcome outcome) {
+        GateRecord r = record("Bash(" + subject + ")", outcome, 1);
+        r.subject = subject;
+        return r;
+    };
+    GateLog log;
+    log.records.push_back(decided("rm -rf /tmp/a", GateOutcome::autoDenied));
+    log.records.push_back(decided("rm -rf /tmp/b", GateOutcome::autoDenied));
+    log.records.push_back(decided("git status", GateOutcome::autoAllowed));
+    log.records.push_back(decided("rm -rf /tmp/c", GateOutcome::denied));  // the person's answer
+    const std::vector<PolicyRule> allow{PolicyRule::parsing("Bash(git *)"), PolicyRule::parsing("Bash(rm *)")};
+    const std::vector<PolicyRule> deny{PolicyRule::parsing("Bash(  rm   -rf * )"), PolicyRule::parsing("Read")};
+    auto index = RuleProvenance::index(log, allow, deny);
+    struct Case {
+        std::string rule;
+        int matches;
+    };
+    for (const Case& c : {Case{"Bash(rm -rf *)", 2}, Case{"Bash(git *)", 1}, Case{"Bash(rm *)", 0}, Case{"Read", 0},
+                          Case{"Bash(git status)", 1}, Case{"Bash(rm -rf /tmp/a)", 1}}) {
+        SCOPED_TRACE(c.rule);
+        auto found = index.find(c.rule);
+        EXPECT_EQ(found == index.end() ? 0 : found->second.matches, c.matches);
+    }
+    // A rule that is the record's exact text is not counted twice.
+    const std::vector<PolicyRule> exact{PolicyRule::parsing("Bash(git status)")};
+    EXPECT_EQ(RuleProvenance::index(log, exact, {})["Bash(git status)"].matches, 1);
 }
 
 }  // namespace

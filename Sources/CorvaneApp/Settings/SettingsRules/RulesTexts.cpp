@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Policy/Credentials.hpp"
 #include "Policy/PolicyScope.hpp"
 #include "Text/Localization.hpp"
 
@@ -53,11 +54,16 @@ bool draftIsInvalid(std::string_view draft) {
     return !PolicyRule::tryParsing(draft);
 }
 
+bool draftHoldsCredential(std::string_view draft) {
+    return PolicyRule::tryParsing(draft).has_value() && Credentials::present(draft);
+}
+
 std::string draftHelp(std::string_view draft) {
     if (draftIsInvalid(draft))
         return l10n::tr(
             "Not a rule yet. Type a tool's name, like Read, or a tool with what it acts on in brackets, like "
             "Bash(git status).");
+    if (draftHoldsCredential(draft)) return RuleGeneralizer::credentialSentence();
     if (auto rule = PolicyRule::tryParsing(draft); rule && !trimmedDraft(draft).empty()) {
         if (!rule->pattern) return l10n::tr("%@ matches every use of that tool, whatever the arguments.", {rule->tool});
         if (rule->tool == "Bash")
@@ -108,6 +114,11 @@ std::string authorLabel(const RuleProvenance& provenance, Date now, const DayCal
         formatDate(icu::DateFormat::createDateInstance(icu::DateFormat::kMediumRelative, localeOf(calendar)),
                    *provenance.authoredAt, calendar);
     return l10n::tr("you, %@", {day});
+}
+
+std::string originLabel(const RuleProvenance& provenance, bool inTemplate, Date now, const DayCalendar& calendar) {
+    if (provenance.authoredAt || inTemplate) return authorLabel(provenance, now, calendar);
+    return l10n::tr("added by you");
 }
 
 bool isBroad(const PolicyRule& rule) {

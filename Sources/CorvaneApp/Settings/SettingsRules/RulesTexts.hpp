@@ -26,6 +26,9 @@ enum class Tone { done, danger, needs, secondary, tertiary };
 // --- The add field.
 // A blank draft is not invalid; anything else is when it does not parse as a rule.
 bool draftIsInvalid(std::string_view draft);
+// A draft that parses but holds what looks like a password, token or key: the rules file will
+// not take it, so the field says why before anything is tried.
+bool draftHoldsCredential(std::string_view draft);
 std::string draftHelp(std::string_view draft);
 
 // --- The lists.
@@ -38,6 +41,10 @@ std::string matchLabel(const RuleProvenance& provenance);
 // "from the template", or "you, " and the day the person's Always answer added it: today and
 // yesterday in words, older days as the locale's medium date.
 std::string authorLabel(const RuleProvenance& provenance, Date now = Date::now(), const DayCalendar& calendar = {});
+// Where a listed rule came from: the person's Always answer ("you, " and its day), the starter
+// file ("from the template"), or else the person's own hand ("added by you").
+std::string originLabel(const RuleProvenance& provenance, bool inTemplate, Date now = Date::now(),
+                        const DayCalendar& calendar = {});
 // A rule that lets a whole tool through: no pattern, or a pattern of only "*".
 bool isBroad(const PolicyRule& rule);
 

@@ -181,12 +181,14 @@ TEST_F(PermissionsPageTest, NothingAskedYetOffersAllowWithTheLongNotes) {
     const auto nothing = PermissionFacts::from({}, nullptr, std::nullopt, std::nullopt);
     auto shown = page({nothing, PermissionSweepState::notRun, false, false});
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Calendar")), "Not allowed yet");
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "Not allowed yet");
+    // No capture source: nothing to allow, and nothing to press.
+    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "No microphone connected");
+    EXPECT_FALSE(offersAllow(rowNamed(shown.get(), "Microphone")));
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Keyboard events (XInput 2)")), "Not allowed");
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Synthetic input (XTest)")), "Not allowed");
     // Nothing asks before players and terminals are reached, so no row says it is allowed.
     EXPECT_EQ(rowNamed(shown.get(), "Automation"), nullptr);
-    for (const char* name : {"Calendar", "Microphone", "Keyboard events (XInput 2)", "Synthetic input (XTest)"}) {
+    for (const char* name : {"Calendar", "Keyboard events (XInput 2)", "Synthetic input (XTest)"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(offersAllow(rowNamed(shown.get(), name)));
     }
@@ -295,7 +297,7 @@ TEST_F(PermissionsPageTest, TheLivePageTicksAChangeWithoutAClick) {
     EXPECT_EQ(watch.holders(), 1) << "the page on screen holds the watch";
     ASSERT_TRUE(waitUntil([&] { return statusOf(rowNamed(shown.get(), "Calendar")) == "Allowed"; }));
     EXPECT_EQ(statusOf(rowNamed(shown.get(), "Synthetic input (XTest)")), "Not allowed");
-    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "Not allowed yet");
+    EXPECT_EQ(statusOf(rowNamed(shown.get(), "Microphone")), "No microphone connected");
 
     desktop.set({true, true, true, true, true});
     ASSERT_TRUE(waitUntil([&] { return statusOf(rowNamed(shown.get(), "Synthetic input (XTest)")) == "Allowed"; }));

@@ -406,17 +406,19 @@ void PolicyRows::setDraftKind(PolicyRuleKind kind) {
 
 void PolicyRows::refreshDraft() {
     const std::string draft = draft_->text().toStdString();
-    bool invalid = rulesTexts::draftIsInvalid(draft);
+    bool invalid = rulesTexts::draftIsInvalid(draft) || rulesTexts::draftHoldsCredential(draft);
     help_->setText(qs(rulesTexts::draftHelp(draft)));
     QPalette palette = help_->palette();
     palette.setColor(QPalette::WindowText, invalid ? Theme::needs() : Theme::textTertiary());
     help_->setPalette(palette);
-    add_->setEnabled(PolicyRule::tryParsing(draft).has_value() && model_.scopedPolicy().problems.empty());
+    add_->setEnabled(PolicyRule::tryParsing(draft).has_value() && !rulesTexts::draftHoldsCredential(draft) &&
+                     model_.scopedPolicy().problems.empty());
 }
 
 void PolicyRows::add() {
     auto rule = PolicyRule::tryParsing(draft_->text().toStdString());
-    if (!rule) return;
+    // A rule the file will not take stays in the field, under the sentence that says why.
+    if (!rule || rulesTexts::draftHoldsCredential(draft_->text().toStdString())) return;
     draft_->clear();
     model_.addPolicyRule(rule->canonicalText(), draftKind_);
 }
@@ -521,9 +523,9 @@ QWidget* PolicyRows::ruleRow(const PolicyRule& rule, PolicyRuleKind kind, bool r
     labels->addWidget(new LookText(qs(rulesTexts::matchLabel(provenance)), 10.5, QFont::Normal,
                                    provenance.hasNeverMatched() ? Theme::needs() : Theme::textSecondary(), box),
                       0, Qt::AlignRight);
-    labels->addWidget(
-        new LookText(qs(rulesTexts::authorLabel(provenance)), 10.5, QFont::Normal, Theme::textTertiary(), box), 0,
-        Qt::AlignRight);
+    labels->addWidget(new LookText(qs(rulesTexts::originLabel(provenance, SettingsModel::isTemplateRule(rule, kind))),
+                                   10.5, QFont::Normal, Theme::textTertiary(), box),
+                      0, Qt::AlignRight);
     row->addLayout(labels);
     auto* trash = new SymbolButton("trash", qs(l10n::tr("Remove this rule")), box);
     trash->setAccessibleName(qs(l10n::tr("Remove %@", {rule.text})));

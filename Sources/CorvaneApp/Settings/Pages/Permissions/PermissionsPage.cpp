@@ -283,6 +283,15 @@ void PermissionsPage::build() {
         registerAnchor(SettingsAnchor::permissionMicrophone,
                        add(restrictedRow(l10n::tr("Microphone"),
                                          l10n::tr("so hold-to-talk is off and nothing here can turn it on"))));
+    } else if (facts.microphone == PermissionState::notAsked) {
+        // The sound server gives no capture source (monitors of the outputs do not count): the
+        // microphone is allowed as soon as one is plugged in, and nothing here can bring one.
+        auto* label = new PermissionStatusLabel(l10n::tr("No microphone connected"), "mic.slash",
+                                                Theme::textSecondary(), kStatusSize);
+        auto* row = new LookRow(qs(l10n::tr("Microphone")),
+                                qs(l10n::tr("Connect one and this row reads Allowed by itself")), label);
+        row->setAccessibleName(qs(l10n::tr("Microphone")));
+        registerAnchor(SettingsAnchor::permissionMicrophone, add(row));
     } else {
         QWidget* allow = isRefusable(facts.microphone) ? allowButton(nullptr, actions_.allowMicrophone) : nullptr;
         registerAnchor(SettingsAnchor::permissionMicrophone,
