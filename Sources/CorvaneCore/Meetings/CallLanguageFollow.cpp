@@ -118,9 +118,7 @@ std::optional<std::string> code(std::string_view identifier) {
     return language;
 }
 
-std::optional<std::string> name(std::string_view identifier) {
-    return nameIn(identifier, icu::Locale("en"), false);
-}
+std::optional<std::string> name(std::string_view identifier) { return nameIn(identifier, icu::Locale("en"), false); }
 
 std::optional<std::string> shownName(std::string_view identifier, std::string_view language) {
     const std::string display = language.empty() ? std::string("en") : std::string(language);
@@ -165,7 +163,8 @@ std::optional<std::string> Watch::other() const {
     Seen bestSeen;
     for (const auto& [language, entry] : seen) {
         if (entry.count < enough) continue;
-        if (!best || entry.count > bestSeen.count || (entry.count == bestSeen.count && entry.latest > bestSeen.latest)) {
+        if (!best || entry.count > bestSeen.count ||
+            (entry.count == bestSeen.count && entry.latest > bestSeen.latest)) {
             best = language;
             bestSeen = entry;
         }
@@ -250,7 +249,8 @@ bool confirms(const Hearing& challenger, const Hearing& incumbent) {
     const double incumbentWords = static_cast<double>(incumbent.words);
     if (!challenger.confidence && !incumbent.confidence) return challengerWords / incumbentWords >= moreWords;
     if (!challenger.confidence)
-        return lifted(incumbent.module, *incumbent.confidence) < sure && challengerWords / incumbentWords >= coverageRight;
+        return lifted(incumbent.module, *incumbent.confidence) < sure &&
+               challengerWords / incumbentWords >= coverageRight;
     if (!incumbent.confidence)
         return lifted(challenger.module, *challenger.confidence) >= sure ||
                incumbentWords / challengerWords < coverageRight;
@@ -271,7 +271,8 @@ std::optional<Listener> listener(std::string_view language, const std::vector<st
 int64_t words(std::string_view text) {
     if (text.empty()) return 0;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !iterator) return 0;
     const auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     iterator->setText(unicode);
@@ -338,7 +339,8 @@ std::vector<Timed> pieces(const std::vector<Timed>& runs, double gap) {
 
     for (;;) {
         if (out.size() < 2) break;
-        auto shortOne = std::find_if(out.begin(), out.end(), [](const Timed& piece) { return words(piece.text) < shortestPiece; });
+        auto shortOne =
+            std::find_if(out.begin(), out.end(), [](const Timed& piece) { return words(piece.text) < shortestPiece; });
         if (shortOne == out.end()) break;
         const size_t at = static_cast<size_t>(shortOne - out.begin());
         size_t first;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <climits>
 // CLD2's header uses the C standard library's names without including them.
-#include <cstdio>
 #include <cld2/public/compact_lang_det.h>
 #include <cld2/public/encodings.h>
+
+#include <cstdio>
 
 namespace corvane {
 
@@ -51,7 +52,8 @@ std::vector<TextLanguage::Hypothesis> Cld2TextLanguage::hypotheses(std::string_v
         else
             out.emplace_back(tag, percents[i] / 100.0);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.second > b.second; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Hypothesis& a, const Hypothesis& b) { return a.second > b.second; });
     // Among given languages the answer is the one likeliest language inside them.
     if (!among.empty() && out.size() > 1) out.resize(1);
     if (out.size() > mostHypotheses) out.resize(mostHypotheses);

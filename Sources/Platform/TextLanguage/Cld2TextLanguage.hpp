@@ -10,7 +10,8 @@ namespace corvane {
 // language among them. Stateless: one reader may be shared by every thread.
 class Cld2TextLanguage final : public TextLanguage {
 public:
-    std::vector<Hypothesis> hypotheses(std::string_view text, const std::vector<std::string>& among = {}) const override;
+    std::vector<Hypothesis> hypotheses(std::string_view text,
+                                       const std::vector<std::string>& among = {}) const override;
 };
 
 }  // namespace corvane

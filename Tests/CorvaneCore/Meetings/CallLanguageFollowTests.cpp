@@ -85,7 +85,12 @@ TEST(LanguageSeam, FromOwnLines) {
 TEST(LanguageSeam, Snapping) {
     const std::vector<std::pair<double, double>> one = {{10, 20}};
     const std::vector<std::tuple<double, std::vector<std::pair<double, double>>, double>> cases = {
-        {12, one, 10}, {15, one, 10}, {16, one, 16}, {25, one, 25}, {20, one, 20}, {9, one, 9},
+        {12, one, 10},
+        {15, one, 10},
+        {16, one, 16},
+        {25, one, 25},
+        {20, one, 20},
+        {9, one, 9},
         {12, {{10, 20}, {11, 30}}, 11},  // the later line decides
         {18, {{10, 20}, {11, 14}}, 18},
     };
@@ -256,7 +261,8 @@ TEST(LanguagePieces, Table) {
         {{}, {}},
         {{T{"solo", 0, 1}}, {T{"solo", 0, 1}}},
     };
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(pieces(cases[i].runs, pieceGap), cases[i].expected) << "case " << i;
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(pieces(cases[i].runs, pieceGap), cases[i].expected) << "case " << i;
 }
 
 class LanguageNames : public ::testing::TestWithParam<std::string> {

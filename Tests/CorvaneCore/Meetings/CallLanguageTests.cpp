@@ -92,8 +92,8 @@ TEST(CallLanguage, HearingAgain) {
 }
 
 TEST(CallLanguage, LogLines) {
-    CallLanguage::Check check{{"en-US", "es-ES"}, readingOf({{"es", 0.86}, {"en", 0.1}}, 412),
-                              Decision{"es", "Spanish", Source::text}};
+    CallLanguage::Check check{
+        {"en-US", "es-ES"}, readingOf({{"es", 0.86}, {"en", 0.1}}, 412), Decision{"es", "Spanish", Source::text}};
     EXPECT_EQ(check.logLine(),
               "language check: engine en-US + es-ES, text es 0.86 over 412 chars → Spanish, from the text");
     check.decision = Decision{"en", "English", Source::engine};

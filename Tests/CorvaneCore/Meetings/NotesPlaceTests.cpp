@@ -20,12 +20,8 @@ TEST(HandNotesSource, ChoosesTheApplication) {
         std::optional<Player> expected;
     };
     const std::vector<Case> cases = {
-        {{b, a}, "org.b.app", b},
-        {{b, a}, "org.quiet", a},
-        {{b, a}, std::nullopt, a},
-        {{b, a2, a}, std::nullopt, a},
-        {{}, "org.b.app", std::nullopt},
-        {{}, std::nullopt, std::nullopt},
+        {{b, a}, "org.b.app", b},      {{b, a}, "org.quiet", a},        {{b, a}, std::nullopt, a},
+        {{b, a2, a}, std::nullopt, a}, {{}, "org.b.app", std::nullopt}, {{}, std::nullopt, std::nullopt},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(HandNotesSource::app(cases[i].playing, cases[i].front), cases[i].expected) << "case " << i;
@@ -52,9 +48,15 @@ TEST(NotesPlace, WhereNotesAreWritten) {
         {online(true, true), ModelAvailability::needsAppleIntelligence(), {NotesPlace::Online{true}}},
         {online(true, false), ModelAvailability::ready(), {NotesPlace::Mac{}}},
         {online(true, false), ModelAvailability::needsAppleIntelligence(), {NotesPlace::NeedsAppleIntelligence{}}},
-        {online(true, false), ModelAvailability::deviceNotEligible(), {NotesPlace::TranscriptOnly{NotesPlace::Hint::switchOn}}},
-        {online(false, false), ModelAvailability::deviceNotEligible(), {NotesPlace::TranscriptOnly{NotesPlace::Hint::none}}},
-        {online(false, true), ModelAvailability::deviceNotEligible(), {NotesPlace::TranscriptOnly{NotesPlace::Hint::none}}},
+        {online(true, false),
+         ModelAvailability::deviceNotEligible(),
+         {NotesPlace::TranscriptOnly{NotesPlace::Hint::switchOn}}},
+        {online(false, false),
+         ModelAvailability::deviceNotEligible(),
+         {NotesPlace::TranscriptOnly{NotesPlace::Hint::none}}},
+        {online(false, true),
+         ModelAvailability::deviceNotEligible(),
+         {NotesPlace::TranscriptOnly{NotesPlace::Hint::none}}},
         {online(false, false), ModelAvailability::ready(), {NotesPlace::Mac{}}},
         {online(false, false), ModelAvailability::unknown("odd"), {NotesPlace::Mac{}}},
     };
@@ -87,7 +89,8 @@ TEST_P(NotesPlaceLines, EveryPlaceHasTwoLines) {
          "Solo palabras, sin audio. Las notas se escriben en línea; allí no se guarda nada de lo dicho.",
          "Escritas en línea, o cuando vuelvas a tener conexión"},
         {{NotesPlace::TranscriptOnly{NotesPlace::Hint::none}},
-         "Words only, no audio kept. This computer keeps the transcript.", "This computer keeps the transcript",
+         "Words only, no audio kept. This computer keeps the transcript.",
+         "This computer keeps the transcript",
          "Solo palabras, sin audio. Este ordenador guarda la transcripción.",
          "Este ordenador guarda la transcripción"},
         {{NotesPlace::TranscriptOnly{NotesPlace::Hint::switchOn}},
@@ -95,8 +98,11 @@ TEST_P(NotesPlaceLines, EveryPlaceHasTwoLines) {
          "This computer keeps the transcript; switch on Write notes online for notes",
          "Solo palabras, sin audio. Activa Escribir notas en línea en Ajustes para tener notas.",
          "Este ordenador guarda la transcripción; activa Escribir notas en línea para tener notas"},
-        {{NotesPlace::Mac{}}, "Words only, written on this computer. No audio is kept.", "Written on your computer",
-         "Solo palabras, escritas en este ordenador. No se guarda audio.", "Escritas en tu ordenador"},
+        {{NotesPlace::Mac{}},
+         "Words only, written on this computer. No audio is kept.",
+         "Written on your computer",
+         "Solo palabras, escritas en este ordenador. No se guarda audio.",
+         "Escritas en tu ordenador"},
         {{NotesPlace::NeedsAppleIntelligence{}},
          "Words only, no audio kept. Turn on the local model for notes and to-dos.",
          "Turn on the local model for notes; until then, the transcript only",

@@ -50,7 +50,8 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
             check.decision = CallLanguage::decide(engine, check.reading);
             out << "reading:";
             if (check.reading.hypotheses.empty()) out << " none";
-            for (const auto& [code, chance] : check.reading.hypotheses) out << " " << code << " " << probability(chance);
+            for (const auto& [code, chance] : check.reading.hypotheses)
+                out << " " << code << " " << probability(chance);
             out << "\n";
             out << check.logLine() << "\n";
         } else if (words[0] == "among" && words.size() >= 3) {

@@ -14,7 +14,8 @@ std::vector<TextLanguage::Hypothesis> FakeTextLanguage::hypotheses(std::string_v
     std::erase_if(out, [&](const Hypothesis& h) {
         return std::find(among.begin(), among.end(), languageSubtag(h.first)) == among.end();
     });
-    std::stable_sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.second > b.second; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Hypothesis& a, const Hypothesis& b) { return a.second > b.second; });
     if (out.size() > 1) out.resize(1);
     return out;
 }

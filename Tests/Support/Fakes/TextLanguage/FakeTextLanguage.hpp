@@ -14,7 +14,8 @@ class FakeTextLanguage final : public TextLanguage {
 public:
     void answer(const std::string& text, std::vector<Hypothesis> hypotheses) { answers_[text] = std::move(hypotheses); }
 
-    std::vector<Hypothesis> hypotheses(std::string_view text, const std::vector<std::string>& among = {}) const override;
+    std::vector<Hypothesis> hypotheses(std::string_view text,
+                                       const std::vector<std::string>& among = {}) const override;
 
     // The language lists the rules asked among, in order of asking.
     mutable std::vector<std::vector<std::string>> asked;
