@@ -100,7 +100,7 @@ TEST(MeetingTimeline, Dividers) {
     }
     EXPECT_EQ(CallLanguageFollow::name("es_MX"), "Spanish");
     EXPECT_EQ(CallLanguageFollow::name(""), std::nullopt);
-    EXPECT_EQ(CallLanguageFollow::shownName("de", "es"), "alem\u00e1n");
+    EXPECT_EQ(CallLanguageFollow::shownName("de", "es"), "Alem\u00e1n");
 }
 
 TEST(MeetingTimeline, OrderAtEqualTimesAndMarks) {
