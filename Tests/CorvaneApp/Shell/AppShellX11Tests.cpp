@@ -161,7 +161,7 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     ASSERT_NE(delegate->mainMenu(), nullptr);
     std::vector<std::string> top;
     for (QAction* action : delegate->mainMenu()->actions()) top.push_back(action->text().toStdString());
-    EXPECT_EQ(top, (std::vector<std::string>{"Corvane", "Edit", "Window", "Help"}));
+    EXPECT_EQ(top, (std::vector<std::string>{"&Corvane", "&Edit", "&Window", "&Help"}));
 
     // The bridge listens.
     EXPECT_TRUE(std::filesystem::exists(SocketPath::listening(false)));

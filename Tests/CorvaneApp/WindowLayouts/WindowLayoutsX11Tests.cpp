@@ -60,6 +60,8 @@ protected:
     void SetUp() override {
         if (!gDisplay) FAIL() << "the private X display did not start: " << gWhy;
         environment = gDisplay->programEnvironment(home.root());
+        // Setup would hold the keyboard in the island, and the layouts act on the window in front.
+        test::finishSetup(home.root());
     }
     void TearDown() override {
         for (auto& child : children) child.signal(SIGTERM);
