@@ -20,6 +20,7 @@
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ChipFlow.hpp"
 #include "Text/Localization.hpp"
@@ -163,6 +164,8 @@ public:
     RailTileButton(std::function<void()> press, QWidget* rail) : QPushButton(rail), press_(std::move(press)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::TabFocus);
+        // The rail draws the ring around the tile's circle.
+        FocusRings::drawsItsOwnRing(this);
         setFlat(true);
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (press_) press_();
