@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 class QWidget;
 
 namespace corvane {
@@ -11,6 +13,8 @@ namespace AccessibleText {
 // Call in the widget's constructor before anything asks for its accessible object, a change of
 // its accessible name included.
 void mark(QWidget* widget);
+// The same for a painted piece another role fits better, a list's row (ListItem) for one.
+void markAs(QWidget* widget, QAccessible::Role role);
 
 }  // namespace AccessibleText
 

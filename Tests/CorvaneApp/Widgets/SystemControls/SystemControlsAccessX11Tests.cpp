@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "CorvaneApp/Views/CardElements.hpp"
 #include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "IslandKit/Theme/FocusRing.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -97,10 +98,14 @@ TEST_F(SystemControlsAccessTest, TheSixTilesAreNamedButtonsWithTheirStateAndNoTe
         {"Record the screen", false},
         {"Put the display to sleep", false},
     };
+    // A card's text beside the rail: a label to the screen reader, never an unnamed container.
+    CardText text(QStringLiteral("Nothing playing"), {11}, [](const QWidget*) { return QColor(Qt::white); });
+    text.show();
     std::vector<Node> tree;
     const auto allThere = [&] {
         tree = display->accessibleTree(12);
-        return std::all_of(tiles.begin(), tiles.end(), [&](const auto& tile) { return find(tree, tile.first); });
+        return find(tree, "Nothing playing") &&
+               std::all_of(tiles.begin(), tiles.end(), [&](const auto& tile) { return find(tree, tile.first); });
     };
     const bool there = test::waitUntil(allThere, 30s);
     std::string listed;
@@ -113,6 +118,7 @@ TEST_F(SystemControlsAccessTest, TheSixTilesAreNamedButtonsWithTheirStateAndNoTe
         EXPECT_EQ(node->has(checkedState), on);
         EXPECT_TRUE(node->has(focusableState));
     }
+    EXPECT_EQ(find(tree, "Nothing playing")->role, "label");
     const Node* badge = find(tree, "How long to keep this computer awake");
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->role, "push button");
