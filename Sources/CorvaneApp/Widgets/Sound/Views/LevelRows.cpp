@@ -256,8 +256,6 @@ void LevelBar::mouseReleaseEvent(QMouseEvent* event) {
 LevelGlyph::LevelGlyph(LevelSource source, QWidget* parent) : QWidget(parent) {
     setFixedSize(side, side);
     setSource(std::move(source));
-    // Tab reaches the level; the arrows move it a step, as on any slider.
-    setFocusPolicy(Qt::TabFocus);
 }
 
 void LevelRow::keyPressEvent(QKeyEvent* event) {
@@ -357,6 +355,8 @@ LevelRow::LevelRow(LevelSource source, bool isPrimary, QWidget* parent)
     failureLine->addWidget(failure_);
     column->addLayout(failureLine);
     setSource(std::move(source));
+    // Tab reaches the level; the arrows move it a step, as on any slider.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void LevelRow::setSource(LevelSource source) {
