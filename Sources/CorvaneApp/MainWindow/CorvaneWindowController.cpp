@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include "Foundation/Log.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/WindowLook.hpp"
 #include "IslandKit/Views/WindowFit.hpp"
 
 namespace corvane {
@@ -82,7 +84,16 @@ CorvaneWindowController::~CorvaneWindowController() {
 
 void CorvaneWindowController::setMainMenu(QMenuBar* menuBar) {
     mainMenu_ = menuBar;
-    if (window_ && menuBar) window_->setMenuBar(menuBar);
+    if (window_ && menuBar) {
+        window_->setMenuBar(menuBar);
+        lendLookToMenus();
+    }
+}
+
+void CorvaneWindowController::lendLookToMenus() {
+    if (!window_ || !mainMenu_) return;
+    for (QAction* action : mainMenu_->actions())
+        if (QMenu* menu = action->menu()) WindowLook::lend(window_, menu);
 }
 
 void CorvaneWindowController::setCallsPage(std::optional<CallsPageHooks> calls) { calls_ = std::move(calls); }
@@ -94,6 +105,8 @@ void CorvaneWindowController::build() {
     // The main window is dark whatever the desktop's scheme is.
     window->setPalette(darkPalette());
     window->setAutoFillBackground(true);
+    // Its menus, pop-ups and file dialogs are dark with it.
+    WindowLook::lendToPopups(window);
     SettingsPageViews pages;
     for (const auto& add : models_.pageViews)
         if (add) add(pages);
@@ -130,6 +143,7 @@ void CorvaneWindowController::build() {
     // Clicks anywhere in the application pass by here first (the focus rule below).
     qApp->installEventFilter(this);
     window_ = window;
+    lendLookToMenus();
 }
 
 void CorvaneWindowController::present() {

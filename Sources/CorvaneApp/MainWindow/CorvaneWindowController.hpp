@@ -80,6 +80,8 @@ protected:
 
 private:
     void build();
+    // The menu bar's menus are made apart from the window: they take its look by hand.
+    void lendLookToMenus();
     void clearFocus();
 
     SettingsModel& model_;

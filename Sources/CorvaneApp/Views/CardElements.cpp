@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 
@@ -58,6 +59,7 @@ CardText::CardText(const QString& text, CardTextStyle style, CardColour colour, 
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    AccessibleText::mark(this);
     setAccessibleName(text);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -39,6 +40,8 @@ PanelWindow::PanelWindow(bool overrideRedirect)
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The window system and the screen reader name the window by its title.
     setWindowTitle(QString::fromStdString(l10n::tr("Corvane island")));
+    // Once the island holds the keyboard, Tab walks its controls and a ring shows where it is.
+    FocusRings::watch(this);
 }
 
 void PanelWindow::setRefusesKeyStatus(bool refuses) {

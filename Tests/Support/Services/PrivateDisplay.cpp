@@ -399,7 +399,8 @@ std::string PrivateDisplay::accessibilityCall(std::vector<std::string> arguments
 
 std::vector<std::string> PrivateDisplay::accessibleNames(int depth) {
     std::vector<std::string> names;
-    const std::regex child("\\('([^']*)', objectpath '([^']*)'\\)");
+    // gdbus names the type of the first path of a list only.
+    const std::regex child("\\('([^']*)', (?:objectpath )?'([^']*)'\\)");
     const std::regex name("\\(<'((?:[^'\\\\]|\\\\.)*)'>,\\)");
     std::function<void(const std::string&, const std::string&, int)> walk = [&](const std::string& owner,
                                                                                 const std::string& path, int level) {
@@ -417,6 +418,46 @@ std::vector<std::string> PrivateDisplay::accessibleNames(int depth) {
     };
     walk("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", 0);
     return names;
+}
+
+bool PrivateDisplay::AccessibleNode::has(unsigned state) const {
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+std::vector<PrivateDisplay::AccessibleNode> PrivateDisplay::accessibleTree(int depth) {
+    std::vector<AccessibleNode> nodes;
+    // gdbus names the type of the first path of a list only.
+    const std::regex child("\\('([^']*)', (?:objectpath )?'([^']*)'\\)");
+    const std::regex name("\\(<'((?:[^'\\\\]|\\\\.)*)'>,\\)");
+    const std::regex role("\\('((?:[^'\\\\]|\\\\.)*)',\\)");
+    const std::regex words("\\[(?:uint32 )?(\\d+), (\\d+)\\]");
+    std::function<void(const std::string&, const std::string&, int)> walk = [&](const std::string& owner,
+                                                                                const std::string& path, int level) {
+        AccessibleNode node;
+        const auto call = [&](std::vector<std::string> method) {
+            method.insert(method.begin(), {"--dest", owner, "--object-path", path, "--method"});
+            return accessibilityCall(std::move(method));
+        };
+        std::smatch found;
+        const std::string own = call({"org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible", "Name"});
+        if (std::regex_search(own, found, name)) node.name = found[1];
+        const std::string roleName = call({"org.a11y.atspi.Accessible.GetRoleName"});
+        if (std::regex_search(roleName, found, role)) node.role = found[1];
+        const std::string state = call({"org.a11y.atspi.Accessible.GetState"});
+        if (std::regex_search(state, found, words)) {
+            const uint64_t bits = std::stoull(found[1]) | (std::stoull(found[2]) << 32);
+            for (unsigned bit = 0; bit < 64; ++bit)
+                if (bits & (uint64_t(1) << bit)) node.states.push_back(bit);
+        }
+        nodes.push_back(std::move(node));
+        if (level >= depth) return;
+        const std::string children = call({"org.a11y.atspi.Accessible.GetChildren"});
+        for (auto it = std::sregex_iterator(children.begin(), children.end(), child); it != std::sregex_iterator();
+             ++it)
+            walk((*it)[1], (*it)[2], level + 1);
+    };
+    walk("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", 0);
+    return nodes;
 }
 
 std::vector<PrivateDisplay::Window> PrivateDisplay::windowsOf(pid_t pid) {

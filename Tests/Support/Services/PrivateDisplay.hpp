@@ -64,6 +64,15 @@ public:
     // The accessible names of every program's objects on the accessibility bus, depth first from
     // the registry, at most `depth` levels down (through gdbus, so keep the trees small).
     std::vector<std::string> accessibleNames(int depth = 8);
+    // One object of the accessibility tree as a screen reader reads it.
+    struct AccessibleNode {
+        std::string name;
+        std::string role;              // AT-SPI's role name: "toggle button", "label", "filler" …
+        std::vector<unsigned> states;  // AT-SPI state numbers, e.g. 4 checked, 25 showing
+        bool has(unsigned state) const;
+    };
+    // Every object on the accessibility bus with its name, role and states, depth first.
+    std::vector<AccessibleNode> accessibleTree(int depth = 8);
 
     // --- Reading the display (through Xlib, on a connection of its own).
     struct Window {

@@ -271,6 +271,9 @@ void PanelOnboardingView::render() {
     stack_->addWidget(page_);
     // A redraw while on screen: the new page shows as the old did.
     page_->show();
+    // With the keys in the panel, each step starts on its primary button, where Return goes; the
+    // focus would otherwise fall back to the first tab when the old page goes.
+    if (window()->isActiveWindow()) primary_->setFocus(Qt::OtherFocusReason);
     fitScroll();
     updateGeometry();
     if (inputs_.refit) inputs_.refit();

@@ -10,6 +10,7 @@
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -54,6 +55,14 @@ ClipboardRowView::ClipboardRowView(ClipboardWidgetModel& model, ClipboardItem it
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(qs(item_.preview()));
+    // A screen reader reads the row as the list's entry it is: what was copied, from where, and
+    // its number key.
+    AccessibleText::markAs(this, QAccessible::ListItem);
+    setAccessibleName(qs(item_.preview()));
+    QStringList about;
+    if (item_.sourceAppName && !item_.sourceAppName->empty()) about << qs(*item_.sourceAppName);
+    if (shortcut_) about << qs(shortcut_->label());
+    setAccessibleDescription(about.join(QStringLiteral(", ")));
     if (item_.pinned || selected_) {
         const bool pinned = item_.pinned;
         pin_ = new PlainButton(

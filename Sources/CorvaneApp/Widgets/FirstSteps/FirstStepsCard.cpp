@@ -7,6 +7,7 @@
 
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -33,6 +34,7 @@ QFont titleFont(bool done) {
 class StepRow final : public QWidget {
 public:
     StepRow(QString title, bool done, QWidget* parent) : QWidget(parent), title_(std::move(title)), done_(done) {
+        AccessibleText::mark(this);
         setAccessibleName(title_);
         setAccessibleDescription(done ? qs(l10n::tr("Done")) : QString());
     }

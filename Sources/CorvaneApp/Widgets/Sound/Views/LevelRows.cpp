@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,7 @@
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -220,6 +222,11 @@ void LevelBar::paintEvent(QPaintEvent*) {
     painter.setPen(source_.isMuted ? Theme::textSecondary(this) : Theme::textPrimary(this));
     painter.drawText(QRectF(padding, 0, nameWidth, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      elided(nameFont, source_.name, nameWidth));
+    // The row holds the keyboard; its ring goes round the bar, the part a person aims at.
+    if (FocusRing::shows(parentWidget())) {
+        painter.setClipping(false);
+        FocusRing::draw(painter, bounds.adjusted(2, 2, -2, -2), -1, this);
+    }
 }
 
 void LevelBar::follow(double x) {
@@ -249,6 +256,31 @@ void LevelBar::mouseReleaseEvent(QMouseEvent* event) {
 LevelGlyph::LevelGlyph(LevelSource source, QWidget* parent) : QWidget(parent) {
     setFixedSize(side, side);
     setSource(std::move(source));
+}
+
+void LevelRow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            step(false);
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            step(true);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void LevelRow::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    bar_->update();
+}
+
+void LevelRow::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    bar_->update();
 }
 
 void LevelGlyph::setSource(LevelSource source) {
@@ -323,6 +355,8 @@ LevelRow::LevelRow(LevelSource source, bool isPrimary, QWidget* parent)
     failureLine->addWidget(failure_);
     column->addLayout(failureLine);
     setSource(std::move(source));
+    // Tab reaches the level; the arrows move it a step, as on any slider.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void LevelRow::setSource(LevelSource source) {

@@ -122,6 +122,11 @@ public:
     QString accessibleHint() const override;
     bool offersMute() const override { return source_.mute.has_value(); }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     LevelSource source_;
     bool isPrimary_;

@@ -4,10 +4,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "IslandKit/Motion/Motion.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ChipFlow.hpp"
 #include "Text/Localization.hpp"
@@ -152,6 +156,54 @@ private:
     QWidget* start_ = nullptr;
 };
 
+// A tile of the rail as the keyboard and the screen reader meet it. The rail draws the tile and
+// takes the pointer; this button only stands in its place, draws nothing, and reports its press.
+// Its checked state follows the tile and is never flipped by the press itself: the model decides.
+class RailTileButton final : public QPushButton {
+public:
+    RailTileButton(std::function<void()> press, QWidget* rail) : QPushButton(rail), press_(std::move(press)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::TabFocus);
+        // The rail draws the ring around the tile's circle.
+        FocusRings::drawsItsOwnRing(this);
+        setFlat(true);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (press_) press_();
+        });
+    }
+    // Left and Right move along the rail, as the arrows do in every row of buttons.
+    std::function<void(RailTileButton*, int step)> step;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void nextCheckState() override {}
+    void focusInEvent(QFocusEvent* event) override {
+        QPushButton::focusInEvent(event);
+        parentWidget()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QPushButton::focusOutEvent(event);
+        parentWidget()->update();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if (!(event->modifiers() & ~Qt::KeypadModifier)) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                click();
+                return;
+            }
+            if ((key == Qt::Key_Left || key == Qt::Key_Right) && step) {
+                step(this, key == Qt::Key_Left ? -1 : 1);
+                return;
+            }
+        }
+        QPushButton::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> press_;
+};
+
 }  // namespace
 
 // ControlRail ------------------------------------------------------------------------------------
@@ -203,7 +255,80 @@ void ControlRail::syncLit() {
         motion.litness->animateTo(lit ? 1 : 0, sectionMotion(reduce));
         if (!reduce) motion.bounce->animateTo(1, symbolBounce());
     }
+    placeTileButtons();
     update();
+}
+
+QPushButton* ControlRail::tileButton(SystemControl control) const {
+    const auto found = tileButtons_.find(control);
+    return found == tileButtons_.end() ? nullptr : found->second;
+}
+
+void ControlRail::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeTileButtons();
+}
+
+void ControlRail::placeTileButtons() {
+    const auto circles = tileCircles();
+    std::map<SystemControl, QPushButton*> kept;
+    std::vector<QWidget*> order;
+    for (const auto& [control, circle] : circles) {
+        auto found = tileButtons_.find(control);
+        QPushButton* button = nullptr;
+        if (found != tileButtons_.end()) {
+            button = found->second;
+            tileButtons_.erase(found);
+        } else {
+            auto* made = new RailTileButton(
+                [this, control] {
+                    if (actions_.press) actions_.press(control);
+                },
+                this);
+            made->step = [this](RailTileButton* from, int step) {
+                const auto shown = model_.shown();
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    if (tileButton(shown[i]) != from) continue;
+                    const auto next = std::ptrdiff_t(i) + step;
+                    if (next < 0 || next >= std::ptrdiff_t(shown.size())) return;
+                    if (auto* to = tileButton(shown[size_t(next)])) to->setFocus(Qt::TabFocusReason);
+                    return;
+                }
+            };
+            made->setCheckable(true);
+            made->show();
+            button = made;
+        }
+        button->setAccessibleName(qs(accessibilityLabel(control)));
+        button->setChecked(model_.isOn(control));
+        const double width = naturalWidth(control);
+        button->setGeometry(QRectF(circle.center().x() - width / 2, circle.top(), width, tileHeight()).toRect());
+        kept.emplace(control, button);
+        order.push_back(button);
+        if (control == SystemControl::awake) {
+            if (!badgeButton_) {
+                badgeButton_ = new RailTileButton(
+                    [this] {
+                        if (actions_.openMenu) actions_.openMenu(SystemControl::awake);
+                    },
+                    this);
+                badgeButton_->setAccessibleName(qs(l10n::tr("How long to keep this computer awake")));
+                badgeButton_->show();
+            }
+            badgeButton_->setGeometry(badgeRect(circle).toRect());
+            order.push_back(badgeButton_);
+        }
+    }
+    // Tiles no longer shown take their buttons with them.
+    for (auto& [control, button] : tileButtons_) {
+        if (control == SystemControl::awake && badgeButton_) {
+            delete badgeButton_;
+            badgeButton_ = nullptr;
+        }
+        delete button;
+    }
+    tileButtons_ = std::move(kept);
+    for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 double ControlRail::litness(SystemControl control) const {
@@ -341,7 +466,9 @@ void ControlRail::paintEvent(QPaintEvent*) {
             drawSymbol(painter, "chevron.down", QRectF(-4, -4, 8, 8),
                        open >= 0.5 ? Theme::running() : Theme::textSecondary(this));
             painter.restore();
+            if (FocusRing::shows(badgeButton_)) FocusRing::draw(painter, badge, -1, this);
         }
+        if (FocusRing::shows(tileButton(control))) FocusRing::draw(painter, circle, -1, this);
     }
 }
 

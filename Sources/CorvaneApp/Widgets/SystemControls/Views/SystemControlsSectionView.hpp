@@ -15,6 +15,7 @@
 
 class QGraphicsEffect;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace corvane {
@@ -60,6 +61,11 @@ public:
     // The motions of a tile, for pictures and tests; none before the tile was seen.
     MotionAnimation* litMotion(SystemControl control) const;
     MotionAnimation* bounceMotion(SystemControl control) const;
+    // The keyboard's and the screen reader's stand-in for a shown tile: a toggle button over its
+    // place, named and on or off as the tile, pressed with Space or Return; none for a hidden tile.
+    QPushButton* tileButton(SystemControl control) const;
+    // The button over keep awake's badge, which opens its strip; none while the tile is hidden.
+    QPushButton* badgeButton() const { return badgeButton_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {120, 60}; }
@@ -69,9 +75,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // Makes, names, places and orders the tiles' buttons after the shown tiles and their states.
+    void placeTileButtons();
     double naturalWidth(SystemControl control) const;
     double tileHeight() const;
 
@@ -85,6 +94,8 @@ private:
     Actions actions_;
     MotionAnimation openness_;
     std::map<SystemControl, TileMotion> tileMotion_;
+    std::map<SystemControl, QPushButton*> tileButtons_;
+    QPushButton* badgeButton_ = nullptr;
     std::optional<SystemControl> ringed_;
     bool animated_ = true;
     std::function<bool()> reduceMotion_;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -169,6 +170,24 @@ TEST(LevelRowsTests, APressSetsTheLevelMovesFollowAndReleaseDoesNothing) {
     empty.resize(0, 22);
     press(&empty, QPointF(0, 5));
     EXPECT_EQ(calls.set.size(), 3u) << "an idle bar and a bar without width ignore the pointer";
+}
+
+TEST(LevelRowsTests, TheKeyboardReachesARowAndItsArrowsMoveTheLevelAStep) {
+    Calls calls;
+    auto* view = new LevelRows(output(calls, 0.5), {}, 0);
+    test::PictureHost host(view, 300);
+    LevelRow* row = view->outputRow();
+    EXPECT_EQ(row->focusPolicy(), Qt::TabFocus);
+    const std::vector<std::pair<Qt::Key, double>> keys = {
+        {Qt::Key_Right, 0.55}, {Qt::Key_Up, 0.55}, {Qt::Key_Left, 0.45}, {Qt::Key_Down, 0.45}};
+    for (const auto& [key, level] : keys) {
+        SCOPED_TRACE(int(key));
+        calls.set.clear();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &press);
+        ASSERT_EQ(calls.set.size(), 1u);
+        EXPECT_NEAR(calls.set[0], level, 1e-9);
+    }
 }
 
 TEST(LevelRowsTests, ARowIsOneAdjustableElementWithItsMuteVerb) {

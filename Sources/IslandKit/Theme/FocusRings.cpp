@@ -1,0 +1,98 @@
+#include "IslandKit/Theme/FocusRings.hpp"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "IslandKit/Theme/FocusRing.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* ownRing = "corvaneDrawsItsOwnFocusRing";
+
+bool isControl(const QWidget* widget) {
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget);
+}
+
+}  // namespace
+
+FocusRings::FocusRings(QWidget* root) : QObject(root) { adopt(root); }
+
+FocusRings* FocusRings::watch(QWidget* root) { return new FocusRings(root); }
+
+void FocusRings::drawsItsOwnRing(QWidget* control) { control->setProperty(ownRing, true); }
+
+void FocusRings::adopt(QWidget* widget) {
+    widget->installEventFilter(this);
+    // A click still leaves the focus where it was: the island's controls never showed it.
+    if (isControl(widget) && widget->focusPolicy() == Qt::NoFocus) widget->setFocusPolicy(Qt::TabFocus);
+    for (QObject* child : widget->children())
+        if (child->isWidgetType()) adopt(static_cast<QWidget*>(child));
+}
+
+bool FocusRings::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded: {
+            // The child is still being made: its kind is known only once it is polished.
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType()) child->installEventFilter(this);
+            break;
+        }
+        case QEvent::Polish:
+            adopt(static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
+    }
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control || !isControl(control)) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            control->update();
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            if (button && !(key->modifiers() & ~Qt::KeypadModifier) &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+                // A button the keyboard went to takes Return before a window's default does.
+                if (event->type() == QEvent::ShortcutOverride) {
+                    if (!FocusRing::shows(button)) break;
+                    event->accept();
+                    return true;
+                }
+                if (button->isEnabled()) button->click();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Paint: {
+            if (painting_ || control->property(ownRing).toBool() || !FocusRing::shows(control)) break;
+            // The control paints first, through this very event; the ring goes over it, inside
+            // its rectangle, since nothing outside would show.
+            painting_ = true;
+            QApplication::sendEvent(control, event);
+            painting_ = false;
+            QPainter painter(control);
+            const QRectF inside = QRectF(control->rect()).adjusted(3, 3, -3, -3);
+            FocusRing::draw(painter, inside, std::min(8.0, inside.height() / 2), control);
+            return true;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace corvane
+
+#include "moc_FocusRings.cpp"

@@ -1,0 +1,72 @@
+// Inside a watched window every button takes Tab, shows the kit's ring only when the keyboard
+// brought the focus, and takes Return before the window's default.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "IslandKit/Theme/FocusRing.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(FocusRingsTest, ButtonsMadeLaterTakeTabAndReturnAndShowTheRingOnlyFromTheKeyboard) {
+    test::ensureApplication();
+    QWidget window;
+    FocusRings::watch(&window);
+    auto* layout = new QVBoxLayout(&window);
+    auto* holder = new QWidget(&window);
+    layout->addWidget(holder);
+    // Made after the watch began, one level down, as a view's rows are.
+    auto* first = new QPushButton(QStringLiteral("First"), holder);
+    auto* second = new QPushButton(QStringLiteral("Second"), holder);
+    first->setFocusPolicy(Qt::NoFocus);
+    second->setFocusPolicy(Qt::NoFocus);
+    second->move(0, 40);
+    auto* bare = new QWidget(holder);
+    int defaults = 0, seconds = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++defaults; });
+    QObject::connect(second, &QAbstractButton::clicked, [&] { ++seconds; });
+    window.resize(200, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }, 5s));
+    EXPECT_EQ(first->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(second->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(bare->focusPolicy(), Qt::NoFocus);
+
+    // Focus set by the program shows no ring, and Return stays the window's default.
+    second->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_FALSE(FocusRing::shows(second));
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(defaults, 1);
+    EXPECT_EQ(seconds, 0);
+
+    // A Tab: the ring shows and Return presses the focused button instead.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), second);
+    EXPECT_TRUE(FocusRing::shows(second));
+    const QImage ringed = second->grab().toImage();
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(seconds, 1);
+    EXPECT_EQ(defaults, 1);
+    // The ring goes with the focus.
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(second->grab().toImage(), ringed);
+}
+
+}  // namespace
+}  // namespace corvane
