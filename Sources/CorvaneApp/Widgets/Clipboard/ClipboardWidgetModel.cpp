@@ -332,8 +332,12 @@ void ClipboardWidgetModel::captureImage(const std::optional<std::string>& data,
     std::string file;
     try {
         file = store_.writeImage(bytes, "png");
-    } catch (const std::exception& error) {
-        Log::widgets().error(std::string("could not write a clipboard picture — ") + error.what());
+    } catch (const FileError& error) {
+        // The error's own text carries the path, which stays out of the log.
+        Log::widgets().error(std::string("could not write a clipboard picture — ") + std::strerror(error.errorNumber));
+        return setLastSkip(empty);
+    } catch (const std::exception&) {
+        Log::widgets().error("could not write a clipboard picture");
         return setLastSkip(empty);
     }
     setLastSkip(std::nullopt);
