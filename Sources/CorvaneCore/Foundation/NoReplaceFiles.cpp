@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -49,10 +50,12 @@ std::error_code copyTimes(int folderFd, const char* name, const struct stat& sou
     return {};
 }
 
-std::error_code copyFileBytes(int in, int out) {
+// Copies the bytes [from, to) of `in` to the same place in `out`.
+std::error_code copyRange(int in, int out, off_t from, off_t to) {
     // copy_file_range shares extents where the file system can; plain reads and writes otherwise.
-    for (;;) {
-        ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+    off_t inAt = from, outAt = from;
+    while (inAt < to) {
+        ssize_t copied = ::copy_file_range(in, &inAt, out, &outAt, static_cast<size_t>(to - inAt), 0);
         if (copied == 0) return {};
         if (copied > 0) continue;
         if (errno == EINTR) continue;
@@ -60,22 +63,47 @@ std::error_code copyFileBytes(int in, int out) {
         return lastError();
     }
     char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(in, buffer, sizeof buffer);
+    while (inAt < to) {
+        const auto wanted = static_cast<size_t>(std::min<off_t>(to - inAt, static_cast<off_t>(sizeof buffer)));
+        ssize_t got = ::pread(in, buffer, wanted, inAt);
         if (got == 0) return {};
         if (got < 0) {
             if (errno == EINTR) continue;
             return lastError();
         }
         for (ssize_t written = 0; written < got;) {
-            ssize_t put = ::write(out, buffer + written, static_cast<size_t>(got - written));
+            ssize_t put = ::pwrite(out, buffer + written, static_cast<size_t>(got - written), inAt + written);
             if (put < 0) {
                 if (errno == EINTR) continue;
                 return lastError();
             }
             written += put;
         }
+        inAt += got;
     }
+    return {};
+}
+
+// Copies a file's data and leaves its holes holes: a sparse disk image stays as small on disk.
+std::error_code copyFileBytes(int in, int out) {
+    struct stat status {};
+    if (::fstat(in, &status) != 0) return lastError();
+    const off_t size = status.st_size;
+    off_t data = ::lseek(in, 0, SEEK_DATA);
+    if (data < 0 && errno != ENXIO) {
+        // A file system that cannot tell its holes: everything is data.
+        if (auto error = copyRange(in, out, 0, size)) return error;
+        return {};
+    }
+    while (data >= 0 && data < size) {
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0) hole = size;
+        if (auto error = copyRange(in, out, data, std::min(hole, size))) return error;
+        data = ::lseek(in, hole, SEEK_DATA);
+    }
+    // The holes at the end, and the size, come from the length alone.
+    if (::ftruncate(out, size) != 0) return lastError();
+    return {};
 }
 
 // Copies the entry `name` of the open folder `fromFolder` to `name` in `toFolder`, given its lstat.

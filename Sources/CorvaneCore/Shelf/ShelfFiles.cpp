@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Foundation/Log.hpp"
 #include "Foundation/NoReplaceFiles.hpp"
 #include "Meetings/WorkspaceLayout.hpp"
@@ -13,6 +16,20 @@ namespace corvane {
 namespace {
 
 const Logger& shelfLog() { return Log::category("shelf"); }
+
+// A file another program is still writing changes between two looks a moment apart; moved now it
+// would arrive cut. Only a file changed in the last seconds is looked at twice.
+bool stillBeingWritten(const std::filesystem::path& path) {
+    struct stat first {};
+    if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode)) return false;
+    const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(first.st_mtim.tv_sec));
+    if (std::chrono::system_clock::now() - changed > std::chrono::seconds(3)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    struct stat second {};
+    if (::lstat(path.c_str(), &second) != 0) return false;
+    return second.st_size != first.st_size || second.st_mtim.tv_sec != first.st_mtim.tv_sec ||
+           second.st_mtim.tv_nsec != first.st_mtim.tv_nsec;
+}
 
 bool existsNoFollow(const std::filesystem::path& path) {
     struct stat status {};
@@ -89,6 +106,10 @@ ShelfRelocationResult relocate(const std::vector<std::filesystem::path>& items, 
             kind != std::filesystem::file_type::directory && kind != std::filesystem::file_type::symlink &&
             kind != std::filesystem::file_type::not_found) {
             result.failures.push_back({name, l10n::tr("It isn't a file or a folder.")});
+            continue;
+        }
+        if (stillBeingWritten(item)) {
+            result.failures.push_back({name, l10n::tr("It's still being written. Try again once it's finished.")});
             continue;
         }
         std::error_code error;

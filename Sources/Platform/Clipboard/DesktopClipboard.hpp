@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ struct ClipboardContents {
     std::optional<std::string> rtf{};            // RTF bytes, as text/rtf
     std::optional<std::string> png{};            // picture bytes, as image/png
     std::vector<std::filesystem::path> files{};  // local files, as a URL list and as copied files
+};
+
+// What the clipboard held at one read, as the history keeps it.
+struct ClipboardCopy {
+    std::vector<std::string> types{};            // as types() lists them
+    std::optional<std::string> text{};           // as text() reads it
+    std::vector<std::filesystem::path> files{};  // as files() reads them
+    std::optional<std::string> picture{};        // the first of PNG, TIFF, JPEG, GIF offered
 };
 
 // The desktop's clipboard (CLIPBOARD, the one Ctrl+C and Ctrl+V use). Main thread only.
@@ -37,6 +46,11 @@ public:
     virtual std::optional<std::string> data(std::string_view type) const = 0;
     // The local files on the clipboard: a URL list of local files, or a file manager's copied files.
     virtual std::vector<std::filesystem::path> files() const = 0;
+
+    // Reads all of a copy without holding the main thread on its owner: `done` gets the copy, or
+    // nothing when the owner did not answer in a short time. It runs on the main thread, later, or
+    // at once where reading cannot stall (the base reads through the calls above).
+    virtual void readCopy(std::function<void(std::optional<ClipboardCopy>)> done);
 
     // Empties the clipboard.
     virtual void clear() = 0;

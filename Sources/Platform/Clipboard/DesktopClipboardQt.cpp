@@ -4,10 +4,13 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "Island/DropKinds.hpp"
 #include "Platform/Clipboard/DesktopClipboard.hpp"
+#include "Platform/Clipboard/X11ClipboardReader.hpp"
 
 // Xlib last: its macros (None, Bool, Status) would break the toolkit's headers.
 #include <X11/Xlib.h>
@@ -37,6 +40,74 @@ std::vector<std::string> copiedFileUrls(const QByteArray& data) {
 bool isPlainText(std::string_view type) {
     if (type == "UTF8_STRING" || type == "STRING" || type == "TEXT" || type == "text/plain") return true;
     return type.rfind("text/plain;", 0) == 0;
+}
+
+// How long an owner has for each answer of a read off the main thread, and the most one target may
+// bring (a picture is kept up to 16 MB as PNG; what it arrives as may be larger).
+constexpr std::chrono::milliseconds kAnswerTime{1000};
+constexpr long long kMostReadBytes = 64LL << 20;
+
+const char* const kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING"};
+const char* const kPictureTargets[] = {"image/png", "image/tiff", "image/jpeg", "image/gif"};
+
+bool offers(const std::vector<std::string>& targets, std::string_view target) {
+    return std::find(targets.begin(), targets.end(), target) != targets.end();
+}
+
+// What of a copy the history may keep: its text, its files, its first picture.
+std::vector<std::string> targetsToRead(const std::vector<std::string>& targets) {
+    std::vector<std::string> wanted;
+    for (const char* target : kTextTargets)
+        if (offers(targets, target)) {
+            wanted.emplace_back(target);
+            break;
+        }
+    if (offers(targets, kCopiedFiles))
+        wanted.emplace_back(kCopiedFiles);
+    else if (offers(targets, "text/uri-list"))
+        wanted.emplace_back("text/uri-list");
+    for (const char* target : kPictureTargets)
+        if (offers(targets, target)) {
+            wanted.emplace_back(target);
+            break;
+        }
+    return wanted;
+}
+
+// The URLs of a URL list: one a line, comments left out.
+std::vector<std::string> listedUrls(const QByteArray& data) {
+    std::vector<std::string> urls;
+    for (const QByteArray& line : data.split('\n')) {
+        const QByteArray url = line.trimmed();
+        if (!url.isEmpty() && !url.startsWith('#')) urls.push_back(string(url));
+    }
+    return urls;
+}
+
+std::vector<std::filesystem::path> localPaths(const std::vector<std::string>& urls) {
+    if (!urlsAreLocalFiles(urls)) return {};
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& url : urls)
+        paths.emplace_back(QUrl(QString::fromStdString(url)).toLocalFile().toStdString());
+    return paths;
+}
+
+ClipboardCopy copyOf(const X11ClipboardReader::Raw& raw) {
+    ClipboardCopy copy;
+    copy.types = raw.targets;
+    for (const auto& [target, bytes] : raw.bytes) {
+        if (target == "STRING")
+            copy.text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+        else if (target == kCopiedFiles)
+            copy.files = localPaths(copiedFileUrls(QByteArray::fromStdString(bytes)));
+        else if (target == "text/uri-list")
+            copy.files = localPaths(listedUrls(QByteArray::fromStdString(bytes)));
+        else if (target.rfind("image/", 0) == 0)
+            copy.picture = bytes.empty() ? std::nullopt : std::optional<std::string>(bytes);
+        else
+            copy.text = bytes;
+    }
+    return copy;
 }
 
 class QtClipboard final : public DesktopClipboard {
@@ -88,11 +159,19 @@ public:
             urls = copiedFileUrls(mime->data(QString::fromLatin1(kCopiedFiles)));
         if (urls.empty())
             for (const QUrl& url : mime->urls()) urls.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-        if (!urlsAreLocalFiles(urls)) return {};
-        std::vector<std::filesystem::path> paths;
-        for (const std::string& url : urls)
-            paths.emplace_back(QUrl(QString::fromStdString(url)).toLocalFile().toStdString());
-        return paths;
+        return localPaths(urls);
+    }
+
+    void readCopy(std::function<void(std::optional<ClipboardCopy>)> done) override {
+        if (!reader_) return DesktopClipboard::readCopy(std::move(done));
+        // The reader ends before the context goes, and answers posted to a gone context are dropped.
+        QObject* context = &context_;
+        reader_->read(targetsToRead, [context, done = std::move(done)](std::optional<X11ClipboardReader::Raw> raw) {
+            QMetaObject::invokeMethod(
+                context,
+                [done, raw = std::move(raw)] { done(raw ? std::optional<ClipboardCopy>(copyOf(*raw)) : std::nullopt); },
+                Qt::QueuedConnection);
+        });
     }
 
     void clear() override {
@@ -148,6 +227,7 @@ private:
         XFlush(display_);
         notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { readOwnerChanges(); });
+        reader_ = X11ClipboardReader::open(DisplayString(display_), kAnswerTime, kMostReadBytes);
         return true;
     }
 
@@ -185,6 +265,8 @@ private:
     Window ownWindow_ = None;
     bool ownerGone_ = false;
     QObject context_;
+    // Destroyed before the context its answers are posted to.
+    std::unique_ptr<X11ClipboardReader> reader_;
     long long count_ = 0;
     bool writing_ = false;
 };

@@ -71,7 +71,8 @@ void DefaultsStore::save() const {
         if (!personalFile_.write(writeJson(values_, JsonWriteOptions{true, true, false}) + "\n")) return;
         ::stat(file_.c_str(), &seen_);
     } catch (const FileError& error) {
-        Log::app().error(std::string("settings file cannot be written: ") + error.what());
+        // The error's own text carries the path, which stays out of the log.
+        Log::app().error(std::string("settings file cannot be written: ") + std::strerror(error.errorNumber));
     }
 }
 

@@ -107,33 +107,67 @@ MprisPlayers::MprisPlayers(QDBusConnection connection, WindowSystem* windows, co
         bool found = false;
         if (!reply.isError())
             for (const QString& name : reply.value())
-                if (isPlayerName(name) && !players_.count(name)) {
-                    players_[name];
-                    readAbout(name);
-                    found = true;
-                }
+                if (isPlayerName(name) && !players_.count(name) && follow(name, QString())) found = true;
         if (found && onLaunchedOrQuit) onLaunchedOrQuit();
     });
 }
 
 MprisPlayers::~MprisPlayers() = default;
 
+bool MprisPlayers::follow(const QString& name, const QString& owner) {
+    if (players_.size() >= kMostPlayers) {
+        if (!overflowTold_)
+            Log::category("media").notice("more than " + std::to_string(kMostPlayers) +
+                                          " players on the bus; the later ones are not followed");
+        overflowTold_ = true;
+        return false;
+    }
+    Player fresh;
+    fresh.owner = owner;
+    players_[name] = std::move(fresh);
+    // Known at once, so that the player's application is named before anyone asks.
+    readAbout(name);
+    if (owner.isEmpty()) readOwner(name);
+    return true;
+}
+
 void MprisPlayers::nameOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
     if (!isPlayerName(name)) return;
     if (newOwner.isEmpty()) {
-        players_.erase(name);
-    } else {
-        Player fresh;
-        fresh.owner = newOwner;
-        players_[name] = std::move(fresh);
-        // Known at once, so that the player's application is named before anyone asks.
-        readAbout(name);
+        if (players_.erase(name) == 0) return;
+    } else if (!follow(name, newOwner)) {
+        return;
     }
     if (onLaunchedOrQuit) onLaunchedOrQuit();
 }
 
 void MprisPlayers::propertiesChanged(const QString& interface, const QVariantMap&, const QStringList&) {
-    if (interface == kPlayer && onPlaybackChanged) onPlaybackChanged();
+    if (interface != kPlayer) return;
+    // Only the player that sent it is asked again; a sender that is no followed player is no news.
+    const QString sender = calledFromDBus() ? message().service() : QString();
+    bool ours = false;
+    for (auto& [name, player] : players_)
+        if (player.owner == sender || player.owner.isEmpty()) {
+            player.changed = true;
+            ours = true;
+        }
+    if (ours && onPlaybackChanged) onPlaybackChanged();
+}
+
+// The unique name behind a player's name, for telling its signals from others'.
+void MprisPlayers::readOwner(const QString& name) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    message << name;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, kTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name](QDBusPendingCallWatcher* self) {
+        self->deleteLater();
+        const QDBusPendingReply<QString> reply = *self;
+        auto found = players_.find(name);
+        if (found == players_.end() || reply.isError() || !found->second.owner.isEmpty()) return;
+        found->second.owner = reply.value();
+    });
 }
 
 std::vector<QString> MprisPlayers::otherNames() const {
@@ -169,17 +203,25 @@ void MprisPlayers::fetch(MediaPlayerKind player, std::function<void(MediaFetch)>
     }
     const auto names = otherNames();
     if (names.empty()) return done(MediaFetch::nothing());
-    // Every other player is asked; the one that plays is followed, else the first by name.
+    // The one that plays is followed, else the first by name. Asked are the followed player (its
+    // position moves without a word) and those that said they changed; the rest answer as before.
     struct Gathered {
         std::vector<std::optional<MediaFetch>> fetches;
-        size_t answered = 0;
+        size_t waiting = 0;
     };
     auto gathered = std::make_shared<Gathered>();
     gathered->fetches.resize(names.size());
+    std::vector<size_t> asked;
     for (size_t i = 0; i < names.size(); ++i) {
-        fetchOne(names[i], player, [this, gathered, names, i, done](MediaFetch fetch) {
-            gathered->fetches[i] = std::move(fetch);
-            if (++gathered->answered < names.size()) return;
+        Player& known = players_[names[i]];
+        if (known.known && !known.changed && names[i] != followed_)
+            gathered->fetches[i] = known.known;
+        else
+            asked.push_back(i);
+    }
+    gathered->waiting = asked.size();
+    auto choose = [this, gathered, names, done] {
+        {
             std::optional<size_t> chosen;
             for (size_t j = 0; j < names.size() && !chosen; ++j)
                 if (const auto* state = gathered->fetches[j]->state(); state && state->isPlaying) chosen = j;
@@ -189,6 +231,15 @@ void MprisPlayers::fetch(MediaPlayerKind player, std::function<void(MediaFetch)>
                 if (gathered->fetches[j]->isRefused()) chosen = j;
             followed_ = names[chosen.value_or(0)];
             done(chosen ? *gathered->fetches[*chosen] : MediaFetch::nothing());
+        }
+    };
+    if (asked.empty()) return choose();
+    for (size_t i : asked) {
+        players_[names[i]].changed = false;
+        fetchOne(names[i], player, [this, gathered, name = names[i], i, choose](MediaFetch fetch) {
+            if (auto found = players_.find(name); found != players_.end()) found->second.known = fetch;
+            gathered->fetches[i] = std::move(fetch);
+            if (--gathered->waiting == 0) choose();
         });
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ class WindowSystem;
 // "org.mpris.MediaPlayer2.spotify" is Spotify; any other name is the other player, of which the
 // one that plays (else the first by name) is followed. Every bus call is asynchronous and gives up
 // after two seconds.
-class MprisPlayers final : public QObject, public MediaPlayers {
+class MprisPlayers final : public QObject, protected QDBusContext, public MediaPlayers {
     Q_OBJECT
 public:
     // `windows` (may be null) finds a player's window when the player cannot raise itself;
@@ -45,6 +46,10 @@ public:
     // Whether the first listing of the bus's names has come back.
     bool hasListed() const { return listed_; }
 
+    // The most players followed at once; names beyond it are left alone until one quits. Any
+    // program may take player names, and each followed one costs calls and memory.
+    static constexpr size_t kMostPlayers = 16;
+
     // The bus reply that means "not allowed": the only refusal there is.
     static constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
     // A property the player will not let anyone set.
@@ -64,6 +69,10 @@ private:
         bool canSeek = false;
         std::optional<QString> trackId;
         std::optional<pid_t> pid;  // the owner's process, once the bus told
+        // What the player answered last, and whether it said it changed since: a fetch asks only
+        // the followed player and those that changed, never every player again.
+        std::optional<MediaFetch> known;
+        bool changed = true;
     };
     struct Reading {
         MediaFetch fetch;
@@ -74,6 +83,9 @@ private:
     std::vector<QString> otherNames() const;
     void fetchOne(const QString& name, MediaPlayerKind kind, std::function<void(MediaFetch)> done);
     void readAbout(const QString& name);
+    void readOwner(const QString& name);
+    // Takes a new player's name when there is room for it.
+    bool follow(const QString& name, const QString& owner);
     void readProcess(const QString& name);
     void call(const QString& name, const QString& interface, const QString& method, const QList<QVariant>& arguments,
               std::function<void(bool)> done);
@@ -87,6 +99,7 @@ private:
     std::map<QString, Player> players_;
     QString followed_;  // the other player followed at the last fetch
     bool listed_ = false;
+    bool overflowTold_ = false;
 };
 
 }  // namespace corvane

@@ -156,6 +156,50 @@ TEST_F(NoReplaceFilesTest, MovesAcrossFileSystemsKeepingLinksModesAndTimes) {
     openUp(home.root() / "back");
 }
 
+TEST_F(NoReplaceFilesTest, MovesAcrossFileSystemsKeepingHoles) {
+    OtherFileSystemFolder other;
+    ASSERT_FALSE(other.path().empty()) << "no folder on /dev/shm";
+    constexpr off_t kGap = 256LL << 20;
+    // Data, a hole, data, and a hole at the end; and a file that is one hole.
+    struct Row {
+        const char* name;
+        std::vector<std::pair<off_t, std::string>> pieces;
+        off_t size;
+    };
+    const Row rows[] = {
+        {"image.raw", {{0, "head"}, {kGap, "middle"}}, 2 * kGap},
+        {"empty.raw", {}, kGap},
+        {"dense.bin", {{0, std::string(100000, 'd')}}, 100000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path from = home.root() / row.name;
+        {
+            UniqueFd fd(::open(from.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            ASSERT_TRUE(fd);
+            for (const auto& [at, bytes] : row.pieces)
+                ASSERT_EQ(::pwrite(fd.get(), bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+            ASSERT_EQ(::ftruncate(fd.get(), row.size), 0);
+        }
+        const fs::path to = other.path() / row.name;
+        const auto error = moveNoReplace(from, to);
+        ASSERT_FALSE(error) << error.message();
+        const struct stat moved = lstatOf(to);
+        EXPECT_EQ(moved.st_size, row.size);
+        // Blocks of 512 bytes: a few pages of data at most, never the holes.
+        EXPECT_LT(moved.st_blocks * 512, 1 << 20);
+        UniqueFd fd(::open(to.c_str(), O_RDONLY | O_CLOEXEC));
+        for (const auto& [at, bytes] : row.pieces) {
+            std::string read(bytes.size(), '\0');
+            ASSERT_EQ(::pread(fd.get(), read.data(), read.size(), at), static_cast<ssize_t>(read.size()));
+            EXPECT_EQ(read, bytes);
+        }
+        char zero = 1;
+        ASSERT_EQ(::pread(fd.get(), &zero, 1, row.size - 1), 1);
+        EXPECT_EQ(zero, row.pieces.empty() || row.size > 100000 ? '\0' : 'd');
+    }
+}
+
 TEST_F(NoReplaceFilesTest, CrossingMoveOntoExistingTargetLeavesBothAlone) {
     OtherFileSystemFolder other;
     ASSERT_FALSE(other.path().empty());

@@ -8,7 +8,9 @@
 #include <map>
 
 #include "Shelf/ShelfFiles.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
 #include "Text/PlainProblem.hpp"
 
 using namespace corvane;
@@ -159,6 +161,28 @@ TEST_F(ShelfFilesTest, WhatIsNotAFileOrFolderStaysAndSaysSo) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(downloads / name)));
     }
     ::close(listener);
+}
+
+TEST_F(ShelfFilesTest, AFileStillBeingWrittenStaysAndSaysSo) {
+    auto downloads = home.root() / "Downloads";
+    fs::create_directories(downloads);
+    const fs::path growing = tray / "recording.wav";
+    // Another program appends to it as long as it runs.
+    auto writer = test::ChildProcess::start(
+        "/bin/sh", {"-c", "while :; do printf 0123456789 >> '" + growing.string() + "'; sleep 0.02; done"});
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(growing); }));
+    const auto result = relocate({growing}, downloads, "Downloads", ShelfFileLayer::real());
+    EXPECT_TRUE(result.moved.empty());
+    EXPECT_EQ(result.message(),
+              "recording.wav couldn't be moved to Downloads. It's still being written. Try again once it's finished.");
+    EXPECT_TRUE(fs::exists(growing));
+    EXPECT_FALSE(fs::exists(downloads / "recording.wav"));
+
+    // Once it is finished it goes.
+    writer.stop();
+    const auto later = relocate({growing}, downloads, "Downloads", ShelfFileLayer::real());
+    EXPECT_EQ(later.moved, std::vector<std::string>{"recording.wav"});
+    EXPECT_TRUE(fs::exists(downloads / "recording.wav"));
 }
 
 TEST_F(ShelfFilesTest, RelocateMovesUnderFreeNamesAndReportsLosses) {

@@ -1,11 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Clipboard/DesktopClipboard.hpp"
@@ -14,6 +20,10 @@
 #include "Support/Services/DisplayEnvironment.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
+
+// Xlib last: its macros would break the toolkit's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -37,6 +47,70 @@ std::string pngBytes() {
     picture.save(&buffer, "PNG");
     return bytes.toStdString();
 }
+
+// A program that takes the clipboard, answers the target list and then never answers again, as a
+// frozen or hostile owner would; it serves on a thread and connection of its own.
+class SilentOwner {
+public:
+    explicit SilentOwner(const std::string& displayName) {
+        display_ = XOpenDisplay(displayName.c_str());
+        if (!display_ || pipe2(stop_, O_CLOEXEC) != 0) return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        XSync(display_, False);
+        owns_ = XGetSelectionOwner(display_, clipboard_) == window_;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentOwner() {
+        if (thread_.joinable()) {
+            [[maybe_unused]] auto ignored = ::write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        if (display_) XCloseDisplay(display_);
+        for (int fd : stop_)
+            if (fd >= 0) ::close(fd);
+    }
+    bool owns() const { return owns_; }
+    int unanswered() const { return unanswered_; }
+
+private:
+    void serve() {
+        const Atom targets = XInternAtom(display_, "TARGETS", False);
+        const Atom offered[] = {targets, XInternAtom(display_, "UTF8_STRING", False),
+                                XInternAtom(display_, "image/png", False)};
+        for (;;) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type != SelectionRequest) continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                if (request.target != targets) {
+                    ++unanswered_;
+                    continue;
+                }
+                XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(offered), 3);
+                XEvent reply{};
+                reply.xselection = {
+                    SelectionNotify,  0,           True, display_, request.requestor, request.selection, request.target,
+                    request.property, request.time};
+                XSendEvent(display_, request.requestor, False, 0, &reply);
+                XFlush(display_);
+            }
+            pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
+        }
+    }
+
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    Atom clipboard_ = 0;
+    bool owns_ = false;
+    int stop_[2] = {-1, -1};
+    std::atomic<int> unanswered_{0};
+    std::thread thread_;
+};
 
 bool has(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -155,6 +229,63 @@ TEST_F(DesktopClipboardTest, OtherProgramsCopiesAreCountedAndNamed) {
         owner.stop();
         ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > owned && clipboard->types().empty(); }, 10s));
         EXPECT_EQ(clipboard->changeCount(), owned + 1);
+    }
+}
+
+TEST_F(DesktopClipboardTest, ACopyIsReadOffTheMainThreadAndAnOwnerThatNeverAnswersGivesNothing) {
+    SilentOwner silent(gDisplay->name());
+    ASSERT_TRUE(silent.owns());
+    std::optional<std::optional<ClipboardCopy>> answer;
+    QElapsedTimer timer;
+    timer.start();
+    clipboard->readCopy([&](std::optional<ClipboardCopy> copy) { answer = std::move(copy); });
+    // The call returns at once; the answer comes once the owner's time is up.
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10s));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_GE(silent.unanswered(), 1);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST_F(DesktopClipboardTest, TheNextCopyIsReadWhole) {
+    const std::string picture = pngBytes();
+    struct Row {
+        const char* target;
+        std::string bytes;
+        std::optional<std::string> text;
+        std::optional<std::string> picture;
+        std::vector<std::filesystem::path> files;
+    };
+    const Row rows[] = {
+        {"UTF8_STRING", "Grüße, copied elsewhere", "Grüße, copied elsewhere", std::nullopt, {}},
+        {"STRING", "caf\xe9", "café", std::nullopt, {}},
+        {"image/png", picture, std::nullopt, picture, {}},
+        {"x-special/gnome-copied-files", "copy\nfile:///tmp/a%20b.txt\n", std::nullopt, std::nullopt, {"/tmp/a b.txt"}},
+        {"text/uri-list", "# two\r\nfile:///tmp/%C3%BC.png\r\n", std::nullopt, std::nullopt, {"/tmp/ü.png"}},
+        {"text/uri-list", "https://example.org/\n", std::nullopt, std::nullopt, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        const long long before = clipboard->changeCount();
+        ChildProcess owner = xclipIn(row.target, row.bytes);
+        ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > before; }, 10s)) << owner.errors();
+        std::optional<std::optional<ClipboardCopy>> answer;
+        clipboard->readCopy([&](std::optional<ClipboardCopy> copy) { answer = std::move(copy); });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10s));
+        ASSERT_TRUE(answer->has_value());
+        const ClipboardCopy& copy = **answer;
+        EXPECT_TRUE(has(copy.types, row.target)) << testing::PrintToString(copy.types);
+        EXPECT_FALSE(has(copy.types, "TARGETS"));
+        EXPECT_EQ(copy.text, row.text);
+        EXPECT_EQ(copy.picture.has_value(), row.picture.has_value());
+        if (copy.picture && row.picture) {
+            EXPECT_TRUE(*copy.picture == *row.picture) << copy.picture->size();
+        }
+        EXPECT_EQ(copy.files, row.files);
+        const long long owned = clipboard->changeCount();
+        owner.stop();
+        ASSERT_TRUE(waitUntil([&] { return clipboard->changeCount() > owned; }, 10s));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -289,6 +290,42 @@ TEST_F(MprisPlayersTest, APlayerThatMayNotBeControlledRefusesItsVolume) {
     ASSERT_TRUE(test::waitUntil([&] { return players->isRunning(Kind::otherPlayer); }, 15s));
     EXPECT_EQ(volume(Kind::otherPlayer), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
     EXPECT_EQ(setVolume(Kind::otherPlayer, 0.5), (MediaPlayers::VolumeAnswer{Status::refused, std::nullopt}));
+}
+
+TEST_F(MprisPlayersTest, ManyPlayersAreFollowedUpToTheBoundAndOnlyTheOnesThatChangedAreAskedAgain) {
+    startBus();
+    const auto log = home.root() / "many-players.log";
+    const auto script = std::filesystem::path(CORVANE_SOURCE_DIR) / "many-players.py";
+    auto many = test::ChildProcess::start("/usr/bin/python3", {script.string(), "40", log.string()}, onBus());
+    const auto asked = [&](const std::string& what) {
+        std::ifstream in(log);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(what, 0) == 0) ++count;
+        return count;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return asked("ready") == 1; }, 30s));
+    ASSERT_TRUE(test::waitUntil([&] { return players->playerNames().size() == MprisPlayers::kMostPlayers; }));
+    // Every name was taken before "ready": the bus has told us of all before it answers this.
+    const auto first = fetch(Kind::otherPlayer);
+    ASSERT_TRUE(first && first->state());
+    EXPECT_EQ(players->playerNames().size(), MprisPlayers::kMostPlayers);
+    const int playerAsks = asked("org.mpris.MediaPlayer2.Player ");
+    EXPECT_EQ(playerAsks, int(MprisPlayers::kMostPlayers));
+
+    // Again: only the followed player, whose position may have moved.
+    ASSERT_TRUE(fetch(Kind::otherPlayer));
+    EXPECT_EQ(asked("org.mpris.MediaPlayer2.Player "), playerAsks + 1);
+    EXPECT_EQ(asked("org.mpris.MediaPlayer2.Player org.mpris.MediaPlayer2.many000"), 2);
+
+    // One player says it changed: it and the followed one are asked, no other.
+    bool heard = false;
+    players->onPlaybackChanged = [&] { heard = true; };
+    many.signal(SIGUSR1);
+    ASSERT_TRUE(test::waitUntil([&] { return heard; }));
+    ASSERT_TRUE(fetch(Kind::otherPlayer));
+    EXPECT_EQ(asked("org.mpris.MediaPlayer2.Player "), playerAsks + 3);
+    EXPECT_EQ(asked("org.mpris.MediaPlayer2.Player org.mpris.MediaPlayer2.many002"), 2);
 }
 
 }  // namespace

@@ -39,13 +39,6 @@ std::vector<std::string> storedStrings(const DefaultsStore& defaults, std::strin
     return out;
 }
 
-// The first picture type offered, read as its MIME name: PNG, else TIFF, JPEG, GIF.
-std::optional<std::string> pictureBytes(const DesktopClipboard& clipboard) {
-    for (const char* type : {"image/png", "image/tiff", "image/jpeg", "image/gif"})
-        if (auto bytes = clipboard.data(type); bytes && !bytes->empty()) return bytes;
-    return std::nullopt;
-}
-
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -256,6 +249,7 @@ void ClipboardWidgetModel::schedulePoll() {
 }
 
 void ClipboardWidgetModel::poll() {
+    if (reading_) return;
     const long long count = services_.clipboard->changeCount();
     if (count == lastChangeCount_) return;
     lastChangeCount_ = count;
@@ -263,20 +257,36 @@ void ClipboardWidgetModel::poll() {
 }
 
 void ClipboardWidgetModel::capture() {
-    std::vector<std::string> types = services_.clipboard->types();
-    // A URL list of web links (a browser's copied link) is no file: the rules see what else it offers.
-    if (services_.clipboard->files().empty())
-        std::erase_if(types, [](const std::string& type) { return PasteboardClassifier::fileTypes().count(type) > 0; });
+    // The application in front now is the one that copied, however long its answer takes.
     const std::optional<FrontApplication> source =
         services_.frontApplication ? services_.frontApplication() : std::nullopt;
+    reading_ = true;
+    QPointer<ClipboardWidgetModel> self(this);
+    services_.clipboard->readCopy([self, source](std::optional<ClipboardCopy> copy) {
+        if (!self) return;
+        self->reading_ = false;
+        if (!copy) {
+            // Any program can hold the clipboard and never answer; the next copy is read afresh.
+            Log::widgets().notice("the clipboard's owner did not answer in time, so that copy was not kept");
+            return;
+        }
+        if (self->isEnabled_) self->keepCopy(std::move(*copy), source);
+    });
+}
+
+void ClipboardWidgetModel::keepCopy(ClipboardCopy copy, const std::optional<FrontApplication>& source) {
+    std::vector<std::string> types = std::move(copy.types);
+    // A URL list of web links (a browser's copied link) is no file: the rules see what else it offers.
+    if (copy.files.empty())
+        std::erase_if(types, [](const std::string& type) { return PasteboardClassifier::fileTypes().count(type) > 0; });
     const ClipboardDecision decision =
         classifier_.decide(types, source ? std::optional<std::string>(source->id) : std::nullopt);
     if (std::holds_alternative<ClipboardDecision::TakeFile>(decision.decision))
-        captureFiles(source);
+        captureFiles(std::move(copy.files), source);
     else if (std::holds_alternative<ClipboardDecision::TakeImage>(decision.decision))
-        captureImage(types, source);
+        captureImage(copy.picture, source);
     else if (std::holds_alternative<ClipboardDecision::TakeText>(decision.decision))
-        keepText(services_.clipboard->text().value_or(std::string()), source);
+        keepText(copy.text.value_or(std::string()), source);
     else
         setLastSkip(std::get<ClipboardDecision::Skip>(decision.decision).reason);
 }
@@ -304,11 +314,10 @@ void ClipboardWidgetModel::keepText(const std::string& text, const std::optional
     insert(newItem(ClipboardItem::Text{text}, ClipboardItem::textFingerprint(text), source));
 }
 
-void ClipboardWidgetModel::captureImage(const std::vector<std::string>&,
+void ClipboardWidgetModel::captureImage(const std::optional<std::string>& data,
                                         const std::optional<FrontApplication>& source) {
     const ClipboardSkipReason empty{ClipboardSkipReason::Empty{}};
-    const auto data = pictureBytes(*services_.clipboard);
-    if (!data) return setLastSkip(empty);
+    if (!data || data->empty()) return setLastSkip(empty);
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(data->data()), static_cast<int>(data->size())) ||
         image.isNull())
@@ -323,8 +332,12 @@ void ClipboardWidgetModel::captureImage(const std::vector<std::string>&,
     std::string file;
     try {
         file = store_.writeImage(bytes, "png");
-    } catch (const std::exception& error) {
-        Log::widgets().error(std::string("could not write a clipboard picture — ") + error.what());
+    } catch (const FileError& error) {
+        // The error's own text carries the path, which stays out of the log.
+        Log::widgets().error(std::string("could not write a clipboard picture — ") + std::strerror(error.errorNumber));
+        return setLastSkip(empty);
+    } catch (const std::exception&) {
+        Log::widgets().error("could not write a clipboard picture");
         return setLastSkip(empty);
     }
     setLastSkip(std::nullopt);
@@ -338,8 +351,8 @@ void ClipboardWidgetModel::captureImage(const std::vector<std::string>&,
     if (services_.moments) services_.moments->announce(Moment::copied, "image", services_.clock->now());
 }
 
-void ClipboardWidgetModel::captureFiles(const std::optional<FrontApplication>& source) {
-    std::vector<std::filesystem::path> files = services_.clipboard->files();
+void ClipboardWidgetModel::captureFiles(std::vector<std::filesystem::path> files,
+                                        const std::optional<FrontApplication>& source) {
     if (files.size() > maximumFiles) files.resize(maximumFiles);
     if (files.empty()) return setLastSkip(ClipboardSkipReason{ClipboardSkipReason::Empty{}});
     setLastSkip(std::nullopt);

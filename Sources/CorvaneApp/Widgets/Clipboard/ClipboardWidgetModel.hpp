@@ -28,6 +28,7 @@ namespace corvane {
 class ClipboardKeyRouter;
 class DefaultsStore;
 class DesktopClipboard;
+struct ClipboardCopy;
 class FirstStepsModel;
 class HotkeyCenter;
 class Moments;
@@ -209,9 +210,10 @@ private:
                          QObject* parent);
 
     void capture();
+    void keepCopy(ClipboardCopy copy, const std::optional<FrontApplication>& source);
     void keepText(const std::string& text, const std::optional<FrontApplication>& source);
-    void captureImage(const std::vector<std::string>& types, const std::optional<FrontApplication>& source);
-    void captureFiles(const std::optional<FrontApplication>& source);
+    void captureImage(const std::optional<std::string>& data, const std::optional<FrontApplication>& source);
+    void captureFiles(std::vector<std::filesystem::path> files, const std::optional<FrontApplication>& source);
     void insert(ClipboardItem item);
     void prune();
     void save();
@@ -254,6 +256,8 @@ private:
     std::optional<std::string> pictureGone_;
     std::optional<std::string> hotkeyError_;
     bool isEnabled_ = true;
+    // A read of the clipboard is under way: the poll waits for its answer.
+    bool reading_ = false;
     int capacity_ = ClipboardHistory::defaultCapacity;
     bool pastesAutomatically_ = false;
     bool hotkeyEnabled_ = true;
