@@ -143,7 +143,8 @@ std::vector<Voice> smooth(const std::vector<Voice>& voices, const std::vector<Ti
             if (word >= words.size()) return 0.0;
             return (atEnd ? words[word].end : words[word].start).value_or(0);
         };
-        const bool brief = run.words.size() < 3 || timeOf(run.words.back(), true) - timeOf(run.words.front(), false) < 1;
+        const bool brief =
+            run.words.size() < 3 || timeOf(run.words.back(), true) - timeOf(run.words.front(), false) < 1;
         if (brief && runs[r - 1].voice == runs[r + 1].voice)
             for (auto word : run.words) result[word] = runs[r - 1].voice;
     }
@@ -199,8 +200,8 @@ bool isTalk(std::string_view text) {
     return false;
 }
 
-std::vector<Piece> cut(const MeetingSegment& segment, const std::vector<Timed>& words,
-                       const std::vector<Voice>& voices, const std::vector<Span>& spans) {
+std::vector<Piece> cut(const MeetingSegment& segment, const std::vector<Timed>& words, const std::vector<Voice>& voices,
+                       const std::vector<Span>& spans) {
     const size_t count = std::min(words.size(), voices.size());
     struct Entry {
         Voice voice;
@@ -314,7 +315,7 @@ bool isStretchLine(const MeetingSegment& line, double from, double through) {
 
 // Takes the person numbers off the stretch's lines and lets the names follow.
 void undoNumbers(MeetingRecord& record, double from, double through, const std::vector<size_t>& lines,
-          Numbering& numbering, std::optional<int64_t> lone) {
+                 Numbering& numbering, std::optional<int64_t> lone) {
     const bool numbered = std::any_of(lines.begin(), lines.end(),
                                       [&](size_t index) { return record.segments[index].person.has_value(); });
     if (!numbered && numbering.people.empty()) return;
@@ -372,7 +373,8 @@ Outcome number(MeetingRecord& record, double from, double through, const std::ve
     // 6.
     if (outcome.heard <= 1) {
         outcome.reason = "one voice heard";
-        undoNumbers(record, from, through, lines, numbering, loneIf(used.empty() ? Voice() : Voice(used.front().voice)));
+        undoNumbers(record, from, through, lines, numbering,
+                    loneIf(used.empty() ? Voice() : Voice(used.front().voice)));
         return outcome;
     }
 
@@ -397,7 +399,8 @@ Outcome number(MeetingRecord& record, double from, double through, const std::ve
         const double low = line.start - 0.05;
         const double high = line.end + 0.05;
         const double searchFrom = low - longestWord;
-        auto at = std::partition_point(timed.begin(), timed.end(), [&](const Timed& w) { return *w.start < searchFrom; });
+        auto at =
+            std::partition_point(timed.begin(), timed.end(), [&](const Timed& w) { return *w.start < searchFrom; });
         std::vector<Timed> lineWords;
         std::vector<Voice> lineVoices;
         for (; at != timed.end() && *at->start <= high; ++at) {
@@ -445,7 +448,7 @@ Outcome number(MeetingRecord& record, double from, double through, const std::ve
     if (remaining.size() < 2) {
         outcome.reason = "one voice after folding";
         undoNumbers(record, from, through, lines, numbering,
-             loneIf(remaining.empty() ? Voice() : Voice(remaining.front())));
+                    loneIf(remaining.empty() ? Voice() : Voice(remaining.front())));
         return outcome;
     }
 

@@ -71,9 +71,9 @@ private:
 
 // The person numbers of one listening run, kept between numberings of its growing stretch.
 struct Numbering {
-    std::vector<int64_t> order;             // voice slots in the order they were first numbered
-    std::map<int64_t, int64_t> people;      // voice slot → person number at the last numbering
-    std::optional<int64_t> lone;            // the slot left alone when the stretch fell to one voice
+    std::vector<int64_t> order;         // voice slots in the order they were first numbered
+    std::map<int64_t, int64_t> people;  // voice slot → person number at the last numbering
+    std::optional<int64_t> lone;        // the slot left alone when the stretch fell to one voice
 
     // The names as they read under this numbering, given the numbering they were given under.
     std::vector<MeetingVoiceName> carry(const std::vector<MeetingVoiceName>& names,
@@ -84,10 +84,10 @@ struct Numbering {
 
 // What one numbering did, for the log.
 struct Outcome {
-    int64_t heard = 0;   // distinct voice slots among the spans used
-    int64_t people = 0;  // person numbers given
-    int64_t folded = 0;  // voices too small to count
-    int64_t split = 0;   // lines cut into two or more pieces
+    int64_t heard = 0;                  // distinct voice slots among the spans used
+    int64_t people = 0;                 // person numbers given
+    int64_t folded = 0;                 // voices too small to count
+    int64_t split = 0;                  // lines cut into two or more pieces
     std::optional<std::string> reason;  // why nothing was numbered
     std::vector<double> talk;           // talk seconds per voice slot, largest first
     bool operator==(const Outcome&) const = default;
@@ -113,8 +113,8 @@ std::vector<std::string_view> spoken(std::string_view text);
 // At least two different words: "yeah yeah" is not talk, "okay sure" is.
 bool isTalk(std::string_view text);
 // A line cut where its words' voice changes; never empty.
-std::vector<Piece> cut(const MeetingSegment& segment, const std::vector<Timed>& words,
-                       const std::vector<Voice>& voices, const std::vector<Span>& spans);
+std::vector<Piece> cut(const MeetingSegment& segment, const std::vector<Timed>& words, const std::vector<Voice>& voices,
+                       const std::vector<Span>& spans);
 // Voices in `small` give way to their nearest earlier neighbour (the first known for a start).
 std::vector<Voice> fold(const std::vector<Voice>& voices, const std::set<int64_t>& small);
 

@@ -30,7 +30,10 @@ TEST_F(CallPeopleLine, LinesInTwoLanguages) {
     const std::vector<Case> cases{
         {"you alone", {kYou}, std::nullopt, "You", "Tú"},
         {"you and them", {kYou, voiceOf("Them", 0)}, std::nullopt, "You and them", "Tú y ellos"},
-        {"three named", {kYou, voiceOf("Person 1", 1), voiceOf("Ana", 2)}, 3, "You, Person 1 and Ana",
+        {"three named",
+         {kYou, voiceOf("Person 1", 1), voiceOf("Ana", 2)},
+         3,
+         "You, Person 1 and Ana",
          "Tú, Persona 1 y Ana"},
         {"two voices, five invited",
          {kYou, voiceOf("Person 1", 1), voiceOf("Person 2", 2)},
@@ -38,8 +41,11 @@ TEST_F(CallPeopleLine, LinesInTwoLanguages) {
          "You, Person 1 and 4 others",
          "Tú, Persona 1 y 4 más"},
         {"one more than shown", {kYou, invited("Ana"), invited("Ben")}, 4, "You, Ana and 1 other", "Tú, Ana y 1 más"},
-        {"four listed", {kYou, invited("Ana"), invited("Ben"), invited("Cleo")}, std::nullopt,
-         "You, Ana and 2 others", "Tú, Ana y 2 más"},
+        {"four listed",
+         {kYou, invited("Ana"), invited("Ben"), invited("Cleo")},
+         std::nullopt,
+         "You, Ana and 2 others",
+         "Tú, Ana y 2 más"},
         {"a count below the list", {kYou, invited("Ana")}, 1, "You and Ana", "Tú y Ana"},
         {"only a count", {}, 4, "4 people", "4 personas"},
         {"nothing", {}, std::nullopt, std::nullopt, std::nullopt},
@@ -62,7 +68,11 @@ TEST_F(CallPeopleLine, Joined) {
         std::string text;
     };
     const std::vector<Case> cases{
-        {{}, ""}, {{"A"}, "A"}, {{"A", "B"}, "A and B"}, {{"A", "B", "C"}, "A, B and C"}, {{"A", "B", "C", "D"}, "A, B, C and D"},
+        {{}, ""},
+        {{"A"}, "A"},
+        {{"A", "B"}, "A and B"},
+        {{"A", "B", "C"}, "A, B and C"},
+        {{"A", "B", "C", "D"}, "A, B, C and D"},
     };
     for (const auto& c : cases) EXPECT_EQ(CallPeople::joined(c.items), c.text);
 }
@@ -74,19 +84,11 @@ TEST(CallPeopleSeat, Seats) {
         Seat seat;
     };
     const std::vector<Case> cases{
-        {" you ", Seat::you()},
-        {"YOU", Seat::you()},
-        {"ben ortiz", Seat::other(2)},
+        {" you ", Seat::you()},        {"YOU", Seat::you()},          {"ben ortiz", Seat::other(2)},
         {"Cleo", Seat::other(2)},  // no voice: its place among the others
-        {"Person 1", Seat::other(0)},
-        {"Person 7", Seat::other(6)},
-        {"Person 0", Seat::other(0)},
-        {"Person x", Seat::unknown()},
-        {"Ana Lopez", Seat::other(1)},
-        {"Ben", Seat::other(2)},
-        {"Someone", Seat::unknown()},
-        {"Zoe", Seat::unknown()},
-        {"   ", Seat::unknown()},
+        {"Person 1", Seat::other(0)},  {"Person 7", Seat::other(6)},  {"Person 0", Seat::other(0)},
+        {"Person x", Seat::unknown()}, {"Ana Lopez", Seat::other(1)}, {"Ben", Seat::other(2)},
+        {"Someone", Seat::unknown()},  {"Zoe", Seat::unknown()},      {"   ", Seat::unknown()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,8 +154,8 @@ TEST(CallVoicesNumbering, OneLineIsCutWhereTheVoiceChanges) {
     joined.say({0, 0, 8, kTalk}, false);
     joined.say({1, 8, 16, "so the release waits until monday then"}, false);
     joined.say({0, 16, 24, kTalk}, false);
-    joined.record.add(MeetingSegment(MeetingSpeaker::them, 0, 24,
-                                     kTalk + " so the release waits until monday then " + kTalk));
+    joined.record.add(
+        MeetingSegment(MeetingSpeaker::them, 0, 24, kTalk + " so the release waits until monday then " + kTalk));
     const auto outcome = number(joined.record, 0, joined.spans, joined.words);
     EXPECT_EQ(outcome.split, 1);
     EXPECT_EQ(joined.persons(), (std::vector<std::optional<int64_t>>{1, 2, 1}));
@@ -283,10 +283,7 @@ TEST(CallVoicesNumbering, Carry) {
     const std::vector<Case> cases{
         {"renumbered", {{}, {{5, 1}, {4, 2}}, {}}, names, {{2, "Ana", false}, {1, "Ben", false}, {7, "Old", false}}},
         {"lone voice takes the side", {{}, {}, 5}, names, {{0, "Ben", false}, {7, "Old", false}}},
-        {"not when the side has a name",
-         {{}, {}, 5},
-         {{2, "Ben", false}, {0, "All", false}},
-         {{0, "All", false}}},
+        {"not when the side has a name", {{}, {}, 5}, {{2, "Ben", false}, {0, "All", false}}, {{0, "All", false}}},
         {"vanished", {{}, {{4, 1}}, {}}, names, {{1, "Ana", false}, {7, "Old", false}}},
     };
     for (const auto& c : cases) {

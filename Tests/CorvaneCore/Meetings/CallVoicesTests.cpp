@@ -1,10 +1,10 @@
-#include "Meetings/CallVoices.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+
+#include "Meetings/CallVoices.hpp"
 
 using namespace corvane;
 using namespace corvane::CallVoices;
@@ -37,7 +37,8 @@ TEST(CallVoicesTracker, SpansCloseAtTheFirstQuietFrameAndKeepOnlyLongOnes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto tracker = fresh();
-        const auto values = chunk(50, 1, [&](int64_t r, int64_t) { return r >= c.rise && r < c.fall ? c.level : 0.1f; });
+        const auto values =
+            chunk(50, 1, [&](int64_t r, int64_t) { return r >= c.rise && r < c.fall ? c.level : 0.1f; });
         tracker.add(values, 50, 1);
         ASSERT_EQ(tracker.spans().size(), c.spans.size());
         for (size_t i = 0; i < c.spans.size(); ++i) {
@@ -124,11 +125,12 @@ TEST(CallVoicesTracker, SoFarReportsOpenVoicesWithoutClosingThem) {
 TEST(CallVoicesTracker, FinishForgetsShortVoicesAndKeepsTheClosingOrderOfEqualStarts) {
     auto tracker = fresh();
     // Slots 2 and 0 rise together; 2 falls first, 0 later, slot 1 rises at the very end.
-    tracker.add(chunk(60, 3, [](int64_t r, int64_t v) {
-                    if (v == 2) return r >= 5 && r < 30 ? 0.9f : 0.0f;
-                    if (v == 0) return r >= 5 && r < 40 ? 0.9f : 0.0f;
-                    return r >= 55 ? 0.9f : 0.0f;
-                }),
+    tracker.add(chunk(60, 3,
+                      [](int64_t r, int64_t v) {
+                          if (v == 2) return r >= 5 && r < 30 ? 0.9f : 0.0f;
+                          if (v == 0) return r >= 5 && r < 40 ? 0.9f : 0.0f;
+                          return r >= 55 ? 0.9f : 0.0f;
+                      }),
                 60, 3);
     tracker.finish();
     ASSERT_EQ(tracker.spans().size(), 2u);
@@ -285,7 +287,12 @@ TEST(CallVoicesWords, Cutting) {
          {{line(1.0, 1.8, "I agree"), 1}, {line(2.0, 2.7, "totally yes"), 2}}},
         {"five tokens for a four-token line: whole, most word time", whole, five, {1, 1, 2, 2}, {}, {{whole, 2}}},
         {"one voice: whole", whole, four, {3, 3, 3, 3}, {}, {{whole, 3}}},
-        {"no voices nor times: the spans' majority", whole, untimed, {none, none}, {{5, 0, 2}, {6, 2, 3}}, {{whole, 5}}},
+        {"no voices nor times: the spans' majority",
+         whole,
+         untimed,
+         {none, none},
+         {{5, 0, 2}, {6, 2, 3}},
+         {{whole, 5}}},
         {"nothing at all: no voice", whole, untimed, {none, none}, {}, {{whole, none}}},
         {"more voices than words are cut short", whole, {{"I", 1.0, 1.2}}, {4, 5}, {}, {{whole, 4}}},
     };
