@@ -292,6 +292,47 @@ TEST(CallVoicesNumbering, Carry) {
     }
 }
 
+TEST(CallVoicesNumbering, SmallVoicesAgainstTheCallsTalk) {
+    // Each line's talk is its length less 0.05 s: its last word ends 0.05 s before the line does.
+    struct Case {
+        const char* name;
+        Said big;
+        Said other;
+        int64_t folded;
+    };
+    const std::vector<Case> cases{
+        {"1.2 s of 10 s is small", {0, 0, 8.85, kTalk}, {1, 9, 10.25, "not really"}, 1},
+        {"1.8 s of 10 s is not", {0, 0, 8.25, kTalk}, {1, 9, 10.85, "not really"}, 0},
+        {"1.8 s of 40 s is small", {0, 0, 38.25, kTalk}, {1, 39, 40.85, "not really"}, 1},
+        {"the top voice is never small", {0, 0, 1.05, "alpha beta"}, {1, 2, 2.85, "gamma delta"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto made = call();
+        made.say(c.big);
+        made.say(c.other);
+        const auto outcome = number(made.record, 0, made.spans, made.words);
+        EXPECT_EQ(outcome.folded, c.folded);
+        EXPECT_EQ(outcome.reason, c.folded ? std::optional<std::string>("one voice after folding") : std::nullopt);
+    }
+}
+
+TEST(CallVoicesNumbering, AmongEqualLargestTalkTheSmallestSlotIsTheTopVoice) {
+    auto tied = call();
+    tied.say({3, 0, 1, "alpha beta"});
+    tied.say({2, 2, 3, "gamma delta"});
+    // Times a binary fraction holds exactly, so that both voices talk exactly one second.
+    tied.words = {{"alpha", 0, 0.5}, {"beta", 0.5, 1}, {"gamma", 2, 2.5}, {"delta", 2.5, 3}};
+    // Numbers from an earlier numbering, so that falling to one voice has something to undo.
+    for (auto& line : tied.record.segments) line.person = 1;
+    Numbering numbering;
+    const auto outcome = number(tied.record, 0, kAll, tied.spans, tied.words, numbering);
+    EXPECT_EQ(outcome.reason, "one voice after folding");
+    EXPECT_EQ(outcome.folded, 1);
+    EXPECT_EQ(numbering.lone, 2);
+    EXPECT_EQ(tied.persons(), (std::vector<std::optional<int64_t>>{std::nullopt, std::nullopt}));
+}
+
 TEST(CallVoicesNumbering, WhoMayBeNamed) {
     const std::string room(OngoingCall::inPersonAppId);
     struct Case {
