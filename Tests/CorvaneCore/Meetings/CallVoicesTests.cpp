@@ -71,6 +71,17 @@ TEST(CallVoicesTracker, AVoiceAcrossChunksKeepsOneSpanAndFramesCountOn) {
     EXPECT_NEAR(tracker.spans()[0].end, 5.35, 1e-9);
 }
 
+TEST(CallVoicesTracker, AnOpenSlotAChunkDoesNotCarryStaysOpen) {
+    auto tracker = fresh();
+    tracker.add(chunk(10, 2, [](int64_t, int64_t v) { return v == 1 ? 0.9f : 0.0f; }), 10, 2);
+    tracker.add(chunk(30, 1, [](int64_t, int64_t) { return 0.0f; }), 30, 1);  // slot 1 not looked at
+    EXPECT_TRUE(tracker.spans().empty());
+    tracker.add(chunk(5, 2, [](int64_t, int64_t) { return 0.0f; }), 5, 2);
+    ASSERT_EQ(tracker.spans().size(), 1u);
+    EXPECT_EQ(tracker.spans()[0].voice, 1);
+    EXPECT_NEAR(tracker.spans()[0].end, 0.40, 1e-9);
+}
+
 TEST(CallVoicesTracker, MalformedChunksChangeNothing) {
     auto tracker = fresh();
     tracker.add(chunk(30, 1, [](int64_t, int64_t) { return 0.9f; }), 30, 1);
