@@ -4,8 +4,10 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "Meetings/MeetingEcho.hpp"
+#include "Text/Localization.hpp"
 #include "Text/Text.hpp"
 
 namespace corvane::CallPeople {
@@ -85,6 +87,77 @@ int64_t count(const MeetingRecord& record) {
     if (record.isInPerson()) return shown;
     auto invited = static_cast<int64_t>(attendeeNames(record).size()) + 1;
     return std::max(shown, invited);
+}
+
+namespace {
+
+std::string firstWord(std::string_view name) {
+    const auto start = name.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    const auto end = name.find(' ', start);
+    return std::string(name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+}  // namespace
+
+std::string joined(const std::vector<std::string>& items) {
+    if (items.empty()) return {};
+    std::string result = items.front();
+    for (size_t i = 1; i + 1 < items.size(); ++i) result += ", " + items[i];
+    if (items.size() > 1) result += l10n::tr(" and ") + items.back();
+    return result;
+}
+
+std::optional<std::string> line(const std::vector<Person>& people, std::optional<int64_t> count) {
+    const auto listed = static_cast<int64_t>(people.size());
+    const int64_t counted = count.value_or(listed);
+    const int64_t most = std::max(counted, listed);
+    if (people.empty()) {
+        if (counted < 2) return std::nullopt;
+        return l10n::tr("%lld people", {static_cast<long long>(most)});
+    }
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < people.size(); ++i) {
+        auto shown = MeetingRecord::shownLabel(people[i].name);
+        // "You and them": the other side as a whole reads in lower case after the first person.
+        if (i > 0 && people[i].name == label(MeetingSpeaker::them)) shown = text::lowercased(shown);
+        labels.push_back(std::move(shown));
+    }
+    if (most <= 3 && most == listed) return joined(labels);
+    labels.resize(std::min<size_t>(labels.size(), 2));
+    const auto rest = most - static_cast<int64_t>(labels.size());
+    labels.push_back(l10n::trPlural("1 other", "%lld others", static_cast<long long>(rest)));
+    return joined(labels);
+}
+
+Seat seat(std::string_view given, const std::vector<Person>& people) {
+    const auto name = text::trimmed(given);
+    if (equalIgnoringCase(name, std::string(label(MeetingSpeaker::me)))) return Seat::you();
+    std::vector<const Person*> others;
+    for (const auto& person : people)
+        if (!person.isYou) others.push_back(&person);
+    const auto seatOf = [&](size_t position) {
+        const auto voice = others[position]->voice;
+        return Seat::other(voice && *voice >= 1 ? *voice - 1 : static_cast<int64_t>(position));
+    };
+    for (size_t i = 0; i < others.size(); ++i)
+        if (equalIgnoringCase(name, others[i]->name)) return seatOf(i);
+
+    constexpr std::string_view numbered = "Person ";
+    if (name.rfind(numbered, 0) == 0) {
+        const std::string_view rest = std::string_view(name).substr(numbered.size());
+        int64_t number = 0;
+        const auto* end = rest.data() + rest.size();
+        if (!rest.empty()) {
+            auto [stop, error] = std::from_chars(rest.data(), end, number);
+            if (error == std::errc() && stop == end) return Seat::other(std::max<int64_t>(number - 1, 0));
+        }
+    }
+    const auto word = firstWord(name);
+    if (word.empty() || name == MeetingRecord::someone) return Seat::unknown();
+    for (size_t i = 0; i < others.size(); ++i)
+        if (equalIgnoringCase(word, firstWord(others[i]->name))) return seatOf(i);
+    return Seat::unknown();
 }
 
 }  // namespace corvane::CallPeople
