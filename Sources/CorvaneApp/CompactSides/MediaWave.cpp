@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "IslandKit/Motion/Motion.hpp"
+#include "IslandKit/Motion/SettledMotion.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -17,10 +19,53 @@ MotionCurve cannedCurve(int index) {
                        MediaWaveView::staggerSeconds * index, Repeat{std::nullopt, true}};
 }
 
-// The live levels are read about as often as the player's meter changes them.
-constexpr int kLiveFrameMilliseconds = 33;
-
 }  // namespace
+
+void MediaWaveView::Bar::jumpTo(double to) {
+    value = start = target = to;
+    moving = false;
+}
+
+double MediaWaveView::Bar::velocity(double now) const {
+    if (!moving) return 0;
+    const double seconds = now - startedAt;
+    if (std::holds_alternative<Keyframes>(curve.shape)) return curve.velocity(seconds);
+    return curve.velocity(seconds, initialVelocity) * (target - start);
+}
+
+// As the island's motions do: from where the bar stands, keeping its speed, and at once where the
+// motion is settled (pictures and tests).
+void MediaWaveView::Bar::animateTo(double to, const MotionCurve& along, double now) {
+    if (SettledMotion::active()) {
+        if (!along.totalDuration().has_value()) return jumpTo(value);
+        if (const auto* frames = std::get_if<Keyframes>(&along.shape))
+            return jumpTo(frames->stops.empty() ? value : frames->value(frames->duration()));
+        return jumpTo(to);
+    }
+    const double speed = velocity(now);
+    start = value;
+    target = to;
+    curve = along;
+    const double distance = target - start;
+    initialVelocity = std::abs(distance) > 1e-9 ? speed / distance : 0;
+    startedAt = now;
+    moving = true;
+}
+
+bool MediaWaveView::Bar::step(double now) {
+    if (!moving) return false;
+    double seconds = now - startedAt;
+    if (const std::optional<double> total = curve.totalDuration(initialVelocity); total && seconds >= *total) {
+        seconds = *total;
+        moving = false;
+    }
+    const double before = value;
+    if (std::holds_alternative<Keyframes>(curve.shape))
+        value = curve.progress(seconds);
+    else
+        value = start + (target - start) * curve.progress(seconds, initialVelocity);
+    return value != before;
+}
 
 bool MediaWaveView::isLive(const std::vector<double>& levels, bool reduceMotion) {
     return levels.size() == std::size_t(barCount) && !reduceMotion;
@@ -55,11 +100,8 @@ MediaWaveView::MediaWaveView(QColor colour, bool animated, std::function<std::ve
     : QWidget(parent), colour_(std::move(colour)), animated_(animated), levels_(std::move(levels)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QString::fromStdString(l10n::tr("Playing")));
-    for (auto& bar : bars_) {
-        bar = std::make_unique<MotionAnimation>(restingScale);
-        connect(bar.get(), &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-    frames_.setInterval(kLiveFrameMilliseconds);
+    clock_.start();
+    frames_.setInterval(frameMilliseconds);
     connect(&frames_, &QTimer::timeout, this, &MediaWaveView::tick);
 }
 
@@ -78,7 +120,7 @@ bool MediaWaveView::isLive() const { return isLive(levels_ ? levels_() : std::ve
 
 std::array<double, MediaWaveView::barCount> MediaWaveView::scales() const {
     std::array<double, barCount> out{};
-    for (int i = 0; i < barCount; ++i) out[std::size_t(i)] = bars_[std::size_t(i)]->value();
+    for (int i = 0; i < barCount; ++i) out[std::size_t(i)] = bars_[std::size_t(i)].value;
     return out;
 }
 
@@ -89,7 +131,8 @@ QSize MediaWaveView::sizeHint() const { return {int(std::ceil(rowWidth)), int(fr
 void MediaWaveView::restart() {
     frames_.stop();
     lifted_ = false;
-    for (auto& bar : bars_) bar->jumpTo(restingScale);
+    for (Bar& bar : bars_) bar.jumpTo(restingScale);
+    update();
     if (!isVisible()) return;
     if (isLive()) {
         tick();
@@ -102,7 +145,9 @@ void MediaWaveView::restart() {
     frames_.start();
     if (animated_) {
         lifted_ = true;
-        for (int i = 0; i < barCount; ++i) bars_[std::size_t(i)]->animateTo(1, cannedCurve(i));
+        const double at = now();
+        for (int i = 0; i < barCount; ++i) bars_[std::size_t(i)].animateTo(1, cannedCurve(i), at);
+        update();
     }
 }
 
@@ -111,19 +156,34 @@ void MediaWaveView::tick() {
     const bool live = isLive(levels, reduceMotion_);
     if (!live) {
         // Back from live to canned: start the canned wave again.
-        if (!lifted_ && animated_ && !reduceMotion_) restart();
-        return;
+        if (!lifted_ && animated_ && !reduceMotion_) return restart();
+        return advance();
     }
+    const double at = now();
     if (lifted_) {
         // The canned wave stops where it stands and the live levels take over from there.
         lifted_ = false;
-        for (auto& bar : bars_) bar->jumpTo(bar->value());
+        for (Bar& bar : bars_) {
+            bar.step(at);
+            bar.jumpTo(bar.value);
+        }
     }
     for (int i = 0; i < barCount; ++i) {
-        MotionAnimation& bar = *bars_[std::size_t(i)];
+        Bar& bar = bars_[std::size_t(i)];
         const double level = levels[std::size_t(i)];
-        if (std::abs(bar.target() - level) > 1e-9) bar.animateTo(level, MotionEffect::meter());
+        if (std::abs(bar.target - level) > 1e-9) {
+            bar.step(at);
+            bar.animateTo(level, MotionEffect::meter(), at);
+        }
     }
+    advance();
+}
+
+void MediaWaveView::advance() {
+    const double at = now();
+    bool moved = false;
+    for (Bar& bar : bars_) moved = bar.step(at) || moved;
+    if (moved) update();
 }
 
 void MediaWaveView::paintEvent(QPaintEvent*) {
@@ -133,6 +193,7 @@ void MediaWaveView::paintEvent(QPaintEvent*) {
     painter.scale(drawingScale_, drawingScale_);
     painter.translate(-frame.center());
     paintBars(painter, frame, scales(), colour_);
+    ++framesPainted_;
 }
 
 void MediaWaveView::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -8,14 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 
 namespace corvane {
 
 // The little five-bar wave beside the housing while music plays. With five live levels each bar
 // follows the player's sound; otherwise the bars rise to full height and fall back to 42 % for
 // ever, staggered from left to right, or stand still at 42 % when not animated or when the desktop
-// asks for less motion. The bars stand on one baseline at the bottom of a 15 pt frame.
+// asks for less motion. The bars stand on one baseline at the bottom of a 15 pt frame. One timer at
+// the wave's own frame rate moves the bars and repaints the wave's own rectangle; nothing runs
+// while it is off screen.
 class MediaWaveView final : public QWidget {
     Q_OBJECT
 
@@ -30,6 +33,8 @@ public:
     static constexpr double restingScale = 0.42;
     static constexpr double riseSeconds = 0.62;
     static constexpr double staggerSeconds = 0.11;
+    // The wave's frame: the live levels are read, and the bars moved and drawn, this often.
+    static constexpr int frameMilliseconds = 33;
     // Width of the row: five bars and the four gaps between them.
     static constexpr double rowWidth = barCount * barWidth + (barCount - 1) * barSpacing;
 
@@ -53,6 +58,8 @@ public:
     // The bars' scales as drawn now.
     std::array<double, barCount> scales() const;
     bool isTicking() const { return frames_.isActive(); }
+    // The frames drawn since it was made.
+    int framesPainted() const { return framesPainted_; }
 
     QSize sizeHint() const override;
 
@@ -62,8 +69,27 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // One bar's height, moved along a curve by the wave's own frames (not by an animation timer
+    // of its own, which would step and repaint at the screen's rate).
+    struct Bar {
+        double value = restingScale;
+        double start = restingScale;
+        double target = restingScale;
+        MotionCurve curve;
+        double initialVelocity = 0;
+        double startedAt = 0;
+        bool moving = false;
+        void jumpTo(double to);
+        void animateTo(double to, const MotionCurve& along, double now);
+        double velocity(double now) const;
+        // Moves to where the curve stands at `now`; whether the height changed.
+        bool step(double now);
+    };
+    double now() const { return clock_.isValid() ? double(clock_.nsecsElapsed()) / 1e9 : 0; }
     void restart();
     void tick();
+    // Steps the bars to now and repaints when one moved.
+    void advance();
 
     QColor colour_;
     bool animated_;
@@ -72,7 +98,9 @@ private:
     double drawingScale_ = 1;
     bool lifted_ = false;
     QTimer frames_;
-    std::array<std::unique_ptr<MotionAnimation>, barCount> bars_;
+    QElapsedTimer clock_;
+    std::array<Bar, barCount> bars_;
+    int framesPainted_ = 0;
 };
 
 }  // namespace corvane

@@ -455,6 +455,17 @@ void IslandController::apply() {
     scheduleDeadlines(pass);
     rememberPass(pass);
     applyingInput_.reset();
+    tellWaveShown(pass);
+}
+
+// Last in the pass: the media model may answer with a change of its own, which applies anew.
+void IslandController::tellWaveShown(const Pass& pass) {
+    const bool shown =
+        pass.presentation == IslandPresentation::compact && CompactIsland::trailing(pass.input).is<CompactSlot::Wave>();
+    if (waveShown_ == shown) return;
+    waveShown_ = shown;
+    HoverTrace::note(trace(), [shown] { return std::string("wave   shown=") + flag(shown); });
+    if (env_.media) env_.media->setWaveShown(shown);
 }
 
 // Timed windows keep the compact content's clock moving.

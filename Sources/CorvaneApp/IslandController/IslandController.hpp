@@ -244,6 +244,7 @@ private:
     void placeWindows(const Pass& pass);
     void scheduleDeadlines(const Pass& pass);
     void rememberPass(const Pass& pass);
+    void tellWaveShown(const Pass& pass);
 
     void buildPanel();
     // IslandContents.cpp: the open island's content, and the expanded view it makes each time the
@@ -327,6 +328,8 @@ private:
     bool topEdgeRevealed_ = false;
     bool hoverKeepsTop_ = false;
     std::optional<std::string> lastLoggedSlots_;
+    // What the media model was last told; none before the first pass.
+    std::optional<bool> waveShown_;
     bool gateHoldsKeyboard_ = false;
     int64_t lastAttention_ = 0;
     SessionState::ShownCards lastCards_;

@@ -36,6 +36,9 @@ struct IslandMedia : IslandNeighbour {
     virtual void cancelScrub() = 0;
     // The live wave's five bar heights while the player's sound is heard; empty otherwise.
     virtual std::vector<double> islandWaveLevels() const { return {}; }
+    // Whether the island shows the wave now: closed, on screen, with the wave in its trailing side.
+    // The controller tells every change; the wave's sound is heard only while it is shown.
+    virtual void setWaveShown(bool) {}
     // Whether the person is scrubbing the track; the controller sets it.
     std::function<void(bool)> onScrubbingChanged;
 };

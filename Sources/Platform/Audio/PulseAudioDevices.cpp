@@ -331,7 +331,8 @@ public:
             connection_->loop());
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.fragsize = rate * 4 / 50;  // a read every 20 ms, so that the first comes soon
+        // A read every 50 ms, as often as the wave takes the bands: a shorter one only wakes us more.
+        attributes.fragsize = rate * 4 / 20;
         if (pa_stream_connect_record(stream_, monitor.c_str(), &attributes,
                                      static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) <
             0)

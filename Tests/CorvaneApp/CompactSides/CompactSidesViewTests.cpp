@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -486,6 +487,54 @@ TEST_F(CompactSidesViewTest, MediaWaveCannedRiseAndFallAndLiveLevels) {
 
 // Every trailing glyph and a few leading faces on one sheet, to look at; each must draw something
 // where it should and nothing where it should not.
+// Counts what a window repaints: each paint event's rectangle.
+class PaintWatch final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+    std::vector<QRect> painted;
+};
+
+TEST_F(CompactSidesViewTest, AWaveFrameRepaintsOnlyTheWaveAtItsOwnRateAndNothingOffScreen) {
+    QWidget host;
+    host.resize(200, 60);
+    int reads = 0;
+    // Levels that change on every read, so that every frame has something to draw.
+    auto* wave = new MediaWaveView(
+        Theme::textSecondary(), true,
+        [&reads] {
+            ++reads;
+            const double level = reads % 2 ? 0.3 : 0.9;
+            return std::vector<double>(5, level);
+        },
+        &host);
+    wave->setGeometry(QRect(QPoint(90, 20), wave->sizeHint()));
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave->isLive() && wave->framesPainted() > 2; }, 3000));
+    PaintWatch watch;
+    host.installEventFilter(&watch);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const int before = wave->framesPainted();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave->framesPainted() - before >= 15; }, 5000));
+    const double periods = double(elapsed.elapsed()) / MediaWaveView::frameMilliseconds;
+    // At most one frame a period (and one for the period under way), not one per screen refresh.
+    EXPECT_LE(wave->framesPainted() - before, int(periods) + 1) << periods << " periods";
+    for (const QRect& rect : watch.painted) EXPECT_TRUE(wave->geometry().contains(rect)) << rect.x() << "," << rect.y();
+
+    // Off screen no frame is due: the frame timer stops, and what was pending draws nothing.
+    host.hide();
+    EXPECT_FALSE(wave->isTicking());
+    const int hidden = wave->framesPainted();
+    const int readsHidden = reads;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wave->framesPainted(), hidden);
+    EXPECT_EQ(reads, readsHidden);
+}
+
 TEST_F(CompactSidesViewTest, ContactSheetOfTheGlyphs) {
     struct Entry {
         const char* name;

@@ -112,7 +112,57 @@ struct Notes final : IslandCallNotes {
     std::optional<Date> at;
 };
 
+// A player whose wave the island may show; it keeps what it was told.
+struct PlayingMedia final : IslandMedia {
+    bool hasPlayer() const override { return true; }
+    bool islandPlaying() const override { return playing; }
+    std::optional<Date> islandPausedAt() const override { return std::nullopt; }
+    void cancelScrub() override {}
+    void setWaveShown(bool shown) override { told.push_back(shown); }
+    bool playing = true;
+    std::vector<bool> told;
+};
+
+struct MeetingCalendar final : IslandCalendar {
+    bool hasGlanceEvent() const override { return soon; }
+    bool soon = false;
+};
+
 class IslandTransitionsTest : public IslandMovesTest {};
+
+TEST_F(IslandTransitionsTest, TheMediaHearsWhetherTheClosedIslandShowsItsWave) {
+    PlayingMedia media;
+    MeetingCalendar calendar;
+    environment.media = &media;
+    environment.calendar = &calendar;
+    makeIsland();
+    settle();
+    ASSERT_EQ(island->applied(), IslandPresentation::compact);
+    EXPECT_EQ(media.told, std::vector<bool>{true});
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool shown;
+    };
+    const std::vector<Step> steps{
+        {"opened", [&] { island->togglePanel(); }, false},   {"closed", [&] { island->togglePanel(); }, true},
+        {"countdown", [&] { calendar.soon = true; }, false}, {"no countdown", [&] { calendar.soon = false; }, true},
+        {"paused", [&] { media.playing = false; }, false},   {"playing", [&] { media.playing = true; }, true},
+        {"no screen", [&] { screens.clear(); }, false},      {"screen back", [&] { screens = {testScreen()}; }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        clock->advance(1);
+        island->apply();
+        settle();
+        ASSERT_FALSE(media.told.empty());
+        EXPECT_EQ(media.told.back(), step.shown);
+    }
+    // Told only on a change: one word per step after the first.
+    EXPECT_EQ(media.told.size(), steps.size() + 1);
+    island.reset();  // before the fakes it listens to
+}
 
 TEST_F(IslandTransitionsTest, QuickTogglesRunOneMoveAtATimeAndSkipTheSupersededOne) {
     makeIsland();

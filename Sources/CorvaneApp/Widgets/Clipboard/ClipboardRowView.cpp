@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <filesystem>
 
 #include "CorvaneApp/Services/BlockingWork.hpp"
@@ -100,16 +101,30 @@ void ClipboardRowView::loadPicture() {
     const auto path = model_->imagePath(item_);
     if (!path) return;
     const QString file = qs(path->string());
+    // The thumbnail's pixels on this screen: the row holds no more of the picture than it shows.
+    const QSizeF shown = QSizeF(kThumbWidth, kThumbHeight) * devicePixelRatioF();
     BlockingWork::run(
         this,
-        [file] {
-            // Decoded here, once, so that drawing on the main thread never decodes.
-            QImage image = QImageReader(file).read();
-            if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            return image;
+        [file, shown] {
+            // Decoded here, once and at the size drawn, so that drawing on the main thread never
+            // decodes nor holds a whole picture for a thumbnail.
+            QImageReader reader(file);
+            const QSize full = reader.size();
+            if (full.isValid()) {
+                const QSizeF covering = QSizeF(full).scaled(shown, Qt::KeepAspectRatioByExpanding);
+                const QSize wanted(int(std::ceil(covering.width())), int(std::ceil(covering.height())));
+                if (wanted.width() < full.width() && wanted.height() < full.height()) reader.setScaledSize(wanted);
+            }
+            Thumbnail thumbnail{reader.read(), full};
+            if (!thumbnail.image.isNull()) {
+                thumbnail.image = thumbnail.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                if (!thumbnail.size.isValid()) thumbnail.size = thumbnail.image.size();
+            }
+            return thumbnail;
         },
-        [this](QImage image) {
-            decoded_ = std::move(image);
+        [this](Thumbnail thumbnail) {
+            decoded_ = std::move(thumbnail.image);
+            pictureSize_ = thumbnail.size;
             update();
             emit pictureLoaded();
         });
@@ -153,7 +168,8 @@ void ClipboardRowView::paintEvent(QPaintEvent*) {
         QPainterPath clip;
         clip.addRoundedRect(thumb, 4, 4);
         painter.setClipPath(clip);
-        const QSizeF scaled = QSizeF(decoded_.size()).scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
+        // Placed by the whole picture's shape; the thumbnail's own pixels are rounded.
+        const QSizeF scaled = QSizeF(pictureSize_).scaled(thumb.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(thumb.center().x() - scaled.width() / 2, thumb.center().y() - scaled.height() / 2,
                             scaled.width(), scaled.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -29,6 +29,8 @@ public:
     // Whether this picture entry's file is gone (always false for other entries).
     bool isMissingPicture() const;
     bool hasDecodedPicture() const { return !decoded_.isNull(); }
+    // The pixels the row holds of its picture: no more than its thumbnail shows.
+    QSize decodedPictureSize() const { return decoded_.size(); }
     PlainButton* pinButton() const { return pin_; }
     PlainButton* deleteButton() const { return delete_; }
 
@@ -52,7 +54,13 @@ private:
     bool selected_;
     bool flashing_;
     std::optional<ClipboardShortcut> shortcut_;
+    // The picture as the thumbnail draws it, and the whole picture's size.
+    struct Thumbnail {
+        QImage image;
+        QSize size;
+    };
     QImage decoded_;
+    QSize pictureSize_;
     PlainButton* pin_ = nullptr;
     PlainButton* delete_ = nullptr;
 };

@@ -410,9 +410,31 @@ void MediaWidgetModel::setTapDiagnosis(WaveTapDiagnosis diagnosis) {
     emit waveStatusChanged();
 }
 
+void MediaWidgetModel::setWaveShown(bool shown) {
+    if (shown == waveShown_) return;
+    waveShown_ = shown;
+    syncTap();
+}
+
+void MediaWidgetModel::putTapAway() {
+    if (!tap_ && !pump_) return;
+    waveLog("stop: the wave is out of sight");
+    pump_.reset();
+    if (tap_) tap_->stop();
+    tap_.reset();
+    quiet_.reset();
+    envelope_ = WaveEnvelope();
+    hasHeardAudio_ = false;
+    tapTicks_ = 0;
+    setWaveLevels({});
+}
+
 void MediaWidgetModel::syncTap() {
     const bool enabled = reactiveWave_ && isEnabled_;
     const bool playing = state_ && state_->isPlaying;
+    // Out of sight the rules are not asked: a rest and a diagnosis carry over. A silence holds the
+    // wave back until sound is heard again, so the tap goes on listening through it.
+    if (enabled && !waveShown_ && !silentSince_) return putTapAway();
     const auto action = lifecycle_.evaluate(enabled, playing, tap_ != nullptr, MediaPauseStamp::identity(state_));
     if (action == TapLifecycle::Action::stop) return teardownTap(false);
     if (action == TapLifecycle::Action::hold) {
@@ -464,6 +486,11 @@ bool MediaWidgetModel::waveTick() {
     if (silence != silentSince_) {
         waveLog(silence ? "  silent: nothing to hear" : "  sound again");
         setSilentSince(silence);
+        // The sound is back but the island shows no wave (its answer came in `onChange`).
+        if (!silence && !waveShown_) {
+            putTapAway();
+            return false;
+        }
     }
     ++tapTicks_;
     const bool fired = tap_->callbackCount() > 0;

@@ -123,6 +123,11 @@ public:
     std::optional<Date> islandPausedAt() const override;
     void cancelScrub() override;
     std::vector<double> islandWaveLevels() const override { return waveLevels_; }
+    // The tap listens only while the wave is shown, or while a silence it heard holds the wave back
+    // (only the tap can hear the sound come back); out of sight it is put away, keeping what it
+    // diagnosed and its rest, and listens again when the wave shows. Shown until told otherwise.
+    void setWaveShown(bool shown) override;
+    bool waveShown() const { return waveShown_; }
 
     // Seeking and scrubbing.
     double displayPosition(Date at) const;
@@ -180,6 +185,8 @@ private:
     // One tick of a listening tap; false when it stopped the tap.
     bool waveTick();
     void teardownTap(bool resting);
+    // Stops the listening while the wave is out of sight; the diagnosis and a rest stay.
+    void putTapAway();
     void endRest();
     void waveLog(std::string_view text);
     void setSilentSince(std::optional<Date> since);
@@ -206,6 +213,7 @@ private:
     int nextWait_ = 0;
     bool isEnabled_ = true;
     bool reactiveWave_ = false;
+    bool waveShown_ = true;
     std::optional<MediaPlayerKind> refusedPlayer_;
     std::set<MediaPlayerKind> runningPlayers_;
     // What the shown player's application was while it ran: the remembered track keeps its entry.

@@ -324,12 +324,22 @@ TEST_F(ClipboardModelTest, ThePasteWaitsForAnotherWindowInFrontAndGivesUpAfterHa
     }
 }
 
-TEST_F(ClipboardModelTest, APictureRowLoadsItsFileOffTheMainThread) {
-    auto model = make();
-    copied({{"image/png"}, std::nullopt, {{"image/png", pngOf(40, 20)}}, {}});
-    ClipboardRowView row(*model, model->history().items.front(), false, false, std::nullopt);
-    EXPECT_FALSE(row.isMissingPicture());
-    ASSERT_TRUE(test::waitUntil([&] { return row.hasDecodedPicture(); }));
+TEST_F(ClipboardModelTest, APictureRowLoadsItsFileOffTheMainThreadAtTheSizeItShows) {
+    struct Case {
+        int width, height;
+        QSize held;  // the thumbnail, 26 × 20 at scale 1, covered in the picture's shape
+    };
+    for (const Case& c :
+         {Case{1600, 1000, {32, 20}}, Case{1000, 1600, {26, 42}}, Case{40, 20, {40, 20}}, Case{20, 10, {20, 10}}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        auto model = make();
+        copied({{"image/png"}, std::nullopt, {{"image/png", pngOf(c.width, c.height)}}, {}});
+        ClipboardRowView row(*model, model->history().items.front(), false, false, std::nullopt);
+        EXPECT_FALSE(row.isMissingPicture());
+        ASSERT_TRUE(test::waitUntil([&] { return row.hasDecodedPicture(); }));
+        const QSize held = row.decodedPictureSize() / row.devicePixelRatioF();
+        EXPECT_EQ(held, c.held);
+    }
 }
 
 TEST_F(ClipboardModelTest, APictureWhoseFileIsGoneLeavesTheClipboardAndCanBeRemoved) {

@@ -326,5 +326,43 @@ TEST_F(MediaWaveDriverTest, AFailedStartAfterARestClearsTheHandedOverSilence) {
     EXPECT_EQ(m.tapStatus(), MediaWidgetModel::tapRefused());
 }
 
+TEST_F(MediaWaveDriverTest, ListensOnlyWhileTheWaveIsShownOrASilenceHoldsItBack) {
+    gives(true);
+    auto& m = started();
+    world.bands = {0.2, 0.5, 3, 0.1, 0};
+    world.callbacks = 10;
+    ticks(1);
+    ASSERT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
+    // Out of sight: the tap is put away; its diagnosis stays, the levels go.
+    m.setWaveShown(false);
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_EQ(world.alive, 0);
+    EXPECT_TRUE(m.waveLevels().empty());
+    EXPECT_EQ(m.tapDiagnosis(), WaveTapDiagnosis::following);
+    EXPECT_TRUE(logged("stop: the wave is out of sight"));
+    // Refreshes while out of sight make no tap, and the pump stays still.
+    refresh();
+    ticks(5);
+    EXPECT_EQ(world.made, 1);
+    EXPECT_TRUE(m.waveLevels().empty());
+    // Shown again: a new tap listens.
+    m.setWaveShown(true);
+    EXPECT_TRUE(m.isTapListening());
+    EXPECT_EQ(world.made, 2);
+    ticks(1);
+    EXPECT_FALSE(m.waveLevels().empty());
+
+    // A silence holds the wave back; only the tap can hear the sound return, so it keeps listening.
+    world.bands = {};
+    ticksUntil([&] { return m.silentSince().has_value(); }, 100);
+    m.setWaveShown(false);
+    EXPECT_TRUE(m.isTapListening()) << ::testing::PrintToString(log);
+    world.bands = {0.2, 0.5, 3, 0.1, 0};
+    ticksUntil([&] { return !m.silentSince().has_value(); }, 10);
+    // The sound is back and the wave is still out of sight: the tap is put away.
+    EXPECT_FALSE(m.isTapListening());
+    EXPECT_EQ(world.alive, 0);
+}
+
 }  // namespace
 }  // namespace corvane
