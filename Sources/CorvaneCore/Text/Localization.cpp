@@ -89,13 +89,13 @@ std::string format(std::string_view pattern, const std::vector<Arg>& args) {
         while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
         if (digits > 0 && digits < rest.size() && rest[digits] == '$') {
             size_t index = std::stoul(std::string(rest.substr(0, digits))) - 1;
-            auto spec = rest.substr(digits + 1);
-            if (spec.starts_with("@")) {
+            auto conversion = rest.substr(digits + 1);
+            if (conversion.starts_with("@")) {
                 append(index);
                 i += digits + 2;
                 continue;
             }
-            if (spec.starts_with("lld")) {
+            if (conversion.starts_with("lld")) {
                 append(index);
                 i += digits + 4;
                 continue;

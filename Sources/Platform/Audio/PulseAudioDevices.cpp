@@ -308,14 +308,14 @@ public:
 
     // The stream, at `rate` samples a second, given the one it hears. Called with the lock held.
     bool create(const char* name, uint32_t rate, uint32_t streamIndex) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
-        stream_ = pa_stream_new(connection_->context(), name, &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, rate, 1};
+        stream_ = pa_stream_new(connection_->context(), name, &format, nullptr);
         return stream_ && pa_stream_set_monitor_stream(stream_, streamIndex) >= 0;
     }
     // A stream that records a whole input. Called with the lock held.
     bool create(const char* name, uint32_t rate) {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate, 1};
-        stream_ = pa_stream_new(connection_->context(), name, &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, rate, 1};
+        stream_ = pa_stream_new(connection_->context(), name, &format, nullptr);
         return stream_ != nullptr;
     }
 
@@ -493,8 +493,8 @@ AudioDevices::Playback playSilenceOn(ListeningConnection& connection, double sec
     pa_context* context = connection.context();
     pa_threaded_mainloop* loop = connection.loop();
     constexpr uint32_t kRate = 48000;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
-    pa_stream* stream = pa_stream_new(context, "Corvane wake", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kRate, 1};
+    pa_stream* stream = pa_stream_new(context, "Corvane wake", &format, nullptr);
     if (!stream) return {"pa_stream_connect_playback", pa_context_errno(context)};
     pa_stream_set_state_callback(
         stream,
