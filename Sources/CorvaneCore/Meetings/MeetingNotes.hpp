@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,31 +17,36 @@ struct MeetingNotes {
     // One to-do, decision, open question or key point.
     struct Item {
         std::string text;
-        std::optional<std::string> owner;
+        std::optional<std::string> owner = std::nullopt;
         std::vector<int64_t> sources;
-        std::optional<double> at;
-        std::optional<std::string> context;
+        std::optional<double> at = std::nullopt;
+        std::optional<std::string> context = std::nullopt;
         bool operator==(const Item&) const = default;
     };
     struct Point {
         std::string text;
         bool decided = false;
         std::vector<int64_t> sources;
-        std::optional<double> at;
+        std::optional<double> at = std::nullopt;
         bool operator==(const Point&) const = default;
     };
     struct Topic {
         std::string title;
         std::string gist;
         std::vector<Point> points;
-        std::optional<double> at;
+        std::optional<double> at = std::nullopt;
+
+        // A topic without its own time takes the earliest time of its points.
+        static Topic made(std::string title, std::string gist, std::vector<Point> points,
+                          std::optional<double> at = std::nullopt);
+
         bool operator==(const Topic&) const = default;
     };
     struct Word {
         std::string best;
         std::vector<std::string> heard;
         std::vector<int64_t> sources;
-        std::optional<double> at;
+        std::optional<double> at = std::nullopt;
         bool operator==(const Word&) const = default;
     };
     // A stretch of the call, in seconds from its start, for which notes could not be written.
@@ -53,6 +59,11 @@ struct MeetingNotes {
 
         // The line the notes page shows for it; the page reader recognises exactly this form.
         std::string sentence() const;
+        // The same sentence with both times written by `clock`, called first with the start.
+        std::string sentence(const std::function<std::string(double)>& clock) const;
+
+        // Sorted by start; stretches that overlap, touch or lie within one second become one.
+        static std::vector<Stretch> merged(std::vector<Stretch> stretches);
 
         bool operator==(const Stretch&) const = default;
     };
@@ -63,6 +74,15 @@ struct MeetingNotes {
     static constexpr size_t titleLimit = 60;
     // The summary of notes for a call with too little said; readers compare against exactly this.
     static constexpr std::string_view tooLittle = "Too little was said on this call for notes.";
+
+    // Empty notes.
+    MeetingNotes() = default;
+    // Tidies everything given: texts cleaned, empty and repeated entries dropped (a to-do wins over
+    // a repeated decision or key point, a decision over a key point, a question over a key point),
+    // the title tidied and the stretches merged.
+    MeetingNotes(std::string_view summary, std::vector<Item> todos, std::vector<Item> decisions,
+                 std::vector<Item> questions, std::vector<Item> keyPoints, std::vector<Stretch> unwritten,
+                 const std::optional<std::string>& title, std::vector<Topic> topics, std::vector<Word> words);
 
     // The title tidy shared by notes and by a call's topic: the first non-empty line, cleaned,
     // without a "Title:" label, quote marks, stars, underscores or a closing full stop, cut to 60

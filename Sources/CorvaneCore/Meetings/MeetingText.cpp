@@ -74,7 +74,10 @@ std::string clean(std::string_view text) {
 
 namespace corvane::MeetingText {
 
-std::string key(std::string_view text) {
+std::string key(std::string_view given) {
+    // Full lowercase mapping first: one code point may lower to several.
+    const std::string lowered = text::lowercased(given);
+    const std::string_view text = lowered;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     auto length = static_cast<int32_t>(text.size());
     std::string out;
@@ -93,10 +96,9 @@ std::string key(std::string_view text) {
         }
         if (pendingSpace) out.push_back(' ');
         pendingSpace = false;
-        UChar32 lower = u_tolower(c);
         char buffer[4];
         int32_t written = 0;
-        U8_APPEND_UNSAFE(buffer, written, lower);
+        U8_APPEND_UNSAFE(buffer, written, c);
         out.append(buffer, static_cast<size_t>(written));
     }
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,37 @@ std::string clean(std::string_view text);
 // The comparison form of a text: lower-cased, every punctuation mark and symbol a space, split at
 // white space and joined with single blanks.
 std::string key(std::string_view text);
+
+// A clean text as one list line: one closing full stop goes, an ellipsis of three stays.
+std::string line(std::string_view text);
+
+// Whether two texts say the same thing in other words: at least 60 % of the smaller set of
+// meaningful words is shared.
+bool sameThing(std::string_view a, std::string_view b);
+
+// The folded runs of letters and numbers longer than three characters, and shorter ones holding a
+// number.
+std::set<std::string> meaningfulWords(std::string_view text);
+
+// The meaningful words not in `leaving`, each cut to its first six characters.
+std::set<std::string> stems(std::string_view text, const std::set<std::string>& leaving);
+
+// Short capitalised words after the first that may be names or acronyms, folded.
+std::set<std::string> shortNames(std::string_view text);
+
+// Whether the text holds a question mark of any script (the Greek one equals the semicolon).
+bool isQuestion(std::string_view text);
+
+// Whether the text names something concrete: a number, an acronym, or a word of four letters or
+// more that is not vague.
+bool saysWhatAbout(std::string_view text);
+
+// The question a text asks, cut after its last question mark, when it has three words or more and
+// names something concrete.
+std::optional<std::string> openQuestion(std::string_view text);
+
+// Lowercase words without diacritics that say nothing concrete on their own.
+const std::set<std::string>& vagueWords();
 
 // Removes spaces (general category Zs and the tab) at both ends.
 std::string trimmedSpaces(std::string_view text);
