@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
@@ -16,6 +17,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfTileDetails.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Motion/Motion.hpp"
@@ -80,6 +82,8 @@ public:
 ShelfSectionView::ShelfSectionView(ShelfModel& model, IslandDropState& drop, QWidget* parent, const HoverTrace* trace)
     : QWidget(parent), model_(model), drop_(drop), trace_(trace) {
     rail_ = new ShelfRailView(model_, drop_, this);
+    // The tiles live in a band of their own, which cuts them off where the island's room ends.
+    grid_ = new QWidget(this);
     formatRow_ = new PictureFormatRow(drop_, this);
     formatRow_->hide();
 
@@ -388,7 +392,7 @@ void ShelfSectionView::syncTiles() {
         paths.insert(path);
         auto found = tiles_.find(path);
         if (found == tiles_.end()) {
-            auto* tile = new ShelfTileView(model_, drop_, item, this, trace_);
+            auto* tile = new ShelfTileView(model_, drop_, item, grid_, trace_);
             tile->show();
             tiles_.emplace(path, tile);
             bringIn(tile->presence());
@@ -407,7 +411,7 @@ void ShelfSectionView::syncTiles() {
     std::set<std::string> names(model_.ingesting().begin(), model_.ingesting().end());
     for (const std::string& name : model_.ingesting())
         if (!ingestingTiles_.count(name)) {
-            auto* tile = new ShelfIngestingTileView(name, this);
+            auto* tile = new ShelfIngestingTileView(name, grid_);
             tile->show();
             ingestingTiles_.emplace(name, tile);
             bringIn(tile->presence());
@@ -460,11 +464,29 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
         } else {
             const ShelfGridColumns columns = ShelfGridColumns::fitting(inner);
             const int tileHeight = ShelfTileView::heightFor(int(columns.width));
+            const int count = int(model_.items().size() + model_.ingesting().size());
+            const int lines = (count + columns.count - 1) / columns.count;
+            const double whole = lines * tileHeight + std::max(0, lines - 1) * kSpacing;
+            const double footerHeight = footer_->sizeHint().height();
+            // Everything but the grid must fit in the island's room (the picture row's room is
+            // kept whether or not it shows, so the grid does not jump as it fades); the grid keeps
+            // at least one line and scrolls through the rest.
+            const double room = IslandWidgetProps::yieldingContentRoom(this);
+            const double others = y + kSpacing + footerHeight + 2 * kPadding + kSpacing + formatRow_->heightFor();
+            const double shown = std::min(whole, std::max<double>(tileHeight, room - others));
+            gridScrollRange_ = std::max(0.0, whole - shown);
+            gridScroll_ = std::clamp(gridScroll_, 0.0, gridScrollRange_);
+            gridStep_ = tileHeight + kSpacing;
+            const double top = y;
+            if (place) {
+                grid_->setGeometry(QRectF(origin + QPointF(0, top), QSizeF(inner, shown)).toRect());
+                grid_->show();
+            }
             int index = 0;
             auto cell = [&](QWidget* tile) {
                 const int column = index % columns.count, line = index / columns.count;
-                const QRectF frame(origin + QPointF(column * (columns.width + ShelfGridColumns::spacing),
-                                                    y + line * (tileHeight + kSpacing)),
+                const QRectF frame(QPointF(column * (columns.width + ShelfGridColumns::spacing),
+                                           line * (tileHeight + kSpacing) - gridScroll_),
                                    QSizeF(columns.width, tileHeight));
                 if (place) placeTile(tile, frame);
                 ++index;
@@ -473,10 +495,7 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
                 if (auto found = tiles_.find(item.path.string()); found != tiles_.end()) cell(found->second);
             for (const std::string& name : model_.ingesting())
                 if (auto found = ingestingTiles_.find(name); found != ingestingTiles_.end()) cell(found->second);
-            const int count = int(model_.items().size() + model_.ingesting().size());
-            const int lines = (count + columns.count - 1) / columns.count;
-            y += lines * tileHeight + std::max(0, lines - 1) * kSpacing;
-            const double footerHeight = footer_->sizeHint().height();
+            y += shown;
             show(footer_, true);
             put(footer_, 0, y + kSpacing, inner, footerHeight);
             y += kSpacing + footerHeight;
@@ -484,6 +503,10 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
     }
     // Tiles show only with the grid; the notice and the error card only in their own state.
     const bool grid = !refused && !isEmptyShelf();
+    if (!grid) {
+        gridScroll_ = 0;
+        gridScrollRange_ = 0;
+    }
     // When a refusal's notice gives way, the tiles come back the way new ones come in.
     auto showTile = [&](QWidget* tile, MotionAnimation& presence) {
         const bool returns = place && grid && !tile->isVisibleTo(this);
@@ -513,7 +536,7 @@ ShelfSectionView::Plan ShelfSectionView::layOut(int width, bool place) {
 
 std::map<std::string, QRectF> ShelfSectionView::tileFrames() const {
     std::map<std::string, QRectF> frames;
-    const QPointF origin = contentRect().topLeft();
+    const QPointF origin = contentRect().topLeft() - QPointF(grid_->pos());
     for (const auto& [path, tile] : tiles_) {
         // A gliding tile counts where it is going.
         const TileGlide* glide = TileGlide::of(tile);
@@ -524,6 +547,26 @@ std::map<std::string, QRectF> ShelfSectionView::tileFrames() const {
 }
 
 void ShelfSectionView::resizeEvent(QResizeEvent*) { layOut(width(), true); }
+
+void ShelfSectionView::setGridScroll(double offset) {
+    const double clamped = std::clamp(offset, 0.0, gridScrollRange_);
+    if (clamped == gridScroll_) return;
+    gridScroll_ = clamped;
+    layOut(width(), true);
+}
+
+void ShelfSectionView::wheelEvent(QWheelEvent* event) {
+    // The grid takes the wheel while it has somewhere to go; at its ends the island's own scroll
+    // view does.
+    const QPoint pixels = event->pixelDelta();
+    const double delta = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * gridStep_;
+    const double before = gridScroll_;
+    setGridScroll(gridScroll_ - delta);
+    if (gridScroll_ != before)
+        event->accept();
+    else
+        event->ignore();
+}
 
 void ShelfSectionView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -86,6 +86,13 @@ public:
     PlainButton* addSelectionButton() const { return addSelection_; }
     PlainButton* openFolderButton() const { return openFolder_; }
     PlainButton* clearButton() const { return clear_; }
+    // How far the grid is scrolled inside the room the island has, and how far it can go (0 while
+    // every tile fits).
+    double gridScroll() const { return gridScroll_; }
+    double gridScrollRange() const { return gridScrollRange_; }
+    void setGridScroll(double offset);
+    // The band the tiles are drawn in; it cuts them off at the island's room.
+    QWidget* grid() const { return grid_; }
     // The selection rectangle being drawn, in the padded content's coordinates.
     const std::optional<QRectF>& selectionBox() const { return selectionBox_; }
 
@@ -99,6 +106,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class SelectionOverlay;
@@ -133,6 +141,10 @@ private:
     std::map<std::string, ShelfTileView*> tiles_;
     std::map<std::string, ShelfIngestingTileView*> ingestingTiles_;
     ShelfRailView* rail_ = nullptr;
+    QWidget* grid_ = nullptr;
+    double gridScroll_ = 0;
+    double gridScrollRange_ = 0;
+    double gridStep_ = 0;
     PictureFormatRow* formatRow_ = nullptr;
     QWidget* empty_ = nullptr;
     PlainButton* addSelection_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <fstream>
 #include <functional>
 
@@ -26,6 +27,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfTileDetails.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
+#include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Shelf/PictureTargetTexts.hpp"
@@ -581,6 +583,59 @@ TEST_F(ShelfViewsTest, ABoxDrawnOverEmptySpaceSelectsTheTilesItTouches) {
     EXPECT_TRUE(model->selection().selected.empty());
 }
 
+// Many items: the section keeps within the island's room, the footer and the rail's targets stay
+// inside it, and the wheel scrolls the tiles (and only the tiles) to the last line and back.
+TEST_F(ShelfViewsTest, ManyItemsScrollInsideTheRoomTheIslandHas) {
+    for (int i = 0; i < 60; ++i) add("n" + std::to_string(100 + i) + ".txt", "x", 100 - i);
+    start();
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    const double room = 420;
+    IslandWidgetProps::setYieldingContentRoom(view, room);
+    test::PictureHost host(view, 520);
+    ShelfSectionView& section = *view;
+    section.rebuild();
+    test::PictureHost::layOut(view, 520);
+    ASSERT_EQ(section.tiles().size(), 60u);
+    EXPECT_LE(section.height(), room);
+    EXPECT_GT(section.gridScrollRange(), 0);
+    const QRect inside = section.rect();
+    EXPECT_TRUE(section.footer()->isVisibleTo(&section));
+    EXPECT_TRUE(inside.contains(section.footer()->geometry())) << section.footer()->geometry().y();
+    for (const auto destination : {ShelfRailDestination::downloads, ShelfRailDestination::trash}) {
+        const auto row = section.rail()->rowRect(destination);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(inside.contains(section.rail()->mapTo(&section, row->toRect().topLeft())));
+        EXPECT_TRUE(inside.contains(section.rail()->mapTo(&section, row->toRect().bottomRight())));
+    }
+    // The grid's band ends above the footer, so a scrolled tile never draws over it.
+    EXPECT_LE(section.grid()->geometry().bottom(), section.footer()->geometry().top());
+
+    const ShelfTileView* last = section.tiles().at((layout.tray() / "n100.txt").string());
+    const auto shows = [&](const ShelfTileView* tile) { return section.grid()->rect().intersects(tile->geometry()); };
+    EXPECT_FALSE(shows(last));
+    const QPointF over = QPointF(section.grid()->geometry().center());
+    const QPoint footerBefore = section.footer()->pos();
+    int turns = 0;
+    while (section.gridScroll() < section.gridScrollRange() && turns++ < 100) {
+        QWheelEvent wheel(over, section.mapToGlobal(over), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&section, &wheel);
+        ASSERT_TRUE(wheel.isAccepted());
+    }
+    EXPECT_DOUBLE_EQ(section.gridScroll(), section.gridScrollRange());
+    EXPECT_TRUE(shows(last));
+    EXPECT_EQ(section.footer()->pos(), footerBefore);
+    const QImage end = test::picture(&section, "shelf-many-scrolled");
+    (void)end;
+    // At the end the wheel is left to the island's own scroll view.
+    QWheelEvent beyond(over, section.mapToGlobal(over), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&section, &beyond);
+    EXPECT_FALSE(beyond.isAccepted());
+    section.setGridScroll(0);
+    EXPECT_FALSE(shows(last));
+}
+
 TEST_F(ShelfViewsTest, TheRemoveButtonGoesThroughTheShelfsOneGuard) {
     add("a.txt", "a", 10);
     add("b.txt", "b", 5);
@@ -849,7 +904,8 @@ TEST_F(ShelfViewsTest, HalfWayPicturesOfATileComingInAndOfTheBoxLighting) {
     const QPointF origin = section.contentRect().topLeft();
     ASSERT_TRUE(test::waitUntil([&] {
         for (const auto& [path, frame] : section.tileFrames())
-            if (section.tiles().at(path)->pos() != frame.translated(origin).topLeft().toPoint()) return false;
+            if (section.tiles().at(path)->mapTo(&section, QPoint(0, 0)) != frame.translated(origin).topLeft().toPoint())
+                return false;
         return true;
     }));
     tile->presence().jumpTo(0.5);
