@@ -28,6 +28,9 @@ set(CORVANE_COMPILED_ALONE
   Tests/Support/Services/CalendarAddTool.cpp
   Tests/Support/Services/PrivateCalendarStore.cpp
   Tests/Support/Services/PrivateDisplay.cpp
+  # Beside its neighbours GCC's flow analysis loses track of a variant it builds and warns of an
+  # uninitialised value that is not there.
+  Sources/CorvaneCore/Meetings/MeetingPage.cpp
   # A helper, constant or fixture of the same name as one in a neighbouring file.
   Sources/CorvaneCore/Integrations/ClaudeStatusLineInstaller.cpp
   Sources/CorvaneCore/Sessions/BackgroundTask.cpp

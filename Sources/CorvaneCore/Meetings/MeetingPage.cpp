@@ -142,7 +142,7 @@ std::vector<Block> blocks(std::string_view page) {
     bool pending = false;
     auto close = [&] {
         if (!pending) return;
-        result.emplace_back(Block::Paragraph{paragraph});
+        result.push_back(Block{Block::Paragraph{paragraph}});
         paragraph.clear();
         pending = false;
     };

@@ -10,6 +10,8 @@ template <class... Ts>
 struct PlaceLines : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+PlaceLines(Ts...) -> PlaceLines<Ts...>;
 
 bool cannotWrite(const ModelAvailability& availability) {
     return std::holds_alternative<ModelAvailability::DeviceNotEligible>(availability.value);
