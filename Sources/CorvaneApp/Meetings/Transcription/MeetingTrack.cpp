@@ -1,0 +1,695 @@
+#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+
+#include <fmt/format.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "CorvaneApp/Meetings/Transcription/MeetingWords.hpp"
+#include "Meetings/CallLive.hpp"
+
+namespace corvane {
+
+using CallLanguageFollow::Timed;
+
+// The analyzer and the thread that feeds it its tee output. The analyzer is only touched under
+// `mutex`, so that cancelling waits for a feed under way and no feed follows it.
+struct LaneWork {
+    std::mutex mutex;
+    std::shared_ptr<SpeechEngine> engine;  // outlives its analyzer
+    std::unique_ptr<SpeechAnalyzer> analyzer;
+    bool cancelled = false;
+};
+
+struct MeetingTrack::Lane {
+    std::shared_ptr<LaneWork> work;
+    int64_t output = 0;
+    std::vector<SpeechModule> modules;
+    bool listed = false;
+    bool finished = false;
+};
+
+struct MeetingTrack::Feeding {
+    std::atomic<bool> finishing{false};
+    std::atomic<bool> stop{false};
+};
+
+struct MeetingTrack::Quick {
+    SpeechModule module;
+    std::shared_ptr<Lane> lane;
+    std::vector<Timed> said;
+    std::string guess;
+    std::optional<double> guessStart;
+    bool pumping = true;
+};
+
+struct MeetingTrack::Take {
+    CallLanguageFollow::Listener listener;
+    SpeechModule module;
+    std::shared_ptr<Lane> lane;
+    bool pumping = true;
+    CallLanguageFollow::Watch watch;
+    std::vector<Line> heard;
+    std::vector<Line> held;
+    int64_t characters = 0;
+    std::string guess;
+    std::shared_ptr<Quick> quick;
+    double through = -std::numeric_limits<double>::infinity();
+    std::vector<Timed> recent;
+
+    Take(CallLanguageFollow::Listener made, SpeechModule mod, std::shared_ptr<Lane> on)
+        : listener(std::move(made)),
+          module(std::move(mod)),
+          lane(std::move(on)),
+          watch(listener.code().value_or(listener.identifier)) {}
+};
+
+namespace {
+
+SpeechAnalyzer::Samples samplesOf(const AnalyzerInput& input) {
+    if (auto ints = std::get_if<std::shared_ptr<const std::vector<int16_t>>>(&input.samples); ints && *ints)
+        return *ints;
+    auto out = std::make_shared<std::vector<int16_t>>();
+    if (const float* values = input.floats()) {
+        const auto count = static_cast<size_t>(input.frames) * input.format.channels;
+        out->reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double scaled = std::clamp(std::round(values[i] * 32768.0), -32768.0, 32767.0);
+            out->push_back(static_cast<int16_t>(scaled));
+        }
+    }
+    return out;
+}
+
+// Runs `call` on the main thread while `track` still exists.
+template <class Call>
+void onMain(const QPointer<MeetingTrack>& track, Call call) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [track, call = std::move(call)]() mutable {
+            if (track) call(track.data());
+        },
+        Qt::QueuedConnection);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view between) {
+    std::string out;
+    for (const auto& part : parts) out += (out.empty() ? "" : std::string(between)) + part;
+    return out;
+}
+
+}  // namespace
+
+MeetingTrack::MeetingTrack(MeetingSpeaker speaker, CallListeners listeners,
+                           std::function<bool(const std::string&)> canRead, std::vector<std::string> vocabulary,
+                           std::function<void(const std::string&)> log, std::function<void(const Event&)> onEvent,
+                           std::shared_ptr<SpeechEngine> engine, TextLanguageReader reader, QObject* parent)
+    : QObject(parent),
+      speaker_(speaker),
+      listeners_(std::move(listeners)),
+      canRead_(std::move(canRead)),
+      vocabulary_(std::move(vocabulary)),
+      log_(std::move(log)),
+      onEvent_(std::move(onEvent)),
+      engine_(std::move(engine)),
+      reader_(std::move(reader)),
+      side_(toString(speaker)),
+      tee_(std::make_shared<MeetingTee>(kKeep)) {}
+
+MeetingTrack::~MeetingTrack() {
+    // Whatever still runs is stopped off this thread: a decoder's teardown may take a moment.
+    ended_ = true;
+    onHearing_ = nullptr;
+    cancelAll(close(), {});
+}
+
+bool MeetingTrack::hasQuick() const {
+    for (const auto& take : liveTakes())
+        if (take->quick) return true;
+    return false;
+}
+
+// --- Lanes -------------------------------------------------------------------------------------
+
+std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> from, std::vector<SpeechModule> modules,
+                                                       bool listed) {
+    auto output = tee_->output(from);
+    auto lane = std::make_shared<Lane>();
+    lane->work = std::make_shared<LaneWork>();
+    lane->work->engine = engine_;
+    lane->output = output.id;
+    lane->modules = modules;
+    lane->listed = listed;
+
+    QPointer<MeetingTrack> self(this);
+    std::weak_ptr<Lane> weak = lane;
+    SpeechAnalyzer::Handlers handlers;
+    handlers.result = [self, weak](const SpeechResult& result) {
+        onMain(self, [weak, result](MeetingTrack* track) {
+            if (auto lane = weak.lock()) track->onResult(lane, result);
+        });
+    };
+    handlers.failed = [self, weak](const std::string& module, const std::string& error) {
+        onMain(self, [weak, module, error](MeetingTrack* track) {
+            if (auto lane = weak.lock()) track->onFailed(lane, module, error);
+        });
+    };
+    handlers.finished = [self, weak] {
+        onMain(self, [weak](MeetingTrack* track) {
+            if (auto lane = weak.lock()) track->onFinished(lane);
+        });
+    };
+    SpeechContext context;
+    context.vocabulary = vocabulary_;
+    context.group = side_ + "@" + std::to_string(reinterpret_cast<uintptr_t>(this));
+    lane->work->analyzer = engine_->analyze(std::move(modules), std::move(context), std::move(handlers));
+
+    std::thread([work = lane->work, stream = output.stream] {
+        while (auto input = stream.pop()) {
+            std::lock_guard lock(work->mutex);
+            if (work->cancelled || !work->analyzer) return;
+            work->analyzer->feed(samplesOf(*input), input->start);
+        }
+        std::lock_guard lock(work->mutex);
+        if (!work->cancelled && work->analyzer) work->analyzer->finishThroughEndOfInput();
+    }).detach();
+    if (listed) lanes_.push_back(lane);
+    return lane;
+}
+
+void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string& module) {
+    std::erase_if(lane->modules, [&](const SpeechModule& one) { return one.name == module; });
+    if (!lane->modules.empty()) {
+        std::thread([work = lane->work, modules = lane->modules] {
+            std::lock_guard lock(work->mutex);
+            if (!work->cancelled && work->analyzer) work->analyzer->setModules(modules);
+        }).detach();
+        return;
+    }
+    std::erase(lanes_, lane);
+    tee_->drop(lane->output);
+    cancelAll({lane}, {});
+}
+
+void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::function<void()> after) {
+    std::vector<std::shared_ptr<LaneWork>> works;
+    for (const auto& lane : lanes) works.push_back(lane->work);
+    std::thread([works = std::move(works), after = std::move(after)]() mutable {
+        for (const auto& work : works) {
+            std::unique_ptr<SpeechAnalyzer> gone;
+            {
+                std::lock_guard lock(work->mutex);
+                work->cancelled = true;
+                if (work->analyzer) work->analyzer->cancelAndFinishNow();
+                gone = std::move(work->analyzer);
+            }
+            gone.reset();
+        }
+        if (!after) return;
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(after), Qt::QueuedConnection);
+    }).detach();
+}
+
+// --- Takes and quick takes ---------------------------------------------------------------------
+
+void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
+    if (!onHearing_ || ended_) return;
+    std::vector<std::shared_ptr<Take>> quickened;
+    std::vector<SpeechModule> modules;
+    for (const auto& take : takes) {
+        if (take->listener.module != CallLanguageFollow::Module::speech) continue;
+        SpeechModule quick = take->module;
+        quick.name = take->listener.identifier + " live words";
+        quick.volatileResults = true;
+        quick.fastResults = true;
+        modules.push_back(quick);
+        quickened.push_back(take);
+    }
+    if (modules.empty()) return;
+    auto lane = open(from, modules, false);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < quickened.size(); ++i) {
+        auto quick = std::make_shared<Quick>();
+        quick->module = modules[i];
+        quick->lane = lane;
+        quickened[i]->quick = quick;
+        names.push_back(quickened[i]->listener.identifier);
+    }
+    log_(side_ + " live words: quick " + joined(names, ", "));
+}
+
+void MeetingTrack::stopQuick(Take& take) {
+    if (!take.quick) return;
+    auto quick = std::move(take.quick);
+    quick->pumping = false;
+    release(quick->lane, quick->module.name);
+}
+
+void MeetingTrack::dropTake(const std::shared_ptr<Take>& take) {
+    take->pumping = false;
+    stopQuick(*take);
+    release(take->lane, take->module.name);
+}
+
+std::vector<std::shared_ptr<MeetingTrack::Take>> MeetingTrack::liveTakes() const {
+    auto live = racing_;
+    for (const auto& take : {winner_, shadow_})
+        if (take && std::find(live.begin(), live.end(), take) == live.end()) live.push_back(take);
+    return live;
+}
+
+bool MeetingTrack::isLive(const Take& take) const {
+    for (const auto& one : liveTakes())
+        if (one.get() == &take) return true;
+    return false;
+}
+
+// --- Beginning ---------------------------------------------------------------------------------
+
+void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, SpeechFormat format, double offset,
+                         AnalyzerStream input) {
+    offset_ = offset;
+    format_ = format;
+    startedAt_ = std::chrono::steady_clock::now();
+    std::vector<SpeechModule> modules;
+    for (const auto& listener : listeners)
+        modules.push_back(
+            CallListening::module(listener, onHearing_ && listener.module == CallLanguageFollow::Module::dictation));
+    std::shared_ptr<Lane> main;
+    if (!modules.empty()) main = open(std::nullopt, modules, true);
+    for (size_t i = 0; i < listeners.size(); ++i)
+        racing_.push_back(std::make_shared<Take>(listeners[i], modules[i], main));
+    showing_ = racing_.empty() ? std::string() : racing_.front()->listener.identifier;
+    quicken(racing_, std::nullopt);
+
+    feeding_ = std::make_shared<Feeding>();
+    std::thread([feeding = feeding_, tee = tee_, input] {
+        using namespace std::chrono_literals;
+        while (!feeding->stop) {
+            auto next = input.popFor(50ms);
+            if (next) {
+                tee->push(*next);
+                continue;
+            }
+            // The input ended, or the track finishes and what was queued has been taken.
+            if (input.isFinished() || feeding->finishing) break;
+        }
+        tee->end();
+    }).detach();
+
+    if (racing_.size() == 1) decide();
+}
+
+// --- Results -----------------------------------------------------------------------------------
+
+void MeetingTrack::onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& result) {
+    if (closed_) return;
+    for (const auto& take : liveTakes()) {
+        if (take->quick && take->quick->lane == lane && take->quick->module.name == result.module) {
+            auto& quick = *take->quick;
+            if (!quick.pumping) return;
+            if (result.isFinal) {
+                for (auto word : CallListening::runs(result.runs)) {
+                    if (!word.start || !word.end) continue;
+                    *word.start += offset_;
+                    *word.end += offset_;
+                    quick.said.push_back(std::move(word));
+                }
+                quick.guess.clear();
+                quick.guessStart.reset();
+            } else {
+                quick.guess = result.text();
+                quick.guessStart =
+                    std::isfinite(result.rangeStart) ? std::optional(result.rangeStart + offset_) : std::nullopt;
+            }
+            trim(*take);
+            showHearing();
+            return;
+        }
+        if (take->lane == lane && take->module.name == result.module) {
+            if (!take->pumping) return;
+            if (result.isFinal) {
+                const bool cut = take->listener.module == CallLanguageFollow::Module::dictation;
+                received(CallListening::lines(result.runs, result.rangeStart, result.rangeDuration, cut), take);
+            } else {
+                take->guess = result.text();
+                showHearing();
+            }
+            return;
+        }
+    }
+}
+
+void MeetingTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string& module, const std::string& error) {
+    if (closed_) return;
+    for (const auto& take : liveTakes()) {
+        if (take->quick && take->quick->lane == lane && take->quick->module.name == module) {
+            log_(side_ + " live words " + take->listener.identifier + " ended: " + error);
+            stopQuick(*take);
+            showHearing();
+            return;
+        }
+        if (take->lane == lane && take->module.name == module && take->pumping) {
+            log_(side_ + " track " + take->listener.identifier + " ended: " + error);
+            // A failed take delivers nothing more; its module (and with the last one its lane and tee
+            // output) goes, so that a dead analyzer's output does not grow for the rest of the call.
+            take->pumping = false;
+            release(take->lane, take->module.name);
+            if (settling_) settled(true);
+            return;
+        }
+    }
+}
+
+void MeetingTrack::onFinished(const std::shared_ptr<Lane>& lane) {
+    lane->finished = true;
+    for (const auto& take : liveTakes()) {
+        if (take->lane == lane) take->pumping = false;
+        if (take->quick && take->quick->lane == lane) take->quick->pumping = false;
+    }
+    if (settling_) settled(true);
+}
+
+void MeetingTrack::received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take) {
+    if (closed_ || !isLive(*take)) return;
+    take->guess.clear();
+    for (const auto& line : heard) {
+        if (line.end) take->through = std::max(take->through, *line.end + offset_);
+        for (auto word : line.words) {
+            if (word.start) *word.start += offset_;
+            if (word.end) *word.end += offset_;
+            take->recent.push_back(std::move(word));
+        }
+    }
+    trim(*take);
+    for (const auto& one : heard) {
+        auto kept = MeetingWords::kept(one.text, take->listener.identifier);
+        if (!kept) continue;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
+        const double end = one.end.value_or(elapsed);
+        const double start = one.start.value_or(end);
+        Line line;
+        line.segment = MeetingSegment(speaker_, offset_ + start, std::max(offset_ + start, offset_ + end), *kept);
+        line.weighted = one.weighted;
+        line.scored = one.scored;
+        if (speaker_ == MeetingSpeaker::them) {
+            for (auto word : one.words) {
+                if (word.start) *word.start += offset_;
+                if (word.end) *word.end += offset_;
+                line.words.push_back(std::move(word));
+            }
+        }
+        if (winner_) {
+            const auto read = reading(*kept);
+            line.language = read;
+            const auto segment = line.segment;
+            const auto words = line.words;
+            remember(*take, std::move(line));
+            if (take == winner_) {
+                words_.insert(words_.end(), words.begin(), words.end());
+                send(segment);
+            } else if (take == shadow_ && !canRead_(winner_->listener.identifier) &&
+                       canRead_(take->listener.identifier)) {
+                send(MeetingShadowLine{segment, take->listener.identifier});
+            }
+        } else {
+            take->characters += CallListening::characters(*kept);
+            take->held.push_back(std::move(line));
+        }
+    }
+    if (!winner_ && raceIsDecided()) decide();
+    showHearing();
+}
+
+void MeetingTrack::remember(Take& take, Line line) {
+    const double start = line.segment.start;
+    const auto language = line.language;
+    take.heard.push_back(std::move(line));
+    auto first = std::find_if(take.heard.begin(), take.heard.end(),
+                              [&](const Line& one) { return one.segment.start >= start - kHeardSpan; });
+    take.heard.erase(take.heard.begin(), first);
+    take.watch.add(language, start);
+}
+
+void MeetingTrack::trim(Take& take) {
+    if (take.recent.size() > kRecentWords)
+        take.recent.erase(take.recent.begin(), take.recent.end() - static_cast<ptrdiff_t>(kRecentWords));
+    if (!take.quick) return;
+    auto& said = take.quick->said;
+    std::erase_if(said, [&](const Timed& word) { return CallLive::isFinished(word, take.recent, take.through); });
+    if (said.size() > kRecentWords) said.erase(said.begin(), said.end() - static_cast<ptrdiff_t>(kRecentWords));
+}
+
+void MeetingTrack::send(const Event& event) {
+    if (onEvent_) onEvent_(event);
+}
+
+std::optional<std::string> MeetingTrack::reading(const std::string& text) const {
+    if (!reader_) return std::nullopt;
+    return CallLanguageFollow::language(text, listeners_.codes, reader_);
+}
+
+// --- The race ----------------------------------------------------------------------------------
+
+std::optional<double> MeetingTrack::confidence(const std::vector<Line>& lines) const {
+    double weighted = 0;
+    int64_t scored = 0;
+    for (const auto& line : lines) {
+        weighted += line.weighted;
+        scored += line.scored;
+    }
+    if (scored < 1) return std::nullopt;
+    return weighted / static_cast<double>(scored);
+}
+
+std::vector<TranscriptRace::Candidate> MeetingTrack::candidates() const {
+    std::vector<TranscriptRace::Candidate> out;
+    for (const auto& take : racing_) {
+        std::vector<std::string> texts;
+        for (const auto& line : take->held) texts.push_back(line.segment.text);
+        out.push_back({take->listener.identifier, joined(texts, " "), confidence(take->held).value_or(0)});
+    }
+    return out;
+}
+
+CallLanguageFollow::Hearing MeetingTrack::hearing(const Take& take) const {
+    CallLanguageFollow::Hearing made;
+    made.module = take.listener.module;
+    for (const auto& line : take.held) made.words += CallLanguageFollow::words(line.segment.text);
+    made.confidence = confidence(take.held);
+    return made;
+}
+
+std::string MeetingTrack::describe(const CallLanguageFollow::Hearing& hearing) {
+    const auto shown = hearing.confidence ? fmt::format("{:.2f}", *hearing.confidence) : std::string("\u2013");
+    return shown + " " + std::to_string(hearing.words) + "w";
+}
+
+bool MeetingTrack::raceIsDecided() const {
+    if (racing_.empty()) return false;
+    const auto kind = racing_.front()->listener.module;
+    const bool oneKind =
+        std::all_of(racing_.begin(), racing_.end(), [&](const auto& take) { return take->listener.module == kind; });
+    if (oneKind) {
+        if (TranscriptRace::clearWinner(candidates())) return true;
+        return std::any_of(racing_.begin(), racing_.end(),
+                           [](const auto& take) { return take->characters >= kDecideAfter; });
+    }
+    return std::all_of(racing_.begin(), racing_.end(),
+                       [](const auto& take) { return take->characters >= kDecideAfter; }) ||
+           std::any_of(racing_.begin(), racing_.end(),
+                       [](const auto& take) { return take->characters >= kMixedDecideAfter; });
+}
+
+void MeetingTrack::decide() {
+    if (winner_ || racing_.empty()) return;
+    const auto primary = racing_.front();
+    std::shared_ptr<Take> chosen = primary;
+    const bool allSpeech = std::all_of(racing_.begin(), racing_.end(), [](const auto& take) {
+        return take->listener.module == CallLanguageFollow::Module::speech;
+    });
+    if (allSpeech) {
+        if (auto best = TranscriptRace::winner(candidates(), primary->listener.identifier)) {
+            for (const auto& take : racing_)
+                if (take->listener.identifier == best->localeIdentifier) {
+                    chosen = take;
+                    break;
+                }
+        }
+    } else {
+        const auto incumbent = hearing(*primary);
+        for (size_t i = 1; i < racing_.size(); ++i)
+            if (CallLanguageFollow::confirms(hearing(*racing_[i]), incumbent)) {
+                chosen = racing_[i];
+                break;
+            }
+    }
+    winner_ = chosen;
+    since_ = offset_;
+    languages_ = {chosen->listener.identifier};
+    if (racing_.size() > 1) {
+        std::vector<std::string> entries;
+        for (const auto& take : racing_) entries.push_back(take->listener.identifier + " " + describe(hearing(*take)));
+        log_(side_ + " language \u2192 " + chosen->listener.identifier + " " + joined(entries, " \u00b7 "));
+    }
+    send(Listening{offset_, chosen->listener.identifier});
+    const bool winnerReadable = canRead_(chosen->listener.identifier);
+    if (!winnerReadable)
+        for (const auto& take : racing_)
+            if (take != chosen && canRead_(take->listener.identifier)) {
+                shadow_ = take;
+                break;
+            }
+    for (const auto& take : racing_) {
+        for (auto& line : take->held) {
+            line.language = reading(line.segment.text);
+            const auto segment = line.segment;
+            const auto words = line.words;
+            remember(*take, std::move(line));
+            if (take == winner_) {
+                words_.insert(words_.end(), words.begin(), words.end());
+                send(segment);
+            } else if (take == shadow_ && !winnerReadable) {
+                send(MeetingShadowLine{segment, take->listener.identifier});
+            }
+        }
+        take->held.clear();
+    }
+    for (const auto& take : racing_)
+        if (take != winner_ && take != shadow_) dropTake(take);
+    if (shadow_) stopQuick(*shadow_);
+    racing_.clear();
+    showHearing();
+}
+
+std::string MeetingTrack::unfinished(const Take& take) const {
+    if (!take.quick) return take.guess;
+    return CallLive::unfinished(take.quick->said, take.quick->guess, take.quick->guessStart, take.recent, take.through);
+}
+
+std::shared_ptr<MeetingTrack::Take> MeetingTrack::shownTake() {
+    if (racing_.empty()) return nullptr;
+    if (racing_.size() == 1) return racing_.front();
+    const auto all = candidates();
+    const bool allSpeech = std::all_of(racing_.begin(), racing_.end(), [](const auto& take) {
+        return take->listener.module == CallLanguageFollow::Module::speech;
+    });
+    const bool allScored = std::all_of(all.begin(), all.end(), [](const auto& one) { return one.confidence > 0; });
+    std::string choice;
+    if (allSpeech && allScored) {
+        choice = TranscriptRace::liveChoice(all, showing_);
+    } else {
+        std::vector<CallLanguageFollow::Lane> lanes;
+        for (const auto& take : racing_) {
+            std::vector<std::string> held;
+            for (const auto& line : take->held) held.push_back(line.segment.text);
+            lanes.push_back({take->listener.identifier, take->listener.code().value_or(take->listener.identifier),
+                             CallLive::inProgress(held, unfinished(*take))});
+        }
+        choice = reader_ ? CallLanguageFollow::shown(lanes, showing_, reader_) : showing_;
+    }
+    if (choice != showing_) {
+        log_(side_ + " live words \u2192 " + choice);
+        showing_ = choice;
+    }
+    for (const auto& take : racing_)
+        if (take->listener.identifier == showing_) return take;
+    return racing_.front();
+}
+
+void MeetingTrack::showHearing() {
+    if (!onHearing_) return;
+    std::vector<MeetingSegment> held;
+    std::string text;
+    if (winner_) {
+        text = unfinished(*winner_);
+    } else if (auto shown = shownTake()) {
+        for (const auto& line : shown->held) held.push_back(line.segment);
+        text = unfinished(*shown);
+    }
+    if (text == lastHeard_ && held == lastHeld_) return;
+    lastHeard_ = text;
+    lastHeld_ = held;
+    onHearing_(held, text);
+}
+
+// --- Ending ------------------------------------------------------------------------------------
+
+void MeetingTrack::finish(std::chrono::milliseconds within, std::function<void()> done) {
+    if (closed_ || settling_) {
+        if (done) QTimer::singleShot(0, this, std::move(done));
+        return;
+    }
+    ended_ = true;
+    settling_ = true;
+    within_ = within;
+    finishDone_ = std::move(done);
+    // The input may be live still: what it has queued is heard, then the lanes reach their end.
+    if (feeding_) feeding_->finishing = true;
+    QTimer::singleShot(within, this, [this] {
+        if (settling_) settled(false);
+    });
+    settled(true);
+}
+
+void MeetingTrack::settled(bool inTime) {
+    if (!settling_) return;
+    if (inTime) {
+        for (const auto& lane : lanes_)
+            if (!lane->finished) return;
+        for (const auto& take : liveTakes())
+            if (take->pumping) return;
+    }
+    settling_ = false;
+    if (!inTime) {
+        log_(side_ + " track finish TIMED OUT after " + fmt::format("{:g}", within_.count() / 1000.0) + "s");
+        for (const auto& take : liveTakes()) take->pumping = false;
+    }
+    decide();
+    cancelAll(close(), {});
+    if (auto done = std::move(finishDone_)) done();
+}
+
+void MeetingTrack::abandon(std::function<void()> done) {
+    ended_ = true;
+    settling_ = false;
+    for (const auto& take : liveTakes()) take->pumping = false;
+    auto lanes = close();
+    QPointer<MeetingTrack> self(this);
+    cancelAll(std::move(lanes), [self, done = std::move(done)] {
+        if (done) done();
+    });
+}
+
+std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::close() {
+    std::vector<std::shared_ptr<Lane>> all = lanes_;
+    for (const auto& take : liveTakes())
+        if (take->quick) {
+            take->quick->pumping = false;
+            if (std::find(all.begin(), all.end(), take->quick->lane) == all.end()) all.push_back(take->quick->lane);
+            take->quick.reset();
+        }
+    for (const auto& take : liveTakes())
+        if (std::find(all.begin(), all.end(), take->lane) == all.end() && take->lane) all.push_back(take->lane);
+    if (feeding_) feeding_->stop = true;
+    feeding_.reset();
+    tee_->end();
+    racing_.clear();
+    winner_.reset();
+    shadow_.reset();
+    lanes_.clear();
+    closed_ = true;
+    showHearing();
+    return all;
+}
+
+}  // namespace corvane

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "CorvaneApp/Meetings/CallAudio/MeetingTee.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
+#include "Dictation/DictationTranscript.hpp"
+#include "Meetings/CallLanguageFollow.hpp"
+#include "Meetings/MeetingRecord.hpp"
+#include "Meetings/TextLanguageReader.hpp"
+
+namespace corvane {
+
+// One side's live transcription: listeners race on the side's sound through the track's tee, the
+// winner's final lines become events, the words being heard go to the hearing, and the track
+// settles within a limit when the call ends. Lives on the thread that owns it (the main thread);
+// analyzer results come onto it by queued calls.
+class MeetingTrack : public QObject {
+    Q_OBJECT
+public:
+    struct Listening {
+        double from = 0;
+        std::string language;
+        bool operator==(const Listening&) const = default;
+    };
+    struct Switched {
+        double seam = 0;
+        std::string language;
+        std::vector<MeetingSegment> lines;
+        std::optional<std::string> keptAs;
+        bool operator==(const Switched&) const = default;
+    };
+    using Event = std::variant<MeetingSegment, Listening, Switched, MeetingShadowLine>;
+    using Hearing = std::function<void(const std::vector<MeetingSegment>&, const std::string&)>;
+
+    static constexpr double kKeep = 90;          // seconds the tee replays
+    static constexpr double kHeardSpan = 400;    // seconds of a take's lines kept after the decision
+    static constexpr size_t kRecentWords = 300;  // a take's final words and a quick's said words
+    static constexpr int64_t kDecideAfter = 200;
+    static constexpr int64_t kMixedDecideAfter = 600;
+
+    MeetingTrack(MeetingSpeaker speaker, CallListeners listeners, std::function<bool(const std::string&)> canRead,
+                 std::vector<std::string> vocabulary, std::function<void(const std::string&)> log,
+                 std::function<void(const Event&)> onEvent, std::shared_ptr<SpeechEngine> engine,
+                 TextLanguageReader reader, QObject* parent = nullptr);
+    ~MeetingTrack() override;
+
+    void setOnHearing(Hearing onHearing) { onHearing_ = std::move(onHearing); }
+
+    void begin(std::vector<CallLanguageFollow::Listener> listeners, SpeechFormat format, double offset,
+               AnalyzerStream input);
+    // Both return at once and call `done` on this object's thread when the work is over.
+    void finish(std::chrono::milliseconds within, std::function<void()> done);
+    void abandon(std::function<void()> done);
+
+    MeetingSpeaker speaker() const { return speaker_; }
+    const std::vector<std::string>& languages() const { return languages_; }
+    const std::vector<CallLanguageFollow::Timed>& words() const { return words_; }
+    MeetingTee& tee() { return *tee_; }
+
+    // Read back by the tests.
+    size_t laneCount() const { return lanes_.size(); }
+    bool hasQuick() const;
+
+private:
+    struct Lane;
+    struct Feeding;
+    struct Take;
+    struct Quick;
+    struct Line {
+        MeetingSegment segment;
+        double weighted = 0;
+        int64_t scored = 0;
+        std::optional<std::string> language;
+        std::vector<CallLanguageFollow::Timed> words;
+    };
+
+    std::shared_ptr<Lane> open(std::optional<double> from, std::vector<SpeechModule> modules, bool listed);
+    void release(const std::shared_ptr<Lane>& lane, const std::string& module);
+    void quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from);
+    void stopQuick(Take& take);
+    void dropTake(const std::shared_ptr<Take>& take);
+
+    void onResult(const std::shared_ptr<Lane>& lane, const SpeechResult& result);
+    void onFailed(const std::shared_ptr<Lane>& lane, const std::string& module, const std::string& error);
+    void onFinished(const std::shared_ptr<Lane>& lane);
+
+    std::vector<std::shared_ptr<Take>> liveTakes() const;
+    bool isLive(const Take& take) const;
+    void received(const std::vector<CallListening::Heard>& heard, const std::shared_ptr<Take>& take);
+    void remember(Take& take, Line line);
+    void trim(Take& take);
+    void send(const Event& event);
+
+    std::vector<TranscriptRace::Candidate> candidates() const;
+    std::optional<double> confidence(const std::vector<Line>& lines) const;
+    CallLanguageFollow::Hearing hearing(const Take& take) const;
+    static std::string describe(const CallLanguageFollow::Hearing& hearing);
+    bool raceIsDecided() const;
+    void decide();
+    void showHearing();
+    std::shared_ptr<Take> shownTake();
+    std::string unfinished(const Take& take) const;
+    std::optional<std::string> reading(const std::string& text) const;
+
+    void settled(bool inTime);
+    std::vector<std::shared_ptr<Lane>> close();
+    static void cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::function<void()> after);
+
+    const MeetingSpeaker speaker_;
+    const CallListeners listeners_;
+    const std::function<bool(const std::string&)> canRead_;
+    const std::vector<std::string> vocabulary_;
+    const std::function<void(const std::string&)> log_;
+    const std::function<void(const Event&)> onEvent_;
+    const std::shared_ptr<SpeechEngine> engine_;
+    const TextLanguageReader reader_;
+    const std::string side_;
+    Hearing onHearing_;
+    std::string lastHeard_;
+    std::vector<MeetingSegment> lastHeld_;
+    bool shownAnything_ = false;
+
+    std::shared_ptr<MeetingTee> tee_;
+    std::shared_ptr<Feeding> feeding_;
+    SpeechFormat format_;
+    double offset_ = 0;
+    std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<Lane>> lanes_;
+    std::vector<std::shared_ptr<Take>> racing_;
+    std::string showing_;
+    std::shared_ptr<Take> winner_;
+    std::shared_ptr<Take> shadow_;
+    double since_ = 0;
+    bool ended_ = false;
+    bool closed_ = false;
+    std::vector<std::string> languages_;
+    std::vector<CallLanguageFollow::Timed> words_;
+
+    // Finishing: the limit's end and who is told.
+    std::function<void()> finishDone_;
+    std::chrono::milliseconds within_{0};
+    bool settling_ = false;
+};
+
+}  // namespace corvane

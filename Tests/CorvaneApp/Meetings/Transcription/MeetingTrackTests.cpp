@@ -1,0 +1,179 @@
+// The track on a scripted engine: one-listener path, race, hearing, failure, finishing, abandoning.
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using CallLanguageFollow::Listener;
+using CallLanguageFollow::Module;
+
+const AnalyzerFormat kInt16k{16000, 1, AnalyzerFormat::Sample::int16};
+
+// `seconds` of silence in 0.1 s buffers, the stream ended unless `open`.
+AnalyzerStream sound(double seconds, bool open = false) {
+    AnalyzerStream stream;
+    for (int i = 0; i < static_cast<int>(seconds * 10); ++i) stream.push(AnalyzerInput::silence(kInt16k, 1600));
+    if (!open) stream.finish();
+    return stream;
+}
+
+struct Recorded {
+    std::vector<MeetingTrack::Event> events;
+    std::vector<std::string> log;
+    std::vector<std::pair<std::vector<MeetingSegment>, std::string>> hearing;
+    bool done = false;
+};
+
+class MeetingTrackTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureApplication(); }
+
+    std::unique_ptr<MeetingTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false) {
+        auto made = std::make_unique<MeetingTrack>(
+            speaker, CallListeners::current(*engine), [](const std::string&) { return true; },
+            std::vector<std::string>{}, [this](const std::string& line) { seen.log.push_back(line); },
+            [this](const MeetingTrack::Event& event) { seen.events.push_back(event); }, engine, TextLanguageReader{});
+        if (hearing)
+            made->setOnHearing([this](const std::vector<MeetingSegment>& held, const std::string& text) {
+                seen.hearing.emplace_back(held, text);
+            });
+        return made;
+    }
+
+    void finish(MeetingTrack& track, std::chrono::milliseconds within = 15s) {
+        track.finish(within, [this] { seen.done = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return seen.done; }));
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& event : seen.events)
+            if (auto line = std::get_if<MeetingSegment>(&event)) out.push_back(line->text);
+        return out;
+    }
+
+    bool logged(std::string_view part) const {
+        return std::any_of(seen.log.begin(), seen.log.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+
+    std::shared_ptr<test::FakeSpeechEngine> engine = std::make_shared<test::FakeSpeechEngine>();
+    Recorded seen;
+};
+
+TEST_F(MeetingTrackTest, OneListenerIsDecidedAtOnceAndLinesFollowInCallTime) {
+    engine->script("en_US", {{1.0, 2.0, "hello there everyone"}, {3.0, 4.0, "the plan is set"}});
+    auto side = track(MeetingSpeaker::them);
+    side->begin({{"en_US", Module::speech}}, {}, 12.0, sound(6));
+    finish(*side);
+    ASSERT_FALSE(seen.events.empty());
+    EXPECT_EQ(seen.events.front(), MeetingTrack::Event(MeetingTrack::Listening{12.0, "en_US"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Hello there everyone", "The plan is set"}));
+    const auto& first = std::get<MeetingSegment>(seen.events[1]);
+    EXPECT_DOUBLE_EQ(first.start, 13.0);
+    EXPECT_DOUBLE_EQ(first.end, 14.0);
+    EXPECT_FALSE(logged("language"));
+    EXPECT_FALSE(logged("TIMED OUT"));
+    EXPECT_EQ(side->languages(), std::vector<std::string>{"en_US"});
+    ASSERT_EQ(side->words().size(), 7u);
+    for (size_t i = 1; i < side->words().size(); ++i) EXPECT_LE(*side->words()[i - 1].start, *side->words()[i].start);
+}
+
+TEST_F(MeetingTrackTest, NoListenersSendNothingAndStillFinish) {
+    auto side = track();
+    side->begin({}, {}, 0, sound(1));
+    finish(*side);
+    EXPECT_TRUE(seen.events.empty());
+}
+
+TEST_F(MeetingTrackTest, TwoSpeechListenersRaceByConfidenceWithThePrimarysMargin) {
+    struct Case {
+        double primary;
+        double other;
+        std::string winner;
+    };
+    for (const auto& c : std::vector<Case>{{0.80, 0.88, "en_US"}, {0.80, 0.95, "fr_FR"}}) {
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales({"en_US", "fr_FR"});
+        engine->script("en_US", {{1.0, 2.0, "we meet again today", c.primary}});
+        engine->script("fr_FR", {{1.0, 2.0, "nous voilà encore aujourd'hui", c.other}});
+        auto side = track();
+        side->begin({{"en_US", Module::speech}, {"fr_FR", Module::speech}}, {}, 0, sound(3));
+        finish(*side);
+        ASSERT_FALSE(seen.events.empty());
+        EXPECT_EQ(seen.events.front(), MeetingTrack::Event(MeetingTrack::Listening{0, c.winner})) << c.winner;
+        EXPECT_EQ(texts().size(), 1u);
+        EXPECT_TRUE(logged("me language \u2192 " + c.winner + " en_US ")) << c.winner;
+    }
+}
+
+TEST_F(MeetingTrackTest, AClearLeaderIsDecidedBeforeTheEnd) {
+    engine->setSpeechLocales({"en_US", "fr_FR"});
+    const std::string longText =
+        "this is a long stretch of english speech that goes on and on about the plans for the coming quarter";
+    engine->script("en_US", {{1.0, 3.0, longText, 0.9}});
+    engine->script("fr_FR", {{1.0, 3.0, "ceci est un texte", 0.6}});
+    auto side = track();
+    side->begin({{"en_US", Module::speech}, {"fr_FR", Module::speech}}, {}, 0, sound(5, true));
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.events.empty(); }));
+    EXPECT_EQ(seen.events.front(), MeetingTrack::Event(MeetingTrack::Listening{0, "en_US"}));
+    EXPECT_EQ(side->laneCount(), 1u);
+    side->abandon([this] { seen.done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return seen.done && engine->liveAnalyzers() == 0; }));
+}
+
+TEST_F(MeetingTrackTest, WithoutHearingNoQuickListenerAndNoGuesses) {
+    engine->script("en_US", {{1.0, 2.0, "just the final words"}});
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, sound(3));
+    EXPECT_FALSE(side->hasQuick());
+    finish(*side);
+    ASSERT_EQ(engine->analyses().size(), 1u);
+    const auto analyses = engine->analyses();
+    for (const auto& module : analyses.front()) EXPECT_FALSE(module.volatileResults);
+}
+
+TEST_F(MeetingTrackTest, AFailedTakeIsReleasedWithItsLane) {
+    engine->script("en_US", {{1.0, 2.0, "first words"}, {5.0, 6.0, "never heard"}});
+    engine->failAt("en_US", 3.0, "decoder gone");
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, sound(8, true));
+    ASSERT_TRUE(test::waitUntil([&] { return logged("me track en_US ended: decoder gone"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return side->laneCount() == 0 && engine->liveAnalyzers() == 0; }));
+    EXPECT_EQ(texts(), std::vector<std::string>{"First words"});
+    finish(*side);
+    EXPECT_FALSE(logged("TIMED OUT"));
+}
+
+TEST_F(MeetingTrackTest, AbandonSendsNothingAfterItAndEndsEveryAnalyzer) {
+    engine->script("en_US", {{1.0, 2.0, "said before"}, {30.0, 31.0, "said after"}});
+    auto input = sound(3, true);
+    auto side = track(MeetingSpeaker::me, true);
+    side->begin({{"en_US", Module::speech}}, {}, 0, input);
+    ASSERT_TRUE(test::waitUntil([&] { return texts().size() == 1; }));
+    const auto before = seen.events.size();
+    side->abandon([this] { seen.done = true; });
+    for (int i = 0; i < 300; ++i) input.push(AnalyzerInput::silence(kInt16k, 1600));
+    ASSERT_TRUE(test::waitUntil([&] { return seen.done && engine->liveAnalyzers() == 0; }));
+    EXPECT_EQ(seen.events.size(), before);
+}
+
+TEST_F(MeetingTrackTest, ALiveInputStillFinishesWithinTheLimit) {
+    engine->script("en_US", {{1.0, 2.0, "still talking"}});
+    auto input = sound(3, true);
+    auto side = track();
+    side->begin({{"en_US", Module::speech}}, {}, 0, input);
+    finish(*side, 10s);
+    EXPECT_EQ(texts(), std::vector<std::string>{"Still talking"});
+    EXPECT_FALSE(logged("TIMED OUT"));
+}
+
+}  // namespace
+}  // namespace corvane
