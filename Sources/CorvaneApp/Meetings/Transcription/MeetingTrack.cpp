@@ -1,6 +1,7 @@
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 
 #include <fmt/format.h>
+#include <unicode/locid.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -11,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "CorvaneApp/Meetings/Transcription/MeetingWords.hpp"
 #include "Meetings/CallLive.hpp"
+#include "Meetings/MeetingWords.hpp"
 
 namespace corvane {
 
@@ -392,7 +393,7 @@ void MeetingTrack::received(const std::vector<CallListening::Heard>& heard, cons
     }
     trim(*take);
     for (const auto& one : heard) {
-        auto kept = MeetingWords::kept(one.text, take->listener.identifier);
+        auto kept = MeetingWords::kept(one.text, icu::Locale(take->listener.identifier.c_str()));
         if (!kept) continue;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt_).count();
         const double end = one.end.value_or(elapsed);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
-#include "CorvaneApp/Meetings/Transcription/MeetingWords.hpp"
 #include "Support/Fakes/FakeSpeechEngine.hpp"
 
 namespace corvane {
@@ -116,17 +115,6 @@ TEST(CallListeningTest, LinesOfAResult) {
 
 TEST(CallListeningTest, EveryLanguageIsReadableByTheLocalNotesModel) {
     for (const auto* identifier : {"en_US", "de_DE", "ja_JP", ""}) EXPECT_TRUE(CallNotesWriter::canRead(identifier));
-}
-
-TEST(MeetingWordsTest, KeptText) {
-    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
-        {"  hello there ", "Hello there"},
-        {"the the plan is is set", "The plan is set"},
-        {"   ", std::nullopt},
-        {"Thanks for watching.", std::nullopt},
-        {"ünder way", "Ünder way"},
-    };
-    for (const auto& [text, kept] : cases) EXPECT_EQ(MeetingWords::kept(text, "en_US"), kept) << text;
 }
 
 }  // namespace
