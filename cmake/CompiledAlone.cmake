@@ -21,6 +21,8 @@ set(CORVANE_COMPILED_ALONE
   Sources/Platform/Permissions/PermissionProbeX11.cpp
   Sources/Platform/KeepAwakeHolds/LogindHolds.cpp
   Sources/Platform/SyntheticKeys/PasteServiceXTest.cpp
+  Sources/Platform/SyntheticKeys/KeyDisplayX11.cpp
+  Sources/Platform/Accessibility/FocusProbeAtspi.cpp
   Sources/Platform/Windows/WindowSystemX11.cpp
   Tests/Platform/DisplaySleep/DisplaySleepX11Tests.cpp
   Tests/Platform/InputWatch/GlobalInputWatchX11Tests.cpp

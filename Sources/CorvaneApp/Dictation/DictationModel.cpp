@@ -73,6 +73,18 @@ DictationModel::DictationModel(Parts parts, QObject* parent)
     if (!parts_.currentLocale) parts_.currentLocale = icuLocale;
     if (!parts_.canType) parts_.canType = [] { return false; };
     if (!parts_.makeMicrophone) parts_.makeMicrophone = makePulseMicrophoneEngine;
+    if (!parts_.now)
+        parts_.now = [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+    if (!parts_.redact)
+        parts_.redact = [](std::string_view text) { return "<" + std::to_string(text.size()) + " chars>"; };
+    if (!parts_.frontProcess) parts_.frontProcess = [] { return std::optional<int32_t>{}; };
+    if (!parts_.applicationName) parts_.applicationName = [](int32_t) { return std::optional<std::string>{}; };
+    watchdog_.setInterval(1000);
+    liveTicker_.setInterval(80);
+    connect(&watchdog_, &QTimer::timeout, this, [this] { handle({HoldGesture::Tick{now(), true}}); });
+    connect(&liveTicker_, &QTimer::timeout, this, [this] { tickLive(); });
     capture_ = std::make_unique<AudioCapture>(parts_.makeMicrophone, parts_.log);
     session_ = std::make_unique<SpeechSession>(parts_.speech, parts_.log);
 }
@@ -87,8 +99,10 @@ void DictationModel::setEnabled(bool on) {
     isEnabled_ = on;
     parts_.defaults.set(kEnabled, on);
     emit settingsChanged();
-    if (on) QTimer::singleShot(0, this, [this] { prepare(); });
-    // Switching off cancels a hold under way: the hold flow's to carry out.
+    if (on)
+        QTimer::singleShot(0, this, [this] { prepare(); });
+    else
+        handle({HoldGesture::Cancel{}});
     applyHotkey();
 }
 
@@ -273,17 +287,6 @@ void DictationModel::requestMicrophoneAccess(std::function<void()> done) {
     // prepared again as after an answer.
     prepare();
     if (done) done();
-}
-
-void DictationModel::beginHold() {}
-
-void DictationModel::handleKeyUp(std::chrono::steady_clock::time_point at) { (void)at; }
-
-bool DictationModel::interrupted(HoldInterruption interruption, const std::string& source) {
-    (void)interruption;
-    (void)source;
-    // Until the hold flow weighs interruptions, the watch goes on asking.
-    return true;
 }
 
 }  // namespace corvane

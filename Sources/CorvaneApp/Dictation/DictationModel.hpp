@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,15 +17,20 @@
 #include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
 #include "CorvaneApp/Dictation/SpeechSession.hpp"
 #include "Dictation/AudioInputSelection.hpp"
+#include "Dictation/DictationHoldNotice.hpp"
 #include "Dictation/DictationReadiness.hpp"
+#include "Dictation/FocusTarget.hpp"
+#include "Dictation/HoldGesture.hpp"
 
 namespace corvane {
 
 class AudioDevices;
 class CleanupService;
 class DefaultsStore;
+class FocusProbe;
 class GlobalInputWatch;
 class SpeechEngine;
+class TypeService;
 
 // The one dictation controller of the program: its settings, read once at launch and written on
 // change; the hold key's watch and its health; the languages prepared for the speech analyzer and
@@ -47,6 +55,22 @@ public:
         std::function<bool()> canType;               // the desktop lets us send keys
         std::function<std::string()> currentLocale;  // none: ICU's default locale, C read as en_US
         AudioCapture::MakeEngine makeMicrophone;     // none: the sound server's
+        // The hold flow's: the typist, the look at the focus, the process of the active window,
+        // the log's form of a dictated text, and a name for a process. None of them: copy only.
+        TypeService* typist = nullptr;
+        FocusProbe* focus = nullptr;
+        std::function<std::optional<int32_t>()> frontProcess;
+        std::function<std::string(std::string_view)> redact;
+        std::function<std::optional<std::string>(int32_t)> applicationName;
+        // Seconds on a monotonic clock; none: the steady clock.
+        std::function<double()> now;
+    };
+
+    // How a silent hold is told to the person.
+    struct SilentHold {
+        std::string device;
+        SilentCapture cause = SilentCapture::tooShort;
+        bool operator==(const SilentHold&) const = default;
     };
 
     explicit DictationModel(Parts parts, QObject* parent = nullptr);
@@ -103,12 +127,95 @@ public:
     void handleKeyUp(std::chrono::steady_clock::time_point at);
     bool interrupted(HoldInterruption interruption, const std::string& source);
 
+    // The hold's state as the island and the settings read it.
+    DictationRoute route() const { return route_; }
+    const std::optional<std::string>& destinationName() const { return destinationName_; }
+    bool isListening() const { return isListening_; }
+    bool isFinishing() const { return isFinishing_; }
+    bool isCleaning() const { return isCleaning_; }
+    bool showsIndicator() const { return showsIndicator_; }
+    const std::string& liveText() const { return liveText_; }
+    const std::vector<double>& inputLevels() const { return inputLevels_; }
+    const std::optional<std::string>& lastTranscript() const { return lastTranscript_; }
+    const std::optional<SilentHold>& heardNothing() const { return heardNothing_; }
+    const std::optional<DictationHoldNotice>& holdNotice() const { return holdNotice_; }
+    const HoldGesture& gesture() const { return gesture_; }
+    int holdGeneration() const { return holdGeneration_; }
+
+    std::function<void(const std::string&)> onCopyTranscript;
+    std::function<void()> onChooseInput;
+    std::function<void()> onChooseLanguage;
+    std::function<void(bool)> onListeningChanged;
+    // Opens Corvane's Permissions page, where typing is allowed.
+    std::function<void()> onOpenPermissions;
+
+    // The indicator and the notice a hold leaves; `notBefore` on the model's clock.
+    void setIndicator(bool show, std::optional<double> notBefore = std::nullopt);
+    void clearHoldNotice();
+    void showNotice(const DictationHoldNotice& notice, std::optional<double> notBefore = std::nullopt);
+    void revealNotice(const DictationHoldNotice& notice);
+    void dismissHoldNotice();
+    void fixHoldNotice();
+    void chooseInput();
+    // The overlay's Esc on the silent-hold card.
+    void endSilentHold();
+
+    // The vocabulary handed to every hold's speech session.
+    static const std::vector<std::string>& vocabulary();
+    static constexpr double stallAfter = 12;
+
 signals:
     void holdKeyFaultChanged();
     void readinessChanged();
     void settingsChanged();
+    void holdChanged();
+    void liveChanged();
+    void noticeChanged();
+    void indicatorChanged();
 
 private:
+    // A piece of main-thread work of one of the two queues, told when it is done.
+    using Step = std::function<void(std::function<void()> done)>;
+    struct Queue {
+        std::deque<Step> steps;
+        bool running = false;
+        int serial = 0;  // raised when the queue is dropped, so a late `done` is ignored
+    };
+    void enqueue(Queue& queue, Step step);
+    void pump(Queue& queue);
+
+    double now() const { return parts_.now(); }
+    void handle(const HoldGesture::Event& event);
+    void beginListening(std::function<void()> done);
+    void finishListening(HoldGesture::Finish finish, HoldInterruptions interruptions, std::function<void()> done);
+    void discardListening(HoldGesture::Discard discard, std::function<void()> done);
+    void recoverFromStall();
+    void startFocusProbe();
+    void startWatchdog();
+    void tickLive();
+    void stopTimers();
+    void setListening(bool on);
+    void setLiveText(const std::string& text);
+
+    // One finished hold with what it keeps of its own: the route, destination and process at the
+    // moment it finished, which a newer hold may replace before this one is delivered.
+    struct Delivery {
+        std::string text;
+        float peak = 0;
+        double listenedFor = 0;
+        HoldGesture::Finish reason = HoldGesture::Finish::released;
+        HoldInterruptions interruptions;
+        DictationRoute route = DictationRoute::type;
+        std::optional<std::string> destinationName;
+        std::optional<int32_t> destinationPID;
+    };
+    void deliver(Delivery delivery);
+    void runDelivery(const Delivery& delivery, std::function<void()> done);
+    void typeOut(const std::string& text, const Delivery& delivery, std::function<void()> done);
+    void typeNow(const std::string& text, const Delivery& delivery, bool tidyFailed, std::function<void()> done);
+    DictationRoute settledRoute(const Delivery& delivery);
+    void setStatus(std::optional<std::string> line);
+
     void updateInputs();
     std::string wantedLocale() const;
 
@@ -135,6 +242,32 @@ private:
     std::optional<HoldKeyFault> notifiedHoldKeyFault_;
     std::unique_ptr<AudioCapture> capture_;
     std::unique_ptr<SpeechSession> session_;
+
+    DictationRoute route_ = DictationRoute::type;
+    std::optional<std::string> destinationName_;
+    std::optional<int32_t> destinationPID_;
+    int probeSerial_ = 0;
+    bool isListening_ = false;
+    bool isFinishing_ = false;
+    bool isCleaning_ = false;
+    bool showsIndicator_ = false;
+    std::string liveText_;
+    std::vector<double> inputLevels_;
+    std::optional<std::string> lastTranscript_;
+    std::optional<SilentHold> heardNothing_;
+    std::optional<DictationHoldNotice> holdNotice_;
+    std::optional<double> listeningSince_;
+    HoldGesture gesture_;
+    HoldInterruptions interruptions_;
+    int holdGeneration_ = 0;
+    std::optional<double> finishStartedAt_;
+    QTimer watchdog_;
+    QTimer liveTicker_;
+    QPointer<QTimer> revealTimer_;
+    QPointer<QTimer> noticeRevealTimer_;
+    QPointer<QTimer> noticeCloseTimer_;
+    Queue chain_;
+    Queue deliveries_;
 };
 
 }  // namespace corvane

@@ -521,6 +521,16 @@ void AppDelegate::makeWidgets() {
     dictation.ownerLogs = &ownerLogs_;
     dictation.notifications = &shared_->notifications();
     dictation.drillHidesModel = outage_.hidesAppleIntelligence;
+    dictation.copy = &shared_->copy();
+    dictation.openPermissions = [self] {
+        if (self) self->openSettingsAt(SettingsPane::permissions, SettingsAnchor::permissionAccessibility);
+    };
+    dictation.openInput = [self] {
+        if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::microphoneInput);
+    };
+    dictation.openLanguage = [self] {
+        if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::language);
+    };
     dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();

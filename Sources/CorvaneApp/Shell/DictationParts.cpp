@@ -1,14 +1,22 @@
 #include "CorvaneApp/Shell/DictationParts.hpp"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <fstream>
+
 #include "CorvaneApp/Dictation/CleanupService.hpp"
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
+#include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
+#include "Platform/Accessibility/FocusProbe.hpp"
 #include "Platform/InputWatch/X11GlobalInputWatch.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/SyntheticKeys/PasteService.hpp"
+#include "Platform/SyntheticKeys/TypeService.hpp"
 
 namespace corvane {
 
@@ -42,6 +50,15 @@ DictationParts::DictationParts(Hooks hooks) {
     local_ = std::make_unique<LocalModelServer>(std::nullopt);
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
     paste_ = PasteService::forDisplay();
+    keys_ = KeyDisplay::open();
+    QObject* context = QCoreApplication::instance();
+    typist_ = std::make_unique<TypeService>(
+        *keys_, [context](int ms, std::function<void()> run) { QTimer::singleShot(ms, context, std::move(run)); }, log);
+    focus_ = FocusProbe::makeDefault([context](std::function<void()> run) {
+        QMetaObject::invokeMethod(context, std::move(run), Qt::QueuedConnection);
+    });
+    KeyDisplay* keys = keys_.get();
+    DictationDiagnostics* diagnostics = diagnostics_.get();
     Notifications* notifications = hooks.notifications;
     PasteService* paste = paste_.get();
     model_ = std::make_unique<DictationModel>(DictationModel::Parts{
@@ -57,7 +74,27 @@ DictationParts::DictationParts(Hooks hooks) {
         },
         [paste] { return paste && paste->canPaste(); },
         {},
+        {},
+        typist_.get(),
+        focus_.get(),
+        [keys] { return keys->activeWindowProcess(); },
+        [diagnostics](std::string_view text) { return diagnostics->redact(text); },
+        [](int32_t pid) -> std::optional<std::string> {
+            // The program's name as the process table has it; a readable name is the island's.
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            if (!std::getline(comm, name) || name.empty()) return std::nullopt;
+            name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+            return name;
+        },
         {}});
+    CorvaneCopy* copy = hooks.copy;
+    model_->onCopyTranscript = [copy](const std::string& text) {
+        if (copy) copy->put(text);
+    };
+    model_->onOpenPermissions = hooks.openPermissions;
+    model_->onChooseInput = hooks.openInput;
+    model_->onChooseLanguage = hooks.openLanguage;
     permissions_ = std::make_unique<ModelPermissions>(*model_);
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
 
 class CleanupService;
+class CorvaneCopy;
+class FocusProbe;
+class KeyDisplay;
+class TypeService;
 class DefaultsStore;
 class DictationDiagnostics;
 class DictationModel;
@@ -26,6 +31,11 @@ public:
         const OwnerLogs* ownerLogs = nullptr;
         Notifications* notifications = nullptr;
         bool drillHidesModel = false;
+        // Where words go when they are not typed, and the settings pages a notice's button opens.
+        CorvaneCopy* copy = nullptr;
+        std::function<void()> openPermissions;
+        std::function<void()> openInput;
+        std::function<void()> openLanguage;
     };
 
     explicit DictationParts(Hooks hooks);
@@ -42,6 +52,9 @@ private:
     std::unique_ptr<LocalModelServer> local_;
     std::unique_ptr<CleanupService> cleanup_;
     std::unique_ptr<PasteService> paste_;
+    std::unique_ptr<KeyDisplay> keys_;
+    std::unique_ptr<TypeService> typist_;
+    std::unique_ptr<FocusProbe> focus_;
     std::unique_ptr<DictationModel> model_;
     std::unique_ptr<DictationPermissions> permissions_;
 };

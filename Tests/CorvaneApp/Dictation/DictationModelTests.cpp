@@ -38,15 +38,30 @@ struct ModelTest : ::testing::Test {
 
     DictationModel& make() {
         model = std::make_unique<DictationModel>(DictationModel::Parts{
-            *defaults, watch, speech, cleanup, nullptr, [this](const std::string& line) { lines.push_back(line); },
+            *defaults,
+            watch,
+            speech,
+            cleanup,
+            nullptr,
+            [this](const std::string& line) { lines.push_back(line); },
             [this](const std::string& title, const std::string& body, const std::string& identifier,
                    const std::map<std::string, std::string>& info) {
                 posted.push_back({title, body, identifier, info});
             },
-            [] { return true; }, [] { return std::string("en_US"); },
-            [] { return std::make_unique<SilentMicrophone>(); }});
+            [] { return true; },
+            [] { return std::string("en_US"); },
+            [] { return std::make_unique<SilentMicrophone>(); },
+            typist,
+            focus,
+            frontProcess,
+            {},
+            {},
+            {}});
         return *model;
     }
+    TypeService* typist = nullptr;
+    FocusProbe* focus = nullptr;
+    std::function<std::optional<int32_t>()> frontProcess;
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
     std::unique_ptr<DefaultsStore> defaults = DefaultsStore::inMemory();

@@ -1,0 +1,487 @@
+// The hold flow: key down to words handed to delivery, on two queues of main-thread steps.
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "CorvaneApp/Dictation/DictationModel.hpp"
+#include "Platform/Accessibility/FocusProbe.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr double quietPeak = 0.001;
+
+std::string seconds(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The meter's scale: decibels from -50 to 0 as 0 to 1.
+double scaledLevel(float level) {
+    if (!(level > 0)) return 0;
+    const double db = 20.0 * std::log10(double(level));
+    return std::clamp((db + 50.0) / 50.0, 0.0, 1.0);
+}
+
+}  // namespace
+
+const std::vector<std::string>& DictationModel::vocabulary() {
+    static const std::vector<std::string> words{"Claude",  "Claude Code",        "Codex", "ChatGPT", "Cursor",
+                                                "VS Code", "Visual Studio Code", "Xcode", "iTerm",   "Corvane"};
+    return words;
+}
+
+// ---- the two queues
+
+void DictationModel::enqueue(Queue& queue, Step step) {
+    queue.steps.push_back(std::move(step));
+    if (!queue.running) pump(queue);
+}
+
+void DictationModel::pump(Queue& queue) {
+    if (queue.running || queue.steps.empty()) return;
+    queue.running = true;
+    Step step = std::move(queue.steps.front());
+    queue.steps.pop_front();
+    const int serial = queue.serial;
+    QPointer<DictationModel> self(this);
+    Queue* which = &queue;
+    step([self, which, serial, called = std::make_shared<bool>(false)] {
+        if (!self || *called || which->serial != serial) return;
+        *called = true;
+        which->running = false;
+        // The next step starts from the event loop, never inside the one that just ended.
+        QTimer::singleShot(0, self, [self, which] {
+            if (self) self->pump(*which);
+        });
+    });
+}
+
+// ---- the monitor's three actions
+
+void DictationModel::beginHold() {
+    std::optional<DictationHoldNotice> secure;  // no secure keyboard entry on this desktop
+    if (isListening_) {
+        if (capture_->isRunning()) {
+            parts_.log("  ignoring — a hold is already running");
+            return;
+        }
+        if (!finishStartedAt_ || now() - *finishStartedAt_ >= stallAfter) {
+            parts_.log("  hold arrived on a stalled hold — resetting");
+            recoverFromStall();
+        } else {
+            parts_.log("  last hold still finishing — this one starts after it");
+        }
+    }
+    if (heardNothing_) {
+        heardNothing_.reset();
+        emit noticeChanged();
+    }
+    if (holdNotice_ || noticeRevealTimer_) setIndicator(false);
+    if (holdNotice_ != secure) {
+        holdNotice_ = secure;
+        emit noticeChanged();
+    }
+    if (!gesture_.isRecording()) {
+        gesture_ = HoldGesture{std::nullopt, secure ? HoldGesture::blindHold : HoldGesture::minimumHold};
+        interruptions_ = HoldInterruptions{};
+    }
+    handle({HoldGesture::KeyDown{now()}});
+}
+
+void DictationModel::handleKeyUp(std::chrono::steady_clock::time_point) { handle({HoldGesture::KeyUp{now()}}); }
+
+bool DictationModel::interrupted(HoldInterruption interruption, const std::string& source) {
+    if (!gesture_.isRecording()) {
+        handle({HoldGesture::Cancel{}});
+        return true;
+    }
+    const bool heardWords = !trimmed(session_->transcript().display()).empty();
+    const double heldFor = now() - gesture_.startedAt.value_or(now());
+    const float peak = capture_->peakLevel();
+    const bool talking = holdInterruption::soundsLikeTalking(heardWords, heldFor, peak);
+    const std::string kind(toString(interruption));
+    switch (interruptions_.note(interruption, talking)) {
+        case holdInterruption::Verdict::carryOn:
+            parts_.log(source + " " + kind + " — still listening");
+            return false;
+        case holdInterruption::Verdict::carryOnThenCopy:
+            parts_.log(source + " " + kind + " after words — still listening; they'll be copied, not typed");
+            return false;
+        case holdInterruption::Verdict::discard:
+            break;
+    }
+    parts_.log(source + " CANCELLED — " + kind + " before any words (held " + seconds("%.1f", heldFor) + "s, peak " +
+               seconds("%.3f", peak) + ")");
+    handle({HoldGesture::Cancel{}});
+    return true;
+}
+
+void DictationModel::handle(const HoldGesture::Event& event) {
+    if (std::holds_alternative<HoldGesture::KeyUp>(event.value) ||
+        std::holds_alternative<HoldGesture::Cancel>(event.value)) {
+        if (noticeRevealTimer_) noticeRevealTimer_->deleteLater();
+        noticeRevealTimer_.clear();
+    }
+    const auto effect = gesture_.apply(event);
+    if (!effect) return;
+    parts_.log("  effect=" + std::string(effect->name()) + " (queued)");
+    if (std::holds_alternative<HoldGesture::StartCapture>(effect->value)) {
+        enqueue(chain_, [this](std::function<void()> done) { beginListening(std::move(done)); });
+    } else if (const auto* finish = std::get_if<HoldGesture::Finish>(&effect->value)) {
+        const auto f = *finish;
+        const auto seen = interruptions_;
+        enqueue(chain_, [this, f, seen](std::function<void()> done) { finishListening(f, seen, std::move(done)); });
+    } else {
+        const auto d = std::get<HoldGesture::Discard>(effect->value);
+        enqueue(chain_, [this, d](std::function<void()> done) { discardListening(d, std::move(done)); });
+    }
+}
+
+// ---- listening
+
+void DictationModel::beginListening(std::function<void()> done) {
+    const std::optional<double> notBefore =
+        gesture_.startedAt ? std::optional<double>(*gesture_.startedAt + gesture_.floor) : std::nullopt;
+    const auto& blocker = readiness_.blocker;
+    if (blocker || !resolvedLocale_ || !analyzerFormat_) {
+        parts_.log("cannot record — " + (blocker ? blocker->message() : std::string("no analyzer format")));
+        setStatus(blocker ? std::optional<std::string>(blocker->message()) : std::nullopt);
+        gesture_ = HoldGesture{};
+        if (blocker) {
+            if (auto notice = DictationHoldNotice::from(*blocker)) showNotice(*notice, notBefore);
+        }
+        done();
+        return;
+    }
+    startFocusProbe();
+    parts_.log("  starting audio engine…");
+    updateInputs();
+    const auto device = inputResolution_.device();
+    const std::string uid = device ? device->uid : std::string();
+    const auto fail = [this, notBefore, done](const std::string& why) {
+        parts_.log("  capture start failed: " + why);
+        setStatus(l10n::tr("The microphone couldn't start. Try again in a moment."));
+        QPointer<DictationModel> self(this);
+        capture_->stopWhenSettled([self, notBefore, done] {
+            if (!self) return;
+            self->gesture_ = HoldGesture{};
+            self->setListening(false);
+            self->setIndicator(false);
+            self->showNotice({DictationHoldNotice::Plain::microphoneFailedToStart}, notBefore);
+            done();
+        });
+    };
+    AnalyzerInputStream stream;
+    try {
+        stream = capture_->start(*analyzerFormat_, uid);
+    } catch (const AudioCaptureFailure& failure) {
+        fail(failure.description());
+        return;
+    }
+    parts_.log("  engine up; starting analyzer…");
+    session_->begin(*resolvedLocale_, resolvedSecondaryLocale_, vocabulary(), std::move(stream));
+    if (session_->lastError() && !session_->isHearing()) {
+        fail(*session_->lastError());
+        return;
+    }
+    parts_.log("  analyzer up; listening");
+    setListening(true);
+    listeningSince_ = now();
+    setLiveText({});
+    setStatus(std::nullopt);
+    setIndicator(true, notBefore);
+    startWatchdog();
+    done();
+}
+
+void DictationModel::startFocusProbe() {
+    if (route_ != DictationRoute::type) {
+        route_ = DictationRoute::type;
+        emit holdChanged();
+    }
+    const int serial = ++probeSerial_;
+    std::optional<int32_t> front = parts_.frontProcess();
+    if (front && *front == static_cast<int32_t>(QCoreApplication::applicationPid())) front.reset();
+    destinationPID_ = front;
+    auto name = front ? parts_.applicationName(*front) : std::nullopt;
+    if (name != destinationName_) {
+        destinationName_ = name;
+        emit holdChanged();
+    }
+    if (!parts_.focus) {
+        parts_.log("  focus probe → unknown route=type");
+        return;
+    }
+    QPointer<DictationModel> self(this);
+    parts_.focus->current(front, [self, serial](dictationRoute::Probe probe) {
+        if (!self || serial != self->probeSerial_) return;
+        const auto route = dictationRoute::decide(probe);
+        if (route != self->route_) {
+            self->route_ = route;
+            emit self->holdChanged();
+        }
+        self->parts_.log("  focus probe → " + probe.shortDescription() +
+                         " route=" + std::string(dictationRoute::rawValue(route)));
+    });
+}
+
+void DictationModel::startWatchdog() {
+    stopTimers();
+    watchdog_.start();
+    liveTicker_.start();
+}
+
+void DictationModel::tickLive() {
+    if (!isListening_) return;
+    setLiveText(session_->transcript().display());
+    const double level = scaledLevel(capture_->takeRecentLevel());
+    std::vector<double> levels = inputLevels_;
+    levels.push_back(level);
+    if (levels.size() > 3) levels.erase(levels.begin(), levels.end() - 3);
+    if (levels != inputLevels_) {
+        inputLevels_ = std::move(levels);
+        emit liveChanged();
+    }
+}
+
+void DictationModel::stopTimers() {
+    watchdog_.stop();
+    liveTicker_.stop();
+}
+
+void DictationModel::setListening(bool on) {
+    if (on == isListening_) return;
+    isListening_ = on;
+    isFinishing_ = false;
+    emit holdChanged();
+}
+
+void DictationModel::setLiveText(const std::string& text) {
+    if (text == liveText_) return;
+    liveText_ = text;
+    emit liveChanged();
+}
+
+void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptions seen, std::function<void()> done) {
+    const int generation = holdGeneration_;
+    finishStartedAt_ = now();
+    stopTimers();
+    QPointer<DictationModel> self(this);
+    capture_->stopWhenSettled([self, generation, finish, seen, done] {
+        if (!self) return;
+        if (!self->isFinishing_) {
+            self->isFinishing_ = true;
+            emit self->holdChanged();
+        }
+        const float peak = self->capture_->peakLevel();
+        const double listenedFor = self->listeningSince_ ? self->now() - *self->listeningSince_ : 0;
+        const double within = peak < quietPeak && (!self->listeningSince_ || listenedFor < 1) ? 1 : 10;
+        self->session_->finish(within, [self, generation, finish, seen, done, peak, listenedFor](std::string text) {
+            if (!self) return;
+            if (self->holdGeneration_ != generation) {
+                self->parts_.log("  finish for a hold that was already reset — dropping it");
+                return;
+            }
+            self->listeningSince_.reset();
+            self->setListening(false);
+            self->setLiveText({});
+            if (!self->inputLevels_.empty()) {
+                self->inputLevels_.clear();
+                emit self->liveChanged();
+            }
+            self->deliver({std::move(text), peak, listenedFor, finish, seen, self->route_, self->destinationName_,
+                           self->destinationPID_});
+            self->finishStartedAt_.reset();
+            done();
+        });
+    });
+}
+
+void DictationModel::discardListening(HoldGesture::Discard discard, std::function<void()> done) {
+    stopTimers();
+    QPointer<DictationModel> self(this);
+    capture_->stopWhenSettled([self, discard, done] {
+        if (!self) return;
+        self->session_->abandon();
+        self->setListening(false);
+        self->setLiveText({});
+        if (!self->inputLevels_.empty()) {
+            self->inputLevels_.clear();
+            emit self->liveChanged();
+        }
+        self->setIndicator(false);
+        if (discard == HoldGesture::Discard::cancelled) self->setStatus(std::nullopt);
+        done();
+    });
+}
+
+void DictationModel::recoverFromStall() {
+    stopTimers();
+    capture_->stop();
+    ++holdGeneration_;
+    finishStartedAt_.reset();
+    // The stalled step may never say it is done: what was queued behind it goes with it.
+    ++chain_.serial;
+    chain_.steps.clear();
+    chain_.running = false;
+    setListening(false);
+    setLiveText({});
+    inputLevels_.clear();
+    setStatus(std::nullopt);
+    gesture_ = HoldGesture{};
+    setIndicator(false);
+    QPointer<DictationModel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->session_->abandon();
+    });
+}
+
+// ---- indicator and notices
+
+void DictationModel::setIndicator(bool show, std::optional<double> notBefore) {
+    if (revealTimer_) revealTimer_->deleteLater();
+    revealTimer_.clear();
+    if (show) {
+        const double wait = notBefore ? std::max(0.0, *notBefore - now()) : 0.14;
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            timer->deleteLater();
+            if (revealTimer_ != timer) return;
+            revealTimer_.clear();
+            if (!isListening_ && !isCleaning_) return;
+            if (!showsIndicator_) {
+                showsIndicator_ = true;
+                emit indicatorChanged();
+            }
+            if (onListeningChanged) onListeningChanged(true);
+        });
+        revealTimer_ = timer;
+        timer->start(int(wait * 1000));
+        return;
+    }
+    if (showsIndicator_) {
+        showsIndicator_ = false;
+        emit indicatorChanged();
+    }
+    clearHoldNotice();
+    if (onListeningChanged) onListeningChanged(false);
+}
+
+void DictationModel::clearHoldNotice() {
+    if (noticeRevealTimer_) noticeRevealTimer_->deleteLater();
+    if (noticeCloseTimer_) noticeCloseTimer_->deleteLater();
+    noticeRevealTimer_.clear();
+    noticeCloseTimer_.clear();
+    if (holdNotice_) {
+        holdNotice_.reset();
+        emit noticeChanged();
+    }
+}
+
+void DictationModel::showNotice(const DictationHoldNotice& notice, std::optional<double> notBefore) {
+    clearHoldNotice();
+    const double wait = notBefore ? *notBefore - now() : 0;
+    if (wait <= 0) {
+        revealNotice(notice);
+        return;
+    }
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, notice] {
+        timer->deleteLater();
+        if (noticeRevealTimer_ != timer) return;
+        noticeRevealTimer_.clear();
+        revealNotice(notice);
+    });
+    noticeRevealTimer_ = timer;
+    timer->start(int(wait * 1000));
+}
+
+void DictationModel::revealNotice(const DictationHoldNotice& notice) {
+    holdNotice_ = notice;
+    emit noticeChanged();
+    if (revealTimer_) revealTimer_->deleteLater();
+    revealTimer_.clear();
+    if (!showsIndicator_) {
+        showsIndicator_ = true;
+        emit indicatorChanged();
+    }
+    if (onListeningChanged) onListeningChanged(true);
+    if (noticeCloseTimer_) noticeCloseTimer_->deleteLater();
+    noticeCloseTimer_.clear();
+    const auto closesAfter = notice.closesAfter();
+    if (!closesAfter) return;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, notice] {
+        timer->deleteLater();
+        if (noticeCloseTimer_ != timer) return;
+        noticeCloseTimer_.clear();
+        if (holdNotice_ == notice) dismissHoldNotice();
+    });
+    noticeCloseTimer_ = timer;
+    timer->start(int(*closesAfter * 1000));
+}
+
+void DictationModel::dismissHoldNotice() {
+    if (!holdNotice_) return;
+    clearHoldNotice();
+    if (!isListening_ && !isCleaning_ && !heardNothing_) setIndicator(false);
+}
+
+void DictationModel::fixHoldNotice() {
+    if (!holdNotice_) return;
+    const auto fix = holdNotice_->fix();
+    if (!fix) return;
+    dismissHoldNotice();
+    switch (*fix) {
+        case DictationHoldNotice::Fix::chooseLanguage:
+            if (onChooseLanguage) onChooseLanguage();
+            break;
+        case DictationHoldNotice::Fix::chooseInput:
+            chooseInput();
+            break;
+        case DictationHoldNotice::Fix::letCorvaneType:
+            if (onOpenPermissions) onOpenPermissions();
+            break;
+        case DictationHoldNotice::Fix::openMicrophoneSettings:
+            if (onChooseInput) onChooseInput();
+            break;
+    }
+}
+
+void DictationModel::chooseInput() {
+    if (heardNothing_) {
+        heardNothing_.reset();
+        emit noticeChanged();
+        setIndicator(false);
+    }
+    if (onChooseInput) onChooseInput();
+}
+
+void DictationModel::endSilentHold() {
+    if (!heardNothing_) return;
+    heardNothing_.reset();
+    emit noticeChanged();
+    setIndicator(false);
+}
+
+void DictationModel::setStatus(std::optional<std::string> line) {
+    if (line == statusMessage_) return;
+    statusMessage_ = std::move(line);
+    emit settingsChanged();
+}
+
+}  // namespace corvane

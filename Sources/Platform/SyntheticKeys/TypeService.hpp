@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// What the typist needs of an X display: the keyboard map, which keys are down, and synthetic key
+// events. Behind an interface so the typing rules run over a fake display too.
+class KeyDisplay {
+public:
+    virtual ~KeyDisplay() = default;
+    virtual bool canSend() = 0;
+    // The key that gives `keysym` and whether it takes Shift; none when the map has none.
+    struct Key {
+        unsigned code = 0;
+        bool shifted = false;
+    };
+    virtual std::optional<Key> keyFor(unsigned long keysym) = 0;
+    virtual unsigned shiftCode() = 0;
+    // Key codes with nothing on them, free to lend to a character the map lacks.
+    virtual std::vector<unsigned> spareCodes() = 0;
+    virtual void setKeysym(unsigned code, unsigned long keysym) = 0;  // 0: nothing on it again
+    virtual bool anyModifierDown() = 0;
+    virtual void sendKey(unsigned code, bool down) = 0;
+    virtual void flush() = 0;
+    // The process of the window that has the keyboard; none when unknown.
+    virtual std::optional<int32_t> activeWindowProcess() = 0;
+
+    // XTest on `displayName` (empty: $DISPLAY); one that can never send when there is no display.
+    static std::unique_ptr<KeyDisplay> open(const std::string& displayName = {});
+};
+
+// Types text into whatever has the keyboard, with synthetic key events: pieces of at most 20
+// UTF-16 units, each sent as back-to-back key pairs followed by 8 ms. X11 joins the modifiers held
+// on the real keyboard to synthetic keys, so before each piece it waits until none is down; a
+// modifier still down after `modifierPatience` seconds leaves the rest untyped. Main thread only.
+class TypeService {
+public:
+    using After = std::function<void(int milliseconds, std::function<void()>)>;
+    using Log = std::function<void(const std::string&)>;
+
+    static constexpr int pieceGapMs = 8;
+    static constexpr int modifierPollMs = 20;
+    static constexpr double modifierPatience = 125;
+
+    TypeService(KeyDisplay& display, After after, Log log = {});
+    ~TypeService();
+
+    bool canType() { return display_.canSend(); }
+    // `done` runs once with whether the whole text went out. Empty text counts as typed.
+    void type(const std::string& text, std::function<void(bool)> done);
+
+    // The keysym X11 gives a code point.
+    static unsigned long keysymFor(char32_t codePoint);
+
+private:
+    struct Run;
+    void next(const std::shared_ptr<Run>& run);
+    // Sends what it can of the piece from `offset`; returns where it stopped.
+    size_t sendPiece(const std::u32string& piece, size_t offset, std::vector<unsigned>& lent);
+
+    KeyDisplay& display_;
+    After after_;
+    Log log_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace corvane
