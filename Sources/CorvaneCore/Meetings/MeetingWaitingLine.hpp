@@ -21,10 +21,11 @@ inline constexpr std::string_view noNotesFailedLine =
 // The waiting sentence for a writer, without its italic marks; none when nothing is awaited.
 std::optional<std::string> waitingLine(const std::optional<MeetingNotesWriter>& writer);
 
-// Where the waiting line of a page lies, as byte offsets [first, second): the exact offline line
-// with its italic marks and blank line, else "_No notes yet. " up to the first "_" followed by two
-// line feeds. That closing mark must come before any blank line: a hand-edited line that lost it
-// would otherwise swallow the paragraphs below it up to the next italic one.
+// Where the waiting line of a page lies, as byte offsets [first, second), looked for only on the
+// line after the date line and its blank line: the exact offline line with its italic marks and
+// blank line, else "_No notes yet. " up to the first "_" followed by two line feeds. That closing mark must come before
+// any blank line: a hand-edited line that lost it would otherwise swallow the paragraphs below it up to the next italic
+// one.
 std::optional<std::pair<size_t, size_t>> waitingLineRange(std::string_view page);
 
 // The page with its waiting line set for `writer`, or removed with its blank line when the writer

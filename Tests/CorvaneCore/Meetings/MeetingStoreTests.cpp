@@ -325,7 +325,7 @@ TEST_F(MeetingStoreTest, NotesPagesAndEarlierVersions) {
 TEST_F(MeetingStoreTest, WaitingLines) {
     auto folder = store.makeFolder(call(), kZone);
     const std::string failed = "_" + std::string(MeetingFiles::noNotesFailedLine) + "_\n\n";
-    store.saveNotes("# Call\n\n" + failed + "## Summary\n", folder, rules);
+    store.saveNotes("# Call\n\nDate\n\n" + failed + "## Summary\n", folder, rules);
 
     store.setWaitingLine(MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, kStart), folder);
     // Nothing to change: neither page is rewritten.
@@ -336,11 +336,11 @@ TEST_F(MeetingStoreTest, WaitingLines) {
     expectUntouched(folder / "Notes.md", shown);
 
     store.dropWaitingLine(folder);
-    EXPECT_EQ(test::readFile(folder / ".Notes as written.md"), "# Call\n\n## Summary\n");
-    EXPECT_EQ(test::readFile(folder / "Notes.md"), "# Call\n\n## Summary\n");
+    EXPECT_EQ(test::readFile(folder / ".Notes as written.md"), "# Call\n\nDate\n\n## Summary\n");
+    EXPECT_EQ(test::readFile(folder / "Notes.md"), "# Call\n\nDate\n\n## Summary\n");
 
     // A hand-edited line that lost its closing mark stays as it is, Summary and all.
-    const std::string edited = "# Call\n\n_No notes yet. Still waiting\n\n## Summary\n\nText\n\n_Kept_\n\n";
+    const std::string edited = "# Call\n\nDate\n\n_No notes yet. Still waiting\n\n## Summary\n\nText\n\n_Kept_\n\n";
     test::writeFile(folder / "Notes.md", edited);
     fs::remove(folder / ".Notes as written.md");
     store.dropWaitingLine(folder);
