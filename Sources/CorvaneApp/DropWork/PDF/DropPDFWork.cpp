@@ -145,6 +145,15 @@ std::string readAll(const Path& path) {
 
 }  // namespace
 
+bool DropPDFWork::pageTreeFits(const Path& pdf) {
+    try {
+        checkPageTree(pdf);
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 std::vector<QSizeF> DropPDFWork::pageSizes(const Path& pdf) {
     const auto opened = document(pdf);
     std::vector<QSizeF> out;
