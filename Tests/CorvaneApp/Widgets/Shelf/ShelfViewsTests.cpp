@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -594,6 +596,27 @@ TEST_F(ShelfViewsTest, TheRemoveButtonGoesThroughTheShelfsOneGuard) {
     std::next(tiles.begin())->second->pressRemove({401, 302});
     ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1 && model->departing().empty(); }));
     EXPECT_EQ(trashed.size(), 1u);
+}
+
+// With a screen reader on, a tile offers Remove, which goes to the Trash, and a name with a line
+// feed is read as one line.
+TEST_F(ShelfViewsTest, TilesOfferRemoveAndReadTheirNameOnOneLine) {
+    add("two\nlines.txt", "a", 10);
+    start();
+    QAccessible::setActive(true);
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ASSERT_EQ(view->tiles().size(), 1u);
+    QWidget* tile = view->tiles().begin()->second;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tile);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("two lines.txt, file"));
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QStringLiteral("Remove")));
+    accessible->actionInterface()->doAction(QStringLiteral("Remove"));
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().empty() && model->departing().empty(); }));
+    EXPECT_EQ(trashed, std::vector<std::string>{"two\nlines.txt"});
+    QAccessible::setActive(false);
 }
 
 TEST_F(ShelfViewsTest, TilesInTheirLooks) {
