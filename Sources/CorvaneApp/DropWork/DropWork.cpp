@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/NoReplaceFiles.hpp"
 #include "Text/PlainProblem.hpp"
@@ -152,6 +153,7 @@ DropWorkResult each(const std::vector<PictureInput>& inputs, const DropChoice& c
     result.choice = choice;
     for (size_t i = 0; i < inputs.size() && i < names.size(); ++i) {
         try {
+            checkJob();
             write(shelf / names[i], [&](const Path& temporary) { make(choice, inputs[i], temporary, workers); });
             ++result.made;
         } catch (...) {
@@ -170,6 +172,7 @@ DropWorkResult pictures(const std::vector<PictureInput>& inputs, const DropChoic
     result.choice = choice;
     for (size_t i = 0; i < inputs.size() && i < names.size(); ++i) {
         try {
+            checkJob();
             write(shelf / names[i],
                   [&](const Path& temporary) { entry(workers.picture.convert)(inputs[i], format, temporary); });
             ++result.made;
@@ -233,6 +236,7 @@ DropWorkResult copyText(const std::vector<PictureInput>& inputs, const DropWorke
     std::vector<DropFailure> failures;
     for (const PictureInput& input : inputs) {
         try {
+            checkJob();
             std::string words = text::trimmed(wordsOf(input, workers));
             if (!words.empty()) texts.push_back(std::move(words));
         } catch (...) {
@@ -247,6 +251,7 @@ DropWorkResult writeOut(const std::vector<PictureInput>& inputs, const DropWorke
     std::vector<DropFailure> failures;
     for (const PictureInput& input : inputs) {
         try {
+            checkJob();
             if (kindOf(input, workers).kind != DropSource::Kind::audio) fail(Failure::Case::unreadable);
             std::string words = text::trimmed(entry(workers.media.writtenOut)(*input.file));
             if (!words.empty()) texts.push_back(std::move(words));
@@ -263,6 +268,8 @@ DropWorkResult writeOut(const std::vector<PictureInput>& inputs, const DropWorke
 
 DropWorkResult run(const std::vector<PictureInput>& inputs, const DropChoice& choice,
                    const std::vector<std::string>& names, const Path& shelf, const DropWorkers& workers) {
+    // The whole job runs on this thread; its workers ask this budget between their steps.
+    const JobBudget budget;
     if (startsWith(choice.name, "picture.")) {
         if (const auto format = choice.pictureFormat()) return pictures(inputs, choice, *format, names, shelf, workers);
     }

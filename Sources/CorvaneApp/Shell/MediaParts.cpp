@@ -8,10 +8,15 @@
 #include "CorvaneApp/Widgets/Media/SystemAudioTap.hpp"
 #include "CorvaneApp/Widgets/Media/Views/ArtworkPictures.hpp"
 #include "CorvaneApp/Widgets/Media/Views/MediaSectionView.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
 
 namespace corvane {
+
+namespace {
+constexpr std::string_view kArtworkHostsKey = "media.artworkHosts";
+}  // namespace
 
 MediaParts::MediaParts(Hooks hooks) : hooks_(std::move(hooks)) {
     windows_ = WindowSystem::makeDefault();
@@ -20,6 +25,16 @@ MediaParts::MediaParts(Hooks hooks) : hooks_(std::move(hooks)) {
     model_ = std::make_unique<MediaWidgetModel>(*players_, *hooks_.defaults, *hooks_.clock);
     model_->start();
     artwork_ = std::make_unique<ArtworkPictures>();
+    // The hosts the person allowed pictures from stay allowed across launches.
+    if (const auto stored = hooks_.defaults->value(kArtworkHostsKey); stored && stored->is_array())
+        for (const auto& host : *stored)
+            if (host.is_string()) artwork_->allowHost(QString::fromStdString(host.get<std::string>()));
+    QObject::connect(artwork_.get(), &ArtworkPictures::allowedHostsChanged, artwork_.get(),
+                     [pictures = artwork_.get(), defaults = hooks_.defaults] {
+                         nlohmann::json hosts = nlohmann::json::array();
+                         for (const QString& host : pictures->allowedHosts()) hosts.push_back(host.toStdString());
+                         defaults->set(kArtworkHostsKey, std::move(hosts));
+                     });
 }
 
 MediaParts::~MediaParts() {

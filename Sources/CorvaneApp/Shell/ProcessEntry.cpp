@@ -8,6 +8,7 @@
 
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
+#include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
@@ -77,6 +78,8 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
     if (!delegate.start()) return delegate.handOverStatus();
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.saveBeforeQuit(); });
+    // The pool is waited for at the end: a drop-box job still running stops at its next step.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { DropWork::abandonAll(); });
 
     Log::app().notice("Corvane " + std::string(kVersion) + " is running");
     return QApplication::exec();

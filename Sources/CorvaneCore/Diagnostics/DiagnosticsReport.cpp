@@ -57,11 +57,28 @@ size_t characters(const std::string& text) {
 }
 
 // A value read from the system (a computer name, an OS string) stays on its row: a line feed or
-// any other control character in it becomes a space, so it cannot start a line of its own.
-std::string oneLine(std::string value) {
-    for (char& c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return value;
+// any other control character in it becomes a space, so it cannot start a line of its own. So do
+// the C1 controls (NEL among them) and the Unicode line and paragraph separators, which mail
+// programs and editors also break lines at.
+std::string oneLine(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        const auto next = [&](size_t at) { return at < value.size() ? static_cast<unsigned char>(value[at]) : 0; };
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && next(i + 1) >= 0x80 && next(i + 1) <= 0x9F) {
+            out += ' ';
+            i += 1;
+        } else if (c == 0xE2 && next(i + 1) == 0x80 && (next(i + 2) == 0xA8 || next(i + 2) == 0xA9)) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace

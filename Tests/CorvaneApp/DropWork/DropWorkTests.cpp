@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
 #include "CorvaneApp/DropWork/DropWork.hpp"
+#include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Text/PlainProblem.hpp"
 
@@ -295,3 +298,51 @@ TEST_F(DropWorkTest, WriteOutHearsOnlyRecordings) {
 }
 
 }  // namespace
+
+// A job past its time: the worker that asks between its steps stops with the unreadable sentence,
+// the inputs after it are not started, and nothing half-made reaches the shelf.
+TEST_F(DropWorkTest, AJobPastItsTimeStopsAtItsNextStep) {
+    auto now = std::chrono::steady_clock::time_point{};
+    const DropWork::JobBudget outer(std::chrono::seconds(60), [&now] { return now; });
+    int started = 0;
+    workers.picture.smaller = [&](const PictureInput&, const fs::path& at) {
+        ++started;
+        test::writeFile(at, "half");
+        for (int page = 0; page < 1000; ++page) {
+            DropWork::checkJob();
+            now += std::chrono::seconds(1);
+        }
+    };
+    const DropWorkResult result =
+        DropWork::run({file("a.png"), file("b.png")}, DropChoice{"smaller"}, {"a 1.png", "b 1.png"}, shelf, workers);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(result.made, 0);
+    EXPECT_EQ(result.failures, (std::vector<DropFailure>{{"a.png", DropWorkResult::unreadable()},
+                                                         {"b.png", DropWorkResult::unreadable()}}));
+    EXPECT_TRUE(shelfNames().empty());
+    EXPECT_EQ(now, std::chrono::steady_clock::time_point{} + std::chrono::seconds(60));
+}
+
+// Page counts over the cap are refused; at the cap they are read.
+TEST_F(DropWorkTest, PageCapIsInclusive) {
+    EXPECT_NO_THROW(DropWork::checkPageCount(DropWork::kMostPages));
+    EXPECT_THROW(DropWork::checkPageCount(DropWork::kMostPages + 1), DropWork::Failure);
+    EXPECT_THROW(DropWork::checkPageCount(41, 40), DropWork::Failure);
+}
+
+// Quitting abandons the job running now: it stops at its next step. Abandoning lasts for the
+// process, so it runs in a child of its own.
+TEST_F(DropWorkTest, QuittingAbandonsTheRunningJob) {
+    workers.picture.smaller = [](const PictureInput&, const fs::path&) {
+        DropWork::abandonAll();
+        for (;;) DropWork::checkJob();
+    };
+    const std::vector<PictureInput> inputs{file("a.png")};
+    const auto runAndTell = [&] {
+        const DropWorkResult result = DropWork::run(inputs, DropChoice{"smaller"}, {"a 1.png"}, shelf, workers);
+        const bool stopped = result.failures == std::vector<DropFailure>{{"a.png", DropWorkResult::unreadable()}};
+        std::_Exit(stopped && !fs::exists(shelf / "a 1.png") ? 0 : 1);
+    };
+    EXPECT_EXIT(runAndTell(), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(DropWork::abandoned());
+}

@@ -60,6 +60,14 @@ TEST(DiagnosticsFormatterTests, AValueWithALineFeedStaysOnItsRow) {
     EXPECT_NE(text.find("\n  Computer     Box   Permissions  all allowed · notch no"), std::string::npos) << text;
     EXPECT_NE(text.find("\n  System       Debian  [2J12\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Cal endar allowed"), std::string::npos) << text;
+
+    // Unicode's own line breaks and the C1 controls stay on the row too; other letters are kept.
+    report.system =
+        "Deb\xC2\x85ian\xE2\x80\xA8"
+        "12\xE2\x80\xA9x\xC2\x9B"
+        "2J é\xE2\x80\x94";
+    const std::string unicode = DiagnosticsFormatter::text(report);
+    EXPECT_NE(unicode.find("\n  System       Deb ian 12 x 2J é\xE2\x80\x94\n"), std::string::npos) << unicode;
 }
 
 TEST(DiagnosticsFormatterTests, LinesOfEdgeCases) {

@@ -26,6 +26,7 @@ extern "C" {
 
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 #include "CorvaneApp/DropWork/Media/MediaCopyRules.hpp"
+#include "Foundation/Log.hpp"
 
 namespace corvane::DropMediaWork {
 
@@ -92,12 +93,23 @@ Packet newPacket() {
     return packet;
 }
 
+// A file the library cannot make sense of (invalid data, no known container) is unreadable, its
+// words in the log; a file-system error keeps its own sentence.
+int checkReadable(int code, const char* doing) {
+    if (code >= 0) return code;
+    if (-code < 4096 && AVERROR(-code) == code && -code != EAGAIN) raise(code, doing);
+    char words[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, words, sizeof words);
+    Log::category("shelf").error(std::string("drop box: could not ") + doing + ": " + words);
+    fail(Failure::Case::unreadable);
+}
+
 Input open(const Path& source) {
     quietLibrary();
     AVFormatContext* context = nullptr;
-    check(avformat_open_input(&context, source.c_str(), nullptr, nullptr), "open");
+    checkReadable(avformat_open_input(&context, source.c_str(), nullptr, nullptr), "open");
     Input input(context);
-    check(avformat_find_stream_info(context, nullptr), "read stream info");
+    checkReadable(avformat_find_stream_info(context, nullptr), "read stream info");
     return input;
 }
 

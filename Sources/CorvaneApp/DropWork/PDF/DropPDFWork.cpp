@@ -8,9 +8,13 @@
 #include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFJob.hh>
+#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <set>
+#include <vector>
 
+#include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 #include "CorvaneApp/DropWork/Pictures/DropPictureWork.hpp"
 #include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
@@ -28,14 +32,60 @@ using Path = std::filesystem::path;
 // Text recognition of a PDF without text stops after this many pages.
 constexpr int kMostReadPages = 40;
 
+// The page tree walked by qpdf before QtPdf sees the file: QtPdf never returns from a tree that
+// holds itself, so a node met again below itself, more pages than a job reads, or a tree that qpdf
+// cannot read fails as unreadable. The walk itself is bounded by the nodes it may visit.
+void checkPageTree(const Path& pdf) {
+    QPDF reading;
+    reading.setSuppressWarnings(true);
+    try {
+        reading.processFile(pdf.c_str());
+        struct Step {
+            QPDFObjectHandle node;
+            int next;
+        };
+        std::vector<Step> path{{reading.getRoot().getKey("/Pages"), 0}};
+        std::set<QPDFObjGen> onPath{path.back().node.getObjGen()};
+        long long pages = 0, visited = 0;
+        while (!path.empty()) {
+            Step& step = path.back();
+            QPDFObjectHandle kids = step.node.getKey("/Kids");
+            if (!kids.isArray()) {
+                ++pages;
+                DropWork::checkPageCount(pages);
+                onPath.erase(step.node.getObjGen());
+                path.pop_back();
+                continue;
+            }
+            if (step.next >= kids.getArrayNItems()) {
+                onPath.erase(step.node.getObjGen());
+                path.pop_back();
+                continue;
+            }
+            QPDFObjectHandle kid = kids.getArrayItem(step.next++);
+            if (!kid.isDictionary()) continue;
+            if (++visited > 4LL * DropWork::kMostPages + 64) fail(Failure::Case::unreadable);
+            const QPDFObjGen id = kid.getObjGen();
+            if (id.isIndirect() && !onPath.insert(id).second) fail(Failure::Case::unreadable);
+            path.push_back({kid, 0});
+        }
+    } catch (const Failure&) {
+        throw;
+    } catch (const std::exception&) {
+        fail(Failure::Case::unreadable);
+    }
+}
+
 // The PDF opened by QtPdf: a file that does not open, a locked one and one without pages fail
 // as unreadable.
 std::unique_ptr<QPdfDocument> document(const Path& pdf) {
+    checkPageTree(pdf);
     auto opened = std::make_unique<QPdfDocument>();
     const QPdfDocument::Error error = opened->load(QString::fromStdString(pdf.string()));
     if (error != QPdfDocument::Error::None || opened->status() != QPdfDocument::Status::Ready ||
         opened->pageCount() < 1)
         fail(Failure::Case::unreadable);
+    DropWork::checkPageCount(opened->pageCount());
     return opened;
 }
 
@@ -95,6 +145,15 @@ std::string readAll(const Path& path) {
 
 }  // namespace
 
+bool DropPDFWork::pageTreeFits(const Path& pdf) {
+    try {
+        checkPageTree(pdf);
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
 std::vector<QSizeF> DropPDFWork::pageSizes(const Path& pdf) {
     const auto opened = document(pdf);
     std::vector<QSizeF> out;
@@ -115,6 +174,7 @@ void DropPDFWork::pages(const Path& pdf, PictureFormat format, const Path& into)
                                                 std::make_error_code(std::errc::file_exists));
     std::filesystem::create_directory(into);
     for (int page = 0; page < opened->pageCount(); ++page) {
+        DropWork::checkJob();
         const auto picture = render(*opened, page);
         if (!picture) fail(Failure::Case::unreadable);
         const std::string name =
@@ -134,6 +194,7 @@ void DropPDFWork::split(const Path& pdf, const Path& into) {
     long long number = 0;
     for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*source).getAllPages()) {
         ++number;
+        DropWork::checkJob();
         QPDF single;
         single.emptyPDF();
         QPDFPageDocumentHelper(single).addPage(page, false);
@@ -172,6 +233,7 @@ std::string DropPDFWork::text(const Path& pdf) {
     const auto opened = document(pdf);
     QString whole;
     for (int page = 0; page < opened->pageCount(); ++page) {
+        DropWork::checkJob();
         if (page > 0) whole += QLatin1Char('\n');
         whole += opened->getAllText(page).text();
     }
@@ -180,6 +242,7 @@ std::string DropPDFWork::text(const Path& pdf) {
     const int last = std::min(opened->pageCount(), kMostReadPages);
     bool first = true;
     for (int page = 0; page < last; ++page) {
+        DropWork::checkJob();
         const auto picture = render(*opened, page);
         if (!picture) continue;
         const std::string words = DropPictureWork::text(*picture);
@@ -199,6 +262,7 @@ void DropPDFWork::join(const std::vector<PictureInput>& inputs, const Path& at, 
     std::list<std::unique_ptr<QPDF>> sources;
     std::list<std::string> buffers;
     for (const PictureInput& input : inputs) {
+        DropWork::checkJob();
         const DropSource kind =
             input.file ? DropReader::source(input.file->string(), readable) : DropSource::pictureOf(std::nullopt);
         if (input.file && kind.kind == DropSource::Kind::pdf) {
@@ -226,6 +290,7 @@ void DropPDFWork::join(const std::vector<PictureInput>& inputs, const Path& at, 
             fail(Failure::Case::unreadable);
         }
         appendPages(*sources.back(), pages);
+        DropWork::checkPageCount(static_cast<long long>(pages.getAllPages().size()));
     }
     if (pages.getAllPages().empty()) fail(Failure::Case::unwritable);
     writePDF(result, at);

@@ -21,6 +21,9 @@ namespace corvane::DropPDFWork {
 using Path = std::filesystem::path;
 using SizeReader = std::function<std::optional<std::uintmax_t>(const Path& file)>;
 
+// Whether QtPdf may be given the file: its page tree, walked by qpdf, holds no node below itself
+// and no more pages than a job reads. QtPdf never returns from a tree that holds itself.
+bool pageTreeFits(const Path& pdf);
 // Each page's size in points; throws unreadable for a PDF that does not open, is locked or has
 // no page.
 std::vector<QSizeF> pageSizes(const Path& pdf);

@@ -1,6 +1,7 @@
 #include "CorvaneApp/DropWork/Pictures/DropPictureWork.hpp"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 #include "CorvaneApp/DropWork/Pictures/PictureConverter.hpp"
 #include "CorvaneApp/DropWork/Pictures/PictureMetadata.hpp"
@@ -93,7 +95,12 @@ std::string DropPictureWork::text(const QImage& picture) {
         throw std::runtime_error("the text recognition engine did not start");
     engine.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, static_cast<int>(rgb.bytesPerLine()));
     engine.SetSourceResolution(300);
-    if (engine.Recognize(nullptr) != 0) throw std::runtime_error("text recognition failed");
+    // Recognition of a large picture takes long: it stops when the job must stop.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void*, int) { return DropWork::jobMustStop(); };
+    const int recognised = engine.Recognize(&monitor);
+    DropWork::checkJob();
+    if (recognised != 0) throw std::runtime_error("text recognition failed");
     std::string out;
     std::unique_ptr<tesseract::ResultIterator> lines(engine.GetIterator());
     if (lines && !lines->Empty(tesseract::RIL_TEXTLINE)) {

@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "CorvaneApp/DropWork/DropWork.hpp"
+#include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
 #include "CorvaneApp/DropWork/Pictures/GifWriter.hpp"
 #include "CorvaneApp/DropWork/Pictures/PictureMetadata.hpp"
@@ -432,7 +433,10 @@ std::optional<PictureConverter::Moving> PictureConverter::frames(const Source& s
     const QSize size = reader.size();
     if (!size.isValid() || !fitsLimits(size.width(), size.height())) return std::nullopt;
     const QSize target = fitted(size, maxSide);
+    // A moving picture is read frame by frame like a PDF's pages: within the job's page cap and time.
+    DropWork::checkPageCount(source.frames);
     for (int i = 0; i < source.frames; ++i) {
+        DropWork::checkJob();
         QImage picture = reader.read();
         if (picture.isNull()) break;
         const int delay = reader.nextImageDelay();
@@ -593,8 +597,10 @@ PictureConversionResult PictureConverter::run(const std::vector<PictureInput>& i
         return result;
     }
     const PictureFormat format = std::get<PictureTarget::Format>(target.value).format;
+    const DropWork::JobBudget budget;
     for (size_t i = 0; i < inputs.size() && i < names.size(); ++i) {
         try {
+            DropWork::checkJob();
             write(tray / names[i], [&](const Path& temporary) { convert(inputs[i], format, temporary); });
             ++result.made;
         } catch (...) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Widgets/FirstSteps/FirstStepsModel.hpp"
 #include "Foundation/Log.hpp"
 #include "Meetings/CallEventMatch.hpp"
@@ -144,7 +145,11 @@ void CalendarWidgetModel::fetch(Date from, Date to, std::function<void(std::vect
     });
 }
 
-CalendarEvent CalendarWidgetModel::map(const StoreEvent& event) const {
+namespace {
+
+// What the store found as the calendar's events. Runs on the pool: links are looked for in every
+// event's notes, which for thousands of events is too long for the main thread.
+CalendarEvent mapped(const StoreEvent& event) {
     CalendarEvent out;
     out.id = event.id.empty() ? QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() : event.id;
     out.title = event.title ? *event.title : l10n::tr("Untitled");
@@ -156,6 +161,15 @@ CalendarEvent CalendarWidgetModel::map(const StoreEvent& event) const {
     out.meeting = MeetingLinks::detect(event.url, event.location, event.notes);
     return out;
 }
+
+std::vector<CalendarEvent> mapped(const std::vector<StoreEvent>& found) {
+    std::vector<CalendarEvent> events;
+    events.reserve(found.size());
+    for (const auto& event : found) events.push_back(mapped(event));
+    return events;
+}
+
+}  // namespace
 
 void CalendarWidgetModel::refresh(std::function<void()> done) {
     readStatus();
@@ -170,18 +184,22 @@ void CalendarWidgetModel::refresh(std::function<void()> done) {
     const Date at = now();
     QPointer<CalendarWidgetModel> self(this);
     fetch(at.addingSeconds(-CalendarRules::lookBack), at.addingSeconds(CalendarRules::lookAhead),
-          [self, at, done = std::move(done)](std::vector<StoreEvent> found) {
+          [self, at, done = std::move(done), asked = ++upcomingAsked_](std::vector<StoreEvent> found) mutable {
               if (!self) return;
-              std::vector<CalendarEvent> events;
-              for (const auto& event : found) events.push_back(self->map(event));
-              auto list = CalendarRules::upcoming(std::move(events), at);
-              const bool glance = CalendarRules::glanceEvent(list, self->now()).has_value();
-              if (list != self->upcoming_ || glance != self->lastGlance_) {
-                  self->upcoming_ = std::move(list);
-                  self->lastGlance_ = glance;
-                  self->notifyChange();
-              }
-              if (done) done();
+              BlockingWork::run(
+                  self.data(), [found = std::move(found), at] { return CalendarRules::upcoming(mapped(found), at); },
+                  [self, asked, done = std::move(done)](std::vector<CalendarEvent> list) {
+                      // An answer overtaken by a later question changes nothing.
+                      if (self && asked == self->upcomingAsked_) {
+                          const bool glance = CalendarRules::glanceEvent(list, self->now()).has_value();
+                          if (list != self->upcoming_ || glance != self->lastGlance_) {
+                              self->upcoming_ = std::move(list);
+                              self->lastGlance_ = glance;
+                              self->notifyChange();
+                          }
+                      }
+                      if (done) done();
+                  });
           });
 }
 
@@ -204,16 +222,18 @@ void CalendarWidgetModel::loadSelectedDay(std::function<void()> done) {
         return;
     }
     QPointer<CalendarWidgetModel> self(this);
-    fetch(day, *end, [self, day, done = std::move(done)](std::vector<StoreEvent> found) {
+    fetch(day, *end, [self, day, done = std::move(done)](std::vector<StoreEvent> found) mutable {
         if (!self) return;
-        if (self->selectedDay_ == day) {
-            std::vector<CalendarEvent> events;
-            for (const auto& event : found) events.push_back(self->map(event));
-            self->selectedDayEvents_ = CalendarRules::sorted(std::move(events));
-            self->isLoadingDay_ = false;
-            self->notifyChange();
-        }
-        if (done) done();
+        BlockingWork::run(
+            self.data(), [found = std::move(found)] { return CalendarRules::sorted(mapped(found)); },
+            [self, day, done = std::move(done)](std::vector<CalendarEvent> events) {
+                if (self && self->selectedDay_ == day) {
+                    self->selectedDayEvents_ = std::move(events);
+                    self->isLoadingDay_ = false;
+                    self->notifyChange();
+                }
+                if (done) done();
+            });
     });
 }
 
@@ -256,17 +276,23 @@ void CalendarWidgetModel::refreshStripMarkers(std::function<void()> done) {
         return;
     }
     QPointer<CalendarWidgetModel> self(this);
-    fetch(*from, *to, [self, from = *from, to = *to, done = std::move(done)](std::vector<StoreEvent> found) {
-        if (!self) return;
-        std::vector<CalendarEvent> events;
-        for (const auto& event : found) events.push_back(self->map(event));
-        auto marked = CalendarRules::markedDays(events, from, to, self->actions_.calendar);
-        if (marked != self->daysWithEvents_) {
-            self->daysWithEvents_ = std::move(marked);
-            self->notifyChange();
-        }
-        if (done) done();
-    });
+    fetch(*from, *to,
+          [self, from = *from, to = *to, calendar = actions_.calendar, done = std::move(done),
+           asked = ++markersAsked_](std::vector<StoreEvent> found) mutable {
+              if (!self) return;
+              BlockingWork::run(
+                  self.data(),
+                  [found = std::move(found), from, to, calendar] {
+                      return CalendarRules::markedDays(mapped(found), from, to, calendar);
+                  },
+                  [self, asked, done = std::move(done)](std::set<Date> marked) {
+                      if (self && asked == self->markersAsked_ && marked != self->daysWithEvents_) {
+                          self->daysWithEvents_ = std::move(marked);
+                          self->notifyChange();
+                      }
+                      if (done) done();
+                  });
+          });
 }
 
 void CalendarWidgetModel::setEnabled(bool enabled) {

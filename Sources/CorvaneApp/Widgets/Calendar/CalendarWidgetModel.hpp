@@ -152,7 +152,6 @@ signals:
 
 private:
     void fetch(Date from, Date to, std::function<void(std::vector<StoreEvent>)> done);
-    CalendarEvent map(const StoreEvent& event) const;
     std::vector<std::string> others(const StoreEvent& event) const;
     void loadSelectedDay(std::function<void()> done = {});
     void storeChanged();
@@ -171,6 +170,9 @@ private:
     std::optional<Date> selectedDay_;
     std::vector<CalendarEvent> selectedDayEvents_;
     std::set<Date> daysWithEvents_;
+    // Which question the latest answer must belong to: the answers come back from the pool unordered.
+    unsigned upcomingAsked_ = 0;
+    unsigned markersAsked_ = 0;
     bool isEnabled_ = true;
     CalendarSelection selection_;
     bool lastGlance_ = false;

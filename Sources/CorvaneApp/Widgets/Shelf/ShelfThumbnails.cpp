@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "CorvaneApp/DropWork/PDF/DropPDFWork.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 
 namespace corvane {
@@ -58,6 +59,7 @@ QImage picture(const std::filesystem::path& path) {
 }
 
 QImage firstPage(const std::filesystem::path& path) {
+    if (!DropPDFWork::pageTreeFits(path)) return {};
     QPdfDocument document;
     if (document.load(QString::fromStdString(path.string())) != QPdfDocument::Error::None || document.pageCount() < 1)
         return {};

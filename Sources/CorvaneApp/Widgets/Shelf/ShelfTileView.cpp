@@ -117,8 +117,10 @@ ShelfTileView::ShelfTileView(ShelfModel& model, IslandDropState& drop, ShelfItem
         });
         model_.finishedDragOut(files, operation);
     };
-    setItem(item_);
+    // Offered before the first description: with a screen reader on, the name set there already
+    // makes the tile's accessible interface, which must be the one that holds the action.
     offerAccessibleAction(this, qs(l10n::tr("Remove")), [this] { model_.recycle({item_.path.string()}); });
+    setItem(item_);
     connect(&model_, &ShelfModel::selectionChanged, this, [this] {
         describe();
         update();
@@ -142,7 +144,12 @@ void ShelfTileView::setItem(const ShelfItem& item) {
 bool ShelfTileView::isSelected() const { return model_.selection().contains(item_.path.string()); }
 
 void ShelfTileView::describe() {
-    const std::string name = item_.path.filename().string();
+    // A name may hold line feeds and other control characters: read aloud as one line.
+    QString shown = QString::fromStdString(item_.path.filename().string());
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    const std::string name = shown.simplified().toStdString();
     setToolTip(qs(ShelfTileDetails::help(item_)));
     setAccessibleName(qs(l10n::tr("%@, %@", {name, item_.isDirectory ? l10n::tr("folder") : l10n::tr("file")})));
     std::string value;

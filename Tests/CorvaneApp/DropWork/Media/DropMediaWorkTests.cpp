@@ -188,6 +188,13 @@ TEST_F(DropMediaWorkTest, WhatIsNotThereIsUnreadable) {
     EXPECT_EQ(failureOf([&] { DropMediaWork::smaller(song, out("song.mp4")); }), Failure::Case::unreadable);
     EXPECT_EQ(failureOf([&] { DropMediaWork::writtenOut(song); }), Failure::Case::noSpeech);
     EXPECT_THROW(DropMediaWork::mp4(folder.path() / "gone.mov", out("gone.mp4")), std::system_error);
+    // Bytes that are no video: unreadable, with the library's reason in the log only.
+    test::LogCapture log;
+    const fs::path noise = folder.path() / "noise.mov";
+    test::writeFile(noise, std::string(4096, '\x5a'));
+    EXPECT_EQ(failureOf([&] { DropMediaWork::mp4(noise, out("noise.mp4")); }), Failure::Case::unreadable);
+    EXPECT_EQ(failureOf([&] { DropMediaWork::gif(noise, out("noise.gif")); }), Failure::Case::unreadable);
+    EXPECT_TRUE(log.contains("shelf", "drop box: could not open: Invalid data found when processing input"));
 }
 
 }  // namespace

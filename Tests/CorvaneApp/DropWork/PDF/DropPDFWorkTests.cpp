@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <chrono>
 #include <map>
 
 #include "CorvaneApp/DropWork/DropWorkFailure.hpp"
@@ -60,6 +61,8 @@ protected:
     test::TemporaryFolder folder;
 };
 
+std::string pdfOfObjects(const std::vector<std::string>& objects);
+
 // A one-page PDF showing `photo` as a flate-compressed RGB image, as scanners and many
 // converters write them.
 std::string flatePhotoPDF(const QImage& photo) {
@@ -80,6 +83,11 @@ std::string flatePhotoPDF(const QImage& photo) {
             " >>\nstream\n" + zlib.toStdString() + "\nendstream",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
+    return pdfOfObjects(objects);
+}
+
+// A PDF file of `objects`, numbered from 1, the first the catalog.
+std::string pdfOfObjects(const std::vector<std::string>& objects) {
     std::string pdf = "%PDF-1.4\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -239,4 +247,35 @@ TEST_F(DropPDFWorkTest, JoinsInOrder) {
                                     DropFileTypes::readable(), documentPDF);
               }),
               DropWork::Failure::Case::unreadable);
+}
+
+// A page tree that holds itself, and one of 10,000 pages: every PDF action ends within its cap with
+// the unreadable sentence, leaving no output behind.
+TEST_F(DropPDFWorkTest, HostilePageTreesEndWithinTheirCap) {
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>";
+    const std::string content = "<< /Length 18 >>\nstream\nBT /F1 12 Tf ET  \nendstream";
+    const fs::path looping = test::saved(
+        out("looping.pdf"), pdfOfObjects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                          "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", page, content}));
+    std::string kids;
+    for (int i = 0; i < 10000; ++i) kids += "3 0 R ";
+    std::vector<std::string> many{"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [" + kids + "] /Count 10000 >>", page, content};
+    const fs::path thousands = test::saved(out("thousands.pdf"), pdfOfObjects(many));
+    for (const fs::path& pdf : {looping, thousands}) {
+        SCOPED_TRACE(pdf.filename().string());
+        using Case = DropWork::Failure::Case;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(failureOf([&] { DropPDFWork::text(pdf); }), Case::unreadable);
+        EXPECT_EQ(failureOf([&] { DropPDFWork::split(pdf, out("split")); }), Case::unreadable);
+        EXPECT_EQ(failureOf([&] { DropPDFWork::pages(pdf, PictureFormat::png, out("pages")); }), Case::unreadable);
+        EXPECT_EQ(failureOf([&] { DropPDFWork::smaller(pdf, out("small.pdf")); }), Case::unreadable);
+        EXPECT_EQ(failureOf([&] {
+                      DropPDFWork::join({PictureInput::ofFile(pdf)}, out("joined.pdf"), DropFileTypes::readable(), {});
+                  }),
+                  Case::unreadable);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        EXPECT_FALSE(fs::exists(out("split")));
+        EXPECT_FALSE(fs::exists(out("joined.pdf")));
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
@@ -94,6 +96,36 @@ TEST_F(CalendarModelTest, StartLoadsTheNextMeetingsAndTheMarkedDays) {
     EXPECT_FALSE(calendar.hasGlanceEvent());
 }
 
+// Ten thousand events with meeting notes and one all-day event from the year 1000: the list and
+// the marked days are made off the main thread, whose timer keeps ticking meanwhile.
+TEST_F(CalendarModelTest, ManyEventsAndACenturiesLongOneLeaveTheMainThreadFree) {
+    for (int i = 0; i < 10000; ++i) {
+        StoreEvent event = storeEvent("e" + std::to_string(i), kNoon.addingSeconds(600 + 60.0 * (i % 2000)), 30);
+        event.notes = std::string(400, 'x') + " https://meet.google.com/abc-defg-hij " + std::string(400, 'y');
+        store.stored.push_back(std::move(event));
+    }
+    StoreEvent ancient = storeEvent("ancient", Date{-30610224000.0}, 0);
+    ancient.end = kNoon.addingSeconds(86400);
+    ancient.isAllDay = true;
+    store.stored.push_back(ancient);
+    auto& calendar = make();
+    QElapsedTimer beat;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, beat.restart()); });
+    beat.start();
+    ticks.start();
+    calendar.start();
+    ASSERT_TRUE(test::waitUntil([&] { return !calendar.upcoming().empty() && calendar.daysWithEvents().size() >= 8; },
+                                std::chrono::seconds(60)));
+    ticks.stop();
+    // The time since the last tick counts too: a stall just before the answer shows no tick after it.
+    longest = std::max(longest, beat.elapsed());
+    EXPECT_LT(longest, 150) << "the main thread stood still for " << longest << " ms";
+    EXPECT_TRUE(calendar.upcoming().front().meeting.has_value());
+}
+
 TEST_F(CalendarModelTest, AStoreChangeReachesTheListAndTheIsland) {
     auto& calendar = make();
     calendar.start();
@@ -123,7 +155,7 @@ TEST_F(CalendarModelTest, ASlowDayLoadAfterAnotherPickChangesNothing) {
     EXPECT_TRUE(calendar.isLoadingDay());
     EXPECT_TRUE(calendar.selectedDayEvents().empty());
     store.releaseOne();
-    EXPECT_FALSE(calendar.isLoadingDay());
+    ASSERT_TRUE(test::waitUntil([&] { return !calendar.isLoadingDay(); }));
     ASSERT_EQ(calendar.selectedDayEvents().size(), 1u);
     EXPECT_EQ(calendar.selectedDayEvents()[0].id, "thu");
     // The same day again does nothing; none goes back to the next 24 hours at once.

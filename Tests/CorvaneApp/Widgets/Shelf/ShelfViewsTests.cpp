@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -24,6 +26,7 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfPanelDropTarget.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfSectionView.hpp"
+#include "CorvaneApp/Widgets/Shelf/ShelfThumbnails.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfTileDetails.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfTileView.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
@@ -649,6 +652,56 @@ TEST_F(ShelfViewsTest, TheRemoveButtonGoesThroughTheShelfsOneGuard) {
     std::next(tiles.begin())->second->pressRemove({401, 302});
     ASSERT_TRUE(test::waitUntil([&] { return model->items().size() == 1 && model->departing().empty(); }));
     EXPECT_EQ(trashed.size(), 1u);
+}
+
+// With a screen reader on, a tile offers Remove, which goes to the Trash, and a name with a line
+// feed is read as one line.
+TEST_F(ShelfViewsTest, TilesOfferRemoveAndReadTheirNameOnOneLine) {
+    add("two\nlines.txt", "a", 10);
+    start();
+    QAccessible::setActive(true);
+    auto* view = new ShelfSectionView(*model, ui.drop());
+    test::PictureHost host(view, 520);
+    ASSERT_EQ(view->tiles().size(), 1u);
+    QWidget* tile = view->tiles().begin()->second;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tile);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("two lines.txt, file"));
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QStringLiteral("Remove")));
+    accessible->actionInterface()->doAction(QStringLiteral("Remove"));
+    ASSERT_TRUE(test::waitUntil([&] { return model->items().empty() && model->departing().empty(); }));
+    EXPECT_EQ(trashed, std::vector<std::string>{"two\nlines.txt"});
+    QAccessible::setActive(false);
+}
+
+// A PDF whose page tree holds itself gets no thumbnail, and the call returns (QtPdf never would);
+// a sound one still gets its first page.
+TEST_F(ShelfViewsTest, APageTreeThatHoldsItselfGetsNoThumbnail) {
+    const auto pdfOf = [](const std::vector<std::string>& objects) {
+        std::string pdf = "%PDF-1.4\n";
+        std::vector<size_t> offsets;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            offsets.push_back(pdf.size());
+            pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const size_t xref = pdf.size();
+        pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (size_t offset : offsets) {
+            char line[24];
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+            pdf += line;
+        }
+        return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+               std::to_string(xref) + "\n%%EOF\n";
+    };
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>";
+    add("looping.pdf",
+        pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>", page}), 10);
+    add("sound.pdf", pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page}),
+        10);
+    EXPECT_TRUE(ShelfThumbnails::thumbnail(layout.tray() / "looping.pdf").isNull());
+    EXPECT_FALSE(ShelfThumbnails::thumbnail(layout.tray() / "sound.pdf").isNull());
 }
 
 TEST_F(ShelfViewsTest, TilesInTheirLooks) {

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThreadPool>
+#include <vector>
 
 namespace corvane {
 
@@ -122,7 +123,12 @@ void ArtworkPictures::request(const QString& url) {
     order_.push_back(url);
     const auto source = ArtworkRules::sourceOf(QUrl(url));
     if (!source) return settle(url, {});
-    if (*source == ArtworkRules::Source::network) return mayFetch(QUrl(url)) ? startNetwork(url) : settle(url, {});
+    if (*source == ArtworkRules::Source::network) {
+        if (mayFetch(QUrl(url))) return startNetwork(url);
+        entries_[url].phase = Phase::withheld;
+        emit finished(url);
+        return;
+    }
     startLocal(url, *source);
 }
 
@@ -173,7 +179,16 @@ void ArtworkPictures::startLocal(const QString& url, ArtworkRules::Source source
 }
 
 void ArtworkPictures::allowHost(const QString& host) {
-    if (!host.isEmpty()) allowedHosts_.insert(host.toLower());
+    const QString lower = host.toLower();
+    if (lower.isEmpty() || !allowedHosts_.insert(lower).second) return;
+    std::vector<QString> waiting;
+    for (auto& [url, entry] : entries_)
+        if (entry.phase == Phase::withheld && QUrl(url).host().toLower() == lower) {
+            entry.phase = Phase::loading;
+            waiting.push_back(url);
+        }
+    for (const QString& url : waiting) startNetwork(url);
+    emit allowedHostsChanged();
 }
 
 bool ArtworkPictures::mayFetch(const QUrl& url) const {

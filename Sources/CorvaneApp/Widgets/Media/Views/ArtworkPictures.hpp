@@ -49,7 +49,9 @@ bool isPlayersImageHost(const QString& host);
 class ArtworkPictures final : public QObject {
     Q_OBJECT
 public:
-    enum class Phase { loading, loaded, failed };
+    // `withheld`: a network address of a host that is neither a players' image host nor allowed;
+    // nothing was asked for, and allowing its host loads it.
+    enum class Phase { loading, loaded, failed, withheld };
 
     explicit ArtworkPictures(QObject* parent = nullptr);
     ~ArtworkPictures() override;
@@ -58,8 +60,10 @@ public:
     // read fails at once.
     void request(const QString& url);
     Phase phase(const QString& url) const;
-    // The person allowed pictures from `host` (a player of theirs that serves covers elsewhere).
+    // The person allowed pictures from `host` (a player of theirs that serves covers elsewhere):
+    // the addresses of it held back so far start loading.
     void allowHost(const QString& host);
+    const std::set<QString>& allowedHosts() const { return allowedHosts_; }
     // Whether a network address may be asked for: a players' image host or one the person allowed.
     bool mayFetch(const QUrl& url) const;
     // Keeps a picture made in place (a sample cover) as loaded under `url`, with nothing to read.
@@ -70,8 +74,10 @@ public:
     QImage picture(const QString& url) const;
 
 signals:
-    // A load ended, with or without a picture.
+    // A load ended, with or without a picture, or an address was held back.
     void finished(const QString& url);
+    // The person allowed one more host.
+    void allowedHostsChanged();
 
 private:
     void startNetwork(const QString& url);

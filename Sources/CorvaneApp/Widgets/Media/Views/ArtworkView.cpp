@@ -1,5 +1,7 @@
 #include "CorvaneApp/Widgets/Media/Views/ArtworkView.hpp"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -8,6 +10,7 @@
 #include "IslandKit/Motion/MotionCurve.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -77,10 +80,39 @@ void ArtworkView::setUrl(const std::optional<QString>& url) {
             cover_.jumpTo(1);
         }
     }
+    describeWithheld();
     update();
 }
 
+QString ArtworkView::withheldHost() const {
+    if (!url_ || pictures_.phase(*url_) != ArtworkPictures::Phase::withheld) return {};
+    return QUrl(*url_).host();
+}
+
+void ArtworkView::allowWithheldHost() {
+    const QString host = withheldHost();
+    if (!host.isEmpty()) pictures_.allowHost(host);
+}
+
+void ArtworkView::describeWithheld() {
+    const QString host = withheldHost();
+    setToolTip(host.isEmpty() ? QString()
+                              : QString::fromStdString(l10n::tr("The picture from %@ was not loaded. Right-click to "
+                                                                "show pictures from it.",
+                                                                {host.toStdString()})));
+}
+
+void ArtworkView::contextMenuEvent(QContextMenuEvent* event) {
+    const QString host = withheldHost();
+    if (host.isEmpty()) return event->ignore();
+    QMenu menu(this);
+    menu.addAction(QString::fromStdString(l10n::tr("Show Pictures from %@", {host.toStdString()})), this,
+                   [this] { allowWithheldHost(); });
+    menu.exec(event->globalPos());
+}
+
 void ArtworkView::follow() {
+    describeWithheld();
     if (!url_ || pictures_.phase(*url_) != ArtworkPictures::Phase::loaded) return;
     image_ = pictures_.picture(*url_);
     cover_.animateTo(1, phaseCurve(reduceMotion_));

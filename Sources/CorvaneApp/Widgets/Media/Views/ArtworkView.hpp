@@ -51,11 +51,18 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The host whose picture was held back for this view's address, or empty.
+    QString withheldHost() const;
+    // The person's answer to a held-back picture: pictures from its host load from now on.
+    void allowWithheldHost();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void follow();
+    void describeWithheld();
     void paintPlaceholder(QPainter& painter, const QRectF& square) const;
     void paintCover(QPainter& painter, const QRectF& square, const QImage& image) const;
 

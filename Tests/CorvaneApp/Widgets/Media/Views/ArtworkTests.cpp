@@ -3,7 +3,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <filesystem>
@@ -181,8 +183,8 @@ TEST_F(ArtworkTest, OnlyThePlayersImageHostsAreAskedUnlessThePersonAllowedAnothe
     // Any program may name a loopback address as its cover: the listener hears nothing.
     PictureServer server(png(twoColours(40, 40)));
     ArtworkPictures pictures;
-    EXPECT_EQ(loaded(pictures, server.url("/cover.png")), ArtworkPictures::Phase::failed);
-    EXPECT_EQ(loaded(pictures, server.url("/other.png")), ArtworkPictures::Phase::failed);
+    EXPECT_EQ(loaded(pictures, server.url("/cover.png")), ArtworkPictures::Phase::withheld);
+    EXPECT_EQ(loaded(pictures, server.url("/other.png")), ArtworkPictures::Phase::withheld);
     EXPECT_EQ(server.connections(), 0);
 
     // Once the person allowed the host, its pictures load.
@@ -190,6 +192,31 @@ TEST_F(ArtworkTest, OnlyThePlayersImageHostsAreAskedUnlessThePersonAllowedAnothe
     allowed.allowHost(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(loaded(allowed, server.url("/cover.png")), ArtworkPictures::Phase::loaded);
     EXPECT_EQ(server.connections(), 1);
+}
+
+// A held-back picture tells on its view where it was from; the person allowing that host from
+// the view's menu loads it, and only the allowed host is asked.
+TEST_F(ArtworkTest, ThePersonAllowsAHeldBackHostFromTheArtwork) {
+    PictureServer server(png(twoColours(40, 40)));
+    ArtworkPictures pictures;
+    QSignalSpy allowed(&pictures, &ArtworkPictures::allowedHostsChanged);
+    ArtworkView view(pictures, server.url("/cover.png"), 60, QIcon());
+    EXPECT_EQ(pictures.phase(server.url("/cover.png")), ArtworkPictures::Phase::withheld);
+    EXPECT_EQ(view.withheldHost(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(view.toolTip().contains(QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(view.showsCover());
+    EXPECT_EQ(server.connections(), 0);
+
+    view.allowWithheldHost();
+    ASSERT_TRUE(test::waitUntil([&] { return view.showsCover(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_TRUE(view.withheldHost().isEmpty());
+    EXPECT_TRUE(view.toolTip().isEmpty());
+    EXPECT_EQ(allowed.count(), 1);
+    EXPECT_EQ(pictures.allowedHosts(), std::set<QString>{QStringLiteral("127.0.0.1")});
+    // Allowing it again changes nothing.
+    pictures.allowHost(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(allowed.count(), 1);
 }
 
 TEST_F(ArtworkTest, WebPicturesLoadAndFailuresStayFailed) {
