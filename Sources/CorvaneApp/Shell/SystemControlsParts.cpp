@@ -52,6 +52,8 @@ SystemControlsServices::Battery batteryOf(PowerSources* power) {
 std::filesystem::path userFolder(QStandardPaths::StandardLocation location) {
     const QString folder = QStandardPaths::writableLocation(location);
     std::error_code error;
+    // A home without its pictures or videos folder yet gets one, as the desktop's own tools make it.
+    if (!folder.isEmpty()) std::filesystem::create_directories(folder.toStdString(), error);
     if (!folder.isEmpty() && std::filesystem::is_directory(folder.toStdString(), error)) return folder.toStdString();
     const char* home = std::getenv("HOME");
     return home ? home : "/tmp";

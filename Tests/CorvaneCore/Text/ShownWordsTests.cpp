@@ -62,7 +62,7 @@ TEST(ShownWords, NoCatalogueTextNamesAnotherSystemsThings) {
         {"\u2318|\u2325|\\bcmd\\b|\\bOption\\b", false, "its modifier keys"},
         {R"(system settings|ajustes del sistema|system preferences)", true, "its settings app"},
         {R"(\bnotch\b|\bmuesca\b|camera housing|\blid\b|built-in screen)", true, "its camera housing and lid"},
-        {R"(zoom button|keychain|\bapple\b|airpods|\biterm|\bsafari\b|spotlight|icloud|\bsiri\b)", true,
+        {R"(zoom button|keychain|\bapple\b|airpods|\biterm|\bsafari\b|spotlight|icloud|\bsiri\b|trackpad)", true,
          "its buttons, apps and services"},
         {R"(input monitoring|screen & system audio recording)", true, "its permission names"},
     };
