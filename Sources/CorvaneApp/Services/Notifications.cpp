@@ -1,8 +1,10 @@
 #include "CorvaneApp/Services/Notifications.hpp"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMetaObject>
 #include <QObject>
+#include <QUrl>
 #include <mutex>
 
 #include "CardMarkup/AgentText.hpp"
@@ -102,6 +104,11 @@ void Notifications::setSettingsNames(NotificationRoute::NameCheck isPane, Notifi
 }
 
 void Notifications::routeClick(const UserInfo& userInfo) {
+    // A notification about a saved file opens the file, as the desktop's own tools' notices do.
+    if (auto file = userInfo.find("corvane.file"); file != userInfo.end()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file->second)));
+        return;
+    }
     auto route = NotificationRoute::decide(userInfo, isPane_ ? isPane_ : NotificationRoute::NameCheck(knownPane),
                                            isAnchor_ ? isAnchor_ : NotificationRoute::NameCheck(knownAnchor));
     if (const auto* call = std::get_if<NotificationRoute::OpenCall>(&route.value)) {

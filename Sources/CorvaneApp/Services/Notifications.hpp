@@ -16,7 +16,8 @@ namespace corvane {
 class NotificationCenter;
 
 // Where a click on one of the application's notifications leads, from the notification's user
-// info ("corvane.call", "corvane.pane", "corvane.anchor"). Pure.
+// info ("corvane.call", "corvane.pane", "corvane.anchor"). Pure. A notification whose user info
+// names a "corvane.file" opens that file instead.
 struct NotificationRoute {
     struct OpenCall {
         std::string folder;

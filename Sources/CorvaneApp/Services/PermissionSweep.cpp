@@ -27,7 +27,7 @@ bool permissionGranted(PermissionKind kind, PermissionProbe& probe) {
     return false;
 }
 
-std::string PermissionPage::button() { return l10n::tr("Open System Settings"); }
+std::string PermissionPage::button() { return l10n::tr("Open Settings"); }
 
 std::optional<std::string> PermissionPage::address() const { return std::nullopt; }
 

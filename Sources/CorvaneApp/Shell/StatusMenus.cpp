@@ -81,7 +81,9 @@ QMenu* StatusMenus::makeStatusMenu(const StatusMenuOptions& options, const MenuA
     QAction* layoutsItem = menu->addMenu(layouts);
     layoutsItem->setProperty(kTagProperty, kWindowLayoutsTag);
 
-    addItem(menu, text("Settings…"), actions.openSettings, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // The tray's menu shows no key combinations: nothing holds them while it is closed, and even
+    // open it does not hear them, so a shown one would promise what never happens.
+    addItem(menu, text("Settings…"), actions.openSettings);
     addItem(menu, text("Call Notes…"), actions.openCallNotes, {}, kCallNotesTag);
     addItem(menu, text("Take Notes"), actions.pressNotesButton, {}, kNotesTag);
     addItem(menu, text("Add Recording…"), actions.addRecording, {}, kAddRecordingTag);
@@ -89,10 +91,9 @@ QMenu* StatusMenus::makeStatusMenu(const StatusMenuOptions& options, const MenuA
     QMenu* help = makeHelpMenu(actions, menu);
     menu->addMenu(help);
     if (options.offersUpdates) addItem(menu, text("Check for Updates…"), actions.checkForUpdates);
-    if (options.demoMode)
-        addItem(menu, text("Seed Demo Session"), actions.seedDemo, QKeySequence(Qt::CTRL | Qt::Key_D));
+    if (options.demoMode) addItem(menu, text("Seed Demo Session"), actions.seedDemo);
     menu->addSeparator();
-    addItem(menu, text("Quit Corvane"), actions.quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addItem(menu, text("Quit Corvane"), actions.quit);
     return menu;
 }
 

@@ -13,6 +13,7 @@
 
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/DiagnosticLog.hpp"
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Widgets/SystemControls/Views/SystemControlsSectionView.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Appearance/ColorScheme.hpp"
@@ -51,6 +52,8 @@ SystemControlsServices::Battery batteryOf(PowerSources* power) {
 std::filesystem::path userFolder(QStandardPaths::StandardLocation location) {
     const QString folder = QStandardPaths::writableLocation(location);
     std::error_code error;
+    // A home without its pictures or videos folder yet gets one, as the desktop's own tools make it.
+    if (!folder.isEmpty()) std::filesystem::create_directories(folder.toStdString(), error);
     if (!folder.isEmpty() && std::filesystem::is_directory(folder.toStdString(), error)) return folder.toStdString();
     const char* home = std::getenv("HOME");
     return home ? home : "/tmp";
@@ -120,6 +123,13 @@ SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent)
     services.recordCommand = recordCommand;
     services.capturesFolder = [] { return userFolder(QStandardPaths::PicturesLocation); };
     services.videosFolder = [] { return userFolder(QStandardPaths::MoviesLocation); };
+    if (Notifications* notifications = hooks.notifications) {
+        // The body names the file; a click opens it.
+        services.notifySaved = [notifications](const std::string& title, const std::filesystem::path& file) {
+            notifications->post(title, file.filename().string(), "corvane.saved." + file.filename().string(),
+                                {{"corvane.file", file.string()}});
+        };
+    }
     services.watchWake = [this](std::function<void()> callback) { woke_ = std::move(callback); };
     services.watchClockChange = [this](std::function<void()> callback) { clockChanged_ = std::move(callback); };
 

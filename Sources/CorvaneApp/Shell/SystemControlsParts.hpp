@@ -16,6 +16,7 @@ class HotkeyCenter;
 class IslandClock;
 class Moments;
 class NetworkControls;
+class Notifications;
 class PowerSources;
 
 // The rail of system buttons and keep awake as the application runs them: the one model with
@@ -35,6 +36,8 @@ public:
         std::function<bool()> reduceMotion;
         // The gate of controls.log; outlives this object.
         const OwnerLogs* ownerLogs = nullptr;
+        // Where a saved screenshot or recording is announced; none announces nothing.
+        Notifications* notifications = nullptr;
     };
 
     explicit SystemControlsParts(Hooks hooks, QObject* parent = nullptr);

@@ -62,7 +62,7 @@ WidgetParts::WidgetParts(Hooks hooks) {
     // The rail and keep awake, on the power sources the battery reads too.
     systemControls_ = std::make_unique<SystemControlsParts>(
         SystemControlsParts::Hooks{&defaults, &shared.moments(), &shared.hotkeys(), &shared.clock(), &shared.power(),
-                                   shared.reduceMotion(), &shared.ownerLogs()});
+                                   shared.reduceMotion(), &shared.ownerLogs(), &shared.notifications()});
     models.controls = &systemControls_->model();
     models.controlsSection = systemControls_->section();
     models.controlsUpdate = systemControls_->update();

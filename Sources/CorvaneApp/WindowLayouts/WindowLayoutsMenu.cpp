@@ -63,7 +63,9 @@ void WindowLayoutsMenu::rebuild(QMenu* menu) {
         if (previous && *previous != group) menu->addSeparator();
         previous = group;
         QString title = QString::fromStdString(action.name());
-        if (model_.shortcutsEnabled()) {
+        // Only a combination the desktop let Corvane hold is shown: a refused one would not work.
+        const GlobalHotkey* held = model_.registration(action);
+        if (model_.shortcutsEnabled() && held && held->isRegistered()) {
             auto binding = model_.shortcuts().find(action);
             if (binding != model_.shortcuts().end())
                 if (auto shown = shortcutText(binding->second))

@@ -392,7 +392,7 @@ std::optional<std::string> DropWorkResult::message() const {
 
 DropBoxNote DropBoxNote::done(const DropBoxTarget& target, long long count) {
     if (std::holds_alternative<DropBoxTarget::AirDrop>(target.value))
-        return {l10n::tr("Opening AirDrop"), true, Work::none};
+        return {l10n::tr("Opening nearby sharing"), true, Work::none};
     const DropChoice* choice = target.asChoice();
     if (!choice) return {l10n::tr("Kept on the shelf"), true, Work::none};
     if (choice->name == "notesFromIt") return {choice->note(count), true, Work::none};

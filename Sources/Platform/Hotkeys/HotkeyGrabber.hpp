@@ -27,6 +27,13 @@ public:
     virtual int32_t grab(uint32_t id, uint32_t keyCode, uint32_t carbonModifiers) = 0;
     // Gives it back; nothing for an id that holds nothing.
     virtual void release(uint32_t id) = 0;
+    // The name of the window manager ("Openbox", "GNOME Shell") when its own configuration binds
+    // the combination, so a refused grab can say who holds it; nullopt when that is not known.
+    virtual std::optional<std::string> holderOf(uint32_t keyCode, uint32_t carbonModifiers) {
+        (void)keyCode;
+        (void)carbonModifiers;
+        return std::nullopt;
+    }
 
     // Called on the main thread, after the event that carried it was handled, with the id of the
     // combination pressed.

@@ -1,15 +1,22 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Foundation/Log.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Platform/Hotkeys/WindowManagerKeys.hpp"
 
 namespace corvane {
 
@@ -38,6 +45,63 @@ std::optional<uint32_t> keysymFor(uint32_t keyCode) {
     auto found = table.find(keyCode);
     if (found == table.end()) return std::nullopt;
     return found->second;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::filesystem::path configHome() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) return config;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "/") / ".config";
+}
+
+// The person's rc.xml, else the first of the system's, as Openbox itself looks.
+std::vector<WindowManagerKey> openboxBindings() {
+    std::vector<std::filesystem::path> places{configHome() / "openbox" / "rc.xml"};
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const auto end = list.find(':', start);
+        const std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty()) places.push_back(std::filesystem::path(dir) / "openbox" / "rc.xml");
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    for (const auto& place : places) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(place, error)) return wmkeys::fromOpenbox(fileText(place));
+    }
+    return {};
+}
+
+// Mutter's and the shell's bindings as the settings store has them now.
+std::vector<WindowManagerKey> gnomeBindings() {
+    std::vector<WindowManagerKey> keys;
+    for (const char* schema : {"org.gnome.desktop.wm.keybindings", "org.gnome.mutter.keybindings",
+                               "org.gnome.mutter.wayland.keybindings", "org.gnome.shell.keybindings"}) {
+        QProcess gsettings;
+        gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("list-recursively"), QString::fromLatin1(schema)});
+        if (!gsettings.waitForFinished(2000) || gsettings.exitStatus() != QProcess::NormalExit) {
+            gsettings.kill();
+            gsettings.waitForFinished(500);
+            continue;
+        }
+        const auto found = wmkeys::fromGSettings(gsettings.readAllStandardOutput().toStdString());
+        keys.insert(keys.end(), found.begin(), found.end());
+    }
+    return keys;
 }
 
 class NoDisplayGrabber final : public HotkeyGrabber {
@@ -109,7 +173,60 @@ public:
         xcb_flush(connection_);
     }
 
+    std::optional<std::string> holderOf(uint32_t keyCode, uint32_t carbonModifiers) override {
+        auto keysym = keysymFor(keyCode);
+        if (!keysym) return std::nullopt;
+        const WindowManagerKey wanted{wmkeys::keysymName(*keysym),
+                                      carbonModifiers & (kCommand | kShift | kOption | kControl)};
+        const auto name = windowManagerName();
+        if (!name) return std::nullopt;
+        const std::string lower = lowered(*name);
+        std::vector<WindowManagerKey> keys;
+        if (lower.find("openbox") != std::string::npos)
+            keys = openboxBindings();
+        else if (lower.find("gnome") != std::string::npos || lower.find("mutter") != std::string::npos ||
+                 lower.find("metacity") != std::string::npos)
+            keys = gnomeBindings();
+        else if (lower.find("kwin") != std::string::npos)
+            keys = wmkeys::fromKGlobalShortcuts(fileText(configHome() / "kglobalshortcutsrc"));
+        if (!wmkeys::binds(keys, wanted)) return std::nullopt;
+        return name;
+    }
+
 private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        if (!reply) return XCB_ATOM_NONE;
+        const xcb_atom_t found = reply->atom;
+        std::free(reply);
+        return found;
+    }
+
+    // The window manager's own name, from the check window it names on the root window
+    // (_NET_SUPPORTING_WM_CHECK, then that window's _NET_WM_NAME).
+    std::optional<std::string> windowManagerName() {
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK"), name = atom("_NET_WM_NAME"),
+                         utf8 = atom("UTF8_STRING");
+        if (check == XCB_ATOM_NONE || name == XCB_ATOM_NONE) return std::nullopt;
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (!reply) return std::nullopt;
+        std::optional<xcb_window_t> window;
+        if (xcb_get_property_value_length(reply) >= 4)
+            window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        if (!window) return std::nullopt;
+        reply =
+            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, *window, name, utf8, 0, 256), nullptr);
+        if (!reply) return std::nullopt;
+        std::string text(static_cast<const char*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+
     // The keyboard's XKB options as the root window publishes them (_XKB_RULES_NAMES: rules,
     // model, layout, variant, options, each ending in a zero byte).
     bool serverTerminatesOnCtrlAltBackSpace() {

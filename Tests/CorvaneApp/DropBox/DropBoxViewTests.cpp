@@ -137,11 +137,14 @@ TEST_F(DropBoxViewTest, TheBoxIsAsTallAsItsRowsAndItsSpokenTextNamesThem) {
         std::string spoken;
     };
     const Case cases[] = {
-        {0, 0, 118, "empty", "Drop box: keep it on the shelf, or AirDrop it"},
-        {3, 0, 200, "formats-only", "Drop box: keep it on the shelf, AirDrop it, or get a copy as JPG, PNG, or HEIC"},
-        {0, 2, 216, "actions-only", "Drop box: keep it on the shelf, AirDrop it, or choose Smaller or cutOut"},
+        {0, 0, 118, "empty", "Drop box: keep it on the shelf, or send it to a nearby device"},
+        {3, 0, 200, "formats-only",
+         "Drop box: keep it on the shelf, send it to a nearby device, or get a copy as JPG, PNG, or HEIC"},
+        {0, 2, 216, "actions-only",
+         "Drop box: keep it on the shelf, send it to a nearby device, or choose Smaller or cutOut"},
         {8, 9, 283, "both",
-         "Drop box: keep it on the shelf, AirDrop it, get a copy as JPG, PNG, HEIC, WEBP, AVIF, TIFF, BMP, or "
+         "Drop box: keep it on the shelf, send it to a nearby device, get a copy as JPG, PNG, HEIC, WEBP, AVIF, TIFF, "
+         "BMP, or "
          "One PDF, or choose Smaller, cutOut, Copy text, No location, splitPages, noSound, writeItOut, "
          "notesFromIt, or nameInOrder"},
     };
@@ -179,10 +182,11 @@ TEST_F(DropBoxViewTest, TheBoxIsAsTallAsItsRowsAndItsSpokenTextNamesThem) {
 TEST_F(DropBoxViewTest, TheSpokenTextIsInTheChosenLanguageWithItsOwnListWords) {
     l10n::setUp("es");
     EXPECT_EQ(joinAlternatives({"JPG", "PNG", "HEIC"}), "JPG, PNG o HEIC");
-    EXPECT_EQ(pocketSpokenDescription(offerOf(2, 0), fakeTexts()),
-              "Caja de entrega: guárdalo en el estante, envíalo por AirDrop u obtén una copia en JPG o PNG");
+    EXPECT_EQ(
+        pocketSpokenDescription(offerOf(2, 0), fakeTexts()),
+        "Caja de entrega: guárdalo en el estante, envíalo a un dispositivo cercano u obtén una copia en JPG o PNG");
     EXPECT_EQ(pocketSpokenDescription(offerOf(0, 0), fakeTexts()),
-              "Caja de entrega: guárdalo en el estante o envíalo por AirDrop");
+              "Caja de entrega: guárdalo en el estante o envíalo a un dispositivo cercano");
     l10n::setUp("en");
     EXPECT_EQ(joinAlternatives({"JPG", "PNG"}), "JPG or PNG");
     EXPECT_EQ(joinAlternatives({"JPG"}), "JPG");
@@ -532,9 +536,9 @@ TEST_F(DropBoxViewTest, WithoutOtherTextsTheBoxWordsEachChoiceInItsOwnLabelAndCa
     auto view = std::make_unique<DropBoxView>(state);
     view->setClock(clock);
     view->resize(view->sizeHint());
-    EXPECT_EQ(
-        toStd(view->accessibleName()),
-        "Drop box: keep it on the shelf, AirDrop it, get a copy as One PDF or Zip, or choose Smaller or Copy text");
+    EXPECT_EQ(toStd(view->accessibleName()),
+              "Drop box: keep it on the shelf, send it to a nearby device, get a copy as One PDF or Zip, or choose "
+              "Smaller or Copy text");
     EXPECT_EQ(DropChoiceTexts::localized().caption(offer.actions[0], 3), "Make 3 smaller copies");
     render(*view, QStringLiteral("open-standard-texts"));
 }

@@ -118,10 +118,10 @@ TEST(PermissionSweepRun, StepNamesAndPages) {
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::calendar), "Calendar");
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::inputMonitoring), "Keyboard events (XInput 2)");
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::accessibility), "Synthetic input (XTest)");
-    EXPECT_EQ(PermissionPage::button(), "Open System Settings");
+    EXPECT_EQ(PermissionPage::button(), "Open Settings");
     l10n::setUp("es");
     EXPECT_EQ(PermissionSweep::stepName(PermissionKind::calendar), "Calendario");
-    EXPECT_EQ(PermissionPage::button(), "Abrir Ajustes del Sistema");
+    EXPECT_EQ(PermissionPage::button(), "Abrir Ajustes");
     l10n::setUp("en");
 
     EXPECT_EQ(PermissionPage::permission(PermissionKind::calendar),

@@ -131,14 +131,14 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
     EXPECT_EQ(test::describe(*item->menu()), (std::vector<std::string>{
                                                  "Show / Hide Panel",
                                                  "Window Layouts > #6",
-                                                 "Settings… [Ctrl+,]",
+                                                 "Settings…",
                                                  "Call Notes… #1 (hidden)",
                                                  "Take Notes #2 (hidden)",
                                                  "Add Recording… #4 (hidden)",
                                                  "Setup Guide…",
                                                  "Help >",
                                                  "---",
-                                                 "Quit Corvane [Ctrl+Q]",
+                                                 "Quit Corvane",
                                              }));
     // The layouts' submenu fills when it opens; switched off, the item is hidden.
     QMenu* layouts = item->menu()->actions().at(1)->menu();

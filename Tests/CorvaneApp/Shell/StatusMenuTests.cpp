@@ -46,14 +46,14 @@ TEST_F(StatusMenuTest, HoldsTheItemsInOrder) {
     EXPECT_EQ(describe(*menu), (Lines{
                                    "Show / Hide Panel",
                                    "Window Layouts > #6",
-                                   "Settings… [Ctrl+,]",
+                                   "Settings…",
                                    "Call Notes… #1",
                                    "Take Notes #2",
                                    "Add Recording… #4",
                                    "Setup Guide…",
                                    "Help >",
                                    "---",
-                                   "Quit Corvane [Ctrl+Q]",
+                                   "Quit Corvane",
                                }));
     QMenu* help = menu->actions()[7]->menu();
     ASSERT_NE(help, nullptr);
@@ -67,14 +67,14 @@ TEST_F(StatusMenuTest, UpdatesAndDemoItemsAreDecidedWhenBuilt) {
     Lines lines = describe(*menu);
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[8], "Check for Updates…");
-    EXPECT_EQ(lines[9], "Seed Demo Session [Ctrl+D]");
+    EXPECT_EQ(lines[9], "Seed Demo Session");
     EXPECT_EQ(lines[10], "---");
-    EXPECT_EQ(lines[11], "Quit Corvane [Ctrl+Q]");
+    EXPECT_EQ(lines[11], "Quit Corvane");
 
     std::unique_ptr<QMenu> plain(StatusMenus::makeStatusMenu({.offersUpdates = false, .demoMode = true}, {}, nullptr));
     Lines plainLines = describe(*plain);
     EXPECT_EQ(std::count(plainLines.begin(), plainLines.end(), "Check for Updates…"), 0);
-    EXPECT_EQ(plainLines[8], "Seed Demo Session [Ctrl+D]");
+    EXPECT_EQ(plainLines[8], "Seed Demo Session");
 }
 
 TEST_F(StatusMenuTest, ItemsRunTheirActionsAndAbsentActionsDoNothing) {
@@ -127,7 +127,7 @@ TEST_F(StatusMenuTest, UpdateShowsHidesAndRetitlesByTag) {
         Lines lines = describe(*menu);
         EXPECT_EQ((Lines{lines[1], lines[3], lines[4], lines[5]}), c.changing);
         EXPECT_EQ(lines[0], "Show / Hide Panel");
-        EXPECT_EQ(lines[2], "Settings… [Ctrl+,]");
+        EXPECT_EQ(lines[2], "Settings…");
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <set>
 
+#include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "CorvaneApp/WindowLayouts/WindowButtonGrid.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutModel.hpp"
 #include "CorvaneApp/WindowLayouts/WindowLayoutOutlineWindow.hpp"
@@ -15,6 +17,7 @@
 #include "CorvaneApp/WindowLayouts/WindowLayoutsMenu.hpp"
 #include "FakeWindowMover.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/Pictures/IslandPicture.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -26,12 +29,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A desktop that lets Corvane hold every combination but those in `taken`.
+class MenuKeysGrabber final : public HotkeyGrabber {
+public:
+    std::set<std::pair<uint32_t, uint32_t>> taken;
+    int32_t grab(uint32_t, uint32_t keyCode, uint32_t modifiers) override {
+        return taken.contains({keyCode, modifiers}) ? kTaken : kGrabbed;
+    }
+    void release(uint32_t) override {}
+};
+
 class WindowLayoutsViewTest : public test::IsolatedTest {
 protected:
     static void SetUpTestSuite() { test::ensurePictureApplication(); }
 
     DefaultsStore store{home.root() / "defaults.json"};
     test::FakeWindowMover mover;
+    MenuKeysGrabber grabber;
+    HotkeyCenter hotkeys{&grabber};
 };
 
 // A widget drawn at scale 2 onto black, as it shows on the desktop's panel or over a dark window.
@@ -61,7 +76,8 @@ std::vector<QAction*> itemsOf(QMenu& menu) {
 }  // namespace
 
 TEST_F(WindowLayoutsViewTest, MenuListsSixteenActionsInTheirGroupsThenSettings) {
-    WindowLayoutModel model(store, mover, nullptr);
+    WindowLayoutModel model(store, mover, &hotkeys);
+    model.applyShortcuts();  // as the application does at start
     int settingsOpened = 0;
     WindowLayoutsMenu layouts(model, [&] { ++settingsOpened; });
     QMenu* menu = layouts.makeMenu();
@@ -110,7 +126,7 @@ TEST_F(WindowLayoutsViewTest, MenuListsSixteenActionsInTheirGroupsThenSettings) 
 }
 
 TEST_F(WindowLayoutsViewTest, MenuFollowsSwitchesShortcutsAndTrustWhenReopened) {
-    WindowLayoutModel model(store, mover, nullptr);
+    WindowLayoutModel model(store, mover, &hotkeys);
     WindowLayoutsMenu layouts(model, {});
     QMenu* menu = layouts.makeMenu();
     model.setShortcut({25, 0x100 | 0x200}, WindowLayoutAction::layout(L::rightHalf));  // Shift+Super+9
@@ -124,6 +140,12 @@ TEST_F(WindowLayoutsViewTest, MenuFollowsSwitchesShortcutsAndTrustWhenReopened) 
     model.setShortcutsEnabled(true);
     layouts.rebuild(menu);
     EXPECT_EQ(menu->actions().at(1)->text().toStdString(), "Right half");
+    // A combination the desktop refused is not offered: pressing it would do nothing.
+    grabber.taken.insert({25, 0x100 | 0x200});
+    model.setShortcut({25, 0x100 | 0x200}, WindowLayoutAction::layout(L::rightHalf));
+    layouts.rebuild(menu);
+    EXPECT_EQ(menu->actions().at(1)->text().toStdString(), "Right half");
+    EXPECT_EQ(menu->actions().at(0)->text().toStdString(), "Left half\tCtrl+Alt+Super+←");
     mover.trusted = false;
     layouts.rebuild(menu);
     EXPECT_FALSE(menu->actions().at(0)->isEnabled());

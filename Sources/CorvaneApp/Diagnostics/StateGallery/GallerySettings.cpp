@@ -454,7 +454,7 @@ std::vector<GalleryState> GallerySettings::states() {
         "X34", "Permissions: keyboard events on, but an old approval refuses it",
         [](Inputs& in) { in.facts.inputMonitoring = PermissionState::notWorking; }, 1340));
     states.push_back(permissions(
-        "X35", "Permissions: Automation", [](Inputs&) {}, 1240));
+        "X35", "Permissions: the screen and the speakers' sound", [](Inputs&) {}, 1240));
     states.push_back(permissions(
         "X36", "Permissions: Fix", [](Inputs& in) { in.facts.accessibility = PermissionState::notAllowed; }, 1520));
     states.push_back(permissions(

@@ -65,6 +65,11 @@ std::pair<uint32_t, int32_t> HotkeyCenter::grab(const GlobalHotkey::Binding& bin
     return {id, status};
 }
 
+std::optional<std::string> HotkeyCenter::holderOf(const GlobalHotkey::Binding& binding) const {
+    if (!grabber_) return std::nullopt;
+    return grabber_->holderOf(binding.keyCode, binding.carbonModifiers);
+}
+
 void HotkeyCenter::release(uint32_t id) {
     if (grabber_ && !suspended_) grabber_->release(id);
     actions_.erase(id);
@@ -102,8 +107,11 @@ bool GlobalHotkey::registerHotkey(const Binding& binding, std::function<void()> 
         lastError_.reset();
         return true;
     }
-    Log::category("hotkey").error("hotkey refused, status " + std::to_string(status));
-    lastError_ = failureMessage(binding, status);
+    const auto holder =
+        center_ && status == HotkeyGrabber::kTaken ? center_->holderOf(binding) : std::optional<std::string>();
+    Log::category("hotkey").error("hotkey refused, status " + std::to_string(status) +
+                                  (holder ? ", held by " + *holder : std::string()));
+    lastError_ = failureMessage(binding, status, holder);
     return false;
 }
 
@@ -112,7 +120,9 @@ void GlobalHotkey::unregister() {
     id_.reset();
 }
 
-std::string GlobalHotkey::failureMessage(const Binding& binding, int32_t) {
+std::string GlobalHotkey::failureMessage(const Binding& binding, int32_t, const std::optional<std::string>& holder) {
+    if (holder)
+        return l10n::tr("%1$@ is already used by %2$@. Pick a different shortcut.", {binding.displayName(), *holder});
     return l10n::tr("%@ is already used by another app. Pick a different shortcut.", {binding.displayName()});
 }
 

@@ -61,8 +61,10 @@ public:
     std::optional<uint32_t> id() const { return id_; }
     const std::optional<std::string>& lastError() const { return lastError_; }
 
-    // "Shift+Super+A is already used by another app. Pick a different shortcut."
-    static std::string failureMessage(const Binding& binding, int32_t status);
+    // "Shift+Super+A is already used by another app. Pick a different shortcut.", naming the
+    // holder instead when it is known ("… is already used by Openbox. …").
+    static std::string failureMessage(const Binding& binding, int32_t status,
+                                      const std::optional<std::string>& holder = std::nullopt);
 
 private:
     HotkeyCenter* center_;
@@ -84,6 +86,8 @@ public:
 
     // A new number and the grabber's status for it; the action is kept when it was grabbed.
     std::pair<uint32_t, int32_t> grab(const GlobalHotkey::Binding& binding, std::function<void()> action);
+    // Who holds a combination the desktop refused, when the grabber can tell (the window manager).
+    std::optional<std::string> holderOf(const GlobalHotkey::Binding& binding) const;
     // Gives the number's combination back and forgets its action.
     void release(uint32_t id);
     // Runs the action registered under `id`; nothing when it was withdrawn meanwhile.

@@ -46,7 +46,7 @@ std::vector<Notes> catalog() {
                "Corvane speaks Spanish now. It follows your computer's language, or choose one in Settings \u203a "
                "General."),
           item("leaf",
-               "Hold to ask and the \u2325Space bar are gone, to keep Corvane simple. Dictation setup is one path "
+               "Hold to ask and the Alt+Space bar are gone, to keep Corvane simple. Dictation setup is one path "
                "now.")}},
         {"1.0.26",
          l10n::tr("Call notes by topic"),

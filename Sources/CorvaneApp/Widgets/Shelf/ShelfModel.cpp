@@ -127,7 +127,7 @@ std::unique_ptr<ShelfModel> ShelfModel::previewing(WorkspaceLayout layout, std::
 }
 
 std::string ShelfModel::airDropUnavailable(const std::string& name) {
-    return l10n::tr("AirDrop isn't available for %@.", {name});
+    return l10n::tr("Sending to a nearby device isn't available for %@.", {name});
 }
 
 std::string ShelfModel::nothingSelected() { return l10n::tr("Nothing is selected in the file manager."); }

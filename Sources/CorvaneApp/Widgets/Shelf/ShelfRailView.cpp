@@ -23,7 +23,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string label(ShelfRailDestination destination) {
     switch (destination) {
         case ShelfRailDestination::airDrop:
-            return "AirDrop";
+            return l10n::tr("Nearby");
         case ShelfRailDestination::downloads:
             return l10n::tr("Downloads");
         case ShelfRailDestination::trash:
@@ -121,7 +121,8 @@ bool ShelfRailView::event(QEvent* event) {
     const auto over = ShelfRailLayout::destination(at.x(), at.y(), width(), height(), hasDestinations());
     std::string help;
     if (over == ShelfRailDestination::airDrop)
-        help = l10n::tr("Drop a file here to AirDrop it — it isn't shelved, and the original stays where it is.");
+        help = l10n::tr(
+            "Drop a file here to send it to a nearby device — it isn't shelved, and the original stays where it is.");
     else if (over == ShelfRailDestination::downloads)
         help = l10n::tr("Drag a shelf item here to move it to your Downloads folder.");
     else if (over == ShelfRailDestination::trash)

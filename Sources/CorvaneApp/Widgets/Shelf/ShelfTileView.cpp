@@ -257,7 +257,7 @@ void ShelfTileView::fillMenu(QMenu& menu) {
     menu.addAction(qs(l10n::tr("Reveal in the file manager")), this, [this] {
         for (const auto& each : targets()) model_.reveal(each);
     });
-    menu.addAction(qs(l10n::tr("AirDrop…")), this, [this] {
+    menu.addAction(qs(l10n::tr("Send Nearby…")), this, [this] {
         QMimeData data;
         QList<QUrl> urls;
         for (const auto& each : targets()) urls.append(QUrl::fromLocalFile(qs(each.path.string())));

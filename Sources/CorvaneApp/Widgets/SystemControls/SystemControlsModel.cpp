@@ -56,6 +56,8 @@ const std::string& SystemControlsModel::recorderDidNotStart() {
         l10n::tr("The screen recorder didn't open. Press Print Screen to record from there instead.");
     return text;
 }
+std::string SystemControlsModel::screenshotSaved() { return l10n::tr("Screenshot saved"); }
+std::string SystemControlsModel::recordingSaved() { return l10n::tr("Screen recording saved"); }
 const std::string& SystemControlsModel::displaySleepDidNotStart() {
     static const std::string text = l10n::tr("The display didn't go to sleep.");
     return text;
@@ -269,7 +271,8 @@ std::filesystem::path SystemControlsModel::captureFile(const std::function<std::
 }
 
 bool SystemControlsModel::run(Control control, const std::pair<std::string, std::vector<std::string>>& command,
-                              const std::string& failure, QProcess** keep) {
+                              const std::string& failure, QProcess** keep, std::filesystem::path saved,
+                              std::string savedTitle) {
     setFailure(std::nullopt);
     const auto& [program, arguments] = command;
     const std::string shortName = std::filesystem::path(program).filename().string();
@@ -285,18 +288,25 @@ bool SystemControlsModel::run(Control control, const std::pair<std::string, std:
     process->setArguments(args);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, this,
-                     [this, control, shortName, process, keep](int code, QProcess::ExitStatus status) {
-                         const bool signalled = status == QProcess::CrashExit;
-                         log(control,
-                             shortName + " " + ControlDiagnostics::describeExit(signalled ? 0 : code, signalled));
-                         if (keep && *keep == process) {
-                             *keep = nullptr;
-                             recorderKill_.reset();
-                             emit changed();
-                         }
-                         process->deleteLater();
-                     });
+    QObject::connect(
+        process, &QProcess::finished, this,
+        [this, control, shortName, process, keep, saved = std::move(saved), savedTitle = std::move(savedTitle)](
+            int code, QProcess::ExitStatus status) {
+            const bool signalled = status == QProcess::CrashExit;
+            log(control, shortName + " " + ControlDiagnostics::describeExit(signalled ? 0 : code, signalled));
+            // A tool that was cancelled, or failed, leaves no file and brings no notice;
+            // one that wrote its file is believed whatever its exit says.
+            std::error_code error;
+            if (!saved.empty() && services_.notifySaved && std::filesystem::is_regular_file(saved, error) &&
+                std::filesystem::file_size(saved, error) > 0 && !error)
+                services_.notifySaved(savedTitle, saved);
+            if (keep && *keep == process) {
+                *keep = nullptr;
+                recorderKill_.reset();
+                emit changed();
+            }
+            process->deleteLater();
+        });
     process->start(QIODevice::ReadWrite);
     if (!process->waitForStarted(5000)) {
         setFailure(Problem{failure, false});
@@ -319,9 +329,8 @@ void SystemControlsModel::capture() {
         log(Control::capture, "no screenshot tool");
         return;
     }
-    run(Control::capture,
-        services_.screenshotCommand(captureFile(services_.capturesFolder, "Screenshots", "Screenshot", "png")),
-        screenshotDidNotStart(), nullptr);
+    const auto file = captureFile(services_.capturesFolder, "Screenshots", "Screenshot", "png");
+    run(Control::capture, services_.screenshotCommand(file), screenshotDidNotStart(), nullptr, file, screenshotSaved());
 }
 
 void SystemControlsModel::record() {
@@ -331,10 +340,9 @@ void SystemControlsModel::record() {
         log(Control::record, "no screen recorder");
         return;
     }
-    run(Control::record,
-        services_.recordCommand(captureFile(services_.videosFolder ? services_.videosFolder : services_.capturesFolder,
-                                            "Screencasts", "Screencast", "webm")),
-        recorderDidNotStart(), &recorder_);
+    const auto file = captureFile(services_.videosFolder ? services_.videosFolder : services_.capturesFolder,
+                                  "Screencasts", "Screencast", "webm");
+    run(Control::record, services_.recordCommand(file), recorderDidNotStart(), &recorder_, file, recordingSaved());
 }
 
 // ffmpeg finishes its file when told "q"; SIGINT does the same when it does not read, and SIGKILL

@@ -81,6 +81,10 @@ struct SystemControlsServices {
     // The videos folder, whose Screencasts folder takes the recordings; the pictures folder when
     // not given.
     std::function<std::filesystem::path()> videosFolder;
+
+    // Tells the person a screenshot or a recording landed in the file, the title saying which, as
+    // the desktop's own tools do.
+    std::function<void(const std::string& title, const std::filesystem::path& file)> notifySaved;
 };
 
 // The one model behind the home tab's rail of system buttons and keep awake: the rail's order and
@@ -105,6 +109,9 @@ public:
     static const std::string& appearanceFailed();
     static const std::string& screenshotDidNotStart();
     static const std::string& recorderDidNotStart();
+    // The titles of the notifications that name a saved file.
+    static std::string screenshotSaved();
+    static std::string recordingSaved();
     static const std::string& displaySleepDidNotStart();
     static const std::string& heldForAgentsNote();
 
@@ -223,7 +230,8 @@ private:
     void stopRecording();
     void sleepDisplay();
     bool run(Control control, const std::pair<std::string, std::vector<std::string>>& command,
-             const std::string& failure, QProcess** keep);
+             const std::string& failure, QProcess** keep, std::filesystem::path saved = {},
+             std::string savedTitle = {});
 
     void holdAwake();
     void releaseAwake();

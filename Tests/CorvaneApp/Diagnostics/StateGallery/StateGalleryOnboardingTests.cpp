@@ -65,7 +65,7 @@ TEST_F(GalleryOnboardingTest, TheAreaListsEveryStateInOrderOnItsGround) {
         {"O12", "Wizard: agents declined", Ground::panel},
         {"O13", "Wizard: Calendar in the island", Ground::panel},
         {"O13a", "Wizard window: Calendar refused", Ground::window},
-        {"O14", "Wizard: Automation", Ground::panel},
+        {"O14", "Wizard: what the desktop will ask", Ground::panel},
         {"O14a", "Setup: the local model switched off", Ground::panel},
         {"O14b", "Setup: the local model not on this computer", Ground::panel},
         {"O14c", "Setup: the local model still downloading", Ground::panel},

@@ -5,6 +5,7 @@
 #include "CorvaneApp/Shell/HotkeyRules/GlobalHotkey.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
 #include "Support/TestEnvironment.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {
@@ -51,7 +52,33 @@ public:
         return kGrabbed;
     }
     void release(uint32_t id) override { held.erase(id); }
+    std::optional<std::string> holderOf(uint32_t keyCode, uint32_t modifiers) override {
+        if (windowManagerKeys.contains({keyCode, modifiers})) return windowManager;
+        return std::nullopt;
+    }
+    std::set<std::pair<uint32_t, uint32_t>> windowManagerKeys;
+    std::string windowManager = "Openbox";
 };
+
+// A refusal names the window manager when its own bindings hold the combination, in both languages.
+TEST(GlobalHotkey, ARefusalNamesTheWindowManagerThatHoldsTheKeys) {
+    test::LogCapture log;
+    FakeGrabber grabber;
+    HotkeyCenter center(&grabber);
+    grabber.taken = {{123, 0x1800}, {8, 0x1800}};
+    grabber.windowManagerKeys = {{123, 0x1800}};
+    GlobalHotkey hotkey(&center);
+    EXPECT_FALSE(hotkey.registerHotkey({123, 0x1800}, [] {}));
+    EXPECT_EQ(hotkey.lastError(), "Ctrl+Alt+← is already used by Openbox. Pick a different shortcut.");
+    EXPECT_TRUE(log.contains("hotkey", "hotkey refused, status 10, held by Openbox"));
+    // Taken by someone the window manager's bindings do not name: no name is guessed.
+    EXPECT_FALSE(hotkey.registerHotkey({8, 0x1800}, [] {}));
+    EXPECT_EQ(hotkey.lastError(), "Ctrl+Alt+C is already used by another app. Pick a different shortcut.");
+    l10n::setUp("es");
+    EXPECT_EQ(GlobalHotkey::failureMessage({123, 0x1800}, HotkeyGrabber::kTaken, "GNOME Shell"),
+              "GNOME Shell ya usa Ctrl+Alt+←. Elige otro atajo.");
+    l10n::setUp("en");
+}
 
 TEST(GlobalHotkey, RegistrationNumbersErrorsAndPresses) {
     test::LogCapture log;

@@ -236,9 +236,9 @@ TEST_F(ShelfModelTest, AirDropIsNotAvailable) {
     auto model = makeModel();
     writeFile(outside / "invoice.pdf", "x");
     EXPECT_FALSE(model->airDrop(*filesDrop({outside / "invoice.pdf"})));
-    EXPECT_EQ(model->lastError(), "AirDrop isn't available for invoice.pdf.");
+    EXPECT_EQ(model->lastError(), "Sending to a nearby device isn't available for invoice.pdf.");
     EXPECT_FALSE(model->airDrop(*pictureDrop()));
-    EXPECT_EQ(model->lastError(), "AirDrop isn't available for Dropped image.png.");
+    EXPECT_EQ(model->lastError(), "Sending to a nearby device isn't available for Dropped image.png.");
 }
 
 TEST_F(ShelfModelTest, ConvertAndPerformNeedTheirWork) {

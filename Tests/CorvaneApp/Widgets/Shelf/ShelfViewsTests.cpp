@@ -799,7 +799,7 @@ TEST_F(ShelfViewsTest, TheTilesMenuShowsLightWordsOnADarkGround) {
     std::vector<std::string> entries;
     for (QAction* action : menu.actions())
         if (!action->isSeparator()) entries.push_back(action->text().toStdString());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Open", "Reveal in the file manager", "AirDrop…", "Remove"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"Open", "Reveal in the file manager", "Send Nearby…", "Remove"}));
     menu.adjustSize();
     QImage image(menu.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);

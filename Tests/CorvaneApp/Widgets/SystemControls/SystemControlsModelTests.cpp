@@ -384,6 +384,10 @@ TEST_F(SystemControlsModelTest, ScreenshotToolGetsTheWholePathWhileTheLogHidesTh
         argv = {"-c", "printf shot > \"$0\"", file.string()};
         return std::pair<std::string, std::vector<std::string>>("/bin/sh", argv);
     };
+    std::vector<std::pair<std::string, std::filesystem::path>> notices;
+    services.notifySaved = [&](const std::string& title, const std::filesystem::path& file) {
+        notices.emplace_back(title, file);
+    };
     SystemControlsModel model(defaults, holds.functions(), std::move(services));
     model.activate(Control::capture);
     ASSERT_EQ(argv.size(), 3u);
@@ -395,6 +399,7 @@ TEST_F(SystemControlsModelTest, ScreenshotToolGetsTheWholePathWhileTheLogHidesTh
     EXPECT_EQ(file.filename().string().find('.'), file.filename().string().size() - 4);
     ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited 0"); }));
     EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(notices, (std::vector<std::pair<std::string, std::filesystem::path>>{{"Screenshot saved", file}}));
     EXPECT_TRUE(logged("capture  launched /bin/sh -c printf shot > \"$0\" ~/Screenshots/*.png → pid "));
     for (const auto& line : lines) EXPECT_EQ(line.find("Screenshot from"), std::string::npos) << line;
 }
@@ -411,6 +416,10 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
         return std::pair<std::string, std::vector<std::string>>(
             "/bin/sh",
             {"-c", "trap '' INT; : > \"$0.ready\"; head -c 1 > /dev/null; printf done > \"$0\"", file.string()});
+    };
+    std::vector<std::pair<std::string, std::filesystem::path>> notices;
+    services.notifySaved = [&](const std::string& title, const std::filesystem::path& file) {
+        notices.emplace_back(title, file);
     };
     services.after = [this](double seconds, std::function<void()> callback) -> SystemControlsServices::Wake {
         return std::shared_ptr<IslandClock::Task>(clock.after(seconds, std::move(callback)));
@@ -434,6 +443,34 @@ TEST_F(SystemControlsModelTest, RecordingLightsTheTileUntilASecondPressStopsIt) 
     ASSERT_EQ(files.size(), 1u);
     std::ifstream written(files.front());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "done");
+    EXPECT_EQ(notices,
+              (std::vector<std::pair<std::string, std::filesystem::path>>{{"Screen recording saved", files.front()}}));
+}
+
+// A tool that is cancelled or fails leaves no file, or an empty one: nothing is announced.
+TEST_F(SystemControlsModelTest, OnlyAWrittenFileIsAnnounced) {
+    const struct {
+        const char* script;
+        const char* why;
+    } cases[] = {{"exit 1", "no file"}, {": > \"$0\"", "an empty file"}, {"exit 0", "a cancelled pick"}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.why);
+        lines.clear();
+        SystemControlsServices services;
+        services.log = [this](std::string_view control, const std::string& message) {
+            lines.push_back(std::string(control) + "  " + message);
+        };
+        services.capturesFolder = [this] { return home.root() / "Pictures"; };
+        services.screenshotCommand = [&](const std::filesystem::path& file) {
+            return std::pair<std::string, std::vector<std::string>>("/bin/sh", {"-c", each.script, file.string()});
+        };
+        int notices = 0;
+        services.notifySaved = [&](const std::string&, const std::filesystem::path&) { ++notices; };
+        SystemControlsModel model(defaults, holds.functions(), std::move(services));
+        model.activate(Control::capture);
+        ASSERT_TRUE(test::waitUntil([&] { return logged("capture  sh exited"); }));
+        EXPECT_EQ(notices, 0);
+    }
 }
 
 TEST_F(SystemControlsModelTest, MissingToolsSaySo) {

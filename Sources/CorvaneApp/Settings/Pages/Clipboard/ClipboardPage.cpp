@@ -196,7 +196,7 @@ ClipboardPage::ClipboardPage(Services services, QWidget* parent)
     card.icon = "exclamationmark.circle";
     card.sentence = l10n::tr("Nothing will paste until Corvane has the synthetic input permission (XTest).");
     card.tone = ProblemCard::Tone::needs;
-    card.button = l10n::tr("Open Accessibility Settings");
+    card.button = l10n::tr("Open Permissions");
     card.action = [this] {
         if (services_.openAccessibility) services_.openAccessibility();
     };

@@ -45,7 +45,7 @@ public:
         // while shown. Missing: taken as trusted.
         PermissionWatch* watch = nullptr;
         HotkeyCenter* hotkeys = nullptr;
-        // "Open Accessibility Settings": the Permissions page's Accessibility row.
+        // "Open Permissions": the Permissions page's synthetic input row.
         std::function<void()> openAccessibility;
         // Shows a folder in the file manager.
         std::function<void(const std::filesystem::path&)> revealFolder;

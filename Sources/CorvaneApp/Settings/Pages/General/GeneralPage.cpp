@@ -231,7 +231,7 @@ GeneralPage::GeneralPage(SettingsModel& model, GeneralPageModels models, QWidget
 
     // Without haptics the row stays, dimmed, over its stored value.
     trackpad_ =
-        new LookToggleRow(qs(l10n::tr("Trackpad feedback")),
+        new LookToggleRow(qs(l10n::tr("Touchpad feedback")),
                           models_.trackpadFeedback ? qs(l10n::tr("A light tap under your finger for things you do"))
                                                    : qs(l10n::tr("Not available on this computer")),
                           ticks::enabled(defaults));
@@ -294,7 +294,7 @@ void GeneralPage::buildMoreOptions() {
     addMore(soundsNote_);
     if (models_.trackpadFeedback)
         addMore(new LookNote(
-            qs(l10n::tr("Trackpad feedback is a light tap when you approve or deny a request, switch tabs, drop a "
+            qs(l10n::tr("Touchpad feedback is a light tap when you approve or deny a request, switch tabs, drop a "
                         "file on the shelf, or scroll to the end of a list. Only things you do, never things that "
                         "happen on their own."))));
 

@@ -553,7 +553,7 @@ void IslandPage::buildLayouts() {
     registerAnchor(SettingsAnchor::windowLayouts, layoutsOn_);
     layoutsAccessibility_ =
         card(l10n::tr("Windows can't be moved until Corvane has the synthetic input permission (XTest)."),
-             ProblemCard::Tone::needs, l10n::tr("Open Accessibility Settings"), [this] {
+             ProblemCard::Tone::needs, l10n::tr("Open Permissions"), [this] {
                  if (services_.openAccessibility) services_.openAccessibility();
              });
     addRow(layoutsAccessibility_);
