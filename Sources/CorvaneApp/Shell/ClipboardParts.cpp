@@ -20,7 +20,7 @@ ClipboardParts::ClipboardParts(Hooks hooks) {
     services.clipboard = hooks.clipboard;
     services.clock = hooks.clock;
     services.frontApplication = [windows = windows_.get(), installed = hooks.installed] {
-        return frontApplication(*windows, *installed, getpid());
+        return clipboardSourceApplication(*windows, *installed, getpid());
     };
     services.paste = paste_.get();
     services.hotkeys = hooks.hotkeys;

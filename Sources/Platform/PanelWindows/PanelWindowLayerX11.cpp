@@ -64,7 +64,9 @@ public:
         compositor_ = compositorRuns();
         const char* forced = std::getenv(modeVariable);
         mode_ = modeFor(windowManagerName(), forced ? std::optional<std::string>(forced) : std::nullopt);
-        if (mode_ == Mode::overrideRedirect) XSelectInput(display_, root_, SubstructureNotifyMask);
+        // Managed, the window manager orders the windows; a dock that raises itself into our layer
+        // (tint2 with panel_layer = top) is seen in its stacking list and the island raised again.
+        XSelectInput(display_, root_, mode_ == Mode::overrideRedirect ? SubstructureNotifyMask : PropertyChangeMask);
         XFlush(display_);
         notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drainEvents(); });
@@ -127,7 +129,8 @@ public:
     void keepAbove(WindowId window, bool keep) override {
         if (keep) {
             kept_.insert(window);
-            if (mode_ == Mode::overrideRedirect) XRaiseWindow(display_, window);
+            XRaiseWindow(display_, window);
+            lastStacking_.clear();
         } else {
             kept_.erase(window);
         }
@@ -339,6 +342,7 @@ private:
     void drainEvents() {
         bool compositorChanged = false;
         bool restack = false;
+        bool stackingChanged = false;
         while (XPending(display_)) {
             XEvent event;
             XNextEvent(display_, &event);
@@ -351,6 +355,9 @@ private:
                 inputWaiting_.erase(event.xdestroywindow.window);
                 boundingCut_.erase(event.xdestroywindow.window);
                 kept_.erase(event.xdestroywindow.window);
+            } else if (event.type == PropertyNotify && event.xproperty.window == root_ &&
+                       event.xproperty.atom == atom("_NET_CLIENT_LIST_STACKING")) {
+                stackingChanged = true;
             } else if (hasFixes_ && event.type == fixesEventBase_ + XFixesSelectionNotify) {
                 compositorChanged = true;
             } else if (event.type == ConfigureNotify || event.type == MapNotify) {
@@ -373,6 +380,46 @@ private:
             for (WindowId window : kept_) XRaiseWindow(display_, window);
             XFlush(display_);
         }
+        if (stackingChanged && mode_ == Mode::managed) raiseAboveDocks();
+    }
+
+    // Raises the kept windows when a dock stands above one of them. Once per order: a dock the
+    // window manager keeps in a higher layer stays there, and asking again would only repeat.
+    void raiseAboveDocks() {
+        if (kept_.empty()) return;
+        const std::vector<Window> order = windowList(root_, "_NET_CLIENT_LIST_STACKING");
+        if (order == lastStacking_) return;
+        lastStacking_ = order;
+        const Atom dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        bool raise = false;
+        bool keptBelow = false;  // bottom to top: a kept window seen, then a foreign dock
+        for (Window window : order) {
+            if (kept_.count(window)) {
+                keptBelow = true;
+            } else if (keptBelow && !prepared_.count(window)) {
+                const std::vector<Atom> types = atomList(window, "_NET_WM_WINDOW_TYPE");
+                if (std::find(types.begin(), types.end(), dock) != types.end()) raise = true;
+            }
+        }
+        if (!raise) return;
+        for (WindowId window : kept_) XRaiseWindow(display_, window);
+        XFlush(display_);
+    }
+
+    std::vector<Window> windowList(Window window, const char* name) {
+        std::vector<Window> result;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, atom(name), 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32) {
+            const auto* ids = reinterpret_cast<const unsigned long*>(data);
+            result.assign(ids, ids + count);
+        }
+        if (data) XFree(data);
+        return result;
     }
 
     Display* display_;
@@ -389,6 +436,7 @@ private:
     std::set<WindowId> inputWaiting_;  // windows whose newest input region waits for the pace
     bool compositor_ = false;
     std::set<WindowId> kept_;
+    std::vector<Window> lastStacking_;
     std::set<WindowId> prepared_;
     std::optional<WindowId> previous_;
     std::function<void()> compositorChanged_;

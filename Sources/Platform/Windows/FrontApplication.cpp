@@ -39,4 +39,21 @@ std::optional<FrontApplication> frontApplication(WindowSystem& windows, const In
     return applicationOfWindow(*window, installed, ownPid, procRoot);
 }
 
+std::optional<FrontApplication> clipboardSourceApplication(WindowSystem& windows,
+                                                           const InstalledApplications& installed, pid_t ownPid,
+                                                           const std::filesystem::path& procRoot) {
+    const std::optional<pid_t> holder = windows.clipboardOwnerProcess();
+    if (!holder) {
+        auto front = frontApplication(windows, installed, ownPid, procRoot);
+        if (front == FrontApplication::corvane()) return std::nullopt;
+        return front;
+    }
+    if (*holder == ownPid) return FrontApplication::corvane();
+    for (const auto& window : windows.clientWindows())
+        if (window.pid == holder) return applicationOfWindow(window, installed, ownPid, procRoot);
+    if (auto process = applicationOfProcess(*holder, installed, procRoot))
+        return FrontApplication{process->installed ? process->installed->id : process->id, process->name()};
+    return std::nullopt;
+}
+
 }  // namespace corvane

@@ -33,4 +33,12 @@ std::optional<FrontApplication> applicationOfWindow(const WindowSystem::Window& 
 std::optional<FrontApplication> frontApplication(WindowSystem& windows, const InstalledApplications& installed,
                                                  pid_t ownPid, const std::filesystem::path& procRoot = "/proc");
 
+// The application that made the clipboard's present copy: the one whose process holds the
+// clipboard, named as its window is where it has one. This program only when it holds the
+// clipboard itself; the application in front when the holder cannot be told, unless that is this
+// program, which then made no copy.
+std::optional<FrontApplication> clipboardSourceApplication(WindowSystem& windows,
+                                                           const InstalledApplications& installed, pid_t ownPid,
+                                                           const std::filesystem::path& procRoot = "/proc");
+
 }  // namespace corvane

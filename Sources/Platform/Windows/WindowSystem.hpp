@@ -78,6 +78,10 @@ public:
     virtual std::vector<Stacked> stacking() { return {}; }
     // Puts the window above the others without giving it the focus.
     virtual bool raise(WindowId) { return false; }
+    // The process that holds the clipboard (the CLIPBOARD selection's owner): the _NET_WM_PID of
+    // the owner window or of a window above it, else the X client's own process as the server
+    // knows it. None when nobody holds it or the process cannot be told.
+    virtual std::optional<pid_t> clipboardOwnerProcess() { return std::nullopt; }
 
     // The display of this session ($DISPLAY), opened on first use.
     static std::unique_ptr<WindowSystem> makeDefault();

@@ -1,6 +1,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
@@ -15,6 +16,19 @@
 #include "Platform/Windows/X11Errors.hpp"
 
 namespace corvane {
+
+namespace {
+
+// Asks the server which process made the client that made `window`; the request's element type
+// is taken from XRes's own declaration.
+template <typename Wanted, typename Value>
+Status askClientProcess(Display* display, ::Window window, Status (*query)(Display*, long, Wanted*, long*, Value**),
+                        long* count, Value** values) {
+    Wanted wanted{window, XRES_CLIENT_ID_PID_MASK};
+    return query(display, 1, &wanted, count, values);
+}
+
+}  // namespace
 
 namespace {
 
@@ -78,6 +92,37 @@ public:
         auto list = windowList(DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"));
         if (list.empty() || list.front() == 0) return std::nullopt;
         return list.front();
+    }
+
+    std::optional<pid_t> clipboardOwnerProcess() override {
+        std::lock_guard lock(mutex_);
+        if (!open()) return std::nullopt;
+        const ::Window owner = XGetSelectionOwner(display_, atom("CLIPBOARD"));
+        if (owner == None) return std::nullopt;
+        // Toolkits own the selection from a hidden window; the pid is on it or on its top level.
+        for (::Window window = owner; window != None;) {
+            if (auto pid = cardinal(window, atom("_NET_WM_PID")); pid && *pid > 0) return static_cast<pid_t>(*pid);
+            ::Window root = None, parent = None;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display_, window, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == root) break;
+            window = parent;
+        }
+        int eventBase = 0, errorBase = 0;
+        if (!XResQueryExtension(display_, &eventBase, &errorBase)) return std::nullopt;
+        long count = 0;
+        XResClientIdValue* values = nullptr;
+        std::optional<pid_t> result;
+        if (askClientProcess(display_, owner, XResQueryClientIds, &count, &values) == Success) {
+            for (long i = 0; i < count && !result; ++i) {
+                const pid_t pid = XResGetClientPid(&values[i]);
+                if (pid > 0) result = pid;
+            }
+            XResClientIdsDestroy(count, values);
+        }
+        return result;
     }
 
     bool activate(WindowId window) override {

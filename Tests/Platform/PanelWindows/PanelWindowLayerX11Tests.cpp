@@ -1,6 +1,7 @@
 // The panel's X11 layer on a private display: states, the input region and the keyboard.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 // clang-format on
+#include <fstream>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -225,6 +227,62 @@ TEST_F(PanelWindowLayerX11Test, KeyboardIsTakenAndHandedBack) {
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == panel.winId(); }));
     layer->handBackKeyboard();
     EXPECT_TRUE(waitUntil([&] { return layer->activeWindow() == terminal; }));
+}
+
+// tint2 with panel_layer = top raises its dock into the layer of windows kept above, and every
+// show of it would put it over the island: the island is raised again whenever a dock stands above.
+TEST_F(PanelWindowLayerX11Test, AKeptWindowStaysAboveADockThatRaisesItself) {
+    if (!haveProgram("tint2")) FAIL() << "tint2 is not installed (scripts/bootstrap installs it)";
+    QWidget panel(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    panel.setGeometry(480, 0, 960, 300);
+    layer->prepare(panel.winId());
+    panel.show();
+    ASSERT_TRUE(waitUntil([&] { return panel.windowHandle()->isExposed(); }));
+    layer->keepAbove(panel.winId(), true);
+
+    QTemporaryDir folder;
+    const std::string config = folder.filePath(QStringLiteral("tint2rc")).toStdString();
+    std::ofstream(config) << "panel_position = bottom center horizontal\npanel_size = 100% 30\n"
+                             "panel_items = T\npanel_layer = top\n";
+    const auto stacking = [&] { return run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}, display->name()); };
+    // Bottom to top: the island's id after every dock's means the island is above them all.
+    const auto islandOnTopOf = [&](const std::string& list, const std::vector<unsigned long>& others) {
+        char own[32];
+        std::snprintf(own, sizeof own, "0x%lx", static_cast<unsigned long>(panel.winId()));
+        const auto at = list.find(own);
+        if (at == std::string::npos) return false;
+        for (unsigned long other : others) {
+            char id[32];
+            std::snprintf(id, sizeof id, "0x%lx", other);
+            const auto found = list.find(id);
+            if (found == std::string::npos || found > at) return false;
+        }
+        return true;
+    };
+    pid_t dockProcess = -1;
+    const auto docks = [&] {
+        std::vector<unsigned long> found;
+        for (const auto& window : windows->clientWindows())
+            if (window.className == "Tint2" && window.pid == dockProcess) found.push_back(window.id);
+        return found;
+    };
+    for (int round = 0; round < 3; ++round) {
+        auto dock = ChildProcess::start("tint2", {"-c", config},
+                                        {.environment = {{"DISPLAY", display->name()}},
+                                         .output = ChildOutput::discard,
+                                         .errors = ChildOutput::discard});
+        dockProcess = dock.pid();
+        ASSERT_TRUE(waitUntil([&] { return !docks().empty(); }, std::chrono::seconds(30))) << "tint2 did not map";
+        std::string list;
+        EXPECT_TRUE(waitUntil([&] {
+            list = stacking();
+            return islandOnTopOf(list, docks());
+        })) << "round "
+            << round << ": " << list;
+        dock.stop();
+        ASSERT_TRUE(waitUntil([&] { return docks().empty(); }));
+    }
 }
 
 }  // namespace

@@ -76,5 +76,37 @@ TEST(FrontApplicationTest, TheWindowNamesItsApplication) {
     EXPECT_EQ(frontApplication(none, installed, own), std::nullopt) << "no active window";
 }
 
+TEST(FrontApplicationTest, TheClipboardsHolderNamesTheCopy) {
+    ListedApplications installed;
+    installed.entries = {{"debian-xterm", "XTerm", "", "xterm", "XTerm", {}}};
+    const pid_t own = 4242;
+    const pid_t terminal = 5151;
+    const pid_t gone = 999999;  // a holder whose process has ended: nothing names it
+    const WindowSystem::Window island{1, own, "Corvane", "Corvane", "", ""};
+    const WindowSystem::Window xterm{2, terminal, "xterm", "XTerm", "~", ""};
+    struct Case {
+        const char* name;
+        std::optional<pid_t> holder;
+        WindowSystem::WindowId active;
+        std::optional<FrontApplication> wanted;
+    };
+    const std::vector<Case> cases{
+        {"another program holds it while the island is in front", terminal, island.id,
+         FrontApplication{"debian-xterm", "XTerm"}},
+        {"this program holds it", own, xterm.id, FrontApplication::corvane()},
+        {"the holder has gone", gone, island.id, std::nullopt},
+        {"no holder told, another program in front", std::nullopt, xterm.id, FrontApplication{"debian-xterm", "XTerm"}},
+        {"no holder told, this program in front", std::nullopt, island.id, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeWindowSystem windows;
+        windows.windows = {island, xterm};
+        windows.active = c.active;
+        windows.clipboardHolder = c.holder;
+        EXPECT_EQ(clipboardSourceApplication(windows, installed, own), c.wanted);
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -15,7 +15,8 @@ public:
     std::optional<WindowId> active;
     std::vector<WindowId> activated;
     bool trusted = false;
-    int clientWindowReads = 0;  // how often the window list was read
+    int clientWindowReads = 0;             // how often the window list was read
+    std::optional<pid_t> clipboardHolder;  // the process holding the clipboard
 
     bool isAvailable() override { return true; }
     std::vector<Window> clientWindows() override {
@@ -25,6 +26,7 @@ public:
     bool isTrusted() override { return trusted; }
     std::optional<WindowId> activeWindow() override { return active; }
     bool activate(WindowId id) override;
+    std::optional<pid_t> clipboardOwnerProcess() override { return clipboardHolder; }
 };
 
 }  // namespace corvane::test
