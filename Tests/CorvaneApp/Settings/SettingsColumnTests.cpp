@@ -109,6 +109,22 @@ TEST_F(SettingsColumnTest, ShowsTheResultsOnlyForMoreThanBlanks) {
     EXPECT_EQ(column->findChild<QStackedWidget*>()->currentWidget(), column->page());
 }
 
+TEST_F(SettingsColumnTest, AVeryLongQueryIsCutSoThatNothingCalledStaysInside) {
+    const QString query(300, QLatin1Char('W'));
+    column->setQuery(query);
+    ASSERT_TRUE(column->results()->hits().empty());
+    const QString line = column->results()->emptyLine();
+    EXPECT_EQ(line, QStringLiteral("Nothing called “") + query.left(32) + QChar(0x2026) + QStringLiteral("”"));
+    auto* shown = column->results()->findChild<QWidget*>(QStringLiteral("emptyResults"));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->isVisible() && shown->width() > 0; }));
+    // The whole line lies inside the results, from its left to its right edge.
+    const QRect inside = QRect(shown->mapTo(column, QPoint(0, 0)), shown->size());
+    EXPECT_GE(inside.left(), 0);
+    EXPECT_LE(inside.right(), column->width());
+    EXPECT_LE(shown->sizeHint().width(), shown->width());
+}
+
 TEST_F(SettingsColumnTest, ChoosingAHitOpensItsPageScrollsAndFlashesItThenClears) {
     model.setPane(SettingsPane::permissions);
     int chosen = 0;

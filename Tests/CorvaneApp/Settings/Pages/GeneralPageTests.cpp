@@ -338,6 +338,18 @@ TEST_F(GeneralPageTest, CopyDiagnosticsCopiesTheShownReport) {
     save(shown.get(), "general-page-advanced.png");
 }
 
+TEST_F(GeneralPageTest, TheHealthCardSaysCopiedOnceItCopied) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    DiagnosticsHealthView* card = shown->healthCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->copiedStatus()->isVisibleTo(shown.get()));
+    card->copyButton()->click();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(card->copiedStatus()->isVisibleTo(shown.get()));
+    EXPECT_EQ(card->copiedStatus()->accessibleName().toStdString(), "Copied");
+}
+
 TEST_F(GeneralPageTest, WithoutAdvancedNoReportGroup) {
     auto shown = page();
     EXPECT_EQ(shown->copyButton(), nullptr);

@@ -404,6 +404,7 @@ void GeneralPage::copyDiagnostics() {
     if (models_.copy) models_.copy(diagnostics_);
     copied_ = true;
     if (copiedStatus_) copiedStatus_->show();
+    if (health_) health_->showCopied();
 }
 
 void GeneralPage::openRemedy(DiagnosticsHealth::Remedy remedy) {
