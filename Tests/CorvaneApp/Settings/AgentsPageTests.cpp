@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
@@ -238,6 +241,18 @@ TEST_F(AgentsPageTest, ASuggestionStartsOnTheRecommendedWidthAndTheSheetPicksAno
     npm->onSheet = [](RuleWidthSheet& sheet) {
         sheet.resize(380, sheet.sizeHint().height());
         sheet.choose("Bash(npm run build)");
+        // The command words read in the code face, without the backquotes around them.
+        std::vector<std::string> shownSummaries;
+        for (auto* summary : sheet.findChildren<QLabel*>(QStringLiteral("summary"))) {
+            QTextDocument drawn;
+            drawn.setHtml(summary->text());
+            shownSummaries.push_back(drawn.toPlainText().toStdString());
+            if (summary->text().contains(QStringLiteral("npm run"))) {
+                EXPECT_TRUE(summary->text().contains(QStringLiteral("<code>npm run</code>")));
+            }
+        }
+        EXPECT_NE(std::find(shownSummaries.begin(), shownSummaries.end(), "Any npm run command"), shownSummaries.end());
+        for (const std::string& line : shownSummaries) EXPECT_EQ(line.find('`'), std::string::npos) << line;
         save(sheet, "agents-width-sheet.png");
         QTest::keyClick(&sheet, Qt::Key_Escape);
     };

@@ -103,6 +103,22 @@ private:
     std::string symbol_;
 };
 
+// A summary with its backquoted part (the command words of "Any `git` command") set in the code
+// face, as rich text, rather than showing the backquotes themselves.
+QString withCodeWords(const std::string& summary) {
+    const QStringList parts = qs(summary).split(QLatin1Char('`'));
+    QString html;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString escaped = parts[i].toHtmlEscaped();
+        // An unmatched backquote stays as it was written.
+        if (i % 2 == 1 && i + 1 < parts.size())
+            html += QStringLiteral("<code>") + escaped + QStringLiteral("</code>");
+        else
+            html += (i % 2 == 1 ? QStringLiteral("`") : QString()) + escaped;
+    }
+    return html;
+}
+
 // One width in the sheet: the mark, the rule as it will be written and what it covers; the whole
 // rectangle answers a click.
 class CandidateButton final : public QAbstractButton {
@@ -118,7 +134,10 @@ public:
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
         texts->addWidget(codeLine(candidate.text, 12, Theme::textPrimary(), this));
-        auto* summary = new LookText(qs(candidate.summary), 12, QFont::Normal, Theme::textSecondary(), this);
+        auto* summary = new LookText(withCodeWords(candidate.summary), 12, QFont::Normal, Theme::textSecondary(), this);
+        summary->setTextFormat(Qt::RichText);
+        summary->setObjectName(QStringLiteral("summary"));
+        summary->setAccessibleName(qs(candidate.summary).remove(QLatin1Char('`')));
         summary->setWordWrap(true);
         texts->addWidget(summary);
         row->addLayout(texts, 1);
