@@ -202,6 +202,26 @@ TEST_F(AgentsPageTest, TheAddFieldHandsTheCanonicalRuleOverAndKeepsTheKind) {
     ASSERT_TRUE(waitUntil([&] { return model->policyNote() == "Removed Bash(git push)."; }));
 }
 
+TEST_F(AgentsPageTest, AVeryLongRuleIsCutWithAnEllipsisAndKeepsItsWholeText) {
+    const std::string rule = "Bash(echo " + std::string(600, 'x') + ")";
+    test::writeFile(global(), "deny:\n  - " + rule + "\n");
+    auto shown = page();
+    shown->resize(620, 1400);
+    QLabel* line = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* label : shown->findChildren<QLabel*>(QStringLiteral("ruleText")))
+            if (label->accessibleName().toStdString() == rule && label->isVisible()) line = label;
+        return line != nullptr;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return line->text().endsWith(QChar(0x2026)); }));
+    EXPECT_TRUE(QString::fromStdString(rule).startsWith(line->text().chopped(1)));
+    EXPECT_EQ(line->toolTip().toStdString(), rule);
+    // The cut line fits inside its row.
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    EXPECT_LE(line->mapTo(shown.get(), QPoint(line->width(), 0)).x(), shown->width());
+    save(*line->parentWidget(), "agents-long-rule.png");
+}
+
 TEST_F(AgentsPageTest, AFileWithAMistakeDisablesAddButReturnStillAsks) {
     test::writeFile(global(), "allow: [unclosed\n");
     auto shown = page();

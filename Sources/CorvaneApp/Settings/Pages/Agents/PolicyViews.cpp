@@ -78,6 +78,40 @@ LookText* codeLine(const std::string& text, double size, const QColor& colour, Q
     return line;
 }
 
+// A rule in the list: the code line, cut with an ellipsis where the row is too narrow for it, with
+// the whole rule in its tooltip and accessible name.
+class RuleLine final : public LookText {
+public:
+    RuleLine(const std::string& rule, double size, const QColor& colour, QWidget* parent)
+        : LookText(qs(rule), size, QFont::Normal, colour, parent), full_(qs(rule)) {
+        setMonospaced(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setObjectName(QStringLiteral("ruleText"));
+        setAccessibleName(full_);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    const QString& fullText() const { return full_; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_) + contentsMargins().left() + contentsMargins().right(),
+                LookText::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_.left(8) + QChar(0x2026)), LookText::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        LookText::resizeEvent(event);
+        const int room = contentsRect().width();
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+        if (shown != text()) setText(shown);
+        setToolTip(shown == full_ ? QString() : full_);
+    }
+
+private:
+    QString full_;
+};
+
 // A small borderless button that shows one symbol.
 class SymbolButton final : public QAbstractButton {
 public:
@@ -531,8 +565,7 @@ QWidget* PolicyRows::ruleRow(const PolicyRule& rule, PolicyRuleKind kind, bool r
     // A rule that lets a whole tool through is drawn in the attention colour where it is shown
     // only to be read.
     QColor textColour = readOnly && rulesTexts::isBroad(rule) ? Theme::needs() : Theme::textPrimary();
-    auto* text = codeLine(rule.text, 12, textColour, box);
-    text->setAccessibleName(qs(rule.text));
+    auto* text = new RuleLine(rule.text, 12, textColour, box);
     row->addWidget(text, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addSpacing(8);
