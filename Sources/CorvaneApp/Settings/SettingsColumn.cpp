@@ -22,6 +22,17 @@ namespace corvane {
 
 namespace {
 
+// The most of a query that "Nothing called" quotes: a longer one is cut with an ellipsis, so that
+// the line stays inside the column.
+constexpr qsizetype kQuotedQuery = 32;
+
+QString quoted(const QString& query) {
+    if (query.size() <= kQuotedQuery) return query;
+    qsizetype cut = kQuotedQuery;
+    if (query.at(cut - 1).isHighSurrogate()) --cut;
+    return query.left(cut) + QChar(0x2026);
+}
+
 // A search hit: the setting's title, its page's title at the trailing end; the whole row clicks.
 class HitRow final : public LookRow {
 public:
@@ -87,10 +98,11 @@ SettingsSearchResults::SettingsSearchResults(const QString& query, const Setting
         rows_.push_back(row);
     }
     if (hits_.empty()) {
-        emptyLine_ = qs(l10n::tr("Nothing called “%@”", {toStd(query)}));
+        emptyLine_ = qs(l10n::tr("Nothing called “%@”", {toStd(quoted(query))}));
         rows->addSpacing(40);
         auto* line = new LookText(emptyLine_, 12, QFont::Normal, Theme::textSecondary(), column);
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        line->setWordWrap(true);
         line->setObjectName(QStringLiteral("emptyResults"));
         rows->addWidget(line);
     }

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Settings/SettingsPages.hpp"
 
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
+#include "CorvaneApp/Settings/SettingsAnchorFlash.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "Text/Localization.hpp"
 
@@ -35,7 +36,10 @@ void SettingsPageViews::registerView(SettingsPageView view, Factory factory) { f
 LookPage* SettingsPageViews::make(SettingsPageView view, SettingsModel& model, QWidget* parent) const {
     auto it = factories_.find(view);
     if (it != factories_.end() && it->second)
-        if (LookPage* page = it->second(model, parent)) return page;
+        if (LookPage* page = it->second(model, parent)) {
+            SettingsAnchorFlash::follow(*page, model);
+            return page;
+        }
     return headerOnly(view, parent);
 }
 

@@ -49,6 +49,7 @@
 #include "CorvaneApp/Settings/Pages/Island/IslandPage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
+#include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
 #include "CorvaneApp/Shell/AgentsParts.hpp"
 #include "CorvaneApp/Shell/AgentsWidgets.hpp"
 #include "CorvaneApp/Shell/AppRuntime.hpp"
@@ -396,7 +397,13 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
             AgentsWidgets* agents = self->agents_ ? self->agents_->widgets() : nullptr;
             WidgetParts* parts = self->widgets_.get();
             SoundParts* sound = parts ? &parts->sound() : nullptr;
-            const std::vector<bool> states = {agents && agents->agentsWidget().isEnabled(),
+            // The agents widget reads as its switch on the island page does: on while no agent
+            // is connected yet.
+            const bool agentsOn =
+                agents && notchTexts::agentsSwitchReads(agents->agentsWidget().isEnabled(),
+                                                        std::holds_alternative<AgentsPresence::Basis::NoHooksInstalled>(
+                                                            agents->agentsWidget().basis().value));
+            const std::vector<bool> states = {agentsOn,
                                               parts && parts->media().model().isEnabled(),
                                               sound && sound->widgetModel().isEnabled(),
                                               sound && sound->appVolume().isEnabled(),

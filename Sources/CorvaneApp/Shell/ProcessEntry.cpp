@@ -10,6 +10,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/DropWork/DropWorkBudget.hpp"
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
+#include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
 #include "CorvaneApp/Shell/LaunchRules/BrokenPipeGuard.hpp"
 #include "CorvaneApp/Shell/LaunchRules/DisplaySession.hpp"
@@ -38,7 +39,8 @@ int ProcessEntry::main(int argc, char** argv) {
             std::fputs(LaunchCommand::usage().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case LaunchCommand::Action::version:
-            std::fputs(LaunchCommand::versionLine().c_str(), stdout);
+            // The same label as Settings and the support report show.
+            std::fputs(LaunchCommand::versionLine(SettingsModel::versionLabel()).c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case LaunchCommand::Action::unknownOption:
             std::fputs((LaunchCommand::unknownLine(command.option) + LaunchCommand::usage()).c_str(), stderr);

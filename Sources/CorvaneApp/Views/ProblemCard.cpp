@@ -17,6 +17,16 @@ namespace corvane {
 namespace {
 
 constexpr const char* kLookProperty = "problemCardLook";
+
+// The sentence as drawn: a hyphen inside a word ("Wi-Fi") does not end a line, so the word never
+// comes apart across two lines.
+QString unbrokenWords(const std::string& sentence) {
+    QString shown = QString::fromStdString(sentence);
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i)
+        if (shown.at(i) == QLatin1Char('-') && shown.at(i - 1).isLetter() && shown.at(i + 1).isLetter())
+            shown[i] = QChar(0x2011);
+    return shown;
+}
 constexpr const char* kBaselineProperty = "firstBaseline";
 
 std::optional<double> finiteOrNone(double width) {
@@ -377,7 +387,7 @@ QWidget* ProblemCard::buildNotch() {
     } else {
         lead_ = new LeadSymbol(fields_.icon, colour, surface);
     }
-    sentence_ = new CardText(qs(fields_.sentence), {11, QFont::Medium}, fixedColour(colour), surface);
+    sentence_ = new CardText(unbrokenWords(fields_.sentence), {11, QFont::Medium}, fixedColour(colour), surface);
     if (offersAction()) button_ = new ButtonPill(qs(*fields_.button), colour, surface);
     auto* row = new ProblemCardRow({180, 7, 5}, surface);
     row->setContentsMargins(10, 6, 10, 6);
@@ -404,7 +414,7 @@ QWidget* ProblemCard::buildSettings() {
     auto* label = new QHBoxLayout;
     label->setSpacing(5);
     label->addWidget(lead_, 0, Qt::AlignTop);
-    sentence_ = new CardText(qs(fields_.sentence), callout, fixedColour(colour), surface);
+    sentence_ = new CardText(unbrokenWords(fields_.sentence), callout, fixedColour(colour), surface);
     label->addWidget(sentence_, 1, Qt::AlignTop);
     line->addLayout(label, 1);
     if (offersAction()) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 
 #include "CorvaneApp/Agents/UsageAlertModel.hpp"
@@ -199,6 +202,26 @@ TEST_F(AgentsPageTest, TheAddFieldHandsTheCanonicalRuleOverAndKeepsTheKind) {
     ASSERT_TRUE(waitUntil([&] { return model->policyNote() == "Removed Bash(git push)."; }));
 }
 
+TEST_F(AgentsPageTest, AVeryLongRuleIsCutWithAnEllipsisAndKeepsItsWholeText) {
+    const std::string rule = "Bash(echo " + std::string(600, 'x') + ")";
+    test::writeFile(global(), "deny:\n  - " + rule + "\n");
+    auto shown = page();
+    shown->resize(620, 1400);
+    QLabel* line = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* label : shown->findChildren<QLabel*>(QStringLiteral("ruleText")))
+            if (label->accessibleName().toStdString() == rule && label->isVisible()) line = label;
+        return line != nullptr;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return line->text().endsWith(QChar(0x2026)); }));
+    EXPECT_TRUE(QString::fromStdString(rule).startsWith(line->text().chopped(1)));
+    EXPECT_EQ(line->toolTip().toStdString(), rule);
+    // The cut line fits inside its row.
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    EXPECT_LE(line->mapTo(shown.get(), QPoint(line->width(), 0)).x(), shown->width());
+    save(*line->parentWidget(), "agents-long-rule.png");
+}
+
 TEST_F(AgentsPageTest, AFileWithAMistakeDisablesAddButReturnStillAsks) {
     test::writeFile(global(), "allow: [unclosed\n");
     auto shown = page();
@@ -238,6 +261,18 @@ TEST_F(AgentsPageTest, ASuggestionStartsOnTheRecommendedWidthAndTheSheetPicksAno
     npm->onSheet = [](RuleWidthSheet& sheet) {
         sheet.resize(380, sheet.sizeHint().height());
         sheet.choose("Bash(npm run build)");
+        // The command words read in the code face, without the backquotes around them.
+        std::vector<std::string> shownSummaries;
+        for (auto* summary : sheet.findChildren<QLabel*>(QStringLiteral("summary"))) {
+            QTextDocument drawn;
+            drawn.setHtml(summary->text());
+            shownSummaries.push_back(drawn.toPlainText().toStdString());
+            if (summary->text().contains(QStringLiteral("npm run"))) {
+                EXPECT_TRUE(summary->text().contains(QStringLiteral("<code>npm run</code>")));
+            }
+        }
+        EXPECT_NE(std::find(shownSummaries.begin(), shownSummaries.end(), "Any npm run command"), shownSummaries.end());
+        for (const std::string& line : shownSummaries) EXPECT_EQ(line.find('`'), std::string::npos) << line;
         save(sheet, "agents-width-sheet.png");
         QTest::keyClick(&sheet, Qt::Key_Escape);
     };

@@ -7,6 +7,7 @@
 
 #include "CorvaneApp/Settings/Look/LookPage.hpp"
 #include "CorvaneApp/Settings/Look/LookRows.hpp"
+#include "CorvaneApp/Settings/SettingsAnchorFlash.hpp"
 #include "CorvaneApp/Settings/SettingsAnchorHighlight.hpp"
 #include "CorvaneApp/Settings/SettingsColumn.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
@@ -39,6 +40,17 @@ LookPage* generalWithRows(SettingsModel& model, QWidget* parent) {
     return page;
 }
 
+// A page that registers its own plain rows, as the island, Clipboard and Permissions pages do.
+LookPage* pageWithPlainRows(SettingsAnchor anchor, QWidget* parent) {
+    auto* page = new LookPage({QStringLiteral("Plain"), QStringLiteral("Rows"), {}}, false, false, {}, parent);
+    for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("Filler %1").arg(i), std::nullopt));
+    auto* row = new LookToggleRow(QStringLiteral("The setting"), std::nullopt, true);
+    page->addRow(row);
+    page->registerAnchor(anchor, row);
+    for (int i = 0; i < 12; ++i) page->addRow(new LookRow(QStringLiteral("More filler %1").arg(i), std::nullopt));
+    return page;
+}
+
 class SettingsColumnTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
@@ -54,6 +66,9 @@ protected:
         QObject::connect(&model, &SettingsModel::highlightedChanged,
                          [this] { flashes.push_back(model.highlighted()); });
     }
+
+    // The window goes while the record of flashes still stands: closing it ends a running flash.
+    void TearDown() override { window.reset(); }
 
     SettingsAnchorHighlight* highlightOf(SettingsAnchor anchor) const {
         return column->page() ? qobject_cast<SettingsAnchorHighlight*>(column->page()->anchorRow(anchor)) : nullptr;
@@ -92,6 +107,22 @@ TEST_F(SettingsColumnTest, ShowsTheResultsOnlyForMoreThanBlanks) {
 
     column->setQuery(QString());
     EXPECT_EQ(column->findChild<QStackedWidget*>()->currentWidget(), column->page());
+}
+
+TEST_F(SettingsColumnTest, AVeryLongQueryIsCutSoThatNothingCalledStaysInside) {
+    const QString query(300, QLatin1Char('W'));
+    column->setQuery(query);
+    ASSERT_TRUE(column->results()->hits().empty());
+    const QString line = column->results()->emptyLine();
+    EXPECT_EQ(line, QStringLiteral("Nothing called “") + query.left(32) + QChar(0x2026) + QStringLiteral("”"));
+    auto* shown = column->results()->findChild<QWidget*>(QStringLiteral("emptyResults"));
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->isVisible() && shown->width() > 0; }));
+    // The whole line lies inside the results, from its left to its right edge.
+    const QRect inside = QRect(shown->mapTo(column, QPoint(0, 0)), shown->size());
+    EXPECT_GE(inside.left(), 0);
+    EXPECT_LE(inside.right(), column->width());
+    EXPECT_LE(shown->sizeHint().width(), shown->width());
 }
 
 TEST_F(SettingsColumnTest, ChoosingAHitOpensItsPageScrollsAndFlashesItThenClears) {
@@ -209,6 +240,64 @@ TEST_F(SettingsColumnTest, FoldedPagesShowTheirHoldersView) {
     model.setPane(SettingsPane::agents);
     EXPECT_FALSE(column->page()->moreButton());
     EXPECT_EQ(column->page()->header()->learnMore()->pages(), std::vector<FeaturePage>{FeaturePage::codingAgents});
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+struct PlainPageCase {
+    SettingsPageView view;
+    SettingsAnchor anchor;
+};
+
+class SettingsColumnPlainRowsTest : public SettingsColumnTest, public ::testing::WithParamInterface<PlainPageCase> {};
+
+SettingsAnchorFlash* flashOf(QWidget* row) {
+    return row ? row->findChild<SettingsAnchorFlash*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TEST_P(SettingsColumnPlainRowsTest, ARevealedRowThatThePageRegisteredItselfFlashes) {
+    const PlainPageCase wanted = GetParam();
+    pages.registerView(wanted.view, [anchor = wanted.anchor](SettingsModel&, QWidget* parent) {
+        return pageWithPlainRows(anchor, parent);
+    });
+    model.reveal(wanted.anchor);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == wanted.anchor; }));
+    QWidget* row = column->page()->anchorRow(wanted.anchor);
+    ASSERT_TRUE(row);
+    SettingsAnchorFlash* flash = flashOf(row);
+    ASSERT_TRUE(flash);
+    ASSERT_TRUE(waitUntil([&] { return flash->fillOpacity() > 0.2; }));
+    ASSERT_TRUE(flash->fill());
+    EXPECT_TRUE(flash->fill()->isVisible());
+    EXPECT_EQ(flash->fill()->geometry(), row->geometry().adjusted(-6, -6, 6, 6));
+    // A page that rebuilds its rows hands the anchor to the new row, which flashes in its place.
+    auto* rebuilt = new LookRow(QStringLiteral("Rebuilt"), std::nullopt);
+    column->page()->addRow(rebuilt);
+    column->page()->registerAnchor(wanted.anchor, rebuilt);
+    ASSERT_TRUE(flashOf(rebuilt));
+    EXPECT_DOUBLE_EQ(flashOf(rebuilt)->targetOpacity(), SettingsAnchorHighlight::kFillOpacity);
+    EXPECT_EQ(flash->targetOpacity(), 0);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == std::nullopt; }));
+    ASSERT_TRUE(waitUntil([&] { return flashOf(rebuilt)->fillOpacity() < 0.001; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SettingsColumnPlainRowsTest,
+                         ::testing::Values(PlainPageCase{SettingsPageView::notch, SettingsAnchor::surface},
+                                           PlainPageCase{SettingsPageView::clipboard, SettingsAnchor::clipboardHistory},
+                                           PlainPageCase{SettingsPageView::permissions,
+                                                         SettingsAnchor::permissionMicrophone}));
+
+TEST_F(SettingsColumnTest, AWrappedRowKeepsItsOwnFlashAlone) {
+    model.reveal(SettingsAnchor::sounds);
+    ASSERT_TRUE(waitUntil([&] { return model.highlighted() == SettingsAnchor::sounds; }));
+    SettingsAnchorHighlight* row = highlightOf(SettingsAnchor::sounds);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(flashOf(row), nullptr);
+    EXPECT_EQ(flashOf(row->row()), nullptr);
 }
 
 }  // namespace

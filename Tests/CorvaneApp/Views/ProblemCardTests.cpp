@@ -154,6 +154,22 @@ TEST_F(ProblemCardTest, SentencesAndTitlesAreShownExactlyAsPassed) {
     EXPECT_TRUE(card.findChildren<QLabel*>().isEmpty());
 }
 
+TEST_F(ProblemCardTest, AHyphenatedWordStaysWholeWhenTheSentenceWraps) {
+    ProblemCard card({"wifi", "This computer has no Wi-Fi.", ProblemCard::Tone::needs, std::nullopt, nullptr});
+    EXPECT_EQ(card.accessibleName().toStdString(), "This computer has no Wi-Fi.");
+    const QFontMetricsF metrics(card.sentence()->textFont());
+    const QMargins margins = card.sentence()->contentsMargins();
+    auto width = [&](const char* text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text)) + margins.left() + margins.right();
+    };
+    // Room for the line up to the hyphen and no more: the whole word goes to the next line.
+    const double room = width("This computer has no Wi-") + 1;
+    ASSERT_LT(room, width("This computer has no Wi-Fi."));
+    const TextMeasure wrapped = card.sentence()->measure(room);
+    EXPECT_LE(wrapped.width, width("This computer has no") + 1);
+    EXPECT_GT(wrapped.height, card.sentence()->measure(std::nullopt).height);
+}
+
 TEST_F(ProblemCardTest, PicturesOfBothLooksAndTheStackedRow) {
     QWidget page;
     auto* stack = new QVBoxLayout(&page);

@@ -10,7 +10,8 @@ namespace corvane {
 using UsageOrigin = UsageEvent::Origin;
 
 // The anonymous usage counts as the launch and the one-off question see them. The counter itself
-// lives elsewhere; without a configured collector it is unavailable and every answer is ignored.
+// lives elsewhere; without a configured collector it is unavailable: the answer is still kept, but
+// nothing is counted or sent.
 class UsageCounts {
 public:
     static constexpr std::string_view askedKey = "usage.asked";
@@ -20,7 +21,7 @@ public:
     // A collector address is configured, so counts could be sent at all.
     virtual bool isAvailable() const = 0;
     virtual bool isEnabled() const = 0;
-    // The person's answer. An unavailable counter ignores it and stores nothing.
+    // The person's answer, stored under enabledKey whether or not the counter is available.
     virtual void choose(bool on, UsageOrigin origin) = 0;
     // Queues one anonymous event while counting is on; nothing otherwise. Features build the
     // event with one of UsageEvent's factories.
@@ -40,7 +41,7 @@ public:
     virtual bool isEnabled() const = 0;
     // Available, off, a question left by an unclean exit and never asked after a quit.
     virtual bool hasQuestionWaiting() const = 0;
-    // Turns reports on or off. An unavailable reporter ignores it and stores nothing.
+    // Turns reports on or off, stored under enabledKey; without an address nothing is sent.
     virtual void setEnabled(bool on) = 0;
 };
 

@@ -25,7 +25,8 @@ bool CrashReporterController::hasQuestionWaiting() const {
 }
 
 void CrashReporterController::setEnabled(bool on) {
-    if (!isAvailable() || on == isEnabled()) return;
+    // The answer is kept even without an address; the client only runs with one.
+    if (on == isEnabled()) return;
     defaults_.set(enabledKey, on);
     if (on) defaults_.remove(questionWaitingKey);
     apply();

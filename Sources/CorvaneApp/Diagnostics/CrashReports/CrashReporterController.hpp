@@ -22,7 +22,7 @@ public:
 
 // The crash-report switch: consent, the question after an unexpected quit (told by the
 // clean-exit marker) and the client that runs exactly while an address is configured and the
-// person agreed. Without an address it is inert. Main thread only.
+// person agreed. Without an address it only keeps the person's answer. Main thread only.
 class CrashReporterController final : public QObject, public CrashReporter {
     Q_OBJECT
 public:

@@ -70,11 +70,10 @@ UsageCounter::UsageCounter(Setup setup, DefaultsStore& defaults, DiagnosticsTran
       context_(setup.context ? std::move(setup.context) : linuxUsageContext),
       defaults_(defaults),
       transport_(transport) {
-    if (endpoint_) {
-        const auto stored = defaults_.value(enabledKey);
-        enabled_ =
-            UsagePolicy::isOn(stored && stored->is_boolean() ? std::optional(stored->get<bool>()) : std::nullopt);
-    }
+    // The person's answer holds whether or not a collector is configured: without one nothing is
+    // counted or sent, but the switch and the question still show what was chosen.
+    const auto stored = defaults_.value(enabledKey);
+    enabled_ = UsagePolicy::isOn(stored && stored->is_boolean() ? std::optional(stored->get<bool>()) : std::nullopt);
     if (roundEvery_) rounds_.setInterval(*roundEvery_);
     connect(&rounds_, &QTimer::timeout, this, &UsageCounter::runRound);
 }
@@ -107,7 +106,6 @@ void UsageCounter::record(const UsageEvent& event) {
 }
 
 void UsageCounter::choose(bool on, UsageEvent::Origin origin) {
-    if (!isAvailable()) return;
     defaults_.set(askedKey, true);
     if (on == enabled_) return;
     enabled_ = on;

@@ -125,7 +125,8 @@ void FinishStep::buildWindow() {
                                        colours.primary, StepText::Lines::one, hints));
     const std::pair<const char*, std::string> rows[] = {
         {"cursorarrow", l10n::tr("Hover the island to peek, click to keep it open.")},
-        {"menubar.arrow.up.rectangle", l10n::tr("The \u25d0 in your top panel opens Settings and this guide.")},
+        {"menubar.arrow.up.rectangle",
+         l10n::tr("Corvane\u2019s face in your top panel opens Settings and this guide.")},
         {"square.and.arrow.down", l10n::tr("Drag any file to the top of the screen to keep it or change its format.")},
     };
     for (const auto& [symbol, text] : rows) {

@@ -55,7 +55,7 @@ WindowHeading window(Step step, bool anyAgentConnected) {
                              "matters until this is done.")};
         case Step::features:
             return {"keyboard", l10n::tr("The rest of it"),
-                    l10n::tr("Three things the island does that have nothing to do with agents — and the keys that "
+                    l10n::tr("What the island does that has nothing to do with agents — and the keys that "
                              "reach them.")};
         case Step::permissions:
             return {"lock.shield", l10n::tr("Optional permissions"),

@@ -286,6 +286,7 @@ void LookPage::registerAnchor(SettingsAnchor anchor, QWidget* row) {
         auto it = anchors_.find(anchor);
         if (it != anchors_.end() && it->second == row) anchors_.erase(it);
     });
+    emit anchorRegistered(anchor, row);
 }
 
 QWidget* LookPage::anchorRow(SettingsAnchor anchor) const {

@@ -111,6 +111,7 @@ public:
 
     void registerAnchor(SettingsAnchor anchor, QWidget* row);
     QWidget* anchorRow(SettingsAnchor anchor) const;
+    const std::map<SettingsAnchor, QWidget*>& anchorRows() const { return anchors_; }
     // Scrolls so that the row is in the vertical centre, with the look's motion when animated.
     // False when the page carries no row of that setting.
     bool scrollToAnchor(SettingsAnchor anchor, bool animated);
@@ -119,6 +120,10 @@ public:
     // The controls Tab visits, in reading order: the header's, then each row's from the top (the
     // more-options button before its own rows). The page keeps the window's focus chain in it.
     std::vector<QWidget*> focusOrder() const;
+
+signals:
+    // A row became the target of a searchable setting (a rebuilt row takes over its anchor).
+    void anchorRegistered(corvane::SettingsAnchor anchor, QWidget* row);
 
 protected:
     void showEvent(QShowEvent* event) override;

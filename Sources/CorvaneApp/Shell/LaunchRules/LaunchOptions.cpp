@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "Foundation/Locations.hpp"
-#include "Foundation/Version.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -207,7 +206,7 @@ std::string LaunchCommand::usage() {
     return text;
 }
 
-std::string LaunchCommand::versionLine() { return "Corvane " + std::string(kVersion) + "\n"; }
+std::string LaunchCommand::versionLine(std::string_view label) { return "Corvane " + std::string(label) + "\n"; }
 
 std::string LaunchCommand::unknownLine(std::string_view option) {
     return l10n::tr("Corvane: unknown option '%@'", {std::string(option)}) + "\n";

@@ -57,8 +57,9 @@ struct LaunchCommand {
 
     // The text of "--help", one line per switch, ending with a line feed (localized).
     static std::string usage();
-    // "Corvane 1.2.3" and a line feed.
-    static std::string versionLine();
+    // "Corvane " with the version label the settings show ("v1.2.3", or the development label)
+    // and a line feed.
+    static std::string versionLine(std::string_view label);
     // "Corvane: unknown option '--x'" and a line feed (localized).
     static std::string unknownLine(std::string_view option);
 

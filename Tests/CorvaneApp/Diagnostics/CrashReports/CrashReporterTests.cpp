@@ -66,14 +66,18 @@ TEST_F(CrashReporterTest, ConsentBeforeLaunchStartsOnlyAtLaunch) {
     EXPECT_EQ(client.calls.size(), 1u);
 }
 
-TEST_F(CrashReporterTest, WithoutAnAddressNothingHappens) {
+TEST_F(CrashReporterTest, WithoutAnAddressTheAnswerIsKeptAndNothingRuns) {
     auto reporter = make(std::nullopt);
     reporter->launch();
     reporter->setEnabled(true);
     EXPECT_FALSE(reporter->isAvailable());
     EXPECT_TRUE(client.calls.empty());
     EXPECT_FALSE(std::filesystem::exists(home.root() / "support/running"));
-    EXPECT_FALSE(defaults.contains(CrashReporter::enabledKey));
+    EXPECT_EQ(defaults.value(CrashReporter::enabledKey), nlohmann::json(true));
+    EXPECT_TRUE(make(std::nullopt)->isEnabled());
+    reporter->setEnabled(false);
+    EXPECT_EQ(defaults.value(CrashReporter::enabledKey), nlohmann::json(false));
+    EXPECT_TRUE(client.calls.empty());
 }
 
 // A loopback collector: answers each POST with the next status of its list and keeps what came.

@@ -61,8 +61,7 @@ protected:
     Date now{1'800'000'000};
 };
 
-TEST_F(UsageCounterTest, WithoutAnAddressNothingIsAskedStoredOrSent) {
-    defaults.set(UsageCounts::enabledKey, true);
+TEST_F(UsageCounterTest, WithoutAnAddressTheAnswerIsKeptAndNothingIsSent) {
     auto counter = make(std::nullopt);
     EXPECT_FALSE(counter->isAvailable());
     EXPECT_FALSE(counter->isEnabled());
@@ -72,8 +71,14 @@ TEST_F(UsageCounterTest, WithoutAnAddressNothingIsAskedStoredOrSent) {
     counter->runRound();
     counter->willQuit();
     EXPECT_TRUE(transport.posts.empty());
-    EXPECT_FALSE(defaults.contains(UsageCounts::askedKey));
-    EXPECT_FALSE(std::filesystem::exists(home.root() / "support"));
+    EXPECT_TRUE(counter->isEnabled());
+    EXPECT_EQ(defaults.value(UsageCounts::askedKey), nlohmann::json(true));
+    EXPECT_EQ(defaults.value(UsageCounts::enabledKey), nlohmann::json(true));
+    EXPECT_FALSE(std::filesystem::exists(home.root() / "support" / "usage-waiting.json"));
+    // A later run reads the answer back.
+    EXPECT_TRUE(make(std::nullopt)->isEnabled());
+    counter->choose(false, UsageEvent::Origin::settings);
+    EXPECT_EQ(defaults.value(UsageCounts::enabledKey), nlohmann::json(false));
 }
 
 TEST_F(UsageCounterTest, ARoundPostsTheBatchAndAServerErrorKeepsItForLater) {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSlider>
+#include <algorithm>
 
 #include "ChangeNotifier.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
@@ -147,18 +148,30 @@ TEST_F(GeneralPageTest, RowsInOrderWithTheVersionAndTheDimmedTrackpadRow) {
     save(shown.get(), "general-page.png");
 }
 
-TEST_F(GeneralPageTest, CrashAndUsageRowsAndNotesAbsentWhenUnavailable) {
+TEST_F(GeneralPageTest, CrashAndUsageSwitchesShowWithoutAnAddressAndTakeTheAnswer) {
     usage.available = false;
     crashes.available = false;
     usage.enabled = true;
     auto shown = page();
-    EXPECT_EQ(shown->crashReportsRow(), nullptr);
-    EXPECT_EQ(shown->usageCountsRow(), nullptr);
+    ASSERT_NE(shown->crashReportsRow(), nullptr);
+    ASSERT_NE(shown->usageCountsRow(), nullptr);
+    EXPECT_TRUE(shown->usageCountsRow()->isOn());
+    EXPECT_FALSE(shown->crashReportsRow()->isOn());
+    EXPECT_EQ(shown->crashReportsRow()->accessibleName().toStdString(), "Send crash reports");
+    EXPECT_EQ(shown->usageCountsRow()->accessibleName().toStdString(), "Share usage counts");
+    const std::vector<QWidget*> order = shown->focusOrder();
+    for (LookToggleRow* row : {shown->crashReportsRow(), shown->usageCountsRow()})
+        EXPECT_NE(std::find(order.begin(), order.end(), row->toggle()), order.end()) << row->title().toStdString();
+    shown->crashReportsRow()->toggle()->click();
+    shown->usageCountsRow()->toggle()->click();
+    EXPECT_TRUE(crashes.enabled);
+    ASSERT_EQ(usage.choices.size(), 1u);
+    EXPECT_EQ(usage.choices[0], std::make_pair(false, UsageOrigin::settings));
+    std::vector<std::string> groups;
     for (QWidget* row : shown->moreRows())
-        if (auto* label = qobject_cast<LookGroupLabel*>(row)) {
-            EXPECT_NE(label->text().toStdString(), "Crash reports");
-            EXPECT_NE(label->text().toStdString(), "Usage counts");
-        }
+        if (auto* label = qobject_cast<LookGroupLabel*>(row)) groups.push_back(label->accessibleName().toStdString());
+    for (const char* group : {"Crash reports", "Usage counts"})
+        EXPECT_NE(std::find(groups.begin(), groups.end(), group), groups.end()) << group;
 }
 
 TEST_F(GeneralPageTest, UsageCountsAnswerOnlyWhenThePersonFlipsTheSwitch) {
@@ -323,6 +336,18 @@ TEST_F(GeneralPageTest, CopyDiagnosticsCopiesTheShownReport) {
     EXPECT_TRUE(shown->copied());
     shown->setMoreOptionsOpen(true);
     save(shown.get(), "general-page-advanced.png");
+}
+
+TEST_F(GeneralPageTest, TheHealthCardSaysCopiedOnceItCopied) {
+    auto shown = page();
+    shown->setMoreOptionsOpen(true);
+    DiagnosticsHealthView* card = shown->healthCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->copiedStatus()->isVisibleTo(shown.get()));
+    card->copyButton()->click();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(card->copiedStatus()->isVisibleTo(shown.get()));
+    EXPECT_EQ(card->copiedStatus()->accessibleName().toStdString(), "Copied");
 }
 
 TEST_F(GeneralPageTest, WithoutAdvancedNoReportGroup) {

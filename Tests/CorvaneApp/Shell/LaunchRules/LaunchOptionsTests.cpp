@@ -136,6 +136,6 @@ TEST(LaunchCommandTest, TheTexts) {
     for (const char* name : {"--help", "--version", "--settings", "--demo", "--state-gallery", "--frame-loop"})
         EXPECT_NE(usage.find("\n  " + std::string(name) + " "), std::string::npos) << name;
     EXPECT_EQ(usage.back(), '\n');
-    EXPECT_EQ(LaunchCommand::versionLine(), "Corvane " + std::string(kVersion) + "\n");
+    EXPECT_EQ(LaunchCommand::versionLine("v" + std::string(kVersion)), "Corvane v" + std::string(kVersion) + "\n");
     EXPECT_EQ(LaunchCommand::unknownLine("--bogus"), "Corvane: unknown option '--bogus'\n");
 }

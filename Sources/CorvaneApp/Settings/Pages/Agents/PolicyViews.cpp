@@ -78,6 +78,40 @@ LookText* codeLine(const std::string& text, double size, const QColor& colour, Q
     return line;
 }
 
+// A rule in the list: the code line, cut with an ellipsis where the row is too narrow for it, with
+// the whole rule in its tooltip and accessible name.
+class RuleLine final : public LookText {
+public:
+    RuleLine(const std::string& rule, double size, const QColor& colour, QWidget* parent)
+        : LookText(qs(rule), size, QFont::Normal, colour, parent), full_(qs(rule)) {
+        setMonospaced(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setObjectName(QStringLiteral("ruleText"));
+        setAccessibleName(full_);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    const QString& fullText() const { return full_; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_) + contentsMargins().left() + contentsMargins().right(),
+                LookText::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(full_.left(8) + QChar(0x2026)), LookText::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        LookText::resizeEvent(event);
+        const int room = contentsRect().width();
+        const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+        if (shown != text()) setText(shown);
+        setToolTip(shown == full_ ? QString() : full_);
+    }
+
+private:
+    QString full_;
+};
+
 // A small borderless button that shows one symbol.
 class SymbolButton final : public QAbstractButton {
 public:
@@ -103,6 +137,22 @@ private:
     std::string symbol_;
 };
 
+// A summary with its backquoted part (the command words of "Any `git` command") set in the code
+// face, as rich text, rather than showing the backquotes themselves.
+QString withCodeWords(const std::string& summary) {
+    const QStringList parts = qs(summary).split(QLatin1Char('`'));
+    QString html;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString escaped = parts[i].toHtmlEscaped();
+        // An unmatched backquote stays as it was written.
+        if (i % 2 == 1 && i + 1 < parts.size())
+            html += QStringLiteral("<code>") + escaped + QStringLiteral("</code>");
+        else
+            html += (i % 2 == 1 ? QStringLiteral("`") : QString()) + escaped;
+    }
+    return html;
+}
+
 // One width in the sheet: the mark, the rule as it will be written and what it covers; the whole
 // rectangle answers a click.
 class CandidateButton final : public QAbstractButton {
@@ -118,7 +168,10 @@ public:
         auto* texts = new QVBoxLayout();
         texts->setSpacing(1);
         texts->addWidget(codeLine(candidate.text, 12, Theme::textPrimary(), this));
-        auto* summary = new LookText(qs(candidate.summary), 12, QFont::Normal, Theme::textSecondary(), this);
+        auto* summary = new LookText(withCodeWords(candidate.summary), 12, QFont::Normal, Theme::textSecondary(), this);
+        summary->setTextFormat(Qt::RichText);
+        summary->setObjectName(QStringLiteral("summary"));
+        summary->setAccessibleName(qs(candidate.summary).remove(QLatin1Char('`')));
         summary->setWordWrap(true);
         texts->addWidget(summary);
         row->addLayout(texts, 1);
@@ -512,8 +565,7 @@ QWidget* PolicyRows::ruleRow(const PolicyRule& rule, PolicyRuleKind kind, bool r
     // A rule that lets a whole tool through is drawn in the attention colour where it is shown
     // only to be read.
     QColor textColour = readOnly && rulesTexts::isBroad(rule) ? Theme::needs() : Theme::textPrimary();
-    auto* text = codeLine(rule.text, 12, textColour, box);
-    text->setAccessibleName(qs(rule.text));
+    auto* text = new RuleLine(rule.text, 12, textColour, box);
     row->addWidget(text, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addSpacing(8);

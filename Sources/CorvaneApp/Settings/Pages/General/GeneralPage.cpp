@@ -253,7 +253,9 @@ GeneralPage::GeneralPage(SettingsModel& model, GeneralPageModels models, QWidget
         addRow(new SettingsAnchorHighlight(SettingsAnchor::updates, updates, &model));
     }
 
-    if (CrashReporter* crashes = models_.crashes; crashes && crashes->isAvailable()) {
+    // The two consent switches show whether or not anything could be sent: the question cards
+    // point here to change the answer.
+    if (CrashReporter* crashes = models_.crashes) {
         crashReports_ = new LookToggleRow(qs(l10n::tr("Send crash reports")),
                                           qs(l10n::tr("Only when Corvane crashes. Nothing personal is included.")),
                                           crashes->isEnabled());
@@ -264,7 +266,7 @@ GeneralPage::GeneralPage(SettingsModel& model, GeneralPageModels models, QWidget
         });
         addRow(new SettingsAnchorHighlight(SettingsAnchor::crashReports, crashReports_, &model));
     }
-    if (UsageCounts* usage = models_.usage; usage && usage->isAvailable()) {
+    if (UsageCounts* usage = models_.usage) {
         usageCounts_ = new LookToggleRow(qs(l10n::tr("Share usage counts")), qs(GeneralTexts::usageCountsSubtitle()),
                                          usage->isEnabled());
         usageCounts_->setAccessibleName(usageCounts_->title());
@@ -402,6 +404,7 @@ void GeneralPage::copyDiagnostics() {
     if (models_.copy) models_.copy(diagnostics_);
     copied_ = true;
     if (copiedStatus_) copiedStatus_->show();
+    if (health_) health_->showCopied();
 }
 
 void GeneralPage::openRemedy(DiagnosticsHealth::Remedy remedy) {

@@ -189,6 +189,10 @@ DiagnosticsHealthView::DiagnosticsHealthView(DiagnosticsHealth health, std::opti
         footer->addWidget(words);
     }
     footer->addStretch(1);
+    copied_ = new LookStatus(true, qs(l10n::tr("Copied")), this);
+    copied_->setAccessibleName(qs(l10n::tr("Copied")));
+    copied_->hide();
+    footer->addWidget(copied_, 0, Qt::AlignVCenter);
     copy_ = new LookButton(qs(l10n::tr("Copy a report for support")), {}, this);
     copy_->setAccessibleName(copy_->text());
     connect(copy_, &QAbstractButton::clicked, this, [onCopy] {
@@ -197,6 +201,8 @@ DiagnosticsHealthView::DiagnosticsHealthView(DiagnosticsHealth health, std::opti
     footer->addWidget(copy_);
     column->addLayout(footer);
 }
+
+void DiagnosticsHealthView::showCopied() { copied_->show(); }
 
 QString DiagnosticsHealthView::headline() const {
     for (auto* child : findChildren<QWidget*>())

@@ -33,6 +33,8 @@ private:
 // The health card: "Nothing to report" with the healthy summary, or the count of faults; one row
 // per graded item with separators between them; a footer with an optional summary of the computer
 // and "Copy a report for support". Made anew from a fresh report each time it is shown.
+class LookStatus;
+
 class DiagnosticsHealthView final : public QWidget {
     Q_OBJECT
 public:
@@ -44,10 +46,14 @@ public:
     const DiagnosticsHealth& health() const { return health_; }
     QString headline() const;
     LookButton* copyButton() const { return copy_; }
+    // "Copied" beside the button, once the report went to the clipboard.
+    void showCopied();
+    LookStatus* copiedStatus() const { return copied_; }
 
 private:
     DiagnosticsHealth health_;
     LookButton* copy_;
+    LookStatus* copied_;
 };
 
 }  // namespace corvane
