@@ -307,6 +307,7 @@ TEST_F(ArtworkViewTest, BadgeSitsOnADarkDiscInTheLowerTrailingCorner) {
 
 TEST_F(ArtworkViewTest, FailedLoadKeepsThePlaceholderWithThePlayersIcon) {
     ArtworkPictures pictures;
+    pictures.allowHost(QStringLiteral("127.0.0.1"));
     QPixmap green(32, 32);
     green.fill(Qt::green);
     PictureServer server{QByteArray()};
