@@ -129,20 +129,28 @@ protected:
         }
         return std::nullopt;
     }
-    // A screenshot once the island's shape has kept its size for a moment.
+    // A screenshot once the island's window has finished its last move (the newest "kit → " line
+    // says the move is done) and what it shows has stopped changing: two screenshots in a row are
+    // the same inside the island's shape, as its content fades in without telling anyone.
     QImage settledShot(const std::string& name) {
-        std::optional<QRect> before;
         test::waitUntil(
             [&] {
-                const auto now = islandShape();
-                const bool still = now && before && *now == *before;
+                const auto kit = lines("kit → ");
+                return !kit.empty() && kit.back().find(" done in ") != std::string::npos && islandShape();
+            },
+            5s);
+        QImage before, now;
+        test::waitUntil(
+            [&] {
+                now = shot(name);
+                const auto shape = islandShape();
+                const bool still =
+                    !now.isNull() && !before.isNull() && shape && now.copy(*shape) == before.copy(*shape);
                 before = now;
-                // Stillness is sameness over time: nothing announces that the shape stopped changing.
-                if (!still) std::this_thread::sleep_for(300ms);
                 return still;
             },
             5s);
-        return shot(name);
+        return now;
     }
     // The bounds of the pixels of `area` that `match` accepts, when there are at least `least`.
     static std::optional<QRect> boundsOf(const QImage& image, const QRect& area, auto match, int least = 20) {
@@ -281,8 +289,9 @@ TEST_F(IslandProgramTest, WithoutATopPanelTheIslandStaysHidden) {
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false top=false → hidden (was none)"); }, 5s))
         << test::readFile(trace());
     // The island must stay hidden: a window that never comes cannot be awaited, so the picture is
-    // taken a moment after the hidden presentation was applied.
-    std::this_thread::sleep_for(500ms);
+    // taken once the island has settled into hiding and watches the top edge, the last thing it
+    // does on a desktop without a top panel.
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine("top edge: watching"); }, 5s)) << test::readFile(trace());
     const QImage image = shot("island-no-top-panel.png");
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(isBlack(image.pixel(960, 5)));
