@@ -35,6 +35,8 @@ std::string gWhy;
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
 
+bool isApproveGreen(const QColor& c);
+
 class IslandProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
@@ -90,6 +92,23 @@ protected:
         const auto path = test::screensFolder() / name;
         if (!gDisplay->screenshot(path)) return {};
         return QImage(QString::fromStdString(path.string()));
+    }
+    // Until a gate card's short pause before it takes an answer is over, it draws its buttons
+    // faded, which no green of Approve survives: a fresh picture with Approve green around its centre shows
+    // a card that answers.
+    bool cardAnswers(const QPoint& approve, const std::string& name) {
+        return test::waitUntil(
+            [&] {
+                const QImage now = shot(name);
+                if (now.isNull()) return false;
+                // Around the centre, beside the label's letters.
+                int green = 0;
+                for (int y = approve.y() - 3; y <= approve.y() + 3; ++y)
+                    for (int x = approve.x() - 10; x <= approve.x() + 10; ++x)
+                        if (now.valid(x, y) && isApproveGreen(QColor(now.pixel(x, y)))) ++green;
+                return green >= 10;
+            },
+            5s);
     }
 
     // The black run along the row `y` around the screen's centre: its first and last x.
@@ -415,9 +434,7 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
     // The card's green Approve button, inside the island.
     const auto approve = centreOf(open, *shape, isApproveGreen, 200);
     ASSERT_TRUE(approve) << "no Approve button on island-gate-card.png";
-    // The request's card waits out its short pause before it takes an answer; the pause ends
-    // without a trace line, so nothing can be awaited.
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(cardAnswers(*approve, "island-gate-card-answers.png"));
     click(*approve);
     const auto run = hook.finish(10s);
     EXPECT_EQ(run.exitStatus, 0);
@@ -442,8 +459,7 @@ TEST_F(IslandProgramTest, OneHeldClickOnDenyAnswersWhileTheCardTakesTheKeyboard)
     ASSERT_TRUE(approve) << "no Approve button on island-gate-deny.png";
     // Deny stands right of Approve, as wide, 6 points apart.
     const QPoint deny(approve->right() + 6 + approve->width() / 2, approve->center().y());
-    // The request's card waits out its short pause before it takes an answer.
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(cardAnswers(approve->center(), "island-gate-deny-answers.png"));
     gDisplay->run("xdotool", {"mousemove", std::to_string(deny.x()), std::to_string(deny.y()), "mousedown", "1",
                               "sleep", "0.15", "mouseup", "1"});
     const auto run = hook.finish(10s);
@@ -507,8 +523,7 @@ TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswer
         };
         const int plain = lettering(open);
         EXPECT_EQ(activeWindow(), xterm) << "the island opened without taking the keyboard";
-        // The card's short pause before it takes an answer ends without a trace line.
-        std::this_thread::sleep_for(800ms);
+        ASSERT_TRUE(cardAnswers(approve->center(), "island-gate-keys-answers.png"));
         // A press on the command, above the buttons, answers nothing but takes the keyboard; the
         // keys' hints then show on the buttons ("Approve Ctrl+Y").
         click(approve->center() - QPoint(0, 36));
