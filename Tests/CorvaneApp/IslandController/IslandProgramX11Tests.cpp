@@ -35,6 +35,8 @@ std::string gWhy;
 
 bool isBlack(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
 
+bool isApproveGreen(const QColor& c);
+
 class IslandProgramTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
@@ -91,6 +93,23 @@ protected:
         if (!gDisplay->screenshot(path)) return {};
         return QImage(QString::fromStdString(path.string()));
     }
+    // Until a gate card's short pause before it takes an answer is over, it draws its buttons
+    // faded, which no green of Approve survives: a fresh picture with Approve green around its centre shows
+    // a card that answers.
+    bool cardAnswers(const QPoint& approve, const std::string& name) {
+        return test::waitUntil(
+            [&] {
+                const QImage now = shot(name);
+                if (now.isNull()) return false;
+                // Around the centre, beside the label's letters.
+                int green = 0;
+                for (int y = approve.y() - 3; y <= approve.y() + 3; ++y)
+                    for (int x = approve.x() - 10; x <= approve.x() + 10; ++x)
+                        if (now.valid(x, y) && isApproveGreen(QColor(now.pixel(x, y)))) ++green;
+                return green >= 10;
+            },
+            5s);
+    }
 
     // The black run along the row `y` around the screen's centre: its first and last x.
     static std::optional<std::pair<int, int>> blackRun(const QImage& image, int y) {
@@ -129,20 +148,28 @@ protected:
         }
         return std::nullopt;
     }
-    // A screenshot once the island's shape has kept its size for a moment.
+    // A screenshot once the island's window has finished its last move (the newest "kit → " line
+    // says the move is done) and what it shows has stopped changing: two screenshots in a row are
+    // the same inside the island's shape, as its content fades in without telling anyone.
     QImage settledShot(const std::string& name) {
-        std::optional<QRect> before;
         test::waitUntil(
             [&] {
-                const auto now = islandShape();
-                const bool still = now && before && *now == *before;
+                const auto kit = lines("kit → ");
+                return !kit.empty() && kit.back().find(" done in ") != std::string::npos && islandShape();
+            },
+            5s);
+        QImage before, now;
+        test::waitUntil(
+            [&] {
+                now = shot(name);
+                const auto shape = islandShape();
+                const bool still =
+                    !now.isNull() && !before.isNull() && shape && now.copy(*shape) == before.copy(*shape);
                 before = now;
-                // Stillness is sameness over time: nothing announces that the shape stopped changing.
-                if (!still) std::this_thread::sleep_for(300ms);
                 return still;
             },
             5s);
-        return shot(name);
+        return now;
     }
     // The bounds of the pixels of `area` that `match` accepts, when there are at least `least`.
     static std::optional<QRect> boundsOf(const QImage& image, const QRect& area, auto match, int least = 20) {
@@ -281,8 +308,9 @@ TEST_F(IslandProgramTest, WithoutATopPanelTheIslandStaysHidden) {
     ASSERT_TRUE(test::waitUntil([&] { return applyReaches("rest=false top=false → hidden (was none)"); }, 5s))
         << test::readFile(trace());
     // The island must stay hidden: a window that never comes cannot be awaited, so the picture is
-    // taken a moment after the hidden presentation was applied.
-    std::this_thread::sleep_for(500ms);
+    // taken once the island has settled into hiding and watches the top edge, the last thing it
+    // does on a desktop without a top panel.
+    ASSERT_TRUE(test::waitUntil([&] { return hasLine("top edge: watching"); }, 5s)) << test::readFile(trace());
     const QImage image = shot("island-no-top-panel.png");
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(isBlack(image.pixel(960, 5)));
@@ -406,9 +434,7 @@ TEST_F(IslandProgramTest, AHeldPermissionRequestShowsItsGateCardAndAClickOnAppro
     // The card's green Approve button, inside the island.
     const auto approve = centreOf(open, *shape, isApproveGreen, 200);
     ASSERT_TRUE(approve) << "no Approve button on island-gate-card.png";
-    // The request's card waits out its short pause before it takes an answer; the pause ends
-    // without a trace line, so nothing can be awaited.
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(cardAnswers(*approve, "island-gate-card-answers.png"));
     click(*approve);
     const auto run = hook.finish(10s);
     EXPECT_EQ(run.exitStatus, 0);
@@ -433,8 +459,7 @@ TEST_F(IslandProgramTest, OneHeldClickOnDenyAnswersWhileTheCardTakesTheKeyboard)
     ASSERT_TRUE(approve) << "no Approve button on island-gate-deny.png";
     // Deny stands right of Approve, as wide, 6 points apart.
     const QPoint deny(approve->right() + 6 + approve->width() / 2, approve->center().y());
-    // The request's card waits out its short pause before it takes an answer.
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(cardAnswers(approve->center(), "island-gate-deny-answers.png"));
     gDisplay->run("xdotool", {"mousemove", std::to_string(deny.x()), std::to_string(deny.y()), "mousedown", "1",
                               "sleep", "0.15", "mouseup", "1"});
     const auto run = hook.finish(10s);
@@ -498,8 +523,7 @@ TEST_F(IslandProgramTest, APressOnTheGateCardGivesTheIslandTheKeysAndTheirAnswer
         };
         const int plain = lettering(open);
         EXPECT_EQ(activeWindow(), xterm) << "the island opened without taking the keyboard";
-        // The card's short pause before it takes an answer ends without a trace line.
-        std::this_thread::sleep_for(800ms);
+        ASSERT_TRUE(cardAnswers(approve->center(), "island-gate-keys-answers.png"));
         // A press on the command, above the buttons, answers nothing but takes the keyboard; the
         // keys' hints then show on the buttons ("Approve Ctrl+Y").
         click(approve->center() - QPoint(0, 36));

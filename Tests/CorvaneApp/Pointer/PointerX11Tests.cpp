@@ -112,16 +112,68 @@ protected:
         return false;
     }
     std::size_t lineCount() const { return lines("").size(); }
+    // Whether a line from the `from`th on starts with `prefix`.
+    bool hasStart(std::string_view prefix, std::size_t from) const {
+        const auto all = lines("");
+        return std::any_of(all.begin() + long(std::min(from, all.size())), all.end(),
+                           [&](const std::string& line) { return line.starts_with(prefix); });
+    }
 
     void move(int x, int y) { gDisplay->run("xdotool", {"mousemove", std::to_string(x), std::to_string(y)}); }
-    // Moves in small steps, as a hand does, so the drag source sees every position.
+    // Moves in small steps, as a hand does, so the drag's source sees every position: the test's
+    // drag source says each position its drag loop was given, and the next step waits for it.
     void glide(int fromX, int fromY, int toX, int toY, int steps = 12) {
+        int atX = fromX, atY = fromY;
         for (int i = 1; i <= steps; ++i) {
-            move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
-            // The pace of a hand is the input itself: the drag source samples the pointer on its
-            // own timer and reports nothing back, so each step is held a moment.
-            std::this_thread::sleep_for(25ms);
+            const int x = fromX + (toX - fromX) * i / steps, y = fromY + (toY - fromY) * i / steps;
+            if (x == atX && y == atY) continue;
+            const std::size_t from = dragging ? sourceOutput().size() : 0;
+            move(x, y);
+            atX = x, atY = y;
+            if (dragging) {
+                const std::string seen = "at " + std::to_string(x) + " " + std::to_string(y) + "\n";
+                if (!test::waitUntil([&] { return sourceOutput().find(seen, from) != std::string::npos; }, 3s))
+                    ADD_FAILURE() << "the drag source never saw " << seen << sourceOutput();
+            } else {
+                // Corvane's own drag out of the shelf reports no positions: the pace of a hand is
+                // the input itself, so each step is held a moment.
+                std::this_thread::sleep_for(25ms);
+            }
         }
+    }
+    // What the test's drag source has said so far, one line each.
+    const std::string& sourceOutput() {
+        static const std::string none;
+        return source ? source->output() : none;
+    }
+    bool sourceSaid(const std::string& line, std::size_t from = 0) {
+        return sourceOutput().find(line + "\n", from) != std::string::npos;
+    }
+    // The window under the drag last answered that it takes the drop: a drop let go now lands.
+    bool sourceMayDrop() {
+        const std::string& said = sourceOutput();
+        const std::size_t accept = said.rfind("status accept\n"), refuse = said.rfind("status refuse\n");
+        return accept != std::string::npos && (refuse == std::string::npos || refuse < accept);
+    }
+    // Before letting go over the box: the island has seen the drag over it and the box has
+    // answered the drag's source that it takes the drop.
+    void expectReadyToDrop(std::size_t from = 0) {
+        ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", from); }, 3s)) << test::readFile(trace());
+        ASSERT_TRUE(test::waitUntil([&] { return sourceMayDrop(); }, 3s)) << sourceOutput();
+    }
+    // A screenshot once two in a row are the same: what was mapped has painted and what grows on
+    // a spring has come to rest, neither of which anything reports.
+    bool settledScreenshot(const std::filesystem::path& png) {
+        QImage before;
+        return test::waitUntil(
+            [&] {
+                if (!gDisplay->screenshot(png)) return false;
+                const QImage now(QString::fromStdString(png.string()));
+                const bool still = !now.isNull() && now == before;
+                before = now;
+                return still;
+            },
+            10s);
     }
 
     std::optional<Geometry> windowNamed(const std::string& name) const {
@@ -156,21 +208,19 @@ protected:
         return false;
     }
     void startSource(const std::vector<std::string>& arguments) {
-        source = test::ChildProcess::start(test::buildBin() / "drag-source", arguments,
-                                           {.environment = environment,
-                                            .emptyEnvironment = true,
-                                            .output = test::ChildOutput::inherit,
-                                            .errors = test::ChildOutput::inherit});
-        ASSERT_TRUE(test::waitUntil([&] { return windowNamed("drag source").has_value(); }, 5s));
+        dragging = false;
+        source = test::ChildProcess::start(
+            test::buildBin() / "drag-source", arguments,
+            {.environment = environment, .emptyEnvironment = true, .errors = test::ChildOutput::inherit});
+        ASSERT_TRUE(test::waitUntil([&] { return windowNamed("drag source").has_value() && sourceSaid("ready"); }, 5s));
     }
     // Presses on the source and carries the drag out of it.
     void pickUp() {
         move(1600, 800);
-        // The source sees the pointer arrive and the press in its own time and tells nobody, so the
-        // gesture is paced like a person's.
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(test::waitUntil([&] { return sourceSaid("in"); }, 5s)) << sourceOutput();
         gDisplay->run("xdotool", {"mousedown", "1"});
-        std::this_thread::sleep_for(150ms);
+        ASSERT_TRUE(test::waitUntil([&] { return sourceSaid("dragging"); }, 5s)) << sourceOutput();
+        dragging = true;
         glide(1600, 800, 1300, 600);
     }
 
@@ -217,6 +267,8 @@ protected:
 
     test::EnvironmentChanges environment;
     std::optional<test::ChildProcess> app, source, player, locks;
+    // Whether the test's drag source holds a drag now.
+    bool dragging = false;
 };
 
 TEST_F(PointerProgramTest, TheRestingCatcherStandsOverTheIslandsCentre) {
@@ -250,9 +302,7 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     ASSERT_TRUE(test::waitUntil([&] { return has("file in hand: true"); }, 3s)) << test::readFile(trace());
     std::optional<Geometry> hint;
     ASSERT_TRUE(test::waitUntil([&] { return (hint = windowNamed("Corvane drag hint")).has_value(); }, 2s));
-    // The mapped hint paints in its own time and reports no paint: the picture waits a moment.
-    std::this_thread::sleep_for(300ms);
-    gDisplay->screenshot(test::screensFolder() / "drag-hint-on-screen.png");
+    EXPECT_TRUE(settledScreenshot(test::screensFolder() / "drag-hint-on-screen.png"));
     EXPECT_EQ(hint->y, 32);
     EXPECT_NEAR(hint->x + hint->width / 2.0, 960, 1);
 
@@ -262,9 +312,8 @@ TEST_F(PointerProgramTest, AFileDraggedTowardTheIslandOpensTheDropBoxWhichFollow
     // Once the island has opened and the box's own fade is over, the open island draws the box:
     // its shelf tile dark, with its light label, where the home tab would be light.
     ASSERT_TRUE(test::waitUntil([&] { return !lines("kit → expanded done").empty(); }, 3s)) << test::readFile(trace());
-    std::this_thread::sleep_for(400ms);
     const auto picture = test::screensFolder() / "drop-box-following.png";
-    ASSERT_TRUE(gDisplay->screenshot(picture));
+    ASSERT_TRUE(settledScreenshot(picture));
     const QImage screen(QString::fromStdString(picture.string()));
     ASSERT_FALSE(screen.isNull());
     EXPECT_LT(greys(screen, QRect(700, 45, 40, 25)).second, 40) << "the shelf tile's inside";
@@ -289,8 +338,7 @@ TEST_F(PointerProgramTest, AFileLetGoOverTheBoxLandsOnTheShelf) {
     glide(1300, 600, 960, 100);
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open"); }, 3s)) << test::readFile(trace());
     glide(960, 100, 965, 110, 4);
-    // A person rests on the target before letting go; the source reports no dwell to await.
-    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
     const auto landedAt = std::chrono::steady_clock::now();
@@ -349,10 +397,10 @@ TEST_F(PointerProgramTest, DocumentsOverTheBoxAreOfferedTheirChoicesByContent) {
         ASSERT_TRUE(test::waitUntil(offered, 3s)) << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 2s)) << test::readFile(trace());
         if (row.files.size() == 3 || row.files.front() == "photo.png") {
-            // The island grows for the chips on a spring that reports no end: the picture waits.
-            std::this_thread::sleep_for(1500ms);
-            gDisplay->screenshot(test::screensFolder() /
-                                 (row.files.size() == 3 ? "drop-box-documents.png" : "drop-box-picture.png"));
+            // The island grows for the chips on a spring that reports no end: the picture waits
+            // for the screen to stand still.
+            EXPECT_TRUE(settledScreenshot(test::screensFolder() /
+                                          (row.files.size() == 3 ? "drop-box-documents.png" : "drop-box-picture.png")));
         }
         move(500, 900);
         gDisplay->run("xdotool", {"mouseup", "1"});
@@ -382,7 +430,7 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
     // The action row's second box, "Name in order".
     glide(965, 110, 1097, 275, 8);
     ASSERT_TRUE(settleOnTarget(1097, 275, "nameInOrder")) << test::readFile(trace());
-    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
     const std::map<std::string, std::string> copies{
@@ -393,8 +441,7 @@ TEST_F(PointerProgramTest, DocumentsDroppedOnNameInOrderAreCopiedOntoTheShelf) {
                                [&](const auto& copy) { return std::filesystem::exists(tray / copy.first); });
         },
         5s));
-    std::this_thread::sleep_for(300ms);
-    gDisplay->screenshot(test::screensFolder() / "drop-box-named-in-order.png");
+    EXPECT_TRUE(settledScreenshot(test::screensFolder() / "drop-box-named-in-order.png"));
     for (const auto& [copy, original] : copies) {
         EXPECT_EQ(test::readFile(tray / copy), documents.at(original)) << copy;
         EXPECT_EQ(test::readFile(desk / original), documents.at(original)) << original;
@@ -427,8 +474,8 @@ TEST_F(PointerProgramTest, AClipDroppedOnGifBecomesAnAnimationOnTheShelf) {
     // The format row's middle chip.
     glide(965, 110, 960, 200, 8);
     ASSERT_TRUE(settleOnTarget(960, 200, "gif")) << test::readFile(trace());
-    std::this_thread::sleep_for(300ms);
-    gDisplay->screenshot(test::screensFolder() / "drop-box-clip.png");
+    ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
+    EXPECT_TRUE(settledScreenshot(test::screensFolder() / "drop-box-clip.png"));
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "clip.gif"); }, 120s));
@@ -462,7 +509,7 @@ TEST_F(PointerProgramTest, AFolderDroppedOnZipIsArchivedWithItsLinksAsLinks) {
     // The one chip of the format row.
     glide(965, 110, 960, 200, 8);
     ASSERT_TRUE(settleOnTarget(960, 200, "zip")) << test::readFile(trace());
-    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
     ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "Plans.zip"); }, 30s));
@@ -525,8 +572,16 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: open", before); }, 3s)) << test::readFile(trace());
         glide(960, 10, 965, 110, 6);
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: over", before); }, 3s)) << test::readFile(trace());
-        // Held still for longer than an abandoned drag is given (the source says nothing meanwhile),
-        // the drag is still over the box, which has grown for its chips.
+        // The box may grow under a drag that is already there, which it sees only on its next move.
+        bool over = false;
+        for (int attempt = 0; attempt < 20 && !over; ++attempt) {
+            over = test::waitUntil([&] { return lines("drop box: ").back().starts_with("drop box: over"); }, 250ms);
+            if (!over) move(965, 110 + 1 - attempt % 2);
+        }
+        ASSERT_TRUE(over) << test::readFile(trace());
+        // Held still for longer than an abandoned drag is given, the drag is still over the box,
+        // which has grown for its chips. The length of the stillness is what is checked, so it is
+        // a length of time, not an event.
         std::this_thread::sleep_for(2500ms);
         const auto phases = lines("drop box: ");
         ASSERT_FALSE(phases.empty());
@@ -536,7 +591,7 @@ TEST_F(PointerProgramTest, APictureDroppedOnWebPIsConvertedOntoTheShelf) {
         ASSERT_TRUE(settleOnTarget(858, 200, "picture.webp")) << test::readFile(trace());
         gDisplay->screenshot(test::screensFolder() / (std::string("drop-box-webp-") + r.drag +
                                                       (r.compositor ? "-composited" : "-bare") + ".png"));
-        std::this_thread::sleep_for(300ms);
+        ASSERT_NO_FATAL_FAILURE(expectReadyToDrop(before));
         gDisplay->run("xdotool", {"mouseup", "1"});
         ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed", before); }, 3s)) << test::readFile(trace());
         ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(tray / "photo.webp"); }, 10s))
@@ -588,7 +643,7 @@ TEST_F(PointerProgramTest, APDFDroppedOnSplitPagesLeavesOnePDFAPage) {
     // The action row's third box, "Split pages".
     glide(965, 110, 1142, 280, 8);
     ASSERT_TRUE(settleOnTarget(1142, 280, "splitPages")) << test::readFile(trace());
-    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(expectReadyToDrop());
     gDisplay->run("xdotool", {"mouseup", "1"});
     ASSERT_TRUE(test::waitUntil([&] { return has("drop box: landed"); }, 3s)) << test::readFile(trace());
     const auto pages = tray / "Minutes pages";
@@ -655,6 +710,7 @@ TEST_F(PointerProgramTest, ShelfTilesDraggedIntoTheFileManagerArriveThere) {
         gDisplay->run("xdotool", {"click", "1"});
         move(803, 73);
         gDisplay->run("xdotool", {"keydown", "ctrl", "click", "1", "keyup", "ctrl"});
+        // The shelf notes no choice of tiles: the press that starts the drag comes a moment later.
         std::this_thread::sleep_for(200ms);
         gDisplay->run("xdotool", {"mousedown", "1"});
         if (r.held) gDisplay->run("xdotool", {"keydown", r.held});
@@ -751,6 +807,7 @@ TEST_F(PointerProgramTest, AShelfTileDraggedOntoTheRailLightsItsRowAndGoesThere)
         }
         move(703, 73);
         ASSERT_TRUE(test::waitUntil([&] { return !lit(r.row); }, 3s));
+        // The tile notes no pointer over it: the press that starts the drag comes a moment later.
         std::this_thread::sleep_for(200ms);
         gDisplay->run("xdotool", {"mousedown", "1"});
         const int y = r.row.center().y();
@@ -795,11 +852,19 @@ TEST_F(PointerProgramTest, TextDraggedAnywhereIsNoFileInHand) {
     startSource({"text"});
     pickUp();
     glide(1300, 600, 500, 150);
-    // A person rests before letting go; then a file in hand that never comes cannot be awaited, so
-    // its absence is read after a moment.
-    std::this_thread::sleep_for(500ms);
+    // The island has read what the drag holds, which is when a file in hand would be noted; the
+    // drag's end, which the source reports, comes after anything the drag made the island do.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto read = lines("drag types:");
+            return std::any_of(read.begin(), read.end(),
+                               [](const std::string& line) { return line.find("plain-text") != std::string::npos; });
+        },
+        5s))
+        << test::readFile(trace());
     gDisplay->run("xdotool", {"mouseup", "1"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(test::waitUntil([&] { return sourceSaid("none") || sourceSaid("copy") || sourceSaid("move"); }, 5s))
+        << sourceOutput();
     EXPECT_FALSE(has("file in hand: true")) << test::readFile(trace());
     EXPECT_FALSE(windowNamed("Corvane drag hint"));
     EXPECT_FALSE(has("drop box: open"));
@@ -824,8 +889,16 @@ TEST_F(PointerProgramTest, TheSessionManagersIdleLockOfTheFrontApplicationIsVide
     // front when the island reads them on its next look at the full-screen window.
     ASSERT_NO_FATAL_FAILURE(startLocks("session-manager-stand-in", {"xterm:4:0", "totem:8:0"}));
     ASSERT_TRUE(test::waitUntil([&] { return locks->output().find("asked") != std::string::npos; }, 3s));
-    // A trace line that must not come cannot be awaited: its absence is read after a moment.
-    std::this_thread::sleep_for(200ms);
+    // A trace line that must not come cannot be awaited: its absence is read once the island asks
+    // for the locks again on its next look, by when it has written what it made of the first answer.
+    const auto asks = [&] {
+        const std::string& said = locks->output();
+        std::size_t count = 0;
+        for (std::size_t at = said.find("asked"); at != std::string::npos; at = said.find("asked", at + 1)) ++count;
+        return count;
+    };
+    const std::size_t first = asks();
+    ASSERT_TRUE(test::waitUntil([&] { return asks() > first; }, 5s)) << locks->output();
     EXPECT_FALSE(has("full-screen video in front: true")) << test::readFile(trace());
     locks->signal(SIGTERM);
     locks->wait(5s);
@@ -852,8 +925,9 @@ TEST_F(PointerProgramTest, WithoutTheTopPanelTheIslandWaitsAtTheTopEdge) {
     std::optional<Geometry> island;
     ASSERT_TRUE(test::waitUntil([&] { return (island = windowNamed("Corvane island")).has_value(); }, 3s));
     EXPECT_EQ(island->y, 0);
-    // Before the pointer resting there opens it.
-    std::this_thread::sleep_for(100ms);
+    // Once the island has come to its compact shape, before the pointer resting there opens it.
+    ASSERT_TRUE(test::waitUntil([&] { return hasStart("kit → compact done", watching); }, 3s))
+        << test::readFile(trace());
     gDisplay->screenshot(test::screensFolder() / "island-at-the-top-edge.png");
 
     const auto revealed = lines("apply  ").size();
