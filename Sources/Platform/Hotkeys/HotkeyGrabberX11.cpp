@@ -16,7 +16,7 @@
 
 #include "Foundation/Log.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
-#include "Platform/Hotkeys/WindowManagerKeys.hpp"
+#include "Platform/WindowManagerKeys/WindowManagerKeys.hpp"
 
 namespace corvane {
 

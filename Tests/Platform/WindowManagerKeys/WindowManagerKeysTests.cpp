@@ -1,7 +1,7 @@
 // The window managers' own bindings read from their configuration texts.
 #include <gtest/gtest.h>
 
-#include "Platform/Hotkeys/WindowManagerKeys.hpp"
+#include "Platform/WindowManagerKeys/WindowManagerKeys.hpp"
 
 namespace corvane {
 namespace {

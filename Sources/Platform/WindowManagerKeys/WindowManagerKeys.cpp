@@ -1,4 +1,4 @@
-#include "Platform/Hotkeys/WindowManagerKeys.hpp"
+#include "Platform/WindowManagerKeys/WindowManagerKeys.hpp"
 
 #include <algorithm>
 #include <cctype>
