@@ -26,6 +26,9 @@ struct LaneWork {
     std::shared_ptr<SpeechEngine> engine;  // outlives its analyzer
     std::unique_ptr<SpeechAnalyzer> analyzer;
     bool cancelled = false;
+    // The modules last asked for: changes are applied off the main thread, each applying the latest,
+    // so two changes in a row cannot land in the wrong order.
+    std::vector<SpeechModule> wanted;
 };
 
 struct MeetingTrack::Lane {
@@ -189,9 +192,14 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
 void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string& module) {
     std::erase_if(lane->modules, [&](const SpeechModule& one) { return one.name == module; });
     if (!lane->modules.empty()) {
-        std::thread([work = lane->work, modules = lane->modules] {
+        {
+            std::lock_guard lock(lane->work->mutex);
+            lane->work->wanted = lane->modules;
+        }
+        std::thread([work = lane->work] {
             std::lock_guard lock(work->mutex);
-            if (!work->cancelled && work->analyzer) work->analyzer->setModules(modules);
+            if (!work->cancelled && work->analyzer && work->analyzer->modules() != work->wanted)
+                work->analyzer->setModules(work->wanted);
         }).detach();
         return;
     }
@@ -222,10 +230,9 @@ void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::func
 
 // --- Takes and quick takes ---------------------------------------------------------------------
 
-void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
-    if (!onHearing_ || ended_) return;
-    std::vector<std::shared_ptr<Take>> quickened;
+std::vector<SpeechModule> MeetingTrack::quickModules(const std::vector<std::shared_ptr<Take>>& takes) const {
     std::vector<SpeechModule> modules;
+    if (!onHearing_ || ended_) return modules;
     for (const auto& take : takes) {
         if (take->listener.module != CallLanguageFollow::Module::speech) continue;
         SpeechModule quick = take->module;
@@ -233,19 +240,29 @@ void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std:
         quick.volatileResults = true;
         quick.fastResults = true;
         modules.push_back(quick);
-        quickened.push_back(take);
     }
-    if (modules.empty()) return;
-    auto lane = open(from, modules, false);
+    return modules;
+}
+
+void MeetingTrack::attachQuick(const std::vector<std::shared_ptr<Take>>& takes,
+                               const std::vector<SpeechModule>& modules, const std::shared_ptr<Lane>& lane) {
     std::vector<std::string> names;
-    for (size_t i = 0; i < quickened.size(); ++i) {
-        auto quick = std::make_shared<Quick>();
-        quick->module = modules[i];
-        quick->lane = lane;
-        quickened[i]->quick = quick;
-        names.push_back(quickened[i]->listener.identifier);
-    }
-    log_(side_ + " live words: quick " + joined(names, ", "));
+    for (const auto& take : takes)
+        for (const auto& module : modules)
+            if (module.name == take->listener.identifier + " live words") {
+                auto quick = std::make_shared<Quick>();
+                quick->module = module;
+                quick->lane = lane;
+                take->quick = quick;
+                names.push_back(take->listener.identifier);
+            }
+    if (!names.empty()) log_(side_ + " live words: quick " + joined(names, ", "));
+}
+
+void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
+    auto modules = quickModules(takes);
+    if (modules.empty()) return;
+    attachQuick(takes, modules, open(from, modules, false));
 }
 
 void MeetingTrack::stopQuick(Take& take) {
@@ -285,12 +302,19 @@ void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Sp
     for (const auto& listener : listeners)
         modules.push_back(
             CallListening::module(listener, onHearing_ && listener.module == CallLanguageFollow::Module::dictation));
-    std::shared_ptr<Lane> main;
-    if (!modules.empty()) main = open(std::nullopt, modules, true);
     for (size_t i = 0; i < listeners.size(); ++i)
-        racing_.push_back(std::make_shared<Take>(listeners[i], modules[i], main));
+        racing_.push_back(std::make_shared<Take>(listeners[i], modules[i], nullptr));
+    // The quick listeners ride in the main analyzer, after the listeners they follow: their guesses
+    // then come from the same feed as the final lines and always before them, where a lane of their
+    // own would race the main one and could show a sentence only after its line.
+    const auto quick = quickModules(racing_);
+    auto all = modules;
+    all.insert(all.end(), quick.begin(), quick.end());
+    std::shared_ptr<Lane> main;
+    if (!all.empty()) main = open(std::nullopt, all, true);
+    for (const auto& take : racing_) take->lane = main;
+    attachQuick(racing_, quick, main);
     showing_ = racing_.empty() ? std::string() : racing_.front()->listener.identifier;
-    quicken(racing_, std::nullopt);
 
     feeding_ = std::make_shared<Feeding>();
     std::thread([feeding = feeding_, tee = tee_, input] {
@@ -364,7 +388,9 @@ void MeetingTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string
             // A failed take delivers nothing more; its module (and with the last one its lane and tee
             // output) goes, so that a dead analyzer's output does not grow for the rest of the call.
             take->pumping = false;
+            stopQuick(*take);
             release(take->lane, take->module.name);
+            showHearing();
             if (settling_) settled(true);
             return;
         }
@@ -656,7 +682,10 @@ void MeetingTrack::settled(bool inTime) {
         for (const auto& take : liveTakes()) take->pumping = false;
     }
     decide();
+    auto hearing = onHearing_;
     cancelAll(close(), {});
+    // The words being heard end with the track: whoever shows them is told once that nothing is.
+    if (hearing) hearing({}, {});
     if (auto done = std::move(finishDone_)) done();
 }
 
@@ -689,7 +718,7 @@ std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::close() {
     shadow_.reset();
     lanes_.clear();
     closed_ = true;
-    showHearing();
+    onHearing_ = nullptr;
     return all;
 }
 

@@ -86,6 +86,9 @@ private:
     std::shared_ptr<Lane> open(std::optional<double> from, std::vector<SpeechModule> modules, bool listed);
     void release(const std::shared_ptr<Lane>& lane, const std::string& module);
     void quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from);
+    std::vector<SpeechModule> quickModules(const std::vector<std::shared_ptr<Take>>& takes) const;
+    void attachQuick(const std::vector<std::shared_ptr<Take>>& takes, const std::vector<SpeechModule>& modules,
+                     const std::shared_ptr<Lane>& lane);
     void stopQuick(Take& take);
     void dropTake(const std::shared_ptr<Take>& take);
 

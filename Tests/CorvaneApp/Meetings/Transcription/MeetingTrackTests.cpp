@@ -27,6 +27,7 @@ struct Recorded {
     std::vector<MeetingTrack::Event> events;
     std::vector<std::string> log;
     std::vector<std::pair<std::vector<MeetingSegment>, std::string>> hearing;
+    std::vector<size_t> hearingAtLine;  // how many hearings had come when each line came
     bool done = false;
 };
 
@@ -38,7 +39,11 @@ protected:
         auto made = std::make_unique<MeetingTrack>(
             speaker, CallListeners::current(*engine), [](const std::string&) { return true; },
             std::vector<std::string>{}, [this](const std::string& line) { seen.log.push_back(line); },
-            [this](const MeetingTrack::Event& event) { seen.events.push_back(event); }, engine, TextLanguageReader{});
+            [this](const MeetingTrack::Event& event) {
+                if (std::holds_alternative<MeetingSegment>(event)) seen.hearingAtLine.push_back(seen.hearing.size());
+                seen.events.push_back(event);
+            },
+            engine, TextLanguageReader{});
         if (hearing)
             made->setOnHearing([this](const std::vector<MeetingSegment>& held, const std::string& text) {
                 seen.hearing.emplace_back(held, text);
@@ -150,6 +155,25 @@ TEST_F(MeetingTrackTest, AFailedTakeIsReleasedWithItsLane) {
     EXPECT_EQ(texts(), std::vector<std::string>{"First words"});
     finish(*side);
     EXPECT_FALSE(logged("TIMED OUT"));
+}
+
+TEST_F(MeetingTrackTest, WordsAreHeardBeforeTheirLineAndTheHearingEmptiesOnceAfterFinishing) {
+    engine->script("en_US", {{1.0, 2.5, "words heard while spoken"}, {3.0, 4.0, "and then some more"}});
+    auto side = track(MeetingSpeaker::me, true);
+    side->begin({{"en_US", Module::speech}}, {}, 12.0, sound(5));
+    EXPECT_TRUE(side->hasQuick());
+    ASSERT_TRUE(test::waitUntil([&] { return texts().size() == 2; }));
+    ASSERT_FALSE(seen.hearingAtLine.empty());
+    const auto first = seen.hearing.begin() + static_cast<ptrdiff_t>(seen.hearingAtLine.front());
+    EXPECT_TRUE(
+        std::any_of(seen.hearing.begin(), first, [](const auto& one) { return one.second.find("words") == 0; }));
+    const auto beforeFinish = seen.hearing.size();
+    finish(*side);
+    ASSERT_EQ(seen.hearing.size(), beforeFinish + 1);
+    EXPECT_TRUE(seen.hearing.back().first.empty());
+    EXPECT_EQ(seen.hearing.back().second, "");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Words heard while spoken", "And then some more"}));
+    EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
 }
 
 TEST_F(MeetingTrackTest, AbandonSendsNothingAfterItAndEndsEveryAnalyzer) {
