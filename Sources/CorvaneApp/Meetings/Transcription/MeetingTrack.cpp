@@ -644,6 +644,9 @@ void MeetingTrack::showHearing() {
         text = unfinished(*shown);
     }
     if (text == lastHeard_ && held == lastHeld_) return;
+    // While the track settles, the last words may still turn into lines; that nothing is heard any
+    // more is told once, when it has settled.
+    if (settling_ && text.empty() && held.empty()) return;
     lastHeard_ = text;
     lastHeld_ = held;
     onHearing_(held, text);
