@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "Meetings/CallLive.hpp"
+#include "Meetings/MeetingFiles.hpp"
 #include "Meetings/MeetingWords.hpp"
 
 namespace corvane {
@@ -280,7 +282,7 @@ void MeetingTrack::dropTake(const std::shared_ptr<Take>& take) {
 
 std::vector<std::shared_ptr<MeetingTrack::Take>> MeetingTrack::liveTakes() const {
     auto live = racing_;
-    for (const auto& take : {winner_, shadow_})
+    for (const auto& take : {winner_, shadow_, challenge_ ? challenge_->take : nullptr})
         if (take && std::find(live.begin(), live.end(), take) == live.end()) live.push_back(take);
     return live;
 }
@@ -453,7 +455,10 @@ void MeetingTrack::received(const std::vector<CallListening::Heard>& heard, cons
             take->held.push_back(std::move(line));
         }
     }
-    if (!winner_ && raceIsDecided()) decide();
+    if (!winner_ && raceIsDecided())
+        decide();
+    else if (winner_)
+        review();
     showHearing();
 }
 
@@ -652,6 +657,222 @@ void MeetingTrack::showHearing() {
     onHearing_(held, text);
 }
 
+// --- Following the language -------------------------------------------------------------------
+
+double MeetingTrack::now() const { return offset_ + tee_->latest(); }
+
+std::string MeetingTrack::codeOf(const Take& take) { return take.listener.code().value_or(take.listener.identifier); }
+
+CallLanguageFollow::Hearing MeetingTrack::hearing(const Take& take, double from, double until) const {
+    std::vector<CallLanguageFollow::Said> said;
+    for (const auto& line : take.heard)
+        said.push_back({line.segment.start, line.segment.end, CallLanguageFollow::words(line.segment.text),
+                        line.weighted, line.scored});
+    return CallLanguageFollow::hearing(said, take.listener.module, from, until);
+}
+
+namespace {
+
+std::string kindWord(CallLanguageFollow::Module module) {
+    return module == CallLanguageFollow::Module::dictation ? "dictation" : "speech";
+}
+
+std::vector<double> startsOf(const auto& lines) {
+    std::vector<double> out;
+    for (const auto& line : lines) out.push_back(line.segment.start);
+    return out;
+}
+
+std::vector<std::pair<double, double>> spansOf(const auto& lines) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& line : lines) out.emplace_back(line.segment.start, line.segment.end);
+    return out;
+}
+
+std::vector<std::pair<double, std::optional<std::string>>> readingsOf(const auto& lines) {
+    std::vector<std::pair<double, std::optional<std::string>>> out;
+    for (const auto& line : lines) out.emplace_back(line.segment.start, line.language);
+    return out;
+}
+
+}  // namespace
+
+void MeetingTrack::review() {
+    if (ended_ || !winner_) return;
+    if (challenge_) {
+        judge(false);
+        return;
+    }
+    const auto winnerCode = codeOf(*winner_);
+    if (shadow_) {
+        const auto code = codeOf(*shadow_);
+        if (refusals_.allows(code, now()) &&
+            (winner_->watch.other() == code || CallLanguageFollow::shadowSaysBack(shadow_->watch, winnerCode))) {
+            std::optional<double> seam =
+                CallLanguageFollow::seamFromOwnLines(readingsOf(shadow_->heard), winnerCode, since_);
+            if (seam) seam = CallLanguageFollow::snap(*seam, spansOf(winner_->heard));
+            if (!seam) seam = CallLanguageFollow::seam(winner_->watch, code, startsOf(shadow_->heard), now() - kKeep);
+            if (!seam) return;
+            log_(fmt::format("{} language watch: {} {}/{} lines → challenger {} ({}, already listening)", side_, code,
+                             winner_->watch.count(code), winner_->watch.lines().size(), shadow_->listener.identifier,
+                             kindWord(shadow_->listener.module)));
+            challenge_ = Challenge{shadow_, *seam, std::nullopt, std::nullopt};
+            judge(false);
+            return;
+        }
+    }
+    const auto other = winner_->watch.other();
+    if (!other || !refusals_.allows(*other, now()) || preparing_.count(*other)) return;
+    const std::vector<std::string> near{winner_->listener.identifier,
+                                        speechlocale::identifier(QLocale().name().toStdString())};
+    if (auto listener = CallLanguageFollow::listener(*other, listeners_.speech, listeners_.dictation, near))
+        follow(*other, *listener);
+    else
+        refusals_.refuse(*other, now());
+}
+
+void MeetingTrack::follow(const std::string& code, const CallLanguageFollow::Listener& listener) {
+    // Preparing is a look at the model's files here (nothing is downloaded), so it is done in place.
+    preparing_.insert(code);
+    auto format = CallListening::format(*engine_, {listener});
+    if (!format) {
+        log_("model download " + code + " started");
+        const auto began = std::chrono::steady_clock::now();
+        if (!CallListening::prepare(*engine_, listener)) {
+            log_("model download " + code + " failed");
+        } else if ((format = CallListening::format(*engine_, {listener}))) {
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            log_(fmt::format("model download {} finished in {:.0f}s", code, took));
+        } else {
+            log_("model download " + code + " failed");
+        }
+    }
+    preparing_.erase(code);
+    if (ended_ || challenge_ || !winner_ || winner_->watch.count(code) < CallLanguageFollow::Watch::enough) return;
+    if (format && *format == format_) {
+        challenge(listener, code);
+        return;
+    }
+    if (format) log_(side_ + " challenger " + code + " needs another audio format → refused");
+    refusals_.refuse(code, now());
+}
+
+void MeetingTrack::challenge(const CallLanguageFollow::Listener& listener, const std::string& code) {
+    const double oldest = offset_ + tee_->oldest();
+    const auto seam = CallLanguageFollow::seam(winner_->watch, code, startsOf(winner_->heard), oldest);
+    if (!seam) {
+        refusals_.refuse(code, now());
+        return;
+    }
+    log_(fmt::format("{} language watch: {} {}/{} lines → challenger {} ({})", side_, code, winner_->watch.count(code),
+                     winner_->watch.lines().size(), listener.identifier, kindWord(listener.module)));
+    auto module = CallListening::module(
+        listener, onHearing_ != nullptr && listener.module == CallLanguageFollow::Module::dictation);
+    const bool places = CallLanguageFollow::challengerPlacesTheSeam(listener.module, winner_->listener.module);
+    const double from = places ? std::min(*seam, std::max(since_, oldest)) : *seam;
+    auto lane = open(from - offset_, {module}, true);
+    auto take = std::make_shared<Take>(listener, module, lane);
+    challenge_ = Challenge{take, *seam, places ? std::optional(from) : std::nullopt, std::nullopt};
+}
+
+void MeetingTrack::judge(bool final) {
+    if (!challenge_ || !winner_) return;
+    auto& on = *challenge_;
+    const auto& mine = *on.take;
+    const auto& theirs = *winner_;
+    bool placed = !on.placesFrom;
+    if (on.placesFrom) {
+        const bool reached = mine.heard.empty() ? on.seam <= 0 : on.seam <= mine.heard.back().segment.end;
+        if (final || reached) {
+            if (auto own = CallLanguageFollow::seamFromOwnLines(readingsOf(mine.heard), codeOf(theirs), *on.placesFrom))
+                on.seam = CallLanguageFollow::snap(*own, spansOf(theirs.heard));
+            on.placesFrom.reset();
+            placed = true;
+        }
+    }
+    std::vector<const Line*> fromSeam;
+    if (placed)
+        for (const auto& line : mine.heard)
+            if (line.segment.start >= on.seam - 0.5) fromSeam.push_back(&line);
+    if (!on.until) {
+        int64_t characters = 0;
+        for (const auto* line : fromSeam) characters += CallListening::characters(line->segment.text);
+        if (!fromSeam.empty() && (characters >= CallLanguageFollow::compareAfter || final)) {
+            on.until = fromSeam.back()->segment.end;
+        } else if ((fromSeam.empty() && final) || now() - on.seam > CallLanguageFollow::giveUpAfter) {
+            refuse(hearing(mine, on.seam, now()), std::nullopt);
+            return;
+        } else {
+            return;
+        }
+    }
+    const double until = *on.until;
+    if (!final) {
+        const bool behind = theirs.heard.empty() ? until > 0 : theirs.heard.back().segment.end < until;
+        if (behind && now() < until + 30) return;
+    }
+    const auto challenger = hearing(mine, on.seam, until);
+    const auto incumbent = hearing(theirs, on.seam, until);
+    if (CallLanguageFollow::confirms(challenger, incumbent))
+        switchTo(challenger, incumbent);
+    else
+        refuse(challenger, incumbent);
+}
+
+void MeetingTrack::refuse(const CallLanguageFollow::Hearing& mine,
+                          const std::optional<CallLanguageFollow::Hearing>& theirs) {
+    auto take = challenge_->take;
+    const auto reason = theirs ? (winner_ ? winner_->listener.identifier : std::string("?")) + " " + describe(*theirs)
+                               : "too little in " + fmt::format("{:g}", CallLanguageFollow::giveUpAfter) + "s";
+    log_(side_ + " challenger " + take->listener.identifier + " " + describe(mine) + " vs " + reason + " → refused");
+    refusals_.refuse(codeOf(*take), now());
+    challenge_.reset();
+    if (take != shadow_) dropTake(take);
+}
+
+void MeetingTrack::switchTo(const CallLanguageFollow::Hearing& mine, const CallLanguageFollow::Hearing& theirs) {
+    if (!winner_ || !challenge_) return;
+    const auto take = challenge_->take;
+    const double seam = challenge_->seam;
+    const auto old = winner_;
+    std::vector<MeetingSegment> lines;
+    std::erase_if(words_, [&](const Timed& word) { return word.start.value_or(0) >= seam - 0.5; });
+    for (const auto& line : take->heard) {
+        if (line.segment.start < seam - 0.5) continue;
+        words_.insert(words_.end(), line.words.begin(), line.words.end());
+        auto segment = line.segment;
+        segment.start = std::max(segment.start, seam);
+        segment.end = std::max(segment.end, segment.start);
+        lines.push_back(segment);
+    }
+    const bool readable = canRead_(take->listener.identifier);
+    std::shared_ptr<Take> kept;
+    if (take == shadow_ || readable || canRead_(old->listener.identifier))
+        kept = old;
+    else if (shadow_ && canRead_(shadow_->listener.identifier))
+        kept = shadow_;
+    else
+        kept = old;
+    for (const auto& one : {old, shadow_})
+        if (one && one != kept && one != take) dropTake(one);
+    stopQuick(*old);
+    if (!take->quick) quicken({take}, tee_->latest());
+    winner_ = take;
+    shadow_ = kept;
+    challenge_.reset();
+    since_ = seam;
+    take->watch.forget(seam);
+    kept->watch.forget(seam);
+    if (std::find(languages_.begin(), languages_.end(), take->listener.identifier) == languages_.end())
+        languages_.push_back(take->listener.identifier);
+    log_(side_ + " challenger " + take->listener.identifier + " " + describe(mine) + " vs " + old->listener.identifier +
+         " " + describe(theirs) + " → switched at " + MeetingFiles::clock(seam));
+    std::optional<std::string> keptAs;
+    if (!readable && canRead_(old->listener.identifier)) keptAs = old->listener.identifier;
+    send(Switched{seam, take->listener.identifier, std::move(lines), keptAs});
+    showHearing();
+}
+
 // --- Ending ------------------------------------------------------------------------------------
 
 void MeetingTrack::finish(std::chrono::milliseconds within, std::function<void()> done) {
@@ -685,6 +906,7 @@ void MeetingTrack::settled(bool inTime) {
         for (const auto& take : liveTakes()) take->pumping = false;
     }
     decide();
+    if (challenge_) judge(true);
     auto hearing = onHearing_;
     cancelAll(close(), {});
     // The words being heard end with the track: whoever shows them is told once that nothing is.
@@ -716,6 +938,9 @@ std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::close() {
     if (feeding_) feeding_->stop = true;
     feeding_.reset();
     tee_->end();
+    if (challenge_ && challenge_->take->lane && std::find(all.begin(), all.end(), challenge_->take->lane) == all.end())
+        all.push_back(challenge_->take->lane);
+    challenge_.reset();
     racing_.clear();
     winner_.reset();
     shadow_.reset();

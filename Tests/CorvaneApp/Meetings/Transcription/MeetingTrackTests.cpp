@@ -35,7 +35,8 @@ class MeetingTrackTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureApplication(); }
 
-    std::unique_ptr<MeetingTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false) {
+    std::unique_ptr<MeetingTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false,
+                                        TextLanguageReader reader = {}) {
         auto made = std::make_unique<MeetingTrack>(
             speaker, CallListeners::current(*engine), [](const std::string&) { return true; },
             std::vector<std::string>{}, [this](const std::string& line) { seen.log.push_back(line); },
@@ -43,7 +44,7 @@ protected:
                 if (std::holds_alternative<MeetingSegment>(event)) seen.hearingAtLine.push_back(seen.hearing.size());
                 seen.events.push_back(event);
             },
-            engine, TextLanguageReader{});
+            engine, std::move(reader));
         if (hearing)
             made->setOnHearing([this](const std::vector<MeetingSegment>& held, const std::string& text) {
                 seen.hearing.emplace_back(held, text);
@@ -197,6 +198,71 @@ TEST_F(MeetingTrackTest, ALiveInputStillFinishesWithinTheLimit) {
     finish(*side, 10s);
     EXPECT_EQ(texts(), std::vector<std::string>{"Still talking"});
     EXPECT_FALSE(logged("TIMED OUT"));
+}
+
+// Lines with French words read as French, any other as English.
+TextLanguageReader frenchOrEnglish() {
+    return [](std::string_view text, const std::vector<std::string>&) {
+        const bool french =
+            text.find("bonjour") != std::string_view::npos || text.find("Bonjour") != std::string_view::npos;
+        return std::vector<std::pair<std::string, double>>{{french ? "fr" : "en", 0.99}};
+    };
+}
+
+TEST_F(MeetingTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedToOrRefused) {
+    struct Case {
+        std::string name;
+        int frenchLines;
+        std::vector<std::string> installed;
+        double frenchConfidence;
+        bool challenged;
+        bool switched;
+    };
+    const std::vector<Case> cases{
+        {"switched", 3, {"en_US", "fr_FR"}, 0.95, true, true},
+        {"heard worse", 3, {"en_US", "fr_FR"}, 0.30, true, false},
+        {"two lines are not enough", 2, {"en_US", "fr_FR"}, 0.95, false, false},
+        {"no French model", 3, {"en_US"}, 0.95, false, false},
+    };
+    for (const auto& c : cases) {
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales(c.installed);
+        std::vector<test::FakeSpeechEngine::Said> english{{1.0, 2.0, "we start with the plan today", 0.9},
+                                                          {3.0, 4.0, "the numbers look good to me", 0.9}};
+        std::vector<test::FakeSpeechEngine::Said> french;
+        for (int i = 0; i < c.frenchLines; ++i) {
+            const double at = 5.0 + 2.0 * i;
+            english.push_back({at, at + 1.0, "bonjour a tout le monde ici", 0.4});
+            french.push_back({at, at + 1.0, "bonjour à tout le monde ici", c.frenchConfidence});
+        }
+        engine->script("en_US", english);
+        engine->script("fr_FR", french);
+        auto side = track(MeetingSpeaker::me, false, frenchOrEnglish());
+        side->begin({{"en_US", Module::speech}}, {}, 0, sound(5.0 + 2.0 * c.frenchLines + 2));
+        ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); })) << c.name;
+        finish(*side);
+        EXPECT_EQ(logged("me language watch: fr 3/5 lines \u2192 challenger fr_FR (speech)"), c.challenged) << c.name;
+        const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
+            return std::holds_alternative<MeetingTrack::Switched>(event);
+        });
+        ASSERT_EQ(switched != seen.events.end(), c.switched) << c.name;
+        if (c.switched) {
+            const auto& change = std::get<MeetingTrack::Switched>(*switched);
+            EXPECT_DOUBLE_EQ(change.seam, 5.0);
+            EXPECT_EQ(change.language, "fr_FR");
+            ASSERT_EQ(change.lines.size(), 3u);
+            EXPECT_EQ(change.lines.front().text, "Bonjour à tout le monde ici");
+            EXPECT_EQ(change.keptAs, std::nullopt);
+            EXPECT_EQ(side->languages(), (std::vector<std::string>{"en_US", "fr_FR"}));
+            EXPECT_TRUE(logged("me challenger fr_FR ")) << c.name;
+            EXPECT_TRUE(logged("\u2192 switched at 0:05")) << c.name;
+        } else {
+            EXPECT_EQ(side->languages(), std::vector<std::string>{"en_US"}) << c.name;
+        }
+        EXPECT_EQ(logged("\u2192 refused"), c.challenged && !c.switched) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; })) << c.name;
+    }
 }
 
 }  // namespace
