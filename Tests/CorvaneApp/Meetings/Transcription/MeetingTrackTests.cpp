@@ -265,5 +265,63 @@ TEST_F(MeetingTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitche
     }
 }
 
+TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLanguageIsLeftAlone) {
+    const std::string frenchLine = "bonjour a tous nous parlons du budget pour le prochain trimestre de cette annee";
+    for (const double frenchConfidence : {0.95, 0.30}) {
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales({"en_US", "fr_FR"});
+        std::vector<test::FakeSpeechEngine::Said> english{{1.0, 2.0, "we start with the plan today", 0.9},
+                                                          {3.0, 4.0, "the numbers look good to me", 0.9}};
+        std::vector<test::FakeSpeechEngine::Said> french;
+        const int frenchLines = 7;
+        for (int i = 0; i < frenchLines; ++i) {
+            const double at = 5.0 + 2.0 * i;
+            english.push_back({at, at + 1.5, frenchLine, 0.4});
+            french.push_back({at, at + 1.5, frenchLine, frenchConfidence});
+        }
+        engine->script("en_US", english);
+        engine->script("fr_FR", french);
+        auto side = track(MeetingSpeaker::them, false, frenchOrEnglish());
+        side->begin({{"en_US", Module::speech}}, {}, 0, sound(5.0 + 2.0 * frenchLines + 2, true));
+        // Judged without finishing, once the challenger has heard enough from the seam.
+        const auto judged = frenchConfidence < 0.5 ? "\u2192 refused" : "\u2192 switched at 0:05";
+        ASSERT_TRUE(test::waitUntil([&] { return logged(judged); })) << frenchConfidence;
+        if (frenchConfidence < 0.5) {
+            ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); }));
+        }
+        finish(*side);
+        const auto watched = std::count_if(seen.log.begin(), seen.log.end(), [](const std::string& line) {
+            return line.find("them language watch: fr") == 0;
+        });
+        EXPECT_EQ(watched, 1) << frenchConfidence;
+        const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
+            return std::holds_alternative<MeetingTrack::Switched>(event);
+        });
+        if (frenchConfidence < 0.5) {
+            EXPECT_EQ(switched, seen.events.end());
+            EXPECT_EQ(texts().size(), english.size());
+            EXPECT_TRUE(logged("them challenger fr_FR "));
+            EXPECT_TRUE(logged("\u2192 refused"));
+            continue;
+        }
+        ASSERT_NE(switched, seen.events.end());
+        const auto& change = std::get<MeetingTrack::Switched>(*switched);
+        // Compared once 300 characters (four lines) were heard from the seam, with what the
+        // challenger had heard by then; the rest come as its lines.
+        EXPECT_GE(change.lines.size(), 4u);
+        size_t after = 0;
+        for (auto event = std::next(switched); event != seen.events.end(); ++event)
+            if (std::holds_alternative<MeetingSegment>(*event)) ++after;
+        EXPECT_EQ(change.lines.size() + after, static_cast<size_t>(frenchLines));
+        // The side's words from the seam on are the new language's, in call time and ascending.
+        ASSERT_FALSE(side->words().empty());
+        for (size_t i = 1; i < side->words().size(); ++i)
+            EXPECT_LE(*side->words()[i - 1].start, *side->words()[i].start);
+        EXPECT_EQ(side->languages(), (std::vector<std::string>{"en_US", "fr_FR"}));
+        EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
+    }
+}
+
 }  // namespace
 }  // namespace corvane
