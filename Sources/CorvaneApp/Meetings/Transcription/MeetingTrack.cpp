@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "Meetings/CallLive.hpp"
+#include "Meetings/MeetingFiles.hpp"
 #include "Meetings/MeetingWords.hpp"
 
 namespace corvane {
@@ -26,6 +28,9 @@ struct LaneWork {
     std::shared_ptr<SpeechEngine> engine;  // outlives its analyzer
     std::unique_ptr<SpeechAnalyzer> analyzer;
     bool cancelled = false;
+    // The modules last asked for: changes are applied off the main thread, each applying the latest,
+    // so two changes in a row cannot land in the wrong order.
+    std::vector<SpeechModule> wanted;
 };
 
 struct MeetingTrack::Lane {
@@ -189,9 +194,14 @@ std::shared_ptr<MeetingTrack::Lane> MeetingTrack::open(std::optional<double> fro
 void MeetingTrack::release(const std::shared_ptr<Lane>& lane, const std::string& module) {
     std::erase_if(lane->modules, [&](const SpeechModule& one) { return one.name == module; });
     if (!lane->modules.empty()) {
-        std::thread([work = lane->work, modules = lane->modules] {
+        {
+            std::lock_guard lock(lane->work->mutex);
+            lane->work->wanted = lane->modules;
+        }
+        std::thread([work = lane->work] {
             std::lock_guard lock(work->mutex);
-            if (!work->cancelled && work->analyzer) work->analyzer->setModules(modules);
+            if (!work->cancelled && work->analyzer && work->analyzer->modules() != work->wanted)
+                work->analyzer->setModules(work->wanted);
         }).detach();
         return;
     }
@@ -222,10 +232,9 @@ void MeetingTrack::cancelAll(std::vector<std::shared_ptr<Lane>> lanes, std::func
 
 // --- Takes and quick takes ---------------------------------------------------------------------
 
-void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
-    if (!onHearing_ || ended_) return;
-    std::vector<std::shared_ptr<Take>> quickened;
+std::vector<SpeechModule> MeetingTrack::quickModules(const std::vector<std::shared_ptr<Take>>& takes) const {
     std::vector<SpeechModule> modules;
+    if (!onHearing_ || ended_) return modules;
     for (const auto& take : takes) {
         if (take->listener.module != CallLanguageFollow::Module::speech) continue;
         SpeechModule quick = take->module;
@@ -233,19 +242,29 @@ void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std:
         quick.volatileResults = true;
         quick.fastResults = true;
         modules.push_back(quick);
-        quickened.push_back(take);
     }
-    if (modules.empty()) return;
-    auto lane = open(from, modules, false);
+    return modules;
+}
+
+void MeetingTrack::attachQuick(const std::vector<std::shared_ptr<Take>>& takes,
+                               const std::vector<SpeechModule>& modules, const std::shared_ptr<Lane>& lane) {
     std::vector<std::string> names;
-    for (size_t i = 0; i < quickened.size(); ++i) {
-        auto quick = std::make_shared<Quick>();
-        quick->module = modules[i];
-        quick->lane = lane;
-        quickened[i]->quick = quick;
-        names.push_back(quickened[i]->listener.identifier);
-    }
-    log_(side_ + " live words: quick " + joined(names, ", "));
+    for (const auto& take : takes)
+        for (const auto& module : modules)
+            if (module.name == take->listener.identifier + " live words") {
+                auto quick = std::make_shared<Quick>();
+                quick->module = module;
+                quick->lane = lane;
+                take->quick = quick;
+                names.push_back(take->listener.identifier);
+            }
+    if (!names.empty()) log_(side_ + " live words: quick " + joined(names, ", "));
+}
+
+void MeetingTrack::quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from) {
+    auto modules = quickModules(takes);
+    if (modules.empty()) return;
+    attachQuick(takes, modules, open(from, modules, false));
 }
 
 void MeetingTrack::stopQuick(Take& take) {
@@ -263,7 +282,7 @@ void MeetingTrack::dropTake(const std::shared_ptr<Take>& take) {
 
 std::vector<std::shared_ptr<MeetingTrack::Take>> MeetingTrack::liveTakes() const {
     auto live = racing_;
-    for (const auto& take : {winner_, shadow_})
+    for (const auto& take : {winner_, shadow_, challenge_ ? challenge_->take : nullptr})
         if (take && std::find(live.begin(), live.end(), take) == live.end()) live.push_back(take);
     return live;
 }
@@ -285,12 +304,19 @@ void MeetingTrack::begin(std::vector<CallLanguageFollow::Listener> listeners, Sp
     for (const auto& listener : listeners)
         modules.push_back(
             CallListening::module(listener, onHearing_ && listener.module == CallLanguageFollow::Module::dictation));
-    std::shared_ptr<Lane> main;
-    if (!modules.empty()) main = open(std::nullopt, modules, true);
     for (size_t i = 0; i < listeners.size(); ++i)
-        racing_.push_back(std::make_shared<Take>(listeners[i], modules[i], main));
+        racing_.push_back(std::make_shared<Take>(listeners[i], modules[i], nullptr));
+    // The quick listeners ride in the main analyzer, after the listeners they follow: their guesses
+    // then come from the same feed as the final lines and always before them, where a lane of their
+    // own would race the main one and could show a sentence only after its line.
+    const auto quick = quickModules(racing_);
+    auto all = modules;
+    all.insert(all.end(), quick.begin(), quick.end());
+    std::shared_ptr<Lane> main;
+    if (!all.empty()) main = open(std::nullopt, all, true);
+    for (const auto& take : racing_) take->lane = main;
+    attachQuick(racing_, quick, main);
     showing_ = racing_.empty() ? std::string() : racing_.front()->listener.identifier;
-    quicken(racing_, std::nullopt);
 
     feeding_ = std::make_shared<Feeding>();
     std::thread([feeding = feeding_, tee = tee_, input] {
@@ -364,7 +390,9 @@ void MeetingTrack::onFailed(const std::shared_ptr<Lane>& lane, const std::string
             // A failed take delivers nothing more; its module (and with the last one its lane and tee
             // output) goes, so that a dead analyzer's output does not grow for the rest of the call.
             take->pumping = false;
+            stopQuick(*take);
             release(take->lane, take->module.name);
+            showHearing();
             if (settling_) settled(true);
             return;
         }
@@ -427,7 +455,10 @@ void MeetingTrack::received(const std::vector<CallListening::Heard>& heard, cons
             take->held.push_back(std::move(line));
         }
     }
-    if (!winner_ && raceIsDecided()) decide();
+    if (!winner_ && raceIsDecided())
+        decide();
+    else if (winner_)
+        review();
     showHearing();
 }
 
@@ -618,9 +649,228 @@ void MeetingTrack::showHearing() {
         text = unfinished(*shown);
     }
     if (text == lastHeard_ && held == lastHeld_) return;
+    // While the track settles, the last words may still turn into lines; that nothing is heard any
+    // more is told once, when it has settled.
+    if (settling_ && text.empty() && held.empty()) return;
     lastHeard_ = text;
     lastHeld_ = held;
     onHearing_(held, text);
+}
+
+// --- Following the language -------------------------------------------------------------------
+
+double MeetingTrack::now() const { return offset_ + tee_->latest(); }
+
+std::string MeetingTrack::codeOf(const Take& take) { return take.listener.code().value_or(take.listener.identifier); }
+
+CallLanguageFollow::Hearing MeetingTrack::hearing(const Take& take, double from, double until) const {
+    std::vector<CallLanguageFollow::Said> said;
+    for (const auto& line : take.heard)
+        said.push_back({line.segment.start, line.segment.end, CallLanguageFollow::words(line.segment.text),
+                        line.weighted, line.scored});
+    return CallLanguageFollow::hearing(said, take.listener.module, from, until);
+}
+
+namespace {
+
+std::string kindWord(CallLanguageFollow::Module module) {
+    return module == CallLanguageFollow::Module::dictation ? "dictation" : "speech";
+}
+
+std::vector<double> startsOf(const auto& lines) {
+    std::vector<double> out;
+    for (const auto& line : lines) out.push_back(line.segment.start);
+    return out;
+}
+
+std::vector<std::pair<double, double>> spansOf(const auto& lines) {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& line : lines) out.emplace_back(line.segment.start, line.segment.end);
+    return out;
+}
+
+std::vector<std::pair<double, std::optional<std::string>>> readingsOf(const auto& lines) {
+    std::vector<std::pair<double, std::optional<std::string>>> out;
+    for (const auto& line : lines) out.emplace_back(line.segment.start, line.language);
+    return out;
+}
+
+}  // namespace
+
+void MeetingTrack::review() {
+    if (ended_ || !winner_) return;
+    if (challenge_) {
+        judge(false);
+        return;
+    }
+    const auto winnerCode = codeOf(*winner_);
+    if (shadow_) {
+        const auto code = codeOf(*shadow_);
+        if (refusals_.allows(code, now()) &&
+            (winner_->watch.other() == code || CallLanguageFollow::shadowSaysBack(shadow_->watch, winnerCode))) {
+            std::optional<double> seam =
+                CallLanguageFollow::seamFromOwnLines(readingsOf(shadow_->heard), winnerCode, since_);
+            if (seam) seam = CallLanguageFollow::snap(*seam, spansOf(winner_->heard));
+            if (!seam) seam = CallLanguageFollow::seam(winner_->watch, code, startsOf(shadow_->heard), now() - kKeep);
+            if (!seam) return;
+            log_(fmt::format("{} language watch: {} {}/{} lines → challenger {} ({}, already listening)", side_, code,
+                             winner_->watch.count(code), winner_->watch.lines().size(), shadow_->listener.identifier,
+                             kindWord(shadow_->listener.module)));
+            challenge_ = Challenge{shadow_, *seam, std::nullopt, std::nullopt};
+            judge(false);
+            return;
+        }
+    }
+    const auto other = winner_->watch.other();
+    if (!other || !refusals_.allows(*other, now()) || preparing_.count(*other)) return;
+    const std::vector<std::string> near{winner_->listener.identifier,
+                                        speechlocale::identifier(QLocale().name().toStdString())};
+    if (auto listener = CallLanguageFollow::listener(*other, listeners_.speech, listeners_.dictation, near))
+        follow(*other, *listener);
+    else
+        refusals_.refuse(*other, now());
+}
+
+void MeetingTrack::follow(const std::string& code, const CallLanguageFollow::Listener& listener) {
+    // Preparing is a look at the model's files here (nothing is downloaded), so it is done in place.
+    preparing_.insert(code);
+    auto format = CallListening::format(*engine_, {listener});
+    if (!format) {
+        log_("model download " + code + " started");
+        const auto began = std::chrono::steady_clock::now();
+        if (!CallListening::prepare(*engine_, listener)) {
+            log_("model download " + code + " failed");
+        } else if ((format = CallListening::format(*engine_, {listener}))) {
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            log_(fmt::format("model download {} finished in {:.0f}s", code, took));
+        } else {
+            log_("model download " + code + " failed");
+        }
+    }
+    preparing_.erase(code);
+    if (ended_ || challenge_ || !winner_ || winner_->watch.count(code) < CallLanguageFollow::Watch::enough) return;
+    if (format && *format == format_) {
+        challenge(listener, code);
+        return;
+    }
+    if (format) log_(side_ + " challenger " + code + " needs another audio format → refused");
+    refusals_.refuse(code, now());
+}
+
+void MeetingTrack::challenge(const CallLanguageFollow::Listener& listener, const std::string& code) {
+    const double oldest = offset_ + tee_->oldest();
+    const auto seam = CallLanguageFollow::seam(winner_->watch, code, startsOf(winner_->heard), oldest);
+    if (!seam) {
+        refusals_.refuse(code, now());
+        return;
+    }
+    log_(fmt::format("{} language watch: {} {}/{} lines → challenger {} ({})", side_, code, winner_->watch.count(code),
+                     winner_->watch.lines().size(), listener.identifier, kindWord(listener.module)));
+    auto module = CallListening::module(
+        listener, onHearing_ != nullptr && listener.module == CallLanguageFollow::Module::dictation);
+    const bool places = CallLanguageFollow::challengerPlacesTheSeam(listener.module, winner_->listener.module);
+    const double from = places ? std::min(*seam, std::max(since_, oldest)) : *seam;
+    auto lane = open(from - offset_, {module}, true);
+    auto take = std::make_shared<Take>(listener, module, lane);
+    challenge_ = Challenge{take, *seam, places ? std::optional(from) : std::nullopt, std::nullopt};
+}
+
+void MeetingTrack::judge(bool final) {
+    if (!challenge_ || !winner_) return;
+    auto& on = *challenge_;
+    const auto& mine = *on.take;
+    const auto& theirs = *winner_;
+    bool placed = !on.placesFrom;
+    if (on.placesFrom) {
+        const bool reached = mine.heard.empty() ? on.seam <= 0 : on.seam <= mine.heard.back().segment.end;
+        if (final || reached) {
+            if (auto own = CallLanguageFollow::seamFromOwnLines(readingsOf(mine.heard), codeOf(theirs), *on.placesFrom))
+                on.seam = CallLanguageFollow::snap(*own, spansOf(theirs.heard));
+            on.placesFrom.reset();
+            placed = true;
+        }
+    }
+    std::vector<const Line*> fromSeam;
+    if (placed)
+        for (const auto& line : mine.heard)
+            if (line.segment.start >= on.seam - 0.5) fromSeam.push_back(&line);
+    if (!on.until) {
+        int64_t characters = 0;
+        for (const auto* line : fromSeam) characters += CallListening::characters(line->segment.text);
+        if (!fromSeam.empty() && (characters >= CallLanguageFollow::compareAfter || final)) {
+            on.until = fromSeam.back()->segment.end;
+        } else if ((fromSeam.empty() && final) || now() - on.seam > CallLanguageFollow::giveUpAfter) {
+            refuse(hearing(mine, on.seam, now()), std::nullopt);
+            return;
+        } else {
+            return;
+        }
+    }
+    const double until = *on.until;
+    if (!final) {
+        const bool behind = theirs.heard.empty() ? until > 0 : theirs.heard.back().segment.end < until;
+        if (behind && now() < until + 30) return;
+    }
+    const auto challenger = hearing(mine, on.seam, until);
+    const auto incumbent = hearing(theirs, on.seam, until);
+    if (CallLanguageFollow::confirms(challenger, incumbent))
+        switchTo(challenger, incumbent);
+    else
+        refuse(challenger, incumbent);
+}
+
+void MeetingTrack::refuse(const CallLanguageFollow::Hearing& mine,
+                          const std::optional<CallLanguageFollow::Hearing>& theirs) {
+    auto take = challenge_->take;
+    const auto reason = theirs ? (winner_ ? winner_->listener.identifier : std::string("?")) + " " + describe(*theirs)
+                               : "too little in " + fmt::format("{:g}", CallLanguageFollow::giveUpAfter) + "s";
+    log_(side_ + " challenger " + take->listener.identifier + " " + describe(mine) + " vs " + reason + " → refused");
+    refusals_.refuse(codeOf(*take), now());
+    challenge_.reset();
+    if (take != shadow_) dropTake(take);
+}
+
+void MeetingTrack::switchTo(const CallLanguageFollow::Hearing& mine, const CallLanguageFollow::Hearing& theirs) {
+    if (!winner_ || !challenge_) return;
+    const auto take = challenge_->take;
+    const double seam = challenge_->seam;
+    const auto old = winner_;
+    std::vector<MeetingSegment> lines;
+    std::erase_if(words_, [&](const Timed& word) { return word.start.value_or(0) >= seam - 0.5; });
+    for (const auto& line : take->heard) {
+        if (line.segment.start < seam - 0.5) continue;
+        words_.insert(words_.end(), line.words.begin(), line.words.end());
+        auto segment = line.segment;
+        segment.start = std::max(segment.start, seam);
+        segment.end = std::max(segment.end, segment.start);
+        lines.push_back(segment);
+    }
+    const bool readable = canRead_(take->listener.identifier);
+    std::shared_ptr<Take> kept;
+    if (take == shadow_ || readable || canRead_(old->listener.identifier))
+        kept = old;
+    else if (shadow_ && canRead_(shadow_->listener.identifier))
+        kept = shadow_;
+    else
+        kept = old;
+    for (const auto& one : {old, shadow_})
+        if (one && one != kept && one != take) dropTake(one);
+    stopQuick(*old);
+    if (!take->quick) quicken({take}, tee_->latest());
+    winner_ = take;
+    shadow_ = kept;
+    challenge_.reset();
+    since_ = seam;
+    take->watch.forget(seam);
+    kept->watch.forget(seam);
+    if (std::find(languages_.begin(), languages_.end(), take->listener.identifier) == languages_.end())
+        languages_.push_back(take->listener.identifier);
+    log_(side_ + " challenger " + take->listener.identifier + " " + describe(mine) + " vs " + old->listener.identifier +
+         " " + describe(theirs) + " → switched at " + MeetingFiles::clock(seam));
+    std::optional<std::string> keptAs;
+    if (!readable && canRead_(old->listener.identifier)) keptAs = old->listener.identifier;
+    send(Switched{seam, take->listener.identifier, std::move(lines), keptAs});
+    showHearing();
 }
 
 // --- Ending ------------------------------------------------------------------------------------
@@ -656,7 +906,11 @@ void MeetingTrack::settled(bool inTime) {
         for (const auto& take : liveTakes()) take->pumping = false;
     }
     decide();
+    if (challenge_) judge(true);
+    auto hearing = onHearing_;
     cancelAll(close(), {});
+    // The words being heard end with the track: whoever shows them is told once that nothing is.
+    if (hearing) hearing({}, {});
     if (auto done = std::move(finishDone_)) done();
 }
 
@@ -684,12 +938,15 @@ std::vector<std::shared_ptr<MeetingTrack::Lane>> MeetingTrack::close() {
     if (feeding_) feeding_->stop = true;
     feeding_.reset();
     tee_->end();
+    if (challenge_ && challenge_->take->lane && std::find(all.begin(), all.end(), challenge_->take->lane) == all.end())
+        all.push_back(challenge_->take->lane);
+    challenge_.reset();
     racing_.clear();
     winner_.reset();
     shadow_.reset();
     lanes_.clear();
     closed_ = true;
-    showHearing();
+    onHearing_ = nullptr;
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -86,6 +87,9 @@ private:
     std::shared_ptr<Lane> open(std::optional<double> from, std::vector<SpeechModule> modules, bool listed);
     void release(const std::shared_ptr<Lane>& lane, const std::string& module);
     void quicken(const std::vector<std::shared_ptr<Take>>& takes, std::optional<double> from);
+    std::vector<SpeechModule> quickModules(const std::vector<std::shared_ptr<Take>>& takes) const;
+    void attachQuick(const std::vector<std::shared_ptr<Take>>& takes, const std::vector<SpeechModule>& modules,
+                     const std::shared_ptr<Lane>& lane);
     void stopQuick(Take& take);
     void dropTake(const std::shared_ptr<Take>& take);
 
@@ -109,6 +113,24 @@ private:
     void showHearing();
     std::shared_ptr<Take> shownTake();
     std::string unfinished(const Take& take) const;
+
+    // Following the language after the race: a challenger replays from the seam and either takes
+    // over or its language is left alone for a while.
+    struct Challenge {
+        std::shared_ptr<Take> take;
+        double seam = 0;
+        std::optional<double> placesFrom;
+        std::optional<double> until;
+    };
+    double now() const;
+    static std::string codeOf(const Take& take);
+    CallLanguageFollow::Hearing hearing(const Take& take, double from, double until) const;
+    void review();
+    void follow(const std::string& code, const CallLanguageFollow::Listener& listener);
+    void challenge(const CallLanguageFollow::Listener& listener, const std::string& code);
+    void judge(bool final);
+    void refuse(const CallLanguageFollow::Hearing& mine, const std::optional<CallLanguageFollow::Hearing>& theirs);
+    void switchTo(const CallLanguageFollow::Hearing& mine, const CallLanguageFollow::Hearing& theirs);
     std::optional<std::string> reading(const std::string& text) const;
 
     void settled(bool inTime);
@@ -140,6 +162,9 @@ private:
     std::shared_ptr<Take> winner_;
     std::shared_ptr<Take> shadow_;
     double since_ = 0;
+    std::optional<Challenge> challenge_;
+    CallLanguageFollow::Refusals refusals_;
+    std::set<std::string> preparing_;
     bool ended_ = false;
     bool closed_ = false;
     std::vector<std::string> languages_;

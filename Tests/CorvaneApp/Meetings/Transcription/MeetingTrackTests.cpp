@@ -27,6 +27,7 @@ struct Recorded {
     std::vector<MeetingTrack::Event> events;
     std::vector<std::string> log;
     std::vector<std::pair<std::vector<MeetingSegment>, std::string>> hearing;
+    std::vector<size_t> hearingAtLine;  // how many hearings had come when each line came
     bool done = false;
 };
 
@@ -34,11 +35,16 @@ class MeetingTrackTest : public ::testing::Test {
 protected:
     void SetUp() override { test::ensureApplication(); }
 
-    std::unique_ptr<MeetingTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false) {
+    std::unique_ptr<MeetingTrack> track(MeetingSpeaker speaker = MeetingSpeaker::me, bool hearing = false,
+                                        TextLanguageReader reader = {}) {
         auto made = std::make_unique<MeetingTrack>(
             speaker, CallListeners::current(*engine), [](const std::string&) { return true; },
             std::vector<std::string>{}, [this](const std::string& line) { seen.log.push_back(line); },
-            [this](const MeetingTrack::Event& event) { seen.events.push_back(event); }, engine, TextLanguageReader{});
+            [this](const MeetingTrack::Event& event) {
+                if (std::holds_alternative<MeetingSegment>(event)) seen.hearingAtLine.push_back(seen.hearing.size());
+                seen.events.push_back(event);
+            },
+            engine, std::move(reader));
         if (hearing)
             made->setOnHearing([this](const std::vector<MeetingSegment>& held, const std::string& text) {
                 seen.hearing.emplace_back(held, text);
@@ -152,6 +158,25 @@ TEST_F(MeetingTrackTest, AFailedTakeIsReleasedWithItsLane) {
     EXPECT_FALSE(logged("TIMED OUT"));
 }
 
+TEST_F(MeetingTrackTest, WordsAreHeardBeforeTheirLineAndTheHearingEmptiesOnceAfterFinishing) {
+    engine->script("en_US", {{1.0, 2.5, "words heard while spoken"}, {3.0, 4.0, "and then some more"}});
+    auto side = track(MeetingSpeaker::me, true);
+    side->begin({{"en_US", Module::speech}}, {}, 12.0, sound(5));
+    EXPECT_TRUE(side->hasQuick());
+    ASSERT_TRUE(test::waitUntil([&] { return texts().size() == 2; }));
+    ASSERT_FALSE(seen.hearingAtLine.empty());
+    const auto first = seen.hearing.begin() + static_cast<ptrdiff_t>(seen.hearingAtLine.front());
+    EXPECT_TRUE(
+        std::any_of(seen.hearing.begin(), first, [](const auto& one) { return one.second.find("words") == 0; }));
+    const auto beforeFinish = seen.hearing.size();
+    finish(*side);
+    ASSERT_EQ(seen.hearing.size(), beforeFinish + 1);
+    EXPECT_TRUE(seen.hearing.back().first.empty());
+    EXPECT_EQ(seen.hearing.back().second, "");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Words heard while spoken", "And then some more"}));
+    EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
+}
+
 TEST_F(MeetingTrackTest, AbandonSendsNothingAfterItAndEndsEveryAnalyzer) {
     engine->script("en_US", {{1.0, 2.0, "said before"}, {30.0, 31.0, "said after"}});
     auto input = sound(3, true);
@@ -173,6 +198,129 @@ TEST_F(MeetingTrackTest, ALiveInputStillFinishesWithinTheLimit) {
     finish(*side, 10s);
     EXPECT_EQ(texts(), std::vector<std::string>{"Still talking"});
     EXPECT_FALSE(logged("TIMED OUT"));
+}
+
+// Lines with French words read as French, any other as English.
+TextLanguageReader frenchOrEnglish() {
+    return [](std::string_view text, const std::vector<std::string>&) {
+        const bool french =
+            text.find("bonjour") != std::string_view::npos || text.find("Bonjour") != std::string_view::npos;
+        return std::vector<std::pair<std::string, double>>{{french ? "fr" : "en", 0.99}};
+    };
+}
+
+TEST_F(MeetingTrackTest, AnotherLanguageInTheWinnersLinesIsChallengedThenSwitchedToOrRefused) {
+    struct Case {
+        std::string name;
+        int frenchLines;
+        std::vector<std::string> installed;
+        double frenchConfidence;
+        bool challenged;
+        bool switched;
+    };
+    const std::vector<Case> cases{
+        {"switched", 3, {"en_US", "fr_FR"}, 0.95, true, true},
+        {"heard worse", 3, {"en_US", "fr_FR"}, 0.30, true, false},
+        {"two lines are not enough", 2, {"en_US", "fr_FR"}, 0.95, false, false},
+        {"no French model", 3, {"en_US"}, 0.95, false, false},
+    };
+    for (const auto& c : cases) {
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales(c.installed);
+        std::vector<test::FakeSpeechEngine::Said> english{{1.0, 2.0, "we start with the plan today", 0.9},
+                                                          {3.0, 4.0, "the numbers look good to me", 0.9}};
+        std::vector<test::FakeSpeechEngine::Said> french;
+        for (int i = 0; i < c.frenchLines; ++i) {
+            const double at = 5.0 + 2.0 * i;
+            english.push_back({at, at + 1.0, "bonjour a tout le monde ici", 0.4});
+            french.push_back({at, at + 1.0, "bonjour à tout le monde ici", c.frenchConfidence});
+        }
+        engine->script("en_US", english);
+        engine->script("fr_FR", french);
+        auto side = track(MeetingSpeaker::me, false, frenchOrEnglish());
+        side->begin({{"en_US", Module::speech}}, {}, 0, sound(5.0 + 2.0 * c.frenchLines + 2));
+        ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); })) << c.name;
+        finish(*side);
+        EXPECT_EQ(logged("me language watch: fr 3/5 lines \u2192 challenger fr_FR (speech)"), c.challenged) << c.name;
+        const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
+            return std::holds_alternative<MeetingTrack::Switched>(event);
+        });
+        ASSERT_EQ(switched != seen.events.end(), c.switched) << c.name;
+        if (c.switched) {
+            const auto& change = std::get<MeetingTrack::Switched>(*switched);
+            EXPECT_DOUBLE_EQ(change.seam, 5.0);
+            EXPECT_EQ(change.language, "fr_FR");
+            ASSERT_EQ(change.lines.size(), 3u);
+            EXPECT_EQ(change.lines.front().text, "Bonjour à tout le monde ici");
+            EXPECT_EQ(change.keptAs, std::nullopt);
+            EXPECT_EQ(side->languages(), (std::vector<std::string>{"en_US", "fr_FR"}));
+            EXPECT_TRUE(logged("me challenger fr_FR ")) << c.name;
+            EXPECT_TRUE(logged("\u2192 switched at 0:05")) << c.name;
+        } else {
+            EXPECT_EQ(side->languages(), std::vector<std::string>{"en_US"}) << c.name;
+        }
+        EXPECT_EQ(logged("\u2192 refused"), c.challenged && !c.switched) << c.name;
+        EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; })) << c.name;
+    }
+}
+
+TEST_F(MeetingTrackTest, AChallengerIsJudgedOnceItHasHeardEnoughAndARefusedLanguageIsLeftAlone) {
+    const std::string frenchLine = "bonjour a tous nous parlons du budget pour le prochain trimestre de cette annee";
+    for (const double frenchConfidence : {0.95, 0.30}) {
+        seen = {};
+        engine = std::make_shared<test::FakeSpeechEngine>();
+        engine->setSpeechLocales({"en_US", "fr_FR"});
+        std::vector<test::FakeSpeechEngine::Said> english{{1.0, 2.0, "we start with the plan today", 0.9},
+                                                          {3.0, 4.0, "the numbers look good to me", 0.9}};
+        std::vector<test::FakeSpeechEngine::Said> french;
+        const int frenchLines = 7;
+        for (int i = 0; i < frenchLines; ++i) {
+            const double at = 5.0 + 2.0 * i;
+            english.push_back({at, at + 1.5, frenchLine, 0.4});
+            french.push_back({at, at + 1.5, frenchLine, frenchConfidence});
+        }
+        engine->script("en_US", english);
+        engine->script("fr_FR", french);
+        auto side = track(MeetingSpeaker::them, false, frenchOrEnglish());
+        side->begin({{"en_US", Module::speech}}, {}, 0, sound(5.0 + 2.0 * frenchLines + 2, true));
+        // Judged without finishing, once the challenger has heard enough from the seam.
+        const auto judged = frenchConfidence < 0.5 ? "\u2192 refused" : "\u2192 switched at 0:05";
+        ASSERT_TRUE(test::waitUntil([&] { return logged(judged); })) << frenchConfidence;
+        if (frenchConfidence < 0.5) {
+            ASSERT_TRUE(test::waitUntil([&] { return texts().size() == english.size(); }));
+        }
+        finish(*side);
+        const auto watched = std::count_if(seen.log.begin(), seen.log.end(), [](const std::string& line) {
+            return line.find("them language watch: fr") == 0;
+        });
+        EXPECT_EQ(watched, 1) << frenchConfidence;
+        const auto switched = std::find_if(seen.events.begin(), seen.events.end(), [](const auto& event) {
+            return std::holds_alternative<MeetingTrack::Switched>(event);
+        });
+        if (frenchConfidence < 0.5) {
+            EXPECT_EQ(switched, seen.events.end());
+            EXPECT_EQ(texts().size(), english.size());
+            EXPECT_TRUE(logged("them challenger fr_FR "));
+            EXPECT_TRUE(logged("\u2192 refused"));
+            continue;
+        }
+        ASSERT_NE(switched, seen.events.end());
+        const auto& change = std::get<MeetingTrack::Switched>(*switched);
+        // Compared once 300 characters (four lines) were heard from the seam, with what the
+        // challenger had heard by then; the rest come as its lines.
+        EXPECT_GE(change.lines.size(), 4u);
+        size_t after = 0;
+        for (auto event = std::next(switched); event != seen.events.end(); ++event)
+            if (std::holds_alternative<MeetingSegment>(*event)) ++after;
+        EXPECT_EQ(change.lines.size() + after, static_cast<size_t>(frenchLines));
+        // The side's words from the seam on are the new language's, in call time and ascending.
+        ASSERT_FALSE(side->words().empty());
+        for (size_t i = 1; i < side->words().size(); ++i)
+            EXPECT_LE(*side->words()[i - 1].start, *side->words()[i].start);
+        EXPECT_EQ(side->languages(), (std::vector<std::string>{"en_US", "fr_FR"}));
+        EXPECT_TRUE(test::waitUntil([&] { return engine->liveAnalyzers() == 0; }));
+    }
 }
 
 }  // namespace
