@@ -153,7 +153,13 @@ ListeningStrip::ListeningStrip(QWidget* parent) : QWidget(parent) {
     const QSize mascotSize = mascot_->sizeHint();
     mascot_->setGeometry((44 - mascotSize.width()) / 2, 44 - 34 - ListeningMascot::overflow, mascotSize.width(),
                          mascotSize.height());
-    row->addWidget(mascotFrame, 0, Qt::AlignTop);
+    // Held at the top by a stretch below it: an aligned item would keep the row from growing with
+    // the words' height for their width.
+    auto* mascotColumn = new QVBoxLayout;
+    mascotColumn->setContentsMargins(0, 0, 0, 0);
+    mascotColumn->addWidget(mascotFrame);
+    mascotColumn->addStretch(1);
+    row->addLayout(mascotColumn);
 
     // The column is a layout, not a widget, so the words' height for their width reaches the row.
     QWidget* column = this;
@@ -164,6 +170,8 @@ ListeningStrip::ListeningStrip(QWidget* parent) : QWidget(parent) {
     transcript_ = overlayLabel({}, 14, QFont::Medium, Theme::textPrimary, true, column);
     static_cast<QLabel*>(transcript_)->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     transcript_->setMaximumHeight(80);
+    // The words take the row's height, which is theirs for their width, rather than a stretch below.
+    transcript_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     stack->addWidget(transcript_);
     auto* captionRow = new QHBoxLayout;
     captionRow->setSpacing(5);
@@ -178,7 +186,6 @@ ListeningStrip::ListeningStrip(QWidget* parent) : QWidget(parent) {
     captionRow->addWidget(caption_, 0, Qt::AlignVCenter);
     captionRow->addStretch(1);
     stack->addLayout(captionRow);
-    stack->addStretch(1);
     row->addLayout(stack, 1);
     setValues(values_);
 }
