@@ -8,6 +8,7 @@
 #include <string>
 
 #include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Views/WaitingDots.hpp"
 #include "SessionRules/WaitPace.hpp"
 
 class QAbstractButton;
@@ -18,33 +19,6 @@ namespace corvane {
 
 class InkLabel;
 class MarkdownText;
-
-// Three breathing dots in a tint. With reduce motion (the inherited property "reduceMotion")
-// they stand still at 0.6; otherwise they pulse left to right while shown.
-class WaitingDots final : public QWidget {
-    Q_OBJECT
-public:
-    explicit WaitingDots(QColor tint, QWidget* parent = nullptr);
-    void setTint(QColor tint);
-    // The opacity of dot `index` after `seconds` of breathing (0.6 under reduce motion).
-    double dotOpacity(int index, double seconds) const;
-    bool breathing() const { return breath_.isActive(); }
-    // The whole group's opacity: transparent in the quiet stage.
-    void setGroupOpacity(double opacity);
-    double groupOpacity() const { return group_; }
-    QSize sizeHint() const override { return {20, 12}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QColor tint_;
-    double group_ = 1;
-    QTimer breath_;
-    QElapsedTimer since_;
-};
 
 // Shows that something is under way and how the wait goes: dots, a sentence that changes as the
 // wait grows, and once stuck, buttons to try again or cancel. The stage is redrawn only at the

@@ -24,6 +24,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.down.circle", {0xf181}},                                  // arrow_circle_down
     {"arrow.down.right.and.arrow.up.left", {0xf1cf}},                 // close_fullscreen
     {"arrow.trianglehead.counterclockwise", {0xe166}},                // undo
+    {"arrow.turn.down.right", {0xe5da}},                              // subdirectory_arrow_right
     {"arrow.up", {0xe5d8}},                                           // arrow_upward
     {"arrow.up.circle.fill", {0xf182}},                               // arrow_circle_up
     {"arrow.up.forward", {0xf1e1}},                                   // north_east
@@ -76,6 +77,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"doc.on.doc", {0xe14d}},                                         // content_copy
     {"dock.rectangle", {0xe06c}},                                     // call_to_action
     {"dot.radiowaves.up.forward", {0xe51e}},                          // sensors
+    {"ear", {0xe023}},                                                // hearing
     {"exclamationmark.circle", {0xe001}},                             // error_outline
     {"exclamationmark.circle.fill", {0xe000}},                        // error
     {"exclamationmark.octagon.fill", {0xe160}},                       // report
@@ -109,6 +111,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"list.clipboard.fill", {0xe85d}},                                // assignment
     {"list.number", {0xe242}},                                        // format_list_numbered
     {"location.slash", {0xe0c7}},                                     // location_off
+    {"lock", {0xe897}},                                               // lock
     {"lock.fill", {0xe897}},                                          // lock
     {"lock.shield", {0xe32a}},                                        // security
     {"macwindow", {0xe069}},                                          // web_asset
@@ -149,6 +152,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"questionmark.circle", {0xe8fd}},                                // help_outline
     {"record.circle", {0xe061}},                                      // fiber_manual_record
     {"rectangle.on.rectangle", {0xe3e0}},                             // filter_none
+    {"shippingbox", {0xe1a1}},                                        // inventory_2
     {"sparkle", {0xe65f}},                                            // auto_awesome
     {"sparkles", {0xe65f}},                                           // auto_awesome
     {"speaker.slash", {0xe04f}},                                      // volume_off
@@ -170,6 +174,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"text.bubble", {0xe0b7}},                                        // chat
     {"text.quote", {0xe244}},                                         // format_quote
     {"text.viewfinder", {0xe5fa}},                                    // document_scanner
+    {"timer", {0xe425}},                                              // timer
     {"trash", {0xe872}},                                              // delete
     {"tray", {0xe156}},                                               // inbox
     {"tray.2", {0xe97f}},                                             // all_inbox
@@ -179,6 +184,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"tray.full", {0xe156}},                                          // inbox
     {"video", {0xe04b}},                                              // videocam
     {"video.fill", {0xe04b}},                                         // videocam
+    {"wand.and.stars", {0xe663}},                                     // auto_fix_high
     {"wave.3.right", {0xe1e2}},                                       // wifi_tethering
     {"waveform", {0xe1b8}},                                           // graphic_eq
     {"waveform.badge.plus", {0xe03b}},                                // playlist_add

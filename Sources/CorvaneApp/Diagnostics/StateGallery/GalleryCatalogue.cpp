@@ -1,6 +1,8 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 
+#include <map>
 #include <span>
+#include <string>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
@@ -8,6 +10,8 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 
 namespace corvane {
+
+std::map<std::string, GalleryState::Draw> galleryDictationDrawings();
 
 namespace {
 
@@ -271,8 +275,14 @@ std::vector<GalleryState> GalleryWidgets::states() {
 }
 
 std::vector<GalleryState> GalleryDictation::states() {
-    return placeholders("Dictation", kDictation,
-                        "Drawn by the dictation strip and its notice cards once they are in place.");
+    std::vector<GalleryState> states = placeholders(
+        "Dictation", kDictation, "Drawn by the dictation strip and its notice cards once they are in place.");
+    auto drawings = galleryDictationDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = drawings.find(state.id); drawing != drawings.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 560,
+                                 std::move(drawing->second));
+    return states;
 }
 
 std::vector<GalleryState> GalleryOnboarding::states() {
