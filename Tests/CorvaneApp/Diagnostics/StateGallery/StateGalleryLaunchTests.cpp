@@ -105,12 +105,14 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             ++compact;
         } else {
             // At least the state's width and the frame's margins at scale 2: 640 points for most,
-            // 576 for a settings page, 568 for the drop box and 560 for the wave's settings line.
+            // 576 for a settings page, 568 for the drop box and 560 for the wave's settings line and
+            // the dictation strip and its cards.
             const bool page =
                 id.starts_with("X") || id == "I21" || id == "I23" || id == "C1" || id == "C8" || id == "C10";
             static const std::set<std::string> dropBoxes = {"S16", "S17", "S18", "S22", "S23", "S24", "S25",
                                                             "S26", "S28", "S29", "S30", "S31", "S32"};
-            const int points = id == "W9" ? 560 : page ? 576 : dropBoxes.contains(id) ? 568 : 640;
+            const bool narrow = id == "W9" || id.starts_with("T");
+            const int points = narrow ? 560 : page ? 576 : dropBoxes.contains(id) ? 568 : 640;
             EXPECT_GE(picture.width(), 2 * (points + 36)) << id;
         }
     }

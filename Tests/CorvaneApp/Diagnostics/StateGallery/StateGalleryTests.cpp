@@ -116,11 +116,14 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
             "I19", "I22", "I24", "A1",  "A2",   "C2",   "X1",   "X1a", "X2",  "X3",  "X8",  "X9",  "X10", "X11",
             "X12", "X13", "X14", "X15", "X15a", "X15b", "X15c", "X16", "X17", "X18", "X19", "X41", "X41a"};
         static const std::set<std::string> undrawnWidgets = {"W53", "W66", "W70", "W71", "W73"};
+        // The dictation area draws its strip and cards; two moments need the island's live hold.
+        static const std::set<std::string> undrawnDictation = {"T10", "T11"};
         static const std::set<std::string> drawnAreas = {"Island",   "Agents", "Clipboard", "Shelf",
                                                          "Settings", "Motion", "Onboarding"};
         const bool drawnArea = drawnAreas.count(state.area) > 0;
-        const bool drawn =
-            (drawnArea && !undrawn.count(state.id)) || (state.area == "Widgets" && !undrawnWidgets.count(state.id));
+        const bool drawn = (drawnArea && !undrawn.count(state.id)) ||
+                           (state.area == "Widgets" && !undrawnWidgets.count(state.id)) ||
+                           (state.area == "Dictation" && !undrawnDictation.count(state.id));
         EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.
