@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "CorvaneDiarizer/AudioMelSpectrogram.hpp"
+#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 #include "CorvaneDiarizer/Nemotron3Error.hpp"
 #include "CorvaneDiarizer/Nemotron3FeatureLoader.hpp"
 
@@ -97,10 +97,10 @@ Nemotron3Diarizer::Probabilities Nemotron3Diarizer::processComplete(
     const int64_t s = Nemotron3Config::numSpeakers;
 
     auto phase = Clock::now();
-    AudioMelSpectrogram mel(16000, 128, 512, 160, 400, 0.97f, 1, 5.9604645e-08f,
-                            AudioMelSpectrogram::LogFloorMode::additive, false);
-    AudioMelSpectrogram::Flat frames =
-        mel.computeFlatTransposed(audio, 0.0f, AudioMelSpectrogram::PaddingMode::center, std::nullopt);
+    AudioMelFeatures mel(16000, 128, 512, 160, 400, 0.97f, 1, 5.9604645e-08f, AudioMelFeatures::LogFloorMode::additive,
+                         false);
+    AudioMelFeatures::Flat frames =
+        mel.computeFlatTransposed(audio, 0.0f, AudioMelFeatures::PaddingMode::center, std::nullopt);
     profile.melSeconds = since(phase);
     const int64_t melLength = frames.melLength;
     const int64_t numFrames = frames.numFrames;

@@ -13,8 +13,7 @@ constexpr int64_t kWindow = 400;
 
 Nemotron3StreamingFrontend::Nemotron3StreamingFrontend(Nemotron3Config config)
     : config_(std::move(config)),
-      mel_(16000, 128, 512, kHop, kWindow, 0.0f, 1, 5.9604645e-08f, AudioMelSpectrogram::LogFloorMode::additive,
-           false) {}
+      mel_(16000, 128, 512, kHop, kWindow, 0.0f, 1, 5.9604645e-08f, AudioMelFeatures::LogFloorMode::additive, false) {}
 
 void Nemotron3StreamingFrontend::append(std::span<const float> samples) {
     audio_.insert(audio_.end(), samples.begin(), samples.end());
@@ -48,7 +47,7 @@ void Nemotron3StreamingFrontend::computeMel(bool final) {
         const float before = i == 0 ? 0.0f : audio_[static_cast<size_t>(i - 1 - audioStart_)];
         buffer[static_cast<size_t>(i - q)] = i == 0 ? x : x - preemph * before;
     }
-    const auto frames = mel_.computeFlatTransposed(buffer, 0.0f, AudioMelSpectrogram::PaddingMode::prePadded, e - f);
+    const auto frames = mel_.computeFlatTransposed(buffer, 0.0f, AudioMelFeatures::PaddingMode::prePadded, e - f);
     const auto values = static_cast<size_t>((e - f) * Nemotron3Config::melFeatures);
     melCache_.insert(melCache_.end(), frames.mel.begin(), frames.mel.begin() + static_cast<std::ptrdiff_t>(values));
     melFramesComputed_ = e;

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "CorvaneDiarizer/AudioMelSpectrogram.hpp"
+#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 #include "CorvaneDiarizer/Nemotron3Config.hpp"
 
 namespace corvane {
@@ -43,7 +43,7 @@ private:
     void computeMel(bool final);
 
     Nemotron3Config config_;
-    AudioMelSpectrogram mel_;
+    AudioMelFeatures mel_;
     std::vector<float> audio_;
     int64_t audioStart_ = 0;
     int64_t samplesReceived_ = 0;

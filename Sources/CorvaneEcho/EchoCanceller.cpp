@@ -18,11 +18,11 @@ float energy(const float* x) {
     return sum;
 }
 
-void clear(std::vector<Spectrum>& spectra) {
-    for (auto& s : spectra) s.zero();
+void clear(std::vector<FrequencyBins>& bins) {
+    for (auto& s : bins) s.zero();
 }
 
-void copy(const std::vector<Spectrum>& from, std::vector<Spectrum>& to) {
+void copy(const std::vector<FrequencyBins>& from, std::vector<FrequencyBins>& to) {
     for (std::size_t k = 0; k < from.size(); ++k) {
         to[k].real = from[k].real;
         to[k].imag = from[k].imag;
@@ -32,10 +32,10 @@ void copy(const std::vector<Spectrum>& from, std::vector<Spectrum>& to) {
 }  // namespace
 
 EchoCanceller::EchoCanceller()
-    : history_(partitions, Spectrum(N)),
+    : history_(partitions, FrequencyBins(N)),
       previousReference_(N, 0.0f),
-      learning_(partitions, Spectrum(N)),
-      used_(partitions, Spectrum(N)),
+      learning_(partitions, FrequencyBins(N)),
+      used_(partitions, FrequencyBins(N)),
       referencePower_(N, 0.0f),
       leftoverPower_(N, 0.0f),
       predictionPower_(N, 0.0f),
@@ -62,7 +62,7 @@ void EchoCanceller::process(const float* mic, const float* reference, float* out
     const float R = energy(reference);
     const bool speakersPlayed = R / float(N) > 1e-8f;
 
-    // The oldest spectrum is reused for the newest frame.
+    // The oldest bins are reused for the newest frame.
     std::rotate(history_.rbegin(), history_.rbegin() + 1, history_.rend());
     std::copy(previousReference_.begin(), previousReference_.end(), frame_.begin());
     std::copy(reference, reference + N, frame_.begin() + N);
@@ -131,10 +131,10 @@ void EchoCanceller::process(const float* mic, const float* reference, float* out
     }
 }
 
-void EchoCanceller::predict(const std::vector<Spectrum>& filter, float* prediction) {
-    echoSpectrum_.zero();
-    float* __restrict er = echoSpectrum_.real.data();
-    float* __restrict ei = echoSpectrum_.imag.data();
+void EchoCanceller::predict(const std::vector<FrequencyBins>& filter, float* prediction) {
+    echoBins_.zero();
+    float* __restrict er = echoBins_.real.data();
+    float* __restrict ei = echoBins_.imag.data();
     for (int k = 0; k < partitions; ++k) {
         const float* __restrict fr = filter[std::size_t(k)].real.data();
         const float* __restrict fi = filter[std::size_t(k)].imag.data();
@@ -145,7 +145,7 @@ void EchoCanceller::predict(const std::vector<Spectrum>& filter, float* predicti
             ei[b] += fr[b] * hi[b] + fi[b] * hr[b];
         }
     }
-    fft_.inverse(echoSpectrum_, time_.data());
+    fft_.inverse(echoBins_, time_.data());
     // Overlap-save: the second half is the valid part of the circular convolution.
     std::copy(time_.begin() + N, time_.end(), prediction);
 }
@@ -169,9 +169,9 @@ void EchoCanceller::learn(const float* leftover) {
     }
     std::fill(frame_.begin(), frame_.begin() + N, 0.0f);
     std::copy(leftover, leftover + N, frame_.begin() + N);
-    fft_.forward(frame_.data(), leftoverSpectrum_, false);
-    const float* er = leftoverSpectrum_.real.data();
-    const float* ei = leftoverSpectrum_.imag.data();
+    fft_.forward(frame_.data(), leftoverBins_, false);
+    const float* er = leftoverBins_.real.data();
+    const float* ei = leftoverBins_.imag.data();
     for (int k = 0; k < partitions; ++k) {
         const float* hr = history_[std::size_t(k)].real.data();
         const float* hi = history_[std::size_t(k)].imag.data();
@@ -197,7 +197,7 @@ void EchoCanceller::learn(const float* leftover) {
     }
 }
 
-void EchoCanceller::windowed(const float* first, const float* second, Spectrum& into, bool keepTop) {
+void EchoCanceller::windowed(const float* first, const float* second, FrequencyBins& into, bool keepTop) {
     for (int i = 0; i < N; ++i) {
         frame_[std::size_t(i)] = first[i] * window_[std::size_t(i)];
         frame_[std::size_t(i + N)] = second[i] * window_[std::size_t(i + N)];
@@ -206,8 +206,8 @@ void EchoCanceller::windowed(const float* first, const float* second, Spectrum& 
 }
 
 void EchoCanceller::suppress(const float* prediction, const float* leftover, bool speakersPlayed, float* output) {
-    Spectrum& P = predictionSpectrum_;
-    Spectrum& L = leftoverSpectrum_;
+    FrequencyBins& P = predictionBins_;
+    FrequencyBins& L = leftoverBins_;
     windowed(previousPrediction_.data(), prediction, P, false);
     windowed(previousLeftover_.data(), leftover, L, true);
     std::copy(prediction, prediction + N, previousPrediction_.begin());

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CorvaneEcho/EchoFFT.hpp"
-#include "CorvaneEcho/Spectrum.hpp"
+#include "CorvaneEcho/FrequencyBins.hpp"
 
 namespace corvane::echo {
 
@@ -38,36 +38,36 @@ public:
         float mic, used, learning, slowMic, slowUsed, slowLearning;
     };
     Energies energies() const { return {micEnergy_, usedEnergy_, learningEnergy_, slowMic_, slowUsed_, slowLearning_}; }
-    const std::vector<Spectrum>& learningFilter() const { return learning_; }
-    const std::vector<Spectrum>& usedFilter() const { return used_; }
+    const std::vector<FrequencyBins>& learningFilter() const { return learning_; }
+    const std::vector<FrequencyBins>& usedFilter() const { return used_; }
     const std::vector<float>& gain() const { return gain_; }
     const std::vector<float>& residualRatio() const { return residualRatio_; }
     const std::vector<float>& overlap() const { return overlap_; }
 
 private:
-    void predict(const std::vector<Spectrum>& filter, float* prediction);
+    void predict(const std::vector<FrequencyBins>& filter, float* prediction);
     void learn(const float* leftover);
     void suppress(const float* prediction, const float* leftover, bool speakersPlayed, float* output);
-    void windowed(const float* first, const float* second, Spectrum& into, bool keepTop);
+    void windowed(const float* first, const float* second, FrequencyBins& into, bool keepTop);
 
     static constexpr int n_ = blockSize;
     EchoFFT fft_{2 * blockSize};
-    std::vector<Spectrum> history_;
+    std::vector<FrequencyBins> history_;
     std::vector<float> previousReference_;
-    std::vector<Spectrum> learning_;
-    std::vector<Spectrum> used_;
+    std::vector<FrequencyBins> learning_;
+    std::vector<FrequencyBins> used_;
     std::vector<float> referencePower_;
     float micEnergy_ = 0, usedEnergy_ = 0, learningEnergy_ = 0;
     float slowMic_ = 0, slowUsed_ = 0, slowLearning_ = 0;
     std::vector<float> leftoverPower_, predictionPower_;
-    Spectrum cross_{blockSize};
+    FrequencyBins cross_{blockSize};
     std::vector<float> residualRatio_;
     std::vector<float> previousPrediction_, previousLeftover_;
     std::vector<float> overlap_;
     std::vector<float> window_;
     std::vector<float> frame_, time_;
-    Spectrum echoSpectrum_{blockSize}, work_{blockSize}, work2_{blockSize}, predictionSpectrum_{blockSize},
-        leftoverSpectrum_{blockSize};
+    FrequencyBins echoBins_{blockSize}, work_{blockSize}, work2_{blockSize}, predictionBins_{blockSize},
+        leftoverBins_{blockSize};
     std::vector<float> power_, step_;
     std::vector<float> gain_;
     double heard_ = 0, leftAfterFilter_ = 0, leftAfterAll_ = 0;

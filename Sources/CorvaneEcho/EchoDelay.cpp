@@ -22,7 +22,7 @@ std::optional<Estimate> estimate(const std::vector<float>& mic, const std::vecto
         fft = own.get();
     }
     std::vector<float> padded(std::size_t(N), 0.0f);
-    Spectrum A(N / 2), B(N / 2);
+    FrequencyBins A(N / 2), B(N / 2);
     std::copy(mic.begin(), mic.end(), padded.begin());
     fft->forward(padded.data(), A, false);
     std::fill(padded.begin(), padded.end(), 0.0f);

@@ -58,7 +58,7 @@ EchoFFT::~EchoFFT() {
     delete plans_;
 }
 
-void EchoFFT::forward(const float* x, Spectrum& into, bool keepTop) const {
+void EchoFFT::forward(const float* x, FrequencyBins& into, bool keepTop) const {
     assert(into.bins == bins);
     std::memcpy(plans_->samples, x, sizeof(float) * std::size_t(size));
     fftwf_execute(plans_->r2c);
@@ -73,12 +73,12 @@ void EchoFFT::forward(const float* x, Spectrum& into, bool keepTop) const {
     }
 }
 
-void EchoFFT::inverse(const Spectrum& s, float* out) const {
+void EchoFFT::inverse(const FrequencyBins& s, float* out) const {
     assert(s.bins == bins);
     fftwf_complex* v = plans_->values;
     const float* re = s.real.data();
     const float* im = s.imag.data();
-    // The packed values are twice the transform's; c2r sums the full symmetric spectrum unscaled.
+    // The packed values are twice the transform's; c2r sums the full symmetric set of bins unscaled.
     v[0][0] = 0.5f * re[0];
     v[0][1] = 0.0f;
     v[bins][0] = 0.5f * im[0];

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CorvaneEcho/Spectrum.hpp"
+#include "CorvaneEcho/FrequencyBins.hpp"
 
 namespace corvane::echo {
 
-// A real transform of one size on FFTW, in the packed layout of `Spectrum` and scaled so that
+// A real transform of one size on FFTW, in the packed layout of `FrequencyBins` and scaled so that
 // `inverse` after `forward` returns the input. The plans are made with the object, under the
 // program's planner lock, so that no transform is planned while audio is being processed.
 class EchoFFT {
@@ -19,11 +19,11 @@ public:
     const int bins;
     const unsigned log2Size;
 
-    // The packed spectrum of the `size` samples x; without keepTop the top value (imag[0]) is 0.
-    void forward(const float* x, Spectrum& into, bool keepTop) const;
-    // out[n] = (1/N)·Σ over the full conjugate-symmetric spectrum of (S[k]/2)·e^(+2πikn/N).
-    // The spectrum is left unchanged; the transform works in the object's own buffers.
-    void inverse(const Spectrum& s, float* out) const;
+    // The packed frequency bins of the `size` samples x; without keepTop the top value (imag[0]) is 0.
+    void forward(const float* x, FrequencyBins& into, bool keepTop) const;
+    // out[n] = (1/N)·Σ over the full conjugate-symmetric set of bins of (S[k]/2)·e^(+2πikn/N).
+    // The bins are left unchanged; the transform works in the object's own buffers.
+    void inverse(const FrequencyBins& s, float* out) const;
 
 private:
     struct Plans;

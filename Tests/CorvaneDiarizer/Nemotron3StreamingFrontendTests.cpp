@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "CorvaneDiarizer/AudioMelSpectrogram.hpp"
+#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 #include "CorvaneDiarizer/Nemotron3StreamingFrontend.hpp"
 
 namespace corvane {
@@ -51,7 +51,7 @@ std::vector<float> streamed(const Nemotron3Config& config, const std::vector<flo
 
 TEST(Nemotron3StreamingFrontend, PiecesOfAnySizeGiveTheWholeRecordingsFrames) {
     const std::vector<float> audio = speechLike(16000 * 3 + 77, 1);
-    AudioMelSpectrogram whole(16000, 128, 512, 160, 400, 0.97f);
+    AudioMelFeatures whole(16000, 128, 512, 160, 400, 0.97f);
     const auto expected = whole.computeFlatTransposed(audio, 0.0f);
     ASSERT_EQ(expected.melLength, static_cast<int64_t>((audio.size() + 112) / 160 + 1));
     std::mt19937 random(7);

@@ -14,14 +14,14 @@ using test::noise;
 
 constexpr int B = EchoCanceller::blockSize;
 
-bool allZero(const std::vector<Spectrum>& filter) {
+bool allZero(const std::vector<FrequencyBins>& filter) {
     for (const auto& s : filter)
         for (int b = 0; b < s.bins; ++b)
             if (s.real[std::size_t(b)] != 0.0f || s.imag[std::size_t(b)] != 0.0f) return false;
     return true;
 }
 
-bool same(const std::vector<Spectrum>& a, const std::vector<Spectrum>& b) {
+bool same(const std::vector<FrequencyBins>& a, const std::vector<FrequencyBins>& b) {
     for (std::size_t k = 0; k < a.size(); ++k)
         if (a[k].real != b[k].real || a[k].imag != b[k].imag) return false;
     return true;

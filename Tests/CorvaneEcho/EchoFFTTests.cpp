@@ -32,7 +32,7 @@ TEST(EchoFFT, PackingIsTwiceTheDirectTransform) {
         SCOPED_TRACE(size);
         EchoFFT fft(size);
         auto x = fixedSignal(size);
-        Spectrum s(size / 2), top(size / 2);
+        FrequencyBins s(size / 2), top(size / 2);
         fft.forward(x.data(), s, false);
         fft.forward(x.data(), top, true);
         const double tolerance = 1e-4 * size;
@@ -50,9 +50,9 @@ TEST(EchoFFT, PackingIsTwiceTheDirectTransform) {
 TEST(EchoFFT, InverseOfForwardReturnsTheSamples) {
     EchoFFT fft(512);
     auto x = fixedSignal(512);
-    Spectrum s(256);
+    FrequencyBins s(256);
     fft.forward(x.data(), s, true);
-    const Spectrum before = s;
+    const FrequencyBins before = s;
     std::vector<float> back(512);
     fft.inverse(s, back.data());
     for (int i = 0; i < 512; ++i) EXPECT_NEAR(back[std::size_t(i)], x[std::size_t(i)], 1e-5) << i;
@@ -64,7 +64,7 @@ TEST(EchoFFT, WithoutTheTopTheNyquistComponentIsLost) {
     EchoFFT fft(512);
     std::vector<float> alternating(512);
     for (int i = 0; i < 512; ++i) alternating[std::size_t(i)] = i % 2 ? -1.0f : 1.0f;
-    Spectrum s(256);
+    FrequencyBins s(256);
     fft.forward(alternating.data(), s, false);
     std::vector<float> back(512);
     fft.inverse(s, back.data());
@@ -89,7 +89,7 @@ TEST(EchoFFT, TransformsPlannedOnSeveralThreadsAtOnceAllWork) {
                 const int size = 64 << (int(t + std::size_t(round)) % 6);
                 EchoFFT fft(size);
                 auto x = fixedSignal(size);
-                Spectrum s(size / 2);
+                FrequencyBins s(size / 2);
                 fft.forward(x.data(), s, true);
                 std::vector<float> back(static_cast<std::size_t>(size));
                 fft.inverse(s, back.data());
@@ -104,7 +104,7 @@ TEST(EchoFFT, TransformsPlannedOnSeveralThreadsAtOnceAllWork) {
 }
 
 TEST(EchoFFT, PowerAndZero) {
-    Spectrum s(4);
+    FrequencyBins s(4);
     s.real = {1, 2, 0, 3};
     s.imag = {0, 2, 1, 4};
     std::vector<float> p(4);

@@ -28,7 +28,7 @@ public:
     // The five bands, low and high edge in Hz.
     static constexpr std::array<std::pair<double, double>, bandCount> bandEdges{
         {{20, 120}, {120, 500}, {500, 2000}, {2000, 6000}, {6000, 16000}}};
-    // The first and last spectrum bin of each band at `rate`; a band whose last bin is below its
+    // The first and last frequency bin of each band at `rate`; a band whose last bin is below its
     // first has none.
     static std::array<std::pair<int, int>, bandCount> bandBins(double rate);
 

@@ -4,7 +4,7 @@
 #include "Meetings/CallLanguageFollow.hpp"
 #include "WatchScript.hpp"
 
-namespace corvane::callrules::piecesscript {
+namespace corvane::callrules::splitscript {
 namespace {
 
 std::optional<double> seconds(const std::string& text) {
@@ -17,16 +17,16 @@ std::optional<double> seconds(const std::string& text) {
 
 std::string shown(const std::optional<double>& time) { return time ? watch::show(*time) : std::string("-"); }
 
-// Timed runs, then the pieces they make:
+// Timed runs, then the stretches of speech they are split into:
 //   run <start|-> <end|-> "<text, its own spacing kept>"
-//   cut        prints the pieces of the runs so far and begins again (the end of the script cuts too)
+//   cut        prints the stretches of the runs so far and begins again (the end of the script cuts too)
 // --gap=SECONDS (0.5 when not given)
 int run(const Script& script, std::ostream& out, std::ostream& err) {
     const double gap = std::stod(argument(script, "gap", "0.5"));
     std::vector<CallLanguageFollow::Timed> runs;
     auto cut = [&] {
-        for (const auto& piece : CallLanguageFollow::pieces(runs, gap))
-            out << "piece " << shown(piece.start) << " " << shown(piece.end) << " \"" << piece.text << "\"\n";
+        for (const auto& stretch : CallLanguageFollow::pieces(runs, gap))
+            out << "stretch " << shown(stretch.start) << " " << shown(stretch.end) << " \"" << stretch.text << "\"\n";
         out << "--\n";
         runs.clear();
     };
@@ -42,17 +42,17 @@ int run(const Script& script, std::ostream& out, std::ostream& err) {
                 throw watch::BadLine{"unknown line"};
             runs.push_back({line.substr(open + 1, close - open - 1), seconds(words[1]), seconds(words[2])});
         } catch (const watch::BadLine& bad) {
-            err << "pieces: " << bad.message << ": " << line << "\n";
+            err << "split: " << bad.message << ": " << line << "\n";
             return 2;
         } catch (const std::exception&) {
-            err << "pieces: not a time: " << line << "\n";
+            err << "split: not a time: " << line << "\n";
             return 2;
         }
     if (!runs.empty()) cut();
     return 0;
 }
 
-const CallRulesCommand command{"pieces", "[--gap=SECONDS] (run START|- END|- \"TEXT\" | cut)", run};
+const CallRulesCommand command{"split", "[--gap=SECONDS] (run START|- END|- \"TEXT\" | cut)", run};
 
 }  // namespace
-}  // namespace corvane::callrules::piecesscript
+}  // namespace corvane::callrules::splitscript

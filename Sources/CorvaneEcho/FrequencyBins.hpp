@@ -7,9 +7,9 @@ namespace corvane::echo {
 // A real signal's packed transform of size 2·bins: slot k (1 ≤ k < bins) holds twice
 // the transform's value X[k]; slot 0 holds twice X[0] in `real` and twice the (real) top value
 // X[bins] in `imag`. Products treat slot 0 like any other slot.
-class Spectrum {
+class FrequencyBins {
 public:
-    explicit Spectrum(int bins);
+    explicit FrequencyBins(int bins);
 
     std::vector<float> real;
     std::vector<float> imag;

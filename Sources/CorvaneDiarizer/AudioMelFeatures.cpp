@@ -1,4 +1,4 @@
-#include "CorvaneDiarizer/AudioMelSpectrogram.hpp"
+#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 
 #include <fftw3.h>
 
@@ -13,7 +13,7 @@ namespace corvane {
 
 // FFTW's real-to-complex transform of one frame, unscaled: for a real frame its first N / 2 + 1
 // outputs are those of the complex DFT with a zero imaginary component.
-struct AudioMelSpectrogram::Plan {
+struct AudioMelFeatures::Plan {
     float* in = nullptr;
     fftwf_complex* out = nullptr;
     fftwf_plan plan = nullptr;
@@ -43,17 +43,17 @@ int64_t truncatedDivision(int64_t numerator, int64_t denominator) { return numer
 
 }  // namespace
 
-float AudioMelSpectrogram::hertzToMel(float hertz) {
+float AudioMelFeatures::hertzToMel(float hertz) {
     if (hertz < 1000.0f) return hertz / kHertzPerMel;
     return kMelBreak + std::log(hertz / 1000.0f) / kLogStep;
 }
 
-float AudioMelSpectrogram::melToHertz(float mel) {
+float AudioMelFeatures::melToHertz(float mel) {
     if (mel < kMelBreak) return mel * kHertzPerMel;
     return 1000.0f * std::exp((mel - kMelBreak) * kLogStep);
 }
 
-std::vector<float> AudioMelSpectrogram::createHannWindow(int64_t length, bool periodic) {
+std::vector<float> AudioMelFeatures::createHannWindow(int64_t length, bool periodic) {
     std::vector<float> window(static_cast<size_t>(std::max<int64_t>(length, 0)));
     const float divisor = static_cast<float>(periodic ? length : length - 1);
     for (int64_t i = 0; i < length; ++i)
@@ -61,8 +61,8 @@ std::vector<float> AudioMelSpectrogram::createHannWindow(int64_t length, bool pe
     return window;
 }
 
-std::vector<std::vector<float>> AudioMelSpectrogram::createMelFilterbank(int64_t nFFT, int64_t nMels,
-                                                                         int64_t sampleRate, float fMin, float fMax) {
+std::vector<std::vector<float>> AudioMelFeatures::createMelFilterbank(int64_t nFFT, int64_t nMels, int64_t sampleRate,
+                                                                      float fMin, float fMax) {
     const float melMin = hertzToMel(fMin);
     const float melMax = hertzToMel(fMax);
     std::vector<float> points(static_cast<size_t>(nMels + 2));
@@ -89,9 +89,9 @@ std::vector<std::vector<float>> AudioMelSpectrogram::createMelFilterbank(int64_t
     return bank;
 }
 
-AudioMelSpectrogram::AudioMelSpectrogram(int64_t sampleRate, int64_t nMels, int64_t nFFT, int64_t hopLength,
-                                         int64_t winLength, float preemph, int64_t padTo, float logFloor,
-                                         LogFloorMode logFloorMode, bool windowPeriodic)
+AudioMelFeatures::AudioMelFeatures(int64_t sampleRate, int64_t nMels, int64_t nFFT, int64_t hopLength,
+                                   int64_t winLength, float preemph, int64_t padTo, float logFloor,
+                                   LogFloorMode logFloorMode, bool windowPeriodic)
     : sampleRate_(sampleRate),
       nFFT_(nFFT),
       hopLength_(hopLength),
@@ -119,14 +119,14 @@ AudioMelSpectrogram::AudioMelSpectrogram(int64_t sampleRate, int64_t nMels, int6
     frame_.assign(static_cast<size_t>(nFFT_), 0.0f);
 }
 
-AudioMelSpectrogram::~AudioMelSpectrogram() { delete plan_; }
+AudioMelFeatures::~AudioMelFeatures() { delete plan_; }
 
-int64_t AudioMelSpectrogram::frameCount(int64_t samples, PaddingMode mode) const {
+int64_t AudioMelFeatures::frameCount(int64_t samples, PaddingMode mode) const {
     if (mode == PaddingMode::center) return truncatedDivision(samples + 2 * (nFFT_ / 2) - winLength_, hopLength_) + 1;
     return std::max<int64_t>(0, truncatedDivision(samples - nFFT_, hopLength_) + 1);
 }
 
-void AudioMelSpectrogram::placeFrame(const std::vector<float>& buffer, int64_t start) {
+void AudioMelFeatures::placeFrame(const std::vector<float>& buffer, int64_t start) {
     std::fill(frame_.begin(), frame_.end(), 0.0f);
     const int64_t offset = (nFFT_ - winLength_) / 2;
     const int64_t available = static_cast<int64_t>(buffer.size()) - start;
@@ -137,7 +137,7 @@ void AudioMelSpectrogram::placeFrame(const std::vector<float>& buffer, int64_t s
                 buffer[static_cast<size_t>(start + t)] * hannWindow_[static_cast<size_t>(t)];
 }
 
-void AudioMelSpectrogram::logMel(float* out, int64_t stride) {
+void AudioMelFeatures::logMel(float* out, int64_t stride) {
     std::copy(frame_.begin(), frame_.end(), plan_->in);
     fftwf_execute(plan_->plan);
     const int64_t bins = nFFT_ / 2 + 1;
@@ -155,20 +155,19 @@ void AudioMelSpectrogram::logMel(float* out, int64_t stride) {
     }
 }
 
-AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlatTransposed(std::span<const float> audio,
-                                                                     float lastAudioSample, PaddingMode paddingMode,
-                                                                     std::optional<int64_t> expectedFrameCount) {
+AudioMelFeatures::Flat AudioMelFeatures::computeFlatTransposed(std::span<const float> audio, float lastAudioSample,
+                                                               PaddingMode paddingMode,
+                                                               std::optional<int64_t> expectedFrameCount) {
     return computeFrames(audio, lastAudioSample, paddingMode, expectedFrameCount, false);
 }
 
-AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFlat(std::span<const float> audio, float lastAudioSample) {
+AudioMelFeatures::Flat AudioMelFeatures::computeFlat(std::span<const float> audio, float lastAudioSample) {
     return computeFrames(audio, lastAudioSample, PaddingMode::center, std::nullopt, true);
 }
 
-AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFrames(std::span<const float> audio, float lastAudioSample,
-                                                             PaddingMode paddingMode,
-                                                             std::optional<int64_t> expectedFrameCount,
-                                                             bool bandAfterBand) {
+AudioMelFeatures::Flat AudioMelFeatures::computeFrames(std::span<const float> audio, float lastAudioSample,
+                                                       PaddingMode paddingMode,
+                                                       std::optional<int64_t> expectedFrameCount, bool bandAfterBand) {
     const int64_t n = static_cast<int64_t>(audio.size());
     const int64_t m = expectedFrameCount ? *expectedFrameCount : frameCount(n, paddingMode);
     if (m <= 0 || audio.empty()) return {std::vector<float>(static_cast<size_t>(nMels_), 0.0f), 0, 1};
@@ -196,7 +195,7 @@ AudioMelSpectrogram::Flat AudioMelSpectrogram::computeFrames(std::span<const flo
     return result;
 }
 
-AudioMelSpectrogram::Bands AudioMelSpectrogram::compute(std::span<const float> audio) {
+AudioMelFeatures::Bands AudioMelFeatures::compute(std::span<const float> audio) {
     const int64_t n = static_cast<int64_t>(audio.size());
     const int64_t frames = truncatedDivision(n - winLength_, hopLength_) + 1;
     if (frames <= 0) return {};

@@ -13,7 +13,7 @@ namespace corvane {
 // the instance, so each front end keeps one of its own. The DFT is planned when it is made; one that
 // cannot be planned throws std::runtime_error there, since features of the floor alone would read as
 // silence to the model.
-class AudioMelSpectrogram {
+class AudioMelFeatures {
 public:
     enum class PaddingMode { center, prePadded };
     enum class LogFloorMode { additive, clamped };
@@ -30,13 +30,13 @@ public:
         int64_t melLength = 0;
     };
 
-    AudioMelSpectrogram(int64_t sampleRate = 16000, int64_t nMels = 128, int64_t nFFT = 512, int64_t hopLength = 160,
-                        int64_t winLength = 400, float preemph = defaultPreemph, int64_t padTo = 1,
-                        float logFloor = 5.9604645e-08f, LogFloorMode logFloorMode = LogFloorMode::additive,
-                        bool windowPeriodic = false);
-    ~AudioMelSpectrogram();
-    AudioMelSpectrogram(const AudioMelSpectrogram&) = delete;
-    AudioMelSpectrogram& operator=(const AudioMelSpectrogram&) = delete;
+    AudioMelFeatures(int64_t sampleRate = 16000, int64_t nMels = 128, int64_t nFFT = 512, int64_t hopLength = 160,
+                     int64_t winLength = 400, float preemph = defaultPreemph, int64_t padTo = 1,
+                     float logFloor = 5.9604645e-08f, LogFloorMode logFloorMode = LogFloorMode::additive,
+                     bool windowPeriodic = false);
+    ~AudioMelFeatures();
+    AudioMelFeatures(const AudioMelFeatures&) = delete;
+    AudioMelFeatures& operator=(const AudioMelFeatures&) = delete;
 
     int64_t nFFT() const { return nFFT_; }
     int64_t hopLength() const { return hopLength_; }

@@ -4,12 +4,12 @@
 #include <numeric>
 #include <vector>
 
-#include "CorvaneDiarizer/AudioMelSpectrogram.hpp"
+#include "CorvaneDiarizer/AudioMelFeatures.hpp"
 
 namespace corvane {
 namespace {
 
-using Mode = AudioMelSpectrogram::PaddingMode;
+using Mode = AudioMelFeatures::PaddingMode;
 
 std::vector<float> chirp(size_t n) {
     std::vector<float> audio(n);
@@ -64,11 +64,11 @@ std::vector<double> referenceFrame(const std::vector<float>& audio, int64_t fram
     return out;
 }
 
-TEST(AudioMelSpectrogram, FramesAgreeWithADoublePrecisionWorking) {
+TEST(AudioMelFeatures, FramesAgreeWithADoublePrecisionWorking) {
     const std::vector<float> audio = chirp(4000);
     for (const auto& [preemph, last] : {std::pair{0.0f, 0.0f}, std::pair{0.97f, 0.25f}}) {
         SCOPED_TRACE(preemph);
-        AudioMelSpectrogram mel(16000, 128, 512, 160, 400, preemph);
+        AudioMelFeatures mel(16000, 128, 512, 160, 400, preemph);
         const auto flat = mel.computeFlatTransposed(audio, last);
         ASSERT_EQ(flat.melLength, 26);
         for (int64_t frame : {0, 1, 12, 25}) {
@@ -80,8 +80,8 @@ TEST(AudioMelSpectrogram, FramesAgreeWithADoublePrecisionWorking) {
     }
 }
 
-TEST(AudioMelSpectrogram, FrameCountsTruncateTowardZero) {
-    AudioMelSpectrogram mel(16000, 128, 512, 160, 400, 0);
+TEST(AudioMelFeatures, FrameCountsTruncateTowardZero) {
+    AudioMelFeatures mel(16000, 128, 512, 160, 400, 0);
     EXPECT_EQ(mel.computeFlatTransposed(std::vector<float>(16000, 0.1f), 0).melLength, 101);
     struct Case {
         size_t samples;
@@ -98,8 +98,8 @@ TEST(AudioMelSpectrogram, FrameCountsTruncateTowardZero) {
     EXPECT_EQ(mel.compute(std::vector<float>(560, 0.1f)).melLength, 2);
 }
 
-TEST(AudioMelSpectrogram, SilenceIsTheLogOfTheFloorAndPaddingFramesAreZero) {
-    AudioMelSpectrogram mel(16000, 128, 512, 160, 400, 0, 4);
+TEST(AudioMelFeatures, SilenceIsTheLogOfTheFloorAndPaddingFramesAreZero) {
+    AudioMelFeatures mel(16000, 128, 512, 160, 400, 0, 4);
     const auto flat = mel.computeFlatTransposed(std::vector<float>(16000, 0.0f), 0);
     ASSERT_EQ(flat.melLength, 101);
     ASSERT_EQ(flat.numFrames, 104);
@@ -107,8 +107,8 @@ TEST(AudioMelSpectrogram, SilenceIsTheLogOfTheFloorAndPaddingFramesAreZero) {
     for (size_t i = 101 * 128; i < flat.mel.size(); ++i) ASSERT_EQ(flat.mel[i], 0.0f);
 }
 
-TEST(AudioMelSpectrogram, EmptyAudioGivesOneFrameOfZeroes) {
-    AudioMelSpectrogram mel;
+TEST(AudioMelFeatures, EmptyAudioGivesOneFrameOfZeroes) {
+    AudioMelFeatures mel;
     for (const auto& flat : {mel.computeFlatTransposed({}, 0), mel.computeFlat({}, 0)}) {
         EXPECT_EQ(flat.melLength, 0);
         EXPECT_EQ(flat.numFrames, 1);
@@ -116,18 +116,18 @@ TEST(AudioMelSpectrogram, EmptyAudioGivesOneFrameOfZeroes) {
     }
 }
 
-TEST(AudioMelSpectrogram, TheWindowsHaveTheirEnds) {
-    const auto symmetric = AudioMelSpectrogram::createHannWindow(400, false);
+TEST(AudioMelFeatures, TheWindowsHaveTheirEnds) {
+    const auto symmetric = AudioMelFeatures::createHannWindow(400, false);
     EXPECT_EQ(symmetric.front(), 0.0f);
     EXPECT_FLOAT_EQ(symmetric[199], 0.9999845f);
     EXPECT_EQ(symmetric[199], symmetric[200]);
     for (float w : symmetric) EXPECT_LT(w, 1.0f);
-    EXPECT_FLOAT_EQ(AudioMelSpectrogram::createHannWindow(400, true)[200], 1.0f);
-    EXPECT_TRUE(AudioMelSpectrogram::createHannWindow(0, false).empty());
+    EXPECT_FLOAT_EQ(AudioMelFeatures::createHannWindow(400, true)[200], 1.0f);
+    EXPECT_TRUE(AudioMelFeatures::createHannWindow(0, false).empty());
 }
 
-TEST(AudioMelSpectrogram, TheFilterbankHasABandOfWeightsForEveryMel) {
-    AudioMelSpectrogram mel;
+TEST(AudioMelFeatures, TheFilterbankHasABandOfWeightsForEveryMel) {
+    AudioMelFeatures mel;
     const auto& bank = mel.getFilterbank();
     ASSERT_EQ(bank.size(), 128u);
     for (const auto& band : bank) {
@@ -139,10 +139,10 @@ TEST(AudioMelSpectrogram, TheFilterbankHasABandOfWeightsForEveryMel) {
     }
 }
 
-TEST(AudioMelSpectrogram, BandAfterBandHoldsTheSameValuesAsFrameAfterFrame) {
+TEST(AudioMelFeatures, BandAfterBandHoldsTheSameValuesAsFrameAfterFrame) {
     const auto audio = chirp(3200);
-    AudioMelSpectrogram a(16000, 128, 512, 160, 400, 0.97f, 4);
-    AudioMelSpectrogram b(16000, 128, 512, 160, 400, 0.97f, 4);
+    AudioMelFeatures a(16000, 128, 512, 160, 400, 0.97f, 4);
+    AudioMelFeatures b(16000, 128, 512, 160, 400, 0.97f, 4);
     const auto byFrame = a.computeFlatTransposed(audio, 0.5f);
     const auto byBand = b.computeFlat(audio, 0.5f);
     ASSERT_EQ(byFrame.numFrames, byBand.numFrames);
@@ -152,12 +152,12 @@ TEST(AudioMelSpectrogram, BandAfterBandHoldsTheSameValuesAsFrameAfterFrame) {
                       byBand.mel[static_cast<size_t>(j * byBand.numFrames + i)]);
 }
 
-TEST(AudioMelSpectrogram, PreEmphasisReadsTheSampleBeforeTheAppendedAudio) {
+TEST(AudioMelFeatures, PreEmphasisReadsTheSampleBeforeTheAppendedAudio) {
     // Two halves with the last sample of the first carried over give the whole's pre-emphasised
     // samples: the frame whose window lies inside the second half matches.
     const auto audio = chirp(6400);
-    AudioMelSpectrogram whole(16000, 128, 512, 160, 400, 0.97f);
-    AudioMelSpectrogram cold(16000, 128, 512, 160, 400, 0.97f);
+    AudioMelFeatures whole(16000, 128, 512, 160, 400, 0.97f);
+    AudioMelFeatures cold(16000, 128, 512, 160, 400, 0.97f);
     const auto all = whole.computeFlatTransposed(audio, 0);
     const std::vector<float> second(audio.begin() + 3200, audio.end());
     const auto carried = cold.computeFlatTransposed(second, audio[3199]);

@@ -1,17 +1,17 @@
-#include "CorvaneEcho/Spectrum.hpp"
+#include "CorvaneEcho/FrequencyBins.hpp"
 
 #include <algorithm>
 
 namespace corvane::echo {
 
-Spectrum::Spectrum(int bins) : real(std::size_t(bins), 0.0f), imag(std::size_t(bins), 0.0f), bins(bins) {}
+FrequencyBins::FrequencyBins(int bins) : real(std::size_t(bins), 0.0f), imag(std::size_t(bins), 0.0f), bins(bins) {}
 
-void Spectrum::zero() {
+void FrequencyBins::zero() {
     std::fill(real.begin(), real.end(), 0.0f);
     std::fill(imag.begin(), imag.end(), 0.0f);
 }
 
-void Spectrum::power(float* p) const {
+void FrequencyBins::power(float* p) const {
     for (int k = 0; k < bins; ++k)
         p[k] = real[std::size_t(k)] * real[std::size_t(k)] + imag[std::size_t(k)] * imag[std::size_t(k)];
 }
