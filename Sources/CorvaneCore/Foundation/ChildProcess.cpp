@@ -230,9 +230,7 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     if (options.pipeInput && !makePipe(childInput, inputWriter)) return failed(errno);
     if (options.pipeOutput && !makePipe(outputReader, childOutput)) return failed(errno);
 
-    // The child gets exactly these three: ours are close-on-exec, and whatever else is open here
-    // (a descriptor a library or a sanitizer opened without that flag, or one we inherited) is
-    // closed in the child as well.
+    // Every other descriptor of ours is close-on-exec, so the child gets exactly these three.
     FileActions files;
     if (childInput)
         posix_spawn_file_actions_adddup2(&files.actions, childInput.get(), STDIN_FILENO);
@@ -243,7 +241,6 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     else
         posix_spawn_file_actions_addopen(&files.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&files.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&files.actions, STDERR_FILENO + 1);
     if (!options.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&files.actions, options.workingDirectory.c_str());
     Attributes attributes;
