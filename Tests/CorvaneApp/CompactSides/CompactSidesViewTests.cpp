@@ -269,6 +269,10 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
         EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
         EXPECT_EQ(a11y->childCount(), 0);
+        // A side with nothing to tell is not offered at all.
+        const bool empty = std::string_view(c.label).empty();
+        EXPECT_EQ(a11y->state().invisible, empty);
+        if (empty) EXPECT_FALSE(a11y->state().focusable);
         return a11y;
     };
     const std::vector<Case> trailing = {
