@@ -19,6 +19,7 @@
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
+#include "IslandKit/Theme/AccessiblePopups.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -71,6 +72,7 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     // The application lives in the tray and the island: closing a window is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
+    AccessiblePopups::install();
 
     QuitSignals quitSignals;
     // The delegate makes and holds every model in the launch order; it goes (and the bridge with
