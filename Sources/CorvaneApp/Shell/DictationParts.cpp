@@ -46,8 +46,9 @@ DictationParts::DictationParts(Hooks hooks) {
     auto log = diagnostics_->sink();
     watch_ = std::make_unique<X11GlobalInputWatch>();
     speech_ = std::make_unique<PocketSphinxEngine>();
-    // No model address is configured on this desktop: the tidy-up reads as unavailable.
-    local_ = std::make_unique<LocalModelServer>(std::nullopt);
+    // The local model server the person set on the Voice page; none leaves the model switched off.
+    local_ = std::make_unique<LocalModelServer>(hooks.defaults ? hooks.defaults->string(localModelAddressKey)
+                                                               : std::nullopt);
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
     paste_ = PasteService::forDisplay();
     keys_ = KeyDisplay::open();

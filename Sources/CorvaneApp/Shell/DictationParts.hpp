@@ -44,6 +44,9 @@ public:
     DictationModel& model() { return *model_; }
     DictationPermissions& permissions() { return *permissions_; }
     DictationDiagnostics& diagnostics() { return *diagnostics_; }
+    // The one local model layer of the program, shared by dictation's tidy-up and the call notes.
+    LocalModelServer& localModel() { return *local_; }
+    static constexpr const char* localModelAddressKey = "localModel.address";
 
 private:
     std::unique_ptr<DictationDiagnostics> diagnostics_;
