@@ -9,6 +9,7 @@
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 
 namespace corvane {
@@ -43,6 +44,9 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
     model_->onChange = changed;
     QObject::connect(model_.get(), &MeetingNotesModel::pillMarkChanged, model_.get(), changed);
     QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), changed);
+    // The ten minutes a finished call stays keep counting while the computer sleeps.
+    sleep_ = std::make_unique<SleepWatch>();
+    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes = model_.get()] { notes->woke(); });
 }
 
 MeetingParts::~MeetingParts() {

@@ -17,6 +17,7 @@ class InstalledApplications;
 class MeetingNotesModel;
 class Notifications;
 class OwnerLogs;
+class SleepWatch;
 class WindowSystem;
 
 // Call notes as the application runs them: the one notes controller, writing the meetings log and
@@ -56,6 +57,7 @@ public:
 private:
     DefaultsStore* defaults_;
     std::unique_ptr<MeetingNotesModel> model_;
+    std::unique_ptr<SleepWatch> sleep_;
     WindowSystem* windows_ = nullptr;
     const InstalledApplications* installed_ = nullptr;
 };
