@@ -10,6 +10,7 @@
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
+#include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 
 namespace corvane {
@@ -36,6 +37,8 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
                                           const std::string& identifier, const MeetingNotesModel::UserInfo& info) {
             notifications->post(title, body, identifier, info);
         };
+    // The call's languages are looked up in Debian's PocketSphinx models.
+    services.speech = std::make_shared<PocketSphinxEngine>();
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
     // The island redraws the pill and the glance whenever what they show changed.
     auto changed = [this] {

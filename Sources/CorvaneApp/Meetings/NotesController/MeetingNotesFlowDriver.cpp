@@ -161,12 +161,7 @@ void MeetingNotesModel::runNextStep() {
     });
 }
 
-// Beginning, finishing and writing a call's notes work on its audio and files; they are handed in.
-void MeetingNotesModel::begin(const OngoingCall& call, bool continuing, Done done) {
-    if (services_.steps.begin) return services_.steps.begin(call, continuing, std::move(done));
-    done();
-}
-
+// Finishing and writing a call's notes work on its audio and files; they are handed in.
 void MeetingNotesModel::finish(bool keeping, Done done) {
     if (services_.steps.finish) return services_.steps.finish(keeping, std::move(done));
     done();

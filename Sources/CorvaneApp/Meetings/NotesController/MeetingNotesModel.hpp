@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
+#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "Meetings/CallChannelHealth.hpp"
@@ -64,9 +66,17 @@ public:
     using Done = std::function<void()>;
     using Step = std::function<void(Done done)>;
 
-    // The work on a call's audio and notes that the chain runs. A missing one is done at once.
+    // The audio of a call being written down, once its folder, record and speech are ready: the
+    // microphone transcribed as the other side for a meeting in the room; the microphone and the call
+    // application's own sound for a call. Each side's track hands its lines to heard() and what it
+    // is hearing to hearing(). `offset` is the seconds from the record's start to now.
+    struct Sides {
+        std::function<void(const CallSpeech& speech, double offset)> room;
+        std::function<void(const OngoingCall& call, const CallSpeech& speech, double offset, Done done)> call;
+    };
+
+    // The work on a call's notes that the chain runs after beginning. A missing one is done at once.
     struct Steps {
-        std::function<void(const OngoingCall& call, bool continuing, Done done)> begin;
         std::function<void(bool keeping, Done done)> finish;
         std::function<void(const MeetingRecord& record, const std::filesystem::path& folder, bool announce)> summarise;
     };
@@ -88,6 +98,9 @@ public:
         std::function<void(const std::string&, const std::string&, const std::string&, const UserInfo&)> notify;
         // The calendar that notices' times follow; the machine's by default.
         CallsCard::Calendar calendar;
+        // The engine the call's languages are looked up in; none begins no notes.
+        std::shared_ptr<SpeechEngine> speech;
+        Sides sides;
         Steps steps;
     };
 
@@ -96,6 +109,7 @@ public:
     // How long a finished or failed call stays before it is dismissed.
     static constexpr double lingerFor = 600;
     static constexpr double lookEvery = 1;
+    static constexpr double saveAfter = 1;
 
     explicit MeetingNotesModel(Services services, QObject* parent = nullptr);
     ~MeetingNotesModel() override;
@@ -131,6 +145,20 @@ public:
     // The computer woke: timers that slept with it are set again for what is left.
     void woke();
 
+    // What the sides' tracks hear: an event of one side's track, a finished line, and the lines held
+    // back with the words being heard now.
+    void heard(const MeetingTrack::Event& event, MeetingSpeaker side);
+    void heard(const MeetingSegment& line);
+    void hearing(const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side);
+    // The record saved a second after the last of a burst of changes, or at once.
+    void saveSoon();
+    void saveNow();
+    // Whether a moment of the call lies in one of its pauses (a pause holds its start, not its end).
+    bool wasPaused(Date at) const;
+    bool isPaused() const { return flow_.pausedSince().has_value(); }
+    // The call monitor's call when it is of `appId`, else `fallback`.
+    std::optional<OngoingCall> current(const std::optional<OngoingCall>& fallback, const std::string& appId) const;
+
     // The call being recorded when it was started by hand or is in the room.
     std::optional<OngoingCall> inPersonCall() const;
     std::string callTitle(const OngoingCall& call) const;
@@ -159,6 +187,9 @@ public:
     bool recordIsLive() const { return recordIsLive_; }
     const std::optional<OngoingCall>& eventCall() const { return eventCall_; }
     const std::vector<Pause>& pauses() const { return pauses_; }
+    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
+    const std::optional<Date>& lastWords() const { return lastWords_; }
+    bool savePending() const { return pendingSave_ != nullptr; }
     int64_t savedTodos() const { return savedTodos_; }
     // Steps waiting on the chain, the running one included.
     size_t chainLength() const { return chain_.size() + (stepRunning_ ? 1 : 0); }
@@ -206,6 +237,7 @@ private:
     void runNextStep();
     OngoingCall current(const OngoingCall& call) const;
     void begin(const OngoingCall& call, bool continuing, Done done);
+    void setJotCount(int64_t count);
     void finish(bool keeping, Done done);
     void summarise(const MeetingRecord& record, const std::filesystem::path& folder, bool announce);
     void followPauseInRecord();
@@ -264,6 +296,11 @@ private:
     uint64_t eventAsked_ = 0;
     std::unique_ptr<IslandClock::Task> eventTimeout_;
     std::vector<Pause> pauses_;
+    std::map<MeetingSpeaker, int64_t> wordsHeard_;
+    std::optional<Date> lastWords_;
+    std::map<MeetingSpeaker, std::vector<MeetingSegment>> heldLines_;
+    std::unique_ptr<IslandClock::Task> pendingSave_;
+    std::optional<Date> sidesLoggedAt_;
     int64_t savedTodos_ = 0;
     // A hand start waiting for the calendar.
     bool handWaiting_ = false;

@@ -78,14 +78,13 @@ TEST_F(FlowDriverTest, PausesAreKeptAndClosedWhenNotesGoOn) {
     EXPECT_EQ(notes->pauses()[0].to, Date{start + 12});
 }
 
-// The chain: a finish asked for while a begin still works waits for it, and the begin after that
-// waits for the finish. Each step says when it is done, here on the hand clock.
+// The chain: a finish asked for while a begin still works waits for it. Each step says when it
+// is done, here on the hand clock: the call's sides take three seconds to start.
 TEST_F(FlowDriverTest, StepsOfTheChainNeverOverlapAndRunInTheOrderAsked) {
     std::vector<std::string> ran;
     int running = 0;
     int most = 0;
     std::vector<std::unique_ptr<IslandClock::Task>> working;
-    MeetingNotesModel::Steps steps;
     auto step = [&](std::string name, double takes, MeetingNotesModel::Done done) {
         ran.push_back(name + " start");
         most = std::max(most, ++running);
@@ -95,45 +94,53 @@ TEST_F(FlowDriverTest, StepsOfTheChainNeverOverlapAndRunInTheOrderAsked) {
             done();
         }));
     };
-    steps.begin = [&](const OngoingCall& call, bool, MeetingNotesModel::Done done) {
-        step("begin " + call.appName, 3, std::move(done));
+    MeetingNotesModel::Sides sides;
+    sides.call = [&](const OngoingCall& call, const CallSpeech&, double, MeetingNotesModel::Done done) {
+        step("sides of " + call.appName, 3, std::move(done));
     };
+    MeetingNotesModel::Steps steps;
     steps.finish = [&](bool keeping, MeetingNotesModel::Done done) {
         step(keeping ? "finish" : "drop", 1, std::move(done));
     };
-    auto notes = make(steps);
+    auto notes = make(steps, sides);
 
-    notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
-    notes->send({Flow::Event::Stop{}});
+    notes->callChanged(started(zoom()));
+    notes->send({Flow::Event::Accept{clock.now()}});
     // Nothing runs inside send: the first step starts from the event loop.
     EXPECT_TRUE(ran.empty());
-    EXPECT_EQ(notes->chainLength(), 2u);
     ASSERT_TRUE(waitUntil([&] { return !ran.empty(); }));
-    EXPECT_EQ(ran, (std::vector<std::string>{"begin In person start"}));
+    // Stopped while the sides still start: the finish waits for them.
+    notes->send({Flow::Event::Stop{}});
+    EXPECT_EQ(notes->chainLength(), 2u);
+    keepRunningFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(ran, (std::vector<std::string>{"sides of Zoom start"}));
     clock.advance(3);
     ASSERT_TRUE(waitUntil([&] { return ran.size() == 3; }));
     clock.advance(1);
     ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
     EXPECT_EQ(ran,
-              (std::vector<std::string>{"begin In person start", "begin In person end", "finish start", "finish end"}));
+              (std::vector<std::string>{"sides of Zoom start", "sides of Zoom end", "finish start", "finish end"}));
     EXPECT_EQ(most, 1);
 }
 
 TEST_F(FlowDriverTest, AStepThatSaysDoneTwiceStartsTheNextOnlyOnce) {
     int begins = 0;
-    MeetingNotesModel::Steps steps;
-    steps.begin = [&](const OngoingCall&, bool, MeetingNotesModel::Done done) {
+    MeetingNotesModel::Sides sides;
+    sides.call = [&](const OngoingCall&, const CallSpeech&, double, MeetingNotesModel::Done done) {
         ++begins;
         done();
         done();
     };
     int finishes = 0;
+    MeetingNotesModel::Steps steps;
     steps.finish = [&](bool, MeetingNotesModel::Done done) {
         ++finishes;
         done();
     };
-    auto notes = make(steps);
-    notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
+    auto notes = make(steps, sides);
+    notes->callChanged(started(zoom()));
+    notes->send({Flow::Event::Accept{clock.now()}});
+    ASSERT_TRUE(waitUntil([&] { return begins == 1; }));
     notes->send({Flow::Event::Stop{}});
     ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
     EXPECT_EQ(begins, 1);

@@ -10,6 +10,7 @@
 
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/Fakes/FakeSpeechEngine.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -32,9 +33,10 @@ protected:
         root = home.root() / "Meetings";
         std::filesystem::create_directories(root);
         defaults = std::make_unique<DefaultsStore>(home.root() / "config" / "Corvane" / "defaults.json");
+        engine->setSpeechLocales({"en_US"});
     }
 
-    MeetingNotesModel::Services services(MeetingNotesModel::Steps steps = {}) {
+    MeetingNotesModel::Services services(MeetingNotesModel::Steps steps = {}, MeetingNotesModel::Sides sides = {}) {
         MeetingNotesModel::Services given;
         given.defaults = defaults.get();
         given.clock = &clock;
@@ -46,12 +48,14 @@ protected:
             notices.push_back({title, body, identifier, info});
         };
         given.calendar = CallsCard::Calendar{"UTC", "en_US"};
+        given.speech = engine;
+        given.sides = std::move(sides);
         given.steps = std::move(steps);
         return given;
     }
 
-    std::unique_ptr<MeetingNotesModel> make(MeetingNotesModel::Steps steps = {}) {
-        return std::make_unique<MeetingNotesModel>(services(std::move(steps)));
+    std::unique_ptr<MeetingNotesModel> make(MeetingNotesModel::Steps steps = {}, MeetingNotesModel::Sides sides = {}) {
+        return std::make_unique<MeetingNotesModel>(services(std::move(steps), std::move(sides)));
     }
 
     static OngoingCall zoom(double at = start) {
@@ -72,6 +76,7 @@ protected:
     std::vector<std::string> lines;
     std::vector<Notice> notices;
     std::optional<std::string> front;
+    std::shared_ptr<FakeSpeechEngine> engine = std::make_shared<FakeSpeechEngine>();
 };
 
 }  // namespace corvane::test

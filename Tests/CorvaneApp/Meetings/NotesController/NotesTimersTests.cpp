@@ -114,12 +114,12 @@ TEST_F(NotesTimersTest, SkippingTheCountdownGoesBackToTheOfferAndNoStartFollows)
 TEST_F(NotesTimersTest, StartNowDuringTheCountdownStartsOnceOnly) {
     defaults->set("meetings.autoStart", true);
     int begins = 0;
-    MeetingNotesModel::Steps steps;
-    steps.begin = [&](const OngoingCall&, bool, MeetingNotesModel::Done done) {
+    MeetingNotesModel::Sides sides;
+    sides.call = [&](const OngoingCall&, const CallSpeech&, double, MeetingNotesModel::Done done) {
         ++begins;
         done();
     };
-    auto notes = make(steps);
+    auto notes = make({}, sides);
     notes->callChanged(started(zoom()));
     notes->send({Flow::Event::Accept{clock.now()}});
     ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
