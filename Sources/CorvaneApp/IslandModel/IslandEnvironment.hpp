@@ -8,6 +8,7 @@
 #include "Foundation/Date.hpp"
 #include "Island/DropBoxValues.hpp"
 #include "Island/IslandNeighbours.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
 
 class QMimeData;
 
@@ -172,6 +173,13 @@ struct IslandCallNotes : IslandNeighbour {
     // The notes of the last call as the compact island glances at them, and since when.
     virtual std::optional<CallNotesGlance> glance() const = 0;
     virtual std::optional<Date> glanceAt() const = 0;
+    // The mark the call pill draws of the notes.
+    virtual MeetingNotesFlow::PillMark pillMark() const { return MeetingNotesFlow::PillMark::none(); }
+    // Declines the notes of the call instead of letting the countdown start them.
+    virtual void skipCountdown() {}
+    // A call taken by hand or in the room while no call is detected; none otherwise or while call
+    // notes are switched off.
+    virtual std::optional<OngoingCall> inPersonCall() const { return std::nullopt; }
 };
 
 // The ongoing call, as the compact island's pill shows it, and bringing its application forward

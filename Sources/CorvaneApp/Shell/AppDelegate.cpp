@@ -68,6 +68,7 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
+#include "CorvaneApp/Shell/MeetingParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
@@ -510,7 +511,10 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
 // dictation is not built yet.
 void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
+    meetings_ = std::make_unique<MeetingParts>(
+        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock()});
     WidgetParts::Hooks hooks;
+    hooks.calls = &meetings_->callsTab();
     hooks.defaults = &defaults_;
     hooks.shared = shared_.get();
     hooks.agents = agents_->widgets();
@@ -550,9 +554,7 @@ void AppDelegate::makeWidgets() {
         if (self) self->openSettingsAt(pane(anchor), anchor);
     };
     settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
-    // The calls, from the first second on. Each started, ended or resumed call is for the notes
-    // controller (`CallMonitor::onCallChange`), which sets it when it is made; until then only the
-    // island hears of calls.
+    // The call monitor; it starts with the island, once the notes controller hears its changes.
     calls_ = std::make_unique<CallParts>(
         CallParts::Hooks{&defaults_, &widgets_->sound().devices(), &shared_->installed(), &shared_->clock()});
 }
@@ -570,6 +572,7 @@ void AppDelegate::makeIsland() {
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
+    hooks.callNotes = meetings_.get();
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -577,6 +580,13 @@ void AppDelegate::makeIsland() {
         if (self) self->openSettingsNamed(pane, anchor);
     };
     island_ = std::make_unique<IslandParts>(std::move(hooks));
+    // The notes controller hears every call change, and is started before the monitor reports one.
+    if (calls_) {
+        meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
+                           &island_->controller());
+        meetings_->start();
+        calls_->monitor().start();
+    }
 }
 
 // The window-layout model registers its hot keys, then the strip under the island starts hearing

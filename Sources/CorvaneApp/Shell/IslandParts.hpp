@@ -37,6 +37,8 @@ public:
         CrashReporterController* crashes = nullptr;
         // The ongoing call shown in the pill; none shows no call.
         IslandCalls* calls = nullptr;
+        // The notes of calls: the pill's mark, the last call's glance.
+        IslandCallNotes* callNotes = nullptr;
         std::function<void()> openSettings;
         std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> openSettingsNamed;
     };
