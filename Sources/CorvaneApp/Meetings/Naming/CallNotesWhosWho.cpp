@@ -85,11 +85,15 @@ QVBoxLayout* lineMark(std::string name, double size, QColor colour, const QFont&
     return column;
 }
 
+const QLatin1String cardName("corvane-whos-who-card");
+
 // The card: the naming ground in a rounded rectangle with a faint border; the dialog a screen
 // reader enters.
 class Card final : public QWidget {
 public:
     explicit Card(QWidget* parent) : QWidget(parent) {
+        // Named before anything asks for its accessible object, which the factory picks by name.
+        setObjectName(cardName);
         setAttribute(Qt::WA_TranslucentBackground);
         setAccessibleName(QString::fromStdString(l10n::tr("Who's who")));
     }
@@ -119,8 +123,8 @@ public:
     }
 };
 
-QAccessibleInterface* cardAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("corvane::WhosWhoCard") && object && object->isWidgetType())
+QAccessibleInterface* cardAccessible(const QString&, QObject* object) {
+    if (object && object->isWidgetType() && object->objectName() == cardName)
         return new CardAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
@@ -157,7 +161,6 @@ CallNotesWhosWho::CallNotesWhosWho(CallNotesLibrary* library, CallNotesLibrary::
         models_[voice] = new NameDraftModel(draft, this);
 
     card_ = new Card(this);
-    card_->setObjectName(QStringLiteral("corvane::WhosWhoCard"));
     auto* shadow = new QGraphicsDropShadowEffect(card_);
     shadow->setColor(QColor(0, 0, 0, 153));
     shadow->setBlurRadius(30);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,12 @@ TEST(CallNotesWhosWhoView, FocusSinglePersonSaveAndCancel) {
     // Voice 1 is named, voice 2 is not: voice 2's field has the focus.
     ASSERT_TRUE(test::waitUntil([&] { return sheet->focused()->value() == std::optional<int64_t>(2); }));
     EXPECT_TRUE(sheet->hasHint());
+    // Qt has no modal trait: the card is a modal dialog to a screen reader.
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(sheet->card());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->role(), QAccessible::Dialog);
+    EXPECT_TRUE(card->state().modal);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Who's who"));
     EXPECT_EQ(sheet->card()->y(), 52);
     EXPECT_EQ(sheet->card()->width(), 600);
     EXPECT_EQ(sheet->card()->x(), 80);

@@ -3,6 +3,7 @@
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameDraft.hpp"
 #include "CorvaneApp/Meetings/NamingRules/CallNotesNameOffer.hpp"
 #include "Meetings/OngoingCall.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 namespace {
@@ -75,6 +76,15 @@ TEST(CallNotesNaming, SameNameAndSpoke) {
     EXPECT_EQ(CallNotesNaming::spoke(1), "spoke once");
     EXPECT_EQ(CallNotesNaming::spoke(2), "spoke 2 times");
     EXPECT_EQ(CallNotesNaming::spoke(0), "spoke 0 times");
+}
+
+TEST(CallNotesNaming, SpanishTexts) {
+    l10n::setUp("es");
+    EXPECT_EQ(CallNotesNaming::spoke(1), "habló una vez");
+    EXPECT_EQ(CallNotesNaming::spoke(3), "habló 3 veces");
+    EXPECT_EQ(CallNotesNameOffer::from({"Ana", std::string("soy Ana")}).title, "Se oyó «soy Ana»");
+    l10n::setUp("en");
+    EXPECT_EQ(CallNotesNaming::spoke(3), "spoke 3 times");
 }
 
 TEST(CallNotesNameChoice, ChipsAndTheirChoice) {
