@@ -5,11 +5,13 @@
 
 #include "CorvaneApp/Meetings/Naming/CallNotesNameChips.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesNaming.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNamingButton.hpp"
 #include "CorvaneApp/Meetings/Naming/NamingState.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "Meetings/CallsCard.hpp"
 
 namespace corvane {
 namespace {
@@ -55,6 +57,19 @@ TEST(CallNotesNamingButtonView, SizesAndLooks) {
     CallNotesNamingButton longOne("Save every one of these names", true, false, {});
     EXPECT_GT(longOne.sizeHint().width(), shortOne.sizeHint().width() * 3);
     EXPECT_EQ(longOne.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+TEST(CallNotesNamingQuote, QuoteRunsWithTheirClock) {
+    const Date start{1772616600};  // 09:30 UTC
+    const QString early = CallNotesNaming::quote({"Hello <there>", -3}, start);
+    const QString later = CallNotesNaming::quote({"Hello <there>", 90}, start);
+    EXPECT_TRUE(early.contains(QStringLiteral("“Hello &lt;there&gt;”")));
+    EXPECT_TRUE(early.contains(CallsLook::quietText().name()));
+    EXPECT_TRUE(early.contains(CallsLook::saidText().name()));
+    EXPECT_TRUE(early.contains(QString::fromStdString(CallsCard::time(0, start, CallsCard::Calendar{}))));
+    EXPECT_TRUE(later.contains(QString::fromStdString(CallsCard::time(90, start, CallsCard::Calendar{}))));
+    EXPECT_EQ(CallNotesNaming::card(), CallsLook::rgb(0x16171C));
+    EXPECT_EQ(CallNotesNaming::primary(), CallsLook::rgb(0x2F7FE0));
 }
 
 TEST(CallNotesNameFieldView, TextBoxPlaceholderAndTheYouButton) {
