@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Meetings/MeetingRecord.hpp"
+#include "Meetings/MeetingStore.hpp"
+
+namespace corvane {
+
+// The main-thread model of the Calls page: the stored calls, which call's naming sheet is shown
+// and which transcript line's rename popover is open. A call is known by its folder name.
+class CallNotesLibrary final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Tab { notes, transcript };
+
+    struct Call {
+        std::filesystem::path folder;
+        MeetingRecord record;
+        std::optional<std::string> page;  // the notes page's text
+        bool operator==(const Call&) const = default;
+        // The folder name that stands for the call.
+        std::string name() const { return folder.filename().string(); }
+    };
+
+    struct Renaming {
+        std::string call;   // the folder name of the call
+        int64_t entry = 0;  // the line's index in that call's transcript
+        bool operator==(const Renaming&) const = default;
+    };
+
+    // The notes controller's way of storing names while it owns the call being taken.
+    using SaveNames =
+        std::function<void(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder)>;
+
+    // A library over `store`; `rules` puts the names into a stored notes page. A store whose root
+    // is "/var/empty" is the preview library: it saves nothing.
+    CallNotesLibrary(MeetingStore store, std::shared_ptr<const MeetingNotesRules> rules, QObject* parent = nullptr);
+    // The preview library over calls given here.
+    CallNotesLibrary(std::vector<Call> calls, std::shared_ptr<const MeetingNotesRules> rules,
+                     QObject* parent = nullptr);
+
+    static inline const std::filesystem::path previewRoot{"/var/empty"};
+
+    bool isPreview() const { return store_.root == previewRoot; }
+    const std::vector<Call>& calls() const { return calls_; }
+    const Call* call(const std::string& name) const;
+    // Reads the calls again from the store (the preview keeps its own).
+    void reload();
+
+    const std::optional<std::string>& naming() const { return naming_; }
+    void setNaming(std::optional<std::string> naming);
+    const std::optional<Renaming>& renaming() const { return renaming_; }
+    void setRenaming(std::optional<Renaming> renaming);
+
+    void setSaveNames(SaveNames hook) { saveNames_ = std::move(hook); }
+
+    // Gives a call's voices these names: closes the sheet and the popover, and when the names
+    // differ from the stored ones puts the changed call in the list, stores the names and reloads.
+    void name(const Call& given, const std::vector<MeetingVoiceName>& givenNames);
+
+Q_SIGNALS:
+    void callsChanged();
+    void namingChanged();
+    void renamingChanged();
+
+private:
+    MeetingStore store_;
+    std::shared_ptr<const MeetingNotesRules> rules_;
+    std::vector<Call> calls_;
+    std::optional<std::string> naming_;
+    std::optional<Renaming> renaming_;
+    SaveNames saveNames_;
+};
+
+}  // namespace corvane
