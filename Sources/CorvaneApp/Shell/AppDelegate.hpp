@@ -19,6 +19,7 @@ class AgentsParts;
 class AppModel;
 class AppRuntime;
 class CallParts;
+class CallsPageParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -173,6 +174,7 @@ private:
     std::unique_ptr<AgentsParts> agents_;
     // The update checks, the settings place, the taskbar entry and the main window's controller.
     std::unique_ptr<SettingsWindowParts> settingsWindow_;
+    std::unique_ptr<CallsPageParts> callsPage_;
     std::unique_ptr<WidgetParts> widgets_;
     // The call monitor over the sound widget's server connection, which the island shows.
     std::unique_ptr<CallParts> calls_;
