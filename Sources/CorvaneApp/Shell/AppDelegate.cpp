@@ -369,7 +369,7 @@ void AppDelegate::makeSettingsWindow() {
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
     // The Calls page's model, handed to the main window before its view is first built.
     callsPage_ = std::make_unique<CallsPageParts>(
-        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get()});
+        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion()});
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {

@@ -4,8 +4,10 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
 #include "Platform/Accessibility/ScreenReaderStatus.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 
@@ -38,6 +40,11 @@ CallsPageParts::CallsPageParts(Hooks hooks)
     };
     CallNotesLibrary* library = &page_->library();
     CallsPageHooks calls;
+    ReduceMotion* motion = hooks.reduceMotion;
+    calls.makeView = [library, motion](QWidget* parent) -> QWidget* {
+        return new CallNotesView(
+            *library, [motion] { return motion && motion->reduceMotion(); }, recordingLength, parent);
+    };
     calls.reload = [library] { library->reload(); };
     calls.focusSearch = [library] { library->raiseSearchRequest(); };
     if (CorvaneWindowController* window = settings->window()) window->setCallsPage(std::move(calls));

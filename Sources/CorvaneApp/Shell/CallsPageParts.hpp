@@ -7,6 +7,7 @@ namespace corvane {
 class CallsPage;
 class CorvaneCopy;
 class IslandClock;
+class ReduceMotion;
 class ScreenReaderStatus;
 class SettingsWindowParts;
 class SpeechSink;
@@ -21,6 +22,7 @@ public:
         IslandClock* clock = nullptr;
         CorvaneCopy* copy = nullptr;
         SettingsWindowParts* settingsWindow = nullptr;
+        ReduceMotion* reduceMotion = nullptr;
     };
 
     explicit CallsPageParts(Hooks hooks);
