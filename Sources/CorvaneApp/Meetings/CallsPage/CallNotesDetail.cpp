@@ -261,10 +261,7 @@ double CallNotesHeader::formWidth(CallsPageRules::ToolForm form) const {
 }
 
 void CallNotesHeader::buildTools(CallsPageRules::ToolForm form) {
-    for (auto* tool : tools_) {
-        delete tool->tag();
-        delete tool;
-    }
+    for (auto* tool : tools_) delete tool;
     tools_.clear();
     form_ = form;
     int x = 0;

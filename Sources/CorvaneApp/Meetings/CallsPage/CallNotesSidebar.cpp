@@ -133,7 +133,7 @@ class FootButton final : public QAbstractButton {
 public:
     enum class Kind { takeNotes, addRecording };
     FootButton(Kind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind) {
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(30);
         Clickable::attach(this);
     }

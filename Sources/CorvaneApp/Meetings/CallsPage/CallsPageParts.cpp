@@ -172,7 +172,8 @@ private:
 
 CallNotesTool::CallNotesTool(CallsPageRules::Tool tool, bool compact, bool confirmed, QWidget* parent)
     : QAbstractButton(parent), tool_(std::move(tool)), compact_(compact), confirmed_(confirmed) {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click does not take the keyboard: the ring shows for keyboard focus only.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     Clickable::attach(this);
     // Record texts never reach here, but the title is plain text all the same.
@@ -182,12 +183,16 @@ CallNotesTool::CallNotesTool(CallsPageRules::Tool tool, bool compact, bool confi
     setFixedSize(sizeHint());
 }
 
+CallNotesTool::~CallNotesTool() { delete tag_.data(); }
+
 void CallNotesTool::setConfirmed(bool confirmed) {
     if (confirmed == confirmed_) return;
     confirmed_ = confirmed;
     setAccessibleName(confirming() ? qs(*tool_.confirmation) : qs(tool_.title));
-    if (compact_ && confirming() && parentWidget()) {
-        if (!tag_) tag_ = new ToolTag(qs(*tool_.confirmation), parentWidget());
+    if (compact_ && confirming() && window() != this) {
+        // On the window, so that it hangs over the content below the header instead of being cut
+        // off at the header's edge.
+        if (!tag_) tag_ = new ToolTag(qs(*tool_.confirmation), window());
         placeTag();
         tag_->show();
         tag_->raise();
@@ -198,9 +203,9 @@ void CallNotesTool::setConfirmed(bool confirmed) {
 }
 
 void CallNotesTool::placeTag() {
-    if (!tag_) return;
-    const QPoint centre = geometry().center();
-    tag_->move(centre.x() - tag_->width() / 2, geometry().top() + 34);
+    if (!tag_ || !tag_->parentWidget()) return;
+    const QPoint top = mapTo(tag_->parentWidget(), QPoint(width() / 2, 0));
+    tag_->move(top.x() - tag_->width() / 2, top.y() + 34);
 }
 
 void CallNotesTool::moveEvent(QMoveEvent* event) {
@@ -277,7 +282,7 @@ public:
         setText(title);
         setAccessibleName(title);
         setCheckable(true);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         Clickable::attach(this);
         setFixedSize(sizeHint());
     }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ class CallNotesTool final : public QAbstractButton {
     Q_OBJECT
 public:
     CallNotesTool(CallsPageRules::Tool tool, bool compact, bool confirmed, QWidget* parent = nullptr);
+    ~CallNotesTool() override;
 
     const CallsPageRules::Tool& tool() const { return tool_; }
     bool compact() const { return compact_; }
@@ -72,7 +74,7 @@ private:
     bool compact_;
     bool confirmed_;
     bool hovered_ = false;
-    QWidget* tag_ = nullptr;
+    QPointer<QWidget> tag_;
 };
 
 // The Notes and Transcript tabs, with one underline that glides to the chosen tab.
