@@ -173,6 +173,8 @@ void CallNotesLibrary::setLive(std::optional<Live> hook) {
         liveConnections_.push_back(connect(call, &CallNotesLive::recordChanged, this, &CallNotesLibrary::liveChanged));
         liveConnections_.push_back(connect(call, &CallNotesLive::folderChanged, this, &CallNotesLibrary::liveChanged));
         liveConnections_.push_back(connect(call, &CallNotesLive::outcomeChanged, this, &CallNotesLibrary::liveChanged));
+        // The words being heard now are drawn under the live transcript.
+        liveConnections_.push_back(connect(call, &CallNotesLive::hearingChanged, this, &CallNotesLibrary::liveChanged));
     }
     emit liveChanged();
 }

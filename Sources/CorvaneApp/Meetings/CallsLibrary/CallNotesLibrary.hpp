@@ -249,7 +249,7 @@ signals:
     void redoingChanged();
     void redoneChanged();
     // Not observed fields, but what the views draw from them changed: the live call's record,
-    // folder or outcome, or the recording being read.
+    // folder, outcome or words heard now, or the recording being read.
     void liveChanged();
     void readingChanged();
 

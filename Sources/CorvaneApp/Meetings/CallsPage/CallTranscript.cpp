@@ -454,7 +454,8 @@ void CallTranscript::show(const CallNotesLibrary::Call& call, bool live) {
     } else {
         newest_.stop();
     }
-    if (!same) refresh();
+    // A live call's words heard now change without a new record.
+    if (!same || live) refresh();
 }
 
 void CallTranscript::refresh() {

@@ -373,5 +373,36 @@ TEST_F(CallsPageViewsTest, TheTranscriptShowsTurnsNotesPausesAndSwitches) {
     EXPECT_TRUE(CallTranscript::rowsOf(silent, false, {}, false, Date::now(), {}).empty());
 }
 
+TEST_F(CallsPageViewsTest, ALiveCallShowsItsWordsAsTheyAreHeardAndTheListeningMark) {
+    auto record = richCall(Date::now().addingSeconds(-300));
+    record.endedAt.reset();
+    record.segments.resize(3);
+    const auto folder = save(record);
+    auto library = loaded();
+    CallNotesLive live;
+    library->setLive(CallNotesLibrary::Live{&live, [] {}, [] { return false; }});
+    library->setTab(Tab::transcript);
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    live.follow(record, folder);
+    ASSERT_TRUE(library->isLive(library->calls()[0]));
+    auto* transcript = view.detail()->transcript();
+    ASSERT_FALSE(transcript->rows().rows().empty());
+    EXPECT_EQ(transcript->rows().rows().back().kind, TranscriptRow::Kind::listening);
+    live.hear("and the second quarter too", MeetingSpeaker::them);
+    const auto& rows = transcript->rows().rows();
+    const bool heard = std::any_of(rows.begin(), rows.end(), [](const TranscriptRow& row) {
+        return row.text == "and the second quarter too" || row.carried == "and the second quarter too";
+    });
+    EXPECT_TRUE(heard);
+    // "Open in a window" is there for the live call with its hooks.
+    const auto& tools = view.detail()->header()->tools();
+    EXPECT_TRUE(std::any_of(tools.begin(), tools.end(), [](const CallNotesTool* tool) {
+        return tool->tool().kind == CallsPageRules::ToolKind::openWindow;
+    }));
+    picture(view, "calls-page-live");
+}
+
 }  // namespace
 }  // namespace corvane
