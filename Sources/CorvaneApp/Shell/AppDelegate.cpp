@@ -56,6 +56,7 @@
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/CallParts.hpp"
+#include "CorvaneApp/Shell/CallsPageParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/DictationParts.hpp"
@@ -164,6 +165,7 @@ AppDelegate::~AppDelegate() {
     calls_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
     widgets_.reset();
+    callsPage_.reset();
     settingsWindow_.reset();
     agents_.reset();
     // The bridge server stops with the runtime, handing back every gate it still holds.
@@ -366,6 +368,9 @@ void AppDelegate::makeSettingsWindow() {
     hooks.reduceMotion = &shared_->motion();
     hooks.pageViews = settingsPageViews();
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
+    // The Calls page's model, handed to the main window before its view is first built.
+    callsPage_ = std::make_unique<CallsPageParts>(
+        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion()});
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {

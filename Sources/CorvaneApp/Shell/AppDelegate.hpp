@@ -20,6 +20,7 @@ class AppModel;
 class AppRuntime;
 class CallParts;
 class MeetingParts;
+class CallsPageParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -176,6 +177,7 @@ private:
     std::unique_ptr<SettingsWindowParts> settingsWindow_;
     // The notes controller, before the widgets whose Calls tab it serves.
     std::unique_ptr<MeetingParts> meetings_;
+    std::unique_ptr<CallsPageParts> callsPage_;
     std::unique_ptr<WidgetParts> widgets_;
     // The call monitor over the sound widget's server connection, which the island shows.
     std::unique_ptr<CallParts> calls_;
