@@ -21,6 +21,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"apple.intelligence", {0xe322}},                                 // memory
     {"arrow.clockwise", {0xe5d5}},                                    // refresh
     {"arrow.counterclockwise", {0xe042}},                             // replay
+    {"arrow.down", {0xe5db}},                                         // arrow_downward
     {"arrow.down.circle", {0xf181}},                                  // arrow_circle_down
     {"arrow.down.right.and.arrow.up.left", {0xf1cf}},                 // close_fullscreen
     {"arrow.trianglehead.counterclockwise", {0xe166}},                // undo
@@ -30,6 +31,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward", {0xf1e1}},                                   // north_east
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
+    {"arrow.up.right.square", {0xe89e}},                              // open_in_new
     {"arrow.uturn.backward", {0xe166}},                               // undo
     {"arrow.uturn.forward", {0xe15a}},                                // redo
     {"backward.fill", {0xe020}},                                      // fast_rewind
@@ -41,6 +43,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"battery.75percent", {0xebd4}},                                  // battery_5_bar
     {"bell.badge", {0xe7f7}},                                         // notifications_active
     {"bolt.fill", {0xea0b}},                                          // bolt
+    {"bookmark.fill", {0xe866}},                                      // bookmark
     {"bubble.left.fill", {0xe0ca}},                                   // chat_bubble
     {"building.2.fill", {0xe7ee}},                                    // domain
     {"cable.connector", {0xefe6}},                                    // cable
@@ -130,6 +133,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"nosign", {0xe14b}},                                             // block
     {"note.text", {0xf1fc}},                                          // sticky_note_2
     {"pause.fill", {0xe034}},                                         // pause
+    {"pencil", {0xe3c9}},                                             // edit
     {"pencil.line", {0xe3c9}},                                        // edit
     {"person.2.fill", {0xe7fb}},                                      // people
     {"person.and.background.dotted", {0xe416}},                       // portrait

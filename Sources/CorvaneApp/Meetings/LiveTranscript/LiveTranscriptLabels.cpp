@@ -1,0 +1,41 @@
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
+
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Meetings/CallsCard.hpp"
+
+namespace corvane::LiveLabels {
+
+QLabel* make(QWidget* parent, double size, QFont::Weight weight, const QColor& colour, bool wraps) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Theme::scaledFont(size, weight));
+    label->setWordWrap(wraps);
+    setColour(label, colour);
+    return label;
+}
+
+void set(QLabel* label, std::string_view text) {
+    const QString shown = qs(text);
+    if (label->text() != shown) label->setText(shown);
+}
+
+void setColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    if (palette.color(QPalette::WindowText) == colour) return;
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    label->setPalette(palette);
+}
+
+QString escaped(std::string_view text, const QColor* colour) {
+    QString html = qs(text).toHtmlEscaped();
+    if (!colour) return html;
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour->name(QColor::HexRgb), html);
+}
+
+std::string clock(double seconds, double startedAt) {
+    return CallsCard::time(seconds, Date{startedAt}, CallsCard::Calendar{});
+}
+
+}  // namespace corvane::LiveLabels
