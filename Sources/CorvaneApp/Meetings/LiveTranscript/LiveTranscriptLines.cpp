@@ -6,6 +6,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/LiveTranscript/FollowsNewest.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHearingRow.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
@@ -28,6 +29,7 @@ struct LiveTranscriptLines::List {
     std::map<MeetingSpeaker, LiveTranscriptHearingRow*> hearing;
     std::vector<LiveTranscriptHearingRow*> hearingOrder;
     LiveTranscriptDivider* ended = nullptr;
+    FollowsNewest* follower = nullptr;
 };
 
 LiveTranscriptLines::Plan LiveTranscriptLines::plan(const Input& input) {
@@ -83,6 +85,12 @@ QLabel* LiveTranscriptLines::emptyLabel() const {
     return current().empty && !current().empty->isHidden() ? current().empty : nullptr;
 }
 LiveTranscriptDivider* LiveTranscriptLines::endedDivider() const { return current().ended; }
+FollowsNewest* LiveTranscriptLines::follower() const { return current().follower; }
+
+void LiveTranscriptLines::setMotion(IslandClock* clock, std::function<bool()> reduceMotion) {
+    clock_ = clock;
+    reduceMotion_ = std::move(reduceMotion);
+}
 
 void LiveTranscriptLines::setLines(Input input) {
     input_ = std::move(input);
@@ -180,6 +188,20 @@ void LiveTranscriptLines::fill(List& list) {
     for (auto* row : list.rows) add(row, row->form() == LiveTranscriptRow::Form::continuation);
     for (auto* row : list.hearingOrder) add(row, !row->headed());
     if (list.ended) add(list.ended, false);
+
+    // Each list has its follower, made with the list's first fill and kept with its scroll area.
+    if (!list.follower) {
+        FollowsNewest::Options options;
+        options.ground = input_.ground.isValid() ? input_.ground : QColor(Qt::black);
+        options.pinsShortToFoot = true;
+        options.startsAway = input_.scrolledAwayFor.has_value();
+        options.unseenAtStart = input_.scrolledAwayFor.value_or(0);
+        options.reduceMotion = [this] { return reduceMotion_ && reduceMotion_(); };
+        options.clock = clock_;
+        list.follower = new FollowsNewest(*list.scroll, plan_.said, std::move(options));
+    } else {
+        list.follower->setSaid(plan_.said);
+    }
 }
 
 }  // namespace corvane

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class FollowsNewest;
+class IslandClock;
 class LiveTranscriptDivider;
 class LiveTranscriptHearingRow;
 class LiveTranscriptRow;
@@ -59,6 +61,10 @@ public:
     explicit LiveTranscriptLines(QWidget* parent = nullptr);
     ~LiveTranscriptLines() override;
     void setLines(Input input);
+    // The clock and the reduce-motion question of the followers; before the first setLines.
+    void setMotion(IslandClock* clock, std::function<bool()> reduceMotion);
+    // The follower of the list shown now; none before its first fill.
+    FollowsNewest* follower() const;
 
     const Plan& shown() const { return plan_; }
     bool isLimited() const { return limited_; }
@@ -79,6 +85,8 @@ private:
     Input input_;
     Plan plan_;
     QColor ground_;
+    IslandClock* clock_ = nullptr;
+    std::function<bool()> reduceMotion_;
 };
 
 }  // namespace corvane

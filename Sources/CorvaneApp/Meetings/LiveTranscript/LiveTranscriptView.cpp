@@ -93,6 +93,7 @@ LiveTranscriptView::LiveTranscriptView(CallNotesLive& live, LiveTranscriptAction
     header_ = new LiveTranscriptHeader({}, CallLive::Stage{CallLive::Stage::Listening{}}, true, actions_, body_);
     column->addWidget(header_);
     lines_ = new LiveTranscriptLines(body_);
+    lines_->setMotion(&clock_, {});
     column->addWidget(lines_, 1);
     namingHolder_ = new QWidget(body_);
     auto* namingColumn = new QVBoxLayout(namingHolder_);
@@ -127,6 +128,10 @@ LiveTranscriptView::~LiveTranscriptView() = default;
 
 std::optional<int64_t> LiveTranscriptView::tail() const {
     return waiting_ ? std::optional<int64_t>(firstTail) : std::nullopt;
+}
+
+void LiveTranscriptView::setReduceMotion(std::function<bool()> reduceMotion) {
+    lines_->setMotion(&clock_, std::move(reduceMotion));
 }
 
 void LiveTranscriptView::setNaming(std::optional<int64_t> voice) {

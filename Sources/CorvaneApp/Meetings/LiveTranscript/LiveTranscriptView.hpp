@@ -53,6 +53,9 @@ public:
                        std::optional<int64_t> naming, bool waiting, IslandClock& clock, QWidget* parent = nullptr);
     ~LiveTranscriptView() override;
 
+    // Whether the desktop asks for less motion; asked whenever something moves.
+    void setReduceMotion(std::function<bool()> reduceMotion);
+
     // Builds every part again from the model; the model's signals call it.
     void refresh();
 

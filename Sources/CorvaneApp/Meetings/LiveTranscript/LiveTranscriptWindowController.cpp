@@ -165,6 +165,7 @@ void LiveTranscriptWindowController::show() {
     bool madeNow = false;
     if (!panel_) {
         view_ = new LiveTranscriptView(live_, actions_, std::nullopt, std::nullopt, true, *services_.clock);
+        view_->setReduceMotion(services_.reduceMotion);
         panel_ = makePanel(view_);
         madeNow = true;
         // The native window exists from here on, so its states can be set before it maps.
