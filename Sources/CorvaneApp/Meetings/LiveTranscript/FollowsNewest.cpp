@@ -109,9 +109,8 @@ void NewLinesPill::setCount(int64_t count) {
 QString NewLinesPill::countText() const { return qs(CallLive::newLines(count_)); }
 
 QColor NewLinesPill::fill() const {
-    if (!hovered()) return LiveLook::pill();
     const int grey = int(std::lround(0.19 * 255));
-    return {grey, grey, grey};
+    return hoverMix(LiveLook::pill(), QColor(grey, grey, grey));
 }
 
 QSize NewLinesPill::sizeHint() const {

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
+#include <algorithm>
 #include <cmath>
 
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
@@ -53,17 +54,24 @@ LivePanelButton::LivePanelButton(std::function<void()> action, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
     });
+    connect(&hover_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QColor LivePanelButton::hoverMix(const QColor& rest, const QColor& hover) const {
+    return Theme::mix(rest, hover, std::clamp(hover_.value(), 0.0, 1.0));
 }
 
 void LivePanelButton::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
     hovered_ = true;
+    hover_.animateTo(1, MotionEffect::pointer());
     update();
 }
 
 void LivePanelButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     hovered_ = false;
+    hover_.animateTo(0, MotionEffect::pointer());
     update();
 }
 
@@ -81,7 +89,7 @@ QSize LiveFootButton::sizeHint() const {
 
 void LiveFootButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintBox(painter, QRectF(rect()), 8, hovered() ? greyOf(0.16) : LiveLook::quietButton(),
+    paintBox(painter, QRectF(rect()), 8, hoverMix(LiveLook::quietButton(), greyOf(0.16)),
              withAlpha(QColor(255, 255, 255), 0.10));
     const QColor ink = CallsLook::quietText();
     drawSymbol(painter, symbol_, QRectF(10, (height() - 8.5) / 2, 8.5, 8.5), ink);
@@ -106,9 +114,10 @@ void LiveCardButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor running = Theme::running();
     if (prominent_)
-        paintBox(painter, QRectF(rect()), 9, withAlpha(running, hovered() ? 0.24 : 0.16), withAlpha(running, 0.45));
+        paintBox(painter, QRectF(rect()), 9, hoverMix(withAlpha(running, 0.16), withAlpha(running, 0.24)),
+                 withAlpha(running, 0.45));
     else
-        paintBox(painter, QRectF(rect()), 9, hovered() ? greyOf(0.16) : LiveLook::quietButton(),
+        paintBox(painter, QRectF(rect()), 9, hoverMix(LiveLook::quietButton(), greyOf(0.16)),
                  withAlpha(QColor(255, 255, 255), 0.10));
     painter.setFont(cardFont());
     painter.setPen(prominent_ ? LiveLook::openText() : CallsLook::quietText());
@@ -126,16 +135,15 @@ LiveTranscriptClose::LiveTranscriptClose(bool escapes, std::function<void()> act
 }
 
 void LiveTranscriptClose::setEscapes(bool escapes) {
+    // The panel's one Escape shortcut asks this; the naming form takes Escape over meanwhile.
     escapes_ = escapes;
-    // Escape reaches the panel while it has the keyboard; the naming form takes it over.
-    setShortcut(escapes ? QKeySequence(Qt::Key_Escape) : QKeySequence());
 }
 
 void LiveTranscriptClose::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(QColor(255, 255, 255), hovered() ? 0.11 : 0.06));
+    painter.setBrush(hoverMix(withAlpha(QColor(255, 255, 255), 0.06), withAlpha(QColor(255, 255, 255), 0.11)));
     painter.drawEllipse(QRectF(rect()));
     drawSymbol(painter, "xmark", QRectF((width() - 9) / 2.0, (height() - 9) / 2.0, 9, 9),
                Theme::textSecondary(ColorScheme::dark));
@@ -152,9 +160,9 @@ LiveTranscriptIconButton::LiveTranscriptIconButton(std::string symbol, std::stri
 void LiveTranscriptIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hovered()) {
+    if (hoverAmount() > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(QColor(255, 255, 255), 0.08));
+        painter.setBrush(hoverMix(withAlpha(QColor(255, 255, 255), 0), withAlpha(QColor(255, 255, 255), 0.08)));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
     drawSymbol(painter, symbol_, QRectF((width() - 13) / 2.0, (height() - 13) / 2.0, 13, 13),
@@ -200,6 +208,7 @@ void LiveTranscriptFoot::setFoot(bool paused, LiveTranscriptActions actions) {
         pauseOrResume_->setToolTip(qs(l10n::tr("Nothing said until you resume is written down")));
     }
     row->insertWidget(row->indexOf(stop_), pauseOrResume_);
+    pauseOrResume_->show();
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 
 namespace corvane {
 
@@ -19,6 +20,10 @@ class LivePanelButton : public QAbstractButton {
 public:
     LivePanelButton(std::function<void()> action, QWidget* parent);
     bool hovered() const { return hovered_; }
+    // How far the hover fill has come: 0 at rest, 1 hovered; it moves over 0.15 s.
+    double hoverAmount() const { return hover_.value(); }
+    // `rest` turned towards `hover` by the hover amount.
+    QColor hoverMix(const QColor& rest, const QColor& hover) const;
     void setAction(std::function<void()> action) { action_ = std::move(action); }
 
 protected:
@@ -28,6 +33,7 @@ protected:
 private:
     std::function<void()> action_;
     bool hovered_ = false;
+    MotionAnimation hover_{0};
 };
 
 // A button of the foot: a symbol and a title on a quiet rounded fill, 28 points high.

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,17 +85,25 @@ void LiveTranscriptHeader::setHeader(MeetingRecord record, CallLive::Stage stage
     close_->setEscapes(escapes);
     live_ = stage.isLive();
     static_cast<HeaderStageDot*>(dot_)->setLive(live_);
-    const std::string title = MeetingFiles::title(record, false);
-    const QString full = qs(title);
-    // Elided by hand: a plain-text label would cut the title in the middle of a letter's width.
-    const QString shown = title_->fontMetrics().elidedText(full, Qt::ElideRight, std::max(20, title_->width()));
-    if (title_->text() != shown) title_->setText(shown);
-    title_->setToolTip(full);
-    title_->setAccessibleName(full);
+    fullTitle_ = qs(MeetingFiles::title(record, false));
+    showTitle();
     LiveLabels::set(time_, live_ ? CallLive::soFar(record, now) : l10n::tr("Ended"));
 }
 
-QString LiveTranscriptHeader::titleText() const { return title_->toolTip(); }
+void LiveTranscriptHeader::showTitle() {
+    // Cut at the end with an ellipsis; the whole title is the tooltip.
+    const QString shown = title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, std::max(20, title_->width()));
+    if (title_->text() != shown) title_->setText(shown);
+    title_->setToolTip(fullTitle_);
+    title_->setAccessibleName(fullTitle_);
+}
+
+void LiveTranscriptHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showTitle();
+}
+
+QString LiveTranscriptHeader::titleText() const { return fullTitle_; }
 QString LiveTranscriptHeader::timeText() const { return time_->text(); }
 
 void LiveTranscriptHeader::paintEvent(QPaintEvent*) {
@@ -105,13 +114,30 @@ void LiveTranscriptHeader::paintEvent(QPaintEvent*) {
 }
 
 void LiveTranscriptHeader::mousePressEvent(QMouseEvent* event) {
-    // Without a window-manager frame the bar is the panel's handle.
-    if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-        window()->windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton) {
+        pressedAt_ = event->position().toPoint();
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void LiveTranscriptHeader::mouseMoveEvent(QMouseEvent* event) {
+    // Without a window-manager frame the bar is the panel's handle: a press that moves past the
+    // drag distance moves the window.
+    if (pressedAt_ &&
+        (event->position().toPoint() - *pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        pressedAt_.reset();
+        if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void LiveTranscriptHeader::mouseReleaseEvent(QMouseEvent* event) {
+    pressedAt_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 LiveTranscriptNaming::LiveTranscriptNaming(MeetingRecord record, int64_t voice, std::function<void()> close,
@@ -123,7 +149,12 @@ LiveTranscriptNaming::LiveTranscriptNaming(MeetingRecord record, int64_t voice, 
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
     auto* question = LiveLabels::make(this, 12, QFont::DemiBold, Theme::textPrimary(ColorScheme::dark));
-    LiveLabels::set(question, l10n::tr("Who is %@?", {MeetingRecord::shownLabel(MeetingRecord::personLabel(voice))}));
+    std::string label = MeetingRecord::personLabel(voice);
+    if (auto given = record_.givenLabel(voice))
+        label = *given;
+    else if (voice == MeetingRecord::otherSide)
+        label = record_.label(MeetingSpeaker::them);
+    LiveLabels::set(question, l10n::tr("Who is %@?", {MeetingRecord::shownLabel(label)}));
     column->addWidget(question);
     field_ = new QLineEdit(this);
     field_->setFont(Theme::scaledFont(13));
@@ -139,6 +170,8 @@ LiveTranscriptNaming::LiveTranscriptNaming(MeetingRecord record, int64_t voice, 
         "Save", false, [this] { saveNow(); }, this));
     column->addLayout(buttons);
     connect(field_, &QLineEdit::returnPressed, this, [this] { saveNow(); });
+    // Ready for typing as soon as it opens.
+    QMetaObject::invokeMethod(field_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { cancel(); });

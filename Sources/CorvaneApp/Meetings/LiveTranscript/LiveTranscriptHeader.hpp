@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
@@ -38,8 +39,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showTitle();
+
+    std::optional<QPoint> pressedAt_;
+    QString fullTitle_;
     LiveTranscriptActions actions_;
     bool live_ = false;
     LiveTranscriptClose* close_;

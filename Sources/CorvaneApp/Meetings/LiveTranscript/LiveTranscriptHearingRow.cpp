@@ -35,6 +35,7 @@ void LiveTranscriptHearingRow::build(bool headed) {
     }
     body_ = new QWidget(this);
     layout()->addWidget(body_);
+    body_->show();
     avatar_ = nullptr;
     name_ = nullptr;
     words_ = LiveLabels::make(body_, 13.5, QFont::Normal, LiveLook::hearing(), true);

@@ -1,6 +1,10 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
 
+#include <QPainter>
+#include <cmath>
+
 #include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallsCard.hpp"
 
@@ -32,6 +36,34 @@ QString escaped(std::string_view text, const QColor* colour) {
     QString html = qs(text).toHtmlEscaped();
     if (!colour) return html;
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour->name(QColor::HexRgb), html);
+}
+
+namespace {
+
+class LiveSymbol final : public QWidget {
+public:
+    LiveSymbol(const char* name, double size, QColor colour, QWidget* parent)
+        : QWidget(parent), name_(name), size_(size), colour_(std::move(colour)) {
+        setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawSymbol(painter, name_, QRectF(0, 0, size_, size_), colour_);
+    }
+
+private:
+    const char* name_;
+    double size_;
+    QColor colour_;
+};
+
+}  // namespace
+
+QWidget* symbol(QWidget* parent, const char* name, double size, const QColor& colour) {
+    return new LiveSymbol(name, size, colour, parent);
 }
 
 std::string clock(double seconds, double startedAt) {

@@ -19,6 +19,8 @@ void set(QLabel* label, std::string_view text);
 void setColour(QLabel* label, const QColor& colour);
 // `text` escaped for a rich-text label, in `colour` when one is given.
 QString escaped(std::string_view text, const QColor* colour = nullptr);
+// A system symbol drawn `size` points square in `colour`, at that size whatever the text scale.
+QWidget* symbol(QWidget* parent, const char* name, double size, const QColor& colour);
 // The clock of a moment `seconds` after `startedAt` in the current calendar, date left out.
 std::string clock(double seconds, double startedAt);
 

@@ -133,7 +133,10 @@ void LiveTranscriptOutcome::rebuild() {
             icon_ = new OutcomeSymbol("exclamationmark.triangle.fill", 11, Theme::needs(), this);
             break;
     }
-    if (icon_) top_->insertWidget(0, icon_, 0, Qt::AlignVCenter);
+    if (icon_) {
+        top_->insertWidget(0, icon_, 0, Qt::AlignVCenter);
+        icon_->show();
+    }
     LiveLabels::set(title_, parts_.title);
     detail_->setVisible(parts_.detail.has_value());
     LiveLabels::set(detail_, parts_.detail.value_or(""));
@@ -166,6 +169,7 @@ void LiveTranscriptOutcome::rebuild() {
         }
         if (parts_.buttons.size() == 1) row->addStretch(1);
         layout()->addWidget(buttonRow_);
+        buttonRow_->show();
     }
     setAccessibleName(qs(parts_.title));
 }

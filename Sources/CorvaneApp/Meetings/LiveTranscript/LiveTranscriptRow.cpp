@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/LiveTranscript/CallTranscriptMarked.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
@@ -46,13 +47,16 @@ protected:
     }
 };
 
+// One paragraph: the final words, then the words still being heard in their own colour, with
+// 3.5 points more between the lines.
 QString spokenHtml(const std::string& text, const std::optional<std::string>& carryingOn) {
     QString html = LiveLabels::escaped(text);
     if (carryingOn) {
         const QColor hearing = LiveLook::hearing();
         html += QStringLiteral(" ") + LiveLabels::escaped(*carryingOn, &hearing);
     }
-    return html;
+    const double line = QFontMetricsF(Theme::scaledFont(13.5)).lineSpacing() + 3.5;
+    return QStringLiteral("<p style=\"margin:0; line-height:%1px\">%2</p>").arg(line, 0, 'f', 1).arg(html);
 }
 
 QLabel* spokenLabel(QWidget* parent) {
@@ -240,16 +244,17 @@ void LiveTranscriptRow::build(const Shape& shape) {
     nameButton_ = nullptr;
     nameLabel_ = nullptr;
     clock_ = nullptr;
-    markLabel_ = nullptr;
+    markBadge_ = nullptr;
     text_ = nullptr;
     noteTitle_ = nullptr;
     divider_ = nullptr;
     layout_->addWidget(body_);
+    // A child made after its parent is shown stays hidden unless told.
+    body_->show();
 
     auto markBadge = [this](QWidget* parent) {
-        markLabel_ = LiveLabels::make(parent, 10.5, QFont::DemiBold, CallsLook::saidText());
-        LiveLabels::set(markLabel_, l10n::tr("Marked"));
-        return markLabel_;
+        markBadge_ = new CallTranscriptMarked(parent);
+        return markBadge_;
     };
 
     switch (shape.form) {
@@ -299,6 +304,7 @@ void LiveTranscriptRow::build(const Shape& shape) {
             column->setSpacing(3);
             auto* line = new QHBoxLayout;
             line->setSpacing(6);
+            line->addWidget(LiveLabels::symbol(card, "pencil", 10, CallsLook::yours()), 0, Qt::AlignVCenter);
             noteTitle_ = LiveLabels::make(card, 11.5, QFont::DemiBold, CallsLook::yours());
             LiveLabels::set(noteTitle_, l10n::tr("Your note"));
             line->addWidget(noteTitle_);

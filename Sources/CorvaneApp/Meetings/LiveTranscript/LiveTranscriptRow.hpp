@@ -110,7 +110,7 @@ public:
     QString clockText() const;
     LiveTranscriptName* nameButton() const { return nameButton_; }
     LiveTranscriptDivider* divider() const { return divider_; }
-    bool showsMark() const { return markLabel_ != nullptr; }
+    bool showsMark() const { return markBadge_ != nullptr; }
 
 private:
     struct Shape {
@@ -132,7 +132,7 @@ private:
     LiveTranscriptName* nameButton_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLabel* clock_ = nullptr;
-    QLabel* markLabel_ = nullptr;
+    QWidget* markBadge_ = nullptr;
     QLabel* text_ = nullptr;
     QLabel* noteTitle_ = nullptr;
     LiveTranscriptDivider* divider_ = nullptr;

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
 
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -77,8 +78,7 @@ LiveTranscriptView::LiveTranscriptView(CallNotesLive& live, LiveTranscriptAction
       scrolledAwayFor_(scrolledAwayFor),
       naming_(naming),
       waiting_(waiting),
-      clock_(clock),
-      ticks_(new QTimer(this)) {
+      clock_(clock) {
     setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -108,18 +108,19 @@ LiveTranscriptView::LiveTranscriptView(CallNotesLive& live, LiveTranscriptAction
     outcomeColumn->addWidget(outcome_);
     column->addWidget(outcomeHolder_);
 
+    // One Escape for the window: it presses the header's close while no naming strip is open.
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setContext(Qt::WindowShortcut);
+    connect(escape_, &QShortcut::activated, this, [this] {
+        if (header_->closeButton()->escapes()) header_->closeButton()->click();
+    });
+
     connect(&live_, &CallNotesLive::recordChanged, this, &LiveTranscriptView::refresh);
     connect(&live_, &CallNotesLive::outcomeChanged, this, &LiveTranscriptView::refresh);
     connect(&live_, &CallNotesLive::hearingChanged, this, &LiveTranscriptView::refresh);
     connect(&live_, &CallNotesLive::folderChanged, this, [this] {
         naming_.reset();
         refresh();
-    });
-    // The running length in the header moves by the minute; a tick a second keeps it current.
-    ticks_->setInterval(1000);
-    connect(ticks_, &QTimer::timeout, this, [this] {
-        if (stage_ && stage_->isLive() && live_.record())
-            header_->setHeader(*live_.record(), *stage_, !shownVoice_, actions_, clock_.now());
     });
     refresh();
 }
@@ -164,7 +165,7 @@ void LiveTranscriptView::refresh() {
         shownVoice_.reset();
         getting_->show();
         body_->hide();
-        ticks_->stop();
+        tick_.reset();
         return;
     }
     getting_->hide();
@@ -184,6 +185,7 @@ void LiveTranscriptView::refresh() {
     }
 
     header_->setHeader(*record, stage, !shownVoice_, actions_, clock_.now());
+    escape_->setEnabled(!shownVoice_);
 
     LiveTranscriptLines::Input lines;
     lines.record = *record;
@@ -219,6 +221,7 @@ void LiveTranscriptView::refresh() {
             },
             namingHolder_);
         namingHolder_->layout()->addWidget(namingStrip_);
+        namingStrip_->show();
     }
     namingHolder_->setVisible(namingStrip_ != nullptr);
     namingHolder_->layout()->setContentsMargins(12, 0, 12, isLive ? 2 : 10);
@@ -227,11 +230,23 @@ void LiveTranscriptView::refresh() {
     outcomeHolder_->setVisible(!isLive);
     if (isLive) {
         foot_->setFoot(isPaused, actions_);
-        ticks_->start();
+        if (!tick_) tickWhileLive();
     } else {
         outcome_->setOutcome(stage, !record->segments.empty(), actions_);
-        ticks_->stop();
+        tick_.reset();
     }
+}
+
+void LiveTranscriptView::tickWhileLive() {
+    // Only the length text moves, once a second, and only while notes are taken.
+    tick_ = clock_.after(1, [self = QPointer<LiveTranscriptView>(this)] {
+        if (!self) return;
+        self->tick_.reset();
+        if (!self->stage_ || !self->stage_->isLive() || !self->live_.record()) return;
+        self->header_->setHeader(*self->live_.record(), *self->stage_, !self->shownVoice_, self->actions_,
+                                 self->clock_.now());
+        self->tickWhileLive();
+    });
 }
 
 }  // namespace corvane

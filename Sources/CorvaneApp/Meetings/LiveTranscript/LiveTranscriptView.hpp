@@ -8,6 +8,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "Meetings/CallLive.hpp"
 
+class QShortcut;
 class QTimer;
 
 namespace corvane {
@@ -100,7 +101,9 @@ private:
     LiveTranscriptFoot* foot_;
     QWidget* outcomeHolder_;
     LiveTranscriptOutcome* outcome_;
-    QTimer* ticks_;
+    std::unique_ptr<IslandClock::Task> tick_;
+    QShortcut* escape_;
+    void tickWhileLive();
 };
 
 }  // namespace corvane

@@ -222,6 +222,7 @@ TEST_F(FollowsNewestTest, ThePillLightensWhileHovered) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&pill, &enter);
     EXPECT_TRUE(pill.hovered());
+    EXPECT_TRUE(test::waitUntil([&] { return pill.hoverAmount() >= 1; })) << "over 0.15 s";
     EXPECT_NE(pill.fill(), rest);
     EXPECT_EQ(pill.fill(), QColor(48, 48, 48));
     EXPECT_EQ(pill.height(), 32);
