@@ -39,6 +39,7 @@ void LiveTranscriptHearingRow::build(bool headed) {
     avatar_ = nullptr;
     name_ = nullptr;
     words_ = LiveLabels::make(body_, 13.5, QFont::Normal, LiveLook::hearing(), true);
+    words_->setTextFormat(Qt::RichText);
     words_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (headed) {
         auto* row = new QHBoxLayout(body_);
@@ -67,7 +68,8 @@ void LiveTranscriptHearingRow::setRow(CallLive::Hearing hearing, const MeetingRe
     if (!built_ || headed != headed_) build(headed);
     const std::string label = record.label(hearing_.speaker);
     const CallPeople::Seat seat = CallPeople::seat(label, people);
-    LiveLabels::set(words_, hearing_.text);
+    const QString html = LiveLabels::spaced(LiveLabels::escaped(hearing_.text), 13.5, 3.5);
+    if (words_->text() != html) words_->setText(html);
     if (headed_) {
         avatar_->setPerson(label, seat);
         LiveLabels::set(name_, MeetingRecord::shownLabel(label));
@@ -79,7 +81,7 @@ void LiveTranscriptHearingRow::setRow(CallLive::Hearing hearing, const MeetingRe
 }
 
 QString LiveTranscriptHearingRow::labelText() const { return name_ ? name_->text() : QString(); }
-QString LiveTranscriptHearingRow::wordsText() const { return words_ ? words_->text() : QString(); }
+QString LiveTranscriptHearingRow::wordsText() const { return words_ ? LiveLabels::plain(words_) : QString(); }
 
 CallLiveListening::CallLiveListening(bool paused, double size, QWidget* parent)
     : QWidget(parent), paused_(paused), size_(size) {

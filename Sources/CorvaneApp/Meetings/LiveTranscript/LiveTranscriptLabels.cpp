@@ -1,6 +1,8 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextDocument>
 #include <cmath>
 
 #include "IslandKit/Support/QtText.hpp"
@@ -61,6 +63,18 @@ private:
 };
 
 }  // namespace
+
+QString spaced(const QString& html, double size, double extra) {
+    const double line = QFontMetricsF(Theme::scaledFont(size)).lineSpacing() + extra;
+    return QStringLiteral("<p style=\"margin:0; line-height:%1px\">%2</p>").arg(line, 0, 'f', 1).arg(html);
+}
+
+QString plain(const QLabel* label) {
+    if (label->textFormat() == Qt::PlainText) return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
 
 QWidget* symbol(QWidget* parent, const char* name, double size, const QColor& colour) {
     return new LiveSymbol(name, size, colour, parent);

@@ -21,6 +21,10 @@ void setColour(QLabel* label, const QColor& colour);
 QString escaped(std::string_view text, const QColor* colour = nullptr);
 // A system symbol drawn `size` points square in `colour`, at that size whatever the text scale.
 QWidget* symbol(QWidget* parent, const char* name, double size, const QColor& colour);
+// `html` as one paragraph with `extra` points more between its lines than the font gives.
+QString spaced(const QString& html, double size, double extra);
+// The plain text of a rich-text label.
+QString plain(const QLabel* label);
 // The clock of a moment `seconds` after `startedAt` in the current calendar, date left out.
 std::string clock(double seconds, double startedAt);
 

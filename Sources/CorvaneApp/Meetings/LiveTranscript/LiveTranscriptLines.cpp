@@ -123,10 +123,11 @@ void LiveTranscriptLines::fill(List& list) {
         list.rows.pop_back();
     }
     while (list.rows.size() < plan_.entries.size()) list.rows.push_back(new LiveTranscriptRow(content));
+    const auto record = std::make_shared<const MeetingRecord>(input_.record);
     for (size_t i = 0; i < plan_.entries.size(); ++i) {
         LiveTranscriptRow::Input row;
         row.entry = plan_.entries[i];
-        row.record = input_.record;
+        row.record = record;
         row.people = plan_.people;
         row.headed = plan_.headings.entries[i];
         if (i + 1 == plan_.entries.size() && plan_.carriedOn) row.carryingOn = plan_.carriedOn->text;

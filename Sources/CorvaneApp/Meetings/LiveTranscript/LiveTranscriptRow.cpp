@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -55,8 +54,7 @@ QString spokenHtml(const std::string& text, const std::optional<std::string>& ca
         const QColor hearing = LiveLook::hearing();
         html += QStringLiteral(" ") + LiveLabels::escaped(*carryingOn, &hearing);
     }
-    const double line = QFontMetricsF(Theme::scaledFont(13.5)).lineSpacing() + 3.5;
-    return QStringLiteral("<p style=\"margin:0; line-height:%1px\">%2</p>").arg(line, 0, 'f', 1).arg(html);
+    return LiveLabels::spaced(html, 13.5, 3.5);
 }
 
 QLabel* spokenLabel(QWidget* parent) {
@@ -212,7 +210,7 @@ LiveTranscriptRow::Shape LiveTranscriptRow::shapeOf(const Input& input) const {
         shape.form = input.headed ? Form::heading : Form::continuation;
         shape.marked = speech->marked;
         if (input.headed) {
-            const auto voice = input.record.voice(speech->turn);
+            const auto voice = input.record ? input.record->voice(speech->turn) : std::nullopt;
             shape.nameButton = voice && (!input.canName || input.canName(*voice));
         }
     } else if (std::holds_alternative<MeetingJot>(input.entry.value)) {
@@ -328,7 +326,8 @@ void LiveTranscriptRow::build(const Shape& shape) {
 }
 
 void LiveTranscriptRow::fill() {
-    const MeetingRecord& record = input_.record;
+    if (!input_.record) return;
+    const MeetingRecord& record = *input_.record;
     const double startedAt = record.startedAt.secondsSince1970;
     auto clockOf = [startedAt](double seconds) { return LiveLabels::clock(seconds, startedAt); };
     if (const auto* speech = std::get_if<MeetingTimeline::Entry::Speech>(&input_.entry.value)) {
@@ -376,13 +375,7 @@ QString LiveTranscriptRow::labelText() const {
     return {};
 }
 
-QString LiveTranscriptRow::spokenText() const {
-    if (!text_) return {};
-    if (text_->textFormat() == Qt::PlainText) return text_->text();
-    QTextDocument document;
-    document.setHtml(text_->text());
-    return document.toPlainText();
-}
+QString LiveTranscriptRow::spokenText() const { return text_ ? LiveLabels::plain(text_) : QString(); }
 
 QString LiveTranscriptRow::clockText() const { return clock_ ? clock_->text() : QString(); }
 

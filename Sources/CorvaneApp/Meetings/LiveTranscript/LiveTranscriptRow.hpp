@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +90,8 @@ class LiveTranscriptRow final : public QWidget {
 public:
     struct Input {
         MeetingTimeline::Entry entry{MeetingJot{}};
-        MeetingRecord record;
+        // Shared by every row of one build: a long call's record is not copied per row.
+        std::shared_ptr<const MeetingRecord> record;
         std::vector<CallPeople::Person> people;
         bool headed = true;
         std::optional<std::string> carryingOn;

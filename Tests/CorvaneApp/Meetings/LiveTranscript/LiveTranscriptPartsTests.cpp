@@ -91,7 +91,7 @@ TEST_F(LiveTranscriptPartsTest, HeadingNamesTakeTheirSeatsColour) {
         LiveTranscriptRow row;
         LiveTranscriptRow::Input input;
         input.entry = MeetingTimeline::Entry{MeetingTimeline::Entry::Speech{c.segment, false}};
-        input.record = record;
+        input.record = std::make_shared<const MeetingRecord>(record);
         // Matching nobody: the seat of a label that no person of the call has.
         if (c.label != QStringLiteral("Them")) input.people = CallPeople::people(record);
         input.canName = [](int64_t) { return false; };
@@ -117,7 +117,7 @@ TEST_F(LiveTranscriptPartsTest, AMarkedLineCarriesTheBadgeBothWays) {
         LiveTranscriptRow row;
         LiveTranscriptRow::Input input;
         input.entry = MeetingTimeline::Entry{MeetingTimeline::Entry::Speech{segment, true}};
-        input.record = partsCall({segment});
+        input.record = std::make_shared<const MeetingRecord>(partsCall({segment}));
         input.headed = headed;
         row.setRow(input);
         EXPECT_TRUE(row.showsMark());
@@ -125,6 +125,18 @@ TEST_F(LiveTranscriptPartsTest, AMarkedLineCarriesTheBadgeBothWays) {
         ASSERT_TRUE(row.findChild<CallTranscriptMarked*>());
         EXPECT_EQ(row.findChild<CallTranscriptMarked*>()->height(), 18);
     }
+}
+
+TEST_F(LiveTranscriptPartsTest, AHearingRowShowsHeardMarkupAsTextAndSwitchesFormInPlace) {
+    const auto record = partsCall({});
+    const CallLive::Hearing heard{MeetingSpeaker::them, "<b>so</b> & <img src=x>", Date{kPartsStart}};
+    LiveTranscriptHearingRow row(heard, record, CallPeople::people(record), true);
+    EXPECT_EQ(row.wordsText(), QStringLiteral("<b>so</b> & <img src=x>"));
+    EXPECT_EQ(row.labelText(), QStringLiteral("Them"));
+    row.setRow(heard, record, CallPeople::people(record), false);
+    EXPECT_FALSE(row.headed());
+    EXPECT_TRUE(row.labelText().isEmpty());
+    EXPECT_EQ(row.accessibleName(), QStringLiteral("Them: <b>so</b> & <img src=x>"));
 }
 
 TEST_F(LiveTranscriptPartsTest, TheOutcomeCardFollowsItsTable) {
@@ -346,7 +358,7 @@ TEST_F(LiveTranscriptPartsTest, DrawsThePartsAtBothTextScales) {
             auto* row = new LiveTranscriptRow(&sheet);
             LiveTranscriptRow::Input input;
             input.entry = std::move(entry);
-            input.record = record;
+            input.record = std::make_shared<const MeetingRecord>(record);
             input.people = CallPeople::people(record);
             input.headed = headed;
             input.carryingOn = std::move(carrying);

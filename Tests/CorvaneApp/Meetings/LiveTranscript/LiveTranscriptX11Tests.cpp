@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <filesystem>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
@@ -65,6 +66,13 @@ TEST_F(LiveTranscriptX11Test, ThePanelStandsAboveAtTheRightEdgeAndLeavesTheKeybo
     const auto top = display->workAreaTop();
     ASSERT_TRUE(top && *top > 0) << "tint2 reserves the top of the screen";
 
+    MeetingRecord record;
+    record.appId = "xterm";
+    record.appName = "XTerm";
+    record.startedAt = Date::now().addingSeconds(-95);
+    record.segments = {MeetingSegment(MeetingSpeaker::them, 2, 6, "Shall we go over the launch plan?"),
+                       MeetingSegment(MeetingSpeaker::me, 9, 12, "Yes, I have last week's numbers.")};
+    live.follow(record, std::filesystem::path("/tmp/Meetings/desktop"));
     auto controller = make();
     controller->show();
     const auto id = static_cast<unsigned long>(controller->panel()->winId());
@@ -91,6 +99,10 @@ TEST_F(LiveTranscriptX11Test, ThePanelStandsAboveAtTheRightEdgeAndLeavesTheKeybo
     EXPECT_NE(display->xprop(id, "WM_NAME").find("Live transcript"), std::string::npos);
     EXPECT_NE(display->xprop(id, "_NET_WM_DESKTOP").find("4294967295"), std::string::npos)
         << display->xprop(id, "_NET_WM_DESKTOP");
+    EXPECT_TRUE(waitUntil([&] { return controller->panel()->windowOpacity() == 1; }, 10s));
+    QCoreApplication::processEvents();
+    std::filesystem::create_directories(CORVANE_LIVE_PICTURES);
+    EXPECT_TRUE(display->screenshot(std::filesystem::path(CORVANE_LIVE_PICTURES) / "live-desktop.png"));
     // Shown without taking the keyboard from the window that had it.
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(layer->activeWindow(), terminal);
