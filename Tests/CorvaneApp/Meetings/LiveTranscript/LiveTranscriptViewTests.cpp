@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <filesystem>
 #include <functional>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/FollowsNewest.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptFoot.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHeader.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHearingRow.hpp"
@@ -18,6 +21,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "Support/Island/HandClock.hpp"
 #include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
 
 namespace corvane {
 namespace {
@@ -185,6 +189,40 @@ TEST_F(LiveTranscriptViewTest, TheFootCallsItsActionsAndTheCardKnowsWhetherWords
     live.follow(callOf({}, 600.0), kViewCall);
     live.failed("Couldn't save the notes.");
     EXPECT_EQ(view->outcome()->shown().buttons.size(), 1u) << "without words only Close";
+}
+
+TEST_F(LiveTranscriptViewTest, TheListFollowsNewLinesAndCountsThemOnceScrolledAway) {
+    std::vector<MeetingSegment> lines;
+    for (int i = 0; i < 30; ++i)
+        lines.push_back(said(i % 2 ? MeetingSpeaker::them : MeetingSpeaker::me, i * 20.0, "line " + std::to_string(i)));
+    live.follow(callOf(lines), kViewCall);
+    auto view = make();
+    view->show();
+    QApplication::processEvents();
+    FollowsNewest* follower = view->lines()->follower();
+    ASSERT_TRUE(follower);
+    QScrollBar* bar = view->lines()->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    lines.push_back(said(MeetingSpeaker::them, 620, "a newer line"));
+    live.follow(callOf(lines), kViewCall);
+    clock.advance(0.5);  // the model's calm pause
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return follower->phase() == FollowsNewest::Phase::idle && bar->value() == bar->maximum(); }));
+    EXPECT_EQ(follower->said(), 31);
+
+    // Away from the end: lines said since are counted, words being heard are not.
+    bar->setValue(0);
+    follower->setPhase(FollowsNewest::Phase::interacting);
+    follower->setPhase(FollowsNewest::Phase::idle);
+    ASSERT_FALSE(follower->following());
+    live.hear("still talking", MeetingSpeaker::me);
+    EXPECT_EQ(follower->said() - follower->seen(), 0);
+    lines.push_back(said(MeetingSpeaker::me, 660, "and one more"));
+    live.follow(callOf(lines), kViewCall);
+    clock.advance(0.5);
+    EXPECT_EQ(follower->said() - follower->seen(), 1);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 // Outside text shows as its characters.
