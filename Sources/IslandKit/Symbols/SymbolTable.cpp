@@ -21,6 +21,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"apple.intelligence", {0xe322}},                                 // memory
     {"arrow.clockwise", {0xe5d5}},                                    // refresh
     {"arrow.counterclockwise", {0xe042}},                             // replay
+    {"arrow.down", {0xe5db}},                                         // arrow_downward
     {"arrow.down.circle", {0xf181}},                                  // arrow_circle_down
     {"arrow.down.right.and.arrow.up.left", {0xf1cf}},                 // close_fullscreen
     {"arrow.trianglehead.counterclockwise", {0xe166}},                // undo
@@ -30,6 +31,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward", {0xf1e1}},                                   // north_east
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
+    {"arrow.up.right.square", {0xe89e}},                              // open_in_new
     {"arrow.uturn.backward", {0xe166}},                               // undo
     {"arrow.uturn.forward", {0xe15a}},                                // redo
     {"backward.fill", {0xe020}},                                      // fast_rewind
