@@ -102,6 +102,10 @@ public:
     void reportHoldKeyHealth(bool created);
     static std::string describe(const EventTapHealth& health);
     void refreshReadiness();
+    // Reads the microphones again and resolves the chosen one against them.
+    void lookForInputs();
+    // The language the system follows, which dictation listens for while none is chosen.
+    std::string systemLocale() const { return parts_.currentLocale(); }
     // Nothing asks for a microphone on this desktop; `done` runs once the languages are prepared.
     void requestMicrophoneAccess(std::function<void()> done);
 

@@ -36,6 +36,7 @@
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
@@ -47,6 +48,8 @@
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/Pages/Island/IslandPage.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
@@ -128,6 +131,7 @@
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
+#include "Platform/Speech/SpeechEngine.hpp"
 #include "Platform/SyntheticKeys/PasteService.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -452,6 +456,36 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
     views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
     });
+    // The Voice page over the dictation model, the local model's layer and the speech engine.
+    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        registerVoicePage(views, [self]() -> DictationPane::Services {
+            DictationPane::Services page;
+            if (!self || !self->dictation_) return page;
+            page.dictation = &self->dictation_->voicePage();
+            page.defaults = &self->defaults_;
+            page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
+            page.hasNotesService = false;
+            SpeechEngine* engine = &self->dictation_->speech();
+            page.readCallListeners = [engine](QObject* context, std::function<void(CallListeners)> done) {
+                BlockingWork::run(
+                    context, [engine] { return CallListeners::current(*engine); },
+                    [done](CallListeners listeners) { done(std::move(listeners)); });
+            };
+            page.prepareCallLanguage = [engine](const std::string& identifier, std::function<void(bool)> done) {
+                BlockingWork::run(
+                    nullptr,
+                    [engine, identifier] {
+                        const auto listener = CallListening::resolved(*engine, identifier);
+                        if (!listener) return false;
+                        CallListening::prepare(*engine, *listener);
+                        return true;
+                    },
+                    [done](bool found) { done(found); });
+            };
+            page.modelReads = [](const std::string& identifier) { return CallNotesWriter::canRead(identifier); };
+            return page;
+        });
+    });
     // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
     // running models, with the island's own picture of itself (none once the island is gone).
     views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
@@ -547,6 +581,7 @@ void AppDelegate::makeWidgets() {
     dictation.openLanguage = [self] {
         if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::language);
     };
+    dictation.devices = &widgets_->sound().devices();
     dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();

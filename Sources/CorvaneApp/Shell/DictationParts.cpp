@@ -9,6 +9,7 @@
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/DictationVoiceLink.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "Platform/Accessibility/FocusProbe.hpp"
@@ -46,9 +47,8 @@ DictationParts::DictationParts(Hooks hooks) {
     auto log = diagnostics_->sink();
     watch_ = std::make_unique<X11GlobalInputWatch>();
     speech_ = std::make_unique<PocketSphinxEngine>();
-    // The local model server the person set on the Voice page; none leaves the model switched off.
-    local_ = std::make_unique<LocalModelServer>(hooks.defaults ? hooks.defaults->string(localModelAddressKey)
-                                                               : std::nullopt);
+    // The address the person set on the Voice page; none keeps the tidy-up switched off.
+    local_ = std::make_unique<LocalModelServer>(DictationVoiceLink::storedAddress(*hooks.defaults));
     cleanup_ = std::make_unique<CleanupService>(*local_, hooks.drillHidesModel, log);
     paste_ = PasteService::forDisplay();
     keys_ = KeyDisplay::open();
@@ -67,7 +67,7 @@ DictationParts::DictationParts(Hooks hooks) {
         *watch_,
         *speech_,
         *cleanup_,
-        nullptr,
+        hooks.devices,
         log,
         [notifications](const std::string& title, const std::string& body, const std::string& identifier,
                         const std::map<std::string, std::string>& info) {
@@ -97,10 +97,14 @@ DictationParts::DictationParts(Hooks hooks) {
     model_->onChooseInput = hooks.openInput;
     model_->onChooseLanguage = hooks.openLanguage;
     permissions_ = std::make_unique<ModelPermissions>(*model_);
+    voicePage_ = std::make_unique<DictationVoiceLink>(*model_, *cleanup_, *local_, *hooks.defaults);
 }
+
+SpeechEngine& DictationParts::speech() { return *speech_; }
 
 DictationParts::~DictationParts() {
     // The model lets go of the watch and the microphone before they go.
+    voicePage_.reset();
     permissions_.reset();
     model_.reset();
 }

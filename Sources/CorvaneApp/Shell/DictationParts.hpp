@@ -5,6 +5,7 @@
 
 namespace corvane {
 
+class AudioDevices;
 class CleanupService;
 class CorvaneCopy;
 class FocusProbe;
@@ -20,6 +21,8 @@ class Notifications;
 class OwnerLogs;
 class PasteService;
 class PocketSphinxEngine;
+class SpeechEngine;
+class VoicePageModels;
 
 // Dictation as the application runs it: its log, the desktop's input watch, the speech engine on
 // this computer's models, the tidy-up and the model over them; and what the permission facts and
@@ -36,6 +39,8 @@ public:
         std::function<void()> openPermissions;
         std::function<void()> openInput;
         std::function<void()> openLanguage;
+        // The desktop's microphones; none: no inputs offered.
+        AudioDevices* devices = nullptr;
     };
 
     explicit DictationParts(Hooks hooks);
@@ -47,6 +52,9 @@ public:
     // The one local model layer of the program, shared by dictation's tidy-up and the call notes.
     LocalModelServer& localModel() { return *local_; }
     static constexpr const char* localModelAddressKey = "localModel.address";
+    // What the Voice page reads and sets: the model, the tidy-up and the local model's address.
+    VoicePageModels& voicePage() { return *voicePage_; }
+    SpeechEngine& speech();
 
 private:
     std::unique_ptr<DictationDiagnostics> diagnostics_;
@@ -60,6 +68,7 @@ private:
     std::unique_ptr<FocusProbe> focus_;
     std::unique_ptr<DictationModel> model_;
     std::unique_ptr<DictationPermissions> permissions_;
+    std::unique_ptr<VoicePageModels> voicePage_;
 };
 
 }  // namespace corvane
