@@ -538,6 +538,7 @@ void AppDelegate::makeWidgets() {
     dictation.openLanguage = [self] {
         if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::language);
     };
+    dictation.media = &widgets_->media().model();
     dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
@@ -570,6 +571,7 @@ void AppDelegate::makeIsland() {
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
+    hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };

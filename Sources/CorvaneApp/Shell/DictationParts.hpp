@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "CorvaneApp/Dictation/DictationModel.hpp"
+
 namespace corvane {
 
 class CleanupService;
@@ -12,10 +14,11 @@ class KeyDisplay;
 class TypeService;
 class DefaultsStore;
 class DictationDiagnostics;
-class DictationModel;
 class DictationPermissions;
 class GlobalInputWatch;
 class LocalModelServer;
+class MediaWidgetModel;
+struct IslandDictation;
 class Notifications;
 class OwnerLogs;
 class PasteService;
@@ -36,6 +39,8 @@ public:
         std::function<void()> openPermissions;
         std::function<void()> openInput;
         std::function<void()> openLanguage;
+        // The music player a hold pauses; none pauses nothing.
+        MediaWidgetModel* media = nullptr;
     };
 
     explicit DictationParts(Hooks hooks);
@@ -44,6 +49,8 @@ public:
     DictationModel& model() { return *model_; }
     DictationPermissions& permissions() { return *permissions_; }
     DictationDiagnostics& diagnostics() { return *diagnostics_; }
+    // What the island reads of the model and asks of it.
+    IslandDictation& island() { return *island_; }
 
 private:
     std::unique_ptr<DictationDiagnostics> diagnostics_;
@@ -57,6 +64,8 @@ private:
     std::unique_ptr<FocusProbe> focus_;
     std::unique_ptr<DictationModel> model_;
     std::unique_ptr<DictationPermissions> permissions_;
+    std::unique_ptr<DictationModel::Music> music_;
+    std::unique_ptr<IslandDictation> island_;
 };
 
 }  // namespace corvane

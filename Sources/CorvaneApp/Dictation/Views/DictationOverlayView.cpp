@@ -215,6 +215,7 @@ void ListeningStrip::setValues(const ListeningStripValues& values) {
 void ListeningStrip::setMaxTranscriptHeight(int height) { transcript_->setMaximumHeight(height); }
 
 QString ListeningStrip::captionShown() const { return caption_->text(); }
+int ListeningStrip::maxTranscriptHeight() const { return transcript_->maximumHeight(); }
 QString ListeningStrip::transcriptShown() const {
     return transcript_->isHidden() ? QString() : static_cast<QLabel*>(transcript_)->text();
 }
