@@ -259,6 +259,9 @@ void DictationModel::tickLive() {
 void DictationModel::stopTimers() {
     watchdog_.stop();
     liveTicker_.stop();
+    // Listening ends with the key: a hold released within its first second never pauses music.
+    if (musicPauseTimer_) musicPauseTimer_->deleteLater();
+    musicPauseTimer_.clear();
 }
 
 void DictationModel::setListening(bool on) {

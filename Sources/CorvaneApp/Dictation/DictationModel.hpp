@@ -156,6 +156,8 @@ public:
     Music* media = nullptr;
     static constexpr double musicPauseDelay = 1;
     bool didPauseMusic() const { return didPauseMusic_; }
+    // A pause is waiting for the hold's first second of listening to pass.
+    bool musicPauseWaiting() const { return !musicPauseTimer_.isNull(); }
 
     std::function<void(const std::string&)> onCopyTranscript;
     std::function<void()> onChooseInput;
