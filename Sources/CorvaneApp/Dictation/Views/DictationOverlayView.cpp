@@ -203,6 +203,11 @@ void ListeningStrip::setValues(const ListeningStripValues& values) {
     else
         transcript->clear();
     transcript->setVisible(!transcript->text().isEmpty());
+    // A box layout keeps what it found of its items' height for width until it is invalidated,
+    // and showing the words in a strip not yet on screen invalidates none of the inner ones: the
+    // words' wrapped height would be left out and their top line cut.
+    for (QLayout* inner : layout()->findChildren<QLayout*>()) inner->invalidate();
+    layout()->invalidate();
     updateGeometry();
     const bool waiting = !values.isListening || values.isFinishing;
     dots_->setVisible(waiting);
