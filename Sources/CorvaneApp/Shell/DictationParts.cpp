@@ -64,7 +64,16 @@ private:
 // of the model's four.
 class ModelOnIsland final : public IslandDictation {
 public:
-    explicit ModelOnIsland(DictationModel& model) : model_(&model) {}
+    // The model tells its listening to the island through this side's callback, which the island
+    // controller sets.
+    explicit ModelOnIsland(DictationModel& model) : model_(&model) {
+        model.onListeningChanged = [this](bool listening) {
+            if (onListeningChanged) onListeningChanged(listening);
+        };
+    }
+    ~ModelOnIsland() override {
+        if (model_) model_->onListeningChanged = nullptr;
+    }
     bool showsIndicator() const override { return model_ && model_->showsIndicator(); }
     DictationOverlayValues overlay() const override {
         DictationOverlayValues values;
