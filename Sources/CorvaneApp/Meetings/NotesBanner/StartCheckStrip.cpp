@@ -39,7 +39,7 @@ StartCheckStrip::StartCheckStrip(const CallStartCheck& check, bool inPerson, QWi
         advice_->setWordWrap(true);
         advice_->setFont(Theme::scaledFont(10.5));
         QPalette palette = advice_->palette();
-        palette.setColor(QPalette::WindowText, Theme::textSecondary(this));
+        palette.setColor(QPalette::WindowText, Theme::textSecondary(ColorScheme::dark));
         advice_->setPalette(palette);
     }
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -1,6 +1,7 @@
 #include "CorvaneApp/Meetings/NotesBannerRules/NotesHealthRows.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Meetings/CallNotesPanel.hpp"
 #include "Text/Localization.hpp"
@@ -42,6 +43,19 @@ std::vector<NotesHealthRow> NotesHealthRows::rows(const CallChannelHealth& healt
 
 double NotesHealthRows::headsUpLeft(Date firstStarted, Date now) {
     return std::max(0.0, CallNotesPanel::headsUpWindow - now.secondsSince(firstStarted));
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+long long NotesCountdown::secondsLeft(Date startsAt, Date now) {
+    const Date from = now.secondsSince(startsAt.addingSeconds(-lead)) < 0 ? startsAt.addingSeconds(-lead) : now;
+    return std::max(1LL, static_cast<long long>(std::ceil(startsAt.secondsSince(from))));
+}
+
+std::string NotesCountdown::text(const std::string& title, Date startsAt, Date now) {
+    return l10n::tr("Taking notes of %@ in %lld…", {title, secondsLeft(startsAt, now)});
 }
 
 }  // namespace corvane

@@ -40,3 +40,18 @@ struct NotesHealthRows {
 };
 
 }  // namespace corvane
+
+namespace corvane {
+
+// The banner's countdown before notes start by themselves: the whole seconds left to `startsAt`,
+// rounded up and never below 1, on a schedule that begins 3 s before the start (so it never reads
+// more than 3) and keeps reading 1 once the start has passed.
+struct NotesCountdown {
+    NotesCountdown() = delete;
+    static constexpr double lead = 3;
+    static long long secondsLeft(Date startsAt, Date now);
+    // "Taking notes of %@ in %lld…"
+    static std::string text(const std::string& title, Date startsAt, Date now);
+};
+
+}  // namespace corvane

@@ -250,3 +250,23 @@ TEST(NotesReadyRowsTest, ThePreviewLeadsWithTwoSentencesThreeToDosAndTheStretche
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(NotesCountdownTest, TheSecondsLeftRoundUpNeverExceedTheLeadAndStayAtOne) {
+    const Date start{1'700'000'000};
+    struct Case {
+        double before;  // seconds before the start
+        long long shown;
+    };
+    const std::vector<Case> cases{{10, 3}, {3, 3}, {2.2, 3}, {2.0, 2}, {1.0001, 2}, {0.4, 1}, {0, 1}, {-5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(NotesCountdown::secondsLeft(start, start.addingSeconds(-c.before)), c.shown);
+    }
+    EXPECT_EQ(NotesCountdown::text("Standup", start, start.addingSeconds(-2.2)), "Taking notes of Standup in 3…");
+}
+
+}  // namespace
+}  // namespace corvane
