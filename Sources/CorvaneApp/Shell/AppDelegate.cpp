@@ -582,6 +582,7 @@ void AppDelegate::makeWidgets() {
         if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::language);
     };
     dictation.devices = &widgets_->sound().devices();
+    dictation.media = &widgets_->media().model();
     dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
@@ -613,6 +614,7 @@ void AppDelegate::makeIsland() {
     hooks.crashes = &diagnostics_->crashes();
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
+    hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };

@@ -43,6 +43,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"battery.75percent", {0xebd4}},                                  // battery_5_bar
     {"bell.badge", {0xe7f7}},                                         // notifications_active
     {"bolt.fill", {0xea0b}},                                          // bolt
+    {"bookmark", {0xe867}},                                           // bookmark_border
     {"bookmark.fill", {0xe866}},                                      // bookmark
     {"bubble.left.fill", {0xe0ca}},                                   // chat_bubble
     {"building.2.fill", {0xe7ee}},                                    // domain
@@ -82,6 +83,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"dock.rectangle", {0xe06c}},                                     // call_to_action
     {"dot.radiowaves.up.forward", {0xe51e}},                          // sensors
     {"ear", {0xe023}},                                                // hearing
+    {"ellipsis", {0xe5d3}},                                           // more_horiz
     {"exclamationmark.circle", {0xe001}},                             // error_outline
     {"exclamationmark.circle.fill", {0xe000}},                        // error
     {"exclamationmark.octagon.fill", {0xe160}},                       // report
