@@ -33,6 +33,7 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
@@ -80,6 +81,7 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
@@ -230,6 +232,9 @@ bool AppDelegate::start() {
     makeIsland();
     makeWindowLayouts();
     makeSetup();
+    // The voices model comes about 30 s after launch when it is incomplete and wanted.
+    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
+    if (CallVoiceDownload* download = voices_->download()) download->startSoon();
     wireNotifications();
     startInterface();
     // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps

@@ -19,6 +19,7 @@ class AgentsParts;
 class AppModel;
 class AppRuntime;
 class CallParts;
+class VoicesParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -182,6 +183,8 @@ private:
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;
+    // The speaker-voices model's digests and its download, off until a server is configured.
+    std::unique_ptr<VoicesParts> voices_;
     std::unique_ptr<StatusItem> statusItem_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
