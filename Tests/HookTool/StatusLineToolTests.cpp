@@ -122,8 +122,10 @@ TEST_F(StatusLineToolTest, SlowChainedCommandIsCutOffNearThreeSeconds) {
 TEST_F(StatusLineToolTest, ChainedCommandGetsNoDescriptorOfTheTool) {
     home.setEnv("CORVANE_STATE_HOME", (home.root() / "state").string());
     // Our runner gives the tool exactly 0, 1 and 2; the chained shell must see no more than those.
-    auto run = statusLine({"--chain-b64", Base64::encode("ls /proc/$$/fd | tr '\\n' ' '; :")}, kStatusLine);
-    EXPECT_EQ(run.out, "0 1 2 ");
+    // A simple command, not a pipeline: while a pipeline starts, the shell itself holds the pipe's
+    // two ends for a moment, and a listing taken then would show them.
+    auto run = statusLine({"--chain-b64", Base64::encode("ls /proc/$$/fd; :")}, kStatusLine);
+    EXPECT_EQ(run.out, "0\n1\n2\n");
 }
 
 TEST_F(StatusLineToolTest, UnwritableStateStillShowsTheLine) {
