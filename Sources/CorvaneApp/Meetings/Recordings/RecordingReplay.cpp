@@ -2,6 +2,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <QCoreApplication>
@@ -106,26 +107,19 @@ std::optional<RecordingReader::Speech> RecordingReplay::speechSetup(SpeechEngine
     return speech;
 }
 
-int RecordingReplay::run(const Request& request, int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    DefaultsStore& settings = DefaultsStore::standard();
-    auto engine = std::make_shared<PocketSphinxEngine>();
-    auto languages = std::make_shared<Cld2TextLanguage>();
-    MeetingStore store;
-    const std::string timeZone = [] {
-        const char* zone = std::getenv("TZ");
-        return std::string(zone && *zone ? zone : "UTC");
-    }();
-
+RecordingReader::Services RecordingReplay::services(std::shared_ptr<SpeechEngine> engine,
+                                                    std::shared_ptr<TextLanguage> languages, DefaultsStore& settings,
+                                                    std::string timeZone) {
     RecordingReader::Services services;
-    services.speechSetup = [engine, &settings](const RecordingReader::Log& log,
-                                               std::function<void(std::optional<RecordingReader::Speech>)> done) {
-        done(speechSetup(*engine, settings, log));
+    DefaultsStore* store = &settings;
+    services.speechSetup = [engine, store](const RecordingReader::Log& log,
+                                           std::function<void(std::optional<RecordingReader::Speech>)> done) {
+        done(speechSetup(*engine, *store, log));
     };
     services.track = RecordingTrack::factory(engine, languages->reader());
     services.notesPage = [languages, timeZone](const MeetingRecord& record,
                                                std::function<void(RecordingReader::Written)> done) {
-        // No notes writer runs without the application: the page says what was heard.
+        // Without a notes writer on this computer the page says what was heard.
         RecordingReader::Written written;
         written.page = MeetingFiles::notesPage(record, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                                std::nullopt, languages->reader(), timeZone);
@@ -135,8 +129,27 @@ int RecordingReplay::run(const Request& request, int argc, char** argv) {
         writeFileAtomically(folder / std::string(MeetingStore::notesName), page);
     };
     services.timeZone = timeZone;
+    return services;
+}
 
-    RecordingReader reader(store, request.speed, settings, say, services);
+std::string RecordingReplay::timeZone() {
+    const char* zone = std::getenv("TZ");
+    if (zone && *zone) return zone[0] == ':' ? std::string(zone + 1) : std::string(zone);
+    std::unique_ptr<icu::TimeZone> local(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    local->getID(id);
+    std::string text;
+    id.toUTF8String(text);
+    return text.empty() ? "UTC" : text;
+}
+
+int RecordingReplay::run(const Request& request, int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    DefaultsStore& settings = DefaultsStore::standard();
+    auto engine = std::make_shared<PocketSphinxEngine>();
+    auto languages = std::make_shared<Cld2TextLanguage>();
+    MeetingStore store;
+    RecordingReader reader(store, request.speed, settings, say, services(engine, languages, settings, timeZone()));
     RecordingReplay::Printer printer;
     reader.onProgress = [&printer](const RecordingImport::Progress& progress) {
         for (const auto& line : printer.lines(progress)) say(line);

@@ -8,6 +8,7 @@
 #include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
 #include "Foundation/Date.hpp"
 #include "Meetings/RecordingImport.hpp"
+#include "Platform/TextLanguage/TextLanguage.hpp"
 
 namespace corvane {
 
@@ -37,6 +38,14 @@ struct RecordingReplay {
     // (dictation.locale, en_US when absent) when the engine has its model.
     static std::optional<RecordingReader::Speech> speechSetup(SpeechEngine& engine, const DefaultsStore& settings,
                                                               const RecordingReader::Log& log);
+
+    // The reader's services on this computer alone: PocketSphinx through one transcription track,
+    // and a notes page of what was heard.
+    static RecordingReader::Services services(std::shared_ptr<SpeechEngine> engine,
+                                              std::shared_ptr<TextLanguage> languages, DefaultsStore& settings,
+                                              std::string timeZone);
+    // The zone call folders are named in: TZ, else the system's.
+    static std::string timeZone();
 
     // The progress lines: the stage when it changes, and a line per five minutes heard.
     class Printer {
