@@ -20,6 +20,7 @@ class AppModel;
 class AppRuntime;
 class CallParts;
 class VoicesParts;
+class RecordingParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -185,6 +186,8 @@ private:
     std::unique_ptr<SetupParts> setup_;
     // The speaker-voices model's digests and its download, off until a server is configured.
     std::unique_ptr<VoicesParts> voices_;
+    // The recordings read into calls from the tray.
+    std::unique_ptr<RecordingParts> recordings_;
     std::unique_ptr<StatusItem> statusItem_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;
