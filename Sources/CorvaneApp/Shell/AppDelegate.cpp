@@ -33,6 +33,8 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
@@ -73,6 +75,7 @@
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
 #include "CorvaneApp/Shell/MeetingParts.hpp"
+#include "CorvaneApp/Shell/RecordingParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
@@ -85,6 +88,7 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
@@ -237,6 +241,10 @@ bool AppDelegate::start() {
     makeIsland();
     makeWindowLayouts();
     makeSetup();
+    // The voices model comes about 30 s after launch when it is incomplete and wanted.
+    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
+    if (CallVoiceDownload* download = voices_->download()) download->startSoon();
+    recordings_ = std::make_unique<RecordingParts>(defaults_, ownerLogs_);
     wireNotifications();
     startInterface();
     // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps
@@ -767,6 +775,9 @@ MenuActions AppDelegate::menuActions() {
     actions.openAllFeatures = on(&AppDelegate::openAllFeatures);
     actions.emailUs = on(&AppDelegate::emailUs);
     actions.copyEmailAddress = on(&AppDelegate::copyEmailAddress);
+    actions.addRecording = [self] {
+        if (self && self->recordings_) self->recordings_->importer().choose();
+    };
     return actions;
 }
 
@@ -774,6 +785,9 @@ StatusMenuState AppDelegate::statusMenuState() const {
     // Call notes follow their model; while the application has none, its items stay hidden.
     StatusMenuState state;
     state.windowLayoutsOn = windowLayouts_ && windowLayouts_->model().isEnabled();
+    // Recordings are read while call notes are on, even before the notes controller takes them.
+    state.recordingsOn = recordings_ && Defaults::boolValue(defaults_, "meetings.enabled", true);
+    state.readingRecording = recordings_ && recordings_->importer().isBusy();
     return state;
 }
 

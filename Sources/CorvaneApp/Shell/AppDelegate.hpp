@@ -21,6 +21,8 @@ class AppRuntime;
 class CallParts;
 class MeetingParts;
 class CallsPageParts;
+class VoicesParts;
+class RecordingParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -187,6 +189,10 @@ private:
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;
+    // The speaker-voices model's digests and its download, off until a server is configured.
+    std::unique_ptr<VoicesParts> voices_;
+    // The recordings read into calls from the tray.
+    std::unique_ptr<RecordingParts> recordings_;
     std::unique_ptr<StatusItem> statusItem_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;

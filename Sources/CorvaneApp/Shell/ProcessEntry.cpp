@@ -9,6 +9,7 @@
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/DropWork/DropWorkBudget.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
@@ -49,7 +50,9 @@ int ProcessEntry::main(int argc, char** argv) {
         case LaunchCommand::Action::run:
             break;
     }
-    // The recording replay joins here, before the application, when it exists.
+    // A recording read from the command line needs no display: it runs before any application.
+    if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
+        return RecordingReplay::run(*replay, argc, argv);
     return runApplication(argc, argv, ownerLogs);
 }
 
