@@ -162,6 +162,8 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     ASSERT_TRUE(notes->flow().phase().is<Phase::Ready>());
     const auto generation = notes->recentCalls()->generation();
 
+    // The live transcript shows the call whose notes come back.
+    notes->live().follow(record, folder);
     notes->notesRedone(folder, written("Launch plan", {"Book the room", "Send the agenda"}), true);
     ASSERT_TRUE(notes->readyNotes());
     EXPECT_EQ(notes->readyNotes()->title(), "Launch plan");
