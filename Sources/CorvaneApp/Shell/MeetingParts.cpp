@@ -9,6 +9,7 @@
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
@@ -47,9 +48,24 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
     model_->onChange = changed;
     QObject::connect(model_.get(), &MeetingNotesModel::pillMarkChanged, model_.get(), changed);
     QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), changed);
-    // The ten minutes a finished call stays keep counting while the computer sleeps.
+    // The login manager sleeps at once unless a delay lock is held: one is held while notes are
+    // taken, and let go once they stopped and were saved.
     sleep_ = std::make_unique<SleepWatch>();
-    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes = model_.get()] { notes->woke(); });
+    sleepDelay_ = std::make_unique<SleepDelayLock>();
+    MeetingNotesModel* notes = model_.get();
+    SleepDelayLock* delay = sleepDelay_.get();
+    QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), [notes, delay] {
+        if (notes->takingNotes())
+            delay->take("Corvane", "Stopping call notes");
+        else
+            delay->release();
+    });
+    QObject::connect(sleep_.get(), &SleepWatch::goingToSleep, model_.get(), [notes, delay] {
+        notes->macWillSleep();
+        notes->saveNow();
+        delay->release();
+    });
+    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
 }
 
 MeetingParts::~MeetingParts() {

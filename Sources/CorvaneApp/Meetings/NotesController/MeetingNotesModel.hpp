@@ -110,6 +110,7 @@ public:
     static constexpr double lingerFor = 600;
     static constexpr double lookEvery = 1;
     static constexpr double saveAfter = 1;
+    static constexpr double wakeWait = 5;
 
     explicit MeetingNotesModel(Services services, QObject* parent = nullptr);
     ~MeetingNotesModel() override;
@@ -144,6 +145,13 @@ public:
     void notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced);
     // The computer woke: timers that slept with it are set again for what is left.
     void woke();
+    // The computer is about to sleep: notes being taken stop.
+    void macWillSleep();
+    // The computer woke: a call stopped by the sleep is taken up again when its application is
+    // still on a call five seconds later.
+    void macDidWake();
+    // An application quit: the call being recorded hears of its own application only.
+    void appQuit(const std::string& appId);
 
     // What the sides' tracks hear: an event of one side's track, a finished line, and the lines held
     // back with the words being heard now.
@@ -189,6 +197,7 @@ public:
     const std::vector<Pause>& pauses() const { return pauses_; }
     const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
     const std::optional<Date>& lastWords() const { return lastWords_; }
+    const std::optional<std::string>& stoppedBySleep() const { return stoppedBySleep_; }
     bool savePending() const { return pendingSave_ != nullptr; }
     int64_t savedTodos() const { return savedTodos_; }
     // Steps waiting on the chain, the running one included.

@@ -288,12 +288,12 @@ TEST_F(NotesHeardTest, HeldLinesGoToTheLiveTranscriptAndHearingIsQuietInAPause) 
     notes->hearing(held, "and now", MeetingSpeaker::them);
     EXPECT_EQ(notes->live().held(MeetingSpeaker::them), held);
     EXPECT_EQ(notes->live().hearing().at(MeetingSpeaker::them).text, "and now");
+    // Hearing never saves.
+    EXPECT_FALSE(notes->savePending());
     notes->send({Flow::Event::Pause{clock.now()}});
     notes->hearing(held, "and more", MeetingSpeaker::them);
     EXPECT_TRUE(notes->live().hearing().empty());
     EXPECT_EQ(hearingSpy.count(), 2);
-    // Hearing never saves.
-    EXPECT_FALSE(notes->savePending());
 }
 
 TEST_F(NotesHeardTest, TrackEventsChangeTheRecord) {
