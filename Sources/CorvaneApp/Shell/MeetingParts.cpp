@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
@@ -9,6 +11,7 @@
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
@@ -73,6 +76,7 @@ MeetingParts::~MeetingParts() {
     model_->eventNear = nullptr;
     model_->onChange = nullptr;
     model_->onNavigateAway = nullptr;
+    model_->processesOf = nullptr;
 }
 
 void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
@@ -90,6 +94,19 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
                                  std::function<void(std::optional<MeetingEvent>)> done) {
         if (!events) return done(std::nullopt);
         events->callEvent(near, site, std::move(done));
+    };
+    // Every process of the call application, those with a window of their own among them.
+    model_->processesOf = [this](const std::string& appId) {
+        std::vector<pid_t> pids;
+        if (!installed_) return pids;
+        std::set<pid_t> owners;
+        if (windows_)
+            for (const auto& window : windows_->clientWindows())
+                if (window.pid) owners.insert(*window.pid);
+        const auto running = RunningApplications::snapshot(*installed_, std::move(owners));
+        for (const auto& app : running->all())
+            if (app.id == appId) pids.push_back(app.pid);
+        return pids;
     };
     QPointer<IslandController> shown(island);
     model_->onNavigateAway = [shown] {

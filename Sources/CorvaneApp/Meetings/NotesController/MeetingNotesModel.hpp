@@ -30,6 +30,10 @@
 class QFileSystemWatcher;
 
 namespace corvane {
+class CallAppQuitWatch;
+}
+
+namespace corvane {
 
 class CallNotesLive;
 class DefaultsStore;
@@ -126,6 +130,8 @@ public:
     // The applications that play sound now, and the meeting service of a call in a browser.
     std::function<std::vector<HandNotesSource::Player>()> playingApps;
     std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
+    // The processes of an application, watched from the start of recording for its quit.
+    std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
 
     // The launch step: the switch watch, then the clean-up of calls an earlier run left unfinished.
     void start();
@@ -259,6 +265,7 @@ private:
     void followRecording();
     void armLook();
     void look();
+    void watchTheMac();
     void followCountdown();
     void followGlance();
     void refreshPillMark();
@@ -329,6 +336,7 @@ private:
     std::unique_ptr<IslandClock::Task> wakeLook_;
 
     std::unique_ptr<QFileSystemWatcher> switchWatch_;
+    std::unique_ptr<CallAppQuitWatch> quitWatch_;
 };
 
 }  // namespace corvane

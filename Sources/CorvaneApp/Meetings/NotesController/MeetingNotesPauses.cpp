@@ -1,3 +1,4 @@
+#include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 
 namespace corvane {
@@ -20,6 +21,21 @@ void MeetingNotesModel::followPauseInRecord() {
 void MeetingNotesModel::closePause(Date at) {
     if (pauses_.empty() || pauses_.back().to) return;
     pauses_.back().to = std::max(at, pauses_.back().from);
+}
+
+// From the start of recording the call application's processes are watched: the last one ending
+// is its quit. A meeting in the room has no application.
+void MeetingNotesModel::watchTheMac() {
+    const auto* recording = flow_.phase().as<Phase::Recording>();
+    if (!recording || recording->call.isInPerson() || !processesOf) return;
+    if (!quitWatch_) {
+        quitWatch_ = std::make_unique<CallAppQuitWatch>();
+        QPointer<MeetingNotesModel> self(this);
+        quitWatch_->onQuit = [self](const std::string& appId) {
+            if (self) self->appQuit(appId);
+        };
+    }
+    quitWatch_->watch(recording->call.appId, processesOf(recording->call.appId));
 }
 
 void MeetingNotesModel::appQuit(const std::string& appId) {

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 
 namespace corvane {
@@ -39,8 +40,10 @@ void MeetingNotesModel::woke() {
 void MeetingNotesModel::followRecording() {
     if (!flow_.phase().is<Phase::Recording>()) {
         looking_.reset();
+        if (quitWatch_) quitWatch_->stop();
         return;
     }
+    watchTheMac();
     if (looking_) return;
     armLook();
 }
