@@ -77,6 +77,7 @@ MeetingParts::~MeetingParts() {
     model_->onChange = nullptr;
     model_->onNavigateAway = nullptr;
     model_->processesOf = nullptr;
+    model_->isOnMicrophone = nullptr;
 }
 
 void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
@@ -89,6 +90,7 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     model_->siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
         return calls ? calls->site(call) : std::nullopt;
     };
+    model_->isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
     QPointer<CalendarWidgetModel> events(calendar);
     model_->eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
                                  std::function<void(std::optional<MeetingEvent>)> done) {

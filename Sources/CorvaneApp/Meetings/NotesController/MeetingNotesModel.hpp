@@ -130,6 +130,8 @@ public:
     // The applications that play sound now, and the meeting service of a call in a browser.
     std::function<std::vector<HandNotesSource::Player>()> playingApps;
     std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
+    // Whether an application records from a microphone now.
+    std::function<bool(const std::string& appId)> isOnMicrophone;
     // The processes of an application, watched from the start of recording for its quit.
     std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
 

@@ -116,3 +116,51 @@ TEST_F(NotesPausesTest, ADifferentCallStartingMeanwhileForgetsTheSleep) {
 
 }  // namespace
 }  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+class NotesWatchTest : public NotesControllerTest {};
+
+TEST_F(NotesWatchTest, TheTickAsksWhetherTheCallIsBackOnlyWhileWaitingForIt) {
+    struct Case {
+        const char* name;
+        bool onMicrophone;
+        bool finishes;
+    };
+    for (const auto& c :
+         std::vector<Case>{{"the application is back on the microphone", true, false}, {"it stays off", false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto notes = make();
+        std::vector<std::string> asked;
+        notes->isOnMicrophone = [&](const std::string& appId) {
+            asked.push_back(appId);
+            return c.onMicrophone;
+        };
+        notes->callChanged(started(zoom(clock.now().secondsSince1970)));
+        notes->pressHandButton();
+        clock.advance(5);
+        EXPECT_TRUE(asked.empty());
+        notes->callChanged(CallDetector::Change{CallDetector::Change::Ended{zoom(), clock.now()}});
+        clock.advance(400);
+        EXPECT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), "us.zoom.xos");
+        EXPECT_EQ(!notes->flow().phase().is<MeetingNotesFlow::Phase::Recording>(), c.finishes);
+    }
+}
+
+TEST_F(NotesWatchTest, TheLastWordsHeardKeepTheNotesFromEndingInSilence) {
+    auto notes = make();
+    notes->send({MeetingNotesFlow::Event::TakeNotesInPerson{clock.now()}});
+    ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
+    clock.advance(800);
+    // A line heard now: the silence counts from its end.
+    notes->heard(MeetingSegment(MeetingSpeaker::them, 795, 800, "still talking"));
+    clock.advance(200);
+    EXPECT_TRUE(notes->flow().phase().is<MeetingNotesFlow::Phase::Recording>());
+    clock.advance(MeetingNotesFlow::silenceLimit);
+    EXPECT_FALSE(notes->flow().phase().is<MeetingNotesFlow::Phase::Recording>());
+}
+
+}  // namespace
+}  // namespace corvane::test
