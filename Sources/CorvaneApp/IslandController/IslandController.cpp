@@ -176,6 +176,7 @@ CompactSideSources IslandController::compactSources() {
         // The system controls say only whether a reading arrived that reaches nothing.
         const bool offline = self && self->env_.systemControls && self->env_.systemControls->isOffline();
         AmbientReadings readings;
+        readings.dictationShowsIndicator = self && self->env_.dictation && self->env_.dictation->showsIndicator();
         readings.hasResolvedNetwork = offline;
         readings.networkSatisfied = !offline;
         return ambientFacts(readings);

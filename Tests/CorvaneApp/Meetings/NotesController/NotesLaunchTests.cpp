@@ -169,7 +169,8 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
     const CallLive::Outcome saved{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, 2}};
     EXPECT_EQ(notes->live().outcome(), saved);
-    EXPECT_EQ(notes->live().title(), "Launch plan");
+    ASSERT_TRUE(notes->live().record());
+    EXPECT_EQ(notes->live().record()->topic, "Launch plan");
     EXPECT_GT(notes->recentCalls()->generation(), generation);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + name);
