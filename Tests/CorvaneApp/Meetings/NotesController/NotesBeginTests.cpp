@@ -86,6 +86,8 @@ TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart
     // The languages reach the file with the next save; the record in hand has them now.
     EXPECT_EQ(notes->record()->languages, std::vector<std::string>{"en_US"});
     EXPECT_TRUE(notes->recordIsLive());
+    // The live transcript shows the newest record once its calm pause is over.
+    clock.advance(CallNotesLive::calm);
     EXPECT_EQ(notes->live().record(), notes->record());
     EXPECT_EQ(notes->live().folder(), notes->folder());
 
