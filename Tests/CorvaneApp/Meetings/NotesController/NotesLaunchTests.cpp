@@ -161,6 +161,8 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     notes->send({Flow::Event::Saved{name, room}});
     ASSERT_TRUE(notes->flow().phase().is<Phase::Ready>());
     const auto generation = notes->recentCalls()->generation();
+    // The live transcript still shows that call.
+    notes->live().follow(record, folder);
 
     // The live transcript shows the call whose notes come back.
     notes->live().follow(record, folder);
