@@ -222,7 +222,6 @@ QString CallNotesHeader::title() const { return title_->text(); }
 QString CallNotesHeader::meta() const { return meta_->text(); }
 
 void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
-    const bool other = call_.name() != call.name() || live_ != live;
     call_ = call;
     live_ = live;
     delete tile_;
@@ -244,7 +243,6 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
         lengthTick_.stop();
     }
     tabs_->setTab(library_.tab());
-    (void)other;
     buildTools(form_);
     placeTools();
 }
