@@ -179,7 +179,7 @@ CallNotesReading::CallNotesReading(const RecordingReading& reading, std::functio
         column->addSpacing(28);
         auto* heading = plainLabel(qs(l10n::tr("Heard so far")), Theme::scaledFont(11.5, QFont::DemiBold),
                                    Theme::textTertiary(), this);
-        heading->setAccessibleDescription(QStringLiteral("heading"));
+        markAsHeading(heading);
         column->addWidget(heading);
         for (const auto& heard : CallsPageRules::heard(reading.lines, reading.startedAt, {})) {
             column->addSpacing(16);
@@ -270,7 +270,7 @@ void CallNotesMetaLine::paintEvent(QPaintEvent*) {
 CallNotesHeader::CallNotesHeader(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent)
     : QWidget(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
     title_ = plainLabel(QString(), Theme::scaledFont(21, QFont::Bold), Theme::textPrimary(), this);
-    title_->setAccessibleDescription(QStringLiteral("heading"));
+    markAsHeading(title_);
     meta_ = new CallNotesMetaLine(this);
     tabs_ = new CallNotesTabs(library_.tab(), reduceMotion_, this);
     liveChip_ = plainLabel(qs(l10n::tr("Live")), Theme::scaledFont(11, QFont::DemiBold), CallsLook::saidText(), this);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -150,6 +152,14 @@ TEST_F(CallsPageViewsTest, ThePageListsCallsByDayBesideTheChosenCall) {
         EXPECT_EQ(rows[2].text, "Yesterday");
         EXPECT_TRUE(rows[5].subline.ends_with(" \u00b7 now")) << rows[5].subline;
         EXPECT_EQ(view.detail()->header()->title(), QStringLiteral("Budget review"));
+        // The title is read as a heading.
+        for (QLabel* label : view.detail()->header()->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Budget review")) {
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->role(), QAccessible::Heading);
+                EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Budget review"));
+            }
         ASSERT_TRUE(view.sidebar()->list()->highlight());
         picture(view, "calls-page-notes-" + std::to_string(int(scale * 10)));
         library->setTab(Tab::transcript);
