@@ -292,7 +292,7 @@ TEST(CallTranscriptNameView, ThePopoverMovesBetweenLines) {
 
     QTest::mouseClick(second, Qt::LeftButton);
     ASSERT_TRUE(library.renaming());
-    EXPECT_EQ(library.renaming()->entry, 2u);
+    EXPECT_EQ(library.renaming()->entry, 2);
     EXPECT_TRUE(second->popover());
     EXPECT_FALSE(first->popover());
     ASSERT_TRUE(test::waitUntil([&] { return second->popover() && second->popover()->isVisible(); }));
@@ -303,7 +303,7 @@ TEST(CallTranscriptNameView, ThePopoverMovesBetweenLines) {
     library.setRenaming(CallNotesLibrary::Renaming{call.name(), 1});
     ASSERT_TRUE(test::waitUntil([&] { return !second->popover(); }));
     EXPECT_TRUE(other->popover());
-    EXPECT_EQ(library.renaming()->entry, 1u);
+    EXPECT_EQ(library.renaming()->entry, 1);
 
     // Closing it from outside clears the renaming it still names.
     other->popover()->close();
