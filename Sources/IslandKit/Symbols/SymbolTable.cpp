@@ -54,6 +54,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"checkmark", {0xe5ca}},                                          // check
     {"checkmark.circle", {0xe92d}},                                   // check_circle_outline
     {"checkmark.circle.fill", {0xe86c}},                              // check_circle
+    {"checkmark.seal.fill", {0xef76}},                                // verified
     {"checkmark.shield", {0xe8e8}},                                   // verified_user
     {"checkmark.square.fill", {0xe834}},                              // check_box
     {"chevron.down", {0xe5cf}},                                       // expand_more
