@@ -84,4 +84,15 @@ void CallNotesLibrary::name(const Call& given, const std::vector<MeetingVoiceNam
     reload();
 }
 
+void CallNotesLibrary::check(const Call& given, const WordAnswer& answer) {
+    const Call call = given;
+    if (isPreview() || !rules_ || !call.page) return;
+    try {
+        store_.checkWord(answer.best, answer.heard, answer.use, answer.listed, call.folder, call.record, "", *rules_);
+    } catch (const std::exception& error) {
+        Log::category("meetings").error(std::string("word check: save FAILED: ") + error.what());
+    }
+    reload();
+}
+
 }  // namespace corvane

@@ -37,6 +37,15 @@ public:
         bool operator==(const Renaming&) const = default;
     };
 
+    // The answer about one word to check (see the word check rows).
+    struct WordAnswer {
+        std::string best;
+        std::vector<std::string> heard;
+        bool use = false;
+        std::optional<std::string> listed;
+        bool operator==(const WordAnswer&) const = default;
+    };
+
     // The notes controller's way of storing names while it owns the call being taken.
     using SaveNames =
         std::function<void(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder)>;
@@ -66,6 +75,10 @@ public:
     // Gives a call's voices these names: closes the sheet and the popover, and when the names
     // differ from the stored ones puts the changed call in the list, stores the names and reloads.
     void name(const Call& given, const std::vector<MeetingVoiceName>& givenNames);
+
+    // Settles a word to check: the store rewrites the call's files, then the calls are read again.
+    // The preview saves nothing. A failed save is dropped without a message.
+    void check(const Call& given, const WordAnswer& answer);
 
 Q_SIGNALS:
     void callsChanged();
