@@ -1,10 +1,12 @@
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <tuple>
 
 #include "Foundation/Log.hpp"
+#include "Meetings/MeetingTimeline.hpp"
 
 namespace corvane {
 
@@ -93,6 +95,38 @@ void CallNotesLibrary::check(const Call& given, const WordAnswer& answer) {
         Log::category("meetings").error(std::string("word check: save FAILED: ") + error.what());
     }
     reload();
+}
+
+void CallNotesLibrary::setTab(Tab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    Q_EMIT tabChanged();
+}
+
+void CallNotesLibrary::showSaid(double at, const Call& call, bool reduceMotion) {
+    const int64_t serial = ++serial_;
+    const auto entries = MeetingTimeline::entries(call.record, MeetingTimeline::longestShown);
+    // The speech turn under that moment, else the last one begun before it.
+    std::optional<int64_t> found;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto* speech = std::get_if<MeetingTimeline::Entry::Speech>(&entries[i].value);
+        if (!speech || speech->turn.start > at) continue;
+        found = static_cast<int64_t>(i);
+        if (at <= speech->turn.end) break;
+    }
+    std::optional<Spotlight> next;
+    if (found) next = Spotlight{call.name(), *found, serial, true};
+    if (next != spotlight_) {
+        spotlight_ = next;
+        Q_EMIT spotlightChanged();
+    }
+    setTab(Tab::transcript);
+    if (!found) return;
+    QTimer::singleShot(reduceMotion ? 1500 : 1000, this, [this, serial] {
+        if (!spotlight_ || spotlight_->serial != serial) return;
+        spotlight_.reset();
+        Q_EMIT spotlightChanged();
+    });
 }
 
 }  // namespace corvane

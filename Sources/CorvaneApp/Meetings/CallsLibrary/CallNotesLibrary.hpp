@@ -37,6 +37,15 @@ public:
         bool operator==(const Renaming&) const = default;
     };
 
+    // The transcript line lit after a jump to the moment it was said.
+    struct Spotlight {
+        std::string call;   // the folder name of the call
+        int64_t entry = 0;  // the entry's index among the call's timeline entries
+        int64_t serial = 0;
+        bool lit = true;
+        bool operator==(const Spotlight&) const = default;
+    };
+
     // The answer about one word to check (see the word check rows).
     struct WordAnswer {
         std::string best;
@@ -70,6 +79,13 @@ public:
     const std::optional<Renaming>& renaming() const { return renaming_; }
     void setRenaming(std::optional<Renaming> renaming);
 
+    Tab tab() const { return tab_; }
+    void setTab(Tab tab);
+    const std::optional<Spotlight>& spotlight() const { return spotlight_; }
+    // Shows the Transcript tab with the line said `at` seconds into the call lit; the light goes
+    // out after a second (a second and a half with reduced motion) unless a newer jump took it.
+    void showSaid(double at, const Call& call, bool reduceMotion);
+
     void setSaveNames(SaveNames hook) { saveNames_ = std::move(hook); }
 
     // Gives a call's voices these names: closes the sheet and the popover, and when the names
@@ -84,6 +100,8 @@ Q_SIGNALS:
     void callsChanged();
     void namingChanged();
     void renamingChanged();
+    void tabChanged();
+    void spotlightChanged();
 
 private:
     MeetingStore store_;
@@ -92,6 +110,9 @@ private:
     std::optional<std::string> naming_;
     std::optional<Renaming> renaming_;
     SaveNames saveNames_;
+    Tab tab_ = Tab::notes;
+    std::optional<Spotlight> spotlight_;
+    int64_t serial_ = 0;
 };
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesOfferButton.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"
@@ -197,13 +198,15 @@ CallNotesWordRow::CallNotesWordRow(CallNotesLibrary* library, std::optional<Call
                                    std::string best, std::vector<std::string> heard, std::optional<double> at,
                                    std::optional<std::string> said, QWidget* parent)
     : QWidget(parent) {
-    (void)at;  // the chip jumps to the transcript where the page can light a line
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     const QFont font = Theme::scaledFont(13.5);
     words_ = new CallNotesText(wordsText(best, heard), font, Theme::textSecondary(), 3, this);
-    if (said) chip_ = new CallNotesTimeChip(*said, this);
+    if (said) {
+        chip_ = new CallNotesTimeChip(*said, this);
+        if (call && at && library) jump_ = new CallNotesJump(library, *call, *at, chip_, false, this);
+    }
     if (call) buttons_ = new CallNotesWordButtons(library, *call, best, heard, this);
 }
 
@@ -228,9 +231,14 @@ void CallNotesWordRow::resizeEvent(QResizeEvent*) {
     double bottom = words_->geometry().bottom() + 1;
     if (chip_) {
         const QSize size = chip_->sizeHint();
-        chip_->setGeometry(width() - size.width(), static_cast<int>(std::lround(textTop + ascent - chip_->baseline())),
-                           size.width(), size.height());
-        bottom = std::max<double>(bottom, chip_->geometry().bottom() + 1);
+        const QRect chipFrame(width() - size.width(),
+                              static_cast<int>(std::lround(textTop + ascent - chip_->baseline())), size.width(),
+                              size.height());
+        if (jump_)
+            jump_->setGeometry(chipFrame.adjusted(-CallNotesJump::reach, 0, CallNotesJump::reach, 0));
+        else
+            chip_->setGeometry(chipFrame);
+        bottom = std::max<double>(bottom, chipFrame.bottom() + 1);
     }
     if (buttons_)
         buttons_->setGeometry(0, static_cast<int>(std::ceil(bottom)) + wordGap, width(), buttons_->sizeHint().height());

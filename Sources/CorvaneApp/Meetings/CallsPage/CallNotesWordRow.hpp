@@ -12,6 +12,7 @@ class QLineEdit;
 
 namespace corvane {
 
+class CallNotesJump;
 class CallNotesOfferButton;
 class CallNotesText;
 class CallNotesTimeChip;
@@ -69,6 +70,8 @@ public:
     CallNotesText* words() const { return words_; }
     CallNotesTimeChip* chip() const { return chip_; }
     CallNotesWordButtons* buttons() const { return buttons_; }
+    // The jump around the chip, when the call and the time are known.
+    CallNotesJump* jump() const { return jump_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -80,6 +83,7 @@ protected:
 private:
     CallNotesText* words_;
     CallNotesTimeChip* chip_ = nullptr;
+    CallNotesJump* jump_ = nullptr;
     CallNotesWordButtons* buttons_ = nullptr;
 };
 

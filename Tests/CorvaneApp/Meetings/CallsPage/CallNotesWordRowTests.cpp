@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesOfferButton.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"
@@ -162,6 +165,46 @@ TEST(CallNotesOfferButtonView, TonesAndSize) {
         test::PictureHost host(button, button->sizeHint().width());
         test::picture(button, tone == CallNotesOfferButton::Tone::light ? "notes-offer-light" : "notes-offer-outline");
     }
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(CallNotesJumpView, AClickShowsTheLineSaidThenAndTheLightGoesOut) {
+    StoredWord stored;
+    CallNotesLibrary library(stored.store, stored.rules);
+    Shown shown(&library, library.calls()[0]);
+    CallNotesJump* jump = shown.row->jump();
+    ASSERT_TRUE(jump);
+    EXPECT_EQ(jump->label(), shown.row->chip());
+    EXPECT_EQ(jump->toolTip(), QStringLiteral("Show where this was said"));
+    // The chip keeps its place at the trailing edge; the jump reaches 8 points beyond it.
+    EXPECT_EQ(jump->geometry().right() - CallNotesJump::reach, shown.row->width() - 1);
+
+    QTest::mouseClick(jump, Qt::LeftButton, {}, QPoint(CallNotesJump::reach + 4, jump->height() / 2));
+    EXPECT_EQ(library.tab(), CallNotesLibrary::Tab::transcript);
+    ASSERT_TRUE(library.spotlight());
+    EXPECT_EQ(library.spotlight()->entry, 0);
+    EXPECT_EQ(library.spotlight()->call, library.calls()[0].name());
+    ASSERT_TRUE(test::waitUntil([&] { return !library.spotlight(); }, std::chrono::seconds(3)));
+
+    // A screen reader's "Show in transcript" does what a click does.
+    library.setTab(CallNotesLibrary::Tab::notes);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(jump);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->actionInterface());
+    EXPECT_TRUE(reader->actionInterface()->actionNames().contains(QStringLiteral("Show in transcript")));
+    reader->actionInterface()->doAction(QStringLiteral("Show in transcript"));
+    EXPECT_EQ(library.tab(), CallNotesLibrary::Tab::transcript);
+    EXPECT_TRUE(library.spotlight());
+
+    // The margin beside the label takes no clicks.
+    library.setTab(CallNotesLibrary::Tab::notes);
+    QTest::mouseClick(jump, Qt::LeftButton, {}, QPoint(2, jump->height() / 2));
+    EXPECT_EQ(library.tab(), CallNotesLibrary::Tab::notes);
 }
 
 }  // namespace
