@@ -68,6 +68,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast
     {"clock", {0xe8b5}},                                              // schedule
     {"clock.arrow.circlepath", {0xe889}},                             // history
+    {"cpu", {0xe322}},                                                // memory
     {"cup.and.saucer", {0xe541}},                                     // local_cafe
     {"cup.and.saucer.fill", {0xefef}},                                // coffee
     {"cursorarrow", {0xe323}},                                        // mouse

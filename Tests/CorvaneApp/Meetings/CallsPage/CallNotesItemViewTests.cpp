@@ -149,3 +149,33 @@ TEST(CallNotesPageSymbols, EveryNamedSymbolIsInTheTable) {
 
 }  // namespace
 }  // namespace corvane
+
+#include "CorvaneApp/Meetings/CallsPage/CallNotesClosing.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(CallNotesClosingViewTests, QuietLinesBehindTheSymbol) {
+    for (double scale : {1.0, 1.4}) {
+        PinnedScale pinned(scale);
+        std::vector<MeetingPage::Placed> lines{
+            {MeetingPage::Block{MeetingPage::Block::Paragraph{
+                 "_Written on your computer. No audio was kept. The summary is written by AI and can be wrong; check "
+                 "the transcript before relying on it._"}},
+             std::nullopt, true},
+            {MeetingPage::Block{MeetingPage::Block::Paragraph{"A **second** line"}}, std::nullopt, true}};
+        auto* block = new CallNotesClosingView(lines);
+        test::PictureHost host(block, 420);
+        EXPECT_EQ(block->symbol(), "cpu");
+        ASSERT_EQ(block->texts().size(), 2u);
+        EXPECT_EQ(block->texts()[1]->text(), QStringLiteral("A second line"));
+        EXPECT_EQ(block->texts()[0]->colour(), Theme::textTertiary());
+        EXPECT_EQ(block->texts()[1]->y() - block->texts()[0]->geometry().bottom() - 1, 4);
+        EXPECT_NEAR(block->texts()[0]->y() + QFontMetricsF(block->texts()[0]->textFont()).ascent(),
+                    block->firstBaseline(), 0.5);
+        test::picture(block, std::string("notes-closing") + (scale > 1 ? "-1.4" : ""));
+    }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -105,3 +105,42 @@ TEST(CallNotesWordRulesTexts, TypedWordSettles) {
 
 }  // namespace
 }  // namespace corvane
+
+#include "CorvaneApp/Meetings/CallsPageRules/CallNotesClosingRules.hpp"
+
+namespace corvane {
+namespace {
+
+MeetingPage::Placed closingParagraph(std::string text) {
+    return MeetingPage::Placed{MeetingPage::Block{MeetingPage::Block::Paragraph{std::move(text)}}, std::nullopt, true};
+}
+
+TEST(CallNotesClosingRules, SymbolFollowsTheStoredWriterLine) {
+    struct Case {
+        std::vector<std::string> paragraphs;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {{"_Written on your computer. No audio was kept._"}, "cpu"},
+        {{"*The online notes service didn't answer, so these were written on your computer. No audio was kept.*"},
+         "cpu"},
+        {{"_Written online by Corvane. No audio was kept._"}, "lock.fill"},
+        {{"_Written on this computer by Corvane. No audio was kept._"}, "lock.fill"},
+        {{"Something else", "  _Written on your computer._  "}, "cpu"},
+        {{}, "lock.fill"},
+    };
+    for (const Case& c : cases) {
+        std::vector<MeetingPage::Placed> lines;
+        for (const auto& text : c.paragraphs) lines.push_back(closingParagraph(text));
+        EXPECT_EQ(CallNotesClosing::symbol(lines), c.symbol) << (c.paragraphs.empty() ? "" : c.paragraphs[0]);
+        EXPECT_EQ(CallNotesClosing::paragraphs(lines), c.paragraphs);
+    }
+    // Only paragraphs count: a heading after the rule takes no room.
+    std::vector<MeetingPage::Placed> mixed{
+        MeetingPage::Placed{MeetingPage::Block{MeetingPage::Block::Heading{"Written on your computer", 2}}, {}, true}};
+    EXPECT_EQ(CallNotesClosing::symbol(mixed), "lock.fill");
+    EXPECT_TRUE(CallNotesClosing::paragraphs(mixed).empty());
+}
+
+}  // namespace
+}  // namespace corvane
