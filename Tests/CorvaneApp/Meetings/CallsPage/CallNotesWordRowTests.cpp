@@ -209,3 +209,47 @@ TEST(CallNotesJumpView, AClickShowsTheLineSaidThenAndTheLightGoesOut) {
 
 }  // namespace
 }  // namespace corvane
+
+#include <QLabel>
+
+#include "CorvaneApp/Meetings/CallsPage/CallNotesNoModel.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(CallNotesNoModelView, SwitchedOffAndCannotByCase) {
+    StoredWord stored;
+    CallNotesLibrary library(stored.store, stored.rules);
+    for (double scale : {1.0, 1.4}) {
+        Theme::setTextScale(scale);
+        int settings = 0;
+        auto* off = new CallNotesNoModel(&library, library.calls()[0], CallNotesOffers::Empty::turnOnAppleIntelligence,
+                                         [&settings] { ++settings; });
+        test::PictureHost hostOff(off, 620);
+        EXPECT_EQ(off->title()->text(), QStringLiteral("Turn on the local model to get notes and to-dos"));
+        EXPECT_TRUE(off->assistantTile());
+        ASSERT_EQ(off->offers().size(), 2u);
+        EXPECT_EQ(off->offers()[0]->text(), QStringLiteral("Open Settings"));
+        EXPECT_EQ(off->offers()[0]->tone(), CallNotesOfferButton::Tone::light);
+        EXPECT_LT(off->offers()[0]->x(), off->offers()[1]->x());
+        EXPECT_LE(off->detail()->width(), 440);
+        test::picture(off, std::string("notes-no-model-off") + (scale > 1 ? "-1.4" : ""));
+        QTest::mouseClick(off->offers()[0], Qt::LeftButton);
+        EXPECT_EQ(settings, 1);
+        QTest::mouseClick(off->offers()[1], Qt::LeftButton);
+        EXPECT_EQ(library.tab(), CallNotesLibrary::Tab::transcript);
+        library.setTab(CallNotesLibrary::Tab::notes);
+
+        auto* cannot = new CallNotesNoModel(&library, library.calls()[0], CallNotesOffers::Empty::cantWriteNotes, {});
+        test::PictureHost hostCannot(cannot, 620);
+        EXPECT_EQ(cannot->title()->text(), QStringLiteral("This computer can't write notes itself"));
+        EXPECT_FALSE(cannot->assistantTile());
+        ASSERT_EQ(cannot->offers().size(), 1u);
+        EXPECT_EQ(cannot->offers()[0]->text(), QStringLiteral("Read the transcript"));
+        test::picture(cannot, std::string("notes-no-model-cannot") + (scale > 1 ? "-1.4" : ""));
+    }
+    Theme::setTextScale(1);
+}
+
+}  // namespace
+}  // namespace corvane

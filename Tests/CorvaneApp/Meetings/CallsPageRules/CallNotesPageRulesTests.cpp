@@ -144,3 +144,27 @@ TEST(CallNotesClosingRules, SymbolFollowsTheStoredWriterLine) {
 
 }  // namespace
 }  // namespace corvane
+
+#include "CorvaneApp/Meetings/CallsPageRules/CallNotesNoModelRules.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(CallNotesNoModelRulesTests, TextsByCaseInBothLanguages) {
+    const auto off = CallNotesNoModelRules::of(CallNotesOffers::Empty::turnOnAppleIntelligence);
+    EXPECT_EQ(off.title, "Turn on the local model to get notes and to-dos");
+    EXPECT_TRUE(off.offersSettings);
+    EXPECT_TRUE(off.assistantTile);
+    const auto cannot = CallNotesNoModelRules::of(CallNotesOffers::Empty::cantWriteNotes);
+    EXPECT_EQ(cannot.detail, "The local model isn't available on this computer. The transcript is ready.");
+    EXPECT_FALSE(cannot.offersSettings);
+    EXPECT_FALSE(cannot.assistantTile);
+    l10n::setUp("es");
+    EXPECT_EQ(CallNotesNoModelRules::of(CallNotesOffers::Empty::cantWriteNotes).title,
+              "Este ordenador no puede escribir notas por sí mismo");
+    EXPECT_EQ(CallNotesItemRules::saidLabel("10:05"), "Dicho a las 10:05");
+    l10n::setUp("en");
+}
+
+}  // namespace
+}  // namespace corvane
