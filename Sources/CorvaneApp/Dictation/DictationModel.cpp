@@ -163,6 +163,11 @@ void DictationModel::updateInputs() {
     inputResolution_ = AudioInputSelection::resolve(inputDeviceUID_, availableInputs_);
 }
 
+void DictationModel::lookForInputs() {
+    updateInputs();
+    emit settingsChanged();
+}
+
 void DictationModel::start() {
     updateInputs();
     parts_.log(std::string("start enabled=") + (isEnabled_ ? "true" : "false") +

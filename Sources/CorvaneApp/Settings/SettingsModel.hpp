@@ -144,6 +144,8 @@ public:
 
     // Where settings_opened goes: called with the page's text for every counted page change.
     std::function<void(std::string_view page)> onPageCounted;
+    // "Open past calls" on the Voice page: the shell opens the Calls page with no call chosen.
+    std::function<void()> onOpenPastCalls;
 
     // Reads the remembered place from `defaults` and keeps the store for later writes.
     void restorePlace(DefaultsStore& defaults);

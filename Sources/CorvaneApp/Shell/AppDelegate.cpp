@@ -33,9 +33,12 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
+#include "CorvaneApp/Services/BlockingWork.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Services/QuitQuestion.hpp"
 #include "CorvaneApp/Services/TaskbarPresence.hpp"
@@ -47,6 +50,8 @@
 #include "CorvaneApp/Settings/Pages/General/InstallRules/InstallLayout.hpp"
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/Pages/Island/IslandPage.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
+#include "CorvaneApp/Settings/PermissionWatch/PermissionWatch.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Settings/SettingsRules/IslandTexts.hpp"
@@ -56,6 +61,7 @@
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/CallParts.hpp"
+#include "CorvaneApp/Shell/CallsPageParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/DictationParts.hpp"
@@ -68,6 +74,8 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
+#include "CorvaneApp/Shell/MeetingParts.hpp"
+#include "CorvaneApp/Shell/RecordingParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
@@ -80,6 +88,7 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
@@ -126,6 +135,7 @@
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
 #include "Platform/SessionEnd/SessionEndWatch.hpp"
+#include "Platform/Speech/SpeechEngine.hpp"
 #include "Platform/SyntheticKeys/PasteService.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 #include "Platform/Windows/WindowSystem.hpp"
@@ -163,6 +173,7 @@ AppDelegate::~AppDelegate() {
     calls_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
     widgets_.reset();
+    callsPage_.reset();
     settingsWindow_.reset();
     agents_.reset();
     // The bridge server stops with the runtime, handing back every gate it still holds.
@@ -230,6 +241,10 @@ bool AppDelegate::start() {
     makeIsland();
     makeWindowLayouts();
     makeSetup();
+    // The voices model comes about 30 s after launch when it is incomplete and wanted.
+    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
+    if (CallVoiceDownload* download = voices_->download()) download->startSoon();
+    recordings_ = std::make_unique<RecordingParts>(defaults_, ownerLogs_);
     wireNotifications();
     startInterface();
     // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps
@@ -365,6 +380,9 @@ void AppDelegate::makeSettingsWindow() {
     hooks.reduceMotion = &shared_->motion();
     hooks.pageViews = settingsPageViews();
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
+    // The Calls page's model, handed to the main window before its view is first built.
+    callsPage_ = std::make_unique<CallsPageParts>(
+        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion()});
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
@@ -446,6 +464,36 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
     views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
         if (self && self->settingsPages_) self->settingsPages_->registerWith(views);
     });
+    // The Voice page over the dictation model, the local model's layer and the speech engine.
+    views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
+        registerVoicePage(views, [self]() -> DictationPane::Services {
+            DictationPane::Services page;
+            if (!self || !self->dictation_) return page;
+            page.dictation = &self->dictation_->voicePage();
+            page.defaults = &self->defaults_;
+            page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
+            page.hasNotesService = false;
+            SpeechEngine* engine = &self->dictation_->speech();
+            page.readCallListeners = [engine](QObject* context, std::function<void(CallListeners)> done) {
+                BlockingWork::run(
+                    context, [engine] { return CallListeners::current(*engine); },
+                    [done](CallListeners listeners) { done(std::move(listeners)); });
+            };
+            page.prepareCallLanguage = [engine](const std::string& identifier, std::function<void(bool)> done) {
+                BlockingWork::run(
+                    nullptr,
+                    [engine, identifier] {
+                        const auto listener = CallListening::resolved(*engine, identifier);
+                        if (!listener) return false;
+                        CallListening::prepare(*engine, *listener);
+                        return true;
+                    },
+                    [done](bool found) { done(found); });
+            };
+            page.modelReads = [](const std::string& identifier) { return CallNotesWriter::canRead(identifier); };
+            return page;
+        });
+    });
     // "The notch": the island's look, the widgets' switches, keep awake and window layouts over the
     // running models, with the island's own picture of itself (none once the island is gone).
     views.push_back([self = QPointer<AppDelegate>(this)](SettingsPageViews& views) {
@@ -510,7 +558,10 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
 // dictation is not built yet.
 void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
+    meetings_ = std::make_unique<MeetingParts>(
+        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock()});
     WidgetParts::Hooks hooks;
+    hooks.calls = &meetings_->callsTab();
     hooks.defaults = &defaults_;
     hooks.shared = shared_.get();
     hooks.agents = agents_->widgets();
@@ -538,6 +589,8 @@ void AppDelegate::makeWidgets() {
     dictation.openLanguage = [self] {
         if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::language);
     };
+    dictation.devices = &widgets_->sound().devices();
+    dictation.media = &widgets_->media().model();
     dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
@@ -550,9 +603,7 @@ void AppDelegate::makeWidgets() {
         if (self) self->openSettingsAt(pane(anchor), anchor);
     };
     settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
-    // The calls, from the first second on. Each started, ended or resumed call is for the notes
-    // controller (`CallMonitor::onCallChange`), which sets it when it is made; until then only the
-    // island hears of calls.
+    // The call monitor; it starts with the island, once the notes controller hears its changes.
     calls_ = std::make_unique<CallParts>(
         CallParts::Hooks{&defaults_, &widgets_->sound().devices(), &shared_->installed(), &shared_->clock()});
 }
@@ -570,6 +621,8 @@ void AppDelegate::makeIsland() {
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
+    hooks.callNotes = meetings_.get();
+    hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -577,6 +630,13 @@ void AppDelegate::makeIsland() {
         if (self) self->openSettingsNamed(pane, anchor);
     };
     island_ = std::make_unique<IslandParts>(std::move(hooks));
+    // The notes controller hears every call change, and is started before the monitor reports one.
+    if (calls_) {
+        meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
+                           &island_->controller());
+        meetings_->start();
+        calls_->monitor().start();
+    }
 }
 
 // The window-layout model registers its hot keys, then the strip under the island starts hearing
@@ -715,6 +775,9 @@ MenuActions AppDelegate::menuActions() {
     actions.openAllFeatures = on(&AppDelegate::openAllFeatures);
     actions.emailUs = on(&AppDelegate::emailUs);
     actions.copyEmailAddress = on(&AppDelegate::copyEmailAddress);
+    actions.addRecording = [self] {
+        if (self && self->recordings_) self->recordings_->importer().choose();
+    };
     return actions;
 }
 
@@ -722,6 +785,9 @@ StatusMenuState AppDelegate::statusMenuState() const {
     // Call notes follow their model; while the application has none, its items stay hidden.
     StatusMenuState state;
     state.windowLayoutsOn = windowLayouts_ && windowLayouts_->model().isEnabled();
+    // Recordings are read while call notes are on, even before the notes controller takes them.
+    state.recordingsOn = recordings_ && Defaults::boolValue(defaults_, "meetings.enabled", true);
+    state.readingRecording = recordings_ && recordings_->importer().isBusy();
     return state;
 }
 

@@ -43,6 +43,11 @@ SettingsWindowParts::SettingsWindowParts(Hooks hooks) {
     models.reduceMotion = hooks.reduceMotion;
     models.pageViews = std::move(hooks.pageViews);
     window_ = std::make_unique<CorvaneWindowController>(*settings_, models, *hooks.defaults);
+    // "Open past calls" on the Voice page: the Calls page with no call chosen, counted as opened.
+    settings_->onOpenPastCalls = [this, pages] {
+        if (pages) pages->record(UsageEvent::used(UsageEvent::Feature::callNotesOpened));
+        if (window_) window_->openCalls();
+    };
     settings_->restorePlace(*hooks.defaults);
 }
 

@@ -20,10 +20,14 @@
 #include "CorvaneApp/Settings/Pages/General/LoginItemRules/LaunchAtLogin.hpp"
 #include "CorvaneApp/Settings/Pages/General/Support/DiagnosticsHealthView.hpp"
 #include "CorvaneApp/Settings/Pages/Permissions/PermissionsPage.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/CleanupInstructionsSheet.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/VoicePageModels.hpp"
 #include "CorvaneApp/Settings/SettingsRules/GeneralTexts.hpp"
 #include "CorvaneApp/Updates/UpdatesSection.hpp"
 #include "CorvaneApp/Views/ProblemCard.hpp"
 #include "Diagnostics/DiagnosticsHealth.hpp"
+#include "Dictation/TranscriptCleanup.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Text/Localization.hpp"
@@ -247,6 +251,61 @@ GalleryState permissions(std::string id, std::string name, const std::function<v
     return permissions(std::move(id), std::move(name), inputs, moreOptions, height);
 }
 
+// Voice page ----------------------------------------------------------------------------------
+
+// Dictation on with Ctrl, everything allowed, the local model answering at its address.
+VoicePageState voiceState() {
+    VoicePageState state;
+    state.isEnabled = true;
+    state.holdKey = HoldKey::control;
+    state.systemLocale = "en_US";
+    state.cleanupInstructions = std::string(TranscriptCleanup::defaultInstructions());
+    state.availableInputs = {{"alsa_input.usb-headset", "USB headset", 1},
+                             {"alsa_input.pci-analog", "Built-in microphone", 2}};
+    state.availableLocales = {"en_US"};
+    state.cleanupAvailability = ModelAvailability::ready();
+    state.readiness.canType = true;
+    state.readiness.canWatchHoldKey = true;
+    state.modelAddress = "http://127.0.0.1:8080";
+    state.modelAvailability = ModelAvailability::ready();
+    return state;
+}
+
+// The page over a fixed state and fixed listeners: it asks the desktop for nothing and starts
+// nothing. `stored` are the page's own settings (call notes, call languages, voices).
+GalleryState voice(std::string id, std::string name, const std::function<void(VoicePageState&)>& edit,
+                   nlohmann::json stored, bool moreOptions, int height,
+                   CallListeners listeners = CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
+                   VoiceDownloadState download = {}) {
+    VoicePageState state = voiceState();
+    edit(state);
+    return page(std::move(id), std::move(name), [state, stored, moreOptions, height, listeners, download] {
+        DefaultsStore& store = memoryStore(stored);
+        auto* models = new CannedVoicePageModels(state);
+        DictationPane::Services services;
+        services.dictation = models;
+        services.defaults = &store;
+        services.displayLocale = "en";
+        services.voiceHost = "voices.example.org";
+        auto* shown = new DictationPane(services, moreOptions, listeners,
+                                        std::vector<std::string>{"Ada", "Grace", "Linus"}, download);
+        // The canned models live as long as the page.
+        QObject::connect(shown, &QObject::destroyed, [models] { delete models; });
+        return framed(shown, height);
+    });
+}
+
+GalleryState instructionsSheet() {
+    return page("X15e", "Voice: the tidy-up instructions, changed by you", [] {
+        VoicePageState state = voiceState();
+        state.cleanupInstructions = std::string(TranscriptCleanup::defaultInstructions()) + "\n\nKeep my swear words.";
+        auto* models = new CannedVoicePageModels(state);
+        auto* sheet = new CleanupInstructionsSheet(*models, {});
+        QObject::connect(sheet, &QObject::destroyed, [models] { delete models; });
+        return sheet;
+    });
+}
+
 }  // namespace
 
 namespace GallerySettingsCanned {
@@ -377,14 +436,52 @@ std::vector<GalleryState> GallerySettings::states() {
     states.push_back(later("X13", "The island: calendars", kNotchModels));
     states.push_back(notchTitle());
     states.push_back(later("X14", "Voice: keys clash / microphone missing", kHoldKeyTap));
-    states.push_back(later("X15", "Voice: the six rows", kVoicePage));
-    states.push_back(later("X15a", "Voice: Catalan on calls, a language only dictation knows", kVoicePage));
-    states.push_back(later("X15b", "Voice: the local model switched off, the tidy-up says so", kVoicePage));
-    states.push_back(later("X15c", "Voice: a computer that can't run the local model", kVoicePage));
+    states.push_back(voice(
+        "X15", "Voice: the six rows", [](VoicePageState&) {}, nlohmann::json::object(), false, 900));
+    states.push_back(voice(
+        "X15a", "Voice: Catalan on calls, a language only dictation knows", [](VoicePageState&) {},
+        {{"meetings.locale", "ca_ES"}}, true, 1500, CallListeners({"en_US"}, {"ca_ES", "en_US"}, {"en_US"})));
+    states.push_back(voice(
+        "X15b", "Voice: the local model switched off, the tidy-up says so",
+        [](VoicePageState& state) {
+            state.cleanupAvailability = ModelAvailability::needsAppleIntelligence();
+            state.modelAvailability = ModelAvailability::needsAppleIntelligence();
+            state.modelAddress.clear();
+        },
+        nlohmann::json::object(), false, 900));
+    states.push_back(voice(
+        "X15c", "Voice: a computer that can't run the local model",
+        [](VoicePageState& state) {
+            state.cleanupAvailability = ModelAvailability::deviceNotEligible();
+            state.modelAvailability = ModelAvailability::deviceNotEligible();
+        },
+        nlohmann::json::object(), false, 900));
+    states.push_back(voice(
+        "X15d", "Voice: dictation on, the microphone and synthetic input still missing",
+        [](VoicePageState& state) {
+            state.readiness.blocker = DictationReadiness::Blocker{DictationReadiness::MicrophoneUndetermined{}};
+            state.readiness.canType = false;
+            state.holdKeyFault = HoldKeyFault::grantIsNotWorking;
+        },
+        nlohmann::json::object(), false, 1120));
+    states.push_back(instructionsSheet());
     states.push_back(later("X16", "Voice: keyboard events stale",
                            "The hold key's fault is private to the dictation model; the row is the same Fix as X34, "
                            "drawn there."));
-    states.push_back(later("X17", "Voice: more options open", kVoicePage));
+    states.push_back(voice(
+        "X17", "Voice: more options open, an address not on this computer, a microphone unplugged",
+        [](VoicePageState& state) {
+            state.inputDeviceUID = "alsa_input.usb-dock";
+            state.inputResolution =
+                AudioInputSelection::Resolution{AudioInputSelection::Unavailable{"alsa_input.usb-dock"}};
+            state.modelAddress = "http://192.0.2.1:8080";
+            state.modelAddressIsLocal = false;
+            state.modelAvailability = ModelAvailability::unknown("not here");
+            state.cleanupAvailability = ModelAvailability::unknown("not here");
+            state.lastTranscript = "Meet me at the station at nine.";
+        },
+        {{"settings.showAdvanced", true}}, true, 1480, CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
+        VoiceDownloadState{VoiceDownloadState::Phase::downloading, 0.42}));
     states.push_back(later("X18", "Voice: typed-bar section",
                            "The sentence shows only with the typed bar switched on, and switching it on writes a real "
                            "preference."));

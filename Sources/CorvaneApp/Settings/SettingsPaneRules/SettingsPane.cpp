@@ -358,6 +358,12 @@ const std::vector<AnchorRow>& anchorRows() {
          "Automation",
          {"automation", "apple events", "permission", "spotify", "music"},
          {"automatizacion", "permiso", "spotify", "musica"}},
+        {SettingsAnchor::localModel,
+         "localModel",
+         SettingsPane::voice,
+         "Local model address",
+         {"model", "llama", "ollama", "local model", "address", "server"},
+         {"modelo", "llama", "ollama", "modelo local", "direccion", "servidor"}},
     };
     return rows;
 }
@@ -398,8 +404,8 @@ std::string title(SettingsPane pane) { return l10n::tr(row(pane).title); }
 std::string blurb(SettingsPane pane) { return l10n::tr(row(pane).blurb); }
 std::string_view symbol(SettingsPane pane) { return row(pane).symbol; }
 
-const std::array<SettingsAnchor, 51> kAllSettingsAnchors = [] {
-    std::array<SettingsAnchor, 51> all{};
+const std::array<SettingsAnchor, 52> kAllSettingsAnchors = [] {
+    std::array<SettingsAnchor, 52> all{};
     for (size_t i = 0; i < all.size(); ++i) all[i] = SettingsAnchor(i);
     return all;
 }();

@@ -102,10 +102,11 @@ enum class SettingsAnchor {
     permissionInputMonitoring,
     permissionAccessibility,
     permissionScreenAudio,
-    permissionAutomation
+    permissionAutomation,
+    localModel
 };
 
-extern const std::array<SettingsAnchor, 51> kAllSettingsAnchors;
+extern const std::array<SettingsAnchor, 52> kAllSettingsAnchors;
 
 std::string_view toString(SettingsAnchor anchor);
 std::optional<SettingsAnchor> parseSettingsAnchor(std::string_view text);

@@ -90,7 +90,7 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
     // Each area once, in this order, with its letter and its number of states.
     const std::vector<std::tuple<std::string, char, size_t>> areas = {
         {"Island", 'I', 39},     {"Agents", 'A', 32},    {"Widgets", 'W', 78},    {"Clipboard", 'C', 11},
-        {"Shelf", 'S', 32},      {"Dictation", 'T', 21}, {"Onboarding", 'O', 30}, {"Settings", 'X', 51},
+        {"Shelf", 'S', 32},      {"Dictation", 'T', 21}, {"Onboarding", 'O', 30}, {"Settings", 'X', 53},
         {"Call notes", 'K', 73}, {"Motion", 'N', 5},
     };
     size_t at = 0;
@@ -112,9 +112,9 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         // that need a live window, a page not built yet or that canned data cannot draw; the widgets
         // area every state but the session row's and the Calls tab's notes-taking moments; the setup area every
         // state; the other areas are placeholders that say why.
-        static const std::set<std::string> undrawn = {
-            "I19", "I22", "I24", "A1",  "A2",   "C2",   "X1",   "X1a", "X2",  "X3",  "X8",  "X9",  "X10", "X11",
-            "X12", "X13", "X14", "X15", "X15a", "X15b", "X15c", "X16", "X17", "X18", "X19", "X41", "X41a"};
+        static const std::set<std::string> undrawn = {"I19", "I22", "I24", "A1",  "A2",  "C2",  "X1",  "X1a",
+                                                      "X2",  "X3",  "X8",  "X9",  "X10", "X11", "X12", "X13",
+                                                      "X14", "X16", "X18", "X19", "X41", "X41a"};
         static const std::set<std::string> undrawnWidgets = {"W53", "W66", "W70", "W71", "W73"};
         // The dictation area draws its strip and cards; two moments need the island's live hold.
         static const std::set<std::string> undrawnDictation = {"T10", "T11"};

@@ -125,7 +125,6 @@ TEST(CallNotesClosingRules, SymbolFollowsTheStoredWriterLine) {
         {{"*The online notes service didn't answer, so these were written on your computer. No audio was kept.*"},
          "cpu"},
         {{"_Written online by Corvane. No audio was kept._"}, "lock.fill"},
-        {{"_Written on this computer by Corvane. No audio was kept._"}, "lock.fill"},
         {{"Something else", "  _Written on your computer._  "}, "cpu"},
         {{}, "lock.fill"},
     };

@@ -13,7 +13,7 @@ using A = SettingsAnchor;
 
 const SettingsAvailability kEverything{true, true, true, true};
 
-TEST(SettingsAnchorTable, FiftyOneSettingsEachOnASidebarPageAndNamedByItsText) {
+TEST(SettingsAnchorTable, FiftyTwoSettingsEachOnASidebarPageAndNamedByItsText) {
     std::set<std::string_view> names;
     for (SettingsAnchor anchor : kAllSettingsAnchors) {
         SCOPED_TRACE(std::string(toString(anchor)));
@@ -23,7 +23,7 @@ TEST(SettingsAnchorTable, FiftyOneSettingsEachOnASidebarPageAndNamedByItsText) {
         EXPECT_FALSE(title(anchor).empty());
         EXPECT_FALSE(keywords(anchor).empty());
     }
-    EXPECT_EQ(names.size(), 51u);
+    EXPECT_EQ(names.size(), 52u);
     EXPECT_EQ(parseSettingsAnchor("nothing"), std::nullopt);
     EXPECT_EQ(toString(SettingsAnchor::permissionAutomation), "permissionAutomation");
     EXPECT_EQ(pane(SettingsAnchor::rules), SettingsPane::agents);
