@@ -269,3 +269,33 @@ TEST(CallNotesNoModelView, SwitchedOffAndCannotByCase) {
 
 }  // namespace
 }  // namespace corvane
+
+#include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesNamingButton.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(CallNotesViewNaming, TheSheetCoversThePageWhileTheLibraryNamesACall) {
+    StoredWord stored;
+    CallNotesLibrary library(stored.store, wordServices(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
+    CallNotesView view(library);
+    view.resize(900, 640);
+    view.show();
+    library.setNaming(library.calls()[0].name());
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->geometry(), view.rect());
+    // Cancel from inside the sheet takes it away once the click is over.
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(library.naming(), std::nullopt);
+    EXPECT_FALSE(sheet->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.findChild<CallNotesWhosWho*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace corvane
