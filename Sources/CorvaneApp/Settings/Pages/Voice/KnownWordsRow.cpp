@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -194,9 +195,13 @@ void KnownWordsRow::rebuildChips() {
         connect(chip->remove, &QAbstractButton::clicked, this, [this, word] { remove(word); });
         flow->addWidget(chip);
     }
-    field_->setPlaceholderText(words_.empty() ? qs(l10n::tr("Add a name or word, like a product"))
-                                              : qs(l10n::tr("Add a word")));
-    field_->setFixedWidth(words_.empty() ? 210 : 110);
+    const QString placeholder =
+        words_.empty() ? qs(l10n::tr("Add a name or word, like a product")) : qs(l10n::tr("Add a word"));
+    field_->setPlaceholderText(placeholder);
+    // 210 wide for the first word, 110 after; wider only where the placeholder would be cut (a
+    // wider face, a larger text scale, another language).
+    const int room = QFontMetrics(field_->font()).horizontalAdvance(placeholder) + 12;
+    field_->setFixedWidth(std::max(words_.empty() ? 210 : 110, room));
     fieldBox_->setParent(chips_);
     flow->addWidget(fieldBox_);
     fieldBox_->show();
