@@ -51,6 +51,16 @@ public:
             if (auto* side = qobject_cast<QAbstractButton*>(widget())) side->click();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    // A side with nothing to tell (no label, or collapsed to no height) is not offered as a button.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->accessibleName().isEmpty() || widget()->height() <= 0) {
+            state.invisible = true;
+            state.focusable = false;
+        }
+        return state;
+    }
 };
 
 QAccessibleInterface* compactSideAccessible(const QString& className, QObject* object) {

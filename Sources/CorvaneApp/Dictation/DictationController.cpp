@@ -202,6 +202,7 @@ void DictationModel::beginListening(std::function<void()> done) {
     setStatus(std::nullopt);
     setIndicator(true, notBefore);
     startWatchdog();
+    schedulePauseMusic();
     done();
 }
 
@@ -258,6 +259,9 @@ void DictationModel::tickLive() {
 void DictationModel::stopTimers() {
     watchdog_.stop();
     liveTicker_.stop();
+    // Listening ends with the key: a hold released within its first second never pauses music.
+    if (musicPauseTimer_) musicPauseTimer_->deleteLater();
+    musicPauseTimer_.clear();
 }
 
 void DictationModel::setListening(bool on) {
@@ -295,6 +299,7 @@ void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptio
             }
             self->listeningSince_.reset();
             self->setListening(false);
+            self->resumeMusicIfPaused();
             self->setLiveText({});
             if (!self->inputLevels_.empty()) {
                 self->inputLevels_.clear();
@@ -315,6 +320,7 @@ void DictationModel::discardListening(HoldGesture::Discard discard, std::functio
         if (!self) return;
         self->session_->abandon();
         self->setListening(false);
+        self->resumeMusicIfPaused();
         self->setLiveText({});
         if (!self->inputLevels_.empty()) {
             self->inputLevels_.clear();
@@ -336,6 +342,7 @@ void DictationModel::recoverFromStall() {
     chain_.steps.clear();
     chain_.running = false;
     setListening(false);
+    resumeMusicIfPaused();
     setLiveText({});
     inputLevels_.clear();
     setStatus(std::nullopt);

@@ -146,6 +146,23 @@ public:
     const HoldGesture& gesture() const { return gesture_; }
     int holdGeneration() const { return holdGeneration_; }
 
+    // The music player a hold pauses while it listens and resumes after it; the media widget's
+    // model stands behind it in the application.
+    struct Music {
+        virtual ~Music() = default;
+        // Whether the followed player plays now; none without a player.
+        virtual std::optional<bool> isPlaying() const = 0;
+        // Asks the players again; `done` runs on the main thread once the answers are in.
+        virtual void refresh(std::function<void()> done) = 0;
+        virtual void togglePlay() = 0;
+    };
+    // Set by the application; none pauses nothing.
+    Music* media = nullptr;
+    static constexpr double musicPauseDelay = 1;
+    bool didPauseMusic() const { return didPauseMusic_; }
+    // A pause is waiting for the hold's first second of listening to pass.
+    bool musicPauseWaiting() const { return !musicPauseTimer_.isNull(); }
+
     std::function<void(const std::string&)> onCopyTranscript;
     std::function<void()> onChooseInput;
     std::function<void()> onChooseLanguage;
@@ -199,6 +216,9 @@ private:
     void tickLive();
     void stopTimers();
     void setListening(bool on);
+    void schedulePauseMusic();
+    void pauseMusicIfWanted();
+    void resumeMusicIfPaused();
     void setLiveText(const std::string& text);
 
     // One finished hold with what it keeps of its own: the route, destination and process at the
@@ -265,6 +285,9 @@ private:
     HoldInterruptions interruptions_;
     int holdGeneration_ = 0;
     std::optional<double> finishStartedAt_;
+    bool didPauseMusic_ = false;
+    QPointer<QTimer> musicPauseTimer_;
+    int musicResumeSerial_ = 0;  // raised to forget a resume still waiting for the players' answer
     QTimer watchdog_;
     QTimer liveTicker_;
     QPointer<QTimer> revealTimer_;

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CorvaneApp/Dictation/Views/DictationOverlayView.hpp"
 #include "CorvaneApp/ExpandedIsland/AgentsViews.hpp"
 #include "CorvaneApp/Feel/ScrollEndTick.hpp"
 #include "CorvaneApp/IslandModel/HoverTrace.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/IslandModel/IslandUiState.hpp"
 #include "CorvaneApp/IslandRules/ExpandedRules.hpp"
 #include "CorvaneApp/Settings/SettingsPaneRules/SettingsPane.hpp"
@@ -198,6 +200,7 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
     connect(&uiState_.keyboard(), &IslandKeyboardState::holdDictationThroughCollapseChanged, this,
             &IslandExpandedView::refresh);
     connect(&uiState_.tab(), &IslandTabState::selectedTabChanged, this, &IslandExpandedView::tabSwitched);
+    if (sources_.dictation) sources_.dictation->observe(this, [this] { dictationChanged(); });
     arrival_ = new MotionAnimation(1, this);
     connect(arrival_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         tabArrival_ = std::clamp(value.toDouble(), 0.0, 1.0);
@@ -277,12 +280,88 @@ bool IslandExpandedView::warmUpNextTab() {
 
 PanelStackContent IslandExpandedView::stackContent() const { return stackContent(uiState_.tab().selectedTab()); }
 
+bool IslandExpandedView::dictationOwnsPanel() const {
+    const bool shows = sources_.dictation && sources_.dictation->showsIndicator();
+    return shows || (uiState_.keyboard().holdDictationThroughCollapse() && !uiState_.panelIsTaken());
+}
+
 PanelStackContent IslandExpandedView::stackContent(IslandTab tab) const {
-    // Dictation does not reach the island yet; only a collapse it holds through can own the panel.
-    const bool dictationOwnsPanel = uiState_.keyboard().holdDictationThroughCollapse() && !uiState_.panelIsTaken();
     const bool focusesQuestions = uiState_.tab().askingYou() && tab == IslandTab::agents;
-    return PanelStackContentRules::resolve(dictationOwnsPanel, registry_.demandsAttention(), uiState_.panelIsTaken(),
+    return PanelStackContentRules::resolve(dictationOwnsPanel(), registry_.demandsAttention(), uiState_.panelIsTaken(),
                                            focusesQuestions);
+}
+
+DictationOverlayView* IslandExpandedView::dictationOverlay() const {
+    return static_cast<DictationOverlayView*>(overlay_.data());
+}
+
+// A change of the hold: the bar's badge follows at once; the overlay takes the new values, and
+// only a change of who owns the panel renders the stack again.
+void IslandExpandedView::dictationChanged() {
+    if (!sources_.dictation) return;
+    const DictationOverlayValues values = sources_.dictation->overlay();
+    topBar_->setDictation({values.strip.isListening, values.isCleaning});
+    if (dictationOwnsPanel() != dictationOwned_) {
+        refresh();
+        return;
+    }
+    DictationOverlayView* overlay = dictationOverlay();
+    if (!overlay) return;
+    // Frozen first, so the values of a collapsing island never reach its cards.
+    overlay->setFrozen(!sources_.dictation->showsIndicator());
+    overlay->setValues(values);
+    stack_->activate();
+    updateGeometry();
+    measured();
+}
+
+// The overlay directly under the top bar while dictation owns the panel; it fades in as it comes.
+void IslandExpandedView::placeOverlay() {
+    dictationOwned_ = dictationOwnsPanel();
+    if (!dictationOwned_) {
+        if (overlay_) {
+            stack_->removeWidget(overlay_);
+            overlay_->hide();
+            overlay_->deleteLater();
+            overlay_.clear();
+        }
+        return;
+    }
+    IslandDictation* dictation = sources_.dictation;
+    if (!overlay_) {
+        DictationOverlayActions actions;
+        actions.chooseInput = [dictation] {
+            if (dictation) dictation->chooseInput();
+        };
+        actions.fixNotice = [dictation] {
+            if (dictation) dictation->fixHoldNotice();
+        };
+        actions.dismissSilent = [dictation] {
+            if (dictation) dictation->endSilentHold();
+        };
+        overlay_ = new DictationOverlayView(std::move(actions), this);
+        overlay_->setObjectName(QStringLiteral("dictationOverlay"));
+        overlay_->setContentsMargins(10, 0, 10, 0);
+        if (!reduceMotion()) {
+            auto* effect = new QGraphicsOpacityEffect(overlay_);
+            effect->setOpacity(0);
+            overlay_->setGraphicsEffect(effect);
+            auto* fade = new MotionAnimation(0, overlay_);
+            connect(fade, &QVariantAnimation::valueChanged, effect,
+                    [effect](const QVariant& value) { effect->setOpacity(std::clamp(value.toDouble(), 0.0, 1.0)); });
+            connect(fade, &QAbstractAnimation::finished, overlay_,
+                    [overlay = overlay_.data()] { overlay->setGraphicsEffect(nullptr); });
+            fade->animateTo(1, MotionCurve(Timed{TimingCurve::easeInOut(), 0.2}));
+        }
+    }
+    const bool shows = dictation && dictation->showsIndicator();
+    DictationOverlayView* overlay = dictationOverlay();
+    overlay->setMaxTranscriptHeight(int(PanelHeights::transcriptMaximum(contentBudget(), chromeHeight())));
+    overlay->setFrozen(!shows);
+    overlay->setValues(dictation ? dictation->overlay() : DictationOverlayValues{});
+    stack_->removeWidget(overlay_);
+    stack_->insertWidget(1, overlay_);
+    overlay_->show();
 }
 
 double IslandExpandedView::chromeHeight() const {
@@ -412,6 +491,11 @@ void IslandExpandedView::rebuild() {
     const PanelStackContent content = stackContent();
     const IslandTab tab = uiState_.tab().selectedTab();
     const double room = PanelHeights::scrollMaximum(contentBudget(), chromeHeight());
+    if (sources_.dictation) {
+        const DictationOverlayValues values = sources_.dictation->overlay();
+        topBar_->setDictation({values.strip.isListening, values.isCleaning});
+    }
+    placeOverlay();
 
     if (content == PanelStackContent::attentionOnly) {
         attention_ = new QWidget(this);

@@ -20,7 +20,9 @@ class QPixmap;
 
 namespace corvane {
 
+class DictationOverlayView;
 class HoverTrace;
+struct IslandDictation;
 class IslandUiState;
 class MotionAnimation;
 class OnboardingModel;
@@ -63,6 +65,8 @@ struct ExpandedIslandSources {
     std::function<QWidget*(OnboardingModel& model, double maxContentHeight, std::vector<IslandTab> tabs,
                            std::function<void()> refit, QWidget* parent)>
         setupPanel;
+    // Dictation: its overlay under the top bar while it owns the panel, and the bar's badge.
+    IslandDictation* dictation = nullptr;
 };
 
 // The open island: the top bar, then the attention sections or the one-off card that applies,
@@ -120,6 +124,11 @@ public:
     QWidget* sectionView(const std::string& id) const;
     const std::map<IslandTab, double>& panelHeightOnTab() const { return heightOnTab_; }
 
+    // Whether dictation owns the panel: its indicator shows, or the island closes around it.
+    bool dictationOwnsPanel() const;
+    // The overlay while it is in the panel.
+    DictationOverlayView* dictationOverlay() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -127,6 +136,8 @@ protected:
 
 private:
     void rebuild();
+    void dictationChanged();
+    void placeOverlay();
     void tabSwitched();
     void showArrival();
     void arrangingChanged();
@@ -157,6 +168,9 @@ private:
     QWidget* tabContent_ = nullptr;
     // Made once and kept across renders, so what is typed there stays while the tab shows.
     QPointer<QWidget> promptBar_;
+    // Kept across renders while dictation owns the panel, so a frozen card keeps what it showed.
+    QPointer<QWidget> overlay_;
+    bool dictationOwned_ = false;
 
     std::optional<double> tabHold_;
     std::map<IslandTab, double> heightOnTab_;

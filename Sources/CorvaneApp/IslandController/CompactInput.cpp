@@ -25,6 +25,7 @@ CompactIslandInput compactIslandInput(const SessionOrder* sessions, const Island
         input.mediaPausedAt = env.media->islandPausedAt();
     }
     if (env.calls) input.call = env.calls->call();
+    if (!input.call && env.callNotes) input.call = env.callNotes->inPersonCall();
     input.meetingSoon = env.calendar && env.calendar->hasGlanceEvent();
     if (env.audioOutput) {
         if (env.sound && env.sound->isEnabled()) input.outputChangedAt = env.audioOutput->routeChangedAt();

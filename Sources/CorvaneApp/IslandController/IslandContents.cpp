@@ -149,6 +149,7 @@ ExpandedIslandSources IslandController::expandedSources() {
         if (self && self->env_.model) self->env_.model->clearAllSessions();
     };
     open.moments = services_.moments;
+    open.dictation = env_.dictation;
     open.battery = [self]() -> std::optional<BatteryState> {
         if (!self || !self->env_.battery) return std::nullopt;
         return self->env_.battery->gutter();

@@ -176,12 +176,19 @@ CompactSideSources IslandController::compactSources() {
         // The system controls say only whether a reading arrived that reaches nothing.
         const bool offline = self && self->env_.systemControls && self->env_.systemControls->isOffline();
         AmbientReadings readings;
+        readings.dictationShowsIndicator = self && self->env_.dictation && self->env_.dictation->showsIndicator();
         readings.hasResolvedNetwork = offline;
         readings.networkSatisfied = !offline;
         return ambientFacts(readings);
     };
     // The pill's trailing side brings the call's application forward.
     sources.bringCallForward = [self] { return self && self->env_.calls && self->env_.calls->bringForward(); };
+    sources.pillMark = [self] {
+        return self && self->env_.callNotes ? self->env_.callNotes->pillMark() : MeetingNotesFlow::PillMark::none();
+    };
+    sources.skipCountdown = [self] {
+        if (self && self->env_.callNotes) self->env_.callNotes->skipCountdown();
+    };
     sources.panelConverting = [self] { return self && self->uiState_ && self->uiState_->keyboard().panelConverting(); };
     sources.reduceMotion = [self] { return self && self->services_.reduceMotion && self->services_.reduceMotion(); };
     if (services_.defaults && services_.layer)

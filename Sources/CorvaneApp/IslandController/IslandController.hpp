@@ -321,6 +321,7 @@ private:
     bool hoverSuppressed_ = false;
     bool hotkeyExpand_ = false;
     bool dictationExpand_ = false;
+    bool dictationIndicator_ = false;
     bool scrubExpand_ = false;
     bool hoveredSinceHotkey_ = false;
     bool whatsNewRemembers_ = true;

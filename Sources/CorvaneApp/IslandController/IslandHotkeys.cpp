@@ -21,10 +21,20 @@ void IslandController::wireInputs() {
             if (self) self->takeKeyboardForClipboard();
         };
     }
-    if (env_.dictation)
+    if (env_.dictation) {
         env_.dictation->onListeningChanged = [self](bool listening) {
             if (self) self->showDictation(listening);
         };
+        // The compact side's listening face follows the indicator; the words themselves are the
+        // overlay's, which observes them on its own.
+        env_.dictation->observe(this, [self] {
+            if (!self || !self->env_.dictation) return;
+            const bool shows = self->env_.dictation->showsIndicator();
+            if (shows == self->dictationIndicator_) return;
+            self->dictationIndicator_ = shows;
+            self->apply();
+        });
+    }
     observeLook();
 }
 

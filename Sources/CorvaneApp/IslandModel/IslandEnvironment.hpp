@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "CorvaneApp/IslandModel/IslandDictationValues.hpp"
 #include "Foundation/Date.hpp"
 #include "Island/DropBoxValues.hpp"
 #include "Island/IslandNeighbours.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
 
 class QMimeData;
+class QObject;
 
 namespace corvane {
 
@@ -116,11 +119,25 @@ struct IslandClipboard {
     std::function<void()> onTakeKeyboard;
 };
 
-// Dictation: while it listens the island stays open.
+// Dictation: while it shows its indicator the island stays open on what a hold shows.
 struct IslandDictation {
     virtual ~IslandDictation() = default;
     // Told true when listening starts and false when it stops; the controller sets it.
     std::function<void(bool)> onListeningChanged;
+    // Whether the listening indicator shows: the overlay follows the model while it does.
+    virtual bool showsIndicator() const { return false; }
+    // What the overlay, the top bar's badge and the compact side draw now.
+    virtual DictationOverlayValues overlay() const { return {}; }
+    // The overlay's buttons.
+    virtual void chooseInput() {}
+    virtual void fixHoldNotice() {}
+    virtual void endSilentHold() {}
+    // Calls `changed` on the main thread after any change of what the island reads here, for as
+    // long as `context` lives. Several views observe at once, so this is not a single callback.
+    virtual void observe(QObject* context, std::function<void()> changed) {
+        (void)context;
+        (void)changed;
+    }
 };
 
 struct IslandAgentsWidget : IslandNeighbour {
@@ -172,6 +189,13 @@ struct IslandCallNotes : IslandNeighbour {
     // The notes of the last call as the compact island glances at them, and since when.
     virtual std::optional<CallNotesGlance> glance() const = 0;
     virtual std::optional<Date> glanceAt() const = 0;
+    // The mark the call pill draws of the notes.
+    virtual MeetingNotesFlow::PillMark pillMark() const { return MeetingNotesFlow::PillMark::none(); }
+    // Declines the notes of the call instead of letting the countdown start them.
+    virtual void skipCountdown() {}
+    // A call taken by hand or in the room while no call is detected; none otherwise or while call
+    // notes are switched off.
+    virtual std::optional<OngoingCall> inPersonCall() const { return std::nullopt; }
 };
 
 // The ongoing call, as the compact island's pill shows it, and bringing its application forward

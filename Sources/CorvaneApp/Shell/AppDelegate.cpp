@@ -33,6 +33,8 @@
 #include "CorvaneApp/IslandSelfCheck/IslandSelfCheck.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceDownload.hpp"
 #include "CorvaneApp/Onboarding/FirstRunRules/FirstRunChain.hpp"
 #include "CorvaneApp/Pointer/DesktopPointer.hpp"
 #include "CorvaneApp/Repositories/RepositoryWidgetModel.hpp"
@@ -59,6 +61,7 @@
 #include "CorvaneApp/Shell/BatteryStatsParts.hpp"
 #include "CorvaneApp/Shell/CalendarParts.hpp"
 #include "CorvaneApp/Shell/CallParts.hpp"
+#include "CorvaneApp/Shell/CallsPageParts.hpp"
 #include "CorvaneApp/Shell/ClipboardParts.hpp"
 #include "CorvaneApp/Shell/DiagnosticsServices.hpp"
 #include "CorvaneApp/Shell/DictationParts.hpp"
@@ -71,6 +74,8 @@
 #include "CorvaneApp/Shell/LaunchUpkeep.hpp"
 #include "CorvaneApp/Shell/LinkHandOver.hpp"
 #include "CorvaneApp/Shell/MediaParts.hpp"
+#include "CorvaneApp/Shell/MeetingParts.hpp"
+#include "CorvaneApp/Shell/RecordingParts.hpp"
 #include "CorvaneApp/Shell/ScreenParts.hpp"
 #include "CorvaneApp/Shell/SettingsPageParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
@@ -83,6 +88,7 @@
 #include "CorvaneApp/Shell/StatusMenus.hpp"
 #include "CorvaneApp/Shell/SystemControlsParts.hpp"
 #include "CorvaneApp/Shell/TrayMark.hpp"
+#include "CorvaneApp/Shell/VoicesParts.hpp"
 #include "CorvaneApp/Shell/WidgetParts.hpp"
 #include "CorvaneApp/Shell/WindowLayoutParts.hpp"
 #include "CorvaneApp/Updates/UpdaterModel.hpp"
@@ -167,6 +173,7 @@ AppDelegate::~AppDelegate() {
     calls_.reset();
     // The widgets put the mixer's holds back first, while the sound server still hears us.
     widgets_.reset();
+    callsPage_.reset();
     settingsWindow_.reset();
     agents_.reset();
     // The bridge server stops with the runtime, handing back every gate it still holds.
@@ -234,6 +241,10 @@ bool AppDelegate::start() {
     makeIsland();
     makeWindowLayouts();
     makeSetup();
+    // The voices model comes about 30 s after launch when it is incomplete and wanted.
+    voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
+    if (CallVoiceDownload* download = voices_->download()) download->startSoon();
+    recordings_ = std::make_unique<RecordingParts>(defaults_, ownerLogs_);
     wireNotifications();
     startInterface();
     // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps
@@ -369,6 +380,9 @@ void AppDelegate::makeSettingsWindow() {
     hooks.reduceMotion = &shared_->motion();
     hooks.pageViews = settingsPageViews();
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
+    // The Calls page's model, handed to the main window before its view is first built.
+    callsPage_ = std::make_unique<CallsPageParts>(
+        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion()});
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
@@ -544,7 +558,10 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
 // dictation is not built yet.
 void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
+    meetings_ = std::make_unique<MeetingParts>(
+        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock()});
     WidgetParts::Hooks hooks;
+    hooks.calls = &meetings_->callsTab();
     hooks.defaults = &defaults_;
     hooks.shared = shared_.get();
     hooks.agents = agents_->widgets();
@@ -573,6 +590,7 @@ void AppDelegate::makeWidgets() {
         if (self) self->openSettingsAt(SettingsPane::voice, SettingsAnchor::language);
     };
     dictation.devices = &widgets_->sound().devices();
+    dictation.media = &widgets_->media().model();
     dictation_ = std::make_unique<DictationParts>(dictation);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
@@ -585,9 +603,7 @@ void AppDelegate::makeWidgets() {
         if (self) self->openSettingsAt(pane(anchor), anchor);
     };
     settingsPages_ = std::make_unique<SettingsPageParts>(std::move(pages));
-    // The calls, from the first second on. Each started, ended or resumed call is for the notes
-    // controller (`CallMonitor::onCallChange`), which sets it when it is made; until then only the
-    // island hears of calls.
+    // The call monitor; it starts with the island, once the notes controller hears its changes.
     calls_ = std::make_unique<CallParts>(
         CallParts::Hooks{&defaults_, &widgets_->sound().devices(), &shared_->installed(), &shared_->clock()});
 }
@@ -605,6 +621,8 @@ void AppDelegate::makeIsland() {
     hooks.usage = &diagnostics_->usage();
     hooks.crashes = &diagnostics_->crashes();
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
+    hooks.callNotes = meetings_.get();
+    hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -612,6 +630,13 @@ void AppDelegate::makeIsland() {
         if (self) self->openSettingsNamed(pane, anchor);
     };
     island_ = std::make_unique<IslandParts>(std::move(hooks));
+    // The notes controller hears every call change, and is started before the monitor reports one.
+    if (calls_) {
+        meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
+                           &island_->controller());
+        meetings_->start();
+        calls_->monitor().start();
+    }
 }
 
 // The window-layout model registers its hot keys, then the strip under the island starts hearing
@@ -750,6 +775,9 @@ MenuActions AppDelegate::menuActions() {
     actions.openAllFeatures = on(&AppDelegate::openAllFeatures);
     actions.emailUs = on(&AppDelegate::emailUs);
     actions.copyEmailAddress = on(&AppDelegate::copyEmailAddress);
+    actions.addRecording = [self] {
+        if (self && self->recordings_) self->recordings_->importer().choose();
+    };
     return actions;
 }
 
@@ -757,6 +785,9 @@ StatusMenuState AppDelegate::statusMenuState() const {
     // Call notes follow their model; while the application has none, its items stay hidden.
     StatusMenuState state;
     state.windowLayoutsOn = windowLayouts_ && windowLayouts_->model().isEnabled();
+    // Recordings are read while call notes are on, even before the notes controller takes them.
+    state.recordingsOn = recordings_ && Defaults::boolValue(defaults_, "meetings.enabled", true);
+    state.readingRecording = recordings_ && recordings_->importer().isBusy();
     return state;
 }
 

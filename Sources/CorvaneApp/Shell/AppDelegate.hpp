@@ -19,6 +19,10 @@ class AgentsParts;
 class AppModel;
 class AppRuntime;
 class CallParts;
+class MeetingParts;
+class CallsPageParts;
+class VoicesParts;
+class RecordingParts;
 class CorvaneCopy;
 class CorvaneWindowController;
 class DefaultsStore;
@@ -173,6 +177,9 @@ private:
     std::unique_ptr<AgentsParts> agents_;
     // The update checks, the settings place, the taskbar entry and the main window's controller.
     std::unique_ptr<SettingsWindowParts> settingsWindow_;
+    // The notes controller, before the widgets whose Calls tab it serves.
+    std::unique_ptr<MeetingParts> meetings_;
+    std::unique_ptr<CallsPageParts> callsPage_;
     std::unique_ptr<WidgetParts> widgets_;
     // The call monitor over the sound widget's server connection, which the island shows.
     std::unique_ptr<CallParts> calls_;
@@ -182,6 +189,10 @@ private:
     std::unique_ptr<IslandParts> island_;
     std::unique_ptr<WindowLayoutParts> windowLayouts_;
     std::unique_ptr<SetupParts> setup_;
+    // The speaker-voices model's digests and its download, off until a server is configured.
+    std::unique_ptr<VoicesParts> voices_;
+    // The recordings read into calls from the tray.
+    std::unique_ptr<RecordingParts> recordings_;
     std::unique_ptr<StatusItem> statusItem_;
     QPointer<QMenuBar> mainMenu_;
     bool launched_ = false;

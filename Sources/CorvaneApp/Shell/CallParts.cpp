@@ -30,7 +30,6 @@ CallParts::CallParts(Hooks hooks) : windows_(WindowSystem::makeDefault()) {
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
     monitor_ = std::make_unique<CallMonitor>(std::move(services));
-    monitor_->start();
 }
 
 CallParts::~CallParts() = default;

@@ -13,7 +13,7 @@ class WindowSystem;
 
 // The call monitor as the application runs it: over the sound widget's connection to the sound
 // server, the running applications named through the installed ones, the desktop's windows and
-// the stored defaults; started at once.
+// the stored defaults. The shell starts it once the notes controller listens.
 class CallParts {
 public:
     struct Hooks {
@@ -28,6 +28,7 @@ public:
     ~CallParts();
 
     CallMonitor& monitor() { return *monitor_; }
+    WindowSystem* windows() const { return windows_.get(); }
 
 private:
     std::unique_ptr<WindowSystem> windows_;

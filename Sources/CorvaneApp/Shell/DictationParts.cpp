@@ -8,10 +8,12 @@
 #include "CorvaneApp/Dictation/CleanupService.hpp"
 #include "CorvaneApp/Dictation/DictationDiagnostics.hpp"
 #include "CorvaneApp/Dictation/DictationModel.hpp"
+#include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/Pages/Voice/DictationVoiceLink.hpp"
 #include "CorvaneApp/Settings/PermissionWatch/DictationPermissions.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
+#include "CorvaneApp/Widgets/Media/MediaWidgetModel.hpp"
 #include "Platform/Accessibility/FocusProbe.hpp"
 #include "Platform/InputWatch/X11GlobalInputWatch.hpp"
 #include "Platform/LocalModel/LocalModelServer.hpp"
@@ -37,6 +39,72 @@ public:
 
 private:
     DictationModel& model_;
+};
+
+// The media widget's player, as a hold pauses and resumes it.
+class WidgetMusic final : public DictationModel::Music {
+public:
+    explicit WidgetMusic(MediaWidgetModel& media) : media_(&media) {}
+    std::optional<bool> isPlaying() const override {
+        if (!media_ || !media_->state()) return std::nullopt;
+        return media_->state()->isPlaying;
+    }
+    void refresh(std::function<void()> done) override {
+        if (!media_) return done();
+        media_->refresh(std::move(done));
+    }
+    void togglePlay() override {
+        if (media_) media_->send(MediaCommand::togglePlay());
+    }
+
+private:
+    QPointer<MediaWidgetModel> media_;
+};
+
+// The model as the island reads it: the overlay's values, its buttons, and one change signal made
+// of the model's four.
+class ModelOnIsland final : public IslandDictation {
+public:
+    // The model tells its listening to the island through this side's callback, which the island
+    // controller sets.
+    explicit ModelOnIsland(DictationModel& model) : model_(&model) {
+        model.onListeningChanged = [this](bool listening) {
+            if (onListeningChanged) onListeningChanged(listening);
+        };
+    }
+    ~ModelOnIsland() override {
+        if (model_) model_->onListeningChanged = nullptr;
+    }
+    bool showsIndicator() const override { return model_ && model_->showsIndicator(); }
+    DictationOverlayValues overlay() const override {
+        DictationOverlayValues values;
+        if (!model_) return values;
+        values.strip = {model_->isListening(),     model_->isFinishing(), model_->route(),
+                        model_->destinationName(), model_->liveText(),    model_->inputLevels()};
+        values.isCleaning = model_->isCleaning();
+        if (const auto& silent = model_->heardNothing())
+            values.silent = SilentHoldValues{silent->device, silent->cause};
+        values.notice = model_->holdNotice();
+        return values;
+    }
+    void chooseInput() override {
+        if (model_) model_->chooseInput();
+    }
+    void fixHoldNotice() override {
+        if (model_) model_->fixHoldNotice();
+    }
+    void endSilentHold() override {
+        if (model_) model_->endSilentHold();
+    }
+    void observe(QObject* context, std::function<void()> changed) override {
+        if (!model_ || !context || !changed) return;
+        for (auto signal : {&DictationModel::holdChanged, &DictationModel::liveChanged, &DictationModel::noticeChanged,
+                            &DictationModel::indicatorChanged})
+            QObject::connect(model_, signal, context, changed);
+    }
+
+private:
+    QPointer<DictationModel> model_;
 };
 
 }  // namespace
@@ -98,6 +166,11 @@ DictationParts::DictationParts(Hooks hooks) {
     model_->onChooseLanguage = hooks.openLanguage;
     permissions_ = std::make_unique<ModelPermissions>(*model_);
     voicePage_ = std::make_unique<DictationVoiceLink>(*model_, *cleanup_, *local_, *hooks.defaults);
+    if (hooks.media) {
+        music_ = std::make_unique<WidgetMusic>(*hooks.media);
+        model_->media = music_.get();
+    }
+    island_ = std::make_unique<ModelOnIsland>(*model_);
 }
 
 SpeechEngine& DictationParts::speech() { return *speech_; }
@@ -105,8 +178,10 @@ SpeechEngine& DictationParts::speech() { return *speech_; }
 DictationParts::~DictationParts() {
     // The model lets go of the watch and the microphone before they go.
     voicePage_.reset();
+    island_.reset();
     permissions_.reset();
     model_.reset();
+    music_.reset();
 }
 
 }  // namespace corvane

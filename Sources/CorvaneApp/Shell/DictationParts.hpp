@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "CorvaneApp/Dictation/DictationModel.hpp"
+
 namespace corvane {
 
 class AudioDevices;
@@ -13,10 +15,11 @@ class KeyDisplay;
 class TypeService;
 class DefaultsStore;
 class DictationDiagnostics;
-class DictationModel;
 class DictationPermissions;
 class GlobalInputWatch;
 class LocalModelServer;
+class MediaWidgetModel;
+struct IslandDictation;
 class Notifications;
 class OwnerLogs;
 class PasteService;
@@ -41,6 +44,8 @@ public:
         std::function<void()> openLanguage;
         // The desktop's microphones; none: no inputs offered.
         AudioDevices* devices = nullptr;
+        // The music player a hold pauses; none pauses nothing.
+        MediaWidgetModel* media = nullptr;
     };
 
     explicit DictationParts(Hooks hooks);
@@ -49,9 +54,14 @@ public:
     DictationModel& model() { return *model_; }
     DictationPermissions& permissions() { return *permissions_; }
     DictationDiagnostics& diagnostics() { return *diagnostics_; }
+    // The one local model layer of the program, shared by dictation's tidy-up and the call notes.
+    LocalModelServer& localModel() { return *local_; }
+    static constexpr const char* localModelAddressKey = "localModel.address";
     // What the Voice page reads and sets: the model, the tidy-up and the local model's address.
     VoicePageModels& voicePage() { return *voicePage_; }
     SpeechEngine& speech();
+    // What the island reads of the model and asks of it.
+    IslandDictation& island() { return *island_; }
 
 private:
     std::unique_ptr<DictationDiagnostics> diagnostics_;
@@ -66,6 +76,8 @@ private:
     std::unique_ptr<DictationModel> model_;
     std::unique_ptr<DictationPermissions> permissions_;
     std::unique_ptr<VoicePageModels> voicePage_;
+    std::unique_ptr<DictationModel::Music> music_;
+    std::unique_ptr<IslandDictation> island_;
 };
 
 }  // namespace corvane

@@ -87,6 +87,8 @@ IslandParts::IslandParts(Hooks hooks, QObject* parent) : QObject(parent) {
     services.environment.usageCounts = hooks.usage;
     services.environment.crashReporter = hooks.crashes;
     services.environment.calls = hooks.calls;
+    services.environment.callNotes = hooks.callNotes;
+    services.environment.dictation = hooks.dictation;
     services.environment.shelf = &widgets.shelf().model();
     ScreenHub* hub = &hooks.screens->hub();
     services.screenHub = hub;

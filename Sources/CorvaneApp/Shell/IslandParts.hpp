@@ -12,6 +12,7 @@ class AgentsWidgets;
 class AppModel;
 class CrashReporterController;
 struct IslandCalls;
+struct IslandDictation;
 class DefaultsStore;
 class IslandController;
 class PanelWindowLayer;
@@ -37,6 +38,10 @@ public:
         CrashReporterController* crashes = nullptr;
         // The ongoing call shown in the pill; none shows no call.
         IslandCalls* calls = nullptr;
+        // The notes of calls: the pill's mark, the last call's glance.
+        IslandCallNotes* callNotes = nullptr;
+        // Dictation's overlay, badge and compact indicator; none shows no dictation.
+        IslandDictation* dictation = nullptr;
         std::function<void()> openSettings;
         std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> openSettingsNamed;
     };

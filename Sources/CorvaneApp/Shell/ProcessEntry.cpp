@@ -9,6 +9,7 @@
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "CorvaneApp/DropWork/DropWorkBudget.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
 #include "CorvaneApp/Settings/Pages/General/LanguageRules/AppLanguage.hpp"
 #include "CorvaneApp/Settings/SettingsModel.hpp"
 #include "CorvaneApp/Shell/AppDelegate.hpp"
@@ -19,6 +20,7 @@
 #include "CorvaneApp/Views/WhatsNewRules/WhatsNewLaunch.hpp"
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
+#include "IslandKit/Theme/AccessiblePopups.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -48,7 +50,9 @@ int ProcessEntry::main(int argc, char** argv) {
         case LaunchCommand::Action::run:
             break;
     }
-    // The recording replay joins here, before the application, when it exists.
+    // A recording read from the command line needs no display: it runs before any application.
+    if (const auto replay = RecordingReplay::requested(LaunchOptions::arguments()))
+        return RecordingReplay::run(*replay, argc, argv);
     return runApplication(argc, argv, ownerLogs);
 }
 
@@ -71,6 +75,7 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     // The application lives in the tray and the island: closing a window is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
+    AccessiblePopups::install();
 
     QuitSignals quitSignals;
     // The delegate makes and holds every model in the launch order; it goes (and the bridge with

@@ -230,7 +230,7 @@ void StatusMenus::update(QMenu& statusMenu, const StatusMenuState& state) {
     }
 
     if (QAction* add = itemWithTag(statusMenu, kAddRecordingTag)) {
-        add->setVisible(state.callNotesOn);
+        add->setVisible(state.callNotesOn || state.recordingsOn);
         add->setText(text(state.readingRecording ? "Reading a Recording…" : "Add Recording…"));
     }
 

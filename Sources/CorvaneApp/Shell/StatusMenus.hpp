@@ -40,6 +40,8 @@ struct StatusMenuState {
     std::optional<MeetingNotesFlow::HandButton> handButton = std::nullopt;
     bool readingRecording = false;
     bool windowLayoutsOn = false;
+    // Recordings can be added (the importer runs) while call notes themselves are not wired yet.
+    bool recordingsOn = false;
 };
 
 // The tray icon's menu, the help menu and the main window's menu bar. Items that change are found

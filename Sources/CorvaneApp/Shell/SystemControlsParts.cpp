@@ -104,7 +104,7 @@ SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent)
     services.wifi = [network]() -> std::optional<SystemControlsServices::WiFiDevice> {
         auto wifi = network->firstWiFi();
         if (!wifi) return std::nullopt;
-        return SystemControlsServices::WiFiDevice{wifi->name, wifi->powered};
+        return SystemControlsServices::WiFiDevice{wifi->name, wifi->powered, wifi->network};
     };
     services.setWiFi = [network](bool on) { return network->setWirelessEnabled(on); };
     services.wifiSignal = [network]() -> std::optional<int64_t> {
@@ -114,6 +114,7 @@ SystemControlsParts::SystemControlsParts(Hooks hooks, QObject* parent)
     services.watchPath = [network](std::function<void(NetworkStatus)> update) {
         network->watchPath(std::move(update));
     };
+    services.watchWiFi = [network](std::function<void()> changed) { network->watchChanges(std::move(changed)); };
     services.isDark = [] { return ColorScheme::prefersDark(); };
     services.setDark = [](bool dark) { return ColorScheme::setPrefersDark(dark); };
     services.sleepDisplay = [] { return sleepDisplayNow(); };

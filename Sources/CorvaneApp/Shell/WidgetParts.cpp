@@ -78,11 +78,14 @@ WidgetParts::WidgetParts(Hooks hooks) {
     calendar.firstSteps = &firstSteps_->model();
     calendar_ = std::make_unique<CalendarParts>(std::move(calendar));
     models.calendar = calendar_->widget();
-    // The Calls tab over the stored calls; the notes controller's model takes its place once it
-    // exists.
-    recentCalls_ = std::make_unique<RecentCalls>(MeetingStore());
-    callsModel_ = std::make_unique<RecentCallsTabModel>(*recentCalls_);
-    models.calls = std::make_shared<CallsWidget>(*callsModel_, defaults, CallsTabServices{shared.reduceMotion(), {}});
+    // The Calls tab over the notes controller, else over the stored calls alone.
+    CallsTabModel* callsTab = hooks.calls;
+    if (!callsTab) {
+        recentCalls_ = std::make_unique<RecentCalls>(MeetingStore());
+        callsModel_ = std::make_unique<RecentCallsTabModel>(*recentCalls_);
+        callsTab = callsModel_.get();
+    }
+    models.calls = std::make_shared<CallsWidget>(*callsTab, defaults, CallsTabServices{shared.reduceMotion(), {}});
     batteryStats_ = std::make_unique<BatteryStatsParts>(
         BatteryStatsParts::Hooks{&defaults, &shared.clock(), &shared.power(), &shared.installed()});
     models.batteryEnabled = [battery = &batteryStats_->battery()] { return battery->isEnabled(); };

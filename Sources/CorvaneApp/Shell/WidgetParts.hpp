@@ -41,6 +41,8 @@ public:
         std::function<void(SettingsPane, std::optional<SettingsAnchor>)> openSettingsAt;
         // The island's drop state, once there is an island.
         std::function<IslandDropState*()> dropState;
+        // The Calls tab's model (the notes controller); none lists the stored calls alone.
+        CallsTabModel* calls = nullptr;
     };
 
     explicit WidgetParts(Hooks hooks);

@@ -35,6 +35,7 @@ std::string NetworkStatus::line(bool radioOn, bool hasResolved) const {
     if (!hasResolved) return l10n::tr("Checking…");
     if (!isSatisfied) return radioOn ? l10n::tr("Wi-Fi is on, but nothing is reachable") : l10n::tr("Wi-Fi is off");
     std::vector<std::string> parts{linkName(*this)};
+    if (link == Link::wifi && networkName && !networkName->empty()) parts.push_back(*networkName);
     if (isExpensive) parts.push_back(l10n::tr("metered"));
     if (isConstrained) parts.push_back(l10n::tr("Low Data Mode"));
     if (link == Link::wired && radioOn) parts.push_back(l10n::tr("Wi-Fi on but unused"));

@@ -18,6 +18,8 @@ struct NetworkStatus {
     bool isExpensive = false;
     bool isConstrained = false;
     std::optional<Signal> signal;
+    // The name of the Wi-Fi network the path goes through, where the network service tells it.
+    std::optional<std::string> networkName = std::nullopt;
 
     bool operator==(const NetworkStatus&) const = default;
 

@@ -63,7 +63,14 @@ MeetingStore::MeetingStore() : root(WorkspaceLayout::current().meetings()) {}
 
 MeetingStore::MeetingStore(fs::path root) : root(std::move(root)) {}
 
+MeetingStore MeetingStore::previewing() {
+    MeetingStore store{fs::path(previewRoot)};
+    store.preview = true;
+    return store;
+}
+
 void MeetingStore::write(std::string_view bytes, const fs::path& file) const {
+    if (preview) throw FileError("the preview store writes nothing: " + file.string(), EROFS);
     // The atomic writer would make a missing folder; a call folder that is gone stays gone.
     std::error_code error;
     if (!fs::is_directory(file.parent_path(), error))
@@ -76,6 +83,7 @@ void MeetingStore::saveRecord(const MeetingRecord& record, const fs::path& folde
 }
 
 fs::path MeetingStore::makeFolder(const MeetingRecord& record, std::string_view timeZone) const {
+    if (preview) throw FileError("the preview store makes no folders", EROFS);
     createFolders(root, kPrivateFolderMode);
     auto name = uniqueFolderName(MeetingFiles::folderName(record, timeZone), entryNames(root));
     auto folder = root / name;
@@ -91,6 +99,7 @@ void MeetingStore::saveTranscript(const MeetingRecord& record, const fs::path& f
 }
 
 std::optional<MeetingRecord> MeetingStore::loadRecord(const fs::path& folder) const {
+    if (preview) return std::nullopt;
     auto text = readWholeFile(folder / recordName);
     if (!text) return std::nullopt;
     return MeetingRecord::decoded(*text);
@@ -121,6 +130,7 @@ void MeetingStore::saveTopic(const std::optional<std::string>& title, const fs::
 
 std::vector<MeetingStore::Call> MeetingStore::readCalls() const {
     std::vector<Call> calls;
+    if (preview) return calls;
     for (const auto& folder : visibleEntries(root))
         if (auto record = loadRecord(folder)) calls.emplace_back(folder, std::move(*record));
     return calls;
@@ -138,6 +148,7 @@ void MeetingStore::remove(const fs::path& given) const {
     // "…/Meetings/09.30 – Weekly review/" names the folder itself.
     const fs::path folder = given.has_filename() ? given : given.parent_path();
     const std::string name = folder.filename().string();
+    if (preview) throw FileError("the preview store removes nothing: " + folder.string(), EROFS);
     // The entry itself, never what it points at: a link is refused, whatever it leads to.
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0) {
@@ -176,6 +187,7 @@ void MeetingStore::saveNotes(std::string_view page, const fs::path& folder, cons
 }
 
 std::optional<std::string> MeetingStore::notesPage(const fs::path& folder) const {
+    if (preview) return std::nullopt;
     return readWholeFile(folder / notesName);
 }
 
@@ -188,6 +200,7 @@ std::optional<std::string> MeetingStore::keepEarlierNotes(const fs::path& folder
 }
 
 void MeetingStore::setWaitingLine(const std::optional<MeetingNotesWriter>& writer, const fs::path& folder) const {
+    if (preview) return;
     for (auto name : {notesAsWrittenName, notesName}) {
         auto file = folder / name;
         auto page = readWholeFile(file);
@@ -199,6 +212,7 @@ void MeetingStore::setWaitingLine(const std::optional<MeetingNotesWriter>& write
 
 void MeetingStore::saveNames(const MeetingRecord& given, const fs::path& folder, std::string_view timeZone,
                              const MeetingNotesRules& rules) const {
+    if (preview) throw FileError("the preview store writes nothing: " + folder.string(), EROFS);
     auto record = given;
     if (!record.notesWriter || !record.topic) record = withStoredWriterAndTopic(record, loadRecord(folder));
     saveTranscript(record, folder, timeZone);
@@ -215,6 +229,7 @@ std::optional<MeetingRecord> MeetingStore::checkWord(std::string_view word, cons
                                                      bool use, const std::optional<std::string>& listed,
                                                      const fs::path& folder, const std::optional<MeetingRecord>& given,
                                                      std::string_view timeZone, const MeetingNotesRules& rules) const {
+    if (preview) throw FileError("the preview store writes nothing: " + folder.string(), EROFS);
     auto record = given ? given : loadRecord(folder);
     std::vector<std::string> forms;
     if (listed && *listed != word) forms.push_back(*listed);

@@ -42,10 +42,17 @@ struct MeetingStore {
     static constexpr std::string_view earlierNotesName = "Notes (earlier version).md";
 
     std::filesystem::path root;
+    // The state gallery's store: it has no disk at all. Every listing and read gives nothing and
+    // every write throws FileError (EROFS), so nothing done through it can touch a file, whatever
+    // folder a caller names.
+    bool preview = false;
 
     // "Meetings" in the workspace root.
     MeetingStore();
     explicit MeetingStore(std::filesystem::path root);
+    // The preview store, its root shown as "/var/empty".
+    static MeetingStore previewing();
+    static constexpr std::string_view previewRoot = "/var/empty";
 
     // Folders and records.
     std::filesystem::path makeFolder(const MeetingRecord& record, std::string_view timeZone) const;

@@ -21,6 +21,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"apple.intelligence", {0xe322}},                                 // memory
     {"arrow.clockwise", {0xe5d5}},                                    // refresh
     {"arrow.counterclockwise", {0xe042}},                             // replay
+    {"arrow.down", {0xe5db}},                                         // arrow_downward
     {"arrow.down.circle", {0xf181}},                                  // arrow_circle_down
     {"arrow.down.right.and.arrow.up.left", {0xf1cf}},                 // close_fullscreen
     {"arrow.trianglehead.counterclockwise", {0xe166}},                // undo
@@ -30,6 +31,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"arrow.up.forward", {0xf1e1}},                                   // north_east
     {"arrow.up.forward.app", {0xe89e}},                               // open_in_new
     {"arrow.up.right", {0xe0b2}},                                     // call_made
+    {"arrow.up.right.square", {0xe89e}},                              // open_in_new
     {"arrow.uturn.backward", {0xe166}},                               // undo
     {"arrow.uturn.forward", {0xe15a}},                                // redo
     {"backward.fill", {0xe020}},                                      // fast_rewind
@@ -41,6 +43,8 @@ constexpr SymbolEntry kSymbols[] = {
     {"battery.75percent", {0xebd4}},                                  // battery_5_bar
     {"bell.badge", {0xe7f7}},                                         // notifications_active
     {"bolt.fill", {0xea0b}},                                          // bolt
+    {"bookmark", {0xe867}},                                           // bookmark_border
+    {"bookmark.fill", {0xe866}},                                      // bookmark
     {"bubble.left.fill", {0xe0ca}},                                   // chat_bubble
     {"building.2.fill", {0xe7ee}},                                    // domain
     {"cable.connector", {0xefe6}},                                    // cable
@@ -54,6 +58,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"checkmark", {0xe5ca}},                                          // check
     {"checkmark.circle", {0xe92d}},                                   // check_circle_outline
     {"checkmark.circle.fill", {0xe86c}},                              // check_circle
+    {"checkmark.seal.fill", {0xe86c}},                                // check_circle
     {"checkmark.shield", {0xe8e8}},                                   // verified_user
     {"checkmark.square.fill", {0xe834}},                              // check_box
     {"chevron.down", {0xe5cf}},                                       // expand_more
@@ -78,6 +83,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"dock.rectangle", {0xe06c}},                                     // call_to_action
     {"dot.radiowaves.up.forward", {0xe51e}},                          // sensors
     {"ear", {0xe023}},                                                // hearing
+    {"ellipsis", {0xe5d3}},                                           // more_horiz
     {"exclamationmark.circle", {0xe001}},                             // error_outline
     {"exclamationmark.circle.fill", {0xe000}},                        // error
     {"exclamationmark.octagon.fill", {0xe160}},                       // report
@@ -85,6 +91,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"exclamationmark.triangle.fill", {0xe002}},                      // warning
     {"eye", {0xe8f4}},                                                // visibility
     {"fn", {0xe894}},                                                 // language
+    {"folder", {0xe2c7}},                                             // folder
     {"forward.fill", {0xe01f}},                                       // fast_forward
     {"gauge.with.dots.needle.33percent", {0xe9e4}},                   // speed
     {"gauge.with.dots.needle.67percent", {0xe9e4}},                   // speed
@@ -107,6 +114,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"leaf", {0xea35}},                                               // eco
     {"line.3.horizontal", {0xe5d2}},                                  // menu
     {"link", {0xe157}},                                               // link
+    {"list.bullet", {0xe241}},                                        // format_list_bulleted
     {"list.clipboard", {0xe85d}},                                     // assignment
     {"list.clipboard.fill", {0xe85d}},                                // assignment
     {"list.number", {0xe242}},                                        // format_list_numbered
@@ -130,7 +138,9 @@ constexpr SymbolEntry kSymbols[] = {
     {"nosign", {0xe14b}},                                             // block
     {"note.text", {0xf1fc}},                                          // sticky_note_2
     {"pause.fill", {0xe034}},                                         // pause
+    {"pencil", {0xe3c9}},                                             // edit
     {"pencil.line", {0xe3c9}},                                        // edit
+    {"person.2", {0xe7fb}},                                           // people
     {"person.2.fill", {0xe7fb}},                                      // people
     {"person.and.background.dotted", {0xe416}},                       // portrait
     {"person.crop.circle.badge.plus", {0xe7fe}},                      // person_add
@@ -149,10 +159,12 @@ constexpr SymbolEntry kSymbols[] = {
     {"power", {0xe8ac}},                                              // power_settings_new
     {"powerplug.fill", {0xe63c}},                                     // power
     {"questionmark", {0xeb8b}},                                       // question_mark
+    {"questionmark.bubble.fill", {0xe0c6}},                           // live_help
     {"questionmark.circle", {0xe8fd}},                                // help_outline
     {"record.circle", {0xe061}},                                      // fiber_manual_record
     {"rectangle.on.rectangle", {0xe3e0}},                             // filter_none
     {"shippingbox", {0xe1a1}},                                        // inventory_2
+    {"sidebar.right", {0xe949}},                                      // vertical_split
     {"sparkle", {0xe65f}},                                            // auto_awesome
     {"sparkles", {0xe65f}},                                           // auto_awesome
     {"speaker.slash", {0xe04f}},                                      // volume_off
@@ -172,6 +184,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"text.badge.checkmark", {0xe065}},                               // playlist_add_check
     {"text.badge.xmark", {0xeb80}},                                   // playlist_remove
     {"text.bubble", {0xe0b7}},                                        // chat
+    {"text.magnifyingglass", {0xe880}},                               // find_in_page
     {"text.quote", {0xe244}},                                         // format_quote
     {"text.viewfinder", {0xe5fa}},                                    // document_scanner
     {"timer", {0xe425}},                                              // timer

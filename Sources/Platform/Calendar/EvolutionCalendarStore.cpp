@@ -126,14 +126,68 @@ struct EvolutionCalendarStore::State {
     std::vector<std::function<void(std::optional<std::string>)>> waiting;
     std::vector<Source> sources;
     bool changeQueued = false;
+    // Watches the registry's bus name once a registry was had, so that a store whose processes
+    // end reads as not answering instead of as a store without events.
+    guint nameWatch = 0;
+    // The calendar factory serves the events; calendars that could not connect while it was away
+    // connect once it is back.
+    guint factoryWatch = 0;
 
     ~State() {
+        if (nameWatch) g_bus_unwatch_name(nameWatch);
+        if (factoryWatch) g_bus_unwatch_name(factoryWatch);
+        forgetRegistry();
+        g_object_unref(cancellable);
+    }
+
+    void forgetRegistry() {
         for (auto& source : sources) drop(source);
+        sources.clear();
         if (registry) {
             g_signal_handlers_disconnect_matched(registry, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
             g_object_unref(registry);
+            registry = nullptr;
         }
-        g_object_unref(cancellable);
+    }
+
+    void watchRegistryName() {
+        if (nameWatch) return;
+        nameWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, registryName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     &State::registryAppeared, &State::registryVanished, this, nullptr);
+        factoryWatch = g_bus_watch_name(G_BUS_TYPE_SESSION, factoryName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                        &State::factoryAppeared, &State::factoryVanished, this, nullptr);
+    }
+
+    static void factoryAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        State* state = static_cast<State*>(data);
+        if (!state->registry || !state->owner) return;
+        state->syncSources(state->owner->state_);
+    }
+
+    static void factoryVanished(GDBusConnection*, const gchar*, gpointer data) {
+        State* state = static_cast<State*>(data);
+        if (!state->owner) return;
+        bool dropped = false;
+        for (auto& source : state->sources) {
+            dropped = dropped || source.client;
+            drop(source);
+        }
+        if (dropped) state->queueChange();
+    }
+
+    static void registryVanished(GDBusConnection*, const gchar*, gpointer data) {
+        State* state = static_cast<State*>(data);
+        if (!state->registry || !state->owner) return;
+        Log::widgets().info("calendar store stopped answering");
+        state->forgetRegistry();
+        state->queueChange();
+    }
+
+    // A store that comes back (started again, or by the bus for another program) is taken up again.
+    static void registryAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        State* state = static_cast<State*>(data);
+        if (state->registry || !state->owner) return;
+        state->startRegistry(state->owner->state_);
     }
 
     static void drop(Source& source) {
@@ -168,6 +222,7 @@ struct EvolutionCalendarStore::State {
     // The registry's bus name; asking the bus to start it is how a desktop without a running
     // store gets one (five seconds at most), and a bus that cannot answers at once.
     static constexpr const char* registryName = "org.gnome.evolution.dataserver.Sources5";
+    static constexpr const char* factoryName = "org.gnome.evolution.dataserver.Calendar8";
 
     void startRegistry(const std::shared_ptr<State>& self) {
         if (registry || registryStarting) return;
@@ -234,6 +289,7 @@ struct EvolutionCalendarStore::State {
             return;
         } else {
             state.registry = registry;
+            state.watchRegistryName();
             for (const char* signal :
                  {"source-added", "source-removed", "source-changed", "source-enabled", "source-disabled"})
                 g_signal_connect_swapped(registry, signal, G_CALLBACK(&State::registryChanged), &state);

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,10 +24,27 @@ public:
         int maxTokens = 64;
         // Seconds before an unanswered request is given up; none waits as long as the server.
         std::optional<double> timeLimit;
+        // A fixed seed makes a sampled answer repeatable.
+        std::optional<int> seed;
+        // Guided generation: the answer is JSON that fills this record's schema.
+        std::optional<std::string> schemaName;
+        std::optional<nlohmann::ordered_json> schema;
         bool operator==(const Options&) const = default;
     };
     struct Failure {
-        enum class Kind { timedOut, unreachable, refused };
+        enum class Kind {
+            timedOut,
+            unreachable,
+            refused,
+            // What the server's answer says went wrong.
+            contextExceeded,
+            rateLimited,
+            loading,
+            declined,
+            contentFilter,
+            // The request was called off here.
+            stopped,
+        };
         Kind kind = Kind::refused;
         // Plain words for the diagnostics log.
         std::string description;
@@ -42,6 +60,8 @@ public:
     // One plain answer to `prompt` under `instructions`; `done` runs once, on the main thread.
     virtual void respond(const std::string& instructions, const std::string& prompt, const Options& options,
                          Done done) = 0;
+    // Calls off every request still open; each one's `done` runs with a `stopped` failure.
+    virtual void stopAll() {}
 
 signals:
     void availabilityChanged();

@@ -108,17 +108,28 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
             Qt::QueuedConnection);
         return;
     }
+    std::string userPrompt = prompt;
+    if (options.schema) userPrompt += "\n\nAnswer as JSON of this schema: " + options.schema->dump();
     nlohmann::json body = {
         {"model", model_},
-        {"messages", nlohmann::json::array(
-                         {{{"role", "system"}, {"content", instructions}}, {{"role", "user"}, {"content", prompt}}})},
+        {"messages", nlohmann::json::array({{{"role", "system"}, {"content", instructions}},
+                                            {{"role", "user"}, {"content", userPrompt}}})},
         {"temperature", options.temperature},
         {"top_k", options.topK},
         {"max_tokens", options.maxTokens},
         {"stream", false},
     };
+    if (options.seed) body["seed"] = *options.seed;
+    if (options.schema)
+        body["response_format"] = {{"type", "json_schema"},
+                                   {"json_schema",
+                                    {{"name", options.schemaName.value_or("answer")},
+                                     {"strict", true},
+                                     {"schema", nlohmann::json::parse(options.schema->dump())}}}};
     QNetworkReply* reply =
         network_.post(requestTo(endpoint("/v1/chat/completions")), QByteArray::fromStdString(body.dump()));
+    std::erase_if(open_, [](const QPointer<QNetworkReply>& open) { return open.isNull(); });
+    open_.emplace_back(reply);
     auto timedOut = std::make_shared<bool>(false);
     if (options.timeLimit) {
         auto* limit = new QTimer(reply);
@@ -134,23 +145,57 @@ void LocalModelServer::respond(const std::string& instructions, const std::strin
     connect(reply, &QNetworkReply::finished, this, [reply, timedOut, done] {
         reply->deleteLater();
         if (*timedOut) return done(Failure{Kind::timedOut, "the local model did not answer in time"});
+        if (reply->property("corvaneStopped").toBool())
+            return done(Failure{Kind::stopped, "the request was called off"});
         const int status = statusOf(reply);
-        if (reply->error() != QNetworkReply::NoError && status == 0)
+        if (reply->error() != QNetworkReply::NoError && status == 0) {
+            // Nothing listening is a server still starting or gone: its model is not there now.
+            if (reply->error() == QNetworkReply::ConnectionRefusedError)
+                return done(Failure{Kind::loading, reply->errorString().toStdString()});
             return done(Failure{Kind::unreachable, reply->errorString().toStdString()});
-        if (status != 200) return done(Failure{Kind::refused, "the local model answered " + std::to_string(status)});
-        const auto answer = nlohmann::json::parse(reply->readAll().toStdString(), nullptr, false);
-        const nlohmann::json* content = nullptr;
-        if (answer.is_object() && answer.contains("choices") && answer["choices"].is_array() &&
-            !answer["choices"].empty()) {
-            const auto& first = answer["choices"][0];
-            if (first.is_object() && first.contains("message") && first["message"].is_object() &&
-                first["message"].contains("content"))
-                content = &first["message"]["content"];
         }
-        if (!content || !content->is_string())
-            return done(Failure{Kind::refused, "the local model's answer holds no text"});
-        done(content->get<std::string>());
+        done(answerOf(status, reply->readAll().toStdString()));
     });
+}
+
+void LocalModelServer::stopAll() {
+    auto open = std::move(open_);
+    open_.clear();
+    for (const auto& reply : open)
+        if (reply && reply->isRunning()) {
+            reply->setProperty("corvaneStopped", true);
+            reply->abort();
+        }
+}
+
+LocalModel::Answer LocalModelServer::answerOf(int status, const std::string& body) {
+    using Kind = Failure::Kind;
+    const auto answer = nlohmann::json::parse(body, nullptr, false);
+    if (status == 400) {
+        const auto text = answer.dump();
+        // llama.cpp and Ollama both name the context when a prompt does not fit it.
+        if (text.find("context") != std::string::npos || text.find("n_ctx") != std::string::npos)
+            return Failure{Kind::contextExceeded, "the prompt does not fit the local model's context"};
+    }
+    if (status == 429) return Failure{Kind::rateLimited, "the local model is busy"};
+    if (status == 503) return Failure{Kind::loading, "the local model is still loading"};
+    if (status != 200) return Failure{Kind::refused, "the local model answered " + std::to_string(status)};
+    const nlohmann::json* message = nullptr;
+    std::string finish;
+    if (answer.is_object() && answer.contains("choices") && answer["choices"].is_array() &&
+        !answer["choices"].empty()) {
+        const auto& first = answer["choices"][0];
+        if (first.is_object() && first.contains("message") && first["message"].is_object()) message = &first["message"];
+        if (first.is_object() && first.contains("finish_reason") && first["finish_reason"].is_string())
+            finish = first["finish_reason"].get<std::string>();
+    }
+    if (finish == "content_filter") return Failure{Kind::contentFilter, "the local model's filter stopped the answer"};
+    if (message && message->contains("refusal") && (*message)["refusal"].is_string() &&
+        !(*message)["refusal"].get<std::string>().empty())
+        return Failure{Kind::declined, "the local model declined"};
+    if (!message || !message->contains("content") || !(*message)["content"].is_string())
+        return Failure{Kind::refused, "the local model's answer holds no text"};
+    return (*message)["content"].get<std::string>();
 }
 
 }  // namespace corvane

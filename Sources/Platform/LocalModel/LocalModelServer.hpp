@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/LocalModel/LocalModel.hpp"
 
@@ -33,6 +36,10 @@ public:
     ModelAvailability availability() const override { return availability_; }
     void respond(const std::string& instructions, const std::string& prompt, const Options& options,
                  Done done) override;
+    void stopAll() override;
+
+    // The server's answer read into the text or the failure it means.
+    static Answer answerOf(int status, const std::string& body);
 
 private:
     void setAvailability(ModelAvailability availability);
@@ -44,6 +51,7 @@ private:
     QNetworkAccessManager network_;
     QTimer reprobe_;
     int probeSerial_ = 0;
+    std::vector<QPointer<QNetworkReply>> open_;
 };
 
 }  // namespace corvane

@@ -56,9 +56,55 @@ std::optional<NetworkControls::WiFi> NetworkControls::firstWiFi() const {
             wifi.name = name->toString().toStdString();
         const auto enabled = busProperty(bus_, kPath, kManager, QStringLiteral("WirelessEnabled"));
         wifi.powered = enabled && enabled->toBool();
+        if (wifi.powered) wifi.network = connectedNetwork(device.path());
         return wifi;
     }
     return std::nullopt;
+}
+
+// The device's access point, else the one its active connection names; its SSID as text.
+std::optional<std::string> NetworkControls::connectedNetwork(const QString& device) const {
+    auto path = [](const std::optional<QVariant>& value) -> std::optional<QString> {
+        if (!value) return std::nullopt;
+        const QString text = value->value<QDBusObjectPath>().path();
+        if (text.isEmpty() || text == QStringLiteral("/")) return std::nullopt;
+        return text;
+    };
+    auto point = path(busProperty(bus_, device, QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless"),
+                                  QStringLiteral("ActiveAccessPoint")));
+    if (!point) {
+        const auto active = path(busProperty(bus_, device, QStringLiteral("org.freedesktop.NetworkManager.Device"),
+                                             QStringLiteral("ActiveConnection")));
+        if (active)
+            point = path(busProperty(bus_, *active, QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"),
+                                     QStringLiteral("SpecificObject")));
+    }
+    if (!point) return std::nullopt;
+    const auto ssid =
+        busProperty(bus_, *point, QStringLiteral("org.freedesktop.NetworkManager.AccessPoint"), QStringLiteral("Ssid"));
+    if (!ssid) return std::nullopt;
+    QByteArray bytes = ssid->toByteArray();
+    if (bytes.isEmpty() && ssid->canConvert<QDBusArgument>()) ssid->value<QDBusArgument>() >> bytes;
+    if (bytes.isEmpty()) return std::nullopt;
+    // An SSID is 32 bytes at most and need not be UTF-8; what is not shows as replacement marks.
+    return QString::fromUtf8(bytes.left(32)).toStdString();
+}
+
+void NetworkControls::watchChanges(std::function<void()> changed) {
+    changed_ = std::move(changed);
+    // Any path and any interface: the standard PropertiesChanged and NetworkManager's own, and the
+    // devices' StateChanged.
+    for (const QString& signal : {QStringLiteral("PropertiesChanged"), QStringLiteral("StateChanged")})
+        bus_.connect(kService, QString(), QString(), signal, this, SLOT(heardChange()));
+}
+
+void NetworkControls::heardChange() {
+    if (changeQueued_ || !changed_) return;
+    changeQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        changeQueued_ = false;
+        if (changed_) changed_();
+    });
 }
 
 std::optional<std::string> NetworkControls::setWirelessEnabled(bool on) {
@@ -131,3 +177,5 @@ void NetworkControls::watchPath(std::function<void(NetworkStatus)> update) {
 }
 
 }  // namespace corvane
+
+#include "moc_NetworkControls.cpp"

@@ -30,9 +30,10 @@ class UPowerSources final : public PowerSources {
 public:
     explicit UPowerSources(const QDBusConnection& bus) : bus_(bus) {
         const auto notify = [this] { emit changed(); };
-        for (const QString& path : {kDisplayDevice, kPath})
-            bus_.connect(kService, path, kProperties, QStringLiteral("PropertiesChanged"), this,
-                         SLOT(announceChange()));
+        // Every device's changes, not only the display device's: a battery's own change is heard as
+        // it comes, even where the display device is updated later or not at all.
+        bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
+                     SLOT(announceChange()));
         bus_.connect(kService, kPath, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("DeviceAdded"), this,
                      SLOT(announceChange()));
         bus_.connect(kService, kPath, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("DeviceRemoved"), this,

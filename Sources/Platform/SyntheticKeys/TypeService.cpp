@@ -49,7 +49,7 @@ struct TypeService::Run {
     std::vector<std::u32string> pieces;
     size_t index = 0;
     size_t offset = 0;
-    double waited = 0;
+    long polls = 0;  // counted whole, so a long wait does not drift past the patience
     std::function<void(bool)> done;
 };
 
@@ -86,12 +86,12 @@ void TypeService::next(const std::shared_ptr<Run>& run) {
     std::weak_ptr<bool> alive = alive_;
     if (display_.anyModifierDown()) {
         // A held modifier would join every key sent now; a newer hold's key counts too.
-        if (run->waited >= modifierPatience) {
+        if (double(run->polls) * modifierPollMs >= modifierPatience * 1000) {
             log_("  a modifier stayed down for " + std::to_string(int(modifierPatience)) + "s — not typing");
             run->done(false);
             return;
         }
-        run->waited += modifierPollMs / 1000.0;
+        ++run->polls;
         after_(modifierPollMs, [this, alive, run] {
             if (alive.lock()) next(run);
         });

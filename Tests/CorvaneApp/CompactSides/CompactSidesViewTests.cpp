@@ -262,6 +262,8 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
     // Each side is one button with the case's label and hint, and nothing inside it speaks (the
     // mascot and the glyphs are decoration).
     const auto oneButton = [](QWidget& side, const Case& c) {
+        side.resize(40, 20);
+        side.show();
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&side);
         EXPECT_NE(a11y, nullptr);
         if (!a11y) return a11y;
@@ -269,6 +271,12 @@ TEST_F(CompactSidesViewTest, EachSideIsOneLabelledButtonForScreenReaders) {
         EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromUtf8(c.label));
         EXPECT_EQ(a11y->text(QAccessible::Description), QString::fromUtf8(c.hint));
         EXPECT_EQ(a11y->childCount(), 0);
+        // A side with nothing to tell is not offered at all.
+        const bool empty = std::string_view(c.label).empty();
+        EXPECT_EQ(a11y->state().invisible, empty);
+        if (empty) {
+            EXPECT_FALSE(a11y->state().focusable);
+        }
         return a11y;
     };
     const std::vector<Case> trailing = {

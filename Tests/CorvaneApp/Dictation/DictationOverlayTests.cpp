@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 
 #include "CorvaneApp/Dictation/Views/DictationOverlayView.hpp"
 #include "Support/Services/Application.hpp"
@@ -108,6 +111,44 @@ TEST_F(DictationOverlay, ANoticeHidesTheStripUnlessListeningOrTidying) {
         overlay.setValues(values);
         EXPECT_NE(overlay.noticeCard(), nullptr);
         EXPECT_EQ(!overlay.strip()->isHidden(), c.stripShown) << c.listening << c.cleaning;
+    }
+}
+
+// The overlay laid out as the gallery and the island lay it out: a page of fixed width whose height
+// is the layout's height for that width, with the words set before it is ever shown.
+TEST_F(DictationOverlay, WrappedWordsGetTheirWholeHeightUpToTheLimit) {
+    const std::string sentence =
+        "Let's move the review to Thursday afternoon and ask Priya to bring the latest numbers";
+    const std::string many = sentence + " " + sentence + " " + sentence + " " + sentence + " " + sentence;
+    const std::vector<std::pair<std::string, bool>> cases{{"Send it", false}, {sentence, false}, {many, true}};
+    for (const auto& [words, capped] : cases) {
+        SCOPED_TRACE(words);
+        QWidget page;
+        page.setFixedWidth(532);
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 6, 0, 8);
+        auto* overlay = new DictationOverlayView({[] {}, [] {}, [] {}}, &page);
+        overlay->setMaxTranscriptHeight(80);
+        DictationOverlayValues values;
+        values.strip = stripOf(true, false, DictationRoute::type, "Zenity");
+        values.strip.liveText = words;
+        overlay->setValues(values);
+        column->addWidget(overlay);
+        ASSERT_TRUE(page.layout()->hasHeightForWidth());
+        page.setFixedHeight(page.layout()->totalHeightForWidth(532));
+        page.show();
+        QCoreApplication::processEvents();
+        QLabel* label = nullptr;
+        for (QLabel* each : overlay->strip()->findChildren<QLabel*>())
+            if (each->text() == QString::fromStdString(words)) label = each;
+        ASSERT_NE(label, nullptr);
+        const int wanted = label->heightForWidth(label->width());
+        if (capped) {
+            EXPECT_GT(wanted, 80);
+            EXPECT_EQ(label->height(), 80);
+        } else {
+            EXPECT_GE(label->height(), wanted) << "the top line would be cut";
+        }
     }
 }
 

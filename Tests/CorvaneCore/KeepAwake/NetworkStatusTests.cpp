@@ -15,29 +15,37 @@ TEST(NetworkStatus, LinesAndSymbols) {
         const char* line;
         const char* symbol;
     } cases[] = {
-        {{Link::wired, true, false, false, {}}, true, false, "Checking…", "wifi"},
-        {{Link::wifi, true, false, false, Signal::strong}, true, true, "Wi-Fi", "wifi"},
-        {{Link::wifi, true, false, false, Signal::fair}, true, true, "Wi-Fi", "wifi"},
-        {{Link::wifi, true, false, false, Signal::weak}, true, true, "Wi-Fi · weak signal", "wifi"},
-        {{Link::wifi, true, true, true, Signal::weak},
+        {{Link::wired, true, false, false, {}, {}}, true, false, "Checking…", "wifi"},
+        {{Link::wifi, true, false, false, Signal::strong, {}}, true, true, "Wi-Fi", "wifi"},
+        {{Link::wifi, true, false, false, Signal::fair, {}}, true, true, "Wi-Fi", "wifi"},
+        {{Link::wifi, true, false, false, Signal::weak, {}}, true, true, "Wi-Fi · weak signal", "wifi"},
+        {{Link::wifi, true, true, true, Signal::weak, {}},
          true,
          true,
          "Personal hotspot · metered · Low Data Mode · weak signal",
          "personalhotspot"},
-        {{Link::wired, true, false, false, {}}, true, true, "Ethernet · Wi-Fi on but unused", "cable.connector"},
-        {{Link::wired, true, false, false, {}}, false, true, "Ethernet", "cable.connector"},
-        {{Link::cellular, true, true, false, {}},
+        {{Link::wired, true, false, false, {}, {}}, true, true, "Ethernet · Wi-Fi on but unused", "cable.connector"},
+        {{Link::wired, true, false, false, {}, {}}, false, true, "Ethernet", "cable.connector"},
+        {{Link::cellular, true, true, false, {}, {}},
          false,
          true,
          "Cellular · metered",
          "antenna.radiowaves.left.and.right"},
-        {{Link::other, true, false, false, {}}, false, true, "Connected", "globe"},
-        {{Link::none, false, false, false, {}},
+        {{Link::other, true, false, false, {}, {}}, false, true, "Connected", "globe"},
+        {{Link::none, false, false, false, {}, {}},
          true,
          true,
          "Wi-Fi is on, but nothing is reachable",
          "wifi.exclamationmark"},
-        {{Link::none, false, false, false, {}}, false, true, "Wi-Fi is off", "wifi.slash"},
+        {{Link::none, false, false, false, {}, {}}, false, true, "Wi-Fi is off", "wifi.slash"},
+        // The network's name where the path goes through Wi-Fi, and only there.
+        {{Link::wifi, true, false, false, Signal::weak, "Home 5G"},
+         true,
+         true,
+         "Wi-Fi · Home 5G · weak signal",
+         "wifi"},
+        {{Link::wired, true, false, false, {}, "Home 5G"}, false, true, "Ethernet", "cable.connector"},
+        {{Link::wifi, true, false, false, {}, ""}, true, true, "Wi-Fi", "wifi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -55,7 +63,7 @@ TEST(NetworkStatus, SignalClassesAndLinkNames) {
         EXPECT_EQ(parseNetworkLink(toString(link)), link);
     EXPECT_EQ(parseNetworkLink("WiFi"), std::nullopt);
     EXPECT_EQ(parseNetworkLink("Wired"), std::nullopt);
-    EXPECT_EQ(NetworkStatus::unknown(), (NetworkStatus{Link::none, false, false, false, std::nullopt}));
+    EXPECT_EQ(NetworkStatus::unknown(), (NetworkStatus{Link::none, false, false, false, std::nullopt, std::nullopt}));
 }
 
 }  // namespace

@@ -169,5 +169,33 @@ TEST_F(EvolutionCalendarStoreTest, NoStoreAtLaunchThenAccessOnceItRuns) {
     ASSERT_TRUE(test::waitUntil([&] { return !model.upcoming().empty(); }, std::chrono::seconds(10)));
 }
 
+// The store's processes end under a running widget: the problem card of a store that does not
+// answer shows, not an empty day; once the store runs again, the events come back.
+TEST_F(EvolutionCalendarStoreTest, AStoreThatGoesAwayReadsAsNotAnsweringAndComesBack) {
+    seedWork();
+    ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
+    test::LogCapture log;
+    EvolutionCalendarStore store;
+    test::TemporaryFolder folder;
+    DefaultsStore defaults(folder.path() / "defaults.json");
+    CalendarWidgetModel model(store, defaults, {});
+    model.start();
+    bool done = false;
+    model.requestAccess([&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return !model.upcoming().empty(); }, std::chrono::seconds(10)));
+
+    eds.stop();
+    ASSERT_TRUE(test::waitUntil([&] { return model.accessCard().has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(log.contains("widgets", "calendar store stopped answering"));
+    EXPECT_EQ(model.accessCard()->remedy, CalendarAccessCard::Remedy::tryAgain);
+    EXPECT_EQ(model.accessCard()->sentence, CalendarAccessCard::couldNotAsk());
+    EXPECT_TRUE(model.upcoming().empty());
+
+    ASSERT_TRUE(eds.start(bus.address(), home.root())) << eds.why();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !model.accessCard() && !model.upcoming().empty(); }, std::chrono::seconds(10)));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -124,6 +124,51 @@ TEST_F(NetworkManagerTest, SwitchesTheRadioOfTheFirstWiFiDevice) {
     EXPECT_TRUE(network.firstWiFi()->powered);
 }
 
+// Another program joins a network and switches the radio: the controls hear both at once and
+// name the network joined.
+TEST_F(NetworkManagerTest, HearsChangesMadeElsewhereAndNamesTheNetwork) {
+    start("networkmanager", "org.freedesktop.NetworkManager", QStringLiteral("nm-names"));
+    NetworkControls network(*connection, "/nonexistent/wireless");
+    int heard = 0;
+    network.watchChanges([&] { ++heard; });
+    const auto device =
+        call("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock",
+             "AddWiFiDevice", {QStringLiteral("mock_WiFi"), QStringLiteral("wlan0"), 100});
+    ASSERT_EQ(device.type(), QDBusMessage::ReplyMessage) << device.errorMessage().toStdString();
+    const QString devicePath = device.arguments().first().toString();
+    EXPECT_EQ(network.firstWiFi()->network, std::nullopt);
+
+    const auto point =
+        call("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock",
+             "AddAccessPoint",
+             {devicePath, QStringLiteral("ap1"), QStringLiteral("Home 5G"), QStringLiteral("11:22:33:44:55:66"), 2u,
+              5180u, 54000u, QVariant::fromValue(uchar(80)), 0x100u});
+    ASSERT_EQ(point.type(), QDBusMessage::ReplyMessage) << point.errorMessage().toStdString();
+    const auto joined =
+        call("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock",
+             "AddWiFiConnection",
+             {devicePath, QStringLiteral("conn1"), QStringLiteral("Home 5G"), QStringLiteral("wpa-psk")});
+    ASSERT_EQ(joined.type(), QDBusMessage::ReplyMessage) << joined.errorMessage().toStdString();
+    const int beforeActive = heard;
+    const auto active = call("org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+                             "org.freedesktop.DBus.Mock", "AddActiveConnection",
+                             {QStringList{devicePath}, joined.arguments().first().toString(),
+                              point.arguments().first().toString(), QStringLiteral("active1"), 2u});
+    ASSERT_EQ(active.type(), QDBusMessage::ReplyMessage) << active.errorMessage().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return heard > beforeActive; }, 10s));
+    EXPECT_EQ(network.firstWiFi()->network, "Home 5G");
+
+    const int beforeRadio = heard;
+    const auto off = call(
+        "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager", "org.freedesktop.DBus.Mock", "SetProperty",
+        {QStringLiteral("/org/freedesktop/NetworkManager"), QStringLiteral("org.freedesktop.NetworkManager"),
+         QStringLiteral("WirelessEnabled"), QVariant::fromValue(QDBusVariant(false))});
+    ASSERT_EQ(off.type(), QDBusMessage::ReplyMessage) << off.errorMessage().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return heard > beforeRadio; }, 10s));
+    EXPECT_FALSE(network.firstWiFi()->powered);
+    EXPECT_EQ(network.firstWiFi()->network, std::nullopt);
+}
+
 TEST(NetworkSignal, ReadsTheLevelOfTheInterface) {
     test::TemporaryFolder folder;
     const auto table = folder.path() / "wireless";

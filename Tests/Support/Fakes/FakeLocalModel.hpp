@@ -37,6 +37,10 @@ public:
             answerNext(std::move(answer));
         }
     }
+    // Calls off every open request: each answers with a stopped failure, through the event loop.
+    void stopAll() override {
+        while (!waiting_.empty()) answerNext(Failure{Failure::Kind::stopped, "called off"});
+    }
     // Answers the oldest open request, through the event loop.
     void answerNext(Answer answer) {
         if (waiting_.empty()) return;

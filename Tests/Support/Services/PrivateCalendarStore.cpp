@@ -71,6 +71,11 @@ bool PrivateCalendarStore::start(const std::string& busAddress, const std::files
     return true;
 }
 
+void PrivateCalendarStore::stop() {
+    factory_.stop();
+    registry_.stop();
+}
+
 bool PrivateCalendarStore::add(const std::string& busAddress, const std::filesystem::path& home,
                                const std::string& calendarUid, const std::string& vevent) {
     ChildRun run = ChildProcess::run(buildBin() / "corvane-test-calendar-add", {calendarUid, vevent},

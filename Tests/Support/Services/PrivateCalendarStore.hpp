@@ -27,6 +27,8 @@ public:
     // come up (its name owned on the bus) within the test's patience.
     bool start(const std::string& busAddress, const std::filesystem::path& home);
     const std::string& why() const { return why_; }
+    // Ends both services, as when the desktop's store goes away under a running program.
+    void stop();
 
     // Adds an event through libecal to a calendar, as another program would; true when written.
     static bool add(const std::string& busAddress, const std::filesystem::path& home, const std::string& calendarUid,

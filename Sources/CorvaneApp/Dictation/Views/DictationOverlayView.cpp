@@ -203,6 +203,11 @@ void ListeningStrip::setValues(const ListeningStripValues& values) {
     else
         transcript->clear();
     transcript->setVisible(!transcript->text().isEmpty());
+    // A box layout keeps what it found of its items' height for width until it is invalidated,
+    // and showing the words in a strip not yet on screen invalidates none of the inner ones: the
+    // words' wrapped height would be left out and their top line cut.
+    for (QLayout* inner : layout()->findChildren<QLayout*>()) inner->invalidate();
+    layout()->invalidate();
     updateGeometry();
     const bool waiting = !values.isListening || values.isFinishing;
     dots_->setVisible(waiting);
@@ -215,6 +220,7 @@ void ListeningStrip::setValues(const ListeningStripValues& values) {
 void ListeningStrip::setMaxTranscriptHeight(int height) { transcript_->setMaximumHeight(height); }
 
 QString ListeningStrip::captionShown() const { return caption_->text(); }
+int ListeningStrip::maxTranscriptHeight() const { return transcript_->maximumHeight(); }
 QString ListeningStrip::transcriptShown() const {
     return transcript_->isHidden() ? QString() : static_cast<QLabel*>(transcript_)->text();
 }

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/CallAudio/MeetingTee.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -92,6 +93,14 @@ size_t MeetingTee::pieceCount() const {
 size_t MeetingTee::heldCount() const {
     std::lock_guard lock(mutex_);
     return pieces_.size() - head_;
+}
+
+double MeetingTee::queuedSeconds() const {
+    std::lock_guard lock(mutex_);
+    size_t most = 0;
+    for (const auto& [id, stream] : outputs_) most = std::max(most, stream.size());
+    const double piece = pieces_.empty() ? 0 : pieces_.back().input.seconds();
+    return static_cast<double>(most) * piece;
 }
 
 }  // namespace corvane

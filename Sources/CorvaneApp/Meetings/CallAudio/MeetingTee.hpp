@@ -30,6 +30,9 @@ public:
     double oldest() const;
     double latest() const;
     void end();
+    // Seconds of sound the slowest output has not taken yet (its queued buffers at the newest
+    // buffer's length).
+    double queuedSeconds() const;
 
     // Read back by the tests.
     size_t pieceCount() const;

@@ -110,6 +110,9 @@ constexpr Switch kSwitches[] = {
     {"--outage", Takes::optionalValue},
     {"--no-apple-intelligence", Takes::nothing},
     {"--no-local-model", Takes::nothing},
+    {"--notes-from-recording", Takes::value},
+    {"--speed", Takes::value},
+    {"--started", Takes::value},
 };
 
 // The toolkit's standard options, which it takes out of the command line itself, written with
@@ -195,6 +198,9 @@ std::string LaunchCommand::usage() {
         {"--frame-loop [COUNT]", l10n::tr("check the island's frames for COUNT cycles (200)")},
         {"--outage [STATUS]", l10n::tr("make the online services answer STATUS (500–599), or refuse to connect")},
         {"--no-local-model", l10n::tr("pretend the local model is switched off")},
+        {"--notes-from-recording FILE", l10n::tr("read a recording into a new call and end, without windows")},
+        {"--speed N", l10n::tr("with a recording: play it N times faster than real time (6)")},
+        {"--started DATE", l10n::tr("with a recording: the call's start, as 2025-03-14T09:30:00Z")},
     };
     std::string text = l10n::tr("Usage: Corvane [OPTION]\u2026 [corvane:LINK]\u2026") + "\n\n";
     text += l10n::tr("Options:") + "\n";

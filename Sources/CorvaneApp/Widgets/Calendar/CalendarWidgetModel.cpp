@@ -99,6 +99,14 @@ void CalendarWidgetModel::navigateAway() {
 void CalendarWidgetModel::readStatus() {
     const long status = store_.authorizationStatus();
     if (status != authStatus_) {
+        // A store that answered and no longer does is a problem to show, not an empty calendar.
+        if (authStatus_ == CalendarStore::fullAccess && status == CalendarStore::notDetermined) {
+            Log::widgets().notice("calendar store no longer answers");
+            lastOutcome_ = CalendarAccessOutcome::inconclusive;
+            authStatus_ = status;
+            notifyChange();
+            return;
+        }
         authStatus_ = status;
         emit changed();
     }

@@ -81,4 +81,10 @@ QColor tint(const CallGlyph::Kind& kind, ColorScheme scheme) {
     return rgb(0x3DD06A);
 }
 
+QColor colour(const CallPeople::Seat& seat) {
+    if (std::holds_alternative<CallPeople::Seat::You>(seat.value)) return you();
+    if (const auto* other = std::get_if<CallPeople::Seat::Other>(&seat.value)) return CallsLook::other(other->position);
+    return Theme::textSecondary();
+}
+
 }  // namespace corvane::CallsLook

@@ -7,6 +7,7 @@
 
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallGlyph.hpp"
+#include "Meetings/CallPeople.hpp"
 
 class QWidget;
 
@@ -52,6 +53,10 @@ std::optional<QColor> brand(std::string_view logoName);
 // The tint of a call application's glyph: a logo's brand colour (the secondary text colour when it
 // has none); for symbols, the camera blue, the room violet, the recording colour, else green.
 QColor tint(const CallGlyph::Kind& kind, ColorScheme scheme = ColorScheme::dark);
+
+// The colour of a seat among a call's people: the person's blue, the secondary text colour for a
+// name that sits nowhere, else one of the six voice colours by the seat's number.
+QColor colour(const CallPeople::Seat& seat);
 
 }  // namespace CallsLook
 

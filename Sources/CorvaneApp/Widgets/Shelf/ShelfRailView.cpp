@@ -1,9 +1,13 @@
 #include "CorvaneApp/Widgets/Shelf/ShelfRailView.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
+#include <map>
 
 #include "CorvaneApp/IslandModel/IslandDropState.hpp"
 #include "CorvaneApp/Widgets/Shelf/ShelfModel.hpp"
@@ -56,10 +60,128 @@ int slot(ShelfRailDestination destination) {
     return 2;
 }
 
+std::string help(ShelfRailDestination destination) {
+    switch (destination) {
+        case ShelfRailDestination::airDrop:
+            return l10n::tr(
+                "Drop a file here to send it to a nearby device — it isn't shelved, and the original stays where it "
+                "is.");
+        case ShelfRailDestination::downloads:
+            return l10n::tr("Drag a shelf item here to move it to your Downloads folder.");
+        case ShelfRailDestination::trash:
+            return l10n::tr("Drag a shelf item here to put it in the Trash — recoverable from there.");
+    }
+    return {};
+}
+
+// One destination of the rail as a screen reader finds it: its name, what dropping there does,
+// and where it is drawn. The rail is painted as one widget, so its parts are not widgets.
+class RailPartAccessible final : public QAccessibleInterface {
+public:
+    RailPartAccessible(ShelfRailView* rail, ShelfRailDestination destination)
+        : rail_(rail), destination_(destination) {}
+
+    bool isValid() const override { return rail_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return rail_ ? rail_->window()->windowHandle() : nullptr; }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return rail_ ? QAccessible::queryAccessibleInterface(rail_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return qs(label(destination_));
+        if (kind == QAccessible::Description) return qs(help(destination_));
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!rail_) return {};
+        const QRectF local = destination_ == ShelfRailDestination::airDrop
+                                 ? rail_->cardRect()
+                                 : rail_->rowRect(destination_).value_or(QRectF());
+        return QRect(rail_->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invisible = !rail_ || !rail_->isVisible();
+        return state;
+    }
+
+    ShelfRailDestination destination() const { return destination_; }
+
+private:
+    QPointer<ShelfRailView> rail_;
+    ShelfRailDestination destination_;
+};
+
+// The rail: a group of the destinations it shows now.
+class ShelfRailAccessible final : public QAccessibleWidget {
+public:
+    explicit ShelfRailAccessible(ShelfRailView* rail) : QAccessibleWidget(rail, QAccessible::Grouping) {}
+    ~ShelfRailAccessible() override {
+        for (const auto& [destination, id] : parts_) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return int(shown().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto destinations = shown();
+        if (index < 0 || index >= int(destinations.size())) return nullptr;
+        return part(destinations[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto destinations = shown();
+        for (size_t i = 0; i < destinations.size(); ++i)
+            if (part(destinations[i]) == child) return int(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* part = child(i); part->rect().contains(x, y)) return part;
+        return nullptr;
+    }
+
+private:
+    ShelfRailView* rail() const { return static_cast<ShelfRailView*>(widget()); }
+    std::vector<ShelfRailDestination> shown() const {
+        if (!rail()->hasDestinations()) return {ShelfRailDestination::airDrop};
+        return {ShelfRailDestination::airDrop, ShelfRailDestination::downloads, ShelfRailDestination::trash};
+    }
+    QAccessibleInterface* part(ShelfRailDestination destination) const {
+        auto found = parts_.find(destination);
+        if (found == parts_.end())
+            found = parts_
+                        .emplace(destination,
+                                 QAccessible::registerAccessibleInterface(new RailPartAccessible(rail(), destination)))
+                        .first;
+        return QAccessible::accessibleInterface(found->second);
+    }
+
+    mutable std::map<ShelfRailDestination, QAccessible::Id> parts_;
+};
+
+QAccessibleInterface* shelfRailAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(ShelfRailView::staticMetaObject.className()) || !object->isWidgetType())
+        return nullptr;
+    return new ShelfRailAccessible(static_cast<ShelfRailView*>(object));
+}
+
 }  // namespace
 
 ShelfRailView::ShelfRailView(ShelfModel& model, IslandDropState& drop, QWidget* parent)
     : QWidget(parent), model_(model), drop_(drop) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(shelfRailAccessible);
+        return true;
+    }();
+    (void)accessible;
     setFixedWidth(int(ShelfRailLayout::railWidth));
     for (auto& lighting : lighting_) lighting.landOnTarget();
     for (auto& lighting : lighting_)
@@ -112,25 +234,21 @@ void ShelfRailView::syncLighting() {
     update();
 }
 
-void ShelfRailView::describe() { setAccessibleName(qs(label(ShelfRailDestination::airDrop))); }
+// The rows come and go with the shelf's items; a screen reader hears that the rail's parts changed.
+void ShelfRailView::describe() {
+    QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
+}
 
 bool ShelfRailView::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     // Each part has its own help.
     const QPoint at = static_cast<QHelpEvent*>(event)->pos();
     const auto over = ShelfRailLayout::destination(at.x(), at.y(), width(), height(), hasDestinations());
-    std::string help;
-    if (over == ShelfRailDestination::airDrop)
-        help = l10n::tr(
-            "Drop a file here to send it to a nearby device — it isn't shelved, and the original stays where it is.");
-    else if (over == ShelfRailDestination::downloads)
-        help = l10n::tr("Drag a shelf item here to move it to your Downloads folder.");
-    else if (over == ShelfRailDestination::trash)
-        help = l10n::tr("Drag a shelf item here to put it in the Trash — recoverable from there.");
-    if (help.empty())
+    if (!over)
         QToolTip::hideText();
     else
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), qs(help), this);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), qs(help(*over)), this);
     return true;
 }
 

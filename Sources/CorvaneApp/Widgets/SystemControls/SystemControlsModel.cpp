@@ -377,17 +377,33 @@ void SystemControlsModel::startWatchingPath() {
     pathWatched_ = true;
     services_.watchPath([this, alive = std::weak_ptr<bool>(alive_)](NetworkStatus status) {
         if (alive.expired()) return;
-        if (status.link == NetworkStatus::Link::wifi && services_.wifiSignal) {
+        heardPath_ = status;
+        showPath(status);
+    });
+    // A radio switched or a network joined elsewhere (the desktop's menu, nmcli) shows at once.
+    if (services_.watchWiFi)
+        services_.watchWiFi([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired()) return;
+            refresh();
+            if (heardPath_) showPath(*heardPath_);
+        });
+}
+
+void SystemControlsModel::showPath(NetworkStatus status) {
+    status.signal = std::nullopt;
+    status.networkName = std::nullopt;
+    if (status.link == NetworkStatus::Link::wifi) {
+        if (services_.wifiSignal) {
             const auto rssi = services_.wifiSignal();
             status.signal = rssi && *rssi != 0 ? std::optional(NetworkStatus::signalOf(*rssi)) : std::nullopt;
-        } else {
-            status.signal = std::nullopt;
         }
-        if (hasResolvedNetwork_ && status == network_) return;
-        hasResolvedNetwork_ = true;
-        network_ = status;
-        emit changed();
-    });
+        if (services_.wifi)
+            if (const auto device = services_.wifi()) status.networkName = device->network;
+    }
+    if (hasResolvedNetwork_ && status == network_) return;
+    hasResolvedNetwork_ = true;
+    network_ = status;
+    emit changed();
 }
 
 void SystemControlsModel::railShown(Date now) {

@@ -48,6 +48,8 @@ struct SystemControlsServices {
     struct WiFiDevice {
         std::string name;
         bool powered = false;
+        // The network it is connected to; none while not connected.
+        std::optional<std::string> network = std::nullopt;
     };
     // The first Wi-Fi device; none when there is none. `wifiAvailable` false means the network
     // service itself could not be asked.
@@ -59,6 +61,9 @@ struct SystemControlsServices {
     std::function<std::optional<int64_t>()> wifiSignal;
     // Calls back with every network path reading; started once.
     std::function<void(std::function<void(NetworkStatus)>)> watchPath;
+    // Calls back whenever the network service tells of a change (the radio, a connection), made
+    // here or by another program; started once.
+    std::function<void(std::function<void()>)> watchWiFi;
 
     // The desktop's colour scheme: whether it prefers dark; none when it cannot be read.
     std::function<std::optional<bool>()> isDark;
@@ -257,6 +262,9 @@ private:
     bool isWiFiOn_ = false;
     NetworkStatus network_;
     bool hasResolvedNetwork_ = false;
+    // The last path reading as it came, before the Wi-Fi's name and signal were added to it.
+    std::optional<NetworkStatus> heardPath_;
+    void showPath(NetworkStatus status);
     bool isAwake_ = false;
     bool isHeldForAgents_ = false;
     bool isDark_ = false;

@@ -857,6 +857,39 @@ TEST_F(ShelfViewsTest, TheRailsDrawnRowsAreItsHitBands) {
     EXPECT_EQ(ui.drop().railFrame()->size(), QSizeF(104, 300));
 }
 
+// A screen reader finds the rail's destinations by name, each with what a drop there does and
+// where it is drawn; Downloads and Trash only while the shelf holds anything.
+TEST_F(ShelfViewsTest, TheRailsDestinationsAreReadByName) {
+    start();
+    QAccessible::setActive(true);
+    auto* railView = new ShelfRailView(*model, ui.drop());
+    test::PictureHost host(railView, 104);
+    railView->resize(104, 300);
+    QAccessibleInterface* rail = QAccessible::queryAccessibleInterface(railView);
+    ASSERT_NE(rail, nullptr);
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (int i = 0; i < rail->childCount(); ++i) {
+            QAccessibleInterface* part = rail->child(i);
+            EXPECT_EQ(part->parent(), rail);
+            EXPECT_EQ(rail->indexOfChild(part), i);
+            EXPECT_FALSE(part->text(QAccessible::Description).isEmpty());
+            found.push_back(part->text(QAccessible::Name).toStdString());
+        }
+        return found;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"Nearby"});
+    add("a.txt", "a", 10);
+    model->reload();
+    ASSERT_TRUE(test::waitUntil([&] { return railView->hasDestinations(); }));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Nearby", "Downloads", "Trash"}));
+    const QRect trash = rail->child(2)->rect();
+    EXPECT_EQ(trash, QRect(railView->mapToGlobal(railView->rowRect(ShelfRailDestination::trash)->topLeft().toPoint()),
+                           railView->rowRect(ShelfRailDestination::trash)->size().toSize()));
+    EXPECT_EQ(rail->childAt(trash.center().x(), trash.center().y()), rail->child(2));
+    QAccessible::setActive(false);
+}
+
 // --- Motion ----------------------------------------------------------------------------------------
 
 TEST(ShelfMotionTest, ATileFadesAndGrowsFromEightyFivePercentAndAnArrivingOneOnlyFades) {

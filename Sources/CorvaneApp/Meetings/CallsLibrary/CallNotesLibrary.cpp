@@ -1,0 +1,472 @@
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "CorvaneApp/Services/BlockingWork.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "IslandKit/Motion/Motion.hpp"
+#include "Meetings/MeetingTimeline.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmedOfSpacesAndTabs(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::string_view toString(CallNotesLibrary::Tab tab) {
+    return tab == CallNotesLibrary::Tab::transcript ? "transcript" : "notes";
+}
+
+std::optional<CallNotesLibrary::Tab> parseCallNotesTab(std::string_view text) {
+    if (text == "notes") return CallNotesLibrary::Tab::notes;
+    if (text == "transcript") return CallNotesLibrary::Tab::transcript;
+    return std::nullopt;
+}
+
+CallNotesLibrary::CallNotesLibrary(MeetingStore store, Services services, QObject* parent)
+    : QObject(parent), store_(std::move(store)), services_(std::move(services)) {}
+
+CallNotesLibrary::CallNotesLibrary(Preview preview, Services services, QObject* parent)
+    : QObject(parent), store_(MeetingStore::previewing()), services_(std::move(services)) {
+    calls_ = std::move(preview.calls);
+    tab_ = preview.tab;
+    search_ = std::move(preview.search);
+    dropping_ = preview.dropping;
+    loaded_ = true;
+    const auto hand = preview.hand;
+    takeNotes_ = TakeNotes{[hand] { return hand; }, [] {}};
+    recordings_ = Recordings{[reading = preview.reading] { return reading; }, [](const fs::path&) { return true; },
+                             [] {}, [](const fs::path&) {}, [] {}};
+    offering_ = Offering{
+        [offers = preview.offers](const Call& call) {
+            return offers ? *offers : CallNotesOffers::of(call.record, call.page, CallNotesOffers::Online::none());
+        },
+        [](const Call&, std::function<void(RedoOutcome)> done) { done(RedoOutcome::written); }};
+    if (calls_.empty()) return;
+    const Call& first = calls_.front();
+    if (preview.spotlightAt) {
+        const auto entries = MeetingTimeline::entries(first.record, MeetingTimeline::longestShown);
+        if (auto index = MeetingTimeline::spoken(*preview.spotlightAt, entries))
+            spotlight_ = Spotlight{first.name(), *index, 0, true};
+    }
+    if (preview.naming) naming_ = first.name();
+    if (preview.renamingAt) renaming_ = Renaming{first.name(), *preview.renamingAt};
+    if (preview.copied) copied_ = Copied{first.name(), tab_};
+    if (preview.redone) redone_ = Redone{first.name(), *preview.redone};
+    if (preview.live) {
+        previewLive_ =
+            std::make_unique<CallNotesLive>(first.record, first.folder, std::nullopt, std::move(preview.hearing));
+        live_ = Live{previewLive_.get(), [] {}, [] { return false; }};
+    }
+}
+
+CallNotesLibrary::~CallNotesLibrary() {
+    // Whatever load is still reading stops at its next folder.
+    latest_->store(0);
+}
+
+bool CallNotesLibrary::isPreview() const {
+    return store_.preview || store_.root == fs::path(MeetingStore::previewRoot);
+}
+
+// MARK: observed fields
+
+void CallNotesLibrary::setCalls(std::vector<Call> calls) {
+    if (calls == calls_) return;
+    calls_ = std::move(calls);
+    emit callsChanged();
+}
+
+void CallNotesLibrary::setLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    emit loadedChanged();
+}
+
+void CallNotesLibrary::setSelection(const std::optional<std::string>& folderName) {
+    if (folderName == selection_) return;
+    selection_ = folderName;
+    emit selectionChanged();
+}
+
+void CallNotesLibrary::setTab(Tab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    emit tabChanged();
+}
+
+void CallNotesLibrary::setSearch(const std::string& search) {
+    if (search == search_) return;
+    search_ = search;
+    emit searchChanged();
+}
+
+void CallNotesLibrary::raiseSearchRequest() {
+    ++searchRequest_;
+    emit searchRequestChanged();
+}
+
+void CallNotesLibrary::setNaming(const std::optional<std::string>& folderName) {
+    if (folderName == naming_) return;
+    naming_ = folderName;
+    emit namingChanged();
+}
+
+void CallNotesLibrary::setRenaming(const std::optional<Renaming>& renaming) {
+    if (renaming == renaming_) return;
+    renaming_ = renaming;
+    emit renamingChanged();
+}
+
+void CallNotesLibrary::setDropping(const std::optional<Dropping>& dropping) {
+    if (dropping == dropping_) return;
+    dropping_ = dropping;
+    emit droppingChanged();
+}
+
+void CallNotesLibrary::setSpotlight(const std::optional<Spotlight>& spotlight) {
+    if (spotlight == spotlight_) return;
+    spotlight_ = spotlight;
+    emit spotlightChanged();
+}
+
+void CallNotesLibrary::setCopied(const std::optional<Copied>& copied) {
+    if (copied == copied_) return;
+    copied_ = copied;
+    emit copiedChanged();
+}
+
+void CallNotesLibrary::setRedoing(const std::optional<std::string>& redoing) {
+    if (redoing == redoing_) return;
+    redoing_ = redoing;
+    emit redoingChanged();
+}
+
+void CallNotesLibrary::setRedone(const std::optional<Redone>& redone) {
+    if (redone == redone_) return;
+    redone_ = redone;
+    emit redoneChanged();
+}
+
+void CallNotesLibrary::setRecordings(std::optional<Recordings> hook) {
+    recordings_ = std::move(hook);
+    emit readingChanged();
+}
+
+void CallNotesLibrary::setLive(std::optional<Live> hook) {
+    for (const auto& connection : liveConnections_) disconnect(connection);
+    liveConnections_.clear();
+    live_ = std::move(hook);
+    if (live_ && live_->call) {
+        CallNotesLive* call = live_->call;
+        liveConnections_.push_back(connect(call, &CallNotesLive::recordChanged, this, &CallNotesLibrary::liveChanged));
+        liveConnections_.push_back(connect(call, &CallNotesLive::folderChanged, this, &CallNotesLibrary::liveChanged));
+        liveConnections_.push_back(connect(call, &CallNotesLive::outcomeChanged, this, &CallNotesLibrary::liveChanged));
+        // The words being heard now are drawn under the live transcript.
+        liveConnections_.push_back(connect(call, &CallNotesLive::hearingChanged, this, &CallNotesLibrary::liveChanged));
+    }
+    emit liveChanged();
+}
+
+// MARK: loading
+
+void CallNotesLibrary::reload(const std::optional<std::string>& selecting, std::optional<double> saidAt,
+                              bool reduceMotion) {
+    if (isPreview()) return;
+    if (selecting) {
+        setSelection(*selecting);
+        setTab(saidAt ? Tab::transcript : Tab::notes);
+        if (saidAt) pendingMoment_ = Moment{*selecting, *saidAt, reduceMotion};
+        pendingNewest_ = false;
+    }
+    const uint64_t generation = ++generation_;
+    latest_->store(generation);
+    using Listing = std::optional<std::vector<Call>>;
+    BlockingWork::run(
+        this,
+        [store = store_, latest = latest_, generation, readPage = services_.readPage]() -> Listing {
+            std::vector<Call> calls;
+            for (auto& [folder, record] : store.calls()) {
+                // A newer load has started: what this one would find is not shown anyway.
+                if (latest->load() != generation) return std::nullopt;
+                auto page = readPage ? readPage(store, folder) : store.notesPage(folder);
+                calls.push_back(Call{folder, std::move(record), std::move(page)});
+            }
+            return calls;
+        },
+        [this, generation](Listing calls) {
+            ++finished_;
+            if (generation != generation_ || !calls) return;
+            published(std::move(*calls));
+        });
+}
+
+void CallNotesLibrary::published(std::vector<Call> calls) {
+    setCalls(std::move(calls));
+    setLoaded();
+    if (pendingNewest_) {
+        pendingNewest_ = false;
+        if (!selection_)
+            setSelection(calls_.empty() ? std::nullopt : std::optional<std::string>(calls_.front().name()));
+    }
+    if (pendingMoment_) {
+        const Moment moment = std::move(*pendingMoment_);
+        pendingMoment_.reset();
+        auto found = std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name() == moment.call; });
+        if (found != calls_.end()) showSaid(moment.time, *found, moment.reduceMotion);
+    }
+}
+
+void CallNotesLibrary::reloadOnNewest() {
+    setSelection(std::nullopt);
+    setTab(Tab::notes);
+    pendingMoment_.reset();
+    pendingNewest_ = true;
+    reload();
+}
+
+std::vector<CallNotesLibrary::Call> CallNotesLibrary::shown() const {
+    if (trimmedOfSpacesAndTabs(search_).empty()) return calls_;
+    std::vector<Call> found;
+    for (const auto& call : calls_)
+        if (matches(search_, call)) found.push_back(call);
+    return found;
+}
+
+std::optional<CallNotesLibrary::Call> CallNotesLibrary::selected() const {
+    auto list = shown();
+    if (list.empty()) return std::nullopt;
+    if (selection_)
+        for (auto& call : list)
+            if (call.name() == *selection_) return std::move(call);
+    return std::move(list.front());
+}
+
+CallNotesLibrary::Call CallNotesLibrary::current(const Call& call) const {
+    if (!live_ || !live_->call) return call;
+    const auto& folder = live_->call->folder();
+    const auto& record = live_->call->record();
+    if (!folder || folder->filename().string() != call.name() || !record) return call;
+    // While either copy is unended the live one is newer; once both ended the stored one carries
+    // the names and spellings applied after the call.
+    if (record->endedAt && call.record.endedAt) return call;
+    return Call{call.folder, *record, call.page};
+}
+
+bool CallNotesLibrary::isLive(const Call& call) const {
+    if (!live_ || !live_->call) return false;
+    const auto& folder = live_->call->folder();
+    const auto& record = live_->call->record();
+    if (!folder || folder->filename().string() != call.name() || !record) return false;
+    return CallLive::stage(*record, false, live_->call->outcome()).isLive();
+}
+
+std::optional<RecordingReading> CallNotesLibrary::reading() const {
+    if (!recordings_ || !recordings_->reading) return std::nullopt;
+    return recordings_->reading();
+}
+
+bool CallNotesLibrary::isRead(const Call& call) const {
+    const auto now = reading();
+    return now && now->folder && now->folder->filename().string() == call.name();
+}
+
+std::unique_ptr<IslandClock::Task> CallNotesLibrary::after(double seconds, std::function<void()> callback) {
+    if (!services_.clock) return nullptr;
+    return services_.clock->after(seconds, std::move(callback));
+}
+
+void CallNotesLibrary::showSaid(double at, const Call& call, bool reduceMotion) {
+    fading_.reset();
+    const int64_t serial = ++spotlights_;
+    const auto entries = MeetingTimeline::entries(call.record, MeetingTimeline::longestShown);
+    const auto index = MeetingTimeline::spoken(at, entries);
+    setSpotlight(index ? std::optional<Spotlight>(Spotlight{call.name(), *index, serial, true}) : std::nullopt);
+    setTab(Tab::transcript);
+    if (!index) return;
+    fading_ = after(reduceMotion ? calmSpotlight : litSpotlight, [this, serial, reduceMotion] {
+        if (!spotlight_ || spotlight_->serial != serial) return;
+        if (reduceMotion) {
+            setSpotlight(std::nullopt);
+            return;
+        }
+        unlight(serial);
+    });
+}
+
+void CallNotesLibrary::unlight(int64_t serial) {
+    auto dimmed = *spotlight_;
+    dimmed.lit = false;
+    setSpotlight(dimmed);
+    // Gone once the un-light has settled, as the island's closing motion does.
+    fading_ = after(motionDuration(Motion::close, false), [this, serial] {
+        if (spotlight_ && spotlight_->serial == serial) setSpotlight(std::nullopt);
+    });
+}
+
+// MARK: edits and actions
+
+void CallNotesLibrary::replaceCall(const Call& call) {
+    auto list = calls_;
+    auto found = std::find_if(list.begin(), list.end(), [&](const Call& c) { return c.name() == call.name(); });
+    if (found == list.end()) return;
+    *found = call;
+    setCalls(std::move(list));
+}
+
+void CallNotesLibrary::name(const Call& given, const std::vector<MeetingVoiceName>& names) {
+    // A copy: the caller's call may be an element of the list this edit replaces.
+    const Call call = given;
+    setNaming(std::nullopt);
+    setRenaming(std::nullopt);
+    auto record = call.record;
+    record.replaceNames(names);
+    if (sorted(record.names) == sorted(call.record.names)) return;
+    auto page = call.page;
+    if (isPreview() && page && services_.rules) page = services_.rules->applyNames(*page, record);
+    replaceCall(Call{call.folder, record, page});
+    if (isPreview()) return;
+    if (saveNames_) {
+        saveNames_(call.folder, names);
+    } else if (services_.rules) {
+        // A failure is left to the reload, which shows what is on disk.
+        try {
+            store_.saveNames(record, call.folder, services_.calendar.timeZone, *services_.rules);
+        } catch (const FileError&) {
+        } catch (const std::filesystem::filesystem_error&) {
+        }
+    }
+    reload();
+}
+
+void CallNotesLibrary::check(const Call& given, const WordAnswer& answer) {
+    const Call call = given;
+    const bool listed =
+        std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) { return c.name() == call.name(); });
+    if (listed && call.page && services_.rules) {
+        auto record = call.record;
+        if (answer.use) {
+            auto forms = answer.heard;
+            if (answer.listed && *answer.listed != answer.best) forms.push_back(*answer.listed);
+            services_.rules->useWord(answer.best, forms, record);
+        }
+        auto page = services_.rules->answer(*call.page, answer.best, answer.heard, answer.use, answer.listed);
+        replaceCall(Call{call.folder, std::move(record), std::move(page)});
+    }
+    if (isPreview()) return;
+    if (checkWord_) {
+        checkWord_(call.folder, answer);
+    } else if (services_.rules) {
+        try {
+            store_.checkWord(answer.best, answer.heard, answer.use, answer.listed, call.folder, std::nullopt,
+                             services_.calendar.timeZone, *services_.rules);
+        } catch (const FileError&) {
+        } catch (const std::filesystem::filesystem_error&) {
+        }
+    }
+    reload();
+}
+
+void CallNotesLibrary::copy(const Call& call) {
+    const std::string text = tab_ == Tab::transcript ? markdownTranscript(call.record, services_.calendar)
+                                                     : call.page.value_or(std::string());
+    if (text.empty()) return;
+    if (services_.copy) services_.copy(text, FormattedCopy::fromMarkdown(text));
+    const Copied mark{call.name(), tab_};
+    setCopied(mark);
+    if (services_.announce) services_.announce(l10n::tr("Copied"));
+    copiedEnds_ = after(copiedFor, [this, mark] {
+        if (copied_ == mark) setCopied(std::nullopt);
+    });
+}
+
+bool CallNotesLibrary::justCopied(const Call& call) const {
+    return copied_ && copied_->call == call.name() && copied_->tab == tab_;
+}
+
+fs::path CallNotesLibrary::revealed(const Call& call) const {
+    const auto file = call.folder / (tab_ == Tab::transcript ? MeetingStore::transcriptName : MeetingStore::notesName);
+    std::error_code error;
+    return fs::exists(file, error) ? file : call.folder;
+}
+
+void CallNotesLibrary::reveal(const Call& call) {
+    if (services_.reveal) services_.reveal(revealed(call));
+}
+
+void CallNotesLibrary::redo(const Call& call) {
+    if (!offering_ || redoing_) return;
+    const auto offers = offering_->offers ? offering_->offers(call) : CallNotesOffers{};
+    if (offers.redo != CallNotesOffers::Redo::rewritesOnline) return;
+    rewrite(call, *offering_);
+}
+
+void CallNotesLibrary::rewrite(const Call& call, const Offering& offering) {
+    setRedoing(call.name());
+    setRedone(std::nullopt);
+    if (!offering.redo) {
+        setRedoing(std::nullopt);
+        return;
+    }
+    QPointer<CallNotesLibrary> self(this);
+    offering.redo(call, [self, name = call.name()](RedoOutcome outcome) {
+        if (!self) return;
+        self->setRedoing(std::nullopt);
+        if (auto said = CallsLibraryRules::redoneSentence(outcome)) self->setRedone(Redone{name, *said});
+        if (outcome == RedoOutcome::written) self->reload();
+    });
+}
+
+// MARK: rules
+
+bool CallNotesLibrary::matches(std::string_view search, const Call& call) {
+    return CallsLibraryRules::matches(search, call.record, call.page);
+}
+
+std::vector<CallNotesLibrary::DayGroup> CallNotesLibrary::days(const std::vector<Call>& calls, Date now,
+                                                               const CallsCard::Calendar& calendar) {
+    std::vector<Date> starts;
+    starts.reserve(calls.size());
+    for (const auto& call : calls) starts.push_back(call.record.startedAt);
+    std::vector<DayGroup> groups;
+    for (auto& group : CallsLibraryRules::days(starts, now, calendar)) {
+        DayGroup day{group.day, std::move(group.heading), {}};
+        for (size_t index : group.calls) day.calls.push_back(calls[index]);
+        groups.push_back(std::move(day));
+    }
+    return groups;
+}
+
+std::string CallNotesLibrary::markdownTranscript(const MeetingRecord& record, const CallsCard::Calendar& calendar) {
+    return CallsLibraryRules::markdownTranscript(record, calendar, l10n::currentLanguage());
+}
+
+// MARK: CallsPage
+
+void CallsPage::show(const std::optional<fs::path>& folder) {
+    if (folder) {
+        library_->reload(folder->filename().string());
+    } else {
+        library_->reloadOnNewest();
+    }
+    if (open) open();
+}
+
+void CallsPage::show(const fs::path& folder, CallNotesLibrary::Tab tab) {
+    library_->reload(folder.filename().string());
+    library_->setTab(tab);
+    if (open) open();
+}
+
+}  // namespace corvane

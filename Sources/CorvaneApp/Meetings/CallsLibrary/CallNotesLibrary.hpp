@@ -1,0 +1,332 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/RecordingReading.hpp"
+#include "CorvaneApp/Widgets/Clipboard/FormattedCopy.hpp"
+#include "Foundation/Date.hpp"
+#include "Meetings/CallLive.hpp"
+#include "Meetings/CallNotesOffers.hpp"
+#include "Meetings/CallsCard.hpp"
+#include "Meetings/CallsLibraryRules.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
+#include "Meetings/MeetingRecord.hpp"
+#include "Meetings/MeetingStore.hpp"
+
+namespace corvane {
+
+// The one model behind the Calls page: the stored calls as last loaded, the chosen call, its tab
+// and the search; the transcript line lit after a jump to a spoken moment; which call is being
+// taken now and which is being read from a recording; and the page's passing marks (naming sheet,
+// rename in place, a recording dragged over, just copied, notes being written again). Its edits
+// show at once in memory, then save through the notes controller's hooks or the store and load
+// again. Loads run off the main thread; only the newest one publishes. A library over the preview
+// store never loads and never saves. Main thread only.
+class CallNotesLibrary final : public QObject {
+    Q_OBJECT
+
+public:
+    // One stored call. Its identity is the folder's own name, never the whole path.
+    struct Call {
+        std::filesystem::path folder;
+        MeetingRecord record;
+        std::optional<std::string> page;  // Notes.md; none when missing or unreadable
+
+        std::string name() const { return folder.filename().string(); }
+        bool operator==(const Call&) const = default;
+    };
+    enum class Tab { notes, transcript };
+    struct Spotlight {
+        std::string call;
+        size_t entry = 0;  // into MeetingTimeline::entries(record, longestShown)
+        int64_t serial = 0;
+        bool lit = true;
+        bool operator==(const Spotlight&) const = default;
+    };
+    struct TakeNotes {
+        std::function<MeetingNotesFlow::HandButton()> state;
+        std::function<void()> press;
+    };
+    struct Renaming {
+        std::string call;
+        size_t entry = 0;
+        bool operator==(const Renaming&) const = default;
+    };
+    struct WordAnswer {
+        std::string best;
+        std::vector<std::string> heard;
+        bool use = false;
+        std::optional<std::string> listed;
+        bool operator==(const WordAnswer&) const = default;
+    };
+    struct Recordings {
+        std::function<std::optional<RecordingReading>()> reading;
+        std::function<bool(const std::filesystem::path&)> takes;
+        std::function<void()> add;
+        std::function<void(const std::filesystem::path&)> drop;
+        std::function<void()> stop;
+    };
+    struct Dropping {
+        std::optional<std::string> fileName;
+        std::optional<double> seconds;
+        bool operator==(const Dropping&) const = default;
+    };
+    struct Copied {
+        std::string call;
+        Tab tab = Tab::notes;
+        bool operator==(const Copied&) const = default;
+    };
+    struct Live {
+        QPointer<CallNotesLive> call;
+        std::function<void()> openWindow;
+        std::function<bool()> isPaused;
+    };
+    using RedoOutcome = CallsLibraryRules::RedoOutcome;
+    struct Offering {
+        std::function<CallNotesOffers(const Call&)> offers;
+        // Writes the call's notes again online; `done` comes back on the main thread.
+        std::function<void(const Call&, std::function<void(RedoOutcome)> done)> redo;
+    };
+    struct Redone {
+        std::string call;
+        std::string said;
+        bool operator==(const Redone&) const = default;
+    };
+    struct DayGroup {
+        Date day;
+        std::string heading;
+        std::vector<Call> calls;
+        bool operator==(const DayGroup&) const = default;
+    };
+    using SaveNames = std::function<void(const std::filesystem::path&, const std::vector<MeetingVoiceName>&)>;
+    using CheckWord = std::function<void(const std::filesystem::path&, const WordAnswer&)>;
+
+    // What the library uses of the rest of the program; every member may be left empty, and then
+    // that service does nothing (no clock: marks never fade on their own).
+    struct Services {
+        IslandClock* clock = nullptr;
+        // Puts names into a page and carries out word answers, for edits without the notes
+        // controller's hooks and for the in-memory change.
+        std::shared_ptr<const MeetingNotesRules> rules;
+        // The program's own copy onto the clipboard (with its HTML and RTF).
+        std::function<void(const std::string& text, const FormattedCopy& formatted)> copy;
+        // Says a short word to a screen reader ("Copied").
+        std::function<void(const std::string&)> announce;
+        // Shows a file in the file manager.
+        std::function<void(const std::filesystem::path&)> reveal;
+        // The calendar the copied transcript's times follow (the machine's by default).
+        CallsCard::Calendar calendar;
+        // How a load reads a call's notes page, on a pool thread; the store's by default.
+        std::function<std::optional<std::string>(const MeetingStore&, const std::filesystem::path&)> readPage;
+    };
+
+    // What the state gallery shows: canned calls, the first one carrying every per-call mark.
+    struct Preview {
+        std::vector<Call> calls;
+        Tab tab = Tab::notes;
+        std::optional<double> spotlightAt;
+        std::string search;
+        MeetingNotesFlow::HandButton hand = MeetingNotesFlow::HandButton::takeNotes;
+        bool naming = false;
+        std::optional<size_t> renamingAt;
+        std::optional<RecordingReading> reading;
+        std::optional<Dropping> dropping;
+        bool copied = false;
+        bool live = false;
+        std::vector<CallLive::Hearing> hearing;
+        std::optional<CallNotesOffers> offers;
+        std::optional<std::string> redone;
+    };
+
+    static constexpr double calmSpotlight = 1.5;
+    static constexpr double litSpotlight = 1.0;
+    static constexpr double copiedFor = 1.6;
+
+    CallNotesLibrary(MeetingStore store, Services services, QObject* parent = nullptr);
+    // Over the preview store, with the preview's calls loaded and hooks that only answer.
+    CallNotesLibrary(Preview preview, Services services, QObject* parent = nullptr);
+    ~CallNotesLibrary() override;
+
+    // Observed fields.
+    const std::vector<Call>& calls() const { return calls_; }
+    bool loaded() const { return loaded_; }
+    const std::optional<std::string>& selection() const { return selection_; }
+    Tab tab() const { return tab_; }
+    const std::optional<Spotlight>& spotlight() const { return spotlight_; }
+    const std::string& search() const { return search_; }
+    int searchRequest() const { return searchRequest_; }
+    const std::optional<std::string>& naming() const { return naming_; }
+    const std::optional<Renaming>& renaming() const { return renaming_; }
+    const std::optional<Dropping>& dropping() const { return dropping_; }
+    const std::optional<Copied>& copied() const { return copied_; }
+    const std::optional<std::string>& redoing() const { return redoing_; }
+    const std::optional<Redone>& redone() const { return redone_; }
+
+    void setSelection(const std::optional<std::string>& folderName);
+    void setTab(Tab tab);
+    void setSearch(const std::string& search);
+    // The main window's Find: asks the search field to take the focus.
+    void raiseSearchRequest();
+    void setNaming(const std::optional<std::string>& folderName);
+    void setRenaming(const std::optional<Renaming>& renaming);
+    void setDropping(const std::optional<Dropping>& dropping);
+
+    // Hooks (not observed).
+    const std::optional<TakeNotes>& takeNotes() const { return takeNotes_; }
+    const std::optional<Recordings>& recordings() const { return recordings_; }
+    const std::optional<Live>& live() const { return live_; }
+    const std::optional<Offering>& offering() const { return offering_; }
+    void setTakeNotes(std::optional<TakeNotes> hook) { takeNotes_ = std::move(hook); }
+    void setSaveNames(SaveNames hook) { saveNames_ = std::move(hook); }
+    void setCheckWord(CheckWord hook) { checkWord_ = std::move(hook); }
+    void setRecordings(std::optional<Recordings> hook);
+    void setLive(std::optional<Live> hook);
+    void setOffering(std::optional<Offering> hook) { offering_ = std::move(hook); }
+    // The importer's reading changed: the views read it again through `recordings`.
+    void noteReadingChanged() { emit readingChanged(); }
+
+    const MeetingStore& store() const { return store_; }
+    bool isPreview() const;
+
+    // Loading.
+    void reload(const std::optional<std::string>& selecting = std::nullopt, std::optional<double> saidAt = std::nullopt,
+                bool reduceMotion = false);
+    void reloadOnNewest();
+    // How many loads have started, and how many came back (published or dropped).
+    uint64_t loadsStarted() const { return generation_; }
+    uint64_t loadsFinished() const { return finished_; }
+
+    std::vector<Call> shown() const;
+    std::optional<Call> selected() const;
+    Call current(const Call& call) const;
+    bool isLive(const Call& call) const;
+    bool isRead(const Call& call) const;
+    std::optional<RecordingReading> reading() const;
+    void showSaid(double at, const Call& call, bool reduceMotion);
+
+    // Edits and actions.
+    void name(const Call& call, const std::vector<MeetingVoiceName>& names);
+    void check(const Call& call, const WordAnswer& answer);
+    void copy(const Call& call);
+    bool justCopied(const Call& call) const;
+    // The file `reveal` shows for the call on the current tab.
+    std::filesystem::path revealed(const Call& call) const;
+    void reveal(const Call& call);
+    void redo(const Call& call);
+
+    // The rules, on the library's own values.
+    static bool matches(std::string_view search, const Call& call);
+    static bool canName(const MeetingRecord& record) { return CallsLibraryRules::canName(record); }
+    static std::vector<MeetingVoiceName> sorted(std::vector<MeetingVoiceName> names) {
+        return CallsLibraryRules::sorted(std::move(names));
+    }
+    static std::vector<DayGroup> days(const std::vector<Call>& calls, Date now, const CallsCard::Calendar& calendar);
+    static std::string markdownTranscript(const MeetingRecord& record, const CallsCard::Calendar& calendar);
+
+signals:
+    void callsChanged();
+    void loadedChanged();
+    void selectionChanged();
+    void tabChanged();
+    void spotlightChanged();
+    void searchChanged();
+    void searchRequestChanged();
+    void namingChanged();
+    void renamingChanged();
+    void droppingChanged();
+    void copiedChanged();
+    void redoingChanged();
+    void redoneChanged();
+    // Not observed fields, but what the views draw from them changed: the live call's record,
+    // folder, outcome or words heard now, or the recording being read.
+    void liveChanged();
+    void readingChanged();
+
+private:
+    struct Moment {
+        std::string call;
+        double time = 0;
+        bool reduceMotion = false;
+    };
+    void setCalls(std::vector<Call> calls);
+    void setLoaded();
+    void setSpotlight(const std::optional<Spotlight>& spotlight);
+    void setCopied(const std::optional<Copied>& copied);
+    void setRedoing(const std::optional<std::string>& redoing);
+    void setRedone(const std::optional<Redone>& redone);
+    void published(std::vector<Call> calls);
+    void unlight(int64_t serial);
+    void rewrite(const Call& call, const Offering& offering);
+    void replaceCall(const Call& call);
+    std::unique_ptr<IslandClock::Task> after(double seconds, std::function<void()> callback);
+
+    MeetingStore store_;
+    Services services_;
+    std::vector<Call> calls_;
+    bool loaded_ = false;
+    std::optional<std::string> selection_;
+    Tab tab_ = Tab::notes;
+    std::optional<Spotlight> spotlight_;
+    std::string search_;
+    int searchRequest_ = 0;
+    std::optional<TakeNotes> takeNotes_;
+    std::optional<std::string> naming_;
+    std::optional<Renaming> renaming_;
+    SaveNames saveNames_;
+    CheckWord checkWord_;
+    std::optional<Recordings> recordings_;
+    std::optional<Dropping> dropping_;
+    std::optional<Copied> copied_;
+    std::optional<Live> live_;
+    std::vector<QMetaObject::Connection> liveConnections_;
+    std::optional<Offering> offering_;
+    std::optional<std::string> redoing_;
+    std::optional<Redone> redone_;
+    // The newest load's number; a load whose number is older publishes nothing and stops reading.
+    std::shared_ptr<std::atomic<uint64_t>> latest_ = std::make_shared<std::atomic<uint64_t>>(0);
+    uint64_t generation_ = 0;
+    uint64_t finished_ = 0;
+    int64_t spotlights_ = 0;
+    std::unique_ptr<IslandClock::Task> fading_;
+    std::unique_ptr<IslandClock::Task> copiedEnds_;
+    std::optional<Moment> pendingMoment_;
+    bool pendingNewest_ = false;
+    // The preview's live model, owned here.
+    std::unique_ptr<CallNotesLive> previewLive_;
+};
+
+std::string_view toString(CallNotesLibrary::Tab tab);
+std::optional<CallNotesLibrary::Tab> parseCallNotesTab(std::string_view text);
+
+// The hook through which the rest of the program opens the Calls page on a call. The main window
+// fills `open` (its Calls section, brought forward) and `isShowing`.
+class CallsPage {
+public:
+    explicit CallsPage(std::unique_ptr<CallNotesLibrary> library) : library_(std::move(library)) {}
+
+    CallNotesLibrary& library() const { return *library_; }
+    std::function<void()> open;
+    std::function<bool()> isShowing;
+
+    // Reloads selecting the folder's call (the newest with none) and opens the page.
+    void show(const std::optional<std::filesystem::path>& folder);
+    // Reloads selecting the call, shows the tab and opens the page.
+    void show(const std::filesystem::path& folder, CallNotesLibrary::Tab tab);
+    bool showing() const { return isShowing && isShowing(); }
+
+private:
+    std::unique_ptr<CallNotesLibrary> library_;
+};
+
+}  // namespace corvane

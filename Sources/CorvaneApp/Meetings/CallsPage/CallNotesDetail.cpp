@@ -1,0 +1,431 @@
+#include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
+#include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
+#include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Meetings/CallPeople.hpp"
+#include "Meetings/MeetingFiles.hpp"
+#include "Meetings/MeetingTimeline.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    // Record texts are plain text: one that looks like HTML must not become markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QString pieceText(const CallNotesPageRules::Piece& piece) {
+    auto lineText = [](const MeetingPage::Placed& placed) -> QString {
+        const auto& block = placed.block;
+        if (const auto* item = block.as<MeetingPage::Block::Item>()) {
+            QString mark = item->checked ? (*item->checked ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 "))
+                                         : QStringLiteral("\u2022 ");
+            return mark + qs(item->text) +
+                   (item->owner ? QStringLiteral(" (") + qs(*item->owner) + QStringLiteral(")") : QString());
+        }
+        if (const auto* paragraph = block.as<MeetingPage::Block::Paragraph>()) return qs(paragraph->text);
+        if (const auto* heading = block.as<MeetingPage::Block::Heading>()) return qs(heading->text);
+        return {};
+    };
+    auto sectionText = [&](const MeetingPage::Section& section) {
+        QStringList lines;
+        if (section.heading) lines << qs(MeetingFiles::canonicalHeading(*section.heading));
+        for (const auto& line : section.lines)
+            if (auto text = lineText(line); !text.isEmpty()) lines << text;
+        return lines.join(QStringLiteral("\n"));
+    };
+    if (const auto* card = std::get_if<CallNotesPageRules::Card>(&piece)) {
+        if (const auto* section = std::get_if<MeetingPage::Section>(&card->card.value)) return sectionText(*section);
+        const auto& topics = std::get<MeetingPage::Card::Topics>(card->card.value);
+        QStringList parts{sectionText(topics.heading)};
+        for (const auto& topic : topics.topics) parts << sectionText(topic);
+        return parts.join(QStringLiteral("\n"));
+    }
+    if (const auto* closing = std::get_if<CallNotesPageRules::Closing>(&piece)) {
+        QStringList lines;
+        for (const auto& line : closing->lines)
+            if (auto text = lineText(line); !text.isEmpty()) lines << text;
+        return lines.join(QStringLiteral("\n"));
+    }
+    return {};
+}
+
+}  // namespace
+
+// MARK: notes page
+
+CallNotesPage::PieceView& CallNotesPage::pieceView() {
+    static PieceView view;
+    return view;
+}
+
+CallNotesOffers CallNotesPage::offersOf(const CallNotesLibrary& library, const CallNotesLibrary::Call& call) {
+    if (library.offering() && library.offering()->offers) return library.offering()->offers(call);
+    return CallNotesOffers::of(call.record, call.page, CallNotesOffers::Online::none());
+}
+
+std::vector<CallNotesPageRules::Piece> CallNotesPage::pieces(const CallNotesLibrary::Call& call,
+                                                             const CallNotesOffers& offers) {
+    return CallNotesPageRules::pieces(call.record, call.page, offers, "");
+}
+
+CallNotesPage::CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::Call& call, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const auto offers = offersOf(library, call);
+    for (const auto& piece : pieces(call, offers)) {
+        if (const auto* waiting = std::get_if<CallNotesPageRules::Waiting>(&piece)) {
+            column->addWidget(new CallNotesEmpty(waiting->title, waiting->detail, false, this));
+            continue;
+        }
+        if (const auto& make = pieceView())
+            if (QWidget* view = make(call, piece, offers, library, this)) {
+                column->addWidget(view);
+                continue;
+            }
+        const QString text = pieceText(piece);
+        if (text.isEmpty()) continue;
+        auto* label = plainLabel(text, Theme::scaledFont(13), Theme::textPrimary(), this);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+}
+
+// MARK: reading card
+
+CallNotesReading::CallNotesReading(const RecordingReading& reading, std::function<void()> stop, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 14);
+    column->setSpacing(0);
+    const auto& progress = reading.progress;
+    const bool listening =
+        progress.stage == RecordingImport::Stage::opening || progress.stage == RecordingImport::Stage::listening;
+    auto* head = new QHBoxLayout;
+    head->setSpacing(9);
+    head->addWidget(plainLabel(qs(listening ? l10n::tr("Listening to the recording") : progress.doing()),
+                               Theme::scaledFont(15, QFont::Bold), Theme::textPrimary(), this),
+                    1);
+    auto* percent = plainLabel(qs(l10n::tr("%lld%", {static_cast<long long>(progress.percent())})),
+                               Theme::scaledFont(14, QFont::Bold), CallsLook::recording(), this);
+    head->addWidget(percent);
+    column->addLayout(head);
+    column->addSpacing(15);
+    column->addWidget(new RecordingProgressBar(progress.fraction(), 5, {}, this));
+    column->addSpacing(18);
+    for (const auto& step : progress.steps()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        const QString mark = step.state == RecordingImport::Step::State::done  ? QStringLiteral("\u2714")
+                             : step.state == RecordingImport::Step::State::now ? QStringLiteral("\u25cf")
+                                                                               : QStringLiteral("\u25cb");
+        row->addWidget(plainLabel(
+            mark, Theme::font(12, QFont::Bold),
+            step.state == RecordingImport::Step::State::done ? Theme::done() : CallsLook::recording(), this));
+        auto* text = plainLabel(
+            qs(step.text),
+            Theme::scaledFont(13, step.state == RecordingImport::Step::State::now ? QFont::Medium : QFont::Normal),
+            step.state == RecordingImport::Step::State::later ? Theme::textTertiary() : Theme::textPrimary(), this);
+        text->setAccessibleDescription(qs(step.state == RecordingImport::Step::State::done  ? l10n::tr("Done")
+                                          : step.state == RecordingImport::Step::State::now ? l10n::tr("Now")
+                                                                                            : l10n::tr("To come")));
+        row->addWidget(text, 1);
+        if (step.detail)
+            row->addWidget(
+                plainLabel(qs(*step.detail), Theme::scaledFont(12.5, QFont::DemiBold), CallsLook::recording(), this));
+        column->addLayout(row);
+        column->addSpacing(11);
+    }
+    column->addSpacing(7);
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(18);
+    const std::string left = reading.stopping ? l10n::tr("Stopping\u2026")
+                                              : progress.timeLeftSentence() + " " +
+                                                    l10n::tr(
+                                                        "You can close this window: Corvane carries on, and the "
+                                                        "island shows a tick when the notes are ready.");
+    auto* leftLabel = plainLabel(qs(left), Theme::scaledFont(12), Theme::textSecondary(), this);
+    leftLabel->setWordWrap(true);
+    foot->addWidget(leftLabel, 1);
+    foot->addWidget(new RecordingStopButton(reading.stopping, std::move(stop), this));
+    column->addLayout(foot);
+    if (!reading.lines.empty()) {
+        column->addSpacing(28);
+        auto* heading = plainLabel(qs(l10n::tr("Heard so far")), Theme::scaledFont(11.5, QFont::DemiBold),
+                                   Theme::textTertiary(), this);
+        heading->setAccessibleDescription(QStringLiteral("heading"));
+        column->addWidget(heading);
+        for (const auto& heard : CallsPageRules::heard(reading.lines, reading.startedAt, {})) {
+            column->addSpacing(16);
+            column->addWidget(
+                plainLabel(qs(heard.speaker + "  " + heard.time), Theme::scaledFont(11), Theme::textTertiary(), this));
+            auto* text = plainLabel(qs(heard.text), Theme::scaledFont(13.5), Theme::textSecondary(), this);
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+    }
+}
+
+// MARK: header
+
+CallNotesHeader::CallNotesHeader(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent)
+    : QWidget(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
+    title_ = plainLabel(QString(), Theme::scaledFont(21, QFont::Bold), Theme::textPrimary(), this);
+    title_->setAccessibleDescription(QStringLiteral("heading"));
+    meta_ = plainLabel(QString(), Theme::scaledFont(11.5, QFont::Medium), Theme::textSecondary(), this);
+    metaRow_ = meta_;
+    tabs_ = new CallNotesTabs(library_.tab(), reduceMotion_, this);
+    liveChip_ = plainLabel(qs(l10n::tr("Live")), Theme::scaledFont(11, QFont::DemiBold), CallsLook::saidText(), this);
+    liveChip_->setAccessibleName(qs(l10n::tr("Live")));
+    liveChip_->hide();
+    toolRow_ = new QWidget(this);
+    connect(tabs_, &CallNotesTabs::chosen, &library_, [this](CallNotesLibrary::Tab tab) { library_.setTab(tab); });
+    connect(&library_, &CallNotesLibrary::tabChanged, this, [this] {
+        tabs_->setTab(library_.tab());
+        buildTools(form_);
+    });
+    connect(&library_, &CallNotesLibrary::copiedChanged, this, [this] {
+        for (auto* tool : tools_)
+            if (tool->tool().kind == CallsPageRules::ToolKind::copy) tool->setConfirmed(library_.justCopied(call_));
+    });
+    // A live call's length so far counts up every 10 seconds.
+    lengthTick_.setInterval(10000);
+    connect(&lengthTick_, &QTimer::timeout, this, [this] { show(call_, live_); });
+    setMinimumHeight(12 + 40 + 18 + tabs_->height() + 4);
+}
+
+QString CallNotesHeader::title() const { return title_->text(); }
+QString CallNotesHeader::meta() const { return meta_->text(); }
+
+void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
+    const bool other = call_.name() != call.name() || live_ != live;
+    call_ = call;
+    live_ = live;
+    delete tile_;
+    tile_ = new CallAppTile(CallGlyph::kind(call.record), 40, this);
+    tile_->show();
+    const QString title = qs(MeetingFiles::title(call.record, false));
+    title_->setText(title);
+    title_->setToolTip(title.toHtmlEscaped());
+    title_->setAccessibleName(title);
+    QStringList items;
+    for (const auto& item : CallsPageRules::meta(call.record, live, Date::now(), {})) items << qs(item.text);
+    const auto people = CallPeople::people(call.record);
+    if (auto line = CallPeople::line(people, CallPeople::count(call.record))) items << qs(*line);
+    meta_->setText(items.join(QStringLiteral("   \u00b7   ")));
+    liveChip_->setVisible(live);
+    if (live) {
+        if (!lengthTick_.isActive()) lengthTick_.start();
+    } else {
+        lengthTick_.stop();
+    }
+    tabs_->setTab(library_.tab());
+    (void)other;
+    buildTools(form_);
+    placeTools();
+}
+
+double CallNotesHeader::formWidth(CallsPageRules::ToolForm form) const {
+    double width = 0;
+    const auto list = CallsPageRules::tools(call_.record, live_, library_.live().has_value());
+    for (size_t i = 0; i < list.size(); ++i) {
+        CallNotesTool probe(list[i], CallsPageRules::toolIsCompact(list[i].kind, form.compact, form.nameCompact),
+                            false);
+        width += probe.sizeHint().width() + (i > 0 ? 8 : 0);
+    }
+    return width;
+}
+
+void CallNotesHeader::buildTools(CallsPageRules::ToolForm form) {
+    for (auto* tool : tools_) delete tool;
+    tools_.clear();
+    form_ = form;
+    int x = 0;
+    for (const auto& tool : CallsPageRules::tools(call_.record, live_, library_.live().has_value())) {
+        const bool compact = CallsPageRules::toolIsCompact(tool.kind, form.compact, form.nameCompact);
+        const bool confirmed = tool.kind == CallsPageRules::ToolKind::copy && library_.justCopied(call_);
+        auto* button = new CallNotesTool(tool, compact, false, this);
+        button->move(toolRow_->x() + x, toolRow_->y());
+        button->setConfirmed(confirmed);
+        button->show();
+        const auto kind = tool.kind;
+        connect(button, &QAbstractButton::clicked, this, [this, kind] { act(kind); });
+        x += button->width() + 8;
+        tools_.push_back(button);
+    }
+    toolRow_->resize(std::max(0, x - 8), 28);
+}
+
+void CallNotesHeader::act(CallsPageRules::ToolKind kind) {
+    // The tools act on the stored call of that name: the live record stands in only for showing.
+    const CallNotesLibrary::Call call = call_;
+    switch (kind) {
+        case CallsPageRules::ToolKind::namePeople:
+            library_.setNaming(call.name());
+            break;
+        case CallsPageRules::ToolKind::copy:
+            library_.copy(call);
+            break;
+        case CallsPageRules::ToolKind::openWindow:
+            if (library_.live() && library_.live()->openWindow) library_.live()->openWindow();
+            break;
+        case CallsPageRules::ToolKind::reveal:
+            library_.reveal(call);
+            break;
+    }
+}
+
+void CallNotesHeader::placeTools() {
+    const int top = 12;
+    if (tile_) tile_->setGeometry(0, top, 40, 40);
+    const int textLeft = 40 + 14;
+    const int titleHeight = title_->sizeHint().height();
+    const int metaHeight = meta_->sizeHint().height();
+    const int block = titleHeight + 4 + metaHeight;
+    const int blockTop = top + (40 - block) / 2;
+    title_->setGeometry(textLeft, blockTop, width() - textLeft, titleHeight);
+    meta_->setGeometry(textLeft, blockTop + titleHeight + 4, width() - textLeft, metaHeight);
+    const int tabTop = top + std::max(40, block) + 18;
+    tabs_->move(0, tabTop);
+    int left = tabs_->width();
+    if (liveChip_->isVisible()) {
+        liveChip_->adjustSize();
+        liveChip_->move(left + 8 + 4, tabTop);
+        left += 8 + 4 + liveChip_->width();
+    }
+    // The widest form of the tools that fits beside the tabs.
+    const double room = width() - left - 12;
+    const double widths[3] = {formWidth(CallsPageRules::toolForms[0]), formWidth(CallsPageRules::toolForms[1]),
+                              formWidth(CallsPageRules::toolForms[2])};
+    const auto form = CallsPageRules::toolForms[CallsPageRules::toolForm(widths, room)];
+    const int rowTop = tabTop + tabs_->height() - 28 - 8;
+    if (!(form == form_) || tools_.empty()) {
+        form_ = form;
+        toolRow_->move(width() - int(widths[CallsPageRules::toolForm(widths, room)]), rowTop);
+        buildTools(form);
+    }
+    toolRow_->move(width() - toolRow_->width(), rowTop);
+    int x = toolRow_->x();
+    for (auto* tool : tools_) {
+        tool->move(x, rowTop);
+        x += tool->width() + 8;
+    }
+    setFixedHeight(tabTop + tabs_->height());
+}
+
+void CallNotesHeader::resizeEvent(QResizeEvent*) { placeTools(); }
+
+void CallNotesHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The hairline along the bottom runs across the whole pane, beyond the header's side insets.
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgbF(1, 1, 1, 0.06f));
+}
+
+// MARK: detail
+
+CallNotesDetail::CallNotesDetail(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent)
+    : QWidget(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* headerBox = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(headerBox);
+    headerLayout->setContentsMargins(30, 0, 30, 0);
+    header_ = new CallNotesHeader(library_, reduceMotion_, headerBox);
+    headerLayout->addWidget(header_);
+    column->addWidget(headerBox);
+    body_ = new QStackedWidget(this);
+    transcript_ = new CallTranscript(library_, reduceMotion_, body_);
+    auto* transcriptBox = new QWidget(body_);
+    auto* transcriptLayout = new QVBoxLayout(transcriptBox);
+    transcriptLayout->setContentsMargins(30, 18, 30, 0);
+    transcriptLayout->addWidget(transcript_);
+    body_->addWidget(transcriptBox);
+    scroll_ = new QScrollArea(body_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->setAutoFillBackground(false);
+    body_->addWidget(scroll_);
+    column->addWidget(body_, 1);
+    // The header's tags hang over the content.
+    headerBox->raise();
+    connect(&library_, &CallNotesLibrary::tabChanged, this, &CallNotesDetail::fill);
+    connect(&library_, &CallNotesLibrary::readingChanged, this, &CallNotesDetail::fill);
+}
+
+QWidget* CallNotesDetail::content() const { return body_->currentWidget(); }
+
+void CallNotesDetail::show(const CallNotesLibrary::Call& call, bool live) {
+    call_ = call;
+    live_ = live;
+    header_->show(call, live);
+    fill();
+}
+
+void CallNotesDetail::fill() {
+    const auto reading = library_.isRead(call_) ? library_.reading() : std::nullopt;
+    if (!reading && library_.tab() == CallNotesLibrary::Tab::transcript) {
+        const std::string key = call_.name() + "\u00b7transcript";
+        const bool fresh = key != shownKey_;
+        shownKey_ = key;
+        transcript_->show(call_, live_);
+        body_->setCurrentIndex(0);
+        if (fresh) transcript_->scrollToTop();
+        // A live transcript keeps its newest line in view.
+        if (live_) transcript_->scrollToBottom();
+        if (const auto& spot = library_.spotlight(); spot && spot->lit && spot->call == call_.name())
+            transcript_->land(spot->entry, spot->serial);
+        return;
+    }
+    shownKey_ = call_.name() + "\u00b7notes";
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(30, 18, 30, 30);
+    QWidget* content = nullptr;
+    if (reading) {
+        QPointer<CallNotesLibrary> library(&library_);
+        content = new CallNotesReading(*reading, [library] {
+            if (library && library->recordings() && library->recordings()->stop) library->recordings()->stop();
+        });
+    } else {
+        content = new CallNotesPage(library_, call_);
+    }
+    content->setMaximumWidth(CallTranscript::columnWidth);
+    // At most 680 wide, at the leading side of a wider pane.
+    auto* row = new QHBoxLayout;
+    row->addWidget(content, 1);
+    row->addStretch(0);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    scroll_->setWidget(holder);
+    // The scroll area fills what it holds with the palette's window colour: the page's ground shows.
+    holder->setAutoFillBackground(false);
+    body_->setCurrentIndex(1);
+}
+
+}  // namespace corvane

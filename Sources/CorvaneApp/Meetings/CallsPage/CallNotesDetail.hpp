@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QScrollArea>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
+
+class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
+
+namespace corvane {
+
+class CallNotesTabs;
+class CallNotesTool;
+class CallTranscript;
+
+// The Notes tab of one call: the waiting message, or the page's pieces in order. The pieces' own
+// views (notices, the no-model page, cards, the closing block) come from `pieceView` when one is
+// set; otherwise each piece shows as its plain text.
+class CallNotesPage final : public QWidget {
+    Q_OBJECT
+public:
+    using PieceView =
+        std::function<QWidget*(const CallNotesLibrary::Call& call, const CallNotesPageRules::Piece& piece,
+                               const CallNotesOffers& offers, CallNotesLibrary& library, QWidget* parent)>;
+    static PieceView& pieceView();
+
+    CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::Call& call, QWidget* parent = nullptr);
+    static std::vector<CallNotesPageRules::Piece> pieces(const CallNotesLibrary::Call& call,
+                                                         const CallNotesOffers& offers);
+    static CallNotesOffers offersOf(const CallNotesLibrary& library, const CallNotesLibrary::Call& call);
+};
+
+// The reading card of a recording being read: title and percent, the bar, the steps, the time left
+// with the stop button, and the lines heard so far.
+class CallNotesReading final : public QWidget {
+    Q_OBJECT
+public:
+    CallNotesReading(const RecordingReading& reading, std::function<void()> stop, QWidget* parent = nullptr);
+};
+
+// The call header: tile, title, meta line, the tabs with the live chip, and the tools in the widest
+// of their three forms that fits.
+class CallNotesHeader final : public QWidget {
+    Q_OBJECT
+public:
+    CallNotesHeader(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent = nullptr);
+    void show(const CallNotesLibrary::Call& call, bool live);
+    const std::vector<CallNotesTool*>& tools() const { return tools_; }
+    CallsPageRules::ToolForm form() const { return form_; }
+    CallNotesTabs* tabs() const { return tabs_; }
+    QString title() const;
+    QString meta() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void placeTools();
+    void buildTools(CallsPageRules::ToolForm form);
+    double formWidth(CallsPageRules::ToolForm form) const;
+    void act(CallsPageRules::ToolKind kind);
+
+    CallNotesLibrary& library_;
+    std::function<bool()> reduceMotion_;
+    CallNotesLibrary::Call call_;
+    bool live_ = false;
+    QWidget* tile_ = nullptr;
+    QLabel* title_;
+    QLabel* meta_;
+    QWidget* metaRow_;
+    CallNotesTabs* tabs_;
+    QLabel* liveChip_;
+    QWidget* toolRow_;
+    std::vector<CallNotesTool*> tools_;
+    CallsPageRules::ToolForm form_;
+    QTimer lengthTick_;
+};
+
+// The right side of the Calls page: the header over the chosen tab's content (or the reading card
+// while the call's recording is being read).
+class CallNotesDetail final : public QWidget {
+    Q_OBJECT
+public:
+    CallNotesDetail(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent = nullptr);
+    void show(const CallNotesLibrary::Call& call, bool live);
+    CallNotesHeader* header() const { return header_; }
+    CallTranscript* transcript() const { return transcript_; }
+    QWidget* content() const;
+
+private:
+    void fill();
+    CallNotesLibrary& library_;
+    std::function<bool()> reduceMotion_;
+    CallNotesLibrary::Call call_;
+    bool live_ = false;
+    CallNotesHeader* header_;
+    QStackedWidget* body_;
+    CallTranscript* transcript_;
+    QScrollArea* scroll_;
+    std::string shownKey_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QTimer>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+
+namespace corvane {
+
+// One drawn row of a transcript.
+struct TranscriptRow {
+    enum class Kind { turn, continued, jot, pause, language, hearingTurn, hearing, listening };
+    Kind kind = Kind::turn;
+    std::optional<size_t> entry;  // the entry's index; none for hearing rows and the listening mark
+    std::string name;             // the shown name of a turn
+    QColor seat;                  // the name's colour
+    std::string initial;          // the avatar's letter
+    std::string time;
+    std::string text;
+    std::string carried;  // words heard now that run on at the end of the last turn
+    bool marked = false;
+    bool paused = false;
+
+    // What a screen reader reads for the row.
+    std::string spoken() const;
+};
+
+// The rows of one call's transcript, with the "just now" of the newest line.
+class CallTranscriptModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(std::vector<TranscriptRow> rows);
+    const std::vector<TranscriptRow>& rows() const { return rows_; }
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // The row of an entry index.
+    std::optional<int> rowOf(size_t entry) const;
+
+private:
+    std::vector<TranscriptRow> rows_;
+};
+
+// The transcript tab: turns under their speaker, jots, pauses and language switches, the words
+// being heard during a live call and the listening mark. Rows are drawn, never built as widgets, so
+// a two-hour call costs only what shows. It lands on a lit entry by index: first at once, then
+// glides it to the middle; a newer landing cancels an older one.
+class CallTranscript final : public QListView {
+    Q_OBJECT
+public:
+    CallTranscript(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent = nullptr);
+
+    void show(const CallNotesLibrary::Call& call, bool live);
+    CallTranscriptModel& rows() { return model_; }
+    const CallNotesLibrary::Call& call() const { return call_; }
+    // The rows of a call as the tab draws them.
+    static std::vector<TranscriptRow> rowsOf(const CallNotesLibrary::Call& call, bool live,
+                                             const std::map<MeetingSpeaker, CallLive::Hearing>& hearing, bool paused,
+                                             Date now, const CallsCard::Calendar& calendar);
+
+    // Lands on an entry: after 80 ms it stands centred, after 30 ms more it glides there again.
+    void land(size_t entry, int64_t serial);
+    // The entry's rectangle in viewport coordinates, whether or not it was ever painted.
+    QRect entryRect(size_t entry) const;
+    int64_t landing() const { return landing_; }
+    // Content wider than this is not made: the text column's width.
+    static constexpr int columnWidth = 680;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void lit();
+    CallNotesLibrary& library_;
+    std::function<bool()> reduceMotion_;
+    CallTranscriptModel model_;
+    CallNotesLibrary::Call call_;
+    bool live_ = false;
+    int64_t landing_ = 0;
+    QTimer newest_;
+};
+
+}  // namespace corvane

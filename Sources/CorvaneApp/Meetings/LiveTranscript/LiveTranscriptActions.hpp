@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class QObject;
+
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "Meetings/MeetingRecord.hpp"
+
+namespace corvane {
+
+// The callbacks through which the live transcript panel reaches the notes controller. The
+// controller's callbacks hold it weakly and do nothing (or answer the stated value) once it is
+// gone. Main thread only; `isPaused` and `canName` are also asked while drawing.
+struct LiveTranscriptActions {
+    std::function<bool()> isPaused;
+    std::function<void()> pause;
+    std::function<void()> resume;
+    std::function<void()> stop;
+    std::function<void(CallNotesLibrary::Tab)> open;
+    std::function<void()> close;
+    std::function<bool(int64_t voice)> canName = [](int64_t) { return true; };
+    std::function<void(const std::vector<MeetingVoiceName>&)> name = [](const std::vector<MeetingVoiceName>&) {};
+
+    // Each call is safe on a value with a callback left unset: false, nothing, or true for canName.
+    bool askPaused() const { return isPaused && isPaused(); }
+    bool askCanName(int64_t voice) const { return !canName || canName(voice); }
+    void callPause() const {
+        if (pause) pause();
+    }
+    void callResume() const {
+        if (resume) resume();
+    }
+    void callStop() const {
+        if (stop) stop();
+    }
+    void callOpen(CallNotesLibrary::Tab tab) const {
+        if (open) open(tab);
+    }
+    void callClose() const {
+        if (close) close();
+    }
+    void callName(const std::vector<MeetingVoiceName>& names) const {
+        if (name) name(names);
+    }
+
+    // `actions` bound to `owner` through a weak pointer: once the owner is gone, isPaused answers
+    // false, canName true, and the others do nothing.
+    static LiveTranscriptActions heldWeakly(QObject* owner, LiveTranscriptActions actions);
+};
+
+}  // namespace corvane

@@ -1,0 +1,208 @@
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLines.hpp"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "CorvaneApp/Meetings/LiveTranscript/FollowsNewest.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveLook.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHearingRow.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptRow.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+constexpr int kGap = 16;
+constexpr int kPulledUpGap = 6;
+}  // namespace
+
+struct LiveTranscriptLines::List {
+    QScrollArea* scroll = nullptr;
+    QWidget* content = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QLabel* empty = nullptr;
+    std::vector<LiveTranscriptRow*> rows;
+    std::map<MeetingSpeaker, LiveTranscriptHearingRow*> hearing;
+    std::vector<LiveTranscriptHearingRow*> hearingOrder;
+    LiveTranscriptDivider* ended = nullptr;
+    FollowsNewest* follower = nullptr;
+};
+
+LiveTranscriptLines::Plan LiveTranscriptLines::plan(const Input& input) {
+    Plan plan;
+    plan.entries = MeetingTimeline::entries(input.record, MeetingTimeline::longestShown);
+    if (input.tail && plan.entries.size() > size_t(std::max<int64_t>(0, *input.tail)))
+        plan.entries.erase(plan.entries.begin(), plan.entries.end() - std::max<int64_t>(0, *input.tail));
+    plan.people = CallPeople::people(input.record);
+    for (const auto& line : input.hearing)
+        if (CallLive::continues(line, plan.entries, input.record.startedAt)) {
+            plan.carriedOn = line;
+            break;
+        }
+    for (const auto& line : input.hearing)
+        if (!plan.carriedOn || !(line == *plan.carriedOn)) plan.others.push_back(line);
+    plan.headings = CallLive::headed(plan.entries, plan.others, input.record);
+    if (plan.entries.empty() && input.hearing.empty() && input.stage.isLive())
+        plan.emptyText = std::holds_alternative<CallLive::Stage::Paused>(input.stage.value)
+                             ? l10n::tr("Nothing is written down while paused.")
+                             : l10n::tr("Words appear here as they are said.");
+    plan.ended = CallLive::endedLine(input.record);
+    plan.said = CallLive::spokenCount(plan.entries);
+    return plan;
+}
+
+LiveTranscriptLines::LiveTranscriptLines(QWidget* parent)
+    : QWidget(parent), full_(std::make_unique<List>()), limitedList_(std::make_unique<List>()) {
+    auto* stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    for (List* list : {full_.get(), limitedList_.get()}) {
+        list->scroll = new QScrollArea(this);
+        list->scroll->setFrameShape(QFrame::NoFrame);
+        list->scroll->setWidgetResizable(true);
+        list->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->content = new QWidget;
+        list->layout = new QVBoxLayout(list->content);
+        list->layout->setContentsMargins(16, 16, 16, 8);
+        list->layout->setSpacing(0);
+        list->scroll->setWidget(list->content);
+        stack->addWidget(list->scroll);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+LiveTranscriptLines::~LiveTranscriptLines() = default;
+
+LiveTranscriptLines::List& LiveTranscriptLines::current() const { return limited_ ? *limitedList_ : *full_; }
+
+QScrollArea* LiveTranscriptLines::scrollArea() const { return current().scroll; }
+std::vector<LiveTranscriptRow*> LiveTranscriptLines::rows() const { return current().rows; }
+std::vector<LiveTranscriptHearingRow*> LiveTranscriptLines::hearingRows() const { return current().hearingOrder; }
+QLabel* LiveTranscriptLines::emptyLabel() const {
+    return current().empty && !current().empty->isHidden() ? current().empty : nullptr;
+}
+LiveTranscriptDivider* LiveTranscriptLines::endedDivider() const { return current().ended; }
+FollowsNewest* LiveTranscriptLines::follower() const { return current().follower; }
+
+void LiveTranscriptLines::setMotion(IslandClock* clock, std::function<bool()> reduceMotion) {
+    clock_ = clock;
+    reduceMotion_ = std::move(reduceMotion);
+}
+
+void LiveTranscriptLines::setLines(Input input) {
+    input_ = std::move(input);
+    plan_ = plan(input_);
+    if (input_.ground.isValid() && input_.ground != ground_) {
+        ground_ = input_.ground;
+        for (List* list : {full_.get(), limitedList_.get()}) {
+            QPalette palette = list->scroll->palette();
+            palette.setColor(QPalette::Window, ground_);
+            palette.setColor(QPalette::Base, ground_);
+            list->scroll->setPalette(palette);
+            list->scroll->viewport()->setAutoFillBackground(true);
+            list->content->setAutoFillBackground(true);
+            list->content->setPalette(palette);
+        }
+    }
+    const bool limited = input_.tail.has_value();
+    if (limited != limited_) {
+        limited_ = limited;
+        static_cast<QStackedLayout*>(layout())->setCurrentWidget(current().scroll);
+    }
+    fill(current());
+}
+
+void LiveTranscriptLines::fill(List& list) {
+    QWidget* content = list.content;
+    // Rows by position: grow or shrink the list, change the rest in place.
+    while (list.rows.size() > plan_.entries.size()) {
+        delete list.rows.back();
+        list.rows.pop_back();
+    }
+    while (list.rows.size() < plan_.entries.size()) list.rows.push_back(new LiveTranscriptRow(content));
+    const auto record = std::make_shared<const MeetingRecord>(input_.record);
+    for (size_t i = 0; i < plan_.entries.size(); ++i) {
+        LiveTranscriptRow::Input row;
+        row.entry = plan_.entries[i];
+        row.record = record;
+        row.people = plan_.people;
+        row.headed = plan_.headings.entries[i];
+        if (i + 1 == plan_.entries.size() && plan_.carriedOn) row.carryingOn = plan_.carriedOn->text;
+        row.canName = input_.canName;
+        row.name = input_.name;
+        list.rows[i]->setRow(std::move(row));
+    }
+
+    // Hearing rows by side.
+    std::map<MeetingSpeaker, LiveTranscriptHearingRow*> kept;
+    list.hearingOrder.clear();
+    for (size_t i = 0; i < plan_.others.size(); ++i) {
+        const auto& line = plan_.others[i];
+        auto found = list.hearing.find(line.speaker);
+        LiveTranscriptHearingRow* row = nullptr;
+        if (found != list.hearing.end()) {
+            row = found->second;
+            list.hearing.erase(found);
+            row->setRow(line, input_.record, plan_.people, plan_.headings.hearing[i]);
+        } else {
+            row = new LiveTranscriptHearingRow(line, input_.record, plan_.people, plan_.headings.hearing[i], content);
+        }
+        kept[line.speaker] = row;
+        list.hearingOrder.push_back(row);
+    }
+    for (auto& [side, row] : list.hearing) delete row;
+    list.hearing = std::move(kept);
+
+    if (plan_.emptyText) {
+        if (!list.empty) {
+            list.empty = LiveLabels::make(content, 12.5, QFont::Normal, LiveLook::faint(), true);
+            list.empty->setAlignment(Qt::AlignHCenter);
+        }
+        LiveLabels::set(list.empty, *plan_.emptyText);
+        list.empty->show();
+    } else if (list.empty) {
+        list.empty->hide();
+    }
+
+    if (plan_.ended) {
+        if (!list.ended) list.ended = new LiveTranscriptDivider(std::nullopt, *plan_.ended, content);
+        list.ended->setDivider(std::nullopt, *plan_.ended);
+    } else if (list.ended) {
+        delete list.ended;
+        list.ended = nullptr;
+    }
+
+    // Lay the items out again in order; the widgets stay. A short list sits at the foot.
+    while (QLayoutItem* item = list.layout->takeAt(0)) delete item;
+    list.layout->addStretch(1);
+    bool first = true;
+    auto add = [&](QWidget* widget, bool pulledUp) {
+        if (!first) list.layout->addSpacing(pulledUp ? kPulledUpGap : kGap);
+        first = false;
+        list.layout->addWidget(widget);
+        widget->show();
+    };
+    if (plan_.emptyText) add(list.empty, false);
+    for (auto* row : list.rows) add(row, row->form() == LiveTranscriptRow::Form::continuation);
+    for (auto* row : list.hearingOrder) add(row, !row->headed());
+    if (list.ended) add(list.ended, false);
+
+    // Each list has its follower, made with the list's first fill and kept with its scroll area.
+    if (!list.follower) {
+        FollowsNewest::Options options;
+        options.ground = input_.ground.isValid() ? input_.ground : QColor(Qt::black);
+        options.pinsShortToFoot = true;
+        options.startsAway = input_.scrolledAwayFor.has_value();
+        options.unseenAtStart = input_.scrolledAwayFor.value_or(0);
+        options.reduceMotion = [this] { return reduceMotion_ && reduceMotion_(); };
+        options.clock = clock_;
+        list.follower = new FollowsNewest(*list.scroll, plan_.said, std::move(options));
+    } else {
+        list.follower->setSaid(plan_.said);
+    }
+}
+
+}  // namespace corvane

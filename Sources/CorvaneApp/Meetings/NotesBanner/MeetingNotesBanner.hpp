@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+#include "CorvaneApp/Meetings/NotesBanner/NotesBannerSource.hpp"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace corvane {
+
+class NotesPill;
+
+// The notes-ready card: the outcome and the call's title with "Open notes", "Copy" and close, the
+// sleep and waiting lines, and a preview of the notes.
+class NotesReady final : public QWidget {
+    Q_OBJECT
+public:
+    NotesReady(NotesBannerSource& source, const std::string& title, QWidget* parent = nullptr);
+    NotesPill* copyPill() const { return copy_; }
+    bool showsCopied() const { return copied_; }
+
+private:
+    void copy();
+    NotesBannerSource& source_;
+    NotesPill* copy_ = nullptr;
+    QTimer copiedEnds_;
+    bool copied_ = false;
+};
+
+// The island's view of call notes: one row or card for the flow's phase, first in every tab.
+// Nothing in the idle phase, and nothing of its own kept: every change of the source draws it
+// again, and only the countdown redraws each second.
+class MeetingNotesBanner final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MeetingNotesBanner(NotesBannerSource& source, QWidget* parent = nullptr);
+    // The phase now drawn.
+    const MeetingNotesFlow::Phase& shownPhase() const { return shown_; }
+    QWidget* content() const { return content_; }
+    QLabel* countdown() const { return countdown_; }
+    QSize sizeHint() const override;
+
+private:
+    void rebuild();
+    void tick();
+    QWidget* offer(const OngoingCall& call);
+    QWidget* startingSoon(const OngoingCall& call, Date startsAt);
+    QWidget* writing(const OngoingCall& call);
+    QWidget* failed(const std::string& message);
+
+    NotesBannerSource& source_;
+    MeetingNotesFlow::Phase shown_;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* content_ = nullptr;
+    QLabel* countdown_ = nullptr;
+    std::optional<Date> startsAt_;
+    std::string title_;
+    QTimer ticker_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,98 @@
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "Meetings/CallEventMatch.hpp"
+#include "Meetings/MeetingFiles.hpp"
+
+namespace corvane {
+
+using Flow = MeetingNotesFlow;
+using Phase = MeetingNotesFlow::Phase;
+
+void MeetingNotesModel::pressHandButton() {
+    switch (flow_.handButton()) {
+        case Flow::HandButton::takeNotes:
+            takeNotesByHand();
+            break;
+        case Flow::HandButton::takeNotesOfCall:
+            send({Flow::Event::Accept{now()}});
+            break;
+        case Flow::HandButton::stop:
+            send({Flow::Event::Stop{}});
+            break;
+        case Flow::HandButton::busy:
+            break;
+    }
+}
+
+// The application that plays sound (the one in front when it is among them) is taken as a call
+// started by hand; with nothing playing, the room itself. The calendar is asked first, for at most
+// two seconds, so that the record begins with its event.
+void MeetingNotesModel::takeNotesByHand() {
+    if (!switchedOn() || flow_.handButton() != Flow::HandButton::takeNotes || handWaiting_) return;
+    const Date at = now();
+    const auto front = services_.frontApplication ? services_.frontApplication() : std::nullopt;
+    const auto source =
+        HandNotesSource::app(playingApps ? playingApps() : std::vector<HandNotesSource::Player>{}, front);
+
+    OngoingCall call;
+    if (source) {
+        call = OngoingCall{source->appId, source->name, at, std::nullopt, true};
+        if (siteOf) call.site = siteOf(call);
+    } else {
+        call = OngoingCall::inPerson(at);
+    }
+    eventCall_ = call;
+    const bool inPerson = !source;
+    const auto provider = inPerson ? std::nullopt : (call.site ? call.site : CallEventMatch::provider(call.appId));
+    if (!eventNear) {
+        handStart(call, inPerson, at, std::nullopt);
+        return;
+    }
+    handWaiting_ = true;
+    const uint64_t asked = ++handAsked_;
+    QPointer<MeetingNotesModel> self(this);
+    // Whichever comes first, the answer or the time-out, starts the notes; the other finds the
+    // question already answered.
+    auto answered = [self, call, inPerson, at, asked](std::optional<MeetingEvent> event) {
+        if (!self || !self->handWaiting_ || self->handAsked_ != asked) return;
+        self->handWaiting_ = false;
+        self->handTimeout_.reset();
+        self->handStart(call, inPerson, at, std::move(event));
+    };
+    if (services_.clock) handTimeout_ = services_.clock->after(eventWait, [answered] { answered(std::nullopt); });
+    eventNear(at, provider, answered);
+}
+
+void MeetingNotesModel::handStart(const OngoingCall& call, bool inPerson, Date at, std::optional<MeetingEvent> event) {
+    ++eventAsked_;
+    eventCall_ = call;
+    setCallEvent(std::move(event));
+    if (inPerson) {
+        log("notes: in person, " + eventText(callEvent_));
+        send({Flow::Event::TakeNotesInPerson{at}});
+    } else {
+        log("notes: by hand of " + call.appId + ", " + eventText(callEvent_));
+        send({Flow::Event::TakeNotesOfApp{call, at}});
+    }
+}
+
+std::string MeetingNotesModel::eventText(const std::optional<MeetingEvent>& event) {
+    return event ? "event found, " + std::to_string(event->attendees.size()) + " other(s)" : "no event";
+}
+
+std::optional<OngoingCall> MeetingNotesModel::inPersonCall() const {
+    const auto* recording = flow_.phase().as<Phase::Recording>();
+    if (!recording || !recording->call.isByHand()) return std::nullopt;
+    return recording->call;
+}
+
+std::string MeetingNotesModel::callTitle(const OngoingCall& call) const {
+    const auto found = event(call);
+    if (call.isInPerson()) return MeetingFiles::title(found, callName(call), true, readyTitle(call), false);
+    if (found) {
+        if (auto name = found->name()) return *name;
+        if (auto person = found->oneToOne()) return *person;
+    }
+    return callName(call);
+}
+
+}  // namespace corvane

@@ -1,0 +1,325 @@
+#pragma once
+
+#include <QPointer>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
+#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
+#include "Island/IslandNeighbours.hpp"
+#include "Meetings/CallChannelHealth.hpp"
+#include "Meetings/CallDetector.hpp"
+#include "Meetings/CallNotesPanel.hpp"
+#include "Meetings/CallStartCheck.hpp"
+#include "Meetings/CallsCard.hpp"
+#include "Meetings/HandNotesSource.hpp"
+#include "Meetings/MeetingNotes.hpp"
+#include "Meetings/MeetingNotesFlow.hpp"
+#include "Meetings/MeetingNotesWriter.hpp"
+#include "Meetings/MeetingRecord.hpp"
+#include "Meetings/MeetingStore.hpp"
+
+class QFileSystemWatcher;
+
+namespace corvane {
+
+class CallNotesLive;
+class DefaultsStore;
+class RecentCalls;
+
+// The one controller of call notes, on the main thread for the life of the process. Every call
+// change, press and timer becomes one event of the note-taking flow; the flow decides, and the
+// controller carries out the effects it returns, in order, with the work of beginning and finishing
+// notes on one serial chain. It also keeps what the island shows of notes (the pill's mark, the
+// glance of the last call), takes notes by hand or of the room, cleans up calls left unfinished by
+// an earlier run, watches the call-notes switch and writes the meetings log.
+// Each observable has its own signal, emitted only on a real change; CallsTabModel::changed()
+// follows the flow.
+class MeetingNotesModel final : public CallsTabModel {
+    Q_OBJECT
+public:
+    // A pause of the call being taken; `to` is absent while it lasts.
+    struct Pause {
+        Date from;
+        std::optional<Date> to;
+        bool operator==(const Pause&) const = default;
+    };
+
+    // The result of writing one call's notes page.
+    struct WrittenNotes {
+        std::string page;
+        std::optional<MeetingNotes> notes;
+        std::optional<MeetingNotesWriter> writer;
+        bool operator==(const WrittenNotes&) const = default;
+    };
+
+    // A step of the serial chain: it calls `done` once its work is over, and the next step starts
+    // only then.
+    using Done = std::function<void()>;
+    using Step = std::function<void(Done done)>;
+
+    // The audio of a call being written down, once its folder, record and speech are ready: the
+    // microphone transcribed as the other side for a meeting in the room; the microphone and the call
+    // application's own sound for a call. Each side's track hands its lines to heard() and what it
+    // is hearing to hearing(). `offset` is the seconds from the record's start to now.
+    struct Sides {
+        std::function<void(const CallSpeech& speech, double offset)> room;
+        std::function<void(const OngoingCall& call, const CallSpeech& speech, double offset, Done done)> call;
+    };
+
+    // The work on a call's notes that the chain runs after beginning. A missing one is done at once.
+    struct Steps {
+        std::function<void(bool keeping, Done done)> finish;
+        std::function<void(const MeetingRecord& record, const std::filesystem::path& folder, bool announce)> summarise;
+    };
+
+    using UserInfo = std::map<std::string, std::string>;
+
+    struct Services {
+        // The settings, read at each use; outlives the controller.
+        DefaultsStore* defaults = nullptr;
+        // Time and timers; outlives the controller.
+        IslandClock* clock = nullptr;
+        // The folder holding one folder per call; empty is the workspace's Meetings folder.
+        std::filesystem::path storeRoot;
+        // One line for the meetings log.
+        std::function<void(const std::string&)> log;
+        // The id of the application in front, as the players are named; none without one.
+        std::function<std::optional<std::string>()> frontApplication;
+        // Posts a notice (title, body, identifier, user info).
+        std::function<void(const std::string&, const std::string&, const std::string&, const UserInfo&)> notify;
+        // The calendar that notices' times follow; the machine's by default.
+        CallsCard::Calendar calendar;
+        // The engine the call's languages are looked up in; none begins no notes.
+        std::shared_ptr<SpeechEngine> speech;
+        Sides sides;
+        Steps steps;
+    };
+
+    // How long the calendar may take to name a call's event before it counts as none.
+    static constexpr double eventWait = 2;
+    // How long a finished or failed call stays before it is dismissed.
+    static constexpr double lingerFor = 600;
+    static constexpr double lookEvery = 1;
+    static constexpr double saveAfter = 1;
+
+    explicit MeetingNotesModel(Services services, QObject* parent = nullptr);
+    ~MeetingNotesModel() override;
+
+    // Hooks set by the shell before start(); an absent one answers nothing.
+    std::function<std::optional<OngoingCall>()> latestCall;
+    // The calendar's event of a call that started at a date, with its meeting service when known;
+    // it answers later, on the main thread.
+    std::function<void(Date, std::optional<MeetingLink::Provider>, std::function<void(std::optional<MeetingEvent>)>)>
+        eventNear;
+    // Called after the glance changed.
+    std::function<void()> onChange;
+    // The applications that play sound now, and the meeting service of a call in a browser.
+    std::function<std::vector<HandNotesSource::Player>()> playingApps;
+    std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
+
+    // The launch step: the switch watch, then the clean-up of calls an earlier run left unfinished.
+    void start();
+
+    // Every started, ended or resumed call of the call monitor.
+    void callChanged(const CallDetector::Change& change);
+    // The one way an event reaches the flow.
+    void send(const MeetingNotesFlow::Event& event);
+
+    // The take-notes button: notes of the offered call, a stop, or notes by hand.
+    void pressHandButton() override;
+    void takeNotesByHand();
+    // The countdown's skip: back to the offer.
+    void skipCountdown();
+    // Online notes written again later for `folder`; `replaced` is false when the notes this
+    // computer wrote were kept beside the new ones.
+    void notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced);
+    // The computer woke: timers that slept with it are set again for what is left.
+    void woke();
+
+    // What the sides' tracks hear: an event of one side's track, a finished line, and the lines held
+    // back with the words being heard now.
+    void heard(const MeetingTrack::Event& event, MeetingSpeaker side);
+    void heard(const MeetingSegment& line);
+    void hearing(const std::vector<MeetingSegment>& held, const std::string& text, MeetingSpeaker side);
+    // The record saved a second after the last of a burst of changes, or at once.
+    void saveSoon();
+    void saveNow();
+    // Whether a moment of the call lies in one of its pauses (a pause holds its start, not its end).
+    bool wasPaused(Date at) const;
+    bool isPaused() const { return flow_.pausedSince().has_value(); }
+    // The call monitor's call when it is of `appId`, else `fallback`.
+    std::optional<OngoingCall> current(const std::optional<OngoingCall>& fallback, const std::string& appId) const;
+
+    // The call being recorded when it was started by hand or is in the room.
+    std::optional<OngoingCall> inPersonCall() const;
+    std::string callTitle(const OngoingCall& call) const;
+    std::string callName(const OngoingCall& call) const;
+    std::optional<MeetingEvent> event(const OngoingCall& call) const;
+    std::optional<std::string> readyTitle(const OngoingCall& call) const;
+
+    // Observables.
+    const MeetingNotesFlow& flow() const { return flow_; }
+    const CallChannelHealth& health() const { return health_; }
+    const std::optional<CallStartCheck>& startCheck() const { return startCheck_; }
+    const std::optional<MeetingEvent>& callEvent() const { return callEvent_; }
+    int64_t jotCount() const { return jotCount_; }
+    const std::optional<MeetingNotes>& readyNotes() const { return readyNotes_; }
+    CallNotesPanel::Ready readyOutcome() const { return readyOutcome_; }
+    const std::optional<std::string>& readyWaiting() const { return readyWaiting_; }
+    const MeetingNotesFlow::PillMark& pillMark() const { return pillMark_; }
+    bool isMuted() const { return isMuted_; }
+    const std::optional<CallNotesGlance>& glance() const { return glance_; }
+    const std::optional<Date>& glanceAt() const { return glanceAt_; }
+    bool seenSwitch() const { return seenSwitch_; }
+
+    // What the call being taken holds.
+    const std::optional<std::filesystem::path>& folder() const { return folder_; }
+    const std::optional<MeetingRecord>& record() const { return record_; }
+    bool recordIsLive() const { return recordIsLive_; }
+    const std::optional<OngoingCall>& eventCall() const { return eventCall_; }
+    const std::vector<Pause>& pauses() const { return pauses_; }
+    const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
+    const std::optional<Date>& lastWords() const { return lastWords_; }
+    bool savePending() const { return pendingSave_ != nullptr; }
+    int64_t savedTodos() const { return savedTodos_; }
+    // Steps waiting on the chain, the running one included.
+    size_t chainLength() const { return chain_.size() + (stepRunning_ ? 1 : 0); }
+
+    const MeetingStore& store() const { return store_; }
+    CallNotesLive& live() const { return *live_; }
+
+    // The Calls tab.
+    RecentCalls* recentCalls() const override { return recentCalls_.get(); }
+    bool takingNotes() const override { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
+    std::optional<MeetingNotesFlow::HandButton> handButton() const override { return flow_.handButton(); }
+    void stop() override;
+
+signals:
+    void flowChanged();
+    void healthChanged();
+    void startCheckChanged();
+    void callEventChanged();
+    void jotCountChanged();
+    void readyNotesChanged();
+    void readyOutcomeChanged();
+    void readyWaitingChanged();
+    void pillMarkChanged();
+    void isMutedChanged();
+    void glanceChanged();
+    void glanceAtChanged();
+    void seenSwitchChanged();
+
+private:
+    // The state and its launch.
+    void watchSwitch();
+    void lookAtSwitch();
+    void cleanUpAtLaunch();
+    void remove(const std::filesystem::path& folder);
+    void refreshViews();
+    void log(const std::string& line) const;
+    bool switchedOn() const;
+    bool autoStart() const;
+    Date now() const;
+
+    // The flow driver.
+    void lookUpEvent(const OngoingCall& call);
+    void answerEvent(const OngoingCall& call, uint64_t asked, std::optional<MeetingEvent> event);
+    void enqueue(Step step);
+    void runNextStep();
+    OngoingCall current(const OngoingCall& call) const;
+    void begin(const OngoingCall& call, bool continuing, Done done);
+    void setJotCount(int64_t count);
+    void finish(bool keeping, Done done);
+    void summarise(const MeetingRecord& record, const std::filesystem::path& folder, bool announce);
+    void followPauseInRecord();
+    void closePause(Date at);
+    void setRecord(std::optional<MeetingRecord> record);
+
+    // The follow-ups of a new state.
+    void scheduleLinger();
+    void armLinger(double seconds);
+    void followRecording();
+    void armLook();
+    void look();
+    void followCountdown();
+    void followGlance();
+    void refreshPillMark();
+    void settleTheAsk();
+
+    // Notes by hand, once the calendar answered.
+    void handStart(const OngoingCall& call, bool inPerson, Date at, std::optional<MeetingEvent> event);
+    static std::string eventText(const std::optional<MeetingEvent>& event);
+
+    // Notices.
+    void postReady(const std::filesystem::path& folder, const MeetingRecord& record, const MeetingNotes& notes,
+                   int64_t todos);
+
+    void setCallEvent(std::optional<MeetingEvent> event);
+    void setReadyNotes(std::optional<MeetingNotes> notes);
+    void setReadyOutcome(CallNotesPanel::Ready outcome);
+    void setReadyWaiting(std::optional<std::string> waiting);
+    void setMuted(bool muted);
+
+    Services services_;
+    MeetingStore store_;
+    std::unique_ptr<RecentCalls> recentCalls_;
+    std::unique_ptr<CallNotesLive> live_;
+
+    MeetingNotesFlow flow_;
+    CallChannelHealth health_;
+    std::optional<CallStartCheck> startCheck_;
+    std::optional<MeetingEvent> callEvent_;
+    int64_t jotCount_ = 0;
+    std::optional<MeetingNotes> readyNotes_;
+    CallNotesPanel::Ready readyOutcome_ = CallNotesPanel::Ready::notes;
+    std::optional<std::string> readyWaiting_;
+    MeetingNotesFlow::PillMark pillMark_;
+    bool isMuted_ = false;
+    std::optional<CallNotesGlance> glance_;
+    std::optional<Date> glanceAt_;
+    bool seenSwitch_ = true;
+
+    std::optional<std::filesystem::path> folder_;
+    std::optional<MeetingRecord> record_;
+    bool recordIsLive_ = false;
+    std::optional<OngoingCall> eventCall_;
+    // Counts the calendar questions, so that only the answer to the last one is taken.
+    uint64_t eventAsked_ = 0;
+    std::unique_ptr<IslandClock::Task> eventTimeout_;
+    std::vector<Pause> pauses_;
+    std::map<MeetingSpeaker, int64_t> wordsHeard_;
+    std::optional<Date> lastWords_;
+    std::map<MeetingSpeaker, std::vector<MeetingSegment>> heldLines_;
+    std::unique_ptr<IslandClock::Task> pendingSave_;
+    std::optional<Date> sidesLoggedAt_;
+    int64_t savedTodos_ = 0;
+    // A hand start waiting for the calendar.
+    bool handWaiting_ = false;
+    uint64_t handAsked_ = 0;
+    std::unique_ptr<IslandClock::Task> handTimeout_;
+
+    std::deque<Step> chain_;
+    bool stepRunning_ = false;
+
+    std::unique_ptr<IslandClock::Task> linger_;
+    // When the linger is due, kept across a sleep.
+    std::optional<Date> lingerDue_;
+    std::unique_ptr<IslandClock::Task> looking_;
+    std::unique_ptr<IslandClock::Task> countdown_;
+    std::unique_ptr<IslandClock::Task> askSettle_;
+    std::optional<std::string> stoppedBySleep_;
+    std::unique_ptr<IslandClock::Task> wakeLook_;
+
+    std::unique_ptr<QFileSystemWatcher> switchWatch_;
+};
+
+}  // namespace corvane

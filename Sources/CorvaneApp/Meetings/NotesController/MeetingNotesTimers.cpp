@@ -1,0 +1,135 @@
+#include <cmath>
+
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+
+namespace corvane {
+
+using Flow = MeetingNotesFlow;
+using Phase = MeetingNotesFlow::Phase;
+
+// Each timer keeps the phase it was set for: it acts only while the controller lives, the timer
+// was not cancelled (its handle dropped), and the flow is still in exactly that phase.
+
+void MeetingNotesModel::scheduleLinger() {
+    linger_.reset();
+    lingerDue_.reset();
+    if (!flow_.phase().is<Phase::Ready>() && !flow_.phase().is<Phase::Failed>()) return;
+    lingerDue_ = now().addingSeconds(lingerFor);
+    armLinger(lingerFor);
+}
+
+void MeetingNotesModel::armLinger(double seconds) {
+    if (!services_.clock) return;
+    QPointer<MeetingNotesModel> self(this);
+    linger_ = services_.clock->after(std::max(0.0, seconds), [self, kept = flow_.phase()] {
+        if (!self || self->flow_.phase() != kept) return;
+        self->linger_.reset();
+        self->lingerDue_.reset();
+        self->send({Flow::Event::Dismiss{}});
+    });
+}
+
+// Timers of the event loop stand still while the computer sleeps; the linger is due at its own
+// time, so on waking it is set again for what is left of it.
+void MeetingNotesModel::woke() {
+    if (!lingerDue_ || !linger_) return;
+    armLinger(lingerDue_->secondsSince(now()));
+}
+
+void MeetingNotesModel::followRecording() {
+    if (!flow_.phase().is<Phase::Recording>()) {
+        looking_.reset();
+        return;
+    }
+    if (looking_) return;
+    armLook();
+}
+
+void MeetingNotesModel::armLook() {
+    if (!services_.clock) return;
+    QPointer<MeetingNotesModel> self(this);
+    looking_ = services_.clock->after(lookEvery, [self] {
+        if (!self || !self->looking_) return;
+        self->look();
+        // The next look one second after this one ended, while still recording.
+        if (self && self->looking_ && self->flow_.phase().is<Phase::Recording>()) self->armLook();
+    });
+}
+
+// The watch's pass: the flow hears the time, so that its own limits (silence, the call's end) run.
+void MeetingNotesModel::look() { send({Flow::Tick{now(), std::nullopt, std::nullopt, std::nullopt}}); }
+
+void MeetingNotesModel::followCountdown() {
+    countdown_.reset();
+    const auto* soon = flow_.phase().as<Phase::StartingSoon>();
+    if (!soon) return;
+    log("always: notes in " + std::to_string(int64_t(Flow::countdown)) + "s");
+    if (!services_.clock) return;
+    QPointer<MeetingNotesModel> self(this);
+    const double wait = std::max(0.0, soon->startsAt.secondsSince(now()));
+    countdown_ = services_.clock->after(wait, [self, kept = flow_.phase()] {
+        if (!self || self->flow_.phase() != kept) return;
+        self->countdown_.reset();
+        self->send({Flow::Event::Accept{self->now()}});
+    });
+}
+
+void MeetingNotesModel::followGlance() {
+    std::optional<CallNotesGlance> next;
+    if (flow_.phase().is<Phase::Ready>()) {
+        switch (readyOutcome_) {
+            case CallNotesPanel::Ready::notes:
+                next = CallNotesGlance{CallNotesGlance::Ready{savedTodos_}};
+                break;
+            case CallNotesPanel::Ready::tooLittleSaid:
+                next = CallNotesGlance{CallNotesGlance::TooLittleSaid{}};
+                break;
+            case CallNotesPanel::Ready::later:
+                next = CallNotesGlance{CallNotesGlance::Later{}};
+                break;
+        }
+    } else if (flow_.phase().is<Phase::Writing>()) {
+        next = CallNotesGlance{CallNotesGlance::Writing{}};
+    }
+    if (next == glance_) return;
+    glance_ = next;
+    const std::optional<Date> at = next ? std::optional<Date>(now()) : std::nullopt;
+    emit glanceChanged();
+    if (at != glanceAt_) {
+        glanceAt_ = at;
+        emit glanceAtChanged();
+    }
+    if (onChange) onChange();
+}
+
+void MeetingNotesModel::refreshPillMark() {
+    const auto mark = flow_.pillMark(now(), isMuted_);
+    if (mark == pillMark_) return;
+    pillMark_ = mark;
+    emit pillMarkChanged();
+}
+
+// The offer's "take notes?" shows for its first ten seconds and then turns to the quiet offer by
+// itself, even when nothing else happens.
+void MeetingNotesModel::settleTheAsk() {
+    if (pillMark_.kind != Flow::PillMark::Kind::ask) {
+        askSettle_.reset();
+        return;
+    }
+    if (askSettle_ || !services_.clock) return;
+    QPointer<MeetingNotesModel> self(this);
+    askSettle_ = services_.clock->after(Flow::askWiden, [self] {
+        if (!self) return;
+        self->askSettle_.reset();
+        self->refreshPillMark();
+        self->settleTheAsk();
+    });
+}
+
+void MeetingNotesModel::skipCountdown() {
+    if (!flow_.phase().is<Phase::StartingSoon>()) return;
+    log("notes: countdown skipped");
+    send({Flow::Event::Decline{}});
+}
+
+}  // namespace corvane

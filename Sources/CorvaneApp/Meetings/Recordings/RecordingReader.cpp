@@ -1,0 +1,433 @@
+#include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "CorvaneApp/Meetings/CallAudio/RateConverter.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingFile.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
+#include "Foundation/UniqueFd.hpp"
+#include "Meetings/CallVoices.hpp"
+#include "Meetings/OngoingCall.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+std::string couldNotSave() { return l10n::tr("Corvane couldn't save the notes in your Meetings folder."); }
+
+std::string lowerExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::optional<Date> modifiedAt(const std::filesystem::path& file) {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(file, error);
+    if (error) return std::nullopt;
+    auto system = std::chrono::file_clock::to_sys(time);
+    return Date{std::chrono::duration<double>(system.time_since_epoch()).count()};
+}
+
+}  // namespace
+
+struct RecordingReader::Run {
+    std::filesystem::path file;
+    std::string name;
+    std::optional<Date> given;
+    std::function<void(Outcome)> done;
+    std::unique_ptr<RecordingFile> sound;
+    RecordingImport::Progress progress;
+    double seconds = 0;
+    bool tellsVoices = false;
+    Date start;
+    Speech speech;
+    MeetingRecord record;
+    std::optional<std::filesystem::path> folder;
+    UniqueFd reading;  // the lock that tells the launch clean-up this folder is being read
+    AnalyzerStream stream;
+    std::unique_ptr<Track> track;
+    std::unique_ptr<CallVoiceListener> listener;
+    std::optional<RateConverter> converter;
+    AnalyzerFormat target;
+    int64_t chunkFrames = 0;
+    int64_t playedFrames = 0;
+    Steady::time_point playStart;
+    Steady::time_point lastReport;
+    bool convertFailed = false;
+    Steady::time_point notesStart;
+};
+
+RecordingReader::RecordingReader(MeetingStore store, double speed, DefaultsStore& settings, Log log, Services services,
+                                 QObject* parent)
+    : QObject(parent),
+      store_(std::move(store)),
+      speed_(std::isnan(speed) ? 1.0 : std::max(speed, 1.0)),
+      settings_(settings),
+      log_(log ? std::move(log) : [](const std::string&) {}),
+      services_(std::move(services)) {
+    if (!services_.now) services_.now = [] { return Date::now(); };
+    if (!services_.voicesInstalled) services_.voicesInstalled = [] { return true; };
+    if (!services_.voices) {
+        Log voicesLog = log_;
+        services_.voices = [voicesLog](double offset) {
+            return std::make_unique<CallVoiceListener>(offset, voicesLog);
+        };
+    }
+    if (!services_.respell) services_.respell = [](MeetingRecord&, std::function<void()> done) { done(); };
+    if (!services_.planNextLook) services_.planNextLook = [] {};
+}
+
+RecordingReader::~RecordingReader() {
+    if (run_ && run_->track) run_->track->abandon([] {});
+    if (run_ && run_->listener) run_->listener->cancel();
+    if (run_) run_->stream.finish();
+}
+
+std::string RecordingReader::datedFrom(bool given, bool recorded, bool modified) {
+    if (given) return "the caller";
+    if (recorded) return "its own date";
+    if (modified) return "its last change";
+    return "now";
+}
+
+void RecordingReader::report() { onProgress(run_->progress); }
+
+void RecordingReader::end(Outcome outcome) {
+    auto done = std::move(run_->done);
+    run_->done = {};
+    run_->reading.reset();
+    if (done) done(std::move(outcome));
+}
+
+RecordingReader::Outcome RecordingReader::removed() {
+    if (!run_->folder) return Stopped{};
+    run_->reading.reset();
+    try {
+        store_.remove(*run_->folder);
+        log_("recording: stopped, folder removed");
+    } catch (const std::exception& error) {
+        log_(std::string("recording: stopped, remove FAILED: ") + error.what());
+    }
+    return Stopped{};
+}
+
+void RecordingReader::read(const std::filesystem::path& file, std::optional<Date> startedAt,
+                           std::function<void(Outcome)> done) {
+    run_ = std::make_unique<Run>();
+    Run& run = *run_;
+    run.file = file;
+    run.name = file.filename().string();
+    run.given = startedAt;
+    run.done = std::move(done);
+    run.progress =
+        RecordingImport::Progress::make(RecordingImport::Stage::opening, run.name, 0, 0, true, RecordingImport::speed);
+    report();
+
+    run.sound = RecordingFile::open(file);
+    if (!run.sound) {
+        log_("recording: can't read it as sound (" + lowerExtension(file) + ")");
+        end(Failed{RecordingImport::unreadable(run.name)});
+        return;
+    }
+    run.seconds = run.sound->seconds();
+    if (!(run.seconds >= 1)) {
+        log_("recording: no sound in it");
+        end(Failed{RecordingImport::unreadable(run.name)});
+        return;
+    }
+    const auto modified = modifiedAt(file);
+    const auto recorded = run.sound->recordedAt();
+    run.start = startedAt ? *startedAt : RecordingImport::startedAt(recorded, modified, run.seconds, services_.now());
+    run.tellsVoices = CallVoiceModel::isSwitchedOn(settings_) && services_.voicesInstalled();
+    run.progress = RecordingImport::Progress::make(RecordingImport::Stage::opening, run.name, run.seconds, 0,
+                                                   run.tellsVoices, speed_);
+    report();
+    log_(fmt::format("recording: {:.0f} s, dated from {}, at {:.0f}x", run.seconds,
+                     datedFrom(startedAt.has_value(), recorded.has_value(), modified.has_value()), speed_));
+    if (stopped_) {
+        end(Stopped{});
+        return;
+    }
+    if (!services_.speechSetup) {
+        prepared(std::nullopt);
+        return;
+    }
+    QPointer<RecordingReader> self(this);
+    services_.speechSetup(log_, [self](std::optional<Speech> speech) {
+        if (self) self->prepared(std::move(speech));
+    });
+}
+
+void RecordingReader::prepared(std::optional<Speech> speech) {
+    Run& run = *run_;
+    if (!speech || !services_.track) {
+        end(Failed{l10n::tr("The speech model isn't installed for your language yet.")});
+        return;
+    }
+    if (stopped_) {
+        end(Stopped{});
+        return;
+    }
+    run.speech = std::move(*speech);
+    const OngoingCall call = OngoingCall::inPerson(run.start);
+    run.record.appId = call.appId;
+    run.record.appName = call.appName;
+    run.record.startedAt = run.start;
+    for (const auto& listener : run.speech.listeners) run.record.languages.push_back(listener.identifier);
+    run.record.recording = MeetingRecording{run.name, run.seconds};
+    try {
+        run.folder = store_.makeFolder(run.record, services_.timeZone);
+        // Held from here to the end: a launch meanwhile leaves this half-read folder alone.
+        run.reading.reset(::open((*run.folder / ".reading").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (run.reading) ::flock(run.reading.get(), LOCK_EX | LOCK_NB);
+        store_.saveTranscript(run.record, *run.folder, services_.timeZone);
+    } catch (const std::exception& error) {
+        log_(std::string("recording: folder FAILED: ") + error.what());
+        end(Failed{couldNotSave()});
+        return;
+    }
+    onFolder(*run.folder, run.record);
+
+    std::vector<std::string> vocabulary;
+    if (auto known = settings_.value("meetings.knownWords"); known && known->is_array())
+        for (const auto& word : *known) {
+            if (vocabulary.size() == kKnownWords) break;
+            if (word.is_string()) vocabulary.push_back(word.get<std::string>());
+        }
+    QPointer<RecordingReader> self(this);
+    run.track = services_.track(run.speech, vocabulary, log_, [self](const MeetingTrack::Event& event) {
+        if (!self || !self->run_) return;
+        MeetingRecord& record = self->run_->record;
+        auto newest = [&] {
+            const auto& lines = record.segments;
+            size_t from = lines.size() > kNewestLines ? lines.size() - kNewestLines : 0;
+            self->onLines(std::vector<MeetingSegment>(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()));
+        };
+        if (auto* line = std::get_if<MeetingSegment>(&event)) {
+            record.add(*line);
+            newest();
+        } else if (auto* listening = std::get_if<MeetingTrack::Listening>(&event)) {
+            record.listen(MeetingSpeaker::them, listening->from, listening->language);
+        } else if (auto* switched = std::get_if<MeetingTrack::Switched>(&event)) {
+            record.switchLanguage(MeetingSpeaker::them, switched->seam, switched->language, switched->lines,
+                                  switched->keptAs);
+            newest();
+        } else if (auto* shadow = std::get_if<MeetingShadowLine>(&event)) {
+            record.addShadow(*shadow);
+        }
+    });
+    run.track->begin(run.speech, 0, run.stream);
+    if (run.tellsVoices) {
+        run.listener = services_.voices(0);
+        run.listener->start(run.track->copy());
+    }
+    run.progress.stage = RecordingImport::Stage::listening;
+    report();
+
+    run.target =
+        AnalyzerFormat{static_cast<double>(run.speech.format.rate),
+                       static_cast<unsigned>(std::max(run.speech.format.channels, 1)), AnalyzerFormat::Sample::float32};
+    run.chunkFrames = static_cast<int64_t>(std::floor(run.sound->sampleRate() * kChunk));
+    run.converter.emplace(run.sound->sampleRate(), run.target.rate);
+    if (!run.converter->usable() || run.chunkFrames <= 0) {
+        log_("recording: can't convert " + run.sound->description() + " to " + run.target.description());
+        run.convertFailed = true;
+        played();
+        return;
+    }
+    run.playStart = Steady::now();
+    run.lastReport = run.playStart;
+    playNext();
+}
+
+void RecordingReader::playNext() {
+    Run& run = *run_;
+    if (stopped_ || run.sound->atEnd()) {
+        played();
+        return;
+    }
+    QPointer<RecordingReader> self(this);
+    auto later = [self](double seconds) {
+        QTimer::singleShot(std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000))), self, [self] {
+            if (self) self->playNext();
+        });
+    };
+    // The transcription must keep up: the finishing limit counts from the end of playing.
+    if (run.track->behind() > kMostAhead) {
+        later(0.1);
+        return;
+    }
+    const double rate = run.sound->sampleRate();
+    const double playedSeconds = static_cast<double>(run.playedFrames) / rate;
+    const double due = playedSeconds / speed_;
+    const double elapsed = since(run.playStart);
+    if (elapsed < due) {
+        later(due - elapsed);
+        return;
+    }
+    std::vector<float> chunk;
+    try {
+        chunk = run.sound->read(run.chunkFrames);
+    } catch (const RecordingFile::ReadError&) {
+        log_(fmt::format("recording: read stopped at {:.0f} s of {:.0f} s", playedSeconds, run.seconds));
+        played();
+        return;
+    }
+    if (chunk.empty()) {
+        played();
+        return;
+    }
+    if (auto input = RateConverter::convert(chunk, rate, run.converter, run.target)) run.stream.push(*input);
+    run.playedFrames += static_cast<int64_t>(chunk.size());
+    if (since(run.lastReport) >= 1) {
+        run.lastReport = Steady::now();
+        run.progress.heard = std::min(static_cast<double>(run.playedFrames) / rate, run.seconds);
+        report();
+    }
+    later(0);
+}
+
+void RecordingReader::played() {
+    Run& run = *run_;
+    const double seconds =
+        run.sound->sampleRate() > 0 ? static_cast<double>(run.playedFrames) / run.sound->sampleRate() : 0;
+    run.progress.heard = std::min(seconds, run.seconds);
+    report();
+    run.stream.finish();
+    if (stopped_ || run.convertFailed) {
+        run.track->abandon([] {});
+        if (run.listener) run.listener->cancel();
+        Outcome outcome = removed();
+        // Without a way to hand the sound on nothing can be heard: an empty call is no success.
+        if (run.convertFailed && !stopped_) outcome = Failed{RecordingImport::unreadable(run.name)};
+        end(std::move(outcome));
+        return;
+    }
+    log_(fmt::format("recording: played {:.0f} s of sound", seconds));
+    run.progress.stage = RecordingImport::Stage::voices;
+    report();
+    QPointer<RecordingReader> self(this);
+    run.track->finish(std::chrono::seconds(kFinishWithin), [self] {
+        if (self) self->tracked();
+    });
+}
+
+void RecordingReader::tracked() {
+    Run& run = *run_;
+    run.record.endedAt = run.start.addingSeconds(run.seconds);
+    if (auto languages = run.track->languages(); !languages.empty()) run.record.languages = languages;
+    if (!run.listener) {
+        numbered();
+        return;
+    }
+    auto report = std::make_shared<std::future<CallVoiceListener::Report>>(run.listener->finish());
+    auto* poll = new QTimer(this);
+    poll->setInterval(20);
+    QPointer<RecordingReader> self(this);
+    connect(poll, &QTimer::timeout, this, [self, poll, report] {
+        if (report->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!self) return;
+        Run& run = *self->run_;
+        auto voices = report->get();
+        auto outcome = CallVoices::number(run.record, run.listener->offset(), voices.spans, run.track->words());
+        std::string line = "voices: " + std::to_string(outcome.people) + " people from " +
+                           std::to_string(outcome.heard) + " heard, " + std::to_string(outcome.folded) + " folded, " +
+                           std::to_string(outcome.split) + " line(s) cut";
+        if (!outcome.talk.empty()) {
+            line += ", talk ";
+            for (size_t i = 0; i < outcome.talk.size(); ++i)
+                line += (i ? "/" : "") + fmt::format("{:.0f}", outcome.talk[i]);
+            line += "s";
+        }
+        if (outcome.reason) line += " (" + *outcome.reason + ")";
+        line += fmt::format("; model {:.1f}s, load {:.1f}s", voices.computeSeconds, voices.loadSeconds);
+        if (voices.stopped) line += "; stopped: " + *voices.stopped;
+        self->log_(line);
+        self->numbered();
+    });
+    poll->start();
+}
+
+void RecordingReader::numbered() {
+    QPointer<RecordingReader> self(this);
+    services_.respell(run_->record, [self] {
+        if (self) self->respelled();
+    });
+}
+
+void RecordingReader::respelled() {
+    Run& run = *run_;
+    if (stopped_) {
+        end(removed());
+        return;
+    }
+    try {
+        store_.saveTranscript(run.record, *run.folder, services_.timeZone);
+    } catch (const std::exception& error) {
+        log_(std::string("recording: transcript save FAILED: ") + error.what());
+        removed();
+        end(Failed{couldNotSave()});
+        return;
+    }
+    log_("recording: " + std::to_string(run.record.segments.size()) + " lines");
+    run.progress.stage = RecordingImport::Stage::notes;
+    report();
+    run.notesStart = Steady::now();
+    if (!services_.notesPage) {
+        written(Written{});
+        return;
+    }
+    QPointer<RecordingReader> self(this);
+    services_.notesPage(run.record, [self](Written notes) {
+        if (self) self->written(std::move(notes));
+    });
+}
+
+void RecordingReader::written(Written notes) {
+    Run& run = *run_;
+    if (stopped_) {
+        end(removed());
+        return;
+    }
+    try {
+        if (!services_.saveNotes) throw std::runtime_error("no notes store");
+        services_.saveNotes(notes.page, *run.folder);
+        if (notes.writer) store_.saveNotesWriter(notes.writer, *run.folder);
+    } catch (const std::exception& error) {
+        log_(std::string("recording: notes save FAILED: ") + error.what());
+        end(Failed{couldNotSave()});
+        return;
+    }
+    if (notes.writer && notes.writer->waitsForOnline && notes.writer->notBefore) services_.planNextLook();
+    try {
+        store_.saveTopic(notes.notes ? notes.notes->title() : std::nullopt, *run.folder, services_.timeZone);
+    } catch (const std::exception& error) {
+        log_(std::string("recording: title not saved: ") + error.what());
+    }
+    log_(fmt::format("recording: notes saved in {:.0f} s", since(run.notesStart)));
+    std::filesystem::path folder = *run.folder;
+    // The lock goes with the reading, so the folder is an ordinary call from now on.
+    run.reading.reset();
+    std::error_code ignored;
+    std::filesystem::remove(folder / ".reading", ignored);
+    end(Saved{folder, run.record, std::move(notes.notes)});
+}
+
+}  // namespace corvane

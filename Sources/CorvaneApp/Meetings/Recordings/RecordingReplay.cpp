@@ -1,0 +1,177 @@
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "CorvaneApp/Meetings/Recordings/RecordingTrack.hpp"
+#include "Foundation/AtomicFile.hpp"
+#include "Meetings/MeetingNotesPage.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/TextLanguage/Cld2TextLanguage.hpp"
+#include "Text/Text.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::optional<std::string> valueAfter(const std::vector<std::string>& arguments, std::string_view flag) {
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (arguments[i] == flag) return i + 1 < arguments.size() ? std::optional(arguments[i + 1]) : std::nullopt;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> RecordingReplay::number(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) || text.front() == '\0')
+        return std::nullopt;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end != begin + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<RecordingReplay::Request> RecordingReplay::requested(const std::vector<std::string>& arguments) {
+    auto file = valueAfter(arguments, "--notes-from-recording");
+    if (!file) return std::nullopt;
+    Request request;
+    request.file = std::filesystem::absolute(*file);
+    double speed = RecordingImport::speed;
+    if (auto text = valueAfter(arguments, "--speed"))
+        if (auto parsed = number(*text)) speed = *parsed;
+    request.speed = std::isnan(speed) ? 1.0 : std::max(speed, 1.0);
+    if (auto text = valueAfter(arguments, "--started")) request.startedAt = Date::parseISO8601(*text);
+    return request;
+}
+
+std::vector<std::string> RecordingReplay::Printer::lines(const RecordingImport::Progress& progress) {
+    std::vector<std::string> out;
+    if (!stage_ || *stage_ != progress.stage) {
+        stage_ = progress.stage;
+        out.push_back(text::lowercased(progress.doing()) + ", " + progress.timeLeftShort());
+    }
+    const auto minutes = static_cast<int64_t>(std::floor(progress.heard / 60));
+    if (minutes >= minutes_ + 5) {
+        minutes_ = minutes;
+        out.push_back("\u2026 " + progress.heardWords());
+    }
+    return out;
+}
+
+std::string RecordingReplay::timeOfDay(Date at) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium));
+    if (!format) return {};
+    icu::UnicodeString text;
+    format->format(at.secondsSince1970 * 1000.0, text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+void RecordingReplay::say(const std::string& text) {
+    const std::string line = timeOfDay(Date::now()) + "  " + text + "\n";
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::optional<RecordingReader::Speech> RecordingReplay::speechSetup(SpeechEngine& engine, const DefaultsStore& settings,
+                                                                    const RecordingReader::Log& log) {
+    std::string locale = "en_US";
+    if (auto chosen = settings.string("dictation.locale"); chosen && !chosen->empty()) locale = *chosen;
+    auto listener = CallListening::resolved(engine, locale);
+    if (!listener || !CallListening::prepare(engine, *listener)) {
+        log("speech: no model for " + locale);
+        return std::nullopt;
+    }
+    auto format = engine.bestFormat({CallListening::module(*listener, false)});
+    if (!format) {
+        log("speech: no model for " + locale);
+        return std::nullopt;
+    }
+    RecordingReader::Speech speech;
+    speech.listeners = {*listener};
+    speech.format = *format;
+    speech.locales =
+        CallListeners(engine.speechLocales(), engine.dictationLocales(), engine.installedDictationLocales());
+    return speech;
+}
+
+RecordingReader::Services RecordingReplay::services(std::shared_ptr<SpeechEngine> engine,
+                                                    std::shared_ptr<TextLanguage> languages, DefaultsStore& settings,
+                                                    std::string timeZone) {
+    RecordingReader::Services services;
+    DefaultsStore* store = &settings;
+    services.speechSetup = [engine, store](const RecordingReader::Log& log,
+                                           std::function<void(std::optional<RecordingReader::Speech>)> done) {
+        done(speechSetup(*engine, *store, log));
+    };
+    services.track = RecordingTrack::factory(engine, languages->reader());
+    services.notesPage = [languages, timeZone](const MeetingRecord& record,
+                                               std::function<void(RecordingReader::Written)> done) {
+        // Without a notes writer on this computer the page says what was heard.
+        RecordingReader::Written written;
+        written.page = MeetingFiles::notesPage(record, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                               std::nullopt, languages->reader(), timeZone);
+        done(std::move(written));
+    };
+    services.saveNotes = [](const std::string& page, const std::filesystem::path& folder) {
+        writeFileAtomically(folder / std::string(MeetingStore::notesName), page);
+    };
+    services.timeZone = timeZone;
+    return services;
+}
+
+std::string RecordingReplay::timeZone() {
+    const char* zone = std::getenv("TZ");
+    if (zone && *zone) return zone[0] == ':' ? std::string(zone + 1) : std::string(zone);
+    std::unique_ptr<icu::TimeZone> local(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    local->getID(id);
+    std::string text;
+    id.toUTF8String(text);
+    return text.empty() ? "UTC" : text;
+}
+
+int RecordingReplay::run(const Request& request, int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    DefaultsStore& settings = DefaultsStore::standard();
+    auto engine = std::make_shared<PocketSphinxEngine>();
+    auto languages = std::make_shared<Cld2TextLanguage>();
+    MeetingStore store;
+    RecordingReader reader(store, request.speed, settings, say, services(engine, languages, settings, timeZone()));
+    RecordingReplay::Printer printer;
+    reader.onProgress = [&printer](const RecordingImport::Progress& progress) {
+        for (const auto& line : printer.lines(progress)) say(line);
+    };
+    reader.onFolder = [](const std::filesystem::path& folder, const MeetingRecord&) {
+        say("folder: " + folder.filename().string());
+    };
+    int status = 1;
+    QTimer::singleShot(0, &application, [&] {
+        reader.read(request.file, request.startedAt, [&](RecordingReader::Outcome outcome) {
+            if (auto* saved = std::get_if<RecordingReader::Saved>(&outcome)) {
+                say("saved: " + std::to_string(saved->record.segments.size()) + " lines, " +
+                    std::to_string(saved->notes ? saved->notes->todos.size() : 0) + " to-do(s)");
+                status = 0;
+            } else if (auto* failed = std::get_if<RecordingReader::Failed>(&outcome)) {
+                say(failed->sentence);
+            }
+            QCoreApplication::exit(status);
+        });
+    });
+    QCoreApplication::exec();
+    return status;
+}
+
+}  // namespace corvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
+#include "Foundation/Date.hpp"
+#include "Meetings/RecordingImport.hpp"
+#include "Platform/TextLanguage/TextLanguage.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+
+// One recording read into a new call from the command line, without any window, display or bus:
+// "--notes-from-recording FILE [--speed N] [--started ISO-DATE]". Every step and diagnostic line is
+// printed with the time of day in front; the status is 0 when the call and its notes were saved.
+struct RecordingReplay {
+    struct Request {
+        std::filesystem::path file;
+        double speed = RecordingImport::speed;
+        std::optional<Date> startedAt;
+        bool operator==(const Request&) const = default;
+    };
+
+    // From the arguments after the program's name; none without a file after the switch.
+    static std::optional<Request> requested(const std::vector<std::string>& arguments);
+    // The number a speed argument gives: the whole argument as a number, else nothing.
+    static std::optional<double> number(const std::string& text);
+
+    // Reads the recording with a core application of its own (no instance lock, socket or display)
+    // and answers the exit status.
+    static int run(const Request& request, int argc, char** argv);
+
+    // The speech setup without the notes controller: the call language of the settings
+    // (dictation.locale, en_US when absent) when the engine has its model.
+    static std::optional<RecordingReader::Speech> speechSetup(SpeechEngine& engine, const DefaultsStore& settings,
+                                                              const RecordingReader::Log& log);
+
+    // The reader's services on this computer alone: PocketSphinx through one transcription track,
+    // and a notes page of what was heard.
+    static RecordingReader::Services services(std::shared_ptr<SpeechEngine> engine,
+                                              std::shared_ptr<TextLanguage> languages, DefaultsStore& settings,
+                                              std::string timeZone);
+    // The zone call folders are named in: TZ, else the system's.
+    static std::string timeZone();
+
+    // The progress lines: the stage when it changes, and a line per five minutes heard.
+    class Printer {
+    public:
+        std::vector<std::string> lines(const RecordingImport::Progress& progress);
+
+    private:
+        std::optional<RecordingImport::Stage> stage_;
+        int64_t minutes_ = 0;
+    };
+
+    // The time of day in the locale's medium style, two blanks and `text`, flushed at once.
+    static void say(const std::string& text);
+    static std::string timeOfDay(Date at);
+};
+
+}  // namespace corvane

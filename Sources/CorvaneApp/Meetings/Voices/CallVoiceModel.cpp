@@ -1,0 +1,165 @@
+#include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
+
+#include <openssl/evp.h>
+
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "Foundation/Locations.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+namespace {
+
+struct Row {
+    const char* path;
+    int64_t size;
+};
+
+constexpr std::array<Row, 6> kRows{{
+    {"Nemotron3Diarizer_c128_split_w8a8.mlmodelc/weights/weight.bin", 99249792},
+    {"Nemotron3Diarizer_c128_split_w8a8.mlmodelc/model.mil", 759134},
+    {"Nemotron3Diarizer_c128_split_w8a8.mlmodelc/coremldata.bin", 605},
+    {"Nemotron3Diarizer_c128_split_w8a8.mlmodelc/analytics/coremldata.bin", 243},
+    {"learnable_sil_emb.bin", 2048},
+    {"pre_encode_proj_t.bin", 2097152},
+}};
+
+std::mutex& publishedMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<std::array<std::string, 6>>& published() {
+    static std::optional<std::array<std::string, 6>> digests;
+    return digests;
+}
+
+bool isHex(std::string_view text) {
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path CallVoiceModel::folder() { return locations::applicationSupport() / "Models" / "voices"; }
+
+std::vector<CallVoiceModel::File> CallVoiceModel::files() { return files(publishedDigests()); }
+
+std::vector<CallVoiceModel::File> CallVoiceModel::files(const std::optional<std::array<std::string, 6>>& digests) {
+    std::vector<File> list;
+    list.reserve(kRows.size());
+    for (size_t i = 0; i < kRows.size(); ++i)
+        list.push_back(File{kRows[i].path, kRows[i].size, digests ? (*digests)[i] : std::string()});
+    return list;
+}
+
+std::optional<std::array<std::string, 6>> CallVoiceModel::parseDigests(std::string_view text) {
+    std::array<std::string, 6> digests;
+    size_t count = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        char c = text[at];
+        if (c == ',' || c == ';' || std::isspace(static_cast<unsigned char>(c))) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && text[end] != ',' && text[end] != ';' &&
+               !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        std::string_view word = text.substr(at, end - at);
+        if (count == digests.size() || word.size() != 64 || !isHex(word)) return std::nullopt;
+        std::string lower(word);
+        for (char& d : lower) d = static_cast<char>(std::tolower(static_cast<unsigned char>(d)));
+        digests[count++] = std::move(lower);
+        at = end;
+    }
+    if (count != digests.size()) return std::nullopt;
+    return digests;
+}
+
+void CallVoiceModel::publishDigests(std::optional<std::array<std::string, 6>> digests) {
+    std::lock_guard lock(publishedMutex());
+    published() = std::move(digests);
+}
+
+std::optional<std::array<std::string, 6>> CallVoiceModel::publishedDigests() {
+    std::lock_guard lock(publishedMutex());
+    return published();
+}
+
+std::optional<int64_t> CallVoiceModel::size(const std::filesystem::path& path) {
+    std::error_code error;
+    auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) return std::nullopt;
+    auto bytes = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    return static_cast<int64_t>(bytes);
+}
+
+bool CallVoiceModel::isInstalled() { return isInstalled(folder(), files()); }
+
+bool CallVoiceModel::isInstalled(const std::filesystem::path& folder, const std::vector<File>& files) {
+    for (const auto& file : files)
+        if (size(folder / file.path) != file.size) return false;
+    return true;
+}
+
+bool CallVoiceModel::isSwitchedOn(const DefaultsStore& settings) {
+    auto value = settings.value(kSwitchKey);
+    if (value && value->is_boolean()) return value->get<bool>();
+    return true;
+}
+
+std::optional<std::string> CallVoiceModel::sha256(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    std::vector<char> buffer(1 << 20);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::streamsize got = in.gcount();
+        if (got > 0 && EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(got)) != 1)
+            return std::nullopt;
+    }
+    if (in.bad()) return std::nullopt;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 0x0f]);
+    }
+    return text;
+}
+
+bool CallVoiceModel::matches(const std::filesystem::path& folder, const std::vector<File>& files) {
+    for (const auto& file : files) {
+        if (file.sha256.size() != 64) return false;
+        if (size(folder / file.path) != file.size) return false;
+        if (sha256(folder / file.path) != file.sha256) return false;
+    }
+    return true;
+}
+
+CallVoiceModel::VerifiedOnce& CallVoiceModel::verifiedOnce() {
+    static VerifiedOnce once;
+    return once;
+}
+
+bool CallVoiceModel::verified() {
+    return verifiedOnce().answer([] { return matches(folder(), files()); });
+}
+
+void CallVoiceModel::markVerified() { verifiedOnce().set(true); }
+
+}  // namespace corvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+namespace corvane {
+
+class CallsPage;
+class CorvaneCopy;
+class IslandClock;
+class ReduceMotion;
+class ScreenReaderStatus;
+class SettingsWindowParts;
+class SpeechSink;
+
+// The Calls page's model as the application runs it: one CallsPage over the workspace's Meetings
+// folder, copying through the program's own copy, speaking "Copied" while a screen reader runs and
+// showing files in the file manager; handed to the main window, which opens it and tells whether
+// it shows.
+class CallsPageParts {
+public:
+    struct Hooks {
+        IslandClock* clock = nullptr;
+        CorvaneCopy* copy = nullptr;
+        SettingsWindowParts* settingsWindow = nullptr;
+        ReduceMotion* reduceMotion = nullptr;
+    };
+
+    explicit CallsPageParts(Hooks hooks);
+    ~CallsPageParts();
+
+    CallsPage& page() { return *page_; }
+
+private:
+    std::unique_ptr<ScreenReaderStatus> screenReader_;
+    std::unique_ptr<SpeechSink> speech_;
+    std::unique_ptr<CallsPage> page_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+#include "CorvaneApp/Shell/RecordingParts.hpp"
+
+#include <QDBusConnection>
+
+#include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/KeepAwakeHolds/LogindHolds.hpp"
+#include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/TextLanguage/Cld2TextLanguage.hpp"
+
+namespace corvane {
+
+RecordingParts::RecordingParts(DefaultsStore& defaults, const OwnerLogs& logs)
+    : engine_(std::make_shared<PocketSphinxEngine>()), languages_(std::make_shared<Cld2TextLanguage>()) {
+    const OwnerLogs* gate = &logs;
+    auto log = [gate](const std::string& line) {
+        MeetingDiagnostics::writer(*gate, MeetingDiagnostics::file()).write(line);
+    };
+    RecordingImporter::Hooks hooks;
+    DefaultsStore* settings = &defaults;
+    std::shared_ptr<SpeechEngine> engine = engine_;
+    std::shared_ptr<TextLanguage> languages = languages_;
+    hooks.reader = [settings, engine, languages, log] {
+        return std::make_unique<RecordingReader>(
+            MeetingStore(), RecordingImport::speed, *settings, log,
+            RecordingReplay::services(engine, languages, *settings, RecordingReplay::timeZone()));
+    };
+    hooks.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    hooks.log = log;
+    importer_ = std::make_unique<RecordingImporter>(std::move(hooks));
+}
+
+RecordingParts::~RecordingParts() = default;
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+namespace corvane {
+
+class DefaultsStore;
+class OwnerLogs;
+class PocketSphinxEngine;
+class RecordingImporter;
+class TextLanguage;
+
+// Recordings read into calls in the running application: the importer behind the tray's "Add
+// Recording…", reading with PocketSphinx into the workspace's Meetings folder, kept awake through
+// logind, its lines in the meetings log.
+class RecordingParts {
+public:
+    RecordingParts(DefaultsStore& defaults, const OwnerLogs& logs);
+    ~RecordingParts();
+    RecordingParts(const RecordingParts&) = delete;
+    RecordingParts& operator=(const RecordingParts&) = delete;
+
+    RecordingImporter& importer() const { return *importer_; }
+
+private:
+    std::shared_ptr<PocketSphinxEngine> engine_;
+    std::shared_ptr<TextLanguage> languages_;
+    std::unique_ptr<RecordingImporter> importer_;
+};
+
+}  // namespace corvane

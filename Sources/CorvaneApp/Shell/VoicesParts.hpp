@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
+
+namespace corvane {
+
+class CallVoiceDownload;
+class DefaultsStore;
+class OwnerLogs;
+
+// The speaker-voices model at launch: the digests the installed information names are published
+// for every check, and the download is made only when both a secure server and the six digests are
+// configured, so that an unconfigured copy neither wants nor asks for anything.
+class VoicesParts {
+public:
+    static constexpr const char* kServerKey = "CVVoicesServer";
+    static constexpr const char* kDigestsKey = "CVVoicesDigests";
+
+    VoicesParts(DefaultsStore& defaults, const OwnerLogs& logs, const PretendOutage& outage,
+                std::optional<std::string> server, std::optional<std::string> digests);
+    ~VoicesParts();
+    VoicesParts(const VoicesParts&) = delete;
+    VoicesParts& operator=(const VoicesParts&) = delete;
+
+    // From the installed information file.
+    static std::unique_ptr<VoicesParts> fromInstall(DefaultsStore& defaults, const OwnerLogs& logs,
+                                                    const PretendOutage& outage);
+
+    // None when no server or digests are configured.
+    CallVoiceDownload* download() const { return download_.get(); }
+
+private:
+    std::unique_ptr<CallVoiceDownload> download_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "CorvaneApp/Dictation/CleanupService.hpp"
+#include "CorvaneApp/Dictation/DictationModel.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/SyntheticKeys/TypeService.hpp"
+#include "Support/Fakes/FakeGlobalInputWatch.hpp"
+#include "Support/Fakes/FakeLocalModel.hpp"
+#include "Support/Fakes/FakeSpeechEngine.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Said = test::FakeSpeechEngine::Said;
+namespace flags = modifierflags;
+
+// A microphone that hears a steady tone of `level` from its start to its stop, ten times faster
+// than real time, so a test's hold hears seconds of sound in a fraction of one.
+class ToneMicrophone final : public MicrophoneEngine {
+public:
+    explicit ToneMicrophone(float level) : level_(level) {}
+    ~ToneMicrophone() override { stop(); }
+    void setConfigurationHandler(std::function<void()>) override {}
+    void open() override {}
+    void chooseSource(const std::string&) override {}
+    MicrophoneFormat hardwareFormat() override { return {48000, 1}; }
+    MicrophoneFormat tapFormat() override { return {48000, 1}; }
+    void installTap(uint32_t, Tap tap) override { tap_ = std::move(tap); }
+    void removeTap() override {}
+    void start() override {
+        running_ = true;
+        thread_ = std::thread([this] {
+            std::vector<float> samples(480);
+            double phase = 0;
+            while (running_) {
+                for (float& sample : samples) {
+                    sample = level_ * float(std::sin(phase));
+                    phase += 2 * M_PI * 440 / 48000;
+                }
+                if (tap_) tap_(samples.data(), samples.size(), 1);
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    void stop() override {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool isRunning() const override { return running_; }
+
+private:
+    float level_;
+    Tap tap_;
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};
+
+// A keyboard where every letter, digit and space has a key, recording the characters typed.
+class TypedDisplay final : public KeyDisplay {
+public:
+    std::string typed;
+    bool canSend() override { return true; }
+    std::optional<Key> keyFor(unsigned long keysym) override {
+        if (keysym < 0x20 || keysym > 0x7e) return std::nullopt;
+        return Key{unsigned(keysym), false};
+    }
+    unsigned shiftCode() override { return 1; }
+    std::vector<unsigned> spareCodes() override { return {}; }
+    void setKeysym(unsigned, unsigned long) override {}
+    bool anyModifierDown() override { return false; }
+    void sendKey(unsigned code, bool down) override {
+        if (down) typed.push_back(char(code));
+    }
+    void flush() override {}
+    std::optional<int32_t> activeWindowProcess() override { return std::nullopt; }
+};
+
+// The player a hold pauses: it plays until toggled, and answers a refresh through the event loop.
+class HandPlayer final : public DictationModel::Music {
+public:
+    std::optional<bool> playing = true;
+    int toggles = 0;
+    // Set when something else starts the player while the refresh is out.
+    bool startsElsewhere = false;
+    std::optional<bool> isPlaying() const override { return playing; }
+    void refresh(std::function<void()> done) override {
+        QTimer::singleShot(0, [this, done] {
+            if (startsElsewhere) playing = true;
+            done();
+        });
+    }
+    void togglePlay() override {
+        ++toggles;
+        if (playing) playing = !*playing;
+    }
+};
+
+struct HoldFlow : ::testing::Test {
+    void SetUp() override {
+        test::ensureApplication();
+        defaults->set("dictation.enabled", true);
+        defaults->set("dictation.cleanup", false);
+        defaults->set("dictation.pausesMusic", true);
+        speech.script("en_US", {{0.2, 1.0, "send the report today"}});
+    }
+
+    DictationModel& make(float level = 0.2F) {
+        model = std::make_unique<DictationModel>(
+            DictationModel::Parts{*defaults,
+                                  watch,
+                                  speech,
+                                  cleanup,
+                                  nullptr,
+                                  [this](const std::string& line) { lines.push_back(line); },
+                                  {},
+                                  [] { return true; },
+                                  [] { return std::string("en_US"); },
+                                  [level] { return std::make_unique<ToneMicrophone>(level); },
+                                  &typist,
+                                  nullptr,
+                                  [this] { return front; },
+                                  {},
+                                  [](int32_t) -> std::optional<std::string> { return std::string("Zenity"); },
+                                  [this] { return clock; }});
+        model->media = &player;
+        model->start();
+        EXPECT_TRUE(test::waitUntil([&] { return !model->readiness().blocker.has_value(); }));
+        return *model;
+    }
+    bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    // Where a line first stands in the log; the log's length when it is not there.
+    size_t at(const std::string& line) const {
+        return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+    }
+    void press() { watch.sendModifiers(flags::control); }
+    void release() { watch.sendModifiers(0); }
+
+    std::unique_ptr<DefaultsStore> defaults = DefaultsStore::inMemory();
+    test::FakeGlobalInputWatch watch;
+    test::FakeSpeechEngine speech;
+    test::FakeLocalModel local;
+    CleanupService cleanup{local, false, [](const std::string&) {}};
+    TypedDisplay display;
+    TypeService typist{display, [](int ms, std::function<void()> run) { QTimer::singleShot(ms, std::move(run)); }};
+    HandPlayer player;
+    std::optional<int32_t> front = 4242;
+    double clock = 1000;
+    std::vector<std::string> lines;
+    std::unique_ptr<DictationModel> model;
+};
+
+TEST_F(HoldFlow, AHoldListensShowsItsIndicatorAtTheFloorAndTypesWhatWasSaid) {
+    auto& m = make();
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    EXPECT_TRUE(m.isListening());
+    EXPECT_EQ(m.destinationName(), std::optional<std::string>("Zenity"));
+    EXPECT_TRUE(logged("  focus probe → unknown route=type"));
+    // The indicator waits out the floor of the hold (0.375 s on the model's clock from key down).
+    EXPECT_FALSE(m.showsIndicator());
+    clock += 0.5;
+    ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator(); }));
+    // The tone is heard in the levels the strip shows.
+    ASSERT_TRUE(test::waitUntil([&] { return !m.inputLevels().empty() && m.inputLevels().back() > 0.5; }));
+    clock += 2;
+    ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
+    release();
+    ASSERT_TRUE(test::waitUntil([&] { return display.typed == "send the report today"; }, 10s)) << display.typed;
+    EXPECT_FALSE(m.isListening());
+    ASSERT_TRUE(test::waitUntil([&] { return !m.showsIndicator(); }));
+    const std::vector<std::string> order{"hold DOWN", "  effect=startCapture (queued)", "  analyzer up; listening",
+                                         "hold UP", "  effect=finish(released) (queued)"};
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_LT(at(order[i]), at(order[i + 1]));
+        EXPECT_LT(at(order[i + 1]), lines.size());
+    }
+    EXPECT_TRUE(logged("typing <21 chars> axTrusted=true"));
+    // No word of what was said reaches the log.
+    for (const auto& line : lines) EXPECT_EQ(line.find("report"), std::string::npos) << line;
+}
+
+TEST_F(HoldFlow, ATapIsDiscardedAsTooShortWithNoIndicatorAndNothingTyped) {
+    auto& m = make();
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    clock += 0.2;
+    release();
+    ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }));
+    EXPECT_TRUE(logged("  effect=discard(tooShort) (queued)"));
+    EXPECT_FALSE(m.showsIndicator());
+    EXPECT_TRUE(display.typed.empty());
+    EXPECT_FALSE(m.musicPauseWaiting());
+    EXPECT_EQ(player.toggles, 0);
+}
+
+TEST_F(HoldFlow, MusicIsPausedAfterASecondOfListeningAndResumedOnlyWhenNothingElsePlays) {
+    struct Case {
+        const char* what;
+        bool holdsPastTheDelay;
+        bool startsElsewhere;
+        int toggles;
+        const char* resumeLine;
+    };
+    const std::vector<Case> cases{
+        {"a long hold pauses and resumes", true, false, 2, "resumed playback"},
+        {"a player started meanwhile is left alone", true, true, 1,
+         "not resuming playback — something else is playing"},
+        {"a hold released within the second never pauses", false, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        player = HandPlayer{};
+        player.startsElsewhere = c.startsElsewhere;
+        auto& m = make();
+        press();
+        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        EXPECT_TRUE(m.musicPauseWaiting());
+        clock += 0.6;
+        if (c.holdsPastTheDelay) {
+            ASSERT_TRUE(test::waitUntil([&] { return m.didPauseMusic(); }));
+            EXPECT_TRUE(logged("paused playback for the duration of the hold"));
+            EXPECT_EQ(player.playing, std::optional<bool>(false));
+        }
+        release();
+        EXPECT_FALSE(m.musicPauseWaiting());
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }, 10s));
+        if (c.resumeLine) {
+            ASSERT_TRUE(test::waitUntil([&] { return logged(c.resumeLine); }));
+        }
+        EXPECT_FALSE(m.didPauseMusic());
+        EXPECT_EQ(player.toggles, c.toggles);
+        EXPECT_EQ(player.playing, std::optional<bool>(true));
+    }
+}
+
+TEST_F(HoldFlow, WithoutAPlayerOrTheSwitchNothingIsPaused) {
+    for (bool switchOn : {false, true}) {
+        SCOPED_TRACE(switchOn);
+        lines.clear();
+        defaults->set("dictation.pausesMusic", switchOn);
+        player = HandPlayer{};
+        if (switchOn) player.playing.reset();  // no player followed
+        auto& m = make();
+        press();
+        ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+        EXPECT_FALSE(m.musicPauseWaiting());
+        clock += 0.6;
+        release();
+        ASSERT_TRUE(test::waitUntil([&] { return !m.isListening(); }, 10s));
+        EXPECT_EQ(player.toggles, 0);
+    }
+}
+
+TEST_F(HoldFlow, TheFrontAppChangingDuringTheHoldCopiesInsteadOfTyping) {
+    auto& m = make();
+    std::vector<std::string> copied;
+    m.onCopyTranscript = [&](const std::string& text) { copied.push_back(text); };
+    press();
+    ASSERT_TRUE(test::waitUntil([&] { return logged("  analyzer up; listening"); }));
+    clock += 2;
+    ASSERT_TRUE(test::waitUntil([&] { return m.showsIndicator(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return m.liveText() == "send the report today"; })) << m.liveText();
+    front = 777;  // another window took the keyboard
+    release();
+    ASSERT_TRUE(test::waitUntil([&] { return !copied.empty(); }, 10s)) << ::testing::PrintToString(lines);
+    EXPECT_EQ(copied.front(), "send the report today");
+    EXPECT_TRUE(display.typed.empty());
+    EXPECT_TRUE(logged("  the front app changed during the hold — copying instead of typing"));
+    ASSERT_TRUE(m.holdNotice().has_value());
+    EXPECT_EQ(*m.holdNotice(), DictationHoldNotice{DictationHoldNotice::Plain::copiedNowhereToType});
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,75 @@
+// Writes calls for trying the Calls page by hand, through the real store:
+// corvane-test-calls-page-seed <meetings folder>
+// A call with notes, two numbered voices, jots, a mark, a pause and a switch to Spanish; a call read
+// from a recording; one without an end; calls today, yesterday and last month.
+#include <iostream>
+#include <string>
+
+#include "Foundation/Date.hpp"
+#include "Meetings/MeetingStore.hpp"
+
+using namespace corvane;
+
+namespace {
+
+class KeepPages : public MeetingNotesRules {
+public:
+    std::string applyNames(std::string_view page, const MeetingRecord&) const override { return std::string(page); }
+    int useWord(std::string_view, const std::vector<std::string>&, MeetingRecord&) const override { return 0; }
+    std::string answer(std::string_view page, std::string_view, const std::vector<std::string>&, bool,
+                       const std::optional<std::string>&) const override {
+        return std::string(page);
+    }
+};
+
+MeetingRecord call(const std::string& title, double hoursAgo, double minutes) {
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    record.appName = "Zoom";
+    record.event = MeetingEvent{title, Date::now().addingSeconds(-hoursAgo * 3600), {}};
+    record.startedAt = Date::now().addingSeconds(-hoursAgo * 3600);
+    record.endedAt = record.startedAt.addingSeconds(minutes * 60);
+    record.segments = {MeetingSegment(MeetingSpeaker::them, 2, 9, "Shall we start with the budget for the spring?", 1),
+                       MeetingSegment(MeetingSpeaker::them, 10, 14, "The numbers came in on Friday.", 1),
+                       MeetingSegment(MeetingSpeaker::me, 20, 26, "Yes, let's go through them line by line."),
+                       MeetingSegment(MeetingSpeaker::them, 30, 36, "I can share my screen for that.", 2),
+                       MeetingSegment(MeetingSpeaker::them, 200, 206, "Vale, seguimos en español.", 2)};
+    record.jots = {MeetingJot{28, "ask about the travel line"}};
+    record.marks = {11};
+    record.pauses = {MeetingPause{60, 120}};
+    record.listenings = {MeetingListening{MeetingSpeaker::them, 0, "en-US"},
+                         MeetingListening{MeetingSpeaker::them, 190, "es-ES"}};
+    return record;
+}
+
+void save(const MeetingStore& store, const MeetingRecord& record, const std::optional<std::string>& page = {}) {
+    const auto folder = store.makeFolder(record, "");
+    store.saveTranscript(record, folder, "");
+    if (page) store.saveNotes(*page, folder, KeepPages());
+    std::cout << folder.string() << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: corvane-test-calls-page-seed <meetings folder>\n";
+        return 2;
+    }
+    const MeetingStore store(argv[1]);
+    save(store, call("Budget review", 2, 38),
+         std::string("# Budget review\n\n## Summary\n\nThe spring budget holds.\n\n## To-dos\n\n- [ ] Send the travel "
+                     "numbers\n- [ ] Book the room\n"));
+    auto recording = call("Voice memo", 5, 12);
+    recording.event.reset();
+    recording.appId = "";
+    recording.appName = "";
+    recording.recording = MeetingRecording{"Voice memo.wav", 720};
+    save(store, recording, std::string("# Voice memo\n\n## Summary\n\nA memo about the garden.\n"));
+    auto open = call("Planning", 1, 0);
+    open.endedAt.reset();
+    save(store, open);
+    save(store, call("Design sync", 26, 25));
+    save(store, call("Quarterly look back", 24 * 33, 55));
+    return 0;
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+
+#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptView.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
+#include "Support/Island/HandClock.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+// Fades that move only when the test finishes them, as an animation would at its end.
+struct StandInFade final : LiveTranscriptFade {
+    struct Run {
+        double opacity;
+        QRect frame;
+        bool easeOut;
+        std::function<void()> done;
+    };
+    std::vector<Run>* runs;
+    QWidget* panel = nullptr;
+    explicit StandInFade(std::vector<Run>& log) : runs(&log) {}
+    void run(QWidget& target, double opacity, const QRect& frame, bool easeOut, std::function<void()> done) override {
+        panel = &target;
+        runs->push_back({opacity, frame, easeOut, std::move(done)});
+    }
+};
+
+class LiveTranscriptWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        area = QGuiApplication::primaryScreen()->availableGeometry();
+    }
+
+    std::unique_ptr<LiveTranscriptWindowController> make() {
+        LiveTranscriptWindowController::Services services;
+        services.islandScreen = [this] { return std::optional<QRect>(area); };
+        services.reduceMotion = [this] { return reduce; };
+        services.prepare = [this](QWidget&) { ++prepared; };
+        services.fade = std::make_unique<StandInFade>(runs);
+        services.clock = &clock;
+        return std::make_unique<LiveTranscriptWindowController>(live, LiveTranscriptActions{}, std::move(services));
+    }
+
+    // Ends the latest fade as the animation would: at its targets, then its completion.
+    void finish(LiveTranscriptWindowController& controller, size_t index) {
+        auto& run = runs.at(index);
+        controller.panel()->setWindowOpacity(run.opacity);
+        controller.panel()->setGeometry(run.frame);
+        if (run.done) run.done();
+    }
+
+    QRect target(int width) const { return {area.x() + area.width() - width, area.y(), width, area.height()}; }
+
+    QRect area;
+    bool reduce = false;
+    int prepared = 0;
+    std::vector<StandInFade::Run> runs;
+    test::HandClock clock;
+    CallNotesLive live{clock};
+};
+
+TEST_F(LiveTranscriptWindowTest, TheFirstShowMakesOneQuietPanelAtTheRightEdgeSlidingIn) {
+    auto controller = make();
+    EXPECT_FALSE(controller->panel());
+    controller->show();
+    LiveTranscriptPanel* panel = controller->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Live transcript"));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(panel->minimumSize(), QSize(300, 320));
+    EXPECT_EQ(prepared, 1);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(controller->turn(), 1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].frame, target(360));
+    EXPECT_EQ(runs[0].opacity, 1);
+    EXPECT_TRUE(runs[0].easeOut);
+    EXPECT_EQ(panel->geometry(), target(360).translated(28, 0)) << "starts 28 points to the right";
+    EXPECT_DOUBLE_EQ(panel->windowOpacity(), 0);
+    finish(*controller, 0);
+    EXPECT_EQ(panel->geometry(), target(360));
+
+    // Shown again while shown: no fade, no move, the same panel.
+    controller->show();
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(controller->panel(), panel);
+    EXPECT_EQ(panel->geometry(), target(360));
+    EXPECT_EQ(prepared, 1);
+}
+
+TEST_F(LiveTranscriptWindowTest, ALateFadeOutNeverTakesAwayAPanelShownAgain) {
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    controller->close();
+    EXPECT_TRUE(controller->closing());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1].opacity, 0);
+    EXPECT_FALSE(runs[1].easeOut);
+    EXPECT_EQ(runs[1].frame, target(360).translated(28, 0));
+    controller->close();
+    EXPECT_EQ(runs.size(), 2u) << "a second close during the fade-out does nothing";
+
+    controller->show();  // within the fade-out
+    EXPECT_FALSE(controller->closing());
+    ASSERT_EQ(runs.size(), 3u) << "fades in again from where it is";
+    finish(*controller, 1);  // the old fade-out completes late
+    EXPECT_TRUE(controller->panel()->isVisible());
+    finish(*controller, 2);
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_DOUBLE_EQ(controller->panel()->windowOpacity(), 1);
+    EXPECT_EQ(controller->panel()->geometry(), target(360));
+}
+
+TEST_F(LiveTranscriptWindowTest, AFadeOutOfItsOwnTurnHidesThePanelAtFullOpacity) {
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    controller->close();
+    finish(*controller, 1);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(controller->closing());
+    EXPECT_DOUBLE_EQ(controller->panel()->windowOpacity(), 1);
+    const int turn = controller->turn();
+    controller->close();
+    EXPECT_EQ(controller->turn(), turn) << "closing a hidden panel does nothing";
+}
+
+TEST_F(LiveTranscriptWindowTest, AWidenedPanelKeepsItsWidthRightAlignedAndFullHeight) {
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    controller->panel()->setGeometry(QRect(area.x() + 10, area.y() + 40, 500, 400));
+    controller->close();
+    finish(*controller, 1);
+    controller->show();
+    const int width = std::min(500, area.width());
+    EXPECT_EQ(runs.back().frame, target(width));
+    finish(*controller, runs.size() - 1);
+    EXPECT_EQ(controller->panel()->geometry(), target(width));
+}
+
+TEST_F(LiveTranscriptWindowTest, ANarrowScreenGivesThePanelItsWholeWidth) {
+    area = QRect(area.x(), area.y(), 250, area.height());
+    auto controller = make();
+    controller->show();
+    EXPECT_EQ(runs.back().frame, target(250));
+}
+
+TEST_F(LiveTranscriptWindowTest, ReducedMotionFadesWithoutSliding) {
+    reduce = true;
+    auto controller = make();
+    controller->show();
+    EXPECT_EQ(controller->panel()->geometry(), target(360));
+    finish(*controller, 0);
+    controller->close();
+    EXPECT_EQ(runs.back().frame, target(360));
+}
+
+TEST_F(LiveTranscriptWindowTest, TheRealFadeReachesItsTargetsAndReportsOnce) {
+    auto fade = LiveTranscriptFade::animated();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setGeometry(area.x(), area.y(), 300, 300);
+    panel.show();
+    int done = 0, dropped = 0;
+    fade->run(panel, 0.5, QRect(area.x() + 40, area.y(), 300, 300), false, [&] { ++dropped; });
+    fade->run(panel, 1, QRect(area.x() + 20, area.y(), 320, 300), true, [&] { ++done; });
+    EXPECT_TRUE(test::waitUntil([&] { return done > 0; }));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(dropped, 0) << "a fade replaced by the next one does not report";
+    EXPECT_EQ(panel.geometry(), QRect(area.x() + 20, area.y(), 320, 300));
+}
+
+TEST_F(LiveTranscriptWindowTest, ACompletionAfterTheControllerIsGoneDoesNothing) {
+    auto controller = make();
+    controller->show();
+    finish(*controller, 0);
+    controller->close();
+    auto done = runs.back().done;
+    controller.reset();
+    done();
+    EXPECT_EQ(runs.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,212 @@
+// The launch: calls an earlier run left unfinished, the switch watched from outside the program,
+// and online notes written again later.
+#include <QSignalSpy>
+
+#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "NotesControllerTestBase.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Flow = MeetingNotesFlow;
+using Phase = MeetingNotesFlow::Phase;
+
+class NotesLaunchTest : public NotesControllerTest {
+protected:
+    MeetingRecord call(double at, std::string appName = "Zoom") {
+        MeetingRecord record;
+        record.appId = "us.zoom.xos";
+        record.appName = std::move(appName);
+        record.startedAt = Date{at};
+        return record;
+    }
+    fs::path save(const MeetingRecord& record, const fs::path& in) {
+        const MeetingStore store(in);
+        const auto folder = store.makeFolder(record, "UTC");
+        store.saveTranscript(record, folder, "UTC");
+        return folder;
+    }
+    fs::path save(const MeetingRecord& record) { return save(record, root); }
+
+    MeetingNotesModel::Steps counting() {
+        MeetingNotesModel::Steps steps;
+        steps.summarise = [this](const MeetingRecord& record, const fs::path& folder, bool announce) {
+            summarised.push_back({record, folder, announce});
+        };
+        return steps;
+    }
+    struct Summarised {
+        MeetingRecord record;
+        fs::path folder;
+        bool announce = true;
+    };
+    std::vector<Summarised> summarised;
+};
+
+TEST_F(NotesLaunchTest, UnfinishedCallsAreRemovedOrFinishedOnTheWordOfTheirRecord) {
+    auto dropped = call(start - 7200, "Dropped");
+    dropped.droppedAt = Date{start - 7190};
+    const auto droppedFolder = save(dropped);
+
+    auto partRead = call(start - 6000, "Part read");
+    partRead.recording = MeetingRecording{"standup.m4a", 600};
+    const auto partReadFolder = save(partRead);
+
+    auto cutOff = call(start - 5000, "Cut off");
+    cutOff.segments = {MeetingSegment(MeetingSpeaker::me, 2, 10, "Hello there"),
+                       MeetingSegment(MeetingSpeaker::them, 80, 95, "See you tomorrow")};
+    const auto cutOffFolder = save(cutOff);
+
+    auto empty = call(start - 4000, "Nothing said");
+    const auto emptyFolder = save(empty);
+
+    auto ended = call(start - 3000, "Ended");
+    ended.endedAt = Date{start - 2400};
+    const auto endedFolder = save(ended);
+    const auto endedWritten = fs::last_write_time(endedFolder / "meeting.json");
+
+    // A link in the Meetings folder to a folder elsewhere whose record says it was dropped.
+    const fs::path outside = home.root() / "Elsewhere";
+    fs::create_directories(outside);
+    auto lure = call(start - 1000, "Lure");
+    lure.droppedAt = Date{start - 990};
+    const auto lureFolder = save(lure, outside);
+    fs::create_directory_symlink(lureFolder, root / "Linked call");
+
+    auto notes = make(counting());
+    notes->start();
+
+    EXPECT_EQ(count("launch: 6 unfinished call(s) to finish"), 1u);
+    EXPECT_FALSE(fs::exists(droppedFolder));
+    EXPECT_FALSE(fs::exists(partReadFolder));
+    EXPECT_TRUE(logged("launch: a recording read only in part, removed"));
+    EXPECT_EQ(count("notes: short call removed"), 1u);
+    // The link is refused; what it points at stays whole.
+    ASSERT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.starts_with("notes: short call remove FAILED: "); }),
+        1);
+    EXPECT_TRUE(fs::exists(lureFolder / "meeting.json"));
+    EXPECT_TRUE(fs::exists(lureFolder / "Transcript.md"));
+
+    const MeetingStore store(root);
+    const auto cutOffNow = store.loadRecord(cutOffFolder);
+    ASSERT_TRUE(cutOffNow);
+    EXPECT_EQ(cutOffNow->endedAt, Date{start - 5000 + 95});
+    EXPECT_TRUE(fs::exists(cutOffFolder / "Transcript.md"));
+    const auto emptyNow = store.loadRecord(emptyFolder);
+    ASSERT_TRUE(emptyNow);
+    EXPECT_EQ(emptyNow->endedAt, Date{start - 4000});
+    // A call that had its end is not saved again.
+    EXPECT_EQ(fs::last_write_time(endedFolder / "meeting.json"), endedWritten);
+
+    std::vector<std::string> written;
+    for (const auto& s : summarised) {
+        EXPECT_FALSE(s.announce);
+        written.push_back(s.record.appName);
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"Cut off", "Nothing said", "Ended"}));
+}
+
+TEST_F(NotesLaunchTest, WithCallNotesOffNothingIsTouched) {
+    auto dropped = call(start - 7200);
+    dropped.droppedAt = Date{start - 7190};
+    const auto folder = save(dropped);
+    defaults->set("meetings.enabled", false);
+    auto notes = make(counting());
+    notes->start();
+    EXPECT_TRUE(fs::exists(folder));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(summarised.empty());
+}
+
+TEST_F(NotesLaunchTest, TheSwitchWrittenFromOutsideIsLoggedAndOtherKeysAreNot) {
+    auto notes = make();
+    notes->start();
+    EXPECT_TRUE(notes->seenSwitch());
+    // Another program writes the same settings file.
+    DefaultsStore outside(defaults->file());
+    outside.set("meetings.enabled", false);
+    ASSERT_TRUE(waitUntil([&] { return logged("call notes switched off"); }));
+    EXPECT_FALSE(notes->seenSwitch());
+    outside.set("feel.sounds", true);
+    outside.set("meetings.enabled", true);
+    ASSERT_TRUE(waitUntil([&] { return logged("call notes switched on"); }));
+    // Each change said once, and the other key nothing.
+    EXPECT_EQ(lines, (std::vector<std::string>{"call notes switched off", "call notes switched on"}));
+}
+
+class NotesRedoTest : public NotesLaunchTest {
+protected:
+    static MeetingNotes written(std::string title, std::vector<std::string> todos) {
+        std::vector<MeetingNotes::Item> items;
+        for (auto& todo : todos) items.push_back(MeetingNotes::Item{std::move(todo), std::nullopt, {}});
+        return MeetingNotes("We planned the launch.", std::move(items), {}, {}, {}, {}, title, {}, {});
+    }
+};
+
+TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
+    auto record = call(start - 1800);
+    record.endedAt = Date{start - 600};
+    const auto folder = save(record);
+    const std::string name = folder.filename().string();
+
+    auto notes = make();
+    notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
+    const OngoingCall room = *notes->flow().phase().call();
+    notes->send({Flow::Event::Stop{}});
+    notes->send({Flow::Event::Saved{name, room}});
+    ASSERT_TRUE(notes->flow().phase().is<Phase::Ready>());
+    const auto generation = notes->recentCalls()->generation();
+
+    notes->notesRedone(folder, written("Launch plan", {"Book the room", "Send the agenda"}), true);
+    ASSERT_TRUE(notes->readyNotes());
+    EXPECT_EQ(notes->readyNotes()->title(), "Launch plan");
+    EXPECT_EQ(notes->savedTodos(), 2);
+    EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
+    const CallLive::Outcome saved{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, 2}};
+    EXPECT_EQ(notes->live().outcome(), saved);
+    EXPECT_EQ(notes->live().title(), "Launch plan");
+    EXPECT_GT(notes->recentCalls()->generation(), generation);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + name);
+    EXPECT_EQ(notices[0].userInfo, (MeetingNotesModel::UserInfo{{"corvane.call", name}}));
+    EXPECT_EQ(notices[0].title, "Call notes ready");
+}
+
+TEST_F(NotesRedoTest, RedoneNotesOfAnotherCallOnlyRetitleAndRefresh) {
+    auto record = call(start - 1800);
+    record.endedAt = Date{start - 600};
+    const auto folder = save(record);
+    auto notes = make();
+    notes->send({Flow::Event::TakeNotesInPerson{clock.now()}});
+    const OngoingCall room = *notes->flow().phase().call();
+    notes->send({Flow::Event::Stop{}});
+    notes->send({Flow::Event::Saved{"another call", room}});
+    const auto generation = notes->recentCalls()->generation();
+
+    notes->notesRedone(folder, written("Launch plan", {"Book the room"}), true);
+    EXPECT_FALSE(notes->readyNotes());
+    EXPECT_EQ(notes->savedTodos(), 0);
+    EXPECT_GT(notes->recentCalls()->generation(), generation);
+    // Announced all the same: these notes are new for their own call.
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + folder.filename().string());
+
+    // Kept beside the notes written here: no new outcome, no notice.
+    notices.clear();
+    notes->notesRedone(folder, written("Launch plan", {"Book the room"}), false);
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(NotesRedoTest, ARedoForAFolderWithoutARecordPostsNothing) {
+    auto notes = make();
+    notes->notesRedone(root / "gone", written("Launch plan", {}), true);
+    EXPECT_TRUE(notices.empty());
+}
+
+}  // namespace
+}  // namespace corvane::test

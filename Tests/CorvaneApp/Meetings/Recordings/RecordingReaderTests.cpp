@@ -1,0 +1,387 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+
+#include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
+#include "Meetings/OngoingCall.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+using Reader = RecordingReader;
+
+// The transcription as the tests play it: every whole second of sound taken becomes a line
+// "second N", its copy for the voices carries the same sound, and how far it lags is set by hand.
+class ScriptedTrack final : public Reader::Track {
+public:
+    struct Seen {
+        int64_t buffers = 0;
+        double seconds = 0;
+        bool begun = false;
+        bool finished = false;
+        bool abandoned = false;
+        std::vector<std::string> vocabulary;
+        double behind = 0;
+    };
+
+    ScriptedTrack(std::shared_ptr<Seen> seen, Reader::OnEvent onEvent) : seen_(std::move(seen)), onEvent_(onEvent) {}
+    void begin(const Reader::Speech& speech, double, AnalyzerStream input) override {
+        seen_->begun = true;
+        input_ = input;
+        onEvent_(MeetingTrack::Listening{0, speech.listeners.front().identifier});
+        pump_ = std::make_unique<QTimer>();
+        pump_->setInterval(5);
+        QObject::connect(pump_.get(), &QTimer::timeout, [this] { take(); });
+        pump_->start();
+    }
+    AnalyzerStream copy() override { return copy_; }
+    double behind() const override { return seen_->behind; }
+    void finish(std::chrono::milliseconds, std::function<void()> done) override {
+        take();
+        // The last part of a second, which the resampler may leave a little short, is a line too.
+        double said = std::floor(seen_->seconds);
+        if (seen_->seconds - said > 0.5) {
+            words_.push_back({"second", said, said + 0.5});
+            onEvent_(MeetingSegment(MeetingSpeaker::them, said, seen_->seconds,
+                                    "second " + std::to_string(static_cast<int>(said) + 1)));
+        }
+        seen_->finished = true;
+        pump_.reset();
+        QTimer::singleShot(0, done);
+    }
+    void abandon(std::function<void()> done) override {
+        seen_->abandoned = true;
+        pump_.reset();
+        copy_.finish();
+        QTimer::singleShot(0, done);
+    }
+    std::vector<std::string> languages() const override { return {"en_US"}; }
+    std::vector<CallLanguageFollow::Timed> words() const override { return words_; }
+
+private:
+    void take() {
+        while (auto input = input_.tryPop()) {
+            ++seen_->buffers;
+            double before = seen_->seconds;
+            seen_->seconds += input->seconds();
+            copy_.push(*input);
+            if (std::floor(seen_->seconds) > std::floor(before)) {
+                double n = std::floor(seen_->seconds);
+                std::string text = "second " + std::to_string(static_cast<int>(n));
+                words_.push_back({"second", n - 1, n - 0.5});
+                onEvent_(MeetingSegment(MeetingSpeaker::them, n - 1, n, text));
+            }
+        }
+        if (input_.isFinished()) copy_.finish();
+    }
+    std::shared_ptr<Seen> seen_;
+    Reader::OnEvent onEvent_;
+    AnalyzerStream input_;
+    AnalyzerStream copy_;
+    std::unique_ptr<QTimer> pump_;
+    std::vector<CallLanguageFollow::Timed> words_;
+};
+
+class RecordingReaderTest : public test::IsolatedTest {
+protected:
+    void SetUp() override {
+        test::ensureApplication();
+        root = home.root() / "Meetings";
+        std::filesystem::create_directories(root);
+        settings = DefaultsStore::inMemory();
+        settings->set("meetings.voices.enabled", false);
+        seen = std::make_shared<ScriptedTrack::Seen>();
+    }
+
+    std::filesystem::path tone(const std::string& name, double seconds, int channels = 1) {
+        auto path = home.root() / name;
+        auto run = test::ChildProcess::run("sox", {"-n", "-r", "22050", "-c", std::to_string(channels), "-b", "16",
+                                                   path.string(), "synth", std::to_string(seconds), "sine", "300"});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        return path;
+    }
+
+    Reader::Services services() {
+        Reader::Services s;
+        s.speechSetup = [this](const Reader::Log&, std::function<void(std::optional<Reader::Speech>)> done) {
+            if (!speech) return done(std::nullopt);
+            Reader::Speech given;
+            given.listeners = {{"en_US", CallLanguageFollow::Module::speech}};
+            given.format = SpeechFormat{16000, 1};
+            QTimer::singleShot(0, [done, given] { done(given); });
+        };
+        s.track = [this](const Reader::Speech&, std::vector<std::string> vocabulary, Reader::Log,
+                         Reader::OnEvent onEvent) -> std::unique_ptr<Reader::Track> {
+            seen->vocabulary = vocabulary;
+            return std::make_unique<ScriptedTrack>(seen, onEvent);
+        };
+        s.respell = [this](MeetingRecord& record, std::function<void()> done) {
+            order.push_back("respell");
+            for (auto& line : record.segments) line.text = "respelled " + line.text;
+            if (onRespell) onRespell(record);
+            done();
+        };
+        s.notesPage = [this](const MeetingRecord& record, std::function<void(Reader::Written)> done) {
+            order.push_back("notes");
+            Reader::Written written;
+            written.page = "# Notes of " + std::to_string(record.segments.size()) + " lines\n";
+            MeetingNotes notes;
+            notes.setTitle("Weekly numbers");
+            written.notes = notes;
+            QTimer::singleShot(0, [done, written] { done(written); });
+        };
+        s.saveNotes = [this](const std::string& page, const std::filesystem::path& folder) {
+            if (notesFail) throw std::runtime_error("disk full");
+            test::writeFile(folder / "Notes.md", page);
+        };
+        s.now = [] { return Date{1714644900}; };
+        return s;
+    }
+
+    std::unique_ptr<Reader> reader(double speed = 40) {
+        auto made = std::make_unique<Reader>(
+            MeetingStore(root), speed, *settings, [this](const std::string& line) { log.push_back(line); }, services());
+        made->onProgress = [this](const RecordingImport::Progress& p) { stages.push_back(p.stage); };
+        made->onFolder = [this](const std::filesystem::path& folder, const MeetingRecord&) {
+            folders.push_back(folder);
+        };
+        made->onLines = [this](const std::vector<MeetingSegment>& lines) { newest = lines; };
+        return made;
+    }
+
+    Reader::Outcome read(Reader& r, const std::filesystem::path& file, std::optional<Date> startedAt = std::nullopt) {
+        std::optional<Reader::Outcome> outcome;
+        r.read(file, startedAt, [&](Reader::Outcome o) { outcome = std::move(o); });
+        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
+        return outcome ? *outcome : Reader::Outcome{Reader::Stopped{}};
+    }
+
+    size_t folderCount() const {
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()));
+    }
+    bool logged(const std::string& prefix) const {
+        for (const auto& line : log)
+            if (line.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<DefaultsStore> settings;
+    std::shared_ptr<ScriptedTrack::Seen> seen;
+    bool speech = true;
+    bool notesFail = false;
+    std::function<void(MeetingRecord&)> onRespell;
+    std::vector<std::string> log;
+    std::vector<std::string> order;
+    std::vector<RecordingImport::Stage> stages;
+    std::vector<std::filesystem::path> folders;
+    std::vector<MeetingSegment> newest;
+};
+
+TEST_F(RecordingReaderTest, ARecordingBecomesASavedCallOfTheOtherSide) {
+    auto file = tone("talk.wav", 3, 2);
+    std::vector<std::string> words(150);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = "word" + std::to_string(i);
+    settings->set("meetings.knownWords", words);
+    auto r = reader();
+    const Date start{1714644900};  // 2024-05-02 10:15 UTC
+    auto outcome = read(*r, file, start);
+    auto* saved = std::get_if<Reader::Saved>(&outcome);
+    ASSERT_NE(saved, nullptr);
+
+    using S = RecordingImport::Stage;
+    ASSERT_GE(stages.size(), 5U);
+    EXPECT_EQ(stages[0], S::opening);
+    EXPECT_EQ(stages[1], S::opening);
+    EXPECT_EQ(stages[2], S::listening);
+    EXPECT_EQ(stages[stages.size() - 2], S::voices);
+    EXPECT_EQ(stages.back(), S::notes);
+    ASSERT_EQ(folders.size(), 1U);
+    EXPECT_EQ(folders[0], saved->folder);
+    EXPECT_EQ(saved->folder.filename().string().substr(0, 16), "2024-05-02 10.15");
+
+    EXPECT_EQ(seen->vocabulary.size(), 100U) << "at most the first hundred known words";
+    EXPECT_EQ(seen->vocabulary.front(), "word0");
+    EXPECT_NEAR(seen->seconds, 3, 0.05);
+    EXPECT_EQ(seen->buffers, 6) << "half a second at a time";
+    EXPECT_TRUE(seen->finished);
+    EXPECT_FALSE(seen->abandoned);
+
+    const MeetingRecord& record = saved->record;
+    EXPECT_EQ(record.appId, OngoingCall::inPersonAppId);
+    ASSERT_TRUE(record.endedAt);
+    EXPECT_NEAR(record.endedAt->secondsSince1970 - start.secondsSince1970, 3, 0.05);
+    ASSERT_TRUE(record.recording);
+    EXPECT_EQ(record.recording->fileName, "talk.wav");
+    ASSERT_EQ(record.segments.size(), 3U);
+    for (const auto& line : record.segments) {
+        EXPECT_EQ(line.speaker, MeetingSpeaker::them);
+        EXPECT_EQ(line.text.rfind("respelled second", 0), 0U);
+        EXPECT_EQ(line.person, std::nullopt) << "no voices told apart";
+    }
+    EXPECT_EQ(newest.size(), 3U);
+    EXPECT_EQ(order, (std::vector<std::string>{"respell", "notes"}));
+    ASSERT_TRUE(saved->notes);
+
+    auto stored = MeetingStore(root).loadRecord(saved->folder);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->segments.size(), 3U);
+    EXPECT_TRUE(stored->endedAt);
+    EXPECT_EQ(stored->segments[0].text, "respelled second 1");
+    EXPECT_EQ(test::readFile(saved->folder / "Notes.md"), "# Notes of 3 lines\n");
+    EXPECT_FALSE(std::filesystem::exists(saved->folder / ".reading"));
+
+    EXPECT_EQ(log.front(), "recording: 3 s, dated from the caller, at 40x");
+    EXPECT_TRUE(logged("recording: played 3 s of sound"));
+    EXPECT_TRUE(logged("recording: 3 lines"));
+    EXPECT_TRUE(logged("recording: notes saved in "));
+    EXPECT_FALSE(logged("voices: ")) << "voices switched off";
+}
+
+TEST_F(RecordingReaderTest, TheDatingWordFollowsWhichDatesExist) {
+    struct Case {
+        bool given, recorded, modified;
+        std::string word;
+    } cases[] = {
+        {true, true, true, "the caller"}, {false, true, true, "its own date"}, {false, false, true, "its last change"},
+        {false, false, false, "now"},     {true, false, false, "the caller"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Reader::datedFrom(c.given, c.recorded, c.modified), c.word);
+}
+
+TEST_F(RecordingReaderTest, WhatCannotBeHeardFailsAndLeavesNoFolder) {
+    auto shortFile = tone("short.wav", 0.8);
+    test::writeFile(home.root() / "notes.mp3", "not a sound\n");
+    struct Case {
+        std::filesystem::path file;
+        bool speech;
+        std::string sentence;
+        std::string line;
+    } cases[] = {
+        {shortFile, true, RecordingImport::unreadable("short.wav"), "recording: no sound in it"},
+        {home.root() / "notes.mp3", true, RecordingImport::unreadable("notes.mp3"),
+         "recording: can't read it as sound (mp3)"},
+        {tone("fine.wav", 2), false, "The speech model isn't installed for your language yet.", "recording: 2 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        log.clear();
+        speech = c.speech;
+        auto r = reader();
+        auto outcome = read(*r, c.file);
+        auto* failed = std::get_if<Reader::Failed>(&outcome);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->sentence, c.sentence);
+        EXPECT_TRUE(logged(c.line));
+        EXPECT_EQ(folderCount(), 0U);
+        EXPECT_FALSE(seen->begun);
+    }
+}
+
+TEST_F(RecordingReaderTest, AStopWhilePlayingRemovesTheFolder) {
+    auto file = tone("long.wav", 20);
+    auto r = reader(4);
+    std::optional<Reader::Outcome> outcome;
+    r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return seen->buffers >= 2; }));
+    ASSERT_EQ(folders.size(), 1U);
+    // The folder is locked while it is read: a launch's clean-up leaves it alone.
+    int other = ::open((folders[0] / ".reading").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    r->stop();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<Reader::Stopped>(*outcome));
+    EXPECT_TRUE(seen->abandoned);
+    EXPECT_LT(seen->seconds, 10);
+    EXPECT_EQ(folderCount(), 0U);
+    EXPECT_TRUE(logged("recording: stopped, folder removed"));
+    EXPECT_TRUE(order.empty()) << "nothing is respelled or written";
+}
+
+TEST_F(RecordingReaderTest, AStopBeforeTheFolderLeavesNothing) {
+    auto file = tone("talk.wav", 2);
+    auto r = reader();
+    r->stop();
+    auto outcome = read(*r, file);
+    EXPECT_TRUE(std::holds_alternative<Reader::Stopped>(outcome));
+    EXPECT_EQ(folderCount(), 0U);
+    EXPECT_FALSE(logged("recording: stopped"));
+}
+
+TEST_F(RecordingReaderTest, SaveFailuresKeepOnlyWhatIsWhole) {
+    auto file = tone("talk.wav", 2);
+    {
+        SCOPED_TRACE("transcript");
+        onRespell = [&](MeetingRecord&) {
+            // The record can no longer be written where it goes.
+            std::filesystem::remove(folders.back() / "meeting.json");
+            std::filesystem::create_directories(folders.back() / "meeting.json" / "in the way");
+        };
+        auto r = reader();
+        auto outcome = read(*r, file);
+        auto* failed = std::get_if<Reader::Failed>(&outcome);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->sentence, "Corvane couldn't save the notes in your Meetings folder.");
+        EXPECT_TRUE(logged("recording: transcript save FAILED: "));
+        EXPECT_EQ(folderCount(), 0U);
+    }
+    {
+        SCOPED_TRACE("notes");
+        onRespell = {};
+        notesFail = true;
+        auto r = reader();
+        auto outcome = read(*r, file);
+        ASSERT_TRUE(std::holds_alternative<Reader::Failed>(outcome));
+        EXPECT_TRUE(logged("recording: notes save FAILED: disk full"));
+        ASSERT_EQ(folderCount(), 1U);
+        EXPECT_TRUE(std::filesystem::exists(folders.back() / "meeting.json"));
+        EXPECT_TRUE(std::filesystem::exists(folders.back() / "Transcript.md"));
+    }
+}
+
+TEST_F(RecordingReaderTest, ThePlayerWaitsWhileTheTranscriptionIsFarBehind) {
+    auto file = tone("talk.wav", 3);
+    seen->behind = 40;
+    auto r = reader();
+    std::optional<Reader::Outcome> outcome;
+    r->read(file, std::nullopt, [&](Reader::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(test::waitUntil([&] { return seen->begun; }));
+    test::keepRunningFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(seen->buffers, 0) << "nothing more is handed on while it is 30 s behind";
+    seen->behind = 0;
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<Reader::Saved>(*outcome));
+    EXPECT_EQ(seen->buffers, 6);
+}
+
+TEST_F(RecordingReaderTest, VoicesAreToldApartWhenSwitchedOn) {
+    settings->set("meetings.voices.enabled", true);
+    auto file = tone("talk.wav", 3);
+    auto r = reader();
+    auto outcome = read(*r, file);
+    ASSERT_TRUE(std::holds_alternative<Reader::Saved>(outcome));
+    std::string line;
+    for (const auto& l : log)
+        if (l.rfind("voices: ", 0) == 0 && l.find(" heard") != std::string::npos) line = l;
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.find(" people from "), std::string::npos) << line;
+    EXPECT_NE(line.find("; model "), std::string::npos) << line;
+    EXPECT_NE(line.find(", load "), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace corvane

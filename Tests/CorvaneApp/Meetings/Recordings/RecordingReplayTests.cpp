@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CorvaneApp/Meetings/Recordings/RecordingReplay.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/TestEnvironment.hpp"
+
+namespace corvane {
+namespace {
+
+TEST(RecordingReplayTest, TheCommandLineAsksForARecordingWithItsSpeedAndStart) {
+    const auto here = std::filesystem::current_path();
+    const Date march{1741944600};  // 2025-03-14T09:30:00Z
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<RecordingReplay::Request> request;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"--notes-from-recording"}, std::nullopt},
+        {{"--speed", "8"}, std::nullopt},
+        {{"--notes-from-recording", "talk.m4a"}, RecordingReplay::Request{here / "talk.m4a", 6, std::nullopt}},
+        {{"--notes-from-recording", "/r/talk.m4a", "--speed", "12"}, RecordingReplay::Request{"/r/talk.m4a", 12, {}}},
+        {{"--speed", "0.5", "--notes-from-recording", "/r/a.wav"}, RecordingReplay::Request{"/r/a.wav", 1, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", "fast"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", ""}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", " 8"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--speed", "8", "--speed", "2"},
+         RecordingReplay::Request{"/r/a.wav", 8, {}}},
+        {{"--notes-from-recording", "/r/a.wav", "--started", "2025-03-14T09:30:00Z"},
+         RecordingReplay::Request{"/r/a.wav", 6, march}},
+        {{"--notes-from-recording", "/r/a.wav", "--started", "yesterday"}, RecordingReplay::Request{"/r/a.wav", 6, {}}},
+        {{"--notes-from-recording", "--speed"}, RecordingReplay::Request{here / "--speed", 6, {}}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.arguments) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(RecordingReplay::requested(c.arguments), c.request);
+    }
+}
+
+TEST(RecordingReplayTest, TheProgressPrintsEachStageOnceAndEveryFiveMinutesHeard) {
+    RecordingReplay::Printer printer;
+    using S = RecordingImport::Stage;
+    auto progress = [](S stage, double seconds, double heard) {
+        return RecordingImport::Progress::make(stage, "talk.m4a", seconds, heard, false, 6);
+    };
+    auto first = printer.lines(progress(S::opening, 0, 0));
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0], "reading the recording, under a minute left");
+    EXPECT_TRUE(printer.lines(progress(S::opening, 720, 0)).empty());
+    EXPECT_EQ(printer.lines(progress(S::listening, 720, 0)).size(), 1U);
+    EXPECT_TRUE(printer.lines(progress(S::listening, 720, 290)).empty());
+    auto five = printer.lines(progress(S::listening, 720, 300));
+    ASSERT_EQ(five.size(), 1U);
+    EXPECT_EQ(five[0].rfind("\u2026 ", 0), 0U);
+    EXPECT_TRUE(printer.lines(progress(S::listening, 720, 540)).empty());
+    EXPECT_EQ(printer.lines(progress(S::listening, 720, 600)).size(), 1U);
+    EXPECT_EQ(printer.lines(progress(S::notes, 720, 720)).size(), 1U);
+}
+
+TEST(RecordingReplayTest, TheTimeOfDayIsTheLocalesMediumStyle) {
+    test::TemporaryHome home;
+    home.setEnv("TZ", "UTC");
+    tzset();
+    EXPECT_EQ(RecordingReplay::timeOfDay(Date{1714644907}), "10:15:07\u202fAM");
+}
+
+// The application itself, with no display or bus, reads a short recording into a call folder.
+TEST(RecordingReplayTest, TheApplicationReadsARecordingWithoutAnyWindow) {
+    test::TemporaryHome home;
+    auto wav = home.root() / "talk.wav";
+    auto flite = test::ChildProcess::run(
+        "flite", {"-voice", "rms", "-t", "Good morning everyone. The weekly numbers look good.", "-o", wav.string()});
+    ASSERT_EQ(flite.exitStatus, 0) << flite.err;
+    test::ChildOptions options;
+    options.folder = home.root();
+    auto run = test::ChildProcess::run(
+        test::buildBin() / "Corvane",
+        {"--notes-from-recording", "talk.wav", "--speed", "8", "--started", "2025-03-14T09:30:00Z"}, options,
+        std::chrono::seconds(120));
+    EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("  recording: 3 s, dated from the caller, at 8x\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  folder: 2025-03-14 09.30"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  saved: 1 lines, 0 to-do(s)\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(home.root() / ".local/share/Corvane/bridge.sock"));
+    auto meetings = home.root() / "Corvane" / "Meetings";
+    ASSERT_TRUE(std::filesystem::exists(meetings));
+    auto folder = *std::filesystem::directory_iterator(meetings);
+    auto record = test::readFile(folder.path() / "meeting.json");
+    EXPECT_NE(record.find("weekly numbers"), std::string::npos) << record;
+    EXPECT_NE(record.find("\"endedAt\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvane
