@@ -24,10 +24,13 @@ namespace corvane {
 
 namespace {
 
+// Where the person's words are kept; the call notes read and add to the same list.
+constexpr std::string_view kKnownWordsKey = "meetings.knownWords";
+
 std::vector<std::string> storedWords(const DefaultsStore* defaults) {
     std::vector<std::string> words;
     if (!defaults) return words;
-    const auto value = defaults->value(MeetingKnownWords::defaultsKey);
+    const auto value = defaults->value(kKnownWordsKey);
     if (!value || !value->is_array()) return words;
     for (const auto& entry : *value)
         if (entry.is_string()) words.push_back(entry.get<std::string>());
@@ -174,7 +177,7 @@ void KnownWordsRow::remove(const std::string& word) { save(MeetingKnownWords::re
 void KnownWordsRow::save(std::vector<std::string> words) {
     if (words == words_) return;
     words_ = std::move(words);
-    if (saves_ && defaults_) defaults_->set(MeetingKnownWords::defaultsKey, nlohmann::json(words_));
+    if (saves_ && defaults_) defaults_->set(kKnownWordsKey, nlohmann::json(words_));
     rebuildChips();
 }
 
