@@ -118,6 +118,11 @@ struct CloudNotes {
 
         bool operator==(const Draft&) const = default;
     };
+
+    // Reads a notes answer leniently: the object between the text's first "{" and last "}", when
+    // it has one of the keys of notes; texts from numbers, wrong kinds skipped, missing keys empty.
+    // None when the text holds no notes object.
+    static std::optional<Draft> parse(std::string_view text);
 };
 
 }  // namespace corvane
