@@ -568,8 +568,11 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
             }
             rows->addWidget(titledRow(l10n::tr("Also listen for on calls"), std::nullopt, menu));
         }
-        rows->addWidget(new LookNote(qs(VoicePageRules::callLanguageNote(
-            callLocale, callSecondary, locale, state.modelAvailability.isReady(), services_.modelReads))));
+        // The local model is asked in the call's own language: unless told otherwise, it reads them all.
+        const std::function<bool(const std::string&)> reads =
+            services_.modelReads ? services_.modelReads : [](const std::string&) { return true; };
+        rows->addWidget(new LookNote(qs(VoicePageRules::callLanguageNote(callLocale, callSecondary, locale,
+                                                                         state.modelAvailability.isReady(), reads))));
     }
 
     // Tidying.
