@@ -29,6 +29,8 @@ struct MeetingKnownWords {
     static constexpr size_t longestSplit = 3;
     static constexpr size_t mostTyped = 200;
     static constexpr size_t mostNames = 150;
+    // Where the person's typed words are kept in the settings.
+    static constexpr std::string_view defaultsKey = "meetings.knownWords";
 
     std::map<std::string, Entry> entries;
     std::vector<std::string> spellings;

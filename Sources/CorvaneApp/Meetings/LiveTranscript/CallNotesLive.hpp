@@ -42,6 +42,11 @@ public:
     const std::optional<MeetingRecord>& record() const { return record_; }
     const std::optional<CallLive::Outcome>& outcome() const { return outcome_; }
     const std::map<MeetingSpeaker, CallLive::Hearing>& hearing() const { return hearing_; }
+    // One side's final lines not yet in the record; none for a side without any.
+    std::vector<MeetingSegment> held(MeetingSpeaker side) const {
+        const auto found = held_.find(side);
+        return found == held_.end() ? std::vector<MeetingSegment>{} : found->second;
+    }
 
     // The newest record of the call in `folder`; nothing without both.
     void follow(const std::optional<MeetingRecord>& record, const std::optional<std::filesystem::path>& folder);

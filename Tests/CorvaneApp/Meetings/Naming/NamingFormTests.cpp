@@ -71,6 +71,12 @@ MeetingRecord voicesCall(int voices, std::vector<MeetingVoiceName> names = {}, b
     return record;
 }
 
+CallNotesLibrary::Services servicesOf(std::shared_ptr<const MeetingNotesRules> rules) {
+    CallNotesLibrary::Services services;
+    services.rules = std::move(rules);
+    return services;
+}
+
 struct StoredCalls {
     test::TemporaryFolder folder;
     MeetingStore store{folder.path() / "Meetings"};
@@ -148,7 +154,9 @@ struct Sheet {
 TEST(CallNotesWhosWhoView, FocusSinglePersonSaveAndCancel) {
     StoredCalls stored;
     const fs::path folder = stored.add(voicesCall(2, {{1, "Ana", false}}, true));
-    CallNotesLibrary library(stored.store, stored.rules);
+    CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     ASSERT_EQ(library.calls().size(), 1u);
     library.setNaming(library.calls()[0].name());
 
@@ -191,9 +199,11 @@ TEST(CallNotesWhosWhoView, FocusSinglePersonSaveAndCancel) {
 TEST(CallNotesWhosWhoView, SavedOnlyWhenTheNamesChanged) {
     StoredCalls stored;
     stored.add(voicesCall(1, {{1, "Ana", false}}));
-    CallNotesLibrary library(stored.store, stored.rules);
+    CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     int hooked = 0;
-    library.setSaveNames([&hooked](const std::vector<MeetingVoiceName>&, const fs::path&) { ++hooked; });
+    library.setSaveNames([&hooked](const fs::path&, const std::vector<MeetingVoiceName>&) { ++hooked; });
     {
         library.setNaming(library.calls()[0].name());
         Sheet shown(&library, library.calls()[0]);
@@ -229,7 +239,9 @@ TEST(CallNotesWhosWhoView, SavedOnlyWhenTheNamesChanged) {
 TEST(CallNotesWhosWhoView, ManyVoicesScrollAndNoVoicesStillSave) {
     StoredCalls stored;
     stored.add(voicesCall(8));
-    CallNotesLibrary library(stored.store, stored.rules);
+    CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     Sheet shown(&library, library.calls()[0], {760, 620});
     QCoreApplication::processEvents();
     EXPECT_LE(shown.sheet->card()->geometry().bottom(), 620 - 20);
@@ -250,11 +262,13 @@ TEST(CallNotesWhosWhoView, ManyVoicesScrollAndNoVoicesStillSave) {
     StoredCalls empty;
     MeetingRecord silent = voicesCall(0);
     empty.add(silent);
-    CallNotesLibrary quiet(empty.store, empty.rules);
+    CallNotesLibrary quiet(empty.store, servicesOf(empty.rules));
+    quiet.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return quiet.loaded(); }));
     Sheet none(&quiet, quiet.calls()[0]);
     EXPECT_EQ(none.sheet->drafts().size(), 0u);
     int hooked = 0;
-    quiet.setSaveNames([&hooked](const std::vector<MeetingVoiceName>&, const fs::path&) { ++hooked; });
+    quiet.setSaveNames([&hooked](const fs::path&, const std::vector<MeetingVoiceName>&) { ++hooked; });
     none.sheet->save();
     EXPECT_EQ(hooked, 0);  // an empty list over no names changes nothing
 }
@@ -262,7 +276,9 @@ TEST(CallNotesWhosWhoView, ManyVoicesScrollAndNoVoicesStillSave) {
 TEST(CallTranscriptNameView, ThePopoverMovesBetweenLines) {
     StoredCalls stored;
     stored.add(voicesCall(2));
-    CallNotesLibrary library(stored.store, stored.rules);
+    CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
+    ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     const CallNotesLibrary::Call call = library.calls()[0];
     QWidget page;
     page.resize(600, 400);
@@ -300,7 +316,7 @@ TEST(CallTranscriptNameView, ThePopoverMovesBetweenLines) {
 
     // Saving unchanged names writes nothing and closes.
     int hooked = 0;
-    library.setSaveNames([&hooked](const std::vector<MeetingVoiceName>&, const fs::path&) { ++hooked; });
+    library.setSaveNames([&hooked](const fs::path&, const std::vector<MeetingVoiceName>&) { ++hooked; });
     QTest::mouseClick(first, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return first->popover() != nullptr; }));
     auto* form = first->popover()->findChild<CallVoiceRename*>();

@@ -161,7 +161,11 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     notes->send({Flow::Event::Saved{name, room}});
     ASSERT_TRUE(notes->flow().phase().is<Phase::Ready>());
     const auto generation = notes->recentCalls()->generation();
+    // The live transcript still shows that call.
+    notes->live().follow(record, folder);
 
+    // The live transcript shows the call whose notes come back.
+    notes->live().follow(record, folder);
     notes->notesRedone(folder, written("Launch plan", {"Book the room", "Send the agenda"}), true);
     ASSERT_TRUE(notes->readyNotes());
     EXPECT_EQ(notes->readyNotes()->title(), "Launch plan");
@@ -169,7 +173,8 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
     const CallLive::Outcome saved{CallLive::Outcome::Saved{CallNotesPanel::Ready::notes, 2}};
     EXPECT_EQ(notes->live().outcome(), saved);
-    EXPECT_EQ(notes->live().title(), "Launch plan");
+    ASSERT_TRUE(notes->live().record());
+    EXPECT_EQ(notes->live().record()->topic, "Launch plan");
     EXPECT_GT(notes->recentCalls()->generation(), generation);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + name);
