@@ -246,7 +246,12 @@ bool AppDelegate::start() {
     // The voices model comes about 30 s after launch when it is incomplete and wanted.
     voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
     if (CallVoiceDownload* download = voices_->download()) download->startSoon();
-    recordings_ = std::make_unique<RecordingParts>(defaults_, ownerLogs_);
+    MeetingParts* notes = meetings_.get();
+    recordings_ = std::make_unique<RecordingParts>(
+        defaults_, ownerLogs_,
+        [notes](RecordingReader::Services& services, std::function<void(const std::string&)> log) {
+            if (notes) notes->giveReaderNotes(services, std::move(log));
+        });
     if (meetings_) meetings_->setImporter(&recordings_->importer());
     wireNotifications();
     startInterface();

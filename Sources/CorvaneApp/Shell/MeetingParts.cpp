@@ -138,6 +138,35 @@ CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
 void MeetingParts::showCall(const std::string& folder) { model_->showCall(folder); }
 void MeetingParts::showCallsPage() { model_->showCallsPage(); }
 
+void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
+                                   std::function<void(const std::string&)> log) const {
+    QPointer<MeetingNotesModel> notes(model_.get());
+    DefaultsStore* defaults = defaults_;
+    services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
+        const auto given = [done](WrittenNotes written) {
+            done(
+                RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer)});
+        };
+        if (notes && notes->writing().notesPage) return notes->writing().notesPage(record, log, given);
+        NotesPageWriting::notesPage(record, log, NotesPageWriting::Services{}, given);
+    };
+    services.respell = [notes, defaults, log](MeetingRecord& record, std::function<void()> done) {
+        if (!notes) return done();
+        const auto typed = defaults ? NotesPageWriting::typedWords(*defaults) : std::vector<std::string>{};
+        NotesPageWriting::respell(record, typed, notes->store(), log, notes.data(),
+                                  [&record, done](MeetingRecord respelled) {
+                                      record = std::move(respelled);
+                                      done();
+                                  });
+    };
+    services.saveNotes = [notes](const std::string& page, const std::filesystem::path& folder) {
+        const StoredNotesRules own;
+        const auto rules = notes ? notes->writing().rules : nullptr;
+        const MeetingStore store = notes ? notes->store() : MeetingStore();
+        store.saveNotes(page, folder, rules ? *rules : static_cast<const MeetingNotesRules&>(own));
+    };
+}
+
 void MeetingParts::setImporter(RecordingImporter* importer) {
     importer_ = importer;
     model_->setImporter(importer);

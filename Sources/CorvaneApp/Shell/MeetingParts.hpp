@@ -5,6 +5,7 @@
 
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
 
 namespace corvane {
 
@@ -74,6 +75,8 @@ public:
     // A call of the Calls page by its folder name (a notice's click), or the page on its newest.
     void showCall(const std::string& folder);
     void showCallsPage();
+    // A recording reader's notes written and respelled as a call's are, saved with the same rules.
+    void giveReaderNotes(RecordingReader::Services& services, std::function<void(const std::string&)> log) const;
 
     std::optional<CallNotesGlance> glance() const override;
     std::optional<Date> glanceAt() const override;
