@@ -111,7 +111,7 @@ void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
     if (!model) return;
     writer_ = std::make_unique<LocalNotesWriter>(
         *model, [drillHidesModel] { return drillHidesModel; }, languages_->reader());
-    writerLine_ = std::make_unique<NotesWriterLine>(*writer_);
+    writerLine_ = std::make_unique<NotesWriterLine>(*writer_, model);
 }
 
 void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {

@@ -254,6 +254,8 @@ void MeetingNotesModel::nameLiveCall(const std::vector<MeetingVoiceName>& names)
 // A recording read into a call glances in the island for eight seconds, unless a call is busy.
 void MeetingNotesModel::recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
                                        const std::filesystem::path& folder) {
+    // The new call shows in the Calls page and the recent calls whatever the island shows.
+    refreshViews();
     if (!switchedOn() || !flow_.phase().is<Phase::Idle>()) return;
     const auto stored = store_.loadRecord(folder);
     const std::optional<MeetingNotesWriter> writer = stored ? stored->notesWriter : std::nullopt;

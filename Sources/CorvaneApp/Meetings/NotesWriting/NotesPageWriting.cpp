@@ -7,6 +7,7 @@
 #include "Meetings/MeetingNotesPage.hpp"
 #include "Meetings/MeetingNotesSource.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
 
 namespace corvane {
 
@@ -59,8 +60,8 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
                 pageOf(record, std::nullopt, unavailable->reason, std::nullopt, written.writer, std::nullopt, services);
         } else {
             const auto& availability = std::get<MeetingSummarizer::Outcome::NoModel>(outcome.value).availability;
-            const std::string sentence = availability.message(NotesPageWriting::feature)
-                                             .value_or(std::string(NotesPageWriting::fallbackSentence));
+            const std::string sentence =
+                availability.message(NotesPageWriting::feature).value_or(l10n::tr(NotesPageWriting::fallbackSentence));
             log("summary: none \u2014 " + sentence);
             // Without any writer record the online route was never in play: nothing waits for it.
             if (written.writer)

@@ -1,12 +1,25 @@
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 
 #include <QPointer>
+#include <QTimer>
 
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {
 
-NotesWriterLine::NotesWriterLine(LocalNotesWriter& writer, QObject* parent) : QObject(parent), writer_(writer) {}
+NotesWriterLine::NotesWriterLine(LocalNotesWriter& writer, LocalModel* model, QObject* parent)
+    : QObject(parent), writer_(writer) {
+    if (!model || !std::holds_alternative<ModelAvailability::Unknown>(model->availability().value)) return;
+    waitingForModel_ = true;
+    const auto answered = [this] {
+        if (!waitingForModel_) return;
+        waitingForModel_ = false;
+        next();
+    };
+    connect(model, &LocalModel::availabilityChanged, this, answered);
+    QTimer::singleShot(firstAnswerWait * 1000, this, answered);
+}
 
 NotesWriterLine::~NotesWriterLine() = default;
 
@@ -16,7 +29,7 @@ void NotesWriterLine::notes(const MeetingRecord& record, bool withSecondLook, Lo
 }
 
 void NotesWriterLine::next() {
-    if (running_ || waiting_.empty()) return;
+    if (running_ || waitingForModel_ || waiting_.empty()) return;
     Run run = std::move(waiting_.front());
     waiting_.pop_front();
     running_ = true;
