@@ -251,6 +251,25 @@ TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
     EXPECT_EQ(plannedLooks, 0);
 }
 
+TEST_F(NotesEndTest, AnotherCallBegunMeanwhileKeepsTheReadyNotesButGetsTheNotice) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    OngoingCall next = zoom(start + 700);
+    next.appId = "com.microsoft.teams";
+    next.appName = "Teams";
+    notes->callChanged(started(next));
+    ASSERT_FALSE(notes->flow().phase().is<Phase::Writing>());
+    pages[0](writtenWith(3));
+    EXPECT_FALSE(notes->readyNotes());
+    EXPECT_EQ(notes->savedTodos(), 3);
+    EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(counted.size(), 1u);
+}
+
 TEST_F(NotesEndTest, AFailedSaveSendsOneFailureAndNoReadyState) {
     auto notes = controller();
     recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
