@@ -65,7 +65,7 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
             log("summary: none \u2014 " + sentence);
             // Without any writer record the online route was never in play: nothing waits for it.
             if (written.writer)
-                if (auto waiting = NotesPageWriting::withoutNotes(routed.missed, nowOf(services))) {
+                if (auto waiting = CloudNotesRedo::withoutNotes(routed.missed, nowOf(services))) {
                     written.writer = waiting;
                     log(NotesPageWriting::waitingLog(*waiting));
                 }
@@ -85,32 +85,27 @@ void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& lo
 NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now) {
     if (std::holds_alternative<Online::Failed>(answer.value))
         return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::serviceDown),
-                      Missed{Online::Failed{}}};
+                      Missed{Missed::Failed{}}};
     const Online::Mac mac =
         std::holds_alternative<Online::Mac>(answer.value) ? std::get<Online::Mac>(answer.value) : Online::Mac{};
     using Reason = CloudNotesRoute::Reason;
     switch (mac.reason) {
         case Reason::hiddenSwitchOff:
-            return Routed{std::nullopt, Missed{mac}};
+            return Routed{std::nullopt, Missed{Missed::Mac{mac.reason}}};
         case Reason::offline:
-            return Routed{MeetingNotesWriter::mac(now, true, MeetingNotesWriter::MacWhy::offline), Missed{mac}};
+            return Routed{MeetingNotesWriter::mac(now, true, MeetingNotesWriter::MacWhy::offline),
+                          Missed{Missed::Mac{mac.reason}}};
         case Reason::settingOff:
-            return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::setting), Missed{mac}};
+            return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::setting),
+                          Missed{Missed::Mac{mac.reason}}};
         case Reason::noToken:
         case Reason::noServer:
         case Reason::tooShort:
         case Reason::tooLong:
             break;
     }
-    return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::other), Missed{mac}};
-}
-
-std::optional<MeetingNotesWriter> NotesPageWriting::withoutNotes(const Missed& missed, Date now) {
-    if (std::holds_alternative<Online::Failed>(missed.value))
-        return MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, now, now.addingSeconds(retryAfter));
-    if (std::get<Online::Mac>(missed.value).reason == CloudNotesRoute::Reason::offline)
-        return MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, now);
-    return std::nullopt;
+    return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::other),
+                  Missed{Missed::Mac{mac.reason}}};
 }
 
 std::string NotesPageWriting::waitingLog(const MeetingNotesWriter& writer) {

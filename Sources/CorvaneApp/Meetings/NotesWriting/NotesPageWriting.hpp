@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
 #include "Foundation/Date.hpp"
+#include "Meetings/CloudNotesRedo.hpp"
 #include "Meetings/CloudNotesRoute.hpp"
 #include "Meetings/MeetingNotes.hpp"
 #include "Meetings/MeetingNotesWriter.hpp"
@@ -49,9 +50,7 @@ struct NotesPageWriting {
         std::variant<Written, Mac, Failed> value;
     };
     // What the online route missed, kept for when this computer cannot write notes either.
-    struct Missed {
-        std::variant<Online::Mac, Online::Failed> value;
-    };
+    using Missed = CloudNotesRedo::Missed;
     // The writer record and the missed value of an answer that wrote no notes online.
     struct Routed {
         std::optional<MeetingNotesWriter> writer;
@@ -77,8 +76,6 @@ struct NotesPageWriting {
     static constexpr std::string_view fallbackSentence = "The local model isn't available.";
     static constexpr size_t earlierCalls = 50;
     static constexpr std::string_view separator = " + ";
-    // How long a failed online try waits before the next one.
-    static constexpr double retryAfter = 3600;
 
     // The whole page of `record`; `done` runs once, on the main thread. Never fails: every failure
     // ends in a page that says why.
@@ -87,9 +84,6 @@ struct NotesPageWriting {
 
     // The writer record and missed value of an online answer other than written notes.
     static Routed routed(const Online& answer, Date now);
-    // The record of notes not yet written when this computer has no model either: a failed try
-    // waits an hour, an offline computer waits to be online; every other reason gives none.
-    static std::optional<MeetingNotesWriter> withoutNotes(const Missed& missed, Date now);
     // "notes online: waiting, failed until 2026-03-04T11:15:00Z".
     static std::string waitingLog(const MeetingNotesWriter& writer);
 
