@@ -7,6 +7,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "NotesControllerTestBase.hpp"
 #include "Support/Wait.hpp"
 
@@ -370,6 +371,25 @@ TEST_F(NotesEndTest, TheCallsPageIsMadeOnceAndItsHooksReachTheController) {
     EXPECT_EQ(opened, 1);
     ASSERT_EQ(counted.size(), 1u);
     EXPECT_EQ(counted[0], UsageEvent::used(UsageEvent::Feature::callNotesOpened));
+}
+
+TEST_F(NotesEndTest, ARecordingBeingReadIsOpenedInsteadOfASecondPanel) {
+    auto notes = controller();
+    EXPECT_FALSE(notes->addsRecordings());
+    RecordingReading reading;
+    reading.folder = root / "2026-06-03 15.00 standup";
+    RecordingImporter importer{std::optional<RecordingReading>(reading)};
+    notes->setImporter(&importer);
+    EXPECT_TRUE(notes->addsRecordings());
+    EXPECT_EQ(notes->reading(), std::optional<RecordingReading>(reading));
+    CallsPage& page = notes->callsPage();
+    int opened = 0;
+    page.open = [&] { ++opened; };
+    // Busy reading: no dropped file is taken, and the island's add opens the call being read.
+    ASSERT_TRUE(page.library().recordings());
+    EXPECT_FALSE(page.library().recordings()->takes(home.root() / "other.wav"));
+    notes->addRecording();
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(NotesEndTest, JotsAndMarksOnlyWhileRecording) {
