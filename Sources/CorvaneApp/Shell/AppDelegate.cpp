@@ -122,6 +122,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
@@ -610,6 +611,7 @@ void AppDelegate::makeSetup() {
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = outage_.hidesAppleIntelligence;
+    hooks.localModel = dictation_ ? &dictation_->localModel() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;
