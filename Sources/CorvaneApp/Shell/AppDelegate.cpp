@@ -683,6 +683,7 @@ void AppDelegate::makeSetup() {
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = outage_.hidesAppleIntelligence;
+    hooks.localModel = dictation_ ? &dictation_->localModel() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;
