@@ -131,6 +131,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
@@ -623,6 +624,8 @@ void AppDelegate::makeIsland() {
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
+    hooks.notesBanner = &meetings_->makeBanner(dictation_ ? &dictation_->localModel() : nullptr,
+                                               outage_.hidesAppleIntelligence, &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };

@@ -6,11 +6,13 @@
 
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
@@ -19,7 +21,7 @@
 
 namespace corvane {
 
-MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
+MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
     MeetingNotesModel::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
@@ -78,6 +80,17 @@ MeetingParts::~MeetingParts() {
     model_->onNavigateAway = nullptr;
     model_->processesOf = nullptr;
     model_->isOnMicrophone = nullptr;
+}
+
+NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
+    if (banner_) return *banner_;
+    MeetingNotesBannerSource::Services services;
+    services.localModel = localModel;
+    services.drillHidesModel = drillHidesModel;
+    services.clock = clock_;
+    if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
+    banner_ = std::make_unique<MeetingNotesBannerSource>(*model_, std::move(services));
+    return *banner_;
 }
 
 void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,

@@ -8,6 +8,10 @@
 namespace corvane {
 
 class CalendarWidgetModel;
+class CorvaneCopy;
+class LocalModel;
+class MeetingNotesBannerSource;
+struct NotesBannerSource;
 class CallMonitor;
 class CallsTabModel;
 class DefaultsStore;
@@ -55,14 +59,20 @@ public:
     void skipCountdown() override;
     std::optional<OngoingCall> inPersonCall() const override;
 
+    // What the island's notes banner reads of the controller, made once the local model layer and
+    // the program's copy exist: the offer line reads the one and the heads-up goes through the other.
+    NotesBannerSource& makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy);
+
 private:
     DefaultsStore* defaults_;
+    IslandClock* clock_ = nullptr;
     std::unique_ptr<MeetingNotesModel> model_;
     std::unique_ptr<SleepWatch> sleep_;
     // Held while notes are taken, so that they are saved before the computer sleeps.
     std::unique_ptr<SleepDelayLock> sleepDelay_;
     WindowSystem* windows_ = nullptr;
     const InstalledApplications* installed_ = nullptr;
+    std::unique_ptr<MeetingNotesBannerSource> banner_;
 };
 
 }  // namespace corvane
