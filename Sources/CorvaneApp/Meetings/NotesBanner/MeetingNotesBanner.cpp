@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
@@ -193,7 +194,15 @@ void MeetingNotesBanner::rebuild() {
     // The same phase keeps its row, so a press is never rebuilt under the pointer.
     if (phase == shown_ && content_) return;
     shown_ = phase;
-    delete content_;
+    // The old content goes once the event loop is back: the press that changed the phase is
+    // usually still running in one of its buttons.
+    if (content_) {
+        content_->hide();
+        layout_->removeWidget(content_);
+        content_->deleteLater();
+        // A card leaving with its jot field focused gives the clipboard's keys back at once.
+        CallNotesTyping::setActive(false);
+    }
     content_ = nullptr;
     countdown_ = nullptr;
     startsAt_.reset();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "NotesControllerTestBase.hpp"
@@ -155,7 +156,12 @@ TEST_F(NotesBannerSourceTest, TheBannerOverTheControllerOffersThenCountsDown) {
     ASSERT_NE(always, nullptr);
     QTest::mouseClick(always, Qt::LeftButton);
     EXPECT_TRUE(Defaults::boolValue(*defaults, "meetings.autoStart", false));
-    EXPECT_FALSE(notes->flow().phase().is<Phase::Offering>());
+    ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
+    // The card of notes being taken takes the offer's place.
+    QCoreApplication::processEvents();
+    ASSERT_NE(banner.content(), nullptr);
+    EXPECT_NE(banner.content()->findChild<NotesBeingTaken*>(), nullptr);
+    EXPECT_GT(banner.sizeHint().height(), 0);
 }
 
 }  // namespace
