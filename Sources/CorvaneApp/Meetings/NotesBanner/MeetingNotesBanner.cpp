@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -49,6 +50,39 @@ protected:
 
 private:
     Colour colour_;
+};
+
+// The writing row's small indeterminate progress indicator: three quarters of a ring turning
+// once a second, in the secondary text colour; it turns only while it is shown.
+class WritingSpinner final : public QWidget {
+public:
+    static constexpr int side = 12;
+
+    explicit WritingSpinner(QWidget* parent) : QWidget(parent) {
+        setFixedSize(side, side);
+        turn_.setInterval(1000 / 24);
+        QObject::connect(&turn_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 15) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { turn_.start(); }
+    void hideEvent(QHideEvent*) override { turn_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::textSecondary(this), 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.drawArc(ring, -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer turn_;
+    int angle_ = 0;
 };
 
 QLabel* text(const std::string& words, double size, QFont::Weight weight, Colour colour, bool wraps, QWidget* parent,
@@ -294,6 +328,7 @@ QWidget* MeetingNotesBanner::writing(const OngoingCall& call) {
     auto* box = new QWidget;
     auto* stack = column(box, 6);
     auto* line = row(7);
+    line->addWidget(new WritingSpinner(box), 0, Qt::AlignVCenter);
     auto* words = text(l10n::tr("Writing your notes…"), 11, QFont::Medium, Theme::textPrimary, false, box);
     words->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     line->addWidget(words);
