@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -221,6 +222,14 @@ MeetingNotesBanner::MeetingNotesBanner(NotesBannerSource& source, QWidget* paren
 QSize MeetingNotesBanner::sizeHint() const {
     if (!content_) return {0, 0};
     return QWidget::sizeHint();
+}
+
+void MeetingNotesBanner::hideEvent(QHideEvent* event) {
+    // A focused field that is no longer shown would keep the clipboard's keys dead: its focus goes,
+    // which lets the island's keyboard go too.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    CallNotesTyping::setActive(false);
+    QWidget::hideEvent(event);
 }
 
 void MeetingNotesBanner::rebuild() {

@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
@@ -162,6 +164,28 @@ TEST_F(NotesBannerSourceTest, TheBannerOverTheControllerOffersThenCountsDown) {
     ASSERT_NE(banner.content(), nullptr);
     EXPECT_NE(banner.content()->findChild<NotesBeingTaken*>(), nullptr);
     EXPECT_GT(banner.sizeHint().height(), 0);
+}
+
+// The island closing with the jot field focused: the field's focus and the typing flag both go.
+TEST_F(NotesBannerSourceTest, HidingTheBannerWithTheJotFieldFocusedGivesTheKeysBack) {
+    auto notes = make();
+    MeetingNotesBannerSource source(*notes, sourceServices());
+    QWidget window;
+    auto* banner = new MeetingNotesBanner(source, &window);
+    std::vector<bool> held;
+    banner->holdKeyboard = [&](bool hold) { held.push_back(hold); };
+    window.resize(560, 200);
+    window.show();
+    notes->callChanged(started(zoom()));
+    notes->send({Event::Accept{clock.now()}});
+    ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
+    auto* card = banner->content()->findChild<NotesBeingTaken*>();
+    ASSERT_NE(card, nullptr);
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(card->jotField(), &in);
+    ASSERT_TRUE(CallNotesTyping::isActive());
+    window.hide();
+    EXPECT_FALSE(CallNotesTyping::isActive());
 }
 
 }  // namespace
