@@ -635,6 +635,8 @@ void AppDelegate::makeIsland() {
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
+    hooks.notesBanner = &meetings_->makeBanner(dictation_ ? &dictation_->localModel() : nullptr,
+                                               outage_.hidesAppleIntelligence, &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };

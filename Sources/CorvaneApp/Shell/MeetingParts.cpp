@@ -9,6 +9,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
@@ -30,7 +31,7 @@
 
 namespace corvane {
 
-MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
+MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
     MeetingNotesModel::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
@@ -180,6 +181,17 @@ MeetingParts::~MeetingParts() {
     model_->onNavigateAway = nullptr;
     model_->processesOf = nullptr;
     model_->isOnMicrophone = nullptr;
+}
+
+NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
+    if (banner_) return *banner_;
+    MeetingNotesBannerSource::Services services;
+    services.localModel = localModel;
+    services.drillHidesModel = drillHidesModel;
+    services.clock = clock_;
+    if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
+    banner_ = std::make_unique<MeetingNotesBannerSource>(*model_, std::move(services));
+    return *banner_;
 }
 
 void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,

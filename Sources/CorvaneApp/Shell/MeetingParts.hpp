@@ -20,6 +20,9 @@ class RecordingImporter;
 class ReduceMotion;
 class TextLanguage;
 class UsageCounter;
+class LocalModel;
+class MeetingNotesBannerSource;
+struct NotesBannerSource;
 class CallMonitor;
 class CallsTabModel;
 class DefaultsStore;
@@ -84,8 +87,13 @@ public:
     void skipCountdown() override;
     std::optional<OngoingCall> inPersonCall() const override;
 
+    // What the island's notes banner reads of the controller, made once the local model layer and
+    // the program's copy exist: the offer line reads the one and the heads-up goes through the other.
+    NotesBannerSource& makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy);
+
 private:
     DefaultsStore* defaults_;
+    IslandClock* clock_ = nullptr;
     std::unique_ptr<MeetingNotesModel> model_;
     std::unique_ptr<SleepWatch> sleep_;
     // Held while notes are taken, so that they are saved before the computer sleeps.
@@ -96,6 +104,7 @@ private:
     std::unique_ptr<NotesWriterLine> writerLine_;
     QPointer<RecordingImporter> importer_;
     const InstalledApplications* installed_ = nullptr;
+    std::unique_ptr<MeetingNotesBannerSource> banner_;
 };
 
 }  // namespace corvane

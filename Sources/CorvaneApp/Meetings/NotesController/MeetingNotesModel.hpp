@@ -19,6 +19,7 @@
 #include "Island/IslandNeighbours.hpp"
 #include "Meetings/CallChannelHealth.hpp"
 #include "Meetings/CallDetector.hpp"
+#include "Meetings/CallLive.hpp"
 #include "Meetings/CallNotesPanel.hpp"
 #include "Meetings/CallStartCheck.hpp"
 #include "Meetings/CallsCard.hpp"
@@ -29,6 +30,7 @@
 #include "Meetings/MeetingRecord.hpp"
 #include "Meetings/MeetingStore.hpp"
 #include "UsageCounts/UsageEvent.hpp"
+#include "Meetings/NotesPlace.hpp"
 
 class QFileSystemWatcher;
 
@@ -458,6 +460,26 @@ private:
     std::map<std::filesystem::path, std::shared_ptr<Job>> summaries_;
     bool splittingVoices_ = false;
     std::unique_ptr<IslandClock::Task> glanceEnds_;
+    // The gallery's canned controllers.
+public:
+    // What a canned controller shows: the note-taking state, the call's record, written notes and
+    // event, the two sides' start check, and the words each side is being heard saying.
+    struct Preview {
+        MeetingNotesFlow flow{MeetingNotesFlow::shortestKept};
+        std::optional<MeetingRecord> record;
+        std::optional<MeetingNotes> notes;
+        std::optional<MeetingEvent> event;
+        std::vector<CallLive::Hearing> hearing;
+        std::optional<CallStartCheck> startCheck;
+    };
+    // A controller that looks like one in the given state and stays in it: it reads an in-memory
+    // settings store and starts nothing, so no device, folder or timer is touched.
+    explicit MeetingNotesModel(Preview preview, QObject* parent = nullptr);
+    // A fixed notes place for the offer line; only canned controllers have one.
+    std::optional<NotesPlace> previewNotesPlace;
+
+private:
+    std::unique_ptr<DefaultsStore> previewDefaults_;
 };
 
 }  // namespace corvane
