@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
@@ -228,19 +229,25 @@ constexpr CatalogueRow kCallNotes[] = {
     {"K13", "Panel: notes offered for the call, written on this computer"},
     {"K13b", "Panel: notes offered, the local model switched off"},
     {"K14", "Panel: \"Always\" counting down to the notes"},
-    {"K15", "Panel: taking notes, the first minute (heads-up)"},
-    {"K15a", "Panel: notes start, both sides heard"},
-    {"K15b", "Panel: notes start, the other side refused"},
-    {"K16", "Panel: taking notes, two jots"},
-    {"K17", "Panel: notes paused"},
+    {"K15", "Panel: taking notes, the first minute (heads-up)",
+     "Waits for the banner's card of notes being taken, which is still being finished."},
+    {"K15a", "Panel: notes start, both sides heard",
+     "Waits for the banner's card of notes being taken, which is still being finished."},
+    {"K15b", "Panel: notes start, the other side refused",
+     "Waits for the banner's card of notes being taken, which is still being finished."},
+    {"K16", "Panel: taking notes, two jots",
+     "Waits for the banner's card of notes being taken, which is still being finished."},
+    {"K17", "Panel: notes paused", "Waits for the banner's card of notes being taken, which is still being finished."},
     {"K18", "Panel: call over, writing the notes"},
     {"K18a", "Panel: the notes stopped, and what to do"},
     {"K19", "Panel: notes ready, five to-dos"},
     {"K96", "Panel: call saved, notes later"},
     {"K22", "Panel: notes ready, too little said"},
     {"K29", "Panel: notes ready, minutes with no notes"},
-    {"K34", "Panel: notes of a meeting in the room, the first minute (heads-up)"},
-    {"K35", "Panel: notes of a meeting in the room, past the first minute"},
+    {"K34", "Panel: notes of a meeting in the room, the first minute (heads-up)",
+     "Waits for the banner's card of notes being taken, which is still being finished."},
+    {"K35", "Panel: notes of a meeting in the room, past the first minute",
+     "Waits for the banner's card of notes being taken, which is still being finished."},
     {"K36", "Panel: room notes stopped when the computer went to sleep, writing"},
     {"K37", "Panel: room notes ready after the computer went to sleep"},
 };
@@ -280,7 +287,7 @@ std::vector<GalleryState> GalleryDictation::states() {
     auto drawings = galleryDictationDrawings();
     for (GalleryState& state : states)
         if (auto drawing = drawings.find(state.id); drawing != drawings.end())
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 560,
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
                                  std::move(drawing->second));
     return states;
 }
@@ -298,7 +305,15 @@ std::vector<GalleryState> GalleryOnboarding::states() {
 }
 
 std::vector<GalleryState> GalleryCallNotes::states() {
-    return placeholders("Call notes", kCallNotes, "Drawn by the call notes views once they are in place.");
+    std::vector<GalleryState> states =
+        placeholders("Call notes", kCallNotes, "Drawn by the call notes views once they are in place.");
+    // The island's banner: the real one over a preview of each situation, 640 points on the panel.
+    auto panel = GalleryCallNotesPanel::drawings();
+    for (GalleryState& state : states)
+        if (auto drawing = panel.find(state.id); drawing != panel.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
+                                 std::move(drawing->second));
+    return states;
 }
 
 }  // namespace corvane
