@@ -148,6 +148,7 @@ std::optional<NotesBannerPreview::Values> situation(const std::string& id) {
         values.phase = recording(call);
         values.record = record(call, weeklyEvent(), opening());
         values.startCheck = startCheck(theirsHeard, theirsNotAllowed);
+        values.health.theirsNotAllowed = theirsNotAllowed;
     };
     const auto withJots = [&](double ago, bool both) {
         const OngoingCall call = chatCall(ago);
@@ -242,7 +243,8 @@ QWidget* takingNotesOfWeekly(bool paused) {
 
 std::map<std::string, GalleryState::Draw> drawings() {
     std::map<std::string, GalleryState::Draw> drawn;
-    for (const char* id : {"K13", "K13b", "K14", "K18", "K18a", "K19", "K96", "K22", "K29", "K36", "K37"})
+    for (const char* id : {"K13", "K13b", "K14", "K15", "K15a", "K15b", "K16", "K17", "K18", "K18a", "K19", "K96",
+                           "K22", "K29", "K34", "K35", "K36", "K37"})
         drawn[id] = [key = std::string(id)] { return banner(*situation(key)); };
     return drawn;
 }

@@ -14,9 +14,8 @@
 
 namespace corvane::GalleryCallNotesPanel {
 
-// The island's notes banner in the situations of a call's notes, by catalogue id; each drawing
-// makes its own preview and drops it with the picture. The situations of notes being taken are
-// absent while the banner has no card for them.
+// The island's notes banner in every situation of a call's notes, by catalogue id; each drawing
+// makes its own preview and drops it with the picture.
 std::map<std::string, GalleryState::Draw> drawings();
 
 // The banner of the weekly call taken for 19 minutes, its notes paused 38 seconds ago when

@@ -43,4 +43,18 @@ std::optional<Date> NotesBannerPreview::recordStartedAt() const {
     return values_.record->startedAt;
 }
 
+std::optional<Date> NotesBannerPreview::firstStarted() const {
+    if (const auto* taking = values_.phase.as<MeetingNotesFlow::Phase::Recording>()) return taking->since;
+    return std::nullopt;
+}
+
+int64_t NotesBannerPreview::jotCount() const {
+    return values_.record ? static_cast<int64_t>(values_.record->jots.size()) : 0;
+}
+
+bool NotesBannerPreview::offersMark() const {
+    // As the flow has it: while notes are taken and not paused.
+    return values_.phase.is<MeetingNotesFlow::Phase::Recording>() && !values_.pausedSince;
+}
+
 }  // namespace corvane

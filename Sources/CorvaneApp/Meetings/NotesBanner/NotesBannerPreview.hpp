@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CorvaneApp/Meetings/NotesBanner/NotesBannerSource.hpp"
+#include "Meetings/CallChannelHealth.hpp"
 #include "Meetings/CallStartCheck.hpp"
 #include "Meetings/MeetingRecord.hpp"
 #include "Meetings/NotesPlace.hpp"
@@ -25,6 +26,7 @@ public:
         std::optional<MeetingEvent> event;
         NotesPlace notesPlace{NotesPlace::Mac{}};
         std::optional<CallStartCheck> startCheck;
+        CallChannelHealth health;
         // The island's clock; none: the moment the preview is made.
         std::optional<Date> now;
     };
@@ -42,6 +44,14 @@ public:
     std::optional<std::string> readyWaiting() const override;
     std::optional<Date> recordStartedAt() const override;
     Date now() const override { return now_; }
+
+    // Notes of the call started when its recording did, and were never taken before.
+    std::optional<Date> firstStarted() const override;
+    bool isPaused() const override { return values_.pausedSince.has_value(); }
+    std::optional<CallStartCheck> startCheck() const override { return values_.startCheck; }
+    CallChannelHealth health() const override { return values_.health; }
+    int64_t jotCount() const override;
+    bool offersMark() const override;
 
     void send(const MeetingNotesFlow::Event&) override {}
     void skipCountdown() override {}

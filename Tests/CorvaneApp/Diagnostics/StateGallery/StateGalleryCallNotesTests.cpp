@@ -59,19 +59,19 @@ TEST_F(GalleryCallNotesPanelTest, ThePanelStatesStandInTheirOrderWithTheirNamesG
         {"K13", "Panel: notes offered for the call, written on this computer", true},
         {"K13b", "Panel: notes offered, the local model switched off", true},
         {"K14", "Panel: \"Always\" counting down to the notes", true},
-        {"K15", "Panel: taking notes, the first minute (heads-up)", false},
-        {"K15a", "Panel: notes start, both sides heard", false},
-        {"K15b", "Panel: notes start, the other side refused", false},
-        {"K16", "Panel: taking notes, two jots", false},
-        {"K17", "Panel: notes paused", false},
+        {"K15", "Panel: taking notes, the first minute (heads-up)", true},
+        {"K15a", "Panel: notes start, both sides heard", true},
+        {"K15b", "Panel: notes start, the other side refused", true},
+        {"K16", "Panel: taking notes, two jots", true},
+        {"K17", "Panel: notes paused", true},
         {"K18", "Panel: call over, writing the notes", true},
         {"K18a", "Panel: the notes stopped, and what to do", true},
         {"K19", "Panel: notes ready, five to-dos", true},
         {"K96", "Panel: call saved, notes later", true},
         {"K22", "Panel: notes ready, too little said", true},
         {"K29", "Panel: notes ready, minutes with no notes", true},
-        {"K34", "Panel: notes of a meeting in the room, the first minute (heads-up)", false},
-        {"K35", "Panel: notes of a meeting in the room, past the first minute", false},
+        {"K34", "Panel: notes of a meeting in the room, the first minute (heads-up)", true},
+        {"K35", "Panel: notes of a meeting in the room, past the first minute", true},
         {"K36", "Panel: room notes stopped when the computer went to sleep, writing", true},
         {"K37", "Panel: room notes ready after the computer went to sleep", true},
     };
@@ -91,9 +91,6 @@ TEST_F(GalleryCallNotesPanelTest, ThePanelStatesStandInTheirOrderWithTheirNamesG
         EXPECT_FALSE(state.leading);
         EXPECT_FALSE(state.settles);
         EXPECT_EQ(state.placeholderReason.empty(), table[i].drawn);
-        if (!table[i].drawn) {
-            EXPECT_NE(state.placeholderReason.find("banner"), std::string::npos);
-        }
     }
 }
 
@@ -215,7 +212,7 @@ TEST_F(GalleryCallNotesPanelTest, TheCannedRecordsAndNotesHoldTheirValues) {
 
 TEST_F(GalleryCallNotesPanelTest, TheDrawnBannersShowTheirPhase) {
     const auto states = callNotesById();
-    for (const char* id : {"K13", "K14", "K18", "K18a", "K19", "K96", "K22", "K36", "K37"}) {
+    for (const char* id : {"K13", "K14", "K15b", "K17", "K18", "K18a", "K19", "K96", "K22", "K35", "K36", "K37"}) {
         SCOPED_TRACE(id);
         std::unique_ptr<QWidget> drawn(states.at(id).draw());
         const auto* banner = drawn->findChild<MeetingNotesBanner*>();
