@@ -1,6 +1,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
@@ -10,8 +11,9 @@
 namespace corvane {
 
 Date GalleryMeetings::now() {
-    // Taken once, the first time a drawing asks, so every sample of one run shares it.
-    static const Date moment = Date::now();
+    // Taken once, the first time a drawing asks, so every sample of one run shares it; on a whole
+    // second, so that offsets from it come out as whole seconds on every clock label.
+    static const Date moment{std::floor(Date::now().secondsSince1970)};
     return moment;
 }
 

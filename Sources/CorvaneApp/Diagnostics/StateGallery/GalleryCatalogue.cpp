@@ -6,6 +6,7 @@
 
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
@@ -307,6 +308,14 @@ std::vector<GalleryState> GalleryCallNotes::states() {
         if (auto drawing = panel.find(state.id); drawing != panel.end())
             state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
                                  std::move(drawing->second));
+    // The closed island during and after a call.
+    for (GalleryState& compact : GalleryMeetings::compactStates())
+        for (GalleryState& state : states)
+            if (state.id == compact.id) {
+                compact.name = state.name;
+                state = std::move(compact);
+                break;
+            }
     return states;
 }
 

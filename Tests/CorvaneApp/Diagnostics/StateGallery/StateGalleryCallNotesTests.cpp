@@ -12,6 +12,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryDictation.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
@@ -394,4 +395,76 @@ TEST_F(GalleryCallNotesPanelTest, TheDictationMomentsHandTheOverlayTheirStripCar
         if (state.placeholderReason.empty()) {
             EXPECT_EQ(state.width, 640) << state.id;
         }
+}
+
+TEST_F(GalleryCallNotesPanelTest, TheCompactCallMomentsHandTheIslandTheirCallGlanceAndMark) {
+    using Kind = MeetingNotesFlow::PillMark::Kind;
+    enum class Call { none, video, room };
+    struct Row {
+        const char* id;
+        Call call;
+        std::optional<size_t> glance;  // index of the glance's case
+        double glanceAgo;
+        Kind mark;
+    };
+    const std::vector<Row> table = {
+        {"K5", Call::video, std::nullopt, 0, Kind::ask},
+        {"K6", Call::video, std::nullopt, 0, Kind::offer},
+        {"K7", Call::video, std::nullopt, 0, Kind::startingSoon},
+        {"K8", Call::video, std::nullopt, 0, Kind::recording},
+        {"K9", Call::video, std::nullopt, 0, Kind::muted},
+        {"K10", Call::video, std::nullopt, 0, Kind::paused},
+        {"K11", Call::none, 1, 0, Kind::none},
+        {"K12", Call::none, 0, 2, Kind::none},
+        {"K98", Call::none, 3, 2, Kind::none},
+        {"K33", Call::none, 2, 2, Kind::none},
+        {"K38", Call::room, std::nullopt, 0, Kind::recording},
+    };
+    const Date now = GalleryMeetings::now();
+    const std::vector<GalleryMeetings::CompactMoment> moments = GalleryMeetings::compactMoments();
+    const std::vector<GalleryState> states = GalleryMeetings::compactStates();
+    ASSERT_EQ(moments.size(), table.size());
+    ASSERT_EQ(states.size(), table.size());
+    const auto catalogue = callNotesById();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Row& row = table[i];
+        const auto& moment = moments[i];
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(moment.id, row.id);
+        EXPECT_EQ(catalogue.at(row.id).name, moment.name);
+        EXPECT_EQ(states[i].ground, GalleryState::Ground::compact);
+        EXPECT_EQ(states[i].width, 640);
+        EXPECT_TRUE(states[i].leading);
+        EXPECT_FALSE(states[i].settles);
+        EXPECT_TRUE(catalogue.at(row.id).placeholderReason.empty());
+        const CompactIslandInput& input = moment.input;
+        EXPECT_EQ(input.now, now);
+        EXPECT_EQ(input.call.has_value(), row.call != Call::none);
+        if (row.call == Call::video) {
+            EXPECT_EQ(input.call, GalleryMeetings::videoCall());
+            EXPECT_EQ(now.secondsSince1970 - input.call->startedAt.secondsSince1970, 734);
+            EXPECT_EQ(input.call->elapsedLabel(now), "12:14");
+        }
+        if (row.call == Call::room) {
+            EXPECT_TRUE(input.call->isInPerson());
+            EXPECT_EQ(now.secondsSince1970 - input.call->startedAt.secondsSince1970, 1240);
+        }
+        EXPECT_EQ(input.callNotes ? std::optional<size_t>(input.callNotes->value.index()) : std::nullopt, row.glance);
+        if (row.glance) {
+            EXPECT_EQ(input.callNotesAt, (Date{now.secondsSince1970 - row.glanceAgo}));
+        }
+        const MeetingNotesFlow::PillMark mark = moment.mark ? moment.mark() : MeetingNotesFlow::PillMark::none();
+        EXPECT_EQ(mark.kind, row.mark);
+        // Nothing but the call and its notes competes for the island.
+        EXPECT_FALSE(input.agentsEnabled);
+        EXPECT_FALSE(input.hasMedia);
+        EXPECT_EQ(input.shelfCount, 0);
+        EXPECT_FALSE(input.keepingAwake);
+    }
+    // The countdown has three seconds left against the island's present.
+    const auto soon = moments[2].mark();
+    EXPECT_EQ(soon.startsAt, (Date{now.secondsSince1970 + 3}));
+    EXPECT_EQ(moments[0].input, moments[5].input);
+    const auto ready = std::get<CallNotesGlance::Ready>(moments[7].input.callNotes->value);
+    EXPECT_EQ(ready.todos, 2);
 }
