@@ -13,8 +13,11 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCatalogue.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryDictation.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GallerySettings.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/DictationPane.hpp"
+#include "CorvaneApp/Settings/Pages/Voice/KnownWordsRow.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "CorvaneApp/Widgets/System/SystemStatsViews.hpp"
@@ -467,4 +470,32 @@ TEST_F(GalleryCallNotesPanelTest, TheCompactCallMomentsHandTheIslandTheirCallGla
     EXPECT_EQ(moments[0].input, moments[5].input);
     const auto ready = std::get<CallNotesGlance::Ready>(moments[7].input.callNotes->value);
     EXPECT_EQ(ready.todos, 2);
+}
+
+TEST_F(GalleryCallNotesPanelTest, TheVoiceStatesReadTheirOwnStoredSettingsAndWords) {
+    struct Row {
+        const char* id;
+        std::vector<std::string> words;
+    };
+    const std::vector<Row> table = {
+        {"X15", {}},
+        {"X41", {}},
+        {"X41a", {"Brightwell", "Velaroja", "Quintela", "Mariana Costa-Reis", "Zentrix CRM"}},
+    };
+    std::map<std::string, GalleryState> settings;
+    for (GalleryState& state : GallerySettings::states()) settings.emplace(state.id, state);
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.id);
+        const GalleryState& state = settings.at(row.id);
+        EXPECT_TRUE(state.placeholderReason.empty());
+        std::unique_ptr<QWidget> drawn(state.draw());
+        const auto* pane = qobject_cast<DictationPane*>(drawn.get());
+        ASSERT_TRUE(pane);
+        // Call notes are on, by default and in the call-notes states' own settings: the call rows show.
+        EXPECT_TRUE(pane->callLanguageMenu());
+        ASSERT_TRUE(pane->knownWordsRow());
+        EXPECT_EQ(pane->knownWordsRow()->words(), row.words);
+        // A fixed list is shown, never saved.
+        EXPECT_FALSE(pane->knownWordsRow()->saves());
+    }
 }
