@@ -5,6 +5,7 @@
 
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "Meetings/CallLive.hpp"
+#include "Meetings/CloudNotesRedo.hpp"
 #include "Meetings/MeetingNotesWriter.hpp"
 
 namespace corvane::GalleryCallNotesPanel {
@@ -13,9 +14,6 @@ namespace {
 
 using Phase = MeetingNotesFlow::Phase;
 using Speaker = MeetingSpeaker;
-
-// How long the online notes service is left alone after it failed to answer: its first wait.
-constexpr double kFirstRetryWait = 3600;
 
 // The banner with the preview it reads: the banner goes first, so it never outlives its source.
 class PreviewBanner final : public QWidget {
@@ -191,8 +189,9 @@ std::optional<NotesBannerPreview::Values> situation(const std::string& id) {
             values.notes = weeklyNotes();
         } else {
             const Date now = Date::now();
-            values.record->notesWriter = MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, now,
-                                                                     Date{now.secondsSince1970 + kFirstRetryWait});
+            values.record->notesWriter =
+                MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, now,
+                                            Date{now.secondsSince1970 + CloudNotesRedo::retryWaits.front()});
         }
     } else if (id == "K22") {
         const OngoingCall call = chatCall(70);
