@@ -206,6 +206,8 @@ IslandExpandedView::IslandExpandedView(WidgetRegistry registry, IslandUiState& u
             &IslandExpandedView::refresh);
     connect(&uiState_.tab(), &IslandTabState::selectedTabChanged, this, &IslandExpandedView::tabSwitched);
     if (sources_.dictation) sources_.dictation->observe(this, [this] { dictationChanged(); });
+    bannerPark_ = new QWidget(this);
+    bannerPark_->hide();
     arrival_ = new MotionAnimation(1, this);
     connect(arrival_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         tabArrival_ = std::clamp(value.toDouble(), 0.0, 1.0);
@@ -294,6 +296,10 @@ PanelStackContent IslandExpandedView::stackContent(IslandTab tab) const {
     const bool focusesQuestions = uiState_.tab().askingYou() && tab == IslandTab::agents;
     return PanelStackContentRules::resolve(dictationOwnsPanel(), registry_.demandsAttention(), uiState_.panelIsTaken(),
                                            focusesQuestions);
+}
+
+QWidget* IslandExpandedView::notesBanner() const {
+    return notesBanner_ && notesBanner_->parentWidget() != bannerPark_ ? notesBanner_.data() : nullptr;
 }
 
 DictationOverlayView* IslandExpandedView::dictationOverlay() const {
@@ -403,6 +409,15 @@ QWidget* IslandExpandedView::buildTabContent(IslandTab tab, Views views) {
                                               content));
         return content;
     }
+    // The notes banner heads every tab's content; a tab drawn out of sight goes without it.
+    if (views == Views::kept && sources_.notesBanner) {
+        if (!notesBanner_) notesBanner_ = sources_.notesBanner(content);
+        if (notesBanner_) {
+            notesBanner_->setParent(content);
+            layout->addWidget(notesBanner_);
+            notesBanner_->setVisible(notesBanner_->sizeHint().height() > 0);
+        }
+    }
     auto sections = [&](WidgetColumn column) { return registry_.sections(stack, WidgetPlacement::panel, tab, column); };
     const auto full = sections(WidgetColumn::full);
     const auto leading = sections(WidgetColumn::leading);
@@ -465,6 +480,8 @@ void IslandExpandedView::rebuild() {
             view->setParent(this);
         }
     placedNow_.clear();
+    // The banner steps out of the content about to go, into the park that is never shown.
+    if (notesBanner_) notesBanner_->setParent(bannerPark_);
     for (QWidget* old : {attention_, oneOff_, static_cast<QWidget*>(scroll_)}) {
         if (!old) continue;
         stack_->removeWidget(old);

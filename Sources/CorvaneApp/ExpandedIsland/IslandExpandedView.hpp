@@ -67,6 +67,10 @@ struct ExpandedIslandSources {
         setupPanel;
     // Dictation: its overlay under the top bar while it owns the panel, and the bar's badge.
     IslandDictation* dictation = nullptr;
+    // Builds the call notes banner, first in every tab's content; made once and kept, so a draft
+    // in its jot field stays. It takes no height while it has nothing to show (its size hint is
+    // empty). Without it no banner is drawn.
+    std::function<QWidget*(QWidget* parent)> notesBanner;
 };
 
 // The open island: the top bar, then the attention sections or the one-off card that applies,
@@ -126,6 +130,8 @@ public:
 
     // Whether dictation owns the panel: its indicator shows, or the island closes around it.
     bool dictationOwnsPanel() const;
+    // The notes banner while it heads the tab's content.
+    QWidget* notesBanner() const;
     // The overlay while it is in the panel.
     DictationOverlayView* dictationOverlay() const;
 
@@ -170,6 +176,9 @@ private:
     QPointer<QWidget> promptBar_;
     // Kept across renders while dictation owns the panel, so a frozen card keeps what it showed.
     QPointer<QWidget> overlay_;
+    QPointer<QWidget> notesBanner_;
+    // Where the banner waits, never shown, while a render has no tab content for it.
+    QWidget* bannerPark_ = nullptr;
     bool dictationOwned_ = false;
 
     std::optional<double> tabHold_;

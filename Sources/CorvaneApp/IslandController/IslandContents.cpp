@@ -10,6 +10,7 @@
 #include "CorvaneApp/GateCards/GateKeyboard.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/IslandModel/IslandAppearance.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 #include "CorvaneApp/SessionCards/QuickPromptView.hpp"
 #include "IslandKit/Panel/IslandPanel.hpp"
 #include "IslandKit/Panel/PanelValues.hpp"
@@ -150,6 +151,18 @@ ExpandedIslandSources IslandController::expandedSources() {
     };
     open.moments = services_.moments;
     open.dictation = env_.dictation;
+    if (services_.notesBanner)
+        open.notesBanner = [self, source = services_.notesBanner](QWidget* parent) -> QWidget* {
+            auto* banner = new MeetingNotesBanner(*source, parent);
+            // A press in the notes card's jot field takes the keyboard; losing the focus gives it back.
+            banner->holdKeyboard = [self](bool hold) {
+                if (!self) return;
+                if (!hold) return self->releaseKeyboard();
+                self->wantsKeyboard_ = true;
+                self->takeKeyboardWhenSettled();
+            };
+            return banner;
+        };
     open.battery = [self]() -> std::optional<BatteryState> {
         if (!self || !self->env_.battery) return std::nullopt;
         return self->env_.battery->gutter();

@@ -31,6 +31,8 @@
 
 namespace corvane {
 
+struct NotesBannerSource;
+
 class CompactSide;
 class DefaultsStore;
 class IslandExpandedContent;
@@ -95,6 +97,8 @@ public:
         std::function<std::unique_ptr<IslandMoveListener>(IslandMoveSource&)> moveListener;
         // The island's trace, handed on to its pointer and its views; none traces nothing.
         const HoverTrace* trace = nullptr;
+        // What the call notes banner reads of the notes controller; none draws no banner.
+        NotesBannerSource* notesBanner = nullptr;
     };
 
     // Builds the UI state and the panel, wires the models it was given and ends in one apply().

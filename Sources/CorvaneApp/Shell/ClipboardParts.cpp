@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidget.hpp"
 #include "CorvaneApp/Widgets/Clipboard/ClipboardWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
@@ -27,6 +28,8 @@ ClipboardParts::ClipboardParts(Hooks hooks) {
     services.moments = hooks.moments;
     services.usage = hooks.usage;
     services.firstSteps = hooks.firstSteps;
+    // While the notes card's jot field has the keyboard, the clipboard's keys let everything through.
+    services.callNotesTyping = [] { return CallNotesTyping::isActive(); };
     model_ = std::make_shared<ClipboardWidgetModel>(*hooks.defaults, ClipboardHistory{}, std::move(services));
     model_->start();
     hooks.copy->setHistory(model_);

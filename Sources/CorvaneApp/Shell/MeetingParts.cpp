@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <set>
+
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
@@ -9,6 +11,8 @@
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+#include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
@@ -47,9 +51,24 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
     model_->onChange = changed;
     QObject::connect(model_.get(), &MeetingNotesModel::pillMarkChanged, model_.get(), changed);
     QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), changed);
-    // The ten minutes a finished call stays keep counting while the computer sleeps.
+    // The login manager sleeps at once unless a delay lock is held: one is held while notes are
+    // taken, and let go once they stopped and were saved.
     sleep_ = std::make_unique<SleepWatch>();
-    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes = model_.get()] { notes->woke(); });
+    sleepDelay_ = std::make_unique<SleepDelayLock>();
+    MeetingNotesModel* notes = model_.get();
+    SleepDelayLock* delay = sleepDelay_.get();
+    QObject::connect(model_.get(), &MeetingNotesModel::flowChanged, model_.get(), [notes, delay] {
+        if (notes->takingNotes())
+            delay->take("Corvane", "Stopping call notes");
+        else
+            delay->release();
+    });
+    QObject::connect(sleep_.get(), &SleepWatch::goingToSleep, model_.get(), [notes, delay] {
+        notes->macWillSleep();
+        notes->saveNow();
+        delay->release();
+    });
+    QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
 }
 
 MeetingParts::~MeetingParts() {
@@ -57,6 +76,8 @@ MeetingParts::~MeetingParts() {
     model_->eventNear = nullptr;
     model_->onChange = nullptr;
     model_->onNavigateAway = nullptr;
+    model_->processesOf = nullptr;
+    model_->isOnMicrophone = nullptr;
 }
 
 void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
@@ -69,11 +90,25 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     model_->siteOf = [calls](const OngoingCall& call) -> std::optional<MeetingLink::Provider> {
         return calls ? calls->site(call) : std::nullopt;
     };
+    model_->isOnMicrophone = [calls](const std::string& appId) { return calls && calls->isOnMicrophone(appId); };
     QPointer<CalendarWidgetModel> events(calendar);
     model_->eventNear = [events](Date near, std::optional<MeetingLink::Provider> site,
                                  std::function<void(std::optional<MeetingEvent>)> done) {
         if (!events) return done(std::nullopt);
         events->callEvent(near, site, std::move(done));
+    };
+    // Every process of the call application, those with a window of their own among them.
+    model_->processesOf = [this](const std::string& appId) {
+        std::vector<pid_t> pids;
+        if (!installed_) return pids;
+        std::set<pid_t> owners;
+        if (windows_)
+            for (const auto& window : windows_->clientWindows())
+                if (window.pid) owners.insert(*window.pid);
+        const auto running = RunningApplications::snapshot(*installed_, std::move(owners));
+        for (const auto& app : running->all())
+            if (app.id == appId) pids.push_back(app.pid);
+        return pids;
     };
     QPointer<IslandController> shown(island);
     model_->onNavigateAway = [shown] {

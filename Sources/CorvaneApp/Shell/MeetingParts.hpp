@@ -17,6 +17,7 @@ class InstalledApplications;
 class MeetingNotesModel;
 class Notifications;
 class OwnerLogs;
+class SleepDelayLock;
 class SleepWatch;
 class WindowSystem;
 
@@ -58,6 +59,8 @@ private:
     DefaultsStore* defaults_;
     std::unique_ptr<MeetingNotesModel> model_;
     std::unique_ptr<SleepWatch> sleep_;
+    // Held while notes are taken, so that they are saved before the computer sleeps.
+    std::unique_ptr<SleepDelayLock> sleepDelay_;
     WindowSystem* windows_ = nullptr;
     const InstalledApplications* installed_ = nullptr;
 };

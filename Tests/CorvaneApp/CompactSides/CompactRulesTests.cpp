@@ -349,7 +349,7 @@ TEST(CompactSidesSpanishTest, TextsComeFromTheSpanishCatalogue) {
     EXPECT_EQ(CallPill::timerText({}, PillMark::of(PillMark::Kind::paused), now).full, "En pausa");
     EXPECT_EQ(CallNotesGlanceView::ready(3), "Notas listas · 3 tareas");
     EXPECT_EQ(CallNotesGlanceView::ready(1), "Notas listas · 1 tarea");
-    EXPECT_EQ(meetingCountdownText(now.addingSeconds(30), now), "ya");
+    EXPECT_EQ(meetingCountdownText(now.addingSeconds(30), now), "ahora");
     l10n::setUp("en");
 }
 

@@ -61,11 +61,12 @@ protected:
     IslandUiState uiState;
     HandDictation dictation;
 
-    IslandExpandedView& open() {
+    IslandExpandedView& open(std::function<QWidget*(QWidget*)> notesBanner = {}) {
         auto widget = std::make_shared<test::AgentsTestWidget>();
         widget->sources.sessions = [] { return std::vector<AgentSession>{}; };
         ExpandedIslandSources sources;
         sources.dictation = &dictation;
+        sources.notesBanner = std::move(notesBanner);
         return *new IslandExpandedView(WidgetRegistry({widget}, defaults), uiState, std::move(sources), {});
     }
     void listen(const std::string& words) {
@@ -167,6 +168,50 @@ TEST_F(ExpandedDictation, TheHeardNothingButtonsReachTheModel) {
     QTest::mouseClick(card->dismissButton(), Qt::LeftButton);
     EXPECT_EQ(dictation.endedSilent, 1);
     EXPECT_EQ(view.dictationOverlay()->heardNothingCard(), nullptr);
+}
+
+// A banner of a fixed height, or of none while it has nothing to show.
+class StandInBanner final : public QWidget {
+public:
+    explicit StandInBanner(QWidget* parent) : QWidget(parent) {}
+    int height = 30;
+    QSize sizeHint() const override { return {100, height}; }
+};
+
+TEST_F(ExpandedDictation, TheNotesBannerHeadsEveryTabAndGivesWayToDictation) {
+    int made = 0;
+    QPointer<StandInBanner> banner;
+    auto& view = open([&](QWidget* parent) {
+        ++made;
+        banner = new StandInBanner(parent);
+        return banner.data();
+    });
+    test::PictureHost host(&view, 640);
+    ASSERT_NE(view.notesBanner(), nullptr);
+    ASSERT_NE(view.tabContent(), nullptr);
+    EXPECT_EQ(view.tabContent()->layout()->itemAt(0)->widget(), banner.data());
+    EXPECT_TRUE(banner->isVisibleTo(&view));
+
+    // Another tab: the same banner heads it.
+    uiState.tab().setSelectedTab(IslandTab::agents);
+    view.refresh();
+    EXPECT_EQ(view.tabContent()->layout()->itemAt(0)->widget(), banner.data());
+
+    // Dictation owns the panel: no tab content and no banner, which waits unseen.
+    listen("");
+    EXPECT_EQ(view.notesBanner(), nullptr);
+    ASSERT_FALSE(banner.isNull());
+    EXPECT_FALSE(banner->isVisibleTo(&view));
+    dictation.shows = false;
+    dictation.values = {};
+    dictation.tell();
+    EXPECT_EQ(view.notesBanner(), banner.data());
+    EXPECT_EQ(made, 1) << "kept, so what is typed into it stays";
+
+    // With nothing to show it takes no room.
+    banner->height = 0;
+    view.refresh();
+    EXPECT_FALSE(banner->isVisibleTo(&view));
 }
 
 }  // namespace

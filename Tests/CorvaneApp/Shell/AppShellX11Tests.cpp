@@ -134,7 +134,7 @@ TEST_F(ShellOnX11Test, StartsWithItsTrayIconAndMenus) {
                                                  "Settings…",
                                                  "Call Notes… #1 (hidden)",
                                                  "Take Notes #2 (hidden)",
-                                                 "Add Recording… #4 (hidden)",
+                                                 "Add Recording… #4",
                                                  "Setup Guide…",
                                                  "Help >",
                                                  "---",

@@ -45,6 +45,8 @@ std::vector<SourceName> symbolNamesInSources(const fs::path& root) {
         const auto extension = file.path().extension();
         if (!file.is_regular_file() || (extension != ".cpp" && extension != ".hpp")) continue;
         if (file.path().filename() == "SymbolTable.cpp") continue;
+        // The avatar figure's traits are keyed by dotted words ("eye.scale") and draw no symbol.
+        if (file.path().parent_path().filename() == "Blobatar") continue;
         std::ifstream in(file.path());
         std::string line;
         int number = 0;

@@ -12,6 +12,7 @@
 namespace corvane {
 
 std::map<std::string, GalleryState::Draw> galleryDictationDrawings();
+std::map<std::string, GalleryState::Draw> galleryNotesBannerDrawings();
 
 namespace {
 
@@ -298,7 +299,14 @@ std::vector<GalleryState> GalleryOnboarding::states() {
 }
 
 std::vector<GalleryState> GalleryCallNotes::states() {
-    return placeholders("Call notes", kCallNotes, "Drawn by the call notes views once they are in place.");
+    std::vector<GalleryState> states =
+        placeholders("Call notes", kCallNotes, "Drawn by the call notes views once they are in place.");
+    auto banner = galleryNotesBannerDrawings();
+    for (GalleryState& state : states)
+        if (auto drawing = banner.find(state.id); drawing != banner.end())
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
+                                 std::move(drawing->second));
+    return states;
 }
 
 }  // namespace corvane

@@ -61,7 +61,7 @@ CallNotesLibrary::CallNotesLibrary(Preview preview, Services services, QObject* 
             spotlight_ = Spotlight{first.name(), *index, 0, true};
     }
     if (preview.naming) naming_ = first.name();
-    if (preview.renamingAt) renaming_ = Renaming{first.name(), *preview.renamingAt};
+    if (preview.renamingAt) renaming_ = Renaming{first.name(), static_cast<int64_t>(*preview.renamingAt)};
     if (preview.copied) copied_ = Copied{first.name(), tab_};
     if (preview.redone) redone_ = Redone{first.name(), *preview.redone};
     if (preview.live) {

@@ -60,7 +60,7 @@ public:
     };
     struct Renaming {
         std::string call;
-        size_t entry = 0;
+        int64_t entry = 0;  // index of the transcript entry
         bool operator==(const Renaming&) const = default;
     };
     struct WordAnswer {

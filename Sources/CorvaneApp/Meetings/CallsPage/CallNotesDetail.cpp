@@ -13,6 +13,8 @@
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallPeople.hpp"
 #include "Meetings/MeetingFiles.hpp"
@@ -177,7 +179,7 @@ CallNotesReading::CallNotesReading(const RecordingReading& reading, std::functio
         column->addSpacing(28);
         auto* heading = plainLabel(qs(l10n::tr("Heard so far")), Theme::scaledFont(11.5, QFont::DemiBold),
                                    Theme::textTertiary(), this);
-        heading->setAccessibleDescription(QStringLiteral("heading"));
+        markAsHeading(heading);
         column->addWidget(heading);
         for (const auto& heard : CallsPageRules::heard(reading.lines, reading.startedAt, {})) {
             column->addSpacing(16);
@@ -190,14 +192,86 @@ CallNotesReading::CallNotesReading(const RecordingReading& reading, std::functio
     }
 }
 
+// MARK: meta line
+
+namespace {
+
+QFont metaFont() { return Theme::scaledFont(11.5, QFont::Medium); }
+
+}  // namespace
+
+void CallNotesMetaLine::setItems(std::vector<CallsPageRules::MetaItem> items, std::vector<CallPeople::Person> people,
+                                 std::optional<std::string> line) {
+    items_ = std::move(items);
+    people_ = std::move(people);
+    line_ = std::move(line);
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+QString CallNotesMetaLine::text() const {
+    QStringList parts;
+    for (const auto& item : items_) parts << qs(item.text);
+    if (line_) parts << qs(*line_);
+    return parts.join(QStringLiteral(", "));
+}
+
+QSize CallNotesMetaLine::sizeHint() const {
+    return QSize(width(), int(std::ceil(std::max(18.0, QFontMetricsF(metaFont()).height()))));
+}
+
+void CallNotesMetaLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = metaFont();
+    const QFontMetricsF metrics(font);
+    const double baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
+    double x = 0;
+    for (const auto& item : items_) {
+        drawSymbol(painter, item.symbol, QRectF(x, (height() - 11) / 2.0, 11, 11), Theme::textTertiary());
+        x += 11 + 5;
+        painter.setPen(Theme::textSecondary());
+        const QString text = qs(item.text);
+        drawEqualDigits(painter, font, QPointF(x, baseline), text);
+        x += equalDigitsWidth(font, text) + 14;
+    }
+    if (!line_) return;
+    const size_t shown = std::min<size_t>(people_.size(), 4);
+    for (size_t i = 0; i < shown; ++i) {
+        const QRectF disc(x, (height() - 18) / 2.0, 18, 18);
+        const auto seat = CallPeople::seat(people_[i].name, people_);
+        QColor colour = Theme::textSecondary();
+        if (std::holds_alternative<CallPeople::Seat::You>(seat.value)) colour = CallsLook::you();
+        if (const auto* other = std::get_if<CallPeople::Seat::Other>(&seat.value))
+            colour = CallsLook::other(other->position);
+        painter.setPen(QPen(CallsPageLook::ground(), 1.5));
+        QColor fill = colour;
+        fill.setAlphaF(0.35f);
+        painter.setBrush(CallsPageLook::ground());
+        painter.drawEllipse(disc);
+        painter.setBrush(fill);
+        painter.drawEllipse(disc);
+        painter.setPen(colour);
+        painter.setFont(Theme::font(9, QFont::Bold));
+        const QString initial = qs(people_[i].name).left(1).toUpper();
+        painter.drawText(disc, Qt::AlignCenter, initial);
+        x += 18 - 4;
+    }
+    if (shown > 0) x += 4 + 3 + 5;
+    painter.setFont(font);
+    painter.setPen(Theme::textSecondary());
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     metrics.elidedText(qs(*line_), Qt::ElideRight, std::max(0.0, width() - x)));
+}
+
 // MARK: header
 
 CallNotesHeader::CallNotesHeader(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent)
     : QWidget(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
     title_ = plainLabel(QString(), Theme::scaledFont(21, QFont::Bold), Theme::textPrimary(), this);
-    title_->setAccessibleDescription(QStringLiteral("heading"));
-    meta_ = plainLabel(QString(), Theme::scaledFont(11.5, QFont::Medium), Theme::textSecondary(), this);
-    metaRow_ = meta_;
+    markAsHeading(title_);
+    meta_ = new CallNotesMetaLine(this);
     tabs_ = new CallNotesTabs(library_.tab(), reduceMotion_, this);
     liveChip_ = plainLabel(qs(l10n::tr("Live")), Theme::scaledFont(11, QFont::DemiBold), CallsLook::saidText(), this);
     liveChip_->setAccessibleName(qs(l10n::tr("Live")));
@@ -222,7 +296,6 @@ QString CallNotesHeader::title() const { return title_->text(); }
 QString CallNotesHeader::meta() const { return meta_->text(); }
 
 void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
-    const bool other = call_.name() != call.name() || live_ != live;
     call_ = call;
     live_ = live;
     delete tile_;
@@ -232,11 +305,9 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
     title_->setText(title);
     title_->setToolTip(title.toHtmlEscaped());
     title_->setAccessibleName(title);
-    QStringList items;
-    for (const auto& item : CallsPageRules::meta(call.record, live, Date::now(), {})) items << qs(item.text);
     const auto people = CallPeople::people(call.record);
-    if (auto line = CallPeople::line(people, CallPeople::count(call.record))) items << qs(*line);
-    meta_->setText(items.join(QStringLiteral("   \u00b7   ")));
+    meta_->setItems(CallsPageRules::meta(call.record, live, Date::now(), {}), people,
+                    CallPeople::line(people, CallPeople::count(call.record)));
     liveChip_->setVisible(live);
     if (live) {
         if (!lengthTick_.isActive()) lengthTick_.start();
@@ -244,7 +315,6 @@ void CallNotesHeader::show(const CallNotesLibrary::Call& call, bool live) {
         lengthTick_.stop();
     }
     tabs_->setTab(library_.tab());
-    (void)other;
     buildTools(form_);
     placeTools();
 }

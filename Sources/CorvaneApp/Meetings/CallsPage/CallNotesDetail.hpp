@@ -9,6 +9,7 @@
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/CallsPageRules/CallsPageRules.hpp"
+#include "Meetings/CallPeople.hpp"
 
 class QHBoxLayout;
 class QLabel;
@@ -47,6 +48,26 @@ public:
 
 // The call header: tile, title, meta line, the tabs with the live chip, and the tools in the widest
 // of their three forms that fits.
+// The header's meta line: day and time, length, origin, then up to four overlapping avatars and the
+// people line, each item at its natural width; digits keep one width.
+class CallNotesMetaLine final : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    void setItems(std::vector<CallsPageRules::MetaItem> items, std::vector<CallPeople::Person> people,
+                  std::optional<std::string> line);
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<CallsPageRules::MetaItem> items_;
+    std::vector<CallPeople::Person> people_;
+    std::optional<std::string> line_;
+};
+
 class CallNotesHeader final : public QWidget {
     Q_OBJECT
 public:
@@ -74,8 +95,7 @@ private:
     bool live_ = false;
     QWidget* tile_ = nullptr;
     QLabel* title_;
-    QLabel* meta_;
-    QWidget* metaRow_;
+    CallNotesMetaLine* meta_;
     CallNotesTabs* tabs_;
     QLabel* liveChip_;
     QWidget* toolRow_;

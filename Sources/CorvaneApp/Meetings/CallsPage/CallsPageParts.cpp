@@ -1,5 +1,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPainter>
@@ -50,6 +52,37 @@ QColor resolve(CallsTint tint, const QWidget*) {
 }
 
 }  // namespace CallsPageLook
+
+namespace {
+
+constexpr const char* kHeadingProperty = "corvaneHeading";
+
+// A label marked as a heading, as the accessibility bus sees it.
+class HeadingLabelAccessible final : public QAccessibleWidget {
+public:
+    explicit HeadingLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Heading) {}
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* headingFactory(const QString&, QObject* object) {
+    auto* label = qobject_cast<QLabel*>(object);
+    if (!label || !label->property(kHeadingProperty).toBool()) return nullptr;
+    return new HeadingLabelAccessible(label);
+}
+
+}  // namespace
+
+void markAsHeading(QLabel* label) {
+    static const bool installed = [] {
+        QAccessible::installFactory(headingFactory);
+        return true;
+    }();
+    (void)installed;
+    label->setProperty(kHeadingProperty, true);
+}
 
 void paintFocusRing(QPainter& painter, const QRectF& rect, double radius) {
     painter.save();

@@ -22,6 +22,9 @@ QColor hairline();  // white at 5 %
 QColor resolve(CallsTint tint, const QWidget* view);
 }  // namespace CallsPageLook
 
+// Makes screen readers read `label` as a heading (its accessible role), not as plain text.
+void markAsHeading(QLabel* label);
+
 // Draws the keyboard focus ring around `rect` (a 2-point ring in the running colour).
 void paintFocusRing(QPainter& painter, const QRectF& rect, double radius);
 

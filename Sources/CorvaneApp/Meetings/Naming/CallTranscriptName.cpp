@@ -88,7 +88,7 @@ CallTranscriptName::CallTranscriptName(CallNotesLibrary* library, CallNotesLibra
     setAttribute(Qt::WA_Hover);
     Clickable::attach(this);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (library_) library_->setRenaming(CallNotesLibrary::Renaming{call_.name(), size_t(entry_)});
+        if (library_) library_->setRenaming(CallNotesLibrary::Renaming{call_.name(), entry_});
     });
     if (library_) connect(library_, &CallNotesLibrary::renamingChanged, this, &CallTranscriptName::follow);
 }
@@ -104,7 +104,7 @@ CallTranscriptName::~CallTranscriptName() {
 bool CallTranscriptName::namesThisLine() const {
     if (!library_ || !library_->renaming()) return false;
     const auto& renaming = *library_->renaming();
-    return renaming.call == call_.name() && entry_ >= 0 && renaming.entry == size_t(entry_);
+    return renaming.call == call_.name() && renaming.entry == entry_;
 }
 
 QSize CallTranscriptName::sizeHint() const {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 #include "CorvaneApp/Meetings/NotesBannerRules/NotesHealthRows.hpp"
@@ -203,6 +204,14 @@ void MeetingNotesBanner::rebuild() {
         inner = offer(offering->call);
     } else if (const auto* soon = phase.as<Phase::StartingSoon>()) {
         inner = startingSoon(soon->call, soon->startsAt);
+    } else if (const auto* recording = phase.as<Phase::Recording>()) {
+        const Date first = source_.firstStarted().value_or(recording->since);
+        auto* card = new NotesBeingTaken(source_, recording->call, recording->since, first);
+        card->holdKeyboard = holdKeyboard;
+        auto* box = new NotesCardBox(card, !source_.isPaused(), this);
+        // Tinted while notes are taken, quiet while they are paused.
+        source_.observe(box, [box, source = &source_] { box->setLive(!source->isPaused()); });
+        content_ = box;
     } else if (const auto* writingNow = phase.as<Phase::Writing>()) {
         inner = writing(writingNow->call);
     } else if (const auto* ready = phase.as<Phase::Ready>()) {
@@ -210,11 +219,9 @@ void MeetingNotesBanner::rebuild() {
     } else if (const auto* failure = phase.as<Phase::Failed>()) {
         inner = failed(failure->message);
     }
-    // The recording phase's card waits for the notes controller; idle shows nothing.
-    if (inner) {
-        content_ = new BannerBox(inner, this);
-        layout_->addWidget(content_);
-    }
+    // Idle shows nothing.
+    if (inner) content_ = new BannerBox(inner, this);
+    if (content_) layout_->addWidget(content_);
     setVisible(content_ != nullptr);
     updateGeometry();
 }

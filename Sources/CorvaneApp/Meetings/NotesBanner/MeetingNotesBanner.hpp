@@ -38,6 +38,9 @@ class MeetingNotesBanner final : public QWidget {
     Q_OBJECT
 public:
     explicit MeetingNotesBanner(NotesBannerSource& source, QWidget* parent = nullptr);
+    // Handed to the notes card: a press in its jot field wants the keyboard (true), losing the
+    // focus lets it go (false). The island sets it.
+    std::function<void(bool)> holdKeyboard;
     // The phase now drawn.
     const MeetingNotesFlow::Phase& shownPhase() const { return shown_; }
     QWidget* content() const { return content_; }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Foundation/Date.hpp"
+#include "Meetings/CallChannelHealth.hpp"
 #include "Meetings/CallNotesPanel.hpp"
+#include "Meetings/CallStartCheck.hpp"
 #include "Meetings/MeetingNotes.hpp"
 #include "Meetings/MeetingNotesFlow.hpp"
 #include "Meetings/OngoingCall.hpp"
@@ -34,7 +36,24 @@ struct NotesBannerSource {
     // The island's clock.
     virtual Date now() const = 0;
 
+    // The notes-being-taken card's readings: when notes of this call first started, whether they
+    // are paused, the start check, the two sides' health, whether the desktop refuses the
+    // microphone, the lines jotted so far and whether a mark can be placed now.
+    virtual std::optional<Date> firstStarted() const { return std::nullopt; }
+    virtual bool isPaused() const { return false; }
+    virtual std::optional<CallStartCheck> startCheck() const { return std::nullopt; }
+    virtual CallChannelHealth health() const { return {}; }
+    virtual bool microphoneDenied() const { return false; }
+    virtual int64_t jotCount() const { return 0; }
+    virtual bool offersMark() const { return false; }
+
     virtual void send(const MeetingNotesFlow::Event& event) = 0;
+    // The card's actions: the live transcript window, a line kept word for word, a mark on the
+    // last seconds (false when none was placed), and a text of the program's own onto the clipboard.
+    virtual void openLiveWindow() {}
+    virtual void jot(const std::string& line) { (void)line; }
+    virtual bool mark() { return false; }
+    virtual void copyText(const std::string& text) { (void)text; }
     virtual void skipCountdown() = 0;
     virtual void showNotes() = 0;
     virtual void copyNotes() = 0;

@@ -171,18 +171,6 @@ void MeetingNotesModel::summarise(const MeetingRecord& record, const std::filesy
     if (services_.steps.summarise) services_.steps.summarise(record, folder, announce);
 }
 
-// The record keeps the flow's pause: opened when notes pause, closed when they go on.
-void MeetingNotesModel::followPauseInRecord() {
-    if (!record_ || !recordIsLive_) return;
-    MeetingRecord changed = *record_;
-    if (changed.followPause(flow_.pausedSince(), now())) setRecord(std::move(changed));
-}
-
-void MeetingNotesModel::closePause(Date at) {
-    if (pauses_.empty() || pauses_.back().to) return;
-    pauses_.back().to = std::max(at, pauses_.back().from);
-}
-
 OngoingCall MeetingNotesModel::current(const OngoingCall& call) const {
     const auto latest = latestCall ? latestCall() : std::nullopt;
     if (!latest || latest->appId != call.appId) return call;

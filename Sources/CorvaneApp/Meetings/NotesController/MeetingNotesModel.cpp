@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/RecentCalls.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
@@ -25,7 +26,8 @@ MeetingNotesModel::MeetingNotesModel(Services services, QObject* parent)
       services_(std::move(services)),
       store_(storeAt(services_.storeRoot)),
       recentCalls_(std::make_unique<RecentCalls>(store_)),
-      live_(std::make_unique<CallNotesLive>()),
+      // The live transcript's calm pauses run on the controller's clock.
+      live_(services_.clock ? std::make_unique<CallNotesLive>(*services_.clock) : std::make_unique<CallNotesLive>()),
       flow_(MeetingNotesFlow(MeetingNotesFlow::shortestKept)) {
     seenSwitch_ = switchedOn();
     // The Calls tab redraws with the flow: its button and whether notes are being taken.

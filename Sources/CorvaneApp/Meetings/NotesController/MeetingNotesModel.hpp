@@ -30,6 +30,10 @@
 class QFileSystemWatcher;
 
 namespace corvane {
+class CallAppQuitWatch;
+}
+
+namespace corvane {
 
 class CallNotesLive;
 class DefaultsStore;
@@ -110,6 +114,7 @@ public:
     static constexpr double lingerFor = 600;
     static constexpr double lookEvery = 1;
     static constexpr double saveAfter = 1;
+    static constexpr double wakeWait = 5;
 
     explicit MeetingNotesModel(Services services, QObject* parent = nullptr);
     ~MeetingNotesModel() override;
@@ -125,6 +130,10 @@ public:
     // The applications that play sound now, and the meeting service of a call in a browser.
     std::function<std::vector<HandNotesSource::Player>()> playingApps;
     std::function<std::optional<MeetingLink::Provider>(const OngoingCall&)> siteOf;
+    // Whether an application records from a microphone now.
+    std::function<bool(const std::string& appId)> isOnMicrophone;
+    // The processes of an application, watched from the start of recording for its quit.
+    std::function<std::vector<pid_t>(const std::string& appId)> processesOf;
 
     // The launch step: the switch watch, then the clean-up of calls an earlier run left unfinished.
     void start();
@@ -144,6 +153,13 @@ public:
     void notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced);
     // The computer woke: timers that slept with it are set again for what is left.
     void woke();
+    // The computer is about to sleep: notes being taken stop.
+    void macWillSleep();
+    // The computer woke: a call stopped by the sleep is taken up again when its application is
+    // still on a call five seconds later.
+    void macDidWake();
+    // An application quit: the call being recorded hears of its own application only.
+    void appQuit(const std::string& appId);
 
     // What the sides' tracks hear: an event of one side's track, a finished line, and the lines held
     // back with the words being heard now.
@@ -189,6 +205,7 @@ public:
     const std::vector<Pause>& pauses() const { return pauses_; }
     const std::map<MeetingSpeaker, int64_t>& wordsHeard() const { return wordsHeard_; }
     const std::optional<Date>& lastWords() const { return lastWords_; }
+    const std::optional<std::string>& stoppedBySleep() const { return stoppedBySleep_; }
     bool savePending() const { return pendingSave_ != nullptr; }
     int64_t savedTodos() const { return savedTodos_; }
     // Steps waiting on the chain, the running one included.
@@ -250,6 +267,7 @@ private:
     void followRecording();
     void armLook();
     void look();
+    void watchTheMac();
     void followCountdown();
     void followGlance();
     void refreshPillMark();
@@ -320,6 +338,7 @@ private:
     std::unique_ptr<IslandClock::Task> wakeLook_;
 
     std::unique_ptr<QFileSystemWatcher> switchWatch_;
+    std::unique_ptr<CallAppQuitWatch> quitWatch_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "CorvaneApp/Meetings/NotesController/CallAppQuitWatch.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 
 namespace corvane {
@@ -39,8 +40,10 @@ void MeetingNotesModel::woke() {
 void MeetingNotesModel::followRecording() {
     if (!flow_.phase().is<Phase::Recording>()) {
         looking_.reset();
+        if (quitWatch_) quitWatch_->stop();
         return;
     }
+    watchTheMac();
     if (looking_) return;
     armLook();
 }
@@ -56,8 +59,16 @@ void MeetingNotesModel::armLook() {
     });
 }
 
-// The watch's pass: the flow hears the time, so that its own limits (silence, the call's end) run.
-void MeetingNotesModel::look() { send({Flow::Tick{now(), std::nullopt, std::nullopt, std::nullopt}}); }
+// The watch's pass ends in the flow's tick, through which its own limits (silence, the call's end)
+// run: the last words heard, and while the flow waits to be sure the call ended, whether its
+// application is back on the microphone.
+void MeetingNotesModel::look() {
+    const auto* recording = flow_.phase().as<Phase::Recording>();
+    if (!recording) return;
+    Flow::Tick tick{now(), std::nullopt, lastWords_, std::nullopt};
+    if (flow_.isWaitingForCallBack() && isOnMicrophone) tick.callOnMic = isOnMicrophone(recording->call.appId);
+    send({tick});
+}
 
 void MeetingNotesModel::followCountdown() {
     countdown_.reset();

@@ -118,12 +118,17 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         static const std::set<std::string> undrawnWidgets = {"W53", "W66", "W70", "W71", "W73"};
         // The dictation area draws its strip and cards; two moments need the island's live hold.
         static const std::set<std::string> undrawnDictation = {"T10", "T11"};
+        // The call-notes area draws the island banner's moments; its windows come later.
+        static const std::set<std::string> drawnNotesBanner = {"K13", "K13b", "K14", "K15", "K15a", "K15b",
+                                                               "K16", "K17",  "K18", "K19", "K96",  "K22",
+                                                               "K29", "K34",  "K35", "K36", "K37"};
         static const std::set<std::string> drawnAreas = {"Island",   "Agents", "Clipboard", "Shelf",
                                                          "Settings", "Motion", "Onboarding"};
         const bool drawnArea = drawnAreas.count(state.area) > 0;
         const bool drawn = (drawnArea && !undrawn.count(state.id)) ||
                            (state.area == "Widgets" && !undrawnWidgets.count(state.id)) ||
-                           (state.area == "Dictation" && !undrawnDictation.count(state.id));
+                           (state.area == "Dictation" && !undrawnDictation.count(state.id)) ||
+                           (state.area == "Call notes" && drawnNotesBanner.count(state.id));
         EXPECT_EQ(state.placeholderReason.empty(), drawn) << state.id;
     }
     // Ids the areas leave out, and ones that sit out of numeric order.

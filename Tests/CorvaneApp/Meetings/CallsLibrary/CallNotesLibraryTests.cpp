@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,9 @@ TEST_F(CallNotesLibraryTest, ALoadListsTheKeptCallsNewestFirstWithTheirPages) {
 TEST_F(CallNotesLibraryTest, AnOvertakenLoadStopsAndPublishesNothing) {
     save(libraryCall(2), std::string("# Notes\n"));
     save(libraryCall(5));
+    // The first load is held on a pool thread while the second runs: room for both, however few
+    // cores the machine has.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(4, QThreadPool::globalInstance()->maxThreadCount()));
     std::promise<void> release;
     auto gate = release.get_future().share();
     auto reads = std::make_shared<std::atomic<int>>(0);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QUrl>
 #include <atomic>
 #include <filesystem>
@@ -149,6 +152,14 @@ TEST_F(CallsPageViewsTest, ThePageListsCallsByDayBesideTheChosenCall) {
         EXPECT_EQ(rows[2].text, "Yesterday");
         EXPECT_TRUE(rows[5].subline.ends_with(" \u00b7 now")) << rows[5].subline;
         EXPECT_EQ(view.detail()->header()->title(), QStringLiteral("Budget review"));
+        // The title is read as a heading.
+        for (QLabel* label : view.detail()->header()->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("Budget review")) {
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+                ASSERT_TRUE(read);
+                EXPECT_EQ(read->role(), QAccessible::Heading);
+                EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Budget review"));
+            }
         ASSERT_TRUE(view.sidebar()->list()->highlight());
         picture(view, "calls-page-notes-" + std::to_string(int(scale * 10)));
         library->setTab(Tab::transcript);
@@ -264,6 +275,9 @@ TEST_F(CallsPageViewsTest, LandingCentresAnEntryOfALongCallAndTheNewestSerialWin
 TEST_F(CallsPageViewsTest, ADragOfALocalSoundFileShowsItsNameAndLengthAndIsDroppedOnce) {
     save(richCall(Date::now().addingSeconds(-3600)));
     auto library = loaded();
+    // The first length is held on a pool thread while the second is asked: room for both, however
+    // few cores the machine has.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(4, QThreadPool::globalInstance()->maxThreadCount()));
     std::promise<void> release;
     auto gate = release.get_future().share();
     auto asked = std::make_shared<std::atomic<int>>(0);
@@ -287,10 +301,13 @@ TEST_F(CallsPageViewsTest, ADragOfALocalSoundFileShowsItsNameAndLengthAndIsDropp
     EXPECT_TRUE(drop.entered(first.get()));
     ASSERT_TRUE(library->dropping());
     EXPECT_EQ(library->dropping()->fileName, "memo.wav");
+    ASSERT_TRUE(test::waitUntil([&] { return asked->load() == 1; }));  // the first length is being found
     drop.left();
     EXPECT_FALSE(library->dropping());
     EXPECT_TRUE(drop.entered(first.get()));
-    ASSERT_TRUE(test::waitUntil([&] { return library->dropping() && library->dropping()->seconds; }));
+    ASSERT_TRUE(test::waitUntil([&] { return library->dropping() && library->dropping()->seconds; }))
+        << asked->load() << " asked, pool of " << QThreadPool::globalInstance()->maxThreadCount() << " "
+        << QThreadPool::globalInstance()->activeThreadCount();
     EXPECT_EQ(library->dropping()->seconds, 95);
     release.set_value();
     ASSERT_TRUE(test::waitUntil([&] { return asked->load() == 2; }));

@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
+#include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "Support/Wait.hpp"
@@ -26,6 +30,17 @@ public:
     std::optional<MeetingNotes> notes;
     std::vector<Event> sent;
     int skips = 0, shows = 0, copies = 0;
+    std::optional<Date> first;
+    bool paused = false;
+    std::optional<CallStartCheck> check;
+    CallChannelHealth sides;
+    bool micDenied = false;
+    std::vector<std::string> jots;
+    bool keepsJots = true;
+    bool marks = true;
+    int markCount = 0;
+    std::vector<std::string> copiedTexts;
+    int windows = 0;
 
     Phase phase() const override { return shown; }
     bool endedBySleep() const override { return sleep; }
@@ -36,12 +51,32 @@ public:
     std::optional<std::string> readyWaiting() const override { return std::nullopt; }
     std::optional<Date> recordStartedAt() const override { return std::nullopt; }
     Date now() const override { return clock; }
+    std::optional<Date> firstStarted() const override { return first; }
+    bool isPaused() const override { return paused; }
+    std::optional<CallStartCheck> startCheck() const override { return check; }
+    CallChannelHealth health() const override { return sides; }
+    bool microphoneDenied() const override { return micDenied; }
+    int64_t jotCount() const override { return int64_t(jots.size()); }
+    bool offersMark() const override { return marks && !paused; }
+    void openLiveWindow() override { ++windows; }
+    void jot(const std::string& line) override {
+        if (keepsJots) jots.push_back(line);
+    }
+    bool mark() override {
+        ++markCount;
+        return marks;
+    }
+    void copyText(const std::string& text) override { copiedTexts.push_back(text); }
     void send(const Event& event) override { sent.push_back(event); }
     void skipCountdown() override { ++skips; }
     void showNotes() override { ++shows; }
     void copyNotes() override { ++copies; }
     void observe(QObject* context, std::function<void()> changed) override {
         observers.emplace_back(context, std::move(changed));
+    }
+    void tell() {
+        for (auto& [context, call] : std::vector(observers))
+            if (context) call();
     }
     void set(Phase phase) {
         shown = std::move(phase);
@@ -180,6 +215,108 @@ TEST_F(Banner, TheReadyCardCopiesAndConfirmsForItsTime) {
     auto* open = static_cast<NotesPill*>(button(card, QStringLiteral("Open notes")));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->look(), NotesPill::Look::plain);
+}
+
+TEST_F(Banner, TheCardTellsTheCallItsTimeAndWhatIsNotHeard) {
+    notes.first = notes.clock.addingSeconds(-20);
+    CallStartCheck check(false);
+    check.you = CallStartCheck::Mark::heard;
+    notes.check = check;
+    notes.sides.theirsMissing = true;
+    notes.set({Phase::Recording{kCall, notes.clock.addingSeconds(-5)}});
+    test::PictureHost::layOut(banner, 560);
+    auto* box = qobject_cast<NotesCardBox*>(banner->content());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isLive());
+    auto* card = box->findChild<NotesBeingTaken*>();
+    ASSERT_NE(card, nullptr);
+    // Counted from when notes of this call first started, not from this span.
+    EXPECT_EQ(card->stateLine()->text(), QString::fromUtf8("Taking notes · 1 min"));
+    EXPECT_TRUE(card->showsStrip());
+    EXPECT_EQ(card->healthNotes(),
+              std::vector<std::string>{"The other side isn't reaching Corvane. Only your side is being written down."});
+    // Twenty seconds in, the heads-up has forty left.
+    EXPECT_FALSE(card->headsUpOver());
+    ASSERT_NE(card->copyPill(), nullptr);
+    test::picture(banner, "notes-banner-recording");
+    QTest::mouseClick(card->copyPill(), Qt::LeftButton);
+    EXPECT_EQ(notes.copiedTexts,
+              std::vector<std::string>{"Heads up: I'm taking notes of this call. No recording is kept."});
+    EXPECT_EQ(card->copyPill()->text(), QStringLiteral("Copied"));
+    QTest::mouseClick(button(card, QStringLiteral("Open in a window")), Qt::LeftButton);
+    EXPECT_EQ(notes.windows, 1);
+
+    // Paused: Resume in the pause button's place, the paused line, no strip, rows or mark; the
+    // field stays and the box goes quiet.
+    notes.paused = true;
+    notes.tell();
+    EXPECT_FALSE(box->isLive());
+    EXPECT_EQ(button(card, QStringLiteral("Pause")), nullptr);
+    ASSERT_NE(button(card, QStringLiteral("Resume")), nullptr);
+    EXPECT_EQ(card->stateLine()->text(), QString::fromUtf8("Paused · nothing is written down"));
+    EXPECT_FALSE(card->showsStrip());
+    EXPECT_TRUE(card->healthNotes().empty());
+    EXPECT_FALSE(card->markButton()->isVisibleTo(card));
+    EXPECT_TRUE(card->jotField()->isVisibleTo(card));
+    test::picture(banner, "notes-banner-paused");
+    QTest::mouseClick(button(card, QStringLiteral("Resume")), Qt::LeftButton);
+    QTest::mouseClick(button(card, QStringLiteral("Stop")), Qt::LeftButton);
+    const std::vector<Event> expected{{Event::Resume{notes.clock}}, {Event::Stop{}}};
+    EXPECT_EQ(notes.sent, expected);
+}
+
+TEST_F(Banner, AJotIsSavedTrimmedAndAMarkFlashes) {
+    notes.set({Phase::Recording{kCall, notes.clock.addingSeconds(-90)}});
+    test::PictureHost::layOut(banner, 560);
+    auto* card = banner->content()->findChild<NotesBeingTaken*>();
+    ASSERT_NE(card, nullptr);
+    // Ninety seconds in: no heads-up.
+    EXPECT_TRUE(card->headsUpOver());
+    EXPECT_EQ(card->copyPill(), nullptr);
+    EXPECT_TRUE(card->jotStatus()->text().isEmpty());
+
+    card->jotField()->setText(QStringLiteral("  \n "));
+    card->save();
+    EXPECT_TRUE(notes.jots.empty());
+    EXPECT_EQ(card->jotField()->text(), QStringLiteral("  \n "));
+
+    card->jotField()->setText(QStringLiteral("  Book the review room "));
+    card->save();
+    EXPECT_EQ(notes.jots, std::vector<std::string>{"Book the review room"});
+    EXPECT_TRUE(card->jotField()->text().isEmpty());
+    EXPECT_EQ(card->jotStatus()->text(), QStringLiteral("Saved"));
+    ASSERT_TRUE(test::waitUntil([&] { return card->jotStatus()->text() == QStringLiteral("1 jotted"); }));
+
+    // A line the controller does not keep stays in the field, with nothing flashed.
+    notes.keepsJots = false;
+    card->jotField()->setText(QStringLiteral("Lost line"));
+    card->save();
+    EXPECT_EQ(card->jotField()->text(), QStringLiteral("Lost line"));
+    EXPECT_EQ(card->jotStatus()->text(), QStringLiteral("1 jotted"));
+
+    QTest::mouseClick(card->markButton(), Qt::LeftButton);
+    EXPECT_EQ(notes.markCount, 1);
+    EXPECT_EQ(card->flash(), std::optional<NotesBeingTaken::Flash>(NotesBeingTaken::Flash::marked));
+    EXPECT_EQ(card->jotStatus()->text(), QStringLiteral("Marked the last 30 seconds"));
+    EXPECT_TRUE(card->markButton()->isMarked());
+}
+
+TEST_F(Banner, TheTypingFlagFollowsTheFieldAndEndsWithTheCard) {
+    notes.set({Phase::Recording{kCall, notes.clock}});
+    test::PictureHost::layOut(banner, 560);
+    host.window.show();
+    auto* card = banner->content()->findChild<NotesBeingTaken*>();
+    ASSERT_NE(card, nullptr);
+    std::vector<bool> held;
+    card->holdKeyboard = [&](bool hold) { held.push_back(hold); };
+    QTest::mousePress(card->jotField(), Qt::LeftButton);
+    EXPECT_EQ(held, std::vector<bool>{true});
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(card->jotField(), &in);
+    EXPECT_TRUE(CallNotesTyping::isActive());
+    // The card goes while the field has the keyboard: the flag does not stay on.
+    notes.set({Phase::Writing{kCall}});
+    EXPECT_FALSE(CallNotesTyping::isActive());
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ TEST_F(NotesBeginTest, ANewCallGetsItsOwnFolderAndSavedRecordBeforeItsSidesStart
     // The languages reach the file with the next save; the record in hand has them now.
     EXPECT_EQ(notes->record()->languages, std::vector<std::string>{"en_US"});
     EXPECT_TRUE(notes->recordIsLive());
+    // The live transcript shows the newest record once its calm pause is over.
+    clock.advance(CallNotesLive::calm);
     EXPECT_EQ(notes->live().record(), notes->record());
     EXPECT_EQ(notes->live().folder(), notes->folder());
 
@@ -288,12 +290,12 @@ TEST_F(NotesHeardTest, HeldLinesGoToTheLiveTranscriptAndHearingIsQuietInAPause) 
     notes->hearing(held, "and now", MeetingSpeaker::them);
     EXPECT_EQ(notes->live().held(MeetingSpeaker::them), held);
     EXPECT_EQ(notes->live().hearing().at(MeetingSpeaker::them).text, "and now");
+    // Hearing never saves.
+    EXPECT_FALSE(notes->savePending());
     notes->send({Flow::Event::Pause{clock.now()}});
     notes->hearing(held, "and more", MeetingSpeaker::them);
     EXPECT_TRUE(notes->live().hearing().empty());
     EXPECT_EQ(hearingSpy.count(), 2);
-    // Hearing never saves.
-    EXPECT_FALSE(notes->savePending());
 }
 
 TEST_F(NotesHeardTest, TrackEventsChangeTheRecord) {

@@ -161,7 +161,11 @@ TEST_F(NotesRedoTest, RedoneNotesOfTheReadyCallReplaceItsNotesAndAreAnnounced) {
     notes->send({Flow::Event::Saved{name, room}});
     ASSERT_TRUE(notes->flow().phase().is<Phase::Ready>());
     const auto generation = notes->recentCalls()->generation();
+    // The live transcript still shows that call.
+    notes->live().follow(record, folder);
 
+    // The live transcript shows the call whose notes come back.
+    notes->live().follow(record, folder);
     notes->notesRedone(folder, written("Launch plan", {"Book the room", "Send the agenda"}), true);
     ASSERT_TRUE(notes->readyNotes());
     EXPECT_EQ(notes->readyNotes()->title(), "Launch plan");
