@@ -161,6 +161,26 @@ void CallsCardContent::setInputs(CallsCardInputs inputs) {
     rebuild(before);
 }
 
+void CallsCardContent::hoverUnderPointer() {
+    // Placed now, from the card down, so each row's place on screen is where it will be drawn.
+    std::function<void(QWidget*)> place = [&place](QWidget* widget) {
+        if (QLayout* own = widget->layout()) own->activate();
+        for (QObject* child : widget->children())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow()) place(static_cast<QWidget*>(child));
+    };
+    place(this);
+    const QPoint pointer = QCursor::pos();
+    for (CallsDayBox* box : dayBoxes_) {
+        std::optional<std::string> under;
+        for (CallsTabRow* row : box->rows())
+            if (row->isVisible() && row->rect().contains(row->mapFromGlobal(pointer))) under = row->row().folder;
+        if (under)
+            box->pointer(*under, true);
+        else if (const auto shown = box->hovered())
+            box->pointer(*shown, false);
+    }
+}
+
 std::vector<QWidget*> CallsCardContent::arriving() const {
     std::vector<QWidget*> pieces;
     if (!content_) return pieces;
@@ -329,21 +349,13 @@ void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
             }
         }
     }
-    // The row under the pointer keeps its hover; a row that moved away from it loses it as soon as
-    // the new rows are placed.
+    // The pointer's hover goes to the row now under it (the rows may have moved), at once and
+    // again once the panel has taken the card's new height.
     if (hovered) {
-        for (CallsDayBox* box : dayBoxes_) {
-            const auto rows = box->rows();
-            if (std::any_of(rows.begin(), rows.end(), [&](CallsTabRow* row) { return row->row().folder == *hovered; }))
-                box->pointer(*hovered, true);
-        }
+        hoverUnderPointer();
         QPointer<CallsCardContent> self(this);
-        QTimer::singleShot(0, this, [self, folder = *hovered] {
-            if (!self) return;
-            for (CallsDayBox* box : self->dayBoxes_)
-                for (CallsTabRow* row : box->rows())
-                    if (row->row().folder == folder && !row->rect().contains(row->mapFromGlobal(QCursor::pos())))
-                        box->pointer(folder, false);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->hoverUnderPointer();
         });
     }
 

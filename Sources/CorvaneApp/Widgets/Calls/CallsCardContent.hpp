@@ -92,6 +92,7 @@ public:
 private:
     void rebuild(const std::optional<CallsCardInputs>& before);
     void fadeIn(const std::vector<QWidget*>& pieces);
+    void hoverUnderPointer();
 
     CallsCardInputs inputs_;
     std::function<bool()> reduceMotion_;

@@ -182,6 +182,8 @@ TEST(CallsCardMotionTests, TheKeyboardsControlAndThePointersRowOutliveARebuild) 
     auto* column = new QVBoxLayout(&window);
     auto* card = new CallsCardContent(listing({"a", "b"}), {}, &window);
     column->addWidget(card);
+    // Held at the top, as the island holds it: a row more pushes the others down.
+    column->addStretch(1);
     window.resize(600, 400);
     window.show();
     window.activateWindow();
@@ -190,17 +192,35 @@ TEST(CallsCardMotionTests, TheKeyboardsControlAndThePointersRowOutliveARebuild) 
     ASSERT_NE(focused, nullptr);
     focused->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(focused->hasFocus());
+    // The pointer rests on the first row.
+    CallsTabRow* first = rowOf(*card, "a");
+    QCursor::setPos(first->mapToGlobal(first->rect().center()));
+    ASSERT_TRUE(first->rect().contains(first->mapFromGlobal(QCursor::pos()))) << "this platform moves no pointer";
     card->dayBoxes().front()->pointer("a", true);
 
+    // A new call comes first: the row now under the pointer is the new one, not the one that moved on.
     card->setInputs(listing({"c", "a", "b"}));
     CallsTabRow* again = rowOf(*card, "b");
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, focused) << "the rows were made anew";
     EXPECT_TRUE(again->hasFocus());
-    EXPECT_TRUE(rowOf(*card, "a")->hovered());
-    // Once placed, a row the pointer is not over gives its hover up.
+    EXPECT_TRUE(rowOf(*card, "c")->hovered());
+    EXPECT_FALSE(rowOf(*card, "a")->hovered());
+
+    // The same rows again, the pointer still there: the hover stays on its row.
+    CallsCardInputs busier = listing({"c", "a", "b"});
+    busier.week = 7;
+    card->setInputs(busier);
+    EXPECT_TRUE(rowOf(*card, "c")->hovered());
+
+    // A pointer gone from the card leaves no row hovered after the next change.
     QCursor::setPos(window.mapToGlobal(QPoint(-50, -50)));
-    ASSERT_TRUE(test::waitUntil([&] { return !rowOf(*card, "a")->hovered(); }));
+    card->setInputs(listing({"d", "c", "a", "b"}));
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (CallsDayBox* box : card->dayBoxes())
+            if (box->hovered()) return false;
+        return true;
+    }));
 }
 
 TEST(CallsReadingRowTests, AScreenReaderFindsEachTextOnItsOwnInsideAContainer) {
