@@ -190,6 +190,13 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     services.drillHidesModel = drillHidesModel;
     services.clock = clock_;
     if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
+    // The card's and the ready card's actions are the controller's own.
+    MeetingNotesModel* notes = model_.get();
+    services.openLiveWindow = [notes] { notes->openLiveWindow(); };
+    services.jot = [notes](const std::string& text) { notes->jot(text); };
+    services.mark = [notes] { return notes->mark(); };
+    services.showNotes = [notes] { notes->showNotes(); };
+    services.copyNotes = [notes] { notes->copyNotes(); };
     banner_ = std::make_unique<MeetingNotesBannerSource>(*model_, std::move(services));
     return *banner_;
 }
