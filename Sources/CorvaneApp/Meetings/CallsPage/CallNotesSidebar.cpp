@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallsPage/CallListAccessible.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
@@ -288,6 +289,7 @@ std::optional<int> CallListModel::rowOf(const std::string& folder) const {
 
 CallListView::CallListView(std::function<bool()> reduceMotion, QWidget* parent)
     : QListView(parent), reduceMotion_(std::move(reduceMotion)), glide_(1, this) {
+    readCallListRowsAsHeadingsAndItems();
     setModel(&model_);
     setItemDelegate(new CallRowDelegate(this));
     setFrameShape(QFrame::NoFrame);

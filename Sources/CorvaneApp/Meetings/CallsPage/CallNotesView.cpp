@@ -8,6 +8,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesSidebar.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -92,15 +93,21 @@ void CallNotesView::sync() {
 
 void CallNotesView::showSheet() {
     if (sheet_) {
-        delete sheet_;
+        // The sheet's own Save or Cancel clears the naming: it goes once its click has returned.
+        sheet_->hide();
+        sheet_->deleteLater();
         sheet_ = nullptr;
     }
     const auto& naming = library_.naming();
-    if (!naming || !namingSheet()) return;
+    if (!naming) return;
     // Among every stored call, not only those the search shows.
     for (const auto& call : library_.calls())
         if (call.name() == *naming) {
-            sheet_ = namingSheet()(library_, call, this);
+            if (namingSheet()) {
+                sheet_ = namingSheet()(library_, call, this);
+            } else {
+                sheet_ = new CallNotesWhosWho(&library_, call, reduceMotion_ && reduceMotion_(), this);
+            }
             if (sheet_) {
                 sheet_->setGeometry(rect());
                 sheet_->show();

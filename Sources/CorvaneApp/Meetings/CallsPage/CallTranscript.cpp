@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -170,7 +171,8 @@ public:
                 painter->setFont(nameFont());
                 painter->setPen(row.seat);
                 const QString name = qs(row.name);
-                painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+                // A numbered voice's name is its chip, a button laid over this place.
+                if (!row.voice) painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
                 double x = textLeft + names.horizontalAdvance(name) + 8;
                 if (!row.time.empty()) {
                     painter->setFont(timeFont());
@@ -376,9 +378,11 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
     for (const auto& line : hearing)
         if (!carried || !(line == *carried)) shownHearing.push_back(line);
     const auto heads = CallLive::headed(entries, shownHearing, record);
+    const bool nameable = CallNotesLibrary::canName(record);
     const auto nameOf = [&](const std::string& label, TranscriptRow& row) {
         row.name = MeetingRecord::shownLabel(label);
-        row.seat = seatColour(CallPeople::seat(label, people));
+        row.place = CallPeople::seat(label, people);
+        row.seat = seatColour(row.place);
         row.initial = initialOf(label);
     };
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -392,6 +396,7 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
             row.time = CallsPageRules::turnTime(record, speech->turn, justNow, calendar);
             row.text = speech->turn.text;
             row.marked = speech->marked;
+            if (nameable && row.kind == Kind::turn) row.voice = record.voice(speech->turn);
             if (i + 1 == entries.size() && carried) row.carried = carried->text;
         } else if (const auto* jot = std::get_if<MeetingJot>(&entry.value)) {
             row.kind = Kind::jot;
@@ -425,6 +430,7 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
 CallTranscript::CallTranscript(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent)
     : QListView(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
     setModel(&model_);
+    chips_ = new CallTranscriptChips(*this, library_);
     setItemDelegate(new TranscriptDelegate(this, library_));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -503,6 +509,21 @@ void CallTranscript::land(size_t entry, int64_t serial) {
             glide->start(QAbstractAnimation::DeleteWhenStopped);
         });
     });
+}
+
+QRect CallTranscript::nameRect(const QRect& row) {
+    const QFontMetricsF names(nameFont());
+    return QRect(row.left() + int(textGeometry(Kind::turn).left), row.top() + 9, 0, int(std::ceil(names.height())));
+}
+
+void CallTranscript::updateGeometries() {
+    QListView::updateGeometries();
+    chips_->place();
+}
+
+void CallTranscript::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    chips_->place();
 }
 
 void CallTranscript::resizeEvent(QResizeEvent* event) {

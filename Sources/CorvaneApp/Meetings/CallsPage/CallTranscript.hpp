@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "Meetings/CallPeople.hpp"
 
 namespace corvane {
+
+class CallTranscriptChips;
 
 // One drawn row of a transcript.
 struct TranscriptRow {
@@ -25,6 +28,9 @@ struct TranscriptRow {
     std::string carried;  // words heard now that run on at the end of the last turn
     bool marked = false;
     bool paused = false;
+    // The numbered voice of a headed turn of an ended call, whose name is then a button that names it.
+    std::optional<int64_t> voice;
+    CallPeople::Seat place = CallPeople::Seat::unknown();
 
     // What a screen reader reads for the row.
     std::string spoken() const;
@@ -70,9 +76,14 @@ public:
     int64_t landing() const { return landing_; }
     // Content wider than this is not made: the text column's width.
     static constexpr int columnWidth = 680;
+    // Where a headed turn's name stands in the viewport.
+    static QRect nameRect(const QRect& row);
+    CallTranscriptChips& chips() { return *chips_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void refresh();
@@ -84,6 +95,7 @@ private:
     bool live_ = false;
     int64_t landing_ = 0;
     QTimer newest_;
+    CallTranscriptChips* chips_;
 };
 
 }  // namespace corvane

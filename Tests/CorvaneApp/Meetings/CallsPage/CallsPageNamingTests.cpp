@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QScrollBar>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesSidebar.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesNamingButton.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
+#include "CorvaneApp/Meetings/Naming/CallTranscriptName.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Meetings/MeetingStore.hpp"
+#include "Support/Pictures/IslandPicture.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NamesAsGiven : public MeetingNotesRules {
+public:
+    std::string applyNames(std::string_view page, const MeetingRecord&) const override { return std::string(page); }
+    int useWord(std::string_view, const std::vector<std::string>&, MeetingRecord&) const override { return 0; }
+    std::string answer(std::string_view page, std::string_view, const std::vector<std::string>&, bool,
+                       const std::optional<std::string>&) const override {
+        return std::string(page);
+    }
+};
+
+// A call of two numbered voices and the person, `turns` turns long, taking turns voice by voice.
+MeetingRecord twoVoices(Date start, int turns, bool ended) {
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    record.appName = "Zoom";
+    record.startedAt = start;
+    if (ended) record.endedAt = start.addingSeconds(turns * 6.0 + 10);
+    record.event = MeetingEvent{"Voices review", start, {}};
+    for (int i = 0; i < turns; ++i) {
+        const double at = i * 6.0;
+        if (i % 3 == 2) {
+            record.segments.emplace_back(MeetingSpeaker::me, at, at + 5, "My line " + std::to_string(i));
+        } else {
+            record.segments.emplace_back(MeetingSpeaker::them, at, at + 5, "Their line " + std::to_string(i),
+                                         int64_t(i % 3 + 1));
+        }
+    }
+    return record;
+}
+
+class CallsPageNamingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensurePictureApplication(); }
+    void SetUp() override {
+        Theme::setTextScale(1.0);
+        root = home.root() / "Meetings";
+        fs::create_directories(root);
+    }
+
+    void store(const MeetingRecord& record) {
+        const MeetingStore meetings(root);
+        meetings.saveTranscript(record, meetings.makeFolder(record, "UTC"), "UTC");
+    }
+
+    std::unique_ptr<CallNotesLibrary> opened() {
+        CallNotesLibrary::Services services;
+        services.rules = std::make_shared<NamesAsGiven>();
+        auto library = std::make_unique<CallNotesLibrary>(MeetingStore(root), services);
+        library->reload();
+        EXPECT_TRUE(test::waitUntil([&] { return library->loaded(); }));
+        return library;
+    }
+
+    static std::vector<CallTranscriptName*> shownChips(CallTranscript* transcript) {
+        std::vector<CallTranscriptName*> shown;
+        for (auto* chip : transcript->viewport()->findChildren<CallTranscriptName*>())
+            if (chip->isVisible()) shown.push_back(chip);
+        return shown;
+    }
+
+    test::TemporaryHome home;
+    fs::path root;
+};
+
+TEST_F(CallsPageNamingTest, NamePeopleOpensTheWhosWhoSheetOverThePageAndItsCancelClosesIt) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    const auto& tools = view.detail()->header()->tools();
+    auto name = std::find_if(tools.begin(), tools.end(), [](const CallNotesTool* tool) {
+        return tool->tool().kind == CallsPageRules::ToolKind::namePeople;
+    });
+    ASSERT_NE(name, tools.end());
+    (*name)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return view.findChild<CallNotesWhosWho*>() != nullptr; }));
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->geometry(), view.rect());
+    EXPECT_EQ(sheet->call().name(), library->calls()[0].name());
+    // Both numbered voices have a field.
+    EXPECT_TRUE(sheet->field(1));
+    EXPECT_TRUE(sheet->field(2));
+    ASSERT_TRUE(sheet->cancelButton());
+    // Its own Cancel clears the naming from inside its click: the sheet goes after it returns.
+    QPointer<CallNotesWhosWho> held(sheet);
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(library->naming());
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(held);
+
+    // A naming of a folder no stored call has lays nothing over the page.
+    library->setNaming(std::string("2020-01-01 no such call"));
+    QApplication::processEvents();
+    EXPECT_EQ(view.findChild<CallNotesWhosWho*>(), nullptr);
+}
+
+TEST_F(CallsPageNamingTest, OnlyTheHeadedTurnsOfNumberedVoicesInAnEndedCallHaveNameButtons) {
+    struct Case {
+        const char* what;
+        bool ended;
+        bool chips;
+    };
+    for (const Case& c : {Case{"ended", true, true}, Case{"still being taken", false, false}}) {
+        SCOPED_TRACE(c.what);
+        const auto record = twoVoices(Date::now().addingSeconds(-3600), 6, c.ended);
+        const MeetingStore meetings(root);
+        const auto folder = meetings.makeFolder(record, "UTC");
+        meetings.saveTranscript(record, folder, "UTC");
+        auto library = opened();
+        library->setTab(CallNotesLibrary::Tab::transcript);
+        CallNotesView view(*library);
+        view.resize(940, 620);
+        view.show();
+        auto* transcript = view.detail()->transcript();
+        const auto& rows = transcript->rows().rows();
+        size_t voiced = 0;
+        for (const auto& row : rows) {
+            if (row.voice) {
+                ++voiced;
+                EXPECT_EQ(row.kind, TranscriptRow::Kind::turn);
+                EXPECT_NE(row.name, "You");
+            }
+        }
+        if (!c.chips) {
+            EXPECT_EQ(voiced, 0u);
+            QApplication::processEvents();
+            EXPECT_TRUE(shownChips(transcript).empty());
+        } else {
+            // Turns 0, 1, 3, 4 are of voices 1, 2, 1, 2; 2 and 5 are the person's.
+            EXPECT_EQ(voiced, 4u);
+            ASSERT_TRUE(test::waitUntil([&] { return shownChips(transcript).size() == 4u; }));
+            auto* first = transcript->chips().chip(0);
+            ASSERT_TRUE(first);
+            // Over the drawn name of its row.
+            const QRect row = transcript->visualRect(transcript->rows().index(0));
+            EXPECT_EQ(first->geometry().topLeft(), CallTranscript::nameRect(row).topLeft());
+            EXPECT_EQ(first->text(), QStringLiteral("Person 1"));
+            first->click();
+            ASSERT_TRUE(library->renaming());
+            EXPECT_EQ(library->renaming()->entry, 0);
+            EXPECT_TRUE(test::waitUntil([&] { return first->popover() && first->popover()->isVisible(); }));
+            first->popover()->close();
+            EXPECT_FALSE(library->renaming());
+        }
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(CallsPageNamingTest, ALongCallMakesNameButtonsOnlyForTheRowsInView) {
+    store(twoVoices(Date::now().addingSeconds(-4 * 3600), 2000, true));
+    auto library = opened();
+    library->setTab(CallNotesLibrary::Tab::transcript);
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    auto* transcript = view.detail()->transcript();
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->chips().count() > 0; }));
+    EXPECT_LT(transcript->chips().count(), 40u);
+    EXPECT_TRUE(transcript->chips().chip(0));
+    // Far down the call, the first rows' buttons are gone and those in view are there.
+    const auto& rows = transcript->rows().rows();
+    size_t headed = rows.size() - 1;
+    while (headed > 0 && !rows[headed].voice) --headed;
+    const QModelIndex end = transcript->rows().index(int(headed));
+    // The rows are laid out in batches: the end stands in view once they all are.
+    ASSERT_TRUE(test::waitUntil([&] {
+        transcript->scrollTo(end, QAbstractItemView::PositionAtBottom);
+        return transcript->viewport()->rect().contains(transcript->visualRect(end));
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->chips().chip(0) == nullptr; }));
+    EXPECT_LT(transcript->chips().count(), 40u);
+    EXPECT_TRUE(transcript->chips().chip(*rows[headed].entry));
+}
+
+TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto older = twoVoices(Date::now().addingSeconds(-30 * 3600), 6, true);
+    older.event = MeetingEvent{"Older sync", older.startedAt, {}};
+    store(older);
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    auto* list = view.sidebar()->list();
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::List);
+    const auto& rows = list->rows().rows();
+    ASSERT_EQ(read->childCount(), int(rows.size()));
+    int headings = 0;
+    for (int i = 0; i < read->childCount(); ++i) {
+        QAccessibleInterface* row = read->child(i);
+        ASSERT_TRUE(row);
+        SCOPED_TRACE(rows[size_t(i)].text);
+        EXPECT_EQ(read->indexOfChild(row), i);
+        EXPECT_EQ(row->parent(), read);
+        EXPECT_EQ(row->role(), rows[size_t(i)].heading ? QAccessible::Heading : QAccessible::ListItem);
+        EXPECT_TRUE(row->text(QAccessible::Name).startsWith(QString::fromStdString(rows[size_t(i)].text)));
+        EXPECT_EQ(row->state().focusable, !rows[size_t(i)].heading);
+        EXPECT_EQ(read->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        headings += rows[size_t(i)].heading;
+    }
+    EXPECT_EQ(headings, 2);
+    // New rows make new elements: the old ones are no longer valid.
+    QAccessibleInterface* before = read->child(0);
+    const auto id = QAccessible::uniqueId(before);
+    library->setSearch("Older");
+    ASSERT_TRUE(test::waitUntil([&] { return int(list->rows().rows().size()) == 2; }));
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+    EXPECT_EQ(read->childCount(), 2);
+    EXPECT_EQ(read->child(0)->role(), QAccessible::Heading);
+}
+
+}  // namespace
+}  // namespace corvane
