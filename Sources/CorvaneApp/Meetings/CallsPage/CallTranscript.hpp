@@ -80,7 +80,28 @@ public:
     static QRect nameRect(const QRect& row);
     CallTranscriptChips& chips() { return *chips_; }
 
+    // Text chosen by mouse: a place in the spoken text of a row (UTF-16 position in what it shows).
+    struct TextPlace {
+        int row = 0;
+        int position = 0;
+        auto operator<=>(const TextPlace&) const = default;
+    };
+    // The place in the text under a point of the viewport, if a row's text is there.
+    std::optional<TextPlace> textPlaceAt(QPoint point) const;
+    // The chosen part of a row's shown text, as start and length.
+    std::optional<std::pair<int, int>> chosenIn(int row) const;
+    void choose(TextPlace from, TextPlace to);
+    void unchoose();
+    // The chosen text, row after row on lines of their own.
+    QString chosenText() const;
+    void copyChosen() const;
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
@@ -96,6 +117,11 @@ private:
     int64_t landing_ = 0;
     QTimer newest_;
     CallTranscriptChips* chips_;
+
+    // The text chosen by mouse.
+    std::optional<TextPlace> anchor_;
+    std::optional<TextPlace> reach_;
+    bool choosing_ = false;
 };
 
 }  // namespace corvane

@@ -2,8 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -205,6 +208,60 @@ TEST_F(CallsPageNamingTest, ALongCallMakesNameButtonsOnlyForTheRowsInView) {
     ASSERT_TRUE(test::waitUntil([&] { return transcript->chips().chip(0) == nullptr; }));
     EXPECT_LT(transcript->chips().count(), 40u);
     EXPECT_TRUE(transcript->chips().chip(*rows[headed].entry));
+}
+
+TEST_F(CallsPageNamingTest, TheMouseChoosesTranscriptTextAcrossRowsAndCopiesIt) {
+    auto record = twoVoices(Date::now().addingSeconds(-3600), 6, true);
+    record.jots = {MeetingJot{3, "a note between"}};
+    store(record);
+    auto library = opened();
+    library->setTab(CallNotesLibrary::Tab::transcript);
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    auto* transcript = view.detail()->transcript();
+    ASSERT_TRUE(test::waitUntil([&] { return transcript->chips().chip(0) != nullptr; }));
+    const auto& rows = transcript->rows().rows();
+    ASSERT_GE(rows.size(), 3u);
+    ASSERT_EQ(rows[0].text, "Their line 0");
+    ASSERT_EQ(rows[1].kind, TranscriptRow::Kind::jot);
+    ASSERT_EQ(rows[2].text, "Their line 1");
+    QWidget* port = transcript->viewport();
+    const QRect first = transcript->visualRect(transcript->rows().index(0));
+    const QRect name = CallTranscript::nameRect(first);
+    // The first line of the spoken text stands under the name.
+    const int textY = name.bottom() + 10;
+    const QRect third = transcript->visualRect(transcript->rows().index(2));
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(name.left(), textY));
+    QTest::mouseMove(port, QPoint(port->width() - 4, third.bottom() - 12));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(port->width() - 4, third.bottom() - 12));
+    // The note between is not spoken text: it is left out of the choice.
+    EXPECT_EQ(transcript->chosenText(), QStringLiteral("Their line 0\nTheir line 1"));
+    EXPECT_EQ(transcript->chosenIn(0), (std::pair<int, int>{0, 12}));
+    EXPECT_FALSE(transcript->chosenIn(1));
+    {
+        QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        view.render(&image);
+        test::IslandPicture shot;
+        shot.image = image;
+        test::savePicture(shot, "calls-page-transcript-chosen");
+    }
+    QApplication::clipboard()->clear();
+    QTest::keyClick(transcript, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Their line 0\nTheir line 1"));
+
+    // A double click chooses the word under it.
+    const int inLine =
+        name.left() + int(QFontMetricsF(Theme::scaledFont(14)).horizontalAdvance(QStringLiteral("Their li")));
+    QTest::mouseDClick(port, Qt::LeftButton, {}, QPoint(inLine, textY));
+    EXPECT_EQ(transcript->chosenText(), QStringLiteral("line"));
+    // Escape lets the choice go; a click on nothing chooses nothing.
+    QTest::keyClick(transcript, Qt::Key_Escape);
+    EXPECT_TRUE(transcript->chosenText().isEmpty());
+    QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(name.left(), textY));
+    EXPECT_TRUE(transcript->chosenText().isEmpty());
 }
 
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
