@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesNameField.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesNamingButton.hpp"
 #include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
 #include "CorvaneApp/Meetings/Naming/CallTranscriptName.hpp"
@@ -130,6 +132,31 @@ TEST_F(CallsPageNamingTest, NamePeopleOpensTheWhosWhoSheetOverThePageAndItsCance
     library->setNaming(std::string("2020-01-01 no such call"));
     QApplication::processEvents();
     EXPECT_EQ(view.findChild<CallNotesWhosWho*>(), nullptr);
+}
+
+TEST_F(CallsPageNamingTest, NamesSavedInTheSheetReachTheTranscript) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
+    auto library = opened();
+    library->setTab(CallNotesLibrary::Tab::transcript);
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    library->setNaming(library->calls()[0].name());
+    auto* sheet = view.findChild<CallNotesWhosWho*>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->field(1) && sheet->field(1)->textBox());
+    QTest::keyClicks(sheet->field(1)->textBox(), QStringLiteral("Ana"));
+    EXPECT_EQ(sheet->binding(1).name, "Ana");
+    sheet->saveButton()->click();
+    EXPECT_FALSE(library->naming());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto rows = view.detail()->transcript()->rows().rows();
+        return !rows.empty() && rows[0].name == "Ana";
+    }));
+    // The name stands on disk too.
+    const auto reread = opened();
+    ASSERT_FALSE(reread->calls().empty());
+    EXPECT_EQ(reread->calls()[0].record.givenLabel(1), std::optional<std::string>("Ana"));
 }
 
 TEST_F(CallsPageNamingTest, OnlyTheHeadedTurnsOfNumberedVoicesInAnEndedCallHaveNameButtons) {
