@@ -472,7 +472,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
             page.dictation = &self->dictation_->voicePage();
             page.defaults = &self->defaults_;
             page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
-            page.hasNotesService = false;
+            page.hasNotesService = VoicePageRules::namesNotesService(InstallLayout::infoValue("CVNotesServiceAddress"));
             SpeechEngine* engine = &self->dictation_->speech();
             page.readCallListeners = [engine](QObject* context, std::function<void(CallListeners)> done) {
                 BlockingWork::run(

@@ -14,7 +14,10 @@
 namespace corvane {
 
 CallNotesView::NamingSheet& CallNotesView::namingSheet() {
-    static NamingSheet sheet;
+    // "Who's who" unless a caller puts another sheet in its place.
+    static NamingSheet sheet = [](CallNotesLibrary& library, const CallNotesLibrary::Call& call, QWidget* parent) {
+        return static_cast<QWidget*>(new CallNotesWhosWho(&library, call, false, parent));
+    };
     return sheet;
 }
 
@@ -93,7 +96,8 @@ void CallNotesView::sync() {
 
 void CallNotesView::showSheet() {
     if (sheet_) {
-        // The sheet's own Save or Cancel clears the naming: it goes once its click has returned.
+        // Later, not now: the sheet's own Save or Cancel is what cleared the naming, and it is
+        // still inside that click.
         sheet_->hide();
         sheet_->deleteLater();
         sheet_ = nullptr;
