@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "CorvaneApp/Meetings/CallsPage/CallListAccessible.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
@@ -289,7 +289,7 @@ std::optional<int> CallListModel::rowOf(const std::string& folder) const {
 
 CallListView::CallListView(std::function<bool()> reduceMotion, QWidget* parent)
     : QListView(parent), reduceMotion_(std::move(reduceMotion)), glide_(1, this) {
-    readCallListRowsAsHeadingsAndItems();
+    readCallsPageAloud();
     setModel(&model_);
     setItemDelegate(new CallRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -398,6 +398,7 @@ CallNotesSidebar::CallNotesSidebar(CallNotesLibrary& library, std::function<bool
     column->addWidget(searchBox);
 
     list_ = new CallListView(reduceMotion_, this);
+    list_->setAccessibleName(qs(l10n::tr("Calls")));
     auto* listBox = new QWidget(this);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(10, 0, 10, 12);

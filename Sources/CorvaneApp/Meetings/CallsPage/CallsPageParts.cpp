@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -347,6 +348,7 @@ private:
 
 CallNotesTabs::CallNotesTabs(CallNotesLibrary::Tab tab, std::function<bool()> reduceMotion, QWidget* parent)
     : QWidget(parent), tab_(tab), reduceMotion_(std::move(reduceMotion)), glide_(1, this) {
+    readCallsPageAloud();
     notes_ = new TabButton(qs(l10n::tr("Notes")), "list.bullet", this);
     transcript_ = new TabButton(qs(l10n::tr("Transcript")), "text.quote", this);
     notes_->setChecked(tab == CallNotesLibrary::Tab::notes);

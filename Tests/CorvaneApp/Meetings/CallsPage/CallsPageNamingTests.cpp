@@ -304,6 +304,7 @@ TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->role(), QAccessible::List);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Calls"));
     const auto& rows = list->rows().rows();
     ASSERT_EQ(read->childCount(), int(rows.size()));
     int headings = 0;
@@ -328,6 +329,24 @@ TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
     EXPECT_EQ(read->childCount(), 2);
     EXPECT_EQ(read->child(0)->role(), QAccessible::Heading);
+
+    // The Notes and Transcript buttons are page tabs; the chosen one is selected, and pressing
+    // the other chooses it.
+    auto* tabs = view.detail()->header()->tabs();
+    QAccessibleInterface* tabList = QAccessible::queryAccessibleInterface(tabs);
+    ASSERT_TRUE(tabList);
+    EXPECT_EQ(tabList->role(), QAccessible::PageTabList);
+    QAccessibleInterface* notes = QAccessible::queryAccessibleInterface(tabs->button(CallNotesLibrary::Tab::notes));
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(tabs->button(CallNotesLibrary::Tab::transcript));
+    ASSERT_TRUE(notes && said);
+    EXPECT_EQ(notes->role(), QAccessible::PageTab);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Transcript"));
+    EXPECT_TRUE(notes->state().selected);
+    EXPECT_FALSE(said->state().selected);
+    ASSERT_TRUE(said->actionInterface());
+    said->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(library->tab(), CallNotesLibrary::Tab::transcript);
+    EXPECT_TRUE(test::waitUntil([&] { return said->state().selected; }));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-#include "CorvaneApp/Meetings/CallsPage/CallListAccessible.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <map>
 
 #include "CorvaneApp/Meetings/CallsPage/CallNotesSidebar.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 
 namespace corvane {
 
@@ -105,16 +107,43 @@ private:
     mutable std::map<int, QAccessible::Id> made_;
 };
 
-QAccessibleInterface* callListFactory(const QString&, QObject* object) {
+// A tab of the call's Notes and Transcript: chosen is selected, and pressing it chooses it.
+class CallTabAccessible final : public QAccessibleWidget {
+public:
+    explicit CallTabAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {
+        addControllingSignal(QStringLiteral("toggled(bool)"));
+    }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) button()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+QAccessibleInterface* callsPageFactory(const QString&, QObject* object) {
     if (auto* view = qobject_cast<CallListView*>(object)) return new CallListAccessible(view);
+    if (auto* tabs = qobject_cast<CallNotesTabs*>(object)) return new QAccessibleWidget(tabs, QAccessible::PageTabList);
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        if (qobject_cast<CallNotesTabs*>(button->parent())) return new CallTabAccessible(button);
     return nullptr;
 }
 
 }  // namespace
 
-void readCallListRowsAsHeadingsAndItems() {
+void readCallsPageAloud() {
     static const bool installed = [] {
-        QAccessible::installFactory(&callListFactory);
+        QAccessible::installFactory(&callsPageFactory);
         return true;
     }();
     (void)installed;
