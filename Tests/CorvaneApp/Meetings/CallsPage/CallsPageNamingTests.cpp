@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesSidebar.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
@@ -289,6 +291,67 @@ TEST_F(CallsPageNamingTest, TheMouseChoosesTranscriptTextAcrossRowsAndCopiesIt) 
     EXPECT_TRUE(transcript->chosenText().isEmpty());
     QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(name.left(), textY));
     EXPECT_TRUE(transcript->chosenText().isEmpty());
+}
+
+TEST_F(CallsPageNamingTest, TheReadingCardShowsItsStepsAsOneElementEachAndTheLastSixLinesHeard) {
+    RecordingReading reading;
+    const std::string longName = "a-very-long-recording-name-from-the-phone-of-someone-far-away-2026-12-01.m4a";
+    reading.progress = RecordingImport::Progress::make(RecordingImport::Stage::listening, longName, 600, 120, true, 6);
+    reading.startedAt = Date::now().addingSeconds(-3600);
+    for (int i = 0; i < 7; ++i)
+        reading.lines.emplace_back(MeetingSpeaker::them, i * 10.0, i * 10.0 + 5, "Heard " + std::to_string(i + 1));
+    struct Case {
+        const char* what;
+        bool stopping;
+        double scale;
+    };
+    for (const Case& c : {Case{"reading", false, 1.0}, Case{"stopping", true, 1.0}, Case{"large text", false, 1.4}}) {
+        SCOPED_TRACE(c.what);
+        Theme::setTextScale(c.scale);
+        auto shown = reading;
+        shown.stopping = c.stopping;
+        CallNotesReading card(shown, [] {});
+        card.resize(520, card.heightForWidth(520) > 0 ? card.heightForWidth(520) : 640);
+        card.show();
+        QApplication::processEvents();
+        const auto rows = card.findChildren<ReadingStepRow*>();
+        const auto steps = shown.progress.steps();
+        ASSERT_EQ(rows.size(), qsizetype(steps.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(rows[i]);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->childCount(), 0);
+            EXPECT_EQ(read->text(QAccessible::Description), rows[i]->stateWord());
+        }
+        // The first step is done (the file opened), the second under way.
+        EXPECT_EQ(rows[0]->stateWord(), QStringLiteral("Done"));
+        EXPECT_EQ(rows[1]->stateWord(), QStringLiteral("Now"));
+        // The long file name keeps its start and its end.
+        const QString first = rows[0]->shownText();
+        EXPECT_TRUE(first.contains(QChar(0x2026))) << first.toStdString();
+        EXPECT_TRUE(first.endsWith(QStringLiteral(".m4a\u201d"))) << first.toStdString();
+        // Lines two to seven, oldest first.
+        QStringList heard;
+        for (QLabel* label : card.findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("Heard ")) && label->text() != QStringLiteral("Heard so far"))
+                heard << label->text();
+        EXPECT_EQ(heard,
+                  (QStringList{QStringLiteral("Heard 2"), QStringLiteral("Heard 3"), QStringLiteral("Heard 4"),
+                               QStringLiteral("Heard 5"), QStringLiteral("Heard 6"), QStringLiteral("Heard 7")}));
+        bool saysStopping = false;
+        for (QLabel* label : card.findChildren<QLabel*>())
+            saysStopping |= label->text() == QStringLiteral("Stopping\u2026");
+        EXPECT_EQ(saysStopping, c.stopping);
+        QImage image(card.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(QColor(0x0b, 0x0d, 0x12));
+        card.render(&image, {}, {}, QWidget::DrawChildren);
+        test::IslandPicture shot;
+        shot.image = image;
+        test::savePicture(shot, std::string("calls-page-reading-") + (c.stopping ? "stopping" : "") +
+                                    std::to_string(int(c.scale * 10)));
+    }
+    Theme::setTextScale(1.0);
 }
 
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {

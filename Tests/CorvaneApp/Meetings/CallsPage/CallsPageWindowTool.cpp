@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     QObject::connect(&steps, &QTimer::timeout, [&] {
         if (!reading) return;
         auto& progress = reading->progress;
-        progress = RecordingImport::Progress::make(RecordingImport::Stage::listening, progress.fileName,
-                                                   progress.seconds, progress.heard + progress.seconds / 40, true,
-                                                   progress.speed);
+        progress =
+            RecordingImport::Progress::make(RecordingImport::Stage::listening, progress.fileName, progress.seconds,
+                                            progress.heard + progress.seconds / 40, true, progress.speed);
         reading->lines.emplace_back(MeetingSpeaker::them, progress.heard - 1, progress.heard,
                                     "Heard line " + std::to_string(reading->lines.size() + 1));
         if (progress.heard >= progress.seconds) {
