@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
@@ -259,6 +260,10 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
             if (row.heading) return qs(row.text);
             QString text = qs(row.text) + QStringLiteral(", ") + qs(row.subline);
             if (row.live) text += QStringLiteral(", ") + qs(l10n::tr("Live"));
+            // The ring of the recording being read says how far it has come.
+            if (row.reading)
+                text += QStringLiteral(", ") + qs(l10n::tr("Reading the recording")) + QStringLiteral(", ") +
+                        qs(l10n::tr("%lld percent", {static_cast<long long>(std::lround(*row.reading * 100))}));
             if (row.todos > 0)
                 if (auto todos = CallsCard::todos(row.todos)) text += QStringLiteral(", ") + qs(*todos);
             return text;

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -352,6 +353,35 @@ TEST_F(CallsPageNamingTest, TheReadingCardShowsItsStepsAsOneElementEachAndTheLas
                                     std::to_string(int(c.scale * 10)));
     }
     Theme::setTextScale(1.0);
+}
+
+TEST_F(CallsPageNamingTest, TheRowOfTheRecordingBeingReadSaysHowFarItHasCome) {
+    const auto record = twoVoices(Date::now().addingSeconds(-600), 3, false);
+    const MeetingStore meetings(root);
+    const auto folder = meetings.makeFolder(record, "UTC");
+    meetings.saveTranscript(record, folder, "UTC");
+    auto library = opened();
+    std::optional<RecordingReading> reading = RecordingReading{};
+    reading->progress =
+        RecordingImport::Progress::make(RecordingImport::Stage::listening, "talk.wav", 100, 50, true, 6);
+    reading->folder = folder;
+    library->setRecordings(CallNotesLibrary::Recordings{[&] { return reading; }, [](const fs::path&) { return true; },
+                                                        [] {}, [](const fs::path&) {}, [] {}});
+    library->noteReadingChanged();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.sidebar()->list());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->childCount(), 2);
+    const long long percent = std::lround(reading->progress.fraction() * 100);
+    EXPECT_TRUE(list->child(1)
+                    ->text(QAccessible::Name)
+                    .endsWith(QStringLiteral(", Reading the recording, %1 percent").arg(percent)))
+        << list->child(1)->text(QAccessible::Name).toStdString();
+    reading.reset();
+    library->noteReadingChanged();
+    EXPECT_FALSE(list->child(1)->text(QAccessible::Name).contains(QStringLiteral("Reading")));
 }
 
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
