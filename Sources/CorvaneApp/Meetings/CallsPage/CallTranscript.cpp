@@ -659,6 +659,19 @@ void CallTranscript::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
+bool CallTranscript::event(QEvent* event) {
+    // The window's Edit menu has Copy on the same keys: with text chosen here, the keys are ours.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->matches(QKeySequence::Copy) && !chosenText().isEmpty()) ||
+            (key->key() == Qt::Key_Escape && anchor_)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QListView::event(event);
+}
+
 void CallTranscript::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy) && !chosenText().isEmpty()) {
         copyChosen();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -278,9 +279,17 @@ TEST_F(CallsPageNamingTest, TheMouseChoosesTranscriptTextAcrossRowsAndCopiesIt) 
         shot.image = image;
         test::savePicture(shot, "calls-page-transcript-chosen");
     }
+    // The window's own Copy on the same keys stands back while text is chosen here.
+    bool windowCopied = false;
+    QAction windowCopy(&view);
+    windowCopy.setShortcut(QKeySequence::Copy);
+    windowCopy.setShortcutContext(Qt::WindowShortcut);
+    view.addAction(&windowCopy);
+    QObject::connect(&windowCopy, &QAction::triggered, [&] { windowCopied = true; });
     QApplication::clipboard()->clear();
     QTest::keyClick(transcript, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Their line 0\nTheir line 1"));
+    EXPECT_FALSE(windowCopied);
 
     // A double click chooses the word under it.
     const int inLine =
