@@ -138,6 +138,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(30);
         Clickable::attach(this);
+        hover_ = new HoverFade(this);
     }
     void setState(MeetingNotesFlow::HandButton state) {
         state_ = state;
@@ -161,11 +162,13 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override {
         hovered_ = true;
+        hover_->setHovered(true);
         update();
         QAbstractButton::enterEvent(event);
     }
     void leaveEvent(QEvent* event) override {
         hovered_ = false;
+        hover_->setHovered(false);
         update();
         QAbstractButton::leaveEvent(event);
     }
@@ -178,13 +181,15 @@ protected:
         std::string symbol;
         if (kind_ == Kind::takeNotes) {
             const QColor tint = stop ? Theme::assistant() : Theme::running();
-            fill = sidebarAlpha(tint, hovered_ ? 0.26 : 0.18);
+            fill = hoverMix(sidebarAlpha(tint, 0.18), sidebarAlpha(tint, 0.26), hover_->amount());
             border = sidebarAlpha(tint, 0.30);
             text = stop ? CallsLook::saidText() : CallsLook::takeText(ColorScheme::dark);
             symbol = "mic.fill";
         } else {
             if (busy_) painter.setOpacity(0.45);
-            fill = QColor::fromRgbF(1, 1, 1, hovered_ && !busy_ ? 0.09f : 0.05f);
+            fill = busy_
+                       ? QColor::fromRgbF(1, 1, 1, 0.05f)
+                       : hoverMix(QColor::fromRgbF(1, 1, 1, 0.05f), QColor::fromRgbF(1, 1, 1, 0.09f), hover_->amount());
             border = QColor::fromRgbF(1, 1, 1, 0.10f);
             text = CallsLook::quietText();
             symbol = "waveform.badge.plus";
@@ -216,6 +221,7 @@ private:
     MeetingNotesFlow::HandButton state_ = MeetingNotesFlow::HandButton::takeNotes;
     bool busy_ = false;
     bool hovered_ = false;
+    HoverFade* hover_;
 };
 
 // The search field's frame: the magnifier and the rounded ground behind the line edit.

@@ -460,6 +460,7 @@ CallTranscript::CallTranscript(CallNotesLibrary& library, std::function<bool()> 
     : QListView(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
     setModel(&model_);
     chips_ = new CallTranscriptChips(*this, library_);
+    setAccessibleName(qs(l10n::tr("Transcript")));
     setItemDelegate(new TranscriptDelegate(this, library_));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -391,6 +392,25 @@ TEST_F(CallsPageNamingTest, TheRowOfTheRecordingBeingReadSaysHowFarItHasCome) {
     reading.reset();
     library->noteReadingChanged();
     EXPECT_FALSE(list->child(1)->text(QAccessible::Name).contains(QStringLiteral("Reading")));
+}
+
+TEST_F(CallsPageNamingTest, AToolsHoverFillFadesInAndOut) {
+    CallsPageRules::Tool tool{CallsPageRules::ToolKind::copy, "Copy", "doc.on.doc", CallsPageRules::ToolTone::quiet,
+                              std::nullopt};
+    CallNotesTool button(tool, false, false);
+    button.resize(button.sizeHint());
+    button.show();
+    const QColor rest = button.fill(false), hovered = button.fill(true);
+    ASSERT_NE(rest, hovered);
+    EXPECT_EQ(button.shownFill(), rest);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&button, &enter);
+    // Not at once: the fill passes between its two colours on its way.
+    EXPECT_NE(button.shownFill(), hovered);
+    EXPECT_TRUE(test::waitUntil([&] { return button.shownFill() == hovered; }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_TRUE(test::waitUntil([&] { return button.shownFill() == rest; }));
 }
 
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
