@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -63,10 +64,10 @@ public:
             painter->restore();
             return;
         }
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        if (hovered && !row.selected) {
+        const double hovered = view_->hoverAmount(index.row());
+        if (hovered > 0 && !row.selected) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.04f));
+            painter->setBrush(QColor::fromRgbF(1, 1, 1, float(0.04 * hovered)));
             painter->drawRoundedRect(area, 9, 9);
         }
         const QRectF inner = area.adjusted(8, 7, -8, -7);
@@ -320,6 +321,15 @@ CallListView::CallListView(std::function<bool()> reduceMotion, QWidget* parent)
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
     connect(&glide_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
+    for (MotionAnimation* fade : {&hoverIn_, &hoverOut_})
+        connect(fade, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
+    // New rows: the pointer's row is found again on its next move.
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        hoverRow_.reset();
+        leftRow_.reset();
+        hoverIn_.jumpTo(0);
+        hoverOut_.jumpTo(0);
+    });
 }
 
 QRectF CallListView::rowRect(int row) const { return QRectF(visualRect(model_.index(row))); }
@@ -353,6 +363,38 @@ void CallListView::scrollContentsBy(int dx, int dy) {
     // The gliding shape moves with the rows it glides between.
     if (!from_.isNull()) from_.translate(dx, dy);
     QListView::scrollContentsBy(dx, dy);
+}
+
+double CallListView::hoverAmount(int row) const {
+    if (hoverRow_ == row) return hoverIn_.value();
+    if (leftRow_ == row) return hoverOut_.value();
+    return 0;
+}
+
+void CallListView::hoverOver(std::optional<int> row) {
+    if (row && size_t(*row) < model_.rows().size() && model_.rows()[size_t(*row)].heading) row.reset();
+    if (row == hoverRow_) return;
+    const MotionCurve pointer(Timed{TimingCurve::easeOut(), 0.15});
+    if (hoverRow_) {
+        leftRow_ = hoverRow_;
+        hoverOut_.jumpTo(hoverIn_.value());
+        hoverOut_.animateTo(0, pointer);
+    }
+    hoverRow_ = row;
+    hoverIn_.jumpTo(0);
+    if (row) hoverIn_.animateTo(1, pointer);
+    viewport()->update();
+}
+
+void CallListView::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    hoverOver(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
+    QListView::mouseMoveEvent(event);
+}
+
+void CallListView::leaveEvent(QEvent* event) {
+    hoverOver(std::nullopt);
+    QListView::leaveEvent(event);
 }
 
 void CallListView::paintEvent(QPaintEvent* event) {

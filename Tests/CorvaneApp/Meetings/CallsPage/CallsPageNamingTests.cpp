@@ -413,6 +413,28 @@ TEST_F(CallsPageNamingTest, AToolsHoverFillFadesInAndOut) {
     EXPECT_TRUE(test::waitUntil([&] { return button.shownFill() == rest; }));
 }
 
+TEST_F(CallsPageNamingTest, ACallRowsHoverFadesInAndTheRowLeftFadesOut) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 3, true));
+    auto other = twoVoices(Date::now().addingSeconds(-7200), 3, true);
+    other.event = MeetingEvent{"Second call", other.startedAt, {}};
+    store(other);
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    auto* list = view.sidebar()->list();
+    ASSERT_EQ(list->rows().rows().size(), 3u);  // the day's heading and two calls
+    const auto centre = [&](int row) { return list->visualRect(list->rows().index(row)).center(); };
+    QTest::mouseMove(list->viewport(), centre(0));
+    QApplication::processEvents();
+    EXPECT_EQ(list->hoverAmount(0), 0.0);  // a heading takes no hover
+    QTest::mouseMove(list->viewport(), centre(1));
+    EXPECT_TRUE(test::waitUntil([&] { return list->hoverAmount(1) == 1.0; }));
+    QTest::mouseMove(list->viewport(), centre(2));
+    EXPECT_GT(list->hoverAmount(1), 0.0);  // still on its way out
+    EXPECT_TRUE(test::waitUntil([&] { return list->hoverAmount(1) == 0.0 && list->hoverAmount(2) == 1.0; }));
+}
+
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
     store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
     auto older = twoVoices(Date::now().addingSeconds(-30 * 3600), 6, true);
