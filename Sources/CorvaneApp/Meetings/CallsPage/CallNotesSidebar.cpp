@@ -397,6 +397,19 @@ void CallListView::leaveEvent(QEvent* event) {
     QListView::leaveEvent(event);
 }
 
+QModelIndex CallListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QListView::moveCursor(action, modifiers);
+    const auto& rows = model_.rows();
+    if (!next.isValid() || size_t(next.row()) >= rows.size() || !rows[size_t(next.row())].heading) return next;
+    // The keys go from call to call: a heading is passed over in the direction of the move, and
+    // at the top of the list (whose first row is a heading) the first call is taken.
+    const bool back = action == MoveUp || action == MovePrevious || action == MovePageUp;
+    for (const int step : {back ? -1 : 1, back ? 1 : -1})
+        for (int row = next.row() + step; row >= 0 && row < int(rows.size()); row += step)
+            if (!rows[size_t(row)].heading) return model_.index(row);
+    return currentIndex();
+}
+
 void CallListView::paintEvent(QPaintEvent* event) {
     if (const auto shape = highlight()) {
         QPainter painter(viewport());

@@ -435,6 +435,36 @@ TEST_F(CallsPageNamingTest, ACallRowsHoverFadesInAndTheRowLeftFadesOut) {
     EXPECT_TRUE(test::waitUntil([&] { return list->hoverAmount(1) == 0.0 && list->hoverAmount(2) == 1.0; }));
 }
 
+TEST_F(CallsPageNamingTest, TheArrowKeysGoFromCallToCallOverTheDayHeadings) {
+    store(twoVoices(Date::now().addingSeconds(-3600), 3, true));
+    auto older = twoVoices(Date::now().addingSeconds(-30 * 3600), 3, true);
+    older.event = MeetingEvent{"Older sync", older.startedAt, {}};
+    store(older);
+    auto library = opened();
+    CallNotesView view(*library);
+    view.resize(940, 620);
+    view.show();
+    auto* list = view.sidebar()->list();
+    const auto& rows = list->rows().rows();
+    ASSERT_EQ(rows.size(), 4u);  // Today, a call, Yesterday, a call
+    ASSERT_TRUE(rows[2].heading);
+    list->setFocus();
+    list->setCurrentIndex(list->rows().index(1));
+    const auto first = rows[1].folder, second = rows[3].folder;
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    EXPECT_EQ(library->selection(), std::optional<std::string>(second));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(library->selection(), std::optional<std::string>(first));
+    // Up from the first call stays on it; Home takes the first call, not its heading.
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+}
+
 TEST_F(CallsPageNamingTest, TheDayHeadingsAreReadAsHeadingsAndTheCallsAsItems) {
     store(twoVoices(Date::now().addingSeconds(-3600), 6, true));
     auto older = twoVoices(Date::now().addingSeconds(-30 * 3600), 6, true);
