@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,9 @@ std::vector<std::pair<std::optional<std::string>, std::vector<Item>>> grouped(co
         }
     }
     // Stable: within one rank the groups keep the order their leads first appeared in.
-    std::vector<std::pair<std::optional<std::string>, std::vector<Item>>> ordered;
-    for (int r = 0; r <= 3; ++r)
-        for (auto& group : groups)
-            if (rank(group.first) == r) ordered.push_back(std::move(group));
-    return ordered;
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    return groups;
 }
 
 }  // namespace corvane::MeetingOwners
