@@ -29,8 +29,8 @@ TEST(MeetingOwnersTable, LeadAndOtherNames) {
 }
 
 TEST(MeetingOwnersTable, GroupsByRankThenFirstAppearance) {
-    const std::vector<std::optional<std::string>> owners = {"Bo",        std::nullopt, "Ann", "everyone",
-                                                            "Ann, You",  "Bo",         "",    "Ann"};
+    const std::vector<std::optional<std::string>> owners = {"Bo",       std::nullopt, "Ann", "everyone",
+                                                            "Ann, You", "Bo",         "",    "Ann"};
     const auto groups = MeetingOwners::grouped(owners, [](const auto& owner) { return owner; });
     std::vector<std::optional<std::string>> leads;
     std::vector<size_t> sizes;

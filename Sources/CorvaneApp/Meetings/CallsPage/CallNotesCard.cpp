@@ -79,7 +79,9 @@ QLabel* cardQuietLabel(const QString& text, const QFont& font, const QColor& col
 // MARK: card head
 
 CallNotesCardHead::CallNotesCardHead(std::string heading, size_t count, CallNotesCardLook look, QWidget* parent)
-    : QWidget(parent), shown_(QString::fromStdString(MeetingNotesShown::heading(heading))), count_(count),
+    : QWidget(parent),
+      shown_(QString::fromStdString(MeetingNotesShown::heading(heading))),
+      count_(count),
       look_(std::move(look)) {
     AccessibleText::markAs(this, QAccessible::Heading);
     setAccessibleName(shown_);
@@ -108,7 +110,8 @@ void CallNotesCardHead::paintEvent(QPaintEvent*) {
     const double middle = height() / 2.0;
     double x = 0;
     if (look_.symbol) {
-        drawSymbol(painter, *look_.symbol, QRectF(0, middle - cardHeadSymbol / 2, cardHeadSymbol, cardHeadSymbol), tint);
+        drawSymbol(painter, *look_.symbol, QRectF(0, middle - cardHeadSymbol / 2, cardHeadSymbol, cardHeadSymbol),
+                   tint);
         x += cardHeadSymbol + cardHeadGap;
     }
     const QFont font = Theme::scaledFont(12, QFont::Bold);
@@ -129,10 +132,9 @@ void CallNotesCardHead::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(plate, 8, 8);
     painter.fillPath(shape, cardWithAlpha(QColor(255, 255, 255), 0.07));
     painter.setPen(Theme::textSecondary());
-    drawEqualDigits(painter, countFont,
-                    QPointF(plate.left() + cardCountPadX,
-                            middle + (countMetrics.ascent() - countMetrics.descent()) / 2),
-                    text);
+    drawEqualDigits(
+        painter, countFont,
+        QPointF(plate.left() + cardCountPadX, middle + (countMetrics.ascent() - countMetrics.descent()) / 2), text);
 }
 
 // MARK: owner head
@@ -154,9 +156,10 @@ CallNotesOwnerHead::CallNotesOwnerHead(std::optional<std::string> owner, size_t 
     }
     row->addWidget(mark_, 0, Qt::AlignVCenter);
     label_ = cardQuietLabel(QString::fromStdString(CallNotesCardRules::ownerLabel(owner)),
-                        Theme::scaledFont(12, QFont::DemiBold), CallsLook::quietText(), this);
+                            Theme::scaledFont(12, QFont::DemiBold), CallsLook::quietText(), this);
     row->addWidget(label_, 0, Qt::AlignVCenter);
-    auto* number = cardQuietLabel(cardCountText(count), Theme::scaledFont(10.5, QFont::DemiBold), Theme::textTertiary(), this);
+    auto* number =
+        cardQuietLabel(cardCountText(count), Theme::scaledFont(10.5, QFont::DemiBold), Theme::textTertiary(), this);
     number->setAccessibleName(QString());
     row->addWidget(number, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -168,8 +171,12 @@ CallNotesOwnerHead::CallNotesOwnerHead(std::optional<std::string> owner, size_t 
 
 CallNotesCard::CallNotesCard(CallNotesLibrary* library, std::optional<CallNotesLibrary::Call> call,
                              MeetingPage::Section section, std::vector<CallPeople::Person> people, QWidget* parent)
-    : CallNotesColumn(parent), library_(library), call_(std::move(call)), section_(std::move(section)),
-      people_(std::move(people)), look_(section_.heading) {
+    : CallNotesColumn(parent),
+      library_(library),
+      call_(std::move(call)),
+      section_(std::move(section)),
+      people_(std::move(people)),
+      look_(section_.heading) {
     const auto frame = CallNotesCardRules::frame(look_.kind);
     setPadding(frame.top, frame.side, frame.bottom);
     setAccessibleName(section_.heading ? QString::fromStdString(MeetingNotesShown::heading(*section_.heading))
@@ -196,8 +203,8 @@ void CallNotesCard::list(const std::vector<MeetingPage::Placed>& lines, bool gro
         const auto& line = lines[i];
         CallNotesColumn::Row row;
         const auto* item = line.block.as<MeetingPage::Block::Item>();
-        const auto word = item && look_.kind == CallNotesCardLook::Kind::words ? MeetingPage::word(item->text)
-                                                                                : std::nullopt;
+        const auto word =
+            item && look_.kind == CallNotesCardLook::Kind::words ? MeetingPage::word(item->text) : std::nullopt;
         if (word) {
             std::optional<std::string> said;
             if (call_ && item->at) said = CallNotesItemRules::said(*item->at, call_->record.startedAt);
@@ -233,8 +240,8 @@ CallNotesColumn::Row CallNotesCard::draw(const MeetingPage::Placed& line, bool s
         } else if (look_.kind == Kind::loose) {
             colour = Theme::textSecondary();
         }
-        auto* text = new CallNotesText(CallNotesItem::inlineText(MeetingNotesShown::line(paragraph->text), font),
-                                       font, colour, summary ? 4 : 3, this);
+        auto* text = new CallNotesText(CallNotesItem::inlineText(MeetingNotesShown::line(paragraph->text), font), font,
+                                       colour, summary ? 4 : 3, this);
         text->setAccessibleName(text->text());
         row.view = text;
         row.above = row.below = summary ? 0 : 4;
@@ -242,8 +249,8 @@ CallNotesColumn::Row CallNotesCard::draw(const MeetingPage::Placed& line, bool s
         const auto start = call_ ? std::optional<Date>(call_->record.startedAt) : std::nullopt;
         auto shown = CallNotesCardRules::item(*item, section_.heading, shared, start);
         auto* view = new CallNotesItem(std::move(shown.text), item->checked, std::move(shown.owner),
-                                       std::move(shown.said), CallsPageLook::resolve(look_.tint, this),
-                                       line.isYours(), people_, std::move(shown.detail), false, this);
+                                       std::move(shown.said), CallsPageLook::resolve(look_.tint, this), line.isYours(),
+                                       people_, std::move(shown.detail), false, this);
         if (call_ && item->at) {
             row.view = new CallNotesJump(library_, *call_, *item->at, view, false, this);
             row.reach = CallNotesJump::reach;
@@ -252,8 +259,8 @@ CallNotesColumn::Row CallNotesCard::draw(const MeetingPage::Placed& line, bool s
         }
     } else if (const auto* unwritten = line.block.as<MeetingPage::Block::Unwritten>()) {
         const auto shown = CallNotesCardRules::stretch(*unwritten);
-        auto* view = new CallNotesUnwritten(
-            shown.stretch, call_ ? std::optional<Date>(call_->record.startedAt) : std::nullopt, this);
+        auto* view = new CallNotesUnwritten(shown.stretch,
+                                            call_ ? std::optional<Date>(call_->record.startedAt) : std::nullopt, this);
         if (call_) {
             row.view = new CallNotesJump(library_, *call_, shown.jumpsTo, view, false, this);
             row.reach = CallNotesJump::reach;

@@ -42,8 +42,8 @@ double CallNotesColumn::lay(double width, bool place) const {
         double w = room;
         if (row.natural) w = std::min(room, static_cast<double>(row.view->sizeHint().width()));
         const int rowWidth = static_cast<int>(std::floor(w));
-        const double h = row.view->hasHeightForWidth() ? row.view->heightForWidth(rowWidth)
-                                                       : row.view->sizeHint().height();
+        const double h =
+            row.view->hasHeightForWidth() ? row.view->heightForWidth(rowWidth) : row.view->sizeHint().height();
         if (place) {
             double x = side_ + row.indent - row.reach;
             if (row.natural && row.trailing) x = side_ + inner - w + row.reach;

@@ -45,8 +45,8 @@ CallNotesNoticeBanner::CallNotesNoticeBanner(CallNotesLibrary* library, CallNote
     text_ = new CallNotesText(CallNotesStyledText{QString::fromStdString(look_->text), {}}, font,
                               Theme::textSecondary(), 2, this);
     if (look_->tryAgain) {
-        tryAgain_ = new CallNotesOfferButton(l10n::tr("Try again"), CallNotesOfferButton::Tone::outline,
-                                             [this] { pressed(); }, this);
+        tryAgain_ = new CallNotesOfferButton(
+            l10n::tr("Try again"), CallNotesOfferButton::Tone::outline, [this] { pressed(); }, this);
         spinner_ = new CallNotesSpinner(14, Theme::textSecondary(), this);
         if (library_) connect(library_, &CallNotesLibrary::redoingChanged, this, &CallNotesNoticeBanner::refresh);
     }
@@ -90,7 +90,8 @@ QSize CallNotesNoticeBanner::actionSize() const {
 int CallNotesNoticeBanner::heightForWidth(int width) const {
     if (!look_) return 0;
     const QSize action = actionSize();
-    const double textWidth = width - 2 * bannerPadX - bannerSymbolColumn - bannerGap - (action.isEmpty() ? 0 : bannerGap + action.width());
+    const double textWidth =
+        width - 2 * bannerPadX - bannerSymbolColumn - bannerGap - (action.isEmpty() ? 0 : bannerGap + action.width());
     const double content = std::max<double>(text_->heightForWidth(std::max(1, static_cast<int>(textWidth))),
                                             std::max(action.height(), 16));
     return static_cast<int>(std::ceil(content + 2 * bannerPadY));
@@ -100,8 +101,8 @@ void CallNotesNoticeBanner::resizeEvent(QResizeEvent*) {
     if (!look_) return;
     const QSize action = actionSize();
     const int textX = static_cast<int>(bannerPadX + bannerSymbolColumn + bannerGap);
-    const int textWidth =
-        std::max(1, static_cast<int>(width() - textX - bannerPadX - (action.isEmpty() ? 0 : bannerGap + action.width())));
+    const int textWidth = std::max(
+        1, static_cast<int>(width() - textX - bannerPadX - (action.isEmpty() ? 0 : bannerGap + action.width())));
     const int textHeight = text_->heightForWidth(textWidth);
     text_->setGeometry(textX, (height() - textHeight) / 2, textWidth, textHeight);
     const QRect actionRect(static_cast<int>(width() - bannerPadX - action.width()), (height() - action.height()) / 2,

@@ -43,11 +43,12 @@ QWidget* make(CallNotesLibrary& library, const CallNotesLibrary::Call& call, con
         return banner;
     }
     if (const auto* noModel = std::get_if<CallNotesPageRules::NoModel>(&piece)) {
-        auto* page = new CallNotesNoModel(&library, call, noModel->kind,
-                                          [] {
-                                              if (const auto& open = openLocalModelSettings()) open();
-                                          },
-                                          parent);
+        auto* page = new CallNotesNoModel(
+            &library, call, noModel->kind,
+            [] {
+                if (const auto& open = openLocalModelSettings()) open();
+            },
+            parent);
         if (offers.redo == CallNotesOffers::Redo::rewritesOnline)
             page->setRedo(new CallNotesRedoButton(&library, call, l10n::tr("Write the notes online"), page));
         return page;

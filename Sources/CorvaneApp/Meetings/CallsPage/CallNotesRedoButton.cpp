@@ -69,14 +69,15 @@ protected:
         QColor ink = CallsLook::quietText();
         if (!isEnabled()) ink.setAlphaF(0.5f);
         if (!writing_)
-            drawSymbol(painter, "arrow.clockwise", QRectF(redoPadX, (height() - redoSymbolSide) / 2, redoSymbolSide, redoSymbolSide),
-                       ink);
+            drawSymbol(painter, "arrow.clockwise",
+                       QRectF(redoPadX, (height() - redoSymbolSide) / 2, redoSymbolSide, redoSymbolSide), ink);
         const QFont font = Theme::scaledFont(12, QFont::Medium);
         const QFontMetricsF metrics(font);
         painter.setFont(font);
         painter.setPen(ink);
-        painter.drawText(QPointF(redoPadX + redoSymbolSide + redoGap, (height() + metrics.ascent() - metrics.descent()) / 2),
-                         text());
+        painter.drawText(
+            QPointF(redoPadX + redoSymbolSide + redoGap, (height() + metrics.ascent() - metrics.descent()) / 2),
+            text());
         if (hasFocus()) {
             painter.setPen(QPen(Theme::running(), 2));
             painter.drawPath(capsule);

@@ -58,7 +58,9 @@ public:
     }
     CallNotesText* title() const { return title_; }
 
-    double titleTop() const { return std::max(0.0, topicBadgeSide / 2 + topicBadgeBaselineBelowCentre - title_->firstBaseline()); }
+    double titleTop() const {
+        return std::max(0.0, topicBadgeSide / 2 + topicBadgeBaselineBelowCentre - title_->firstBaseline());
+    }
     double baseline() const { return titleTop() + title_->firstBaseline(); }
     QFont countFont() const { return Theme::scaledFont(11, QFont::DemiBold); }
     double decidedWidth() const {
@@ -77,21 +79,23 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
         const double bottom = titleTop() + title_->heightForWidth(titleWidth(width));
-        return static_cast<int>(std::ceil(std::max(bottom, baseline() - topicBadgeBaselineBelowCentre + topicBadgeSide / 2)));
+        return static_cast<int>(
+            std::ceil(std::max(bottom, baseline() - topicBadgeBaselineBelowCentre + topicBadgeSide / 2)));
     }
     QSize sizeHint() const override { return {300, heightForWidth(300)}; }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         const int width = titleWidth(this->width());
-        title_->setGeometry(static_cast<int>(topicBadgeSide + topicPieceGap), static_cast<int>(std::lround(titleTop())), width,
-                            title_->heightForWidth(width));
+        title_->setGeometry(static_cast<int>(topicBadgeSide + topicPieceGap), static_cast<int>(std::lround(titleTop())),
+                            width, title_->heightForWidth(width));
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);
         const double base = baseline();
-        const QRectF badge(0, base - topicBadgeBaselineBelowCentre - topicBadgeSide / 2, topicBadgeSide, topicBadgeSide);
+        const QRectF badge(0, base - topicBadgeBaselineBelowCentre - topicBadgeSide / 2, topicBadgeSide,
+                           topicBadgeSide);
         painter.setPen(Qt::NoPen);
         painter.setBrush(topicWithAlpha(CallsLook::topics(), 0.14));
         painter.drawEllipse(badge);
@@ -210,7 +214,8 @@ private:
             toggle_->setGeometry(0, 0, toggleWidth, toggleHeight);
             // A jump reaches past its chip: its right end goes that far past the row.
             const int reach = time_ && time_ != chip_ ? CallNotesJump::reach : 0;
-            if (time_) time_->setGeometry(width - timeWidth() + reach, timeTop, timeWidth(), time_->sizeHint().height());
+            if (time_)
+                time_->setGeometry(width - timeWidth() + reach, timeTop, timeWidth(), time_->sizeHint().height());
         }
         return height;
     }
@@ -233,7 +238,9 @@ CallNotesTopicsOpen& CallNotesTopicsOpen::of(QObject* library) {
     return *kept;
 }
 
-std::set<size_t> CallNotesTopicsOpen::open(const std::string& call) { return call == call_ ? open_ : std::set<size_t>{}; }
+std::set<size_t> CallNotesTopicsOpen::open(const std::string& call) {
+    return call == call_ ? open_ : std::set<size_t>{};
+}
 
 void CallNotesTopicsOpen::set(const std::string& call, std::set<size_t> open) {
     call_ = call;
@@ -244,8 +251,11 @@ void CallNotesTopicsOpen::set(const std::string& call, std::set<size_t> open) {
 
 CallNotesTopicRow::CallNotesTopicRow(CallNotesLibrary* library, std::optional<CallNotesLibrary::Call> call,
                                      MeetingPage::Section section, long long place, bool open, QWidget* parent)
-    : CallNotesColumn(parent), library_(library), call_(std::move(call)),
-      row_(CallNotesTopicRules::row(section, place)), open_(open) {
+    : CallNotesColumn(parent),
+      library_(library),
+      call_(std::move(call)),
+      row_(CallNotesTopicRules::row(section, place)),
+      open_(open) {
     setPadding(9, 0, 9);
     turn_.jumpTo(open ? 90 : 0);
     connect(&turn_, &QVariantAnimation::valueChanged, this, [this] {
@@ -263,10 +273,12 @@ CallNotesTopicRow::CallNotesTopicRow(CallNotesLibrary* library, std::optional<Ca
     }
     auto* header = new TopicHeader(toggle, time, chip_, this);
     addRow({header, 0, 4});
-    toggle_->setAccessibleDescription(QString::fromStdString(CallNotesTopicRules::toggleHint(open_, !row_.points.empty())));
+    toggle_->setAccessibleDescription(
+        QString::fromStdString(CallNotesTopicRules::toggleHint(open_, !row_.points.empty())));
     for (const auto& paragraph : row_.paragraphs) {
         const QFont font = Theme::scaledFont(13);
-        auto* text = new CallNotesText(CallNotesItem::inlineText(paragraph, font), font, Theme::textSecondary(), 3, this);
+        auto* text =
+            new CallNotesText(CallNotesItem::inlineText(paragraph, font), font, Theme::textSecondary(), 3, this);
         text->setAccessibleName(text->text());
         addRow({text, 0, 4, topicIndent});
     }
@@ -297,7 +309,8 @@ void CallNotesTopicRow::setOpen(bool open) {
     if (open == open_) return;
     open_ = open;
     turn_.animateTo(open ? 90 : 0, MotionEffect::pointer());
-    toggle_->setAccessibleDescription(QString::fromStdString(CallNotesTopicRules::toggleHint(open_, !row_.points.empty())));
+    toggle_->setAccessibleDescription(
+        QString::fromStdString(CallNotesTopicRules::toggleHint(open_, !row_.points.empty())));
     pointsBox_->setVisible(open_ && !row_.points.empty());
     updateGeometry();
     resizeEvent(nullptr);
@@ -326,14 +339,14 @@ CallNotesTopics::CallNotesTopics(CallNotesLibrary* library, std::optional<CallNo
         const auto* paragraph = line.block.as<MeetingPage::Block::Paragraph>();
         if (!paragraph) continue;
         const QFont font = Theme::scaledFont(13.5);
-        auto* text = new CallNotesText(CallNotesItem::inlineText(paragraph->text, font), font, CallsLook::noteText(),
-                                       0, this);
+        auto* text =
+            new CallNotesText(CallNotesItem::inlineText(paragraph->text, font), font, CallsLook::noteText(), 0, this);
         text->setAccessibleName(text->text());
         addRow({text, 4, 4});
     }
     for (size_t i = 0; i < topics.size(); ++i) {
-        auto* row = new CallNotesTopicRow(library, call, topics[i], static_cast<long long>(i + 1), open_.contains(i),
-                                          this);
+        auto* row =
+            new CallNotesTopicRow(library, call, topics[i], static_cast<long long>(i + 1), open_.contains(i), this);
         connect(row, &CallNotesTopicRow::toggled, this, [this, i](bool isOpen) {
             auto open = open_;
             if (isOpen) {

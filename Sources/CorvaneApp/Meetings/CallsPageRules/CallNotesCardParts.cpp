@@ -13,12 +13,17 @@ namespace corvane::CallNotesCardRules {
 Frame frame(CallNotesCardLook::Kind kind) {
     using Kind = CallNotesCardLook::Kind;
     switch (kind) {
-        case Kind::summary: return {14, 16, 15, true, true, CallsTint::summaryText, 0.16, 0.26};
-        case Kind::yours: return {12, 14, 8, true, false, CallsTint::yours, 0.045, 0.12};
-        case Kind::words: return {12, 14, 8, true, false, CallsTint::words, 0.05, 0.16};
+        case Kind::summary:
+            return {14, 16, 15, true, true, CallsTint::summaryText, 0.16, 0.26};
+        case Kind::yours:
+            return {12, 14, 8, true, false, CallsTint::yours, 0.045, 0.12};
+        case Kind::words:
+            return {12, 14, 8, true, false, CallsTint::words, 0.05, 0.16};
         case Kind::todos:
-        case Kind::list: return {12, 14, 8, true, false, std::nullopt, 0.03, 0.05};
-        case Kind::loose: return {0, 2, 0, false, false, std::nullopt, 0, 0};
+        case Kind::list:
+            return {12, 14, 8, true, false, std::nullopt, 0.03, 0.05};
+        case Kind::loose:
+            return {0, 2, 0, false, false, std::nullopt, 0, 0};
     }
     return {};
 }

@@ -74,16 +74,36 @@ TEST(CallNotesCardPartsTable, ItemsSaidDetailAndOwner) {
     };
     const std::string said = CallsCard::time(65, start, CallsCard::Calendar{});
     const std::vector<Case> cases = {
-        {"question with context", {"Who pays? — _the budget is open_", std::nullopt, std::nullopt, 65.0},
-         "Open questions", false, start, {"Who pays?", "the budget is open", std::nullopt, said}},
-        {"same line elsewhere", {"Who pays? — _the budget is open_", std::nullopt, std::nullopt, 65.0},
-         "Key points", false, start, {"Who pays? — _the budget is open_", std::nullopt, std::nullopt, said}},
-        {"shared with others", {"Send it", false, "Ann, You", std::nullopt}, "To-dos", true, start,
+        {"question with context",
+         {"Who pays? — _the budget is open_", std::nullopt, std::nullopt, 65.0},
+         "Open questions",
+         false,
+         start,
+         {"Who pays?", "the budget is open", std::nullopt, said}},
+        {"same line elsewhere",
+         {"Who pays? — _the budget is open_", std::nullopt, std::nullopt, 65.0},
+         "Key points",
+         false,
+         start,
+         {"Who pays? — _the budget is open_", std::nullopt, std::nullopt, said}},
+        {"shared with others",
+         {"Send it", false, "Ann, You", std::nullopt},
+         "To-dos",
+         true,
+         start,
          {"Send it", "with Ann", std::nullopt, std::nullopt}},
-        {"not shared keeps every owner", {"Send it", false, "Ann, You", 3.0}, "To-dos", false, std::nullopt,
+        {"not shared keeps every owner",
+         {"Send it", false, "Ann, You", 3.0},
+         "To-dos",
+         false,
+         std::nullopt,
          {"Send it", std::nullopt, "Ann, You", std::nullopt}},
-        {"a name holding a placeholder is filled once", {"Pay", false, "You, %@ Bo, Person 2", std::nullopt},
-         "To-dos", true, start, {"Pay", "with %@ Bo, Person 2", std::nullopt, std::nullopt}},
+        {"a name holding a placeholder is filled once",
+         {"Pay", false, "You, %@ Bo, Person 2", std::nullopt},
+         "To-dos",
+         true,
+         start,
+         {"Pay", "with %@ Bo, Person 2", std::nullopt, std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,11 +121,10 @@ TEST(CallNotesCardPartsTable, StretchesAndOwnerLabels) {
 }
 
 TEST(CallNotesTopicRulesTable, RowsFromTheirSections) {
-    const auto topic = MeetingPage::Section::make(
-        "2. Budget · 1:05",
-        {line(anItem("✓ Keep it")), line(anItem("**Cost:** low")), line(aParagraph("why")),
-         line(Block{Block::Unwritten{1, 2}})},
-        3);
+    const auto topic = MeetingPage::Section::make("2. Budget · 1:05",
+                                                  {line(anItem("✓ Keep it")), line(anItem("**Cost:** low")),
+                                                   line(aParagraph("why")), line(Block{Block::Unwritten{1, 2}})},
+                                                  3);
     const auto row = CallNotesTopicRules::row(topic, 5);
     EXPECT_EQ(row.number, 2);
     EXPECT_EQ(row.title, "Budget");
@@ -147,14 +166,14 @@ TEST(CallNotesTopicRulesTable, PointsOpenAllHintsAndLabels) {
 
 TEST(CallNotesBannerRulesTable, LooksAndActions) {
     using Notice = CallNotesNotice;
-    const auto service = CallNotesBannerRules::look(Notice{Notice::WaitingForService{
-        "The online notes service didn't answer, so Corvane will try again later."}});
+    const auto service = CallNotesBannerRules::look(
+        Notice{Notice::WaitingForService{"The online notes service didn't answer, so Corvane will try again later."}});
     ASSERT_TRUE(service);
     EXPECT_EQ(service->symbol, "wifi.slash");
     EXPECT_EQ(service->text, "The online notes service didn't answer, so Corvane will try again later.");
     EXPECT_TRUE(service->tryAgain);
-    const auto network =
-        CallNotesBannerRules::look(Notice{Notice::WaitingForNetwork{"They'll be written online once you're back online."}});
+    const auto network = CallNotesBannerRules::look(
+        Notice{Notice::WaitingForNetwork{"They'll be written online once you're back online."}});
     ASSERT_TRUE(network);
     EXPECT_FALSE(network->tryAgain);
     EXPECT_EQ(CallNotesBannerRules::look(Notice{Notice::NoModel{}}), std::nullopt);

@@ -79,8 +79,8 @@ TEST(CallNotesCardRulesTable, ToDosGroupByOwnerWithTheUnownedLast) {
 
 TEST(CallNotesCardRulesTable, ToDosPutThePersonFirstAndEveryoneBeforeTheUnowned) {
     const MeetingPage::Placed note{MeetingPage::Block{MeetingPage::Block::Paragraph{"note"}}, "To-dos", false};
-    const auto groups = CallNotesCardRules::byPerson({item("a", "Ann"), note, item("b", "You"), item("c"),
-                                                      item("d", "everyone"), item("e", "Ann, You")});
+    const auto groups = CallNotesCardRules::byPerson(
+        {item("a", "Ann"), note, item("b", "You"), item("c"), item("d", "everyone"), item("e", "Ann, You")});
     ASSERT_TRUE(groups);
     std::vector<std::optional<std::string>> owners;
     for (const auto& group : *groups) owners.push_back(group.owner);
