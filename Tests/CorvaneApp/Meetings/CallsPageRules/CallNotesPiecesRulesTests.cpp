@@ -215,5 +215,15 @@ TEST(CallNotesRedoRulesTable, StatesFollowTheLibrary) {
     EXPECT_EQ(CallNotesRedoRules::label({true, false, std::nullopt}, "Redo"), "Redo");
 }
 
+TEST(CallNotesPiecesRulesTable, CountedAndOwnerTextsInSpanish) {
+    l10n::setUp("es");
+    EXPECT_EQ(CallNotesTopicRules::decidedLabel(1), "1 decisión");
+    EXPECT_EQ(CallNotesTopicRules::decidedLabel(4), "4 decisiones");
+    EXPECT_EQ(CallNotesCardRules::ownerLabel(std::nullopt), "Sin asignar");
+    EXPECT_EQ(CallNotesTopicRules::openAllTitle({}, 2), "Abrir todo");
+    EXPECT_EQ(CallNotesRedoRules::label({true, true, std::nullopt}, "x"), "Escribiéndolas de nuevo…");
+    l10n::setUp("en");
+}
+
 }  // namespace
 }  // namespace corvane
