@@ -34,7 +34,7 @@ public:
     explicit RedoCapsule(QWidget* parent) : QAbstractButton(parent) {
         spinner_ = new CallNotesSpinner(10, CallsLook::quietText(), this);
         spinner_->hide();
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         Clickable::attach(this);
     }
     void set(const QString& label, bool writing) {

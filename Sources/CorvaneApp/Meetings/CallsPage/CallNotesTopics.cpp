@@ -47,7 +47,7 @@ public:
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         Clickable::attach(this);
         const QFont font = Theme::scaledFont(13.5, QFont::DemiBold);
         title_ = new CallNotesText(CallNotesStyledText{QString::fromStdString(row.title), {}}, font,
@@ -157,7 +157,7 @@ public:
 class PlainTextButton final : public QAbstractButton {
 public:
     explicit PlainTextButton(QWidget* parent) : QAbstractButton(parent) {
-        setFocusPolicy(Qt::StrongFocus);
+        setFocusPolicy(Qt::TabFocus);
         Clickable::attach(this);
     }
     QSize sizeHint() const override {
