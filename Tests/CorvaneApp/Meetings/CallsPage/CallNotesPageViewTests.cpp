@@ -19,6 +19,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTopics.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesWordRow.hpp"
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/MeetingFixedLines.hpp"
@@ -143,6 +144,28 @@ TEST(CallNotesCardView, LooseAndQuestionCardsAndJumpsWithACall) {
     EXPECT_FALSE(loose->head());
     EXPECT_EQ(loose->look().kind, CallNotesCardLook::Kind::loose);
     EXPECT_EQ(inOrder<CallNotesText>(loose).at(0)->colour(), Theme::textSecondary());
+}
+
+TEST(CallNotesCardView, AWordsCardAnswersItsWordsAndShowsOtherLinesAsItems) {
+    StoredCall stored("# Notes\n\n## Check these words\n\n- **Figma** — heard as “fig ma” · 0:05\n- not a word\n");
+    Loaded loaded(stored);
+    const auto words = MeetingPage::Section::make(
+        "Check these words",
+        {{Block{Block::Item{"**Figma** — heard as “fig ma”", std::nullopt, std::nullopt, 5.0}}, "Check these words",
+          false},
+         {Block{Block::Item{"not a word", std::nullopt, std::nullopt, std::nullopt}}, "Check these words", false}});
+    auto* card = new CallNotesCard(&loaded.library, loaded.call(), words, {});
+    test::PictureHost host(card, 460);
+    test::picture(card, "notes-card-words");
+    EXPECT_EQ(card->look().kind, CallNotesCardLook::Kind::words);
+    const auto rows = card->findChildren<CallNotesWordRow*>();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(rows[0]->buttons());
+    ASSERT_TRUE(rows[0]->jump());
+    EXPECT_EQ(card->findChildren<CallNotesItem*>().size(), 1u);
+    // Both lines count, the plain one too.
+    EXPECT_TRUE(card->head()->showsCount());
+    EXPECT_EQ(card->hairlines().size(), 1u);
 }
 
 MeetingPage::Section topicSection(std::string heading, std::vector<std::string> points) {
