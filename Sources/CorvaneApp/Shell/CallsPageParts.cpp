@@ -4,6 +4,7 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Shell/MeetingParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
@@ -43,6 +44,11 @@ CallsPageParts::CallsPageParts(Hooks hooks)
     page_->isShowing = [settings] {
         CorvaneWindowController* window = settings->window();
         return window && window->callsPageIsShowing();
+    };
+    // The no-model page's "Open Settings": the Voice page at the local model's address.
+    CallNotesPagePieces::openLocalModelSettings() = [settings] {
+        settings->settings().setShowsCalls(false);
+        settings->settings().reveal(SettingsAnchor::localModel);
     };
     CallNotesLibrary* library = &page_->library();
     CallsPageHooks calls;

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
@@ -109,6 +110,10 @@ CallNotesPage::CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::
                 column->addWidget(view);
                 continue;
             }
+        if (QWidget* view = CallNotesPagePieces::make(library, call, piece, offers, this)) {
+            column->addWidget(view);
+            continue;
+        }
         const QString text = pieceText(piece);
         if (text.isEmpty()) continue;
         auto* label = plainLabel(text, Theme::scaledFont(13), Theme::textPrimary(), this);

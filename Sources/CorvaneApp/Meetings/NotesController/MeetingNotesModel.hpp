@@ -29,8 +29,8 @@
 #include "Meetings/MeetingNotesWriter.hpp"
 #include "Meetings/MeetingRecord.hpp"
 #include "Meetings/MeetingStore.hpp"
-#include "UsageCounts/UsageEvent.hpp"
 #include "Meetings/NotesPlace.hpp"
+#include "UsageCounts/UsageEvent.hpp"
 
 class QFileSystemWatcher;
 
