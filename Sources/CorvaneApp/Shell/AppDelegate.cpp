@@ -634,6 +634,7 @@ void AppDelegate::makeIsland() {
     if (calls_) {
         meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
                            &island_->controller());
+        meetings_->connectSides(widgets_->sound().devices(), calls_->monitor());
         meetings_->start();
         calls_->monitor().start();
     }

@@ -2,22 +2,36 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <mutex>
 #include <set>
 
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 
 namespace corvane {
+
+// The processes of the call being recorded, for the mute watcher's thread.
+struct MeetingParts::CallProcesses {
+    std::mutex lock;
+    std::string appId;
+    std::set<pid_t> pids;
+};
 
 MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
     MeetingNotesModel::Services services;
@@ -42,7 +56,31 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
             notifications->post(title, body, identifier, info);
         };
     // The call's languages are looked up in Debian's PocketSphinx models.
-    services.speech = std::make_shared<PocketSphinxEngine>();
+    engine_ = std::make_shared<PocketSphinxEngine>();
+    services.speech = engine_;
+    // The sides come with the sound server (connectSides); until then none starts.
+    MeetingNotesModel::Sides& seam = services.sides;
+    seam.room = [this](const CallSpeech& speech, double offset) {
+        if (sides_) sides_->room(speech, offset);
+    };
+    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+        if (!sides_) return done();
+        if (callProcesses_ && model_->processesOf) {
+            const auto pids = model_->processesOf(call.appId);
+            std::lock_guard hold(callProcesses_->lock);
+            callProcesses_->appId = call.appId;
+            callProcesses_->pids = std::set<pid_t>(pids.begin(), pids.end());
+        }
+        sides_->call(call, speech, offset, std::move(done));
+    };
+    seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+        if (!sides_) return done({});
+        sides_->stop(keeping, std::move(done));
+    };
+    seam.look = [this](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
+        return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
+    };
+
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
     // The island redraws the pill and the glance whenever what they show changed.
     auto changed = [this] {
@@ -71,7 +109,41 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
     QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
 }
 
+void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
+    QPointer<CallMonitor> calls(&monitor);
+    languages_ = std::make_shared<Cld2TextLanguage>();
+    accessibility_ = std::make_unique<AccessibilityThread>("call mute");
+    callProcesses_ = std::make_shared<CallProcesses>();
+    MeetingSides::Services services;
+    services.devices = &devices;
+    services.engine = engine_;
+    services.audioClock = Clock::steady();
+    services.audioProcesses = [calls](const std::string& appId) {
+        return calls ? calls->audioProcesses(appId) : std::vector<CallAudioProcess>{};
+    };
+    services.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    AccessibilityThread* thread = accessibility_.get();
+    std::shared_ptr<CallProcesses> processes = callProcesses_;
+    services.makeMute = [thread, processes] {
+        CallMuteWatcher::Services watching;
+        watching.clock = Clock::steady();
+        watching.thread = thread;
+        watching.tree = std::shared_ptr<AccessibleTree>(AccessibleTree::makeDefault());
+        watching.ownsCall = [processes](pid_t pid, const std::string& appId) {
+            std::lock_guard hold(processes->lock);
+            return processes->appId == appId && processes->pids.count(pid) > 0;
+        };
+        // Whether the application records is the call monitor's to say, on the main thread only.
+        watching.isOnMicrophone = [](const std::string&) -> std::optional<bool> { return std::nullopt; };
+        return std::make_unique<CallMuteWatcher>(std::move(watching), [](const std::string&) {});
+    };
+    services.ownPid = ::getpid();
+    services.reader = languages_->reader();
+    sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
+}
+
 MeetingParts::~MeetingParts() {
+    sides_.reset();
     model_->latestCall = nullptr;
     model_->eventNear = nullptr;
     model_->onChange = nullptr;

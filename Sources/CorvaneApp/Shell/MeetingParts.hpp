@@ -13,6 +13,11 @@ class CallsTabModel;
 class DefaultsStore;
 class IslandClock;
 class IslandController;
+class AccessibilityThread;
+class AudioDevices;
+class MeetingSides;
+class SpeechEngine;
+class TextLanguage;
 class InstalledApplications;
 class MeetingNotesModel;
 class Notifications;
@@ -46,6 +51,9 @@ public:
     // object or is held weakly.
     void connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
                  CalendarWidgetModel* calendar, IslandController* island);
+    // The audio sides of the calls taken: the sound server, the call monitor's streams of a call
+    // application, logind's keep-awake hold and the call application's mute button.
+    void connectSides(AudioDevices& devices, CallMonitor& monitor);
     // The launch step of the controller; the call monitor starts after it.
     void start();
 
@@ -63,6 +71,14 @@ private:
     std::unique_ptr<SleepDelayLock> sleepDelay_;
     WindowSystem* windows_ = nullptr;
     const InstalledApplications* installed_ = nullptr;
+
+    // The audio sides, made once the sound server is known; before the controller goes.
+    std::shared_ptr<SpeechEngine> engine_;
+    std::shared_ptr<TextLanguage> languages_;
+    std::unique_ptr<AccessibilityThread> accessibility_;
+    std::unique_ptr<MeetingSides> sides_;
+    struct CallProcesses;
+    std::shared_ptr<CallProcesses> callProcesses_;
 };
 
 }  // namespace corvane
