@@ -131,6 +131,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
@@ -166,6 +167,7 @@ AppDelegate::~AppDelegate() {
     windowLayouts_.reset();
     if (settingsWindow_) settingsWindow_->closeWindow();
     settingsPages_.reset();
+    if (meetings_) meetings_->setLocalModel(nullptr, false);
     dictation_.reset();
     delete mainMenu_.data();
     handOver_.reset();
@@ -244,7 +246,13 @@ bool AppDelegate::start() {
     // The voices model comes about 30 s after launch when it is incomplete and wanted.
     voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
     if (CallVoiceDownload* download = voices_->download()) download->startSoon();
-    recordings_ = std::make_unique<RecordingParts>(defaults_, ownerLogs_);
+    MeetingParts* notes = meetings_.get();
+    recordings_ = std::make_unique<RecordingParts>(
+        defaults_, ownerLogs_,
+        [notes](RecordingReader::Services& services, std::function<void(const std::string&)> log) {
+            if (notes) notes->giveReaderNotes(services, std::move(log));
+        });
+    if (meetings_) meetings_->setImporter(&recordings_->importer());
     wireNotifications();
     startInterface();
     // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps
@@ -380,9 +388,13 @@ void AppDelegate::makeSettingsWindow() {
     hooks.reduceMotion = &shared_->motion();
     hooks.pageViews = settingsPageViews();
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
-    // The Calls page's model, handed to the main window before its view is first built.
-    callsPage_ = std::make_unique<CallsPageParts>(
-        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion()});
+    // The notes controller makes the Calls page's model, handed to the main window before its view
+    // is first built.
+    meetings_ = std::make_unique<MeetingParts>(MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(),
+                                                                   &shared_->clock(), &shared_->copy(),
+                                                                   &diagnostics_->usage()});
+    callsPage_ = std::make_unique<CallsPageParts>(CallsPageParts::Hooks{
+        &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
@@ -472,7 +484,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
             page.dictation = &self->dictation_->voicePage();
             page.defaults = &self->defaults_;
             page.watch = self->settingsPages_ ? &self->settingsPages_->watch() : nullptr;
-            page.hasNotesService = false;
+            page.hasNotesService = VoicePageRules::namesNotesService(InstallLayout::infoValue("CVNotesServiceAddress"));
             SpeechEngine* engine = &self->dictation_->speech();
             page.readCallListeners = [engine](QObject* context, std::function<void(CallListeners)> done) {
                 BlockingWork::run(
@@ -558,8 +570,6 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
 // dictation is not built yet.
 void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
-    meetings_ = std::make_unique<MeetingParts>(
-        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock()});
     WidgetParts::Hooks hooks;
     hooks.calls = &meetings_->callsTab();
     hooks.defaults = &defaults_;
@@ -592,6 +602,8 @@ void AppDelegate::makeWidgets() {
     dictation.devices = &widgets_->sound().devices();
     dictation.media = &widgets_->media().model();
     dictation_ = std::make_unique<DictationParts>(dictation);
+    // Call notes are written with the one local model layer, dictation's.
+    meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesAppleIntelligence);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
@@ -635,6 +647,7 @@ void AppDelegate::makeIsland() {
         meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
                            &island_->controller());
         meetings_->connectSides(widgets_->sound().devices(), calls_->monitor());
+        meetings_->setLiveWindow(displayPolicy(), island_->layer(), &shared_->motion());
         meetings_->start();
         calls_->monitor().start();
     }
@@ -733,6 +746,10 @@ void AppDelegate::wireNotifications() {
     notifications.setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
         if (self) self->openSettingsNamed(pane, anchor);
     });
+    // A written-notes notice opens its call in the Calls page.
+    notifications.setOpenCall([self](const std::string& folder) {
+        if (self && self->meetings_) self->meetings_->showCall(folder);
+    });
 }
 
 void AppDelegate::installStatusItem() {
@@ -776,6 +793,9 @@ MenuActions AppDelegate::menuActions() {
     actions.openAllFeatures = on(&AppDelegate::openAllFeatures);
     actions.emailUs = on(&AppDelegate::emailUs);
     actions.copyEmailAddress = on(&AppDelegate::copyEmailAddress);
+    actions.openCallNotes = [self] {
+        if (self && self->meetings_) self->meetings_->showCallsPage();
+    };
     actions.addRecording = [self] {
         if (self && self->recordings_) self->recordings_->importer().choose();
     };

@@ -6,15 +6,25 @@
 #include <mutex>
 #include <set>
 
+#include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
 #include "Platform/Accessibility/AccessibilityThread.hpp"
 #include "Platform/Accessibility/AccessibleTree.hpp"
 #include "Platform/KeepAwakeHolds/LogindHolds.hpp"
@@ -107,11 +117,100 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
         delay->release();
     });
     QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
+
+    // Finished calls' notes: one set of page rules for every store write, the local model once it
+    // is given, the clipboard and the usage counts.
+    languages_ = std::make_shared<Cld2TextLanguage>();
+    MeetingNotesModel::Writing writing;
+    writing.rules = std::make_shared<StoredNotesRules>();
+    writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log& log,
+                               std::function<void(WrittenNotes)> done) {
+        NotesPageWriting::Services page;
+        if (NotesWriterLine* line = writerLine_.get())
+            page.summarize = [line](const MeetingRecord& record, bool withSecondLook, const NotesPageWriting::Log& log,
+                                    std::function<void(MeetingSummarizer::Outcome)> done) {
+                line->notes(record, withSecondLook, log, std::move(done));
+            };
+        page.canRead = CallNotesWriter::canRead;
+        page.reader = languages_->reader();
+        page.timeZone = "";
+        NotesPageWriting::notesPage(record, log, page, std::move(done));
+    };
+    if (CorvaneCopy* copy = hooks.copy)
+        writing.copy = [copy](const std::string& page) { copy->put(page, FormattedCopy::fromMarkdown(page)); };
+    if (UsageCounter* usage = hooks.usage) writing.count = [usage](const UsageEvent& event) { usage->record(event); };
+    model_->setWriting(std::move(writing));
+}
+
+void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
+    writerLine_.reset();
+    writer_.reset();
+    if (!model) return;
+    writer_ = std::make_unique<LocalNotesWriter>(
+        *model, [drillHidesModel] { return drillHidesModel; }, languages_->reader());
+    writerLine_ = std::make_unique<NotesWriterLine>(*writer_, model);
+}
+
+void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {
+    MeetingNotesModel::Writing writing = model_->writing();
+    writing.window = [policy, layer, motion](CallNotesLive& live, LiveTranscriptActions actions) {
+        LiveTranscriptWindowController::Services services;
+        services.islandScreen = LiveTranscriptWindowController::islandScreenOf(policy);
+        services.prepare = LiveTranscriptWindowController::preparedBy(layer);
+        services.reduceMotion = [motion] { return motion && motion->reduceMotion(); };
+        return std::make_unique<LiveTranscriptWindowController>(live, std::move(actions), std::move(services));
+    };
+    model_->setWriting(std::move(writing));
+}
+
+CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
+    if (!model_->madeCallsPage()) {
+        MeetingNotesModel::Writing writing = model_->writing();
+        writing.library = std::move(services);
+        model_->setWriting(std::move(writing));
+    }
+    return model_->callsPage();
+}
+
+void MeetingParts::showCall(const std::string& folder) { model_->showCall(folder); }
+void MeetingParts::showCallsPage() { model_->showCallsPage(); }
+
+void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
+                                   std::function<void(const std::string&)> log) const {
+    QPointer<MeetingNotesModel> notes(model_.get());
+    DefaultsStore* defaults = defaults_;
+    services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
+        const auto given = [done](WrittenNotes written) {
+            done(
+                RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer)});
+        };
+        if (notes && notes->writing().notesPage) return notes->writing().notesPage(record, log, given);
+        NotesPageWriting::notesPage(record, log, NotesPageWriting::Services{}, given);
+    };
+    services.respell = [notes, defaults, log](MeetingRecord& record, std::function<void()> done) {
+        if (!notes) return done();
+        const auto typed = defaults ? NotesPageWriting::typedWords(*defaults) : std::vector<std::string>{};
+        NotesPageWriting::respell(record, typed, notes->store(), log, notes.data(),
+                                  [&record, done](MeetingRecord respelled) {
+                                      record = std::move(respelled);
+                                      done();
+                                  });
+    };
+    services.saveNotes = [notes](const std::string& page, const std::filesystem::path& folder) {
+        const StoredNotesRules own;
+        const auto rules = notes ? notes->writing().rules : nullptr;
+        const MeetingStore store = notes ? notes->store() : MeetingStore();
+        store.saveNotes(page, folder, rules ? *rules : static_cast<const MeetingNotesRules&>(own));
+    };
+}
+
+void MeetingParts::setImporter(RecordingImporter* importer) {
+    importer_ = importer;
+    model_->setImporter(importer);
 }
 
 void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     QPointer<CallMonitor> calls(&monitor);
-    languages_ = std::make_shared<Cld2TextLanguage>();
     accessibility_ = std::make_unique<AccessibilityThread>("call mute");
     callProcesses_ = std::make_shared<CallProcesses>();
     MeetingSides::Services services;
@@ -140,10 +239,24 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     services.ownPid = ::getpid();
     services.reader = languages_->reader();
     sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
+    // Finishing stops the sides, and the live window asks after the voices listener through them.
+    MeetingNotesModel* notes = model_.get();
+    MeetingSides* sides = sides_.get();
+    model_->endSides = [notes](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
+        notes->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
+            done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+        });
+    };
+    model_->hasVoicesListener = [sides] { return sides->listening(); };
+    model_->onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
 }
 
 MeetingParts::~MeetingParts() {
+    model_->endSides = nullptr;
+    model_->hasVoicesListener = nullptr;
+    model_->onNamedAsOne = nullptr;
     sides_.reset();
+    if (RecordingImporter* importer = importer_.data()) importer->onSaved = nullptr;
     model_->latestCall = nullptr;
     model_->eventNear = nullptr;
     model_->onChange = nullptr;

@@ -209,12 +209,23 @@ std::vector<Segment> capsuleOutline(const Body& b) {
             {Segment::Close{}}};
 }
 
+// The eyes' choice keys.
+constexpr std::string_view eyeRxKey = "eye.rx";
+constexpr std::string_view eyeScaleKey = "eye.scale";
+constexpr std::string_view eyeStretchKey = "eye.stretch";
+constexpr std::string_view eyeRatioKey = "eye.ratio";
+constexpr std::string_view eyeGapKey = "eye.gap";
+constexpr std::string_view eyeDyKey = "eye.dy";
+constexpr std::string_view eyeLeanKey = "eye.lean";
+constexpr std::string_view eyeLean2Key = "eye.lean2";
+constexpr std::string_view eyeNKey = "eye.n";
+
 std::vector<Eye> fitEyes(double rx, const Ellipse& face, const Traits& traits) {
-    const double w = rx * (0.075 + traits.unit("eye.rx") * 0.03);
-    const double s = mix(0.78, 1.24, traits.unit("eye.scale"));
-    const double L = mix(0.85, 1.18, traits.unit("eye.stretch"));
-    const double R = mix(1.9, 3.2, traits.unit("eye.ratio"));
-    const double G = mix(0.1, 0.24, traits.unit("eye.gap"));
+    const double w = rx * (0.075 + traits.unit(eyeRxKey) * 0.03);
+    const double s = mix(0.78, 1.24, traits.unit(eyeScaleKey));
+    const double L = mix(0.85, 1.18, traits.unit(eyeStretchKey));
+    const double R = mix(1.9, 3.2, traits.unit(eyeRatioKey));
+    const double G = mix(0.1, 0.24, traits.unit(eyeGapKey));
 
     const double W = w * std::max(s, 1.0);
     const double H = (w * R) * std::max(s * L, 1.0);
@@ -222,7 +233,7 @@ std::vector<Eye> fitEyes(double rx, const Ellipse& face, const Traits& traits) {
 
     const double Mx = face.rx * (signedUnit(traits.unit("gaze.x")) * 0.09);
     const double My = face.ry * (traits.unit("gaze.y") * 0.28 - 0.2);
-    const double Dy = face.ry * (signedUnit(traits.unit("eye.dy")) * 0.04);
+    const double Dy = face.ry * (signedUnit(traits.unit(eyeDyKey)) * 0.04);
 
     const double V = std::hypot(W, H);
     const double X = ((B + std::fabs(Mx)) + V) / face.rx;
@@ -231,16 +242,16 @@ std::vector<Eye> fitEyes(double rx, const Ellipse& face, const Traits& traits) {
     const double k = F > 0.9 ? 0.9 / F : 1.0;
 
     const double limit = std::min(std::asin(std::clamp((rx * G) / H, 0.0, 1.0)) * 180.0 / pi, 12.0);
-    const double lean = limit * signedUnit(traits.unit("eye.lean"));
+    const double lean = limit * signedUnit(traits.unit(eyeLeanKey));
 
     const double ex = face.cx + Mx * k;
     const double ey = face.cy + My * k;
-    const double e = 3.5 + traits.unit("eye.n") * 2.5;
+    const double e = 3.5 + traits.unit(eyeNKey) * 2.5;
 
     Eye first{ex - B * k, ey, w * k, R * (w * k), e, lean};
     Eye second{B * k + ex,  Dy * k + ey,
                s * (w * k), L * (s * (R * (w * k))),
-               e,           std::clamp(lean + signedUnit(traits.unit("eye.lean2")) * 3.5, -12.0, 12.0)};
+               e,           std::clamp(lean + signedUnit(traits.unit(eyeLean2Key)) * 3.5, -12.0, 12.0)};
     return {first, second};
 }
 

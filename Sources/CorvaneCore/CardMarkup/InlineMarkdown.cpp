@@ -25,6 +25,7 @@ struct Piece {
     bool code = false;
     bool emphasis = false;
     bool strong = false;
+    bool strike = false;
     std::optional<std::string> link;
 };
 
@@ -307,11 +308,11 @@ std::optional<std::string_view> matchAutolink(std::string_view text, size_t inde
 
 void processEmphasis(std::vector<Piece>& pieces);
 
-std::vector<Piece> readPieces(std::string_view text, bool links) {
+std::vector<Piece> readPieces(std::string_view text, bool links, bool tildes = false) {
     std::vector<Piece> pieces;
     // Each piece but plain text starts at one of these bytes, and plain text lies between them.
     size_t marks = 0;
-    for (const char c : text) marks += c == '*' || c == '_' || c == '`' || c == '[' || c == '<';
+    for (const char c : text) marks += c == '*' || c == '_' || c == '`' || c == '[' || c == '<' || c == '~';
     pieces.reserve(2 * marks + 1);
     BacktickRuns backticks(text);
     std::optional<LinkIndex> linkIndex;
@@ -351,7 +352,7 @@ std::vector<Piece> readPieces(std::string_view text, bool links) {
             i = *closing + opening;
             continue;
         }
-        if (c == '*' || c == '_') {
+        if (c == '*' || c == '_' || (tildes && c == '~')) {
             const size_t length = runLength(text, i, c);
             const auto previous = before(text, i);
             const auto next = at(text, i + length);
@@ -362,7 +363,7 @@ std::vector<Piece> readPieces(std::string_view text, bool links) {
             Piece run;
             run.marker = c;
             run.count = run.original = static_cast<int>(length);
-            if (c == '*') {
+            if (c == '*' || c == '~') {
                 run.canOpen = leftFlanking;
                 run.canClose = rightFlanking;
             } else {
@@ -415,6 +416,31 @@ std::vector<Piece> readPieces(std::string_view text, bool links) {
 // runs that may still open wait on a stack; a pair drops the runs between its two ends from it,
 // and a search that found nothing remembers how far down it looked for closers like this one, so
 // no run is looked at twice for the same kind of closer.
+// Pairs runs of exactly two tildes, each closing run with the nearest open one before it, and
+// strikes what lies between through; then every tilde run is plain text again (a paired one
+// empty), so emphasis never sees them.
+void processStrikes(std::vector<Piece>& pieces) {
+    std::vector<size_t> open;
+    for (size_t at = 0; at < pieces.size(); ++at) {
+        Piece& piece = pieces[at];
+        if (piece.marker != '~' || piece.original != 2) continue;
+        if (piece.canClose && !open.empty()) {
+            const size_t opener = open.back();
+            open.pop_back();
+            for (size_t inside = opener + 1; inside < at; ++inside) pieces[inside].strike = true;
+            pieces[opener].count = 0;
+            piece.count = 0;
+            continue;
+        }
+        if (piece.canOpen) open.push_back(at);
+    }
+    for (Piece& piece : pieces) {
+        if (piece.marker != '~') continue;
+        piece.text.assign(static_cast<size_t>(piece.count), '~');
+        piece.marker = 0;
+    }
+}
+
 void processEmphasis(std::vector<Piece>& pieces) {
     struct Pair {
         size_t opener;
@@ -487,9 +513,12 @@ void processEmphasis(std::vector<Piece>& pieces) {
 
 }  // namespace
 
-std::optional<std::vector<InlineRun>> InlineMarkdown::parse(std::string_view raw) {
+std::optional<std::vector<InlineRun>> InlineMarkdown::parse(std::string_view raw) { return parse(raw, false); }
+
+std::optional<std::vector<InlineRun>> InlineMarkdown::parse(std::string_view raw, bool strikethrough) {
     if (!validUtf8(raw)) return std::nullopt;
-    std::vector<Piece> pieces = readPieces(raw, true);
+    std::vector<Piece> pieces = readPieces(raw, true, strikethrough);
+    if (strikethrough) processStrikes(pieces);
     processEmphasis(pieces);
     std::vector<InlineRun> runs;
     for (Piece& piece : pieces) {
@@ -498,7 +527,8 @@ std::optional<std::vector<InlineRun>> InlineMarkdown::parse(std::string_view raw
             .code = piece.code,
             .emphasis = piece.emphasis,
             .strong = piece.strong,
-            .link = std::move(piece.link)};
+            .link = std::move(piece.link),
+            .strike = piece.strike};
         if (run.text.empty()) continue;
         if (!runs.empty() && runs.back().sameLook(run))
             runs.back().text += run.text;

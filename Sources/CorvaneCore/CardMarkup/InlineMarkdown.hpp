@@ -18,10 +18,12 @@ struct InlineRun {
     bool emphasis = false;
     bool strong = false;
     std::optional<std::string> link{};  // the target, as written
+    bool strike = false;                // only when the parse was asked for strikethrough
 
     bool operator==(const InlineRun&) const = default;
     bool sameLook(const InlineRun& other) const {
-        return code == other.code && emphasis == other.emphasis && strong == other.strong && link == other.link;
+        return code == other.code && emphasis == other.emphasis && strong == other.strong && link == other.link &&
+               strike == other.strike;
     }
 };
 
@@ -33,6 +35,9 @@ namespace InlineMarkdown {
 // The runs in order, adjacent runs of one look merged; nullopt when the parser rejects the text
 // (it is not valid UTF-8), which the caller then shows as it came.
 std::optional<std::vector<InlineRun>> parse(std::string_view raw);
+// The same, and with `strikethrough` a pair of "~~" runs strikes the text between them through
+// (the notes of a call use it; agent texts keep their tildes).
+std::optional<std::vector<InlineRun>> parse(std::string_view raw, bool strikethrough);
 
 // What a rendered text is remembered by: the text as passed, the caller's size and the island's
 // text scale at the time.

@@ -58,7 +58,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"checkmark", {0xe5ca}},                                          // check
     {"checkmark.circle", {0xe92d}},                                   // check_circle_outline
     {"checkmark.circle.fill", {0xe86c}},                              // check_circle
-    {"checkmark.seal.fill", {0xe86c}},                                // check_circle
+    {"checkmark.seal.fill", {0xef76}},                                // verified
     {"checkmark.shield", {0xe8e8}},                                   // verified_user
     {"checkmark.square.fill", {0xe834}},                              // check_box
     {"chevron.down", {0xe5cf}},                                       // expand_more
@@ -72,6 +72,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"circle.lefthalf.filled", {0xeb37}},                             // contrast
     {"clock", {0xe8b5}},                                              // schedule
     {"clock.arrow.circlepath", {0xe889}},                             // history
+    {"cpu", {0xe322}},                                                // memory
     {"cup.and.saucer", {0xe541}},                                     // local_cafe
     {"cup.and.saucer.fill", {0xefef}},                                // coffee
     {"cursorarrow", {0xe323}},                                        // mouse

@@ -125,3 +125,33 @@ TEST(InlineMarkdown, MemoIsFirstInFirstOutOver256Keys) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(InlineMarkdownStrikethrough, PairsOfTwoTildesStrikeOnlyWhenAsked) {
+    struct Case {
+        const char* raw;
+        std::vector<InlineRun> runs;
+    };
+    const InlineRun struck{.text = "gone", .strike = true};
+    const Case cases[] = {
+        {"~~gone~~", {struck}},
+        {"keep ~~gone~~ now", {InlineRun{.text = "keep "}, struck, InlineRun{.text = " now"}}},
+        {"~one~", {InlineRun{.text = "~one~"}}},
+        {"~~ open", {InlineRun{.text = "~~ open"}}},
+        {"~~**both**~~", {InlineRun{.text = "both", .strong = true, .strike = true}}},
+        {"# x  ~~y~~\nz",
+         {InlineRun{.text = "# x  "}, InlineRun{.text = "y", .strike = true}, InlineRun{.text = "\nz"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(InlineMarkdown::parse(c.raw, true), c.runs);
+    }
+    // Agent texts keep their tildes.
+    EXPECT_EQ(InlineMarkdown::parse("~~gone~~"), (std::vector<InlineRun>{InlineRun{.text = "~~gone~~"}}));
+    EXPECT_EQ(InlineMarkdown::parse("\xff~~x~~", true), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -8,12 +8,16 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesSidebar.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/Naming/CallNotesWhosWho.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
 
 CallNotesView::NamingSheet& CallNotesView::namingSheet() {
-    static NamingSheet sheet;
+    // "Who's who" unless a caller puts another sheet in its place.
+    static NamingSheet sheet = [](CallNotesLibrary& library, const CallNotesLibrary::Call& call, QWidget* parent) {
+        return static_cast<QWidget*>(new CallNotesWhosWho(&library, call, false, parent));
+    };
     return sheet;
 }
 
@@ -92,7 +96,10 @@ void CallNotesView::sync() {
 
 void CallNotesView::showSheet() {
     if (sheet_) {
-        delete sheet_;
+        // Later, not now: the sheet's own Save or Cancel is what cleared the naming, and it is
+        // still inside that click.
+        sheet_->hide();
+        sheet_->deleteLater();
         sheet_ = nullptr;
     }
     const auto& naming = library_.naming();

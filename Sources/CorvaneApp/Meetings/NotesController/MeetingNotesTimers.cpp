@@ -33,6 +33,7 @@ void MeetingNotesModel::armLinger(double seconds) {
 // Timers of the event loop stand still while the computer sleeps; the linger is due at its own
 // time, so on waking it is set again for what is left of it.
 void MeetingNotesModel::woke() {
+    rearmRemovals();
     if (!lingerDue_ || !linger_) return;
     armLinger(lingerDue_->secondsSince(now()));
 }

@@ -341,8 +341,11 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
         auto report = std::make_shared<std::future<CallVoiceListener::Report>>(stopping->voices->finish());
         QObject* context = QCoreApplication::instance();
         whenReady<CallVoiceListener::Report>(context, report,
-                                             [stopping, stopped, hand](CallVoiceListener::Report report) mutable {
-                                                 if (stopping->keeping) stopped.voices = std::move(report);
+                                             [self, stopping, stopped, hand](CallVoiceListener::Report report) mutable {
+                                                 if (stopping->keeping) {
+                                                     if (self) self->numberVoices(report, stopped.themWords);
+                                                     stopped.voices = std::move(report);
+                                                 }
                                                  hand(std::move(stopped));
                                              });
     };

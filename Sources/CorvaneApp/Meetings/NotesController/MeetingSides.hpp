@@ -100,6 +100,11 @@ public:
     void listenForVoices(MeetingTrack& track, double offset);
     void numberVoicesSoFar();
     void stopTellingVoicesApart();
+    // The final numbering of a kept call's record from the listener's report, with its log line.
+    void numberVoices(const CallVoiceListener::Report& report, const std::vector<CallLanguageFollow::Timed>& words);
+    // The log line of a final numbering.
+    static std::string voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
+                                  int thermal);
 
     // Whether "meetings.echoRemoval" leaves echo removal on: only a stored false turns it off.
     static bool echoRemovalOn(const DefaultsStore& settings);

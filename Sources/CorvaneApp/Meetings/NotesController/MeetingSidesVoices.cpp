@@ -1,5 +1,7 @@
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <set>
 
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
@@ -109,6 +111,40 @@ void MeetingSides::stopTellingVoicesApart() {
         held->reset();
     });
     log("voices: stopped, the other side was named");
+}
+
+void MeetingSides::numberVoices(const CallVoiceListener::Report& report,
+                                const std::vector<CallLanguageFollow::Timed>& words) {
+    if (!notes_.record_) return;
+    MeetingRecord copy = *notes_.record_;
+    const CallVoices::Outcome outcome = CallVoices::number(copy, voicesFrom_, std::numeric_limits<double>::infinity(),
+                                                           report.spans, words, voicesNumbering_);
+    log(voicesLine(outcome, report, thermalState()));
+    if (copy != *notes_.record_) notes_.setRecord(std::move(copy));
+}
+
+std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
+                                     int thermal) {
+    std::string line = "voices: " + std::to_string(outcome.people) + " people from " + std::to_string(outcome.heard) +
+                       " heard, " + std::to_string(outcome.folded) + " folded, " + std::to_string(outcome.split) +
+                       " line(s) cut";
+    char text[160];
+    if (!outcome.talk.empty()) {
+        line += ", talk ";
+        for (size_t i = 0; i < outcome.talk.size(); ++i) {
+            std::snprintf(text, sizeof text, "%s%.1f", i ? "/" : "", outcome.talk[i]);
+            line += text;
+        }
+        line += "s";
+    }
+    if (outcome.reason) line += " (" + *outcome.reason + ")";
+    const double ratio = report.audioSeconds > 0 ? report.computeSeconds / report.audioSeconds : 0;
+    std::snprintf(text, sizeof text, "; audio %.0fs, model %.1fs (%.3fx), load %.1fs", report.audioSeconds,
+                  report.computeSeconds, ratio, report.loadSeconds);
+    line += text;
+    line += ", thermal " + std::to_string(thermal);
+    if (report.stopped) line += "; stopped: " + *report.stopped;
+    return line;
 }
 
 }  // namespace corvane

@@ -155,6 +155,7 @@ TEST(CallNotesWhosWhoView, FocusSinglePersonSaveAndCancel) {
     StoredCalls stored;
     const fs::path folder = stored.add(voicesCall(2, {{1, "Ana", false}}, true));
     CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
     ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     ASSERT_EQ(library.calls().size(), 1u);
     library.setNaming(library.calls()[0].name());
@@ -199,6 +200,7 @@ TEST(CallNotesWhosWhoView, SavedOnlyWhenTheNamesChanged) {
     StoredCalls stored;
     stored.add(voicesCall(1, {{1, "Ana", false}}));
     CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
     ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     int hooked = 0;
     library.setSaveNames([&hooked](const fs::path&, const std::vector<MeetingVoiceName>&) { ++hooked; });
@@ -238,6 +240,7 @@ TEST(CallNotesWhosWhoView, ManyVoicesScrollAndNoVoicesStillSave) {
     StoredCalls stored;
     stored.add(voicesCall(8));
     CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
     ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     Sheet shown(&library, library.calls()[0], {760, 620});
     QCoreApplication::processEvents();
@@ -260,6 +263,7 @@ TEST(CallNotesWhosWhoView, ManyVoicesScrollAndNoVoicesStillSave) {
     MeetingRecord silent = voicesCall(0);
     empty.add(silent);
     CallNotesLibrary quiet(empty.store, servicesOf(empty.rules));
+    quiet.reload();
     ASSERT_TRUE(test::waitUntil([&] { return quiet.loaded(); }));
     Sheet none(&quiet, quiet.calls()[0]);
     EXPECT_EQ(none.sheet->drafts().size(), 0u);
@@ -273,6 +277,7 @@ TEST(CallTranscriptNameView, ThePopoverMovesBetweenLines) {
     StoredCalls stored;
     stored.add(voicesCall(2));
     CallNotesLibrary library(stored.store, servicesOf(stored.rules));
+    library.reload();
     ASSERT_TRUE(test::waitUntil([&] { return library.loaded(); }));
     const CallNotesLibrary::Call call = library.calls()[0];
     QWidget page;

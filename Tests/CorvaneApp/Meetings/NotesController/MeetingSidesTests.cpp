@@ -87,6 +87,13 @@ protected:
             return int32_t(0);
         };
         sides = std::make_unique<MeetingSides>(*notes, std::move(services));
+        // As the shell wires finishing to the sides.
+        MeetingNotesModel* model = notes.get();
+        notes->endSides = [model](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
+            model->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
+                done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+            });
+        };
     }
 
     // A call of Zoom taken by hand, its sides started.
@@ -435,6 +442,22 @@ TEST(MeetingSidesLines, TheEchoLineGivesTheReportInOrder) {
               "echo: delay 182 ms (clarity 3.2, 4 found, moved 1); speakers played 42s of 60s, mic quieter by 12.3 dB "
               "(filter 9.9); unmatched 3; filter wiped 2, passed 5; tap 1264 buffers, peak 0.535; not cleaned, "
               "format 44100 Hz, 2 ch, float32");
+}
+
+TEST(MeetingSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
+    CallVoices::Outcome outcome;
+    CallVoiceListener::Report report;
+    EXPECT_EQ(MeetingSides::voicesLine(outcome, report, 0),
+              "voices: 0 people from 0 heard, 0 folded, 0 line(s) cut; audio 0s, model 0.0s (0.000x), load 0.0s, "
+              "thermal 0");
+    outcome = {3, 2, 1, 4, std::string("one voice"), {61.25, 20.0}};
+    report.audioSeconds = 120;
+    report.computeSeconds = 3;
+    report.loadSeconds = 0.25;
+    report.stopped = "the diarizer failed";
+    EXPECT_EQ(MeetingSides::voicesLine(outcome, report, 2),
+              "voices: 2 people from 3 heard, 1 folded, 4 line(s) cut, talk 61.2/20.0s (one voice); audio 120s, "
+              "model 3.0s (0.025x), load 0.2s, thermal 2; stopped: the diarizer failed");
 }
 
 TEST(MeetingSidesLines, MomentsReadAsSecondsAgoOrNever) {

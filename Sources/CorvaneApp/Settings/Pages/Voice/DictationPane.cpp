@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -128,7 +129,12 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
     addMore(more_);
     knownWords_ = new KnownWordsRow(services_.defaults, std::move(knownWords));
     buildAddressRow();
-    if (services_.dictation) services_.dictation->follow(this, [this] { scheduleSync(); });
+    if (services_.dictation) {
+        services_.dictation->follow(this, [this] { scheduleSync(); });
+        // The microphones as the sound server has them now: read at launch, the list can predate
+        // the server's first answer.
+        services_.dictation->lookForInputs();
+    }
     if (services_.followVoiceDownload && !fixedDownload_)
         services_.followVoiceDownload(this, [this] { scheduleSync(); });
     if (services_.watch)
@@ -137,6 +143,12 @@ DictationPane::DictationPane(Services services, bool moreOptions, std::optional<
             if (services_.dictation) services_.dictation->applyHotkey();
             scheduleSync();
         });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (keepScroll_ && !isScrolling()) verticalScrollBar()->setValue(std::min(*keepScroll_, maximum));
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && isAncestorOf(now) && !now->accessibleName().isEmpty()) lastFocused_ = now->accessibleName();
+    });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && services_.dictation) services_.dictation->applyHotkey();
     });
@@ -170,9 +182,19 @@ void DictationPane::sync() {
     syncPending_ = false;
     if (!services_.dictation || !services_.defaults) return;
     // The keyboard goes back to the control of the same name once the rows are made again.
+    // A menu that just closed may still hold the keyboard: then the control it came from had it.
     QString focusedName;
-    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
         focusedName = focused->accessibleName();
+    else if (!focused || qobject_cast<QMenu*>(focused) || qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        focusedName = lastFocused_;
+    // The rows are made anew under the reader's eyes: the page stays where it was scrolled to.
+    // Until the new rows are laid out the boxes keep their height, so the scroll range never
+    // shrinks under the place shown; once they are, the place is set again.
+    const int scrolled = verticalScrollBar()->value();
+    main_->setMinimumHeight(main_->height());
+    more_->setMinimumHeight(more_->isVisible() ? more_->height() : 0);
     const VoicePageState state = services_.dictation->state();
     clearRows(main_, {knownWords_});
     clearRows(more_, {address_});
@@ -180,8 +202,17 @@ void DictationPane::sync() {
     howToTidy_ = needsModel_ = notesOnline_ = permissionsHeader_ = nullptr;
     buildMain(static_cast<QVBoxLayout*>(main_->layout()), state);
     buildMore(static_cast<QVBoxLayout*>(more_->layout()), state);
-    main_->adjustSize();
-    more_->adjustSize();
+    // The new rows take their heights over a few passes (wrapped lines); each time the range
+    // changes within that moment the place is set again.
+    keepScroll_ = scrolled;
+    ++keepSerial_;
+    QTimer::singleShot(0, this, [this] {
+        main_->setMinimumHeight(0);
+        more_->setMinimumHeight(0);
+    });
+    QTimer::singleShot(300, this, [this, serial = keepSerial_] {
+        if (serial == keepSerial_) keepScroll_.reset();
+    });
     if (sheet_) sheet_->sync();
     if (!focusedName.isEmpty())
         for (QWidget* widget : findChildren<QWidget*>())
@@ -537,8 +568,11 @@ void DictationPane::buildMore(QVBoxLayout* rows, const VoicePageState& state) {
             }
             rows->addWidget(titledRow(l10n::tr("Also listen for on calls"), std::nullopt, menu));
         }
-        rows->addWidget(new LookNote(qs(VoicePageRules::callLanguageNote(
-            callLocale, callSecondary, locale, state.modelAvailability.isReady(), services_.modelReads))));
+        // The local model is asked in the call's own language: unless told otherwise, it reads them all.
+        const std::function<bool(const std::string&)> reads =
+            services_.modelReads ? services_.modelReads : [](const std::string&) { return true; };
+        rows->addWidget(new LookNote(qs(VoicePageRules::callLanguageNote(callLocale, callSecondary, locale,
+                                                                         state.modelAvailability.isReady(), reads))));
     }
 
     // Tidying.

@@ -137,6 +137,9 @@ private:
     bool triedRequesting_ = false;
     bool triedAccessibility_ = false;
     bool triedMicrophone_ = false;
+    QString lastFocused_;            // the accessible name of the page's control that last had the keyboard
+    std::optional<int> keepScroll_;  // the place to stay at while rebuilt rows settle
+    int keepSerial_ = 0;
     bool syncPending_ = false;
     bool holding_ = false;
     bool readingListeners_ = false;

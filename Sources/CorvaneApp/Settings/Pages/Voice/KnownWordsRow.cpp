@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
@@ -23,10 +24,13 @@ namespace corvane {
 
 namespace {
 
+// Where the person's words are kept; the call notes read and add to the same list.
+constexpr std::string_view kKnownWordsKey = "meetings.knownWords";
+
 std::vector<std::string> storedWords(const DefaultsStore* defaults) {
     std::vector<std::string> words;
     if (!defaults) return words;
-    const auto value = defaults->value(MeetingKnownWords::defaultsKey);
+    const auto value = defaults->value(kKnownWordsKey);
     if (!value || !value->is_array()) return words;
     for (const auto& entry : *value)
         if (entry.is_string()) words.push_back(entry.get<std::string>());
@@ -173,7 +177,7 @@ void KnownWordsRow::remove(const std::string& word) { save(MeetingKnownWords::re
 void KnownWordsRow::save(std::vector<std::string> words) {
     if (words == words_) return;
     words_ = std::move(words);
-    if (saves_ && defaults_) defaults_->set(MeetingKnownWords::defaultsKey, nlohmann::json(words_));
+    if (saves_ && defaults_) defaults_->set(kKnownWordsKey, nlohmann::json(words_));
     rebuildChips();
 }
 
@@ -194,9 +198,13 @@ void KnownWordsRow::rebuildChips() {
         connect(chip->remove, &QAbstractButton::clicked, this, [this, word] { remove(word); });
         flow->addWidget(chip);
     }
-    field_->setPlaceholderText(words_.empty() ? qs(l10n::tr("Add a name or word, like a product"))
-                                              : qs(l10n::tr("Add a word")));
-    field_->setFixedWidth(words_.empty() ? 210 : 110);
+    const QString placeholder =
+        words_.empty() ? qs(l10n::tr("Add a name or word, like a product")) : qs(l10n::tr("Add a word"));
+    field_->setPlaceholderText(placeholder);
+    // 210 wide for the first word, 110 after; wider only where the placeholder would be cut (a
+    // wider face, a larger text scale, another language).
+    const int room = QFontMetrics(field_->font()).horizontalAdvance(placeholder) + 12;
+    field_->setFixedWidth(std::max(words_.empty() ? 210 : 110, room));
     fieldBox_->setParent(chips_);
     flow->addWidget(fieldBox_);
     fieldBox_->show();

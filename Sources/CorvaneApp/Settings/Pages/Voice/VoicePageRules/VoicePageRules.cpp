@@ -1,6 +1,7 @@
 #include "CorvaneApp/Settings/Pages/Voice/VoicePageRules/VoicePageRules.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "Dictation/TranscriptCleanup.hpp"
@@ -132,6 +133,16 @@ CallNotesOffers::Online onlineRoute(bool cloudNotesOn, bool hasService, std::opt
     online.exists = cloudNotesOn && hasService;
     online.settingOn = notesOnline.value_or(true);
     return online;
+}
+
+bool namesNotesService(const std::optional<std::string>& address) {
+    if (!address) return false;
+    constexpr std::string_view scheme = "https://";
+    const std::string trimmed = text::trimmedSpaces(*address);
+    if (trimmed.size() <= scheme.size()) return false;
+    std::string lower = trimmed.substr(0, scheme.size());
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower == scheme && trimmed[scheme.size()] != '/';
 }
 
 bool offersNotesOnline(const CallNotesOffers::Online& online) { return online.exists; }

@@ -132,6 +132,9 @@ std::optional<std::string> storedAddress(std::string_view typed);
 // The online route's facts from this page: it exists only while the hidden switch is on and the
 // build names an online notes service.
 CallNotesOffers::Online onlineRoute(bool cloudNotesOn, bool hasService, std::optional<bool> notesOnline);
+// Whether the build's notes-service address names a service: only an https address with a host
+// does, since the person's credential goes nowhere else.
+bool namesNotesService(const std::optional<std::string>& address);
 bool offersNotesOnline(const CallNotesOffers::Online& online);
 std::string callNotesSubtitle(const NotesPlace& place);
 

@@ -179,6 +179,24 @@ TEST_F(VoicePageRulesTest, TheOnlineRouteNeedsTheHiddenSwitchAndANamedService) {
     }
 }
 
+TEST_F(VoicePageRulesTest, OnlyAnHttpsAddressNamesANotesService) {
+    struct Case {
+        std::optional<std::string> address;
+        bool names;
+    };
+    for (const Case& c : std::vector<Case>{{std::nullopt, false},
+                                           {"", false},
+                                           {"https://", false},
+                                           {"https:///path", false},
+                                           {"http://notes.example.org/v1", false},
+                                           {"ftp://notes.example.org", false},
+                                           {"https://notes.example.org/v1/notes", true},
+                                           {" HTTPS://notes.example.org ", true}}) {
+        SCOPED_TRACE(c.address.value_or("none"));
+        EXPECT_EQ(namesNotesService(c.address), c.names);
+    }
+}
+
 TEST_F(VoicePageRulesTest, CallLanguagesAreOfferedOnceInCodePointOrder) {
     EXPECT_EQ(callLocaleIDs({"en_US"}, {"en_US", "de_DE"}, {"ca_ES", "en_US"}),
               (std::vector<std::string>{"ca_ES", "de_DE", "en_US"}));

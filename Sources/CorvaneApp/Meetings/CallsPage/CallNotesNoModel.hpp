@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "Meetings/CallNotesOffers.hpp"
+
+class QLabel;
+
+namespace corvane {
+
+class CallNotesOfferButton;
+
+// The notes tab of a call this computer wrote no notes for: a tile, a title and a sentence that
+// say why, "Open Settings" where the local model is switched on (the host opens the settings at
+// the local model's address row) and "Read the transcript".
+class CallNotesNoModel final : public QWidget {
+    Q_OBJECT
+
+public:
+    CallNotesNoModel(CallNotesLibrary* library, CallNotesLibrary::Call call, CallNotesOffers::Empty empty,
+                     std::function<void()> openSettings, QWidget* parent = nullptr);
+
+    QLabel* title() const { return title_; }
+    QLabel* detail() const { return detail_; }
+    const std::vector<CallNotesOfferButton*>& offers() const { return offers_; }
+    bool assistantTile() const { return assistantTile_; }
+
+private:
+    QPointer<CallNotesLibrary> library_;
+    QLabel* title_;
+    QLabel* detail_;
+    std::vector<CallNotesOfferButton*> offers_;
+    bool assistantTile_;
+};
+
+}  // namespace corvane

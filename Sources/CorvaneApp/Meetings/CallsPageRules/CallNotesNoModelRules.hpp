@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "Meetings/CallNotesOffers.hpp"
+
+// What the notes tab says when this computer wrote no notes, by the reason the page gives.
+namespace corvane::CallNotesNoModelRules {
+
+struct Look {
+    std::string title;
+    std::string detail;
+    bool offersSettings = false;  // "Open Settings" before "Read the transcript"
+    bool assistantTile = false;   // the violet tile of a model switched off, else the faint white one
+    bool operator==(const Look&) const = default;
+};
+
+Look of(CallNotesOffers::Empty empty);
+
+}  // namespace corvane::CallNotesNoModelRules
