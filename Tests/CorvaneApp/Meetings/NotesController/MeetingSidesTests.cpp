@@ -1,6 +1,8 @@
 // The audio sides of a call under the notes controller, on a hand clock, a sound server that
 // hears nothing, a scripted microphone engine and a scripted keep-awake hold: the starters, their
 // retries and failures, the one-second watch's microphone rules, stopping, voices, and the lines.
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
 
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
@@ -20,6 +22,7 @@ struct MicScript {
     int starts = 0;
     int stops = 0;
     int failStarts = 0;  // starts left to refuse
+    MicrophoneEngine::Tap tap;
 };
 
 class ScriptedMicrophone final : public MicrophoneEngine {
@@ -30,7 +33,7 @@ public:
     void chooseSource(const std::string& source) override { script_.sources.push_back(source); }
     MicrophoneFormat hardwareFormat() override { return {16000, 1}; }
     MicrophoneFormat tapFormat() override { return {16000, 1}; }
-    void installTap(uint32_t, Tap) override {}
+    void installTap(uint32_t, Tap tap) override { script_.tap = std::move(tap); }
     void removeTap() override {}
     void start() override {
         ++script_.starts;
@@ -49,6 +52,19 @@ public:
 private:
     MicScript& script_;
     bool running_ = false;
+};
+
+// The real steady clock whose dates are the test's: what the sides' inputs stamp reads on the hand
+// clock's calendar. The date is set by the test before the sound it stamps is sent.
+class DatedClock final : public Clock {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+    Date date() const override { return Date{seconds.load()}; }
+    std::cv_status waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                             TimePoint deadline) override {
+        return condition.wait_until(lock, deadline);
+    }
+    std::atomic<double> seconds{0};
 };
 
 class MeetingSidesTest : public NotesControllerTest {
@@ -77,6 +93,7 @@ protected:
         services.devices = &devices;
         services.engine = engine;
         services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
+        services.audioClock = audioClock;
         services.holds.create = [this](KeepAwakeHolds::Kind kind, const std::string& name) {
             held.push_back(name);
             EXPECT_EQ(kind, KeepAwakeHolds::Kind::systemSleep);
@@ -126,6 +143,7 @@ protected:
     size_t count(const std::string& with) const { return countStarting(with); }
 
     FakeAudioDevices devices;
+    std::shared_ptr<DatedClock> audioClock = std::make_shared<DatedClock>();
     MicScript mic;
     std::vector<std::string> held;
     std::vector<uint32_t> released;
@@ -254,6 +272,36 @@ TEST_F(MeetingSidesTest, AChangedDefaultInputRestartsTheMicrophoneAtOnceAndAStal
     for (size_t i = 2; i < restarts.size(); ++i)
         EXPECT_GE(restarts[i] - restarts[i - 1], restarts[i - 1] - restarts[i - 2]) << i;
     EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
+}
+
+TEST_F(MeetingSidesTest, SpeechHeardInAPauseCountsNowhere) {
+    using Flow = MeetingNotesFlow;
+    startCall();
+    const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
+    ASSERT_TRUE(mic.tap);
+    // Speech of the person, stamped at a moment of the hand clock.
+    auto speak = [&] {
+        audioClock->seconds = clock.now().secondsSince1970;
+        const std::vector<float> loud(1600, 0.3F);
+        mic.tap(loud.data(), loud.size(), 1);
+        const Date at = clock.now();
+        ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastSpeech == std::optional<Date>(at); }));
+    };
+    speak();
+    EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
+
+    clock.advance(0.5);
+    notes->send({Flow::Event::Pause{clock.now()}});
+    clock.advance(0.2);
+    speak();
+    // The last speech lies in the pause: the person gives no speech moment.
+    EXPECT_FALSE(sides->look(call, clock.now()).mine);
+    EXPECT_FALSE(sides->look(call, clock.now()).theirs);
+
+    notes->send({Flow::Event::Resume{clock.now()}});
+    clock.advance(0.2);
+    speak();
+    EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
 }
 
 TEST_F(MeetingSidesTest, HealthIsLoggedOnlyWhenAFlagChanges) {
