@@ -648,6 +648,7 @@ void AppDelegate::makeIsland() {
     if (calls_) {
         meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
                            &island_->controller());
+        meetings_->connectSides(widgets_->sound().devices(), calls_->monitor());
         meetings_->setLiveWindow(displayPolicy(), island_->layer(), &shared_->motion());
         meetings_->start();
         calls_->monitor().start();

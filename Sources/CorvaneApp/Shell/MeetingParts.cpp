@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <mutex>
 #include <set>
 
 #include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
@@ -11,6 +13,7 @@
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
@@ -23,6 +26,9 @@
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
@@ -30,6 +36,13 @@
 #include "Platform/Windows/FrontApplication.hpp"
 
 namespace corvane {
+
+// The processes of the call being recorded, for the mute watcher's thread.
+struct MeetingParts::CallProcesses {
+    std::mutex lock;
+    std::string appId;
+    std::set<pid_t> pids;
+};
 
 MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
     MeetingNotesModel::Services services;
@@ -54,7 +67,31 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
             notifications->post(title, body, identifier, info);
         };
     // The call's languages are looked up in Debian's PocketSphinx models.
-    services.speech = std::make_shared<PocketSphinxEngine>();
+    engine_ = std::make_shared<PocketSphinxEngine>();
+    services.speech = engine_;
+    // The sides come with the sound server (connectSides); until then none starts.
+    MeetingNotesModel::Sides& seam = services.sides;
+    seam.room = [this](const CallSpeech& speech, double offset) {
+        if (sides_) sides_->room(speech, offset);
+    };
+    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+        if (!sides_) return done();
+        if (callProcesses_ && model_->processesOf) {
+            const auto pids = model_->processesOf(call.appId);
+            std::lock_guard hold(callProcesses_->lock);
+            callProcesses_->appId = call.appId;
+            callProcesses_->pids = std::set<pid_t>(pids.begin(), pids.end());
+        }
+        sides_->call(call, speech, offset, std::move(done));
+    };
+    seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+        if (!sides_) return done({});
+        sides_->stop(keeping, std::move(done));
+    };
+    seam.look = [this](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
+        return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
+    };
+
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
     // The island redraws the pill and the glance whenever what they show changed.
     auto changed = [this] {
@@ -173,7 +210,53 @@ void MeetingParts::setImporter(RecordingImporter* importer) {
     model_->setImporter(importer);
 }
 
+void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
+    QPointer<CallMonitor> calls(&monitor);
+    accessibility_ = std::make_unique<AccessibilityThread>("call mute");
+    callProcesses_ = std::make_shared<CallProcesses>();
+    MeetingSides::Services services;
+    services.devices = &devices;
+    services.engine = engine_;
+    services.audioClock = Clock::steady();
+    services.audioProcesses = [calls](const std::string& appId) {
+        return calls ? calls->audioProcesses(appId) : std::vector<CallAudioProcess>{};
+    };
+    services.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    AccessibilityThread* thread = accessibility_.get();
+    std::shared_ptr<CallProcesses> processes = callProcesses_;
+    services.makeMute = [thread, processes] {
+        CallMuteWatcher::Services watching;
+        watching.clock = Clock::steady();
+        watching.thread = thread;
+        watching.tree = std::shared_ptr<AccessibleTree>(AccessibleTree::makeDefault());
+        watching.ownsCall = [processes](pid_t pid, const std::string& appId) {
+            std::lock_guard hold(processes->lock);
+            return processes->appId == appId && processes->pids.count(pid) > 0;
+        };
+        // Whether the application records is the call monitor's to say, on the main thread only.
+        watching.isOnMicrophone = [](const std::string&) -> std::optional<bool> { return std::nullopt; };
+        return std::make_unique<CallMuteWatcher>(std::move(watching), [](const std::string&) {});
+    };
+    services.ownPid = ::getpid();
+    services.reader = languages_->reader();
+    sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
+    // Finishing stops the sides, and the live window asks after the voices listener through them.
+    MeetingNotesModel* notes = model_.get();
+    MeetingSides* sides = sides_.get();
+    model_->endSides = [notes](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
+        notes->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
+            done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+        });
+    };
+    model_->hasVoicesListener = [sides] { return sides->listening(); };
+    model_->onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
+}
+
 MeetingParts::~MeetingParts() {
+    model_->endSides = nullptr;
+    model_->hasVoicesListener = nullptr;
+    model_->onNamedAsOne = nullptr;
+    sides_.reset();
     if (RecordingImporter* importer = importer_.data()) importer->onSaved = nullptr;
     model_->latestCall = nullptr;
     model_->eventNear = nullptr;

@@ -28,6 +28,11 @@ class CallsTabModel;
 class DefaultsStore;
 class IslandClock;
 class IslandController;
+class AccessibilityThread;
+class AudioDevices;
+class MeetingSides;
+class SpeechEngine;
+class TextLanguage;
 class InstalledApplications;
 class MeetingNotesModel;
 class Notifications;
@@ -64,6 +69,9 @@ public:
     // object or is held weakly.
     void connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
                  CalendarWidgetModel* calendar, IslandController* island);
+    // The audio sides of the calls taken: the sound server, the call monitor's streams of a call
+    // application, logind's keep-awake hold and the call application's mute button.
+    void connectSides(AudioDevices& devices, CallMonitor& monitor);
     // The launch step of the controller; the call monitor starts after it.
     void start();
     // The local model the notes are written with (dictation's layer), and its outage drill; let
@@ -105,6 +113,13 @@ private:
     QPointer<RecordingImporter> importer_;
     const InstalledApplications* installed_ = nullptr;
     std::unique_ptr<MeetingNotesBannerSource> banner_;
+
+    // The audio sides, made once the sound server is known; before the controller goes.
+    std::shared_ptr<SpeechEngine> engine_;
+    std::unique_ptr<AccessibilityThread> accessibility_;
+    std::unique_ptr<MeetingSides> sides_;
+    struct CallProcesses;
+    std::shared_ptr<CallProcesses> callProcesses_;
 };
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "Meetings/CallChannelHealth.hpp"
@@ -77,9 +78,25 @@ public:
     // microphone transcribed as the other side for a meeting in the room; the microphone and the call
     // application's own sound for a call. Each side's track hands its lines to heard() and what it
     // is hearing to hearing(). `offset` is the seconds from the record's start to now.
+    // What the sides leave once stopped: the languages of the person's track then the other
+    // side's, the other side's timed words, and a kept call's voices listener's report.
+    struct SidesStopped {
+        std::vector<std::string> languages;
+        std::vector<CallLanguageFollow::Timed> themWords;
+        std::optional<CallVoiceListener::Report> voices;
+    };
+    // The last speech of each side that the one-second watch counts (none in a pause).
+    struct Spoken {
+        std::optional<Date> mine;
+        std::optional<Date> theirs;
+    };
+    // `stop` ends every side and lets the tracks settle (finishing calls it through stopSides());
+    // `look` is the sides' part of the one-second watch.
     struct Sides {
         std::function<void(const CallSpeech& speech, double offset)> room;
         std::function<void(const OngoingCall& call, const CallSpeech& speech, double offset, Done done)> call;
+        std::function<void(bool keeping, std::function<void(SidesStopped)> done)> stop;
+        std::function<Spoken(const OngoingCall& call, Date now)> look;
     };
 
     // The work on a call's notes that the chain runs after beginning. A missing one is done at once.
@@ -480,6 +497,17 @@ public:
 
 private:
     std::unique_ptr<DefaultsStore> previewDefaults_;
+
+    // The audio sides of the call.
+public:
+    // Stops every side of the call being recorded: the microphone, the call tap, the speakers
+    // and the mute watch stop, both tracks settle within 15 s, a kept call's voices are numbered
+    // from the listener's report, and `done` gets what they leave (at once with nothing when no
+    // sides are set up). Finishing reaches it through endSides.
+    void stopSides(bool keeping, std::function<void(SidesStopped)> done);
+
+private:
+    friend class MeetingSides;
 };
 
 }  // namespace corvane
