@@ -559,7 +559,7 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
 void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
     meetings_ = std::make_unique<MeetingParts>(
-        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock()});
+        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock(), &outage_});
     WidgetParts::Hooks hooks;
     hooks.calls = &meetings_->callsTab();
     hooks.defaults = &defaults_;

@@ -7,8 +7,10 @@
 #include "CorvaneApp/IslandController/IslandController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Shell/CloudNotesParts.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
@@ -43,6 +45,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
         };
     // The call's languages are looked up in Debian's PocketSphinx models.
     services.speech = std::make_shared<PocketSphinxEngine>();
+    const auto meetingsLog = services.log;
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
     // The island redraws the pill and the glance whenever what they show changed.
     auto changed = [this] {
@@ -69,6 +72,21 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
         delay->release();
     });
     QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
+
+    // Online notes share the meetings log and the sleep watch; notes written again online reach
+    // the controller.
+    CloudNotesParts::Hooks cloud;
+    cloud.defaults = hooks.defaults;
+    cloud.clock = hooks.clock;
+    cloud.outage = hooks.outage;
+    cloud.log = meetingsLog;
+    cloud.sleep = sleep_.get();
+    cloudNotes_ = std::make_unique<CloudNotesParts>(std::move(cloud));
+    QPointer<MeetingNotesModel> redone(model_.get());
+    cloudNotes_->service().onRedone = [redone](const std::filesystem::path& folder, const MeetingNotes& written,
+                                               bool hadNone) {
+        if (redone) redone->notesRedone(folder, written, hadNone);
+    };
 }
 
 MeetingParts::~MeetingParts() {
@@ -120,7 +138,12 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     };
 }
 
-void MeetingParts::start() { model_->start(); }
+void MeetingParts::start() {
+    cloudNotes_->start();
+    model_->start();
+}
+
+CloudNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
 
 CallsTabModel& MeetingParts::callsTab() { return *model_; }
 

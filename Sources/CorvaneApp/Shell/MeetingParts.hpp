@@ -8,6 +8,8 @@
 namespace corvane {
 
 class CalendarWidgetModel;
+class CloudNotesParts;
+class CloudNotesService;
 class CallMonitor;
 class CallsTabModel;
 class DefaultsStore;
@@ -20,6 +22,7 @@ class OwnerLogs;
 class SleepDelayLock;
 class SleepWatch;
 class WindowSystem;
+struct PretendOutage;
 
 // Call notes as the application runs them: the one notes controller, writing the meetings log and
 // posting through the application's notifications, and what the island reads of it (the pill's
@@ -33,6 +36,8 @@ public:
         const OwnerLogs* ownerLogs = nullptr;
         Notifications* notifications = nullptr;
         IslandClock* clock = nullptr;
+        // The outage drill the online notes requests follow.
+        const PretendOutage* outage = nullptr;
     };
 
     explicit MeetingParts(Hooks hooks);
@@ -41,6 +46,8 @@ public:
     MeetingNotesModel& model() { return *model_; }
     // The controller as the Calls tab reads it.
     CallsTabModel& callsTab();
+    // The one online notes client: the notes controller's writes and redos, and the notes job.
+    CloudNotesService& cloudNotes();
 
     // The controller's hooks into the monitor, the calendar and the island. Each outlives this
     // object or is held weakly.
@@ -63,6 +70,8 @@ private:
     std::unique_ptr<SleepDelayLock> sleepDelay_;
     WindowSystem* windows_ = nullptr;
     const InstalledApplications* installed_ = nullptr;
+    // Last, so it goes first: its redone notes are told to the controller.
+    std::unique_ptr<CloudNotesParts> cloudNotes_;
 };
 
 }  // namespace corvane
