@@ -1,6 +1,7 @@
 #include "CorvaneApp/Shell/CloudNotesParts.hpp"
 
 #include <QDBusConnection>
+#include <QTimer>
 
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
@@ -51,12 +52,28 @@ CloudNotesParts::~CloudNotesParts() = default;
 void CloudNotesParts::lookUpCredential(std::function<void()> then) {
     // Without a server in this build the keyring is never asked.
     if (!address_) return then();
-    BlockingWork::run(
-        service_.get(), [] { return CloudNotesCredential::lookUp(); },
-        [this, then = std::move(then)](std::optional<std::string> token) {
-            token_ = std::move(token);
-            then();
-        });
+    waiting_.push_back(std::move(then));
+    // One lookup at a time: every caller meanwhile is answered by it, or by its time limit.
+    if (!lookingUp_) {
+        lookingUp_ = true;
+        ++lookups_;
+        BlockingWork::run(
+            service_.get(), [] { return CloudNotesCredential::lookUp(); },
+            [this](std::optional<std::string> token) {
+                token_ = std::move(token);
+                lookingUp_ = false;
+                lookedUp();
+            });
+    }
+    QTimer::singleShot(lookUpLimitMilliseconds, service_.get(), [this, lookup = lookups_] {
+        if (lookingUp_ && lookup == lookups_) lookedUp();
+    });
+}
+
+void CloudNotesParts::lookedUp() {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& then : waiting) then();
 }
 
 void CloudNotesParts::start() {

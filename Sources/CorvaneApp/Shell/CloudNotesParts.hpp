@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -38,13 +39,23 @@ public:
     void start();
 
 private:
+    // The keyring may sit on a prompt nobody answers: after this long the work goes on with the
+    // credential last seen, and the late answer is kept for the next time.
+    static constexpr int lookUpLimitMilliseconds = 10'000;
+
     void lookUpCredential(std::function<void()> then);
+    void lookedUp();
 
     std::shared_ptr<TextLanguage> languages_;
     std::unique_ptr<CloudNotesService> service_;
     std::unique_ptr<NetworkControls> network_;
     std::optional<std::string> address_;
     std::optional<std::string> token_;
+    // Work waiting for the lookup under way, if one is.
+    std::vector<std::function<void()>> waiting_;
+    bool lookingUp_ = false;
+    // Counts the lookups, so that a lookup's time limit never cuts a later one short.
+    int lookups_ = 0;
 };
 
 }  // namespace corvane
