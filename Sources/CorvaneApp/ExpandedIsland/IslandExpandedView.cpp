@@ -28,6 +28,7 @@
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "IslandGeometry/GutterBudget.hpp"
 #include "IslandKit/Motion/MotionAnimation.hpp"
+#include "IslandKit/Theme/FocusInView.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "IslandKit/Views/ContentTransition.hpp"
 
@@ -42,6 +43,10 @@ public:
     TabScroll(QWidget* content, double maximum, std::function<void(int before)> refitted, QWidget* parent)
         : QScrollArea(parent), maximum_(maximum), refitted_(std::move(refitted)) {
         setFrameShape(QFrame::NoFrame);
+        // Tab goes from control to control; the view scrolls to the one that takes the keyboard.
+        // Taking the keyboard itself it would be a stop that shows nothing and names nothing.
+        setFocusPolicy(Qt::NoFocus);
+        FocusInView::keep(this, 8);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // The content is sized here, to its height at the panel's width: a resizing scroll area

@@ -61,6 +61,9 @@ HotkeyRecorder::HotkeyRecorder(const QString& title, Binding binding, Conflict c
     cancel_ = new LookButton(qs(l10n::tr("Cancel")), {}, this);
     line->addWidget(cancel_);
     chip_ = new ShortcutChip(this);
+    // The chip's name says only the keys: a screen reader walking a list of them says what each
+    // one is for from the row's title.
+    chip_->setAccessibleDescription(title);
     line->addWidget(chip_);
     column->addLayout(line);
     connect(cancel_, &QAbstractButton::clicked, this, &HotkeyRecorder::stop);

@@ -131,6 +131,7 @@
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Platform/Hotkeys/HotkeyGrabber.hpp"
+#include "Platform/LocalModel/LocalModelServer.hpp"
 #include "Platform/MediaPlayers/MprisPlayers.hpp"
 #include "Platform/PanelWindows/PanelWindowLayer.hpp"
 #include "Platform/PowerSources/PowerSources.hpp"
@@ -166,6 +167,7 @@ AppDelegate::~AppDelegate() {
     windowLayouts_.reset();
     if (settingsWindow_) settingsWindow_->closeWindow();
     settingsPages_.reset();
+    if (meetings_) meetings_->setLocalModel(nullptr, false);
     dictation_.reset();
     delete mainMenu_.data();
     handOver_.reset();
@@ -244,7 +246,13 @@ bool AppDelegate::start() {
     // The voices model comes about 30 s after launch when it is incomplete and wanted.
     voices_ = VoicesParts::fromInstall(defaults_, ownerLogs_, outage_);
     if (CallVoiceDownload* download = voices_->download()) download->startSoon();
-    recordings_ = std::make_unique<RecordingParts>(defaults_, ownerLogs_);
+    MeetingParts* notes = meetings_.get();
+    recordings_ = std::make_unique<RecordingParts>(
+        defaults_, ownerLogs_,
+        [notes](RecordingReader::Services& services, std::function<void(const std::string&)> log) {
+            if (notes) notes->giveReaderNotes(services, std::move(log));
+        });
+    if (meetings_) meetings_->setImporter(&recordings_->importer());
     wireNotifications();
     startInterface();
     // The shortcut map's tips settle once per settings file; "--try-these" starts the first-steps
@@ -380,9 +388,13 @@ void AppDelegate::makeSettingsWindow() {
     hooks.reduceMotion = &shared_->motion();
     hooks.pageViews = settingsPageViews();
     settingsWindow_ = std::make_unique<SettingsWindowParts>(std::move(hooks));
-    // The Calls page's model, handed to the main window before its view is first built.
-    callsPage_ = std::make_unique<CallsPageParts>(
-        CallsPageParts::Hooks{&shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion()});
+    // The notes controller makes the Calls page's model, handed to the main window before its view
+    // is first built.
+    meetings_ = std::make_unique<MeetingParts>(MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(),
+                                                                   &shared_->clock(), &shared_->copy(),
+                                                                   &diagnostics_->usage(), &outage_});
+    callsPage_ = std::make_unique<CallsPageParts>(CallsPageParts::Hooks{
+        &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }
 
 std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageViews() {
@@ -558,8 +570,6 @@ std::vector<std::function<void(SettingsPageViews&)>> AppDelegate::settingsPageVi
 // dictation is not built yet.
 void AppDelegate::makeWidgets() {
     QPointer<AppDelegate> self(this);
-    meetings_ = std::make_unique<MeetingParts>(
-        MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(), &shared_->clock(), &outage_});
     WidgetParts::Hooks hooks;
     hooks.calls = &meetings_->callsTab();
     hooks.defaults = &defaults_;
@@ -592,6 +602,8 @@ void AppDelegate::makeWidgets() {
     dictation.devices = &widgets_->sound().devices();
     dictation.media = &widgets_->media().model();
     dictation_ = std::make_unique<DictationParts>(dictation);
+    // Call notes are written with the one local model layer, dictation's.
+    meetings_->setLocalModel(&dictation_->localModel(), outage_.hidesAppleIntelligence);
     SettingsPageParts::Hooks pages;
     pages.dictation = &dictation_->permissions();
     pages.defaults = &defaults_;
@@ -623,6 +635,8 @@ void AppDelegate::makeIsland() {
     hooks.calls = calls_ ? &calls_->monitor() : nullptr;
     hooks.callNotes = meetings_.get();
     hooks.dictation = dictation_ ? &dictation_->island() : nullptr;
+    hooks.notesBanner = &meetings_->makeBanner(dictation_ ? &dictation_->localModel() : nullptr,
+                                               outage_.hidesAppleIntelligence, &shared_->copy());
     hooks.openSettings = [self] {
         if (self) self->openSettings();
     };
@@ -634,6 +648,8 @@ void AppDelegate::makeIsland() {
     if (calls_) {
         meetings_->connect(calls_->monitor(), calls_->windows(), &shared_->installed(), &widgets_->calendar().model(),
                            &island_->controller());
+        meetings_->connectSides(widgets_->sound().devices(), calls_->monitor());
+        meetings_->setLiveWindow(displayPolicy(), island_->layer(), &shared_->motion());
         meetings_->start();
         calls_->monitor().start();
     }
@@ -670,6 +686,7 @@ void AppDelegate::makeSetup() {
     hooks.calendar = &widgets_->calendar().model();
     hooks.reduceMotion = shared_->reduceMotion();
     hooks.drillHidesModel = outage_.hidesAppleIntelligence;
+    hooks.localModel = dictation_ ? &dictation_->localModel() : nullptr;
     SetupStepServices steps;
     steps.settings = &settingsWindow_->settings();
     steps.agentsWidget = agents_->widgets() ? &agents_->widgets()->agentsWidget() : nullptr;
@@ -732,6 +749,10 @@ void AppDelegate::wireNotifications() {
     notifications.setOpenSettings([self](const std::string& pane, const std::optional<std::string>& anchor) {
         if (self) self->openSettingsNamed(pane, anchor);
     });
+    // A written-notes notice opens its call in the Calls page.
+    notifications.setOpenCall([self](const std::string& folder) {
+        if (self && self->meetings_) self->meetings_->showCall(folder);
+    });
 }
 
 void AppDelegate::installStatusItem() {
@@ -775,6 +796,9 @@ MenuActions AppDelegate::menuActions() {
     actions.openAllFeatures = on(&AppDelegate::openAllFeatures);
     actions.emailUs = on(&AppDelegate::emailUs);
     actions.copyEmailAddress = on(&AppDelegate::copyEmailAddress);
+    actions.openCallNotes = [self] {
+        if (self && self->meetings_) self->meetings_->showCallsPage();
+    };
     actions.addRecording = [self] {
         if (self && self->recordings_) self->recordings_->importer().choose();
     };

@@ -4,7 +4,9 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
+#include "CorvaneApp/Shell/MeetingParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "IslandKit/Motion/ReduceMotion.hpp"
@@ -25,7 +27,12 @@ CallsPageParts::CallsPageParts(Hooks hooks)
         if (reader && speech && reader->screenReaderRuns()) speech->speak(text);
     };
     services.reveal = [](const std::filesystem::path& path) { FileReveal::reveal(path); };
-    page_ = std::make_unique<CallsPage>(std::make_unique<CallNotesLibrary>(MeetingStore(), std::move(services)));
+    if (MeetingParts* notes = hooks.notes) {
+        page_ = &notes->callsPage(std::move(services));
+    } else {
+        ownPage_ = std::make_unique<CallsPage>(std::make_unique<CallNotesLibrary>(MeetingStore(), std::move(services)));
+        page_ = ownPage_.get();
+    }
 
     // The main window opens the page and tells whether it shows; both ask the window anew, since
     // it can be closed and made again.
@@ -37,6 +44,11 @@ CallsPageParts::CallsPageParts(Hooks hooks)
     page_->isShowing = [settings] {
         CorvaneWindowController* window = settings->window();
         return window && window->callsPageIsShowing();
+    };
+    // The no-model page's "Open Settings": the Voice page at the local model's address.
+    CallNotesPagePieces::openLocalModelSettings() = [settings] {
+        settings->settings().setShowsCalls(false);
+        settings->settings().reveal(SettingsAnchor::localModel);
     };
     CallNotesLibrary* library = &page_->library();
     CallsPageHooks calls;

@@ -7,6 +7,7 @@ namespace corvane {
 class CallsPage;
 class CorvaneCopy;
 class IslandClock;
+class MeetingParts;
 class ReduceMotion;
 class ScreenReaderStatus;
 class SettingsWindowParts;
@@ -23,6 +24,9 @@ public:
         CorvaneCopy* copy = nullptr;
         SettingsWindowParts* settingsWindow = nullptr;
         ReduceMotion* reduceMotion = nullptr;
+        // The notes controller, which makes the page once and hooks its library to the call
+        // being taken; without one the page is made here over the store alone.
+        MeetingParts* notes = nullptr;
     };
 
     explicit CallsPageParts(Hooks hooks);
@@ -33,7 +37,8 @@ public:
 private:
     std::unique_ptr<ScreenReaderStatus> screenReader_;
     std::unique_ptr<SpeechSink> speech_;
-    std::unique_ptr<CallsPage> page_;
+    std::unique_ptr<CallsPage> ownPage_;
+    CallsPage* page_ = nullptr;
 };
 
 }  // namespace corvane

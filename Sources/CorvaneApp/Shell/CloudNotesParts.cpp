@@ -5,6 +5,7 @@
 
 #include "CorvaneApp/Diagnostics/Outage/PretendOutage.hpp"
 #include "CorvaneApp/Diagnostics/Posting/DiagnosticsPost.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesCredential.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesTransport.hpp"
@@ -26,6 +27,8 @@ CloudNotesParts::CloudNotesParts(Hooks hooks)
     services.log = hooks.log;
     services.reader = languages_->reader();
     services.timeZone = RecordingReplay::timeZone();
+    // Saved pages carry the names given to the voices, as the controller's do.
+    services.rules = std::make_shared<StoredNotesRules>();
     NetworkAccessFactory access = makePrivateNetworkAccess;
     if (hooks.outage) access = hooks.outage->networkAccess(access);
     auto transport = std::make_shared<CloudNotesTransport>(std::move(access));

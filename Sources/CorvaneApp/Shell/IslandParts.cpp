@@ -89,6 +89,7 @@ IslandParts::IslandParts(Hooks hooks, QObject* parent) : QObject(parent) {
     services.environment.calls = hooks.calls;
     services.environment.callNotes = hooks.callNotes;
     services.environment.dictation = hooks.dictation;
+    services.notesBanner = hooks.notesBanner;
     services.environment.shelf = &widgets.shelf().model();
     ScreenHub* hub = &hooks.screens->hub();
     services.screenHub = hub;

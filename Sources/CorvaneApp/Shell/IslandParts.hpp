@@ -11,6 +11,7 @@ namespace corvane {
 class AgentsWidgets;
 class AppModel;
 class CrashReporterController;
+struct NotesBannerSource;
 struct IslandCalls;
 struct IslandDictation;
 class DefaultsStore;
@@ -42,6 +43,8 @@ public:
         IslandCallNotes* callNotes = nullptr;
         // Dictation's overlay, badge and compact indicator; none shows no dictation.
         IslandDictation* dictation = nullptr;
+        // The call notes banner that heads every tab of the open island; none shows none.
+        NotesBannerSource* notesBanner = nullptr;
         std::function<void()> openSettings;
         std::function<void(const std::string& pane, const std::optional<std::string>& anchor)> openSettingsNamed;
     };

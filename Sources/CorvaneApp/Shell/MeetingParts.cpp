@@ -2,26 +2,51 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <mutex>
 #include <set>
 
+#include "CorvaneApp/Diagnostics/UsageCounts/UsageCounter.hpp"
 #include "CorvaneApp/IslandController/IslandController.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptWindowController.hpp"
 #include "CorvaneApp/Meetings/MeetingDiagnostics.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesBannerSource.hpp"
 #include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
 #include "CorvaneApp/Shell/CloudNotesParts.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
+#include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
 #include "CorvaneApp/Widgets/Sound/AudioProcesses.hpp"
+#include "IslandKit/Motion/ReduceMotion.hpp"
+#include "Platform/Accessibility/AccessibilityThread.hpp"
+#include "Platform/Accessibility/AccessibleTree.hpp"
+#include "Platform/KeepAwakeHolds/LogindHolds.hpp"
 #include "Platform/SessionEnd/SleepDelayLock.hpp"
 #include "Platform/SessionEnd/SleepWatch.hpp"
 #include "Platform/Speech/PocketSphinxEngine.hpp"
+#include "Platform/TextLanguage/Cld2TextLanguage.hpp"
 #include "Platform/Windows/FrontApplication.hpp"
 
 namespace corvane {
 
-MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
+// The processes of the call being recorded, for the mute watcher's thread.
+struct MeetingParts::CallProcesses {
+    std::mutex lock;
+    std::string appId;
+    std::set<pid_t> pids;
+};
+
+MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hooks.clock) {
     MeetingNotesModel::Services services;
     services.defaults = hooks.defaults;
     services.clock = hooks.clock;
@@ -44,7 +69,31 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
             notifications->post(title, body, identifier, info);
         };
     // The call's languages are looked up in Debian's PocketSphinx models.
-    services.speech = std::make_shared<PocketSphinxEngine>();
+    engine_ = std::make_shared<PocketSphinxEngine>();
+    services.speech = engine_;
+    // The sides come with the sound server (connectSides); until then none starts.
+    MeetingNotesModel::Sides& seam = services.sides;
+    seam.room = [this](const CallSpeech& speech, double offset) {
+        if (sides_) sides_->room(speech, offset);
+    };
+    seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+        if (!sides_) return done();
+        if (callProcesses_ && model_->processesOf) {
+            const auto pids = model_->processesOf(call.appId);
+            std::lock_guard hold(callProcesses_->lock);
+            callProcesses_->appId = call.appId;
+            callProcesses_->pids = std::set<pid_t>(pids.begin(), pids.end());
+        }
+        sides_->call(call, speech, offset, std::move(done));
+    };
+    seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+        if (!sides_) return done({});
+        sides_->stop(keeping, std::move(done));
+    };
+    seam.look = [this](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
+        return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
+    };
+
     const auto meetingsLog = services.log;
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
     // The island redraws the pill and the glance whenever what they show changed.
@@ -87,15 +136,169 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults) {
                                                bool hadNone) {
         if (redone) redone->notesRedone(folder, written, hadNone);
     };
+    // Finished calls' notes: one set of page rules for every store write, the local model once it
+    // is given, the clipboard and the usage counts.
+    languages_ = std::make_shared<Cld2TextLanguage>();
+    MeetingNotesModel::Writing writing;
+    writing.rules = std::make_shared<StoredNotesRules>();
+    writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log& log,
+                               std::function<void(WrittenNotes)> done) {
+        NotesPageWriting::Services page;
+        if (NotesWriterLine* line = writerLine_.get())
+            page.summarize = [line](const MeetingRecord& record, bool withSecondLook, const NotesPageWriting::Log& log,
+                                    std::function<void(MeetingSummarizer::Outcome)> done) {
+                line->notes(record, withSecondLook, log, std::move(done));
+            };
+        page.canRead = CallNotesWriter::canRead;
+        page.reader = languages_->reader();
+        page.timeZone = "";
+        NotesPageWriting::notesPage(record, log, page, std::move(done));
+    };
+    if (CorvaneCopy* copy = hooks.copy)
+        writing.copy = [copy](const std::string& page) { copy->put(page, FormattedCopy::fromMarkdown(page)); };
+    if (UsageCounter* usage = hooks.usage) writing.count = [usage](const UsageEvent& event) { usage->record(event); };
+    model_->setWriting(std::move(writing));
+}
+
+void MeetingParts::setLocalModel(LocalModel* model, bool drillHidesModel) {
+    writerLine_.reset();
+    writer_.reset();
+    if (!model) return;
+    writer_ = std::make_unique<LocalNotesWriter>(
+        *model, [drillHidesModel] { return drillHidesModel; }, languages_->reader());
+    writerLine_ = std::make_unique<NotesWriterLine>(*writer_, model);
+}
+
+void MeetingParts::setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion) {
+    MeetingNotesModel::Writing writing = model_->writing();
+    writing.window = [policy, layer, motion](CallNotesLive& live, LiveTranscriptActions actions) {
+        LiveTranscriptWindowController::Services services;
+        services.islandScreen = LiveTranscriptWindowController::islandScreenOf(policy);
+        services.prepare = LiveTranscriptWindowController::preparedBy(layer);
+        services.reduceMotion = [motion] { return motion && motion->reduceMotion(); };
+        return std::make_unique<LiveTranscriptWindowController>(live, std::move(actions), std::move(services));
+    };
+    model_->setWriting(std::move(writing));
+}
+
+CallsPage& MeetingParts::callsPage(CallNotesLibrary::Services services) {
+    if (!model_->madeCallsPage()) {
+        MeetingNotesModel::Writing writing = model_->writing();
+        writing.library = std::move(services);
+        model_->setWriting(std::move(writing));
+    }
+    return model_->callsPage();
+}
+
+void MeetingParts::showCall(const std::string& folder) { model_->showCall(folder); }
+void MeetingParts::showCallsPage() { model_->showCallsPage(); }
+
+void MeetingParts::giveReaderNotes(RecordingReader::Services& services,
+                                   std::function<void(const std::string&)> log) const {
+    QPointer<MeetingNotesModel> notes(model_.get());
+    DefaultsStore* defaults = defaults_;
+    services.notesPage = [notes, log](const MeetingRecord& record, std::function<void(RecordingReader::Written)> done) {
+        const auto given = [done](WrittenNotes written) {
+            done(
+                RecordingReader::Written{std::move(written.page), std::move(written.notes), std::move(written.writer)});
+        };
+        if (notes && notes->writing().notesPage) return notes->writing().notesPage(record, log, given);
+        NotesPageWriting::notesPage(record, log, NotesPageWriting::Services{}, given);
+    };
+    services.respell = [notes, defaults, log](MeetingRecord& record, std::function<void()> done) {
+        if (!notes) return done();
+        const auto typed = defaults ? NotesPageWriting::typedWords(*defaults) : std::vector<std::string>{};
+        NotesPageWriting::respell(record, typed, notes->store(), log, notes.data(),
+                                  [&record, done](MeetingRecord respelled) {
+                                      record = std::move(respelled);
+                                      done();
+                                  });
+    };
+    services.saveNotes = [notes](const std::string& page, const std::filesystem::path& folder) {
+        const StoredNotesRules own;
+        const auto rules = notes ? notes->writing().rules : nullptr;
+        const MeetingStore store = notes ? notes->store() : MeetingStore();
+        store.saveNotes(page, folder, rules ? *rules : static_cast<const MeetingNotesRules&>(own));
+    };
+}
+
+void MeetingParts::setImporter(RecordingImporter* importer) {
+    importer_ = importer;
+    model_->setImporter(importer);
+}
+
+void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
+    QPointer<CallMonitor> calls(&monitor);
+    accessibility_ = std::make_unique<AccessibilityThread>("call mute");
+    callProcesses_ = std::make_shared<CallProcesses>();
+    MeetingSides::Services services;
+    services.devices = &devices;
+    services.engine = engine_;
+    services.audioClock = Clock::steady();
+    services.audioProcesses = [calls](const std::string& appId) {
+        return calls ? calls->audioProcesses(appId) : std::vector<CallAudioProcess>{};
+    };
+    services.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    AccessibilityThread* thread = accessibility_.get();
+    std::shared_ptr<CallProcesses> processes = callProcesses_;
+    services.makeMute = [thread, processes] {
+        CallMuteWatcher::Services watching;
+        watching.clock = Clock::steady();
+        watching.thread = thread;
+        watching.tree = std::shared_ptr<AccessibleTree>(AccessibleTree::makeDefault());
+        watching.ownsCall = [processes](pid_t pid, const std::string& appId) {
+            std::lock_guard hold(processes->lock);
+            return processes->appId == appId && processes->pids.count(pid) > 0;
+        };
+        // Whether the application records is the call monitor's to say, on the main thread only.
+        watching.isOnMicrophone = [](const std::string&) -> std::optional<bool> { return std::nullopt; };
+        return std::make_unique<CallMuteWatcher>(std::move(watching), [](const std::string&) {});
+    };
+    services.ownPid = ::getpid();
+    services.reader = languages_->reader();
+    sides_ = std::make_unique<MeetingSides>(*model_, std::move(services));
+    // Finishing stops the sides, and the live window asks after the voices listener through them.
+    MeetingNotesModel* notes = model_.get();
+    MeetingSides* sides = sides_.get();
+    model_->endSides = [notes](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
+        notes->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
+            done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+        });
+    };
+    model_->hasVoicesListener = [sides] { return sides->listening(); };
+    model_->onNamedAsOne = [sides] { sides->stopTellingVoicesApart(); };
 }
 
 MeetingParts::~MeetingParts() {
+    model_->endSides = nullptr;
+    model_->hasVoicesListener = nullptr;
+    model_->onNamedAsOne = nullptr;
+    sides_.reset();
+    if (RecordingImporter* importer = importer_.data()) importer->onSaved = nullptr;
     model_->latestCall = nullptr;
     model_->eventNear = nullptr;
     model_->onChange = nullptr;
     model_->onNavigateAway = nullptr;
     model_->processesOf = nullptr;
     model_->isOnMicrophone = nullptr;
+}
+
+NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy) {
+    if (banner_) return *banner_;
+    MeetingNotesBannerSource::Services services;
+    services.localModel = localModel;
+    services.drillHidesModel = drillHidesModel;
+    services.clock = clock_;
+    if (copy) services.copyText = [copy](const std::string& text) { copy->put(text); };
+    // The card's and the ready card's actions are the controller's own.
+    MeetingNotesModel* notes = model_.get();
+    services.openLiveWindow = [notes] { notes->openLiveWindow(); };
+    services.jot = [notes](const std::string& text) { notes->jot(text); };
+    services.mark = [notes] { return notes->mark(); };
+    services.showNotes = [notes] { notes->showNotes(); };
+    services.copyNotes = [notes] { notes->copyNotes(); };
+    banner_ = std::make_unique<MeetingNotesBannerSource>(*model_, std::move(services));
+    return *banner_;
 }
 
 void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,

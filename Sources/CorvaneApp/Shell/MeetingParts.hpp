@@ -4,17 +4,37 @@
 #include <memory>
 
 #include "CorvaneApp/IslandModel/IslandEnvironment.hpp"
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
 
 namespace corvane {
 
 class CalendarWidgetModel;
 class CloudNotesParts;
 class CloudNotesService;
+class CorvaneCopy;
+class IslandDisplayPolicy;
+class LocalModel;
+class LocalNotesWriter;
+class NotesWriterLine;
+class PanelWindowLayer;
+class RecordingImporter;
+class ReduceMotion;
+class TextLanguage;
+class UsageCounter;
+class LocalModel;
+class MeetingNotesBannerSource;
+struct NotesBannerSource;
 class CallMonitor;
 class CallsTabModel;
 class DefaultsStore;
 class IslandClock;
 class IslandController;
+class AccessibilityThread;
+class AudioDevices;
+class MeetingSides;
+class SpeechEngine;
+class TextLanguage;
 class InstalledApplications;
 class MeetingNotesModel;
 class Notifications;
@@ -36,6 +56,9 @@ public:
         const OwnerLogs* ownerLogs = nullptr;
         Notifications* notifications = nullptr;
         IslandClock* clock = nullptr;
+        // The notes' copy onto the clipboard and the usage counts of calls.
+        CorvaneCopy* copy = nullptr;
+        UsageCounter* usage = nullptr;
         // The outage drill the online notes requests follow.
         const PretendOutage* outage = nullptr;
     };
@@ -53,8 +76,25 @@ public:
     // object or is held weakly.
     void connect(CallMonitor& monitor, WindowSystem* windows, const InstalledApplications* installed,
                  CalendarWidgetModel* calendar, IslandController* island);
+    // The audio sides of the calls taken: the sound server, the call monitor's streams of a call
+    // application, logind's keep-awake hold and the call application's mute button.
+    void connectSides(AudioDevices& devices, CallMonitor& monitor);
     // The launch step of the controller; the call monitor starts after it.
     void start();
+    // The local model the notes are written with (dictation's layer), and its outage drill; let
+    // go of before that layer goes.
+    void setLocalModel(LocalModel* model, bool drillHidesModel);
+    // The live transcript window's screen, window states and motion.
+    void setLiveWindow(IslandDisplayPolicy* policy, PanelWindowLayer* layer, ReduceMotion* motion);
+    // The importer whose recordings reach the Calls page and glance in the island.
+    void setImporter(RecordingImporter* importer);
+    // The controller's Calls page, its library made with `services` on the first call.
+    CallsPage& callsPage(CallNotesLibrary::Services services);
+    // A call of the Calls page by its folder name (a notice's click), or the page on its newest.
+    void showCall(const std::string& folder);
+    void showCallsPage();
+    // A recording reader's notes written and respelled as a call's are, saved with the same rules.
+    void giveReaderNotes(RecordingReader::Services& services, std::function<void(const std::string&)> log) const;
 
     std::optional<CallNotesGlance> glance() const override;
     std::optional<Date> glanceAt() const override;
@@ -62,14 +102,31 @@ public:
     void skipCountdown() override;
     std::optional<OngoingCall> inPersonCall() const override;
 
+    // What the island's notes banner reads of the controller, made once the local model layer and
+    // the program's copy exist: the offer line reads the one and the heads-up goes through the other.
+    NotesBannerSource& makeBanner(LocalModel* localModel, bool drillHidesModel, CorvaneCopy* copy);
+
 private:
     DefaultsStore* defaults_;
+    IslandClock* clock_ = nullptr;
     std::unique_ptr<MeetingNotesModel> model_;
     std::unique_ptr<SleepWatch> sleep_;
     // Held while notes are taken, so that they are saved before the computer sleeps.
     std::unique_ptr<SleepDelayLock> sleepDelay_;
     WindowSystem* windows_ = nullptr;
+    std::shared_ptr<TextLanguage> languages_;
+    std::unique_ptr<LocalNotesWriter> writer_;
+    std::unique_ptr<NotesWriterLine> writerLine_;
+    QPointer<RecordingImporter> importer_;
     const InstalledApplications* installed_ = nullptr;
+    std::unique_ptr<MeetingNotesBannerSource> banner_;
+
+    // The audio sides, made once the sound server is known; before the controller goes.
+    std::shared_ptr<SpeechEngine> engine_;
+    std::unique_ptr<AccessibilityThread> accessibility_;
+    std::unique_ptr<MeetingSides> sides_;
+    struct CallProcesses;
+    std::shared_ptr<CallProcesses> callProcesses_;
     // Last, so it goes first: its redone notes are told to the controller.
     std::unique_ptr<CloudNotesParts> cloudNotes_;
 };

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "CorvaneApp/Diagnostics/DiagnosticLogRules/OwnerLogs.hpp"
@@ -21,6 +23,8 @@
 #include "Foundation/Log.hpp"
 #include "Foundation/Version.hpp"
 #include "IslandKit/Theme/AccessiblePopups.hpp"
+#include "IslandKit/Theme/WindowLook.hpp"
+#include "Platform/Appearance/DesktopSchemeWatch.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 
 namespace corvane {
@@ -76,6 +80,17 @@ int ProcessEntry::runApplication(int& argc, char** argv, const OwnerLogs& ownerL
     // The application lives in the tray and the island: closing a window is not quitting.
     QApplication::setQuitOnLastWindowClosed(false);
     AccessiblePopups::install();
+    // Alerts, file dialogs and the tray's menus have no look of their own: they follow the
+    // desktop's scheme, also when it changes while the program runs. A gallery export draws the
+    // same pictures on any desktop.
+    std::unique_ptr<DesktopSchemeWatch> desktopScheme;
+    const auto gallery = StateGallery::requested(std::vector<std::string>(argv, argv + argc));
+    if (!gallery || !std::holds_alternative<StateGallery::Export>(*gallery)) {
+        desktopScheme = std::make_unique<DesktopSchemeWatch>();
+        WindowLook::followDesktop(desktopScheme->prefersDark());
+        QObject::connect(desktopScheme.get(), &DesktopSchemeWatch::changed,
+                         [](bool dark) { WindowLook::followDesktop(dark); });
+    }
 
     QuitSignals quitSignals;
     // The delegate makes and holds every model in the launch order; it goes (and the bridge with

@@ -12,7 +12,9 @@
 
 namespace corvane {
 
-RecordingParts::RecordingParts(DefaultsStore& defaults, const OwnerLogs& logs)
+RecordingParts::RecordingParts(
+    DefaultsStore& defaults, const OwnerLogs& logs,
+    std::function<void(RecordingReader::Services&, std::function<void(const std::string&)>)> notes)
     : engine_(std::make_shared<PocketSphinxEngine>()), languages_(std::make_shared<Cld2TextLanguage>()) {
     const OwnerLogs* gate = &logs;
     auto log = [gate](const std::string& line) {
@@ -22,10 +24,11 @@ RecordingParts::RecordingParts(DefaultsStore& defaults, const OwnerLogs& logs)
     DefaultsStore* settings = &defaults;
     std::shared_ptr<SpeechEngine> engine = engine_;
     std::shared_ptr<TextLanguage> languages = languages_;
-    hooks.reader = [settings, engine, languages, log] {
-        return std::make_unique<RecordingReader>(
-            MeetingStore(), RecordingImport::speed, *settings, log,
-            RecordingReplay::services(engine, languages, *settings, RecordingReplay::timeZone()));
+    hooks.reader = [settings, engine, languages, log, notes] {
+        auto services = RecordingReplay::services(engine, languages, *settings, RecordingReplay::timeZone());
+        if (notes) notes(services, log);
+        return std::make_unique<RecordingReader>(MeetingStore(), RecordingImport::speed, *settings, log,
+                                                 std::move(services));
     };
     hooks.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     hooks.log = log;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+
+#include "CorvaneApp/Meetings/Recordings/RecordingReader.hpp"
 
 namespace corvane {
 
@@ -15,7 +19,9 @@ class TextLanguage;
 // logind, its lines in the meetings log.
 class RecordingParts {
 public:
-    RecordingParts(DefaultsStore& defaults, const OwnerLogs& logs);
+    // `notes` gives a reader the notes controller's writing, respelling and page rules.
+    RecordingParts(DefaultsStore& defaults, const OwnerLogs& logs,
+                   std::function<void(RecordingReader::Services&, std::function<void(const std::string&)>)> notes = {});
     ~RecordingParts();
     RecordingParts(const RecordingParts&) = delete;
     RecordingParts& operator=(const RecordingParts&) = delete;

@@ -20,6 +20,7 @@
 #include "Foundation/Date.hpp"
 #include "Foundation/Locations.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
+#include "Platform/LocalModel/LocalModel.hpp"
 
 namespace corvane {
 
@@ -56,7 +57,18 @@ SetupParts::SetupParts(Hooks hooks) : hooks_(std::move(hooks)) {
         };
     }
     services.drillHidesModel = hooks_.drillHidesModel;
+    LocalModel* local = hooks_.localModel;
+    if (local) {
+        // The model row reads the local model server the person set, the drill hiding it.
+        const bool hidden = hooks_.drillHidesModel;
+        services.previewAvailability = [local, hidden]() -> std::optional<ModelAvailability> {
+            return hidden ? ModelAvailability::needsAppleIntelligence() : local->availability();
+        };
+    }
     model_ = std::make_shared<OnboardingModel>(std::move(services));
+    if (local)
+        QObject::connect(local, &LocalModel::availabilityChanged, model_.get(),
+                         [model = model_.get()] { model->recheckAppleIntelligence(); });
     // A request's outcome and a changed authorization reach the step through the calendar's state.
     if (calendar)
         QObject::connect(calendar, &CalendarWidgetModel::changed, model_.get(),

@@ -9,6 +9,8 @@
 
 namespace corvane {
 
+class LocalModel;
+
 class SetupStepParts;
 
 class CalendarWidgetModel;
@@ -51,6 +53,8 @@ public:
         std::shared_ptr<const SetupStepParts> stepParts;
         // The launch's drill hides the on-device model.
         bool drillHidesModel = false;
+        // The local model layer whose availability the model row shows; outlives these parts.
+        LocalModel* localModel = nullptr;
     };
 
     explicit SetupParts(Hooks hooks);

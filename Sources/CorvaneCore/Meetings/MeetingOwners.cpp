@@ -1,62 +1,62 @@
 #include "Meetings/MeetingOwners.hpp"
 
-#include <map>
+#include "Text/Text.hpp"
 
-#include "Meetings/NotesTextTrim.hpp"
-
-namespace corvane {
+namespace corvane::MeetingOwners {
 
 namespace {
 
-std::vector<std::string> ownerNames(std::string_view text) {
-    std::vector<std::string> names;
-    size_t begin = 0;
-    while (begin <= text.size()) {
-        auto end = text.find(',', begin);
-        if (end == std::string_view::npos) end = text.size();
-        auto name = notestext::trimmed(text.substr(begin, end - begin), false);
-        if (!name.empty()) names.push_back(std::move(name));
-        begin = end + 1;
-    }
-    return names;
+bool reads(std::string_view name, std::string_view word) { return text::folded(name) == text::folded(word); }
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
 }
 
 }  // namespace
 
-std::vector<size_t> MeetingOwners::order(const std::vector<std::optional<std::string>>& owners) {
-    const auto youKey = notestext::folded(you);
-    const auto everyoneKey = notestext::folded(everyone);
-    std::vector<size_t> person, all, nobody;
-    // Named groups in the order their first item appears.
-    std::vector<std::vector<size_t>> named;
-    std::map<std::string, size_t> groupOf;
-    for (size_t i = 0; i < owners.size(); ++i) {
-        const auto names = owners[i] ? ownerNames(*owners[i]) : std::vector<std::string>{};
-        if (names.empty()) {
-            nobody.push_back(i);
-            continue;
-        }
-        bool mine = false;
-        for (const auto& name : names)
-            if (notestext::folded(name) == youKey) mine = true;
-        if (mine) {
-            person.push_back(i);
-            continue;
-        }
-        const auto first = notestext::folded(names.front());
-        if (first == everyoneKey) {
-            all.push_back(i);
-            continue;
-        }
-        auto [at, added] = groupOf.try_emplace(first, named.size());
-        if (added) named.emplace_back();
-        named[at->second].push_back(i);
+std::vector<std::string> names(std::string_view owner) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= owner.size()) {
+        const auto comma = owner.find(',', start);
+        const auto piece = owner.substr(start, comma == std::string_view::npos ? owner.npos : comma - start);
+        if (auto name = trimmed(piece); !name.empty()) out.push_back(std::move(name));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
     }
-    std::vector<size_t> made = person;
-    for (const auto& group : named) made.insert(made.end(), group.begin(), group.end());
-    made.insert(made.end(), all.begin(), all.end());
-    made.insert(made.end(), nobody.begin(), nobody.end());
-    return made;
+    return out;
 }
 
-}  // namespace corvane
+std::optional<std::string> lead(std::string_view owner) {
+    const auto all = names(owner);
+    if (all.empty()) return std::nullopt;
+    for (const auto& name : all)
+        if (reads(name, "You")) return name;
+    return all.front();
+}
+
+std::vector<std::string> others(std::string_view owner) {
+    auto all = names(owner);
+    if (all.size() <= 1) return {};
+    const auto first = lead(owner);
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (*it == *first) {
+            all.erase(it);
+            break;
+        }
+    return all;
+}
+
+bool isEveryone(std::string_view owner) { return reads(trimmed(owner), "Everyone"); }
+
+int rank(const std::optional<std::string>& lead) {
+    if (!lead) return 3;
+    if (reads(*lead, "You")) return 0;
+    if (reads(*lead, "Everyone")) return 2;
+    return 1;
+}
+
+}  // namespace corvane::MeetingOwners

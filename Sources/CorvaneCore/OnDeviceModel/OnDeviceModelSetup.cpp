@@ -19,10 +19,9 @@ OnDeviceModelSetup OnDeviceModelSetup::row(const ModelAvailability& availability
     }
     if (std::holds_alternative<ModelAvailability::NeedsOnDeviceModel>(value)) {
         return {tr("switched off"),
-                tr("%@ Turn it on in Settings. If it isn't there, this computer's language or region doesn't have "
-                   "it yet.",
-                   {why}),
-                Button::openSystemSettings, false};
+                // The local model is a server the person sets on the Voice page: no language or region
+                // of the desktop keeps it away.
+                tr("%@ Turn it on in Settings, on the Voice page.", {why}), Button::openSystemSettings, false};
     }
     if (std::holds_alternative<ModelAvailability::DeviceNotEligible>(value)) {
         return {tr("not on this computer"), tr("This computer can't run it."), std::nullopt, false};

@@ -113,6 +113,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"laptopcomputer", {0xe31e}},                                     // laptop
     {"largecircle.fill.circle", {0xe837}},                            // radio_button_checked
     {"leaf", {0xea35}},                                               // eco
+    {"lightbulb.fill", {0xe90f}},                                     // lightbulb_outline
     {"line.3.horizontal", {0xe5d2}},                                  // menu
     {"link", {0xe157}},                                               // link
     {"list.bullet", {0xe241}},                                        // format_list_bulleted
@@ -143,6 +144,7 @@ constexpr SymbolEntry kSymbols[] = {
     {"pencil.line", {0xe3c9}},                                        // edit
     {"person.2", {0xe7fb}},                                           // people
     {"person.2.fill", {0xe7fb}},                                      // people
+    {"person.3.fill", {0xe7ef}},                                      // group
     {"person.and.background.dotted", {0xe416}},                       // portrait
     {"person.crop.circle.badge.plus", {0xe7fe}},                      // person_add
     {"personalhotspot", {0xe1e2}},                                    // wifi_tethering

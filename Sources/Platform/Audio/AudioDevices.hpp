@@ -71,6 +71,8 @@ public:
     virtual std::vector<AudioOutputDevice> outputs() const = 0;
     virtual std::vector<AudioInputDevice> inputs() const = 0;
     virtual std::optional<std::string> currentOutputUID() const = 0;
+    // The default input's name; none when the server names none or cannot say.
+    virtual std::optional<std::string> currentInputUID() const { return std::nullopt; }
     virtual bool canMuteOutput() const = 0;
     // The default output's loudest channel over its full volume, at most 1.
     virtual std::optional<float> outputVolume() const = 0;

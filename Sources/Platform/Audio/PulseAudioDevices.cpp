@@ -587,6 +587,11 @@ public:
         return std::nullopt;
     }
 
+    std::optional<std::string> currentInputUID() const override {
+        if (defaultSourceName_.empty()) return std::nullopt;
+        return defaultSourceName_;
+    }
+
     bool canMuteOutput() const override { return defaultSink() != nullptr; }
 
     std::optional<float> outputVolume() const override {
@@ -883,6 +888,7 @@ private:
         pendingVolumes_.clear();
         modules_.clear();
         defaultSinkName_.clear();
+        defaultSourceName_.clear();
         if (hadState) {
             tell(changeListeners_);
             tell(volumeListeners_);
@@ -949,6 +955,7 @@ private:
         const std::string name = info ? text(info->default_sink_name) : "";
         const bool changed = name != self->defaultSinkName_;
         self->defaultSinkName_ = name;
+        self->defaultSourceName_ = info ? text(info->default_source_name) : "";
         if (!self->ready_) return self->listDone();
         if (changed) {
             self->tell(self->changeListeners_);
@@ -1113,6 +1120,7 @@ private:
     bool ready_ = false;
     int pendingLists_ = 0;
     std::string defaultSinkName_;
+    std::string defaultSourceName_;
     std::map<uint32_t, Sink> sinks_;
     std::map<uint32_t, Source> sources_;
     std::map<uint32_t, Input> inputs_;

@@ -22,6 +22,7 @@
 #include "CorvaneApp/Widgets/WidgetPictures.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/IslandCommon.hpp"
 #include "CorvaneApp/Widgets/WidgetViews/WidgetViewKit.hpp"
+#include "IslandKit/Theme/FocusRings.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Platform/Defaults/DefaultsStore.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -451,6 +452,37 @@ TEST_F(ExpandedIslandViews, TabSwitchHoldsTheOldHeightThenEasesAndIsTraced) {
     EXPECT_TRUE(test::waitUntil([&] { return !view.tabHold(); }, std::chrono::seconds(1)));
     EXPECT_EQ(view.panelHeightOnTab().count(IslandTab::agents), 1u);
     EXPECT_NE(view.panelHeightOnTab().at(IslandTab::agents), homeHeight);
+}
+
+// Tab stops only where a control is: the scroll view round a tab's content takes no stop of its
+// own (it showed no ring and read as an unnamed filler), and brings the control Tab reaches inside
+// it into view instead.
+TEST_F(ExpandedIslandViews, EveryTabStopIsANamedControlAndTheScrollViewIsNone) {
+    for (const IslandTab tab : {IslandTab::agents, IslandTab::home}) {
+        SCOPED_TRACE(int(tab));
+        uiState.tab().setSelectedTab(tab);
+        sessions = {running("s1", "Fix the login form"), running("s2", "Write the release notes")};
+        auto& view = *new IslandExpandedView(registry(), uiState, sources(), {});
+        // As the island's panel window does: its controls take Tab.
+        FocusRings::watch(&view);
+        test::PictureHost host(&view, 640);
+        ASSERT_NE(view.scroll(), nullptr);
+        EXPECT_EQ(view.scroll()->focusPolicy(), Qt::NoFocus);
+        int stops = 0;
+        for (QWidget* widget : view.findChildren<QWidget*>()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&view)) continue;
+            ++stops;
+            EXPECT_FALSE(widget->accessibleName().isEmpty() && widget->inherits("QAbstractScrollArea"))
+                << widget->metaObject()->className();
+            const bool control = widget->inherits("QAbstractButton") || widget->inherits("QAbstractSlider") ||
+                                 widget->inherits("QLineEdit") || widget->inherits("QTextEdit") ||
+                                 widget->inherits("QPlainTextEdit");
+            EXPECT_TRUE(control || !widget->accessibleName().isEmpty())
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+        EXPECT_GT(stops, 0);
+        delete &view;
+    }
 }
 
 }  // namespace

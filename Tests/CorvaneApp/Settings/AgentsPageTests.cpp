@@ -185,9 +185,14 @@ TEST_F(AgentsPageTest, TheAddFieldHandsTheCanonicalRuleOverAndKeepsTheKind) {
     auto shown = page();
     PolicyRows* rows = shown->policyRows();
     EXPECT_FALSE(rows->addButton()->isEnabled());
+    // A screen reader hears what the field is and the help under it, not the example it shows.
+    EXPECT_EQ(rows->draftField()->accessibleName(), QStringLiteral("New rule"));
+    EXPECT_EQ(rows->draftField()->accessibleDescription(), rows->helpLine()->text());
+    EXPECT_FALSE(rows->draftField()->accessibleDescription().isEmpty());
     rows->setDraftKind(PolicyRuleKind::deny);
     QTest::keyClicks(rows->draftField(), QStringLiteral("Bash("));
     EXPECT_FALSE(rows->addButton()->isEnabled());
+    EXPECT_EQ(rows->draftField()->accessibleDescription(), rows->helpLine()->text());
     EXPECT_EQ(rows->helpLine()->palette().color(QPalette::WindowText), Theme::needs());
     QTest::keyClick(rows->draftField(), Qt::Key_Return);
     EXPECT_EQ(rows->draftField()->text().toStdString(), "Bash(");  // not a rule: nothing happens

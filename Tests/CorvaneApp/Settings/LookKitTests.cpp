@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 #include "CorvaneApp/Settings/Look/LookControls.hpp"
@@ -132,6 +133,41 @@ TEST_F(LookKitTest, AMenuChecksOneChoiceAndShowsIt) {
     EXPECT_EQ(menu.value(), QStringLiteral("All"));
     EXPECT_TRUE(all->isChecked());
     EXPECT_FALSE(important->isChecked());
+}
+
+// A screen reader hears what a row's button acts on: the row's title as its description, unless
+// the button says it already or describes itself; a switch or a menu keeps its own.
+TEST_F(LookKitTest, ARowsButtonIsDescribedByTheRowsTitle) {
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+        QString description;
+    } cases[] = {
+        {"a button", [] { return new LookButton(QStringLiteral("Ask")); },
+         QStringLiteral("Ask for everything Corvane uses")},
+        {"a button describing itself",
+         [] {
+             auto* button = new LookButton(QStringLiteral("Play"));
+             button->setAccessibleDescription(QStringLiteral("Plays the sound"));
+             return button;
+         },
+         QStringLiteral("Plays the sound")},
+        {"a button named as the row", [] { return new LookButton(QStringLiteral("Ask for everything Corvane uses")); },
+         QString()},
+        {"a switch", [] { return new LookSwitch(); }, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* trailing = c.make();
+        LookRow row(QStringLiteral("Ask for everything Corvane uses"), std::nullopt, trailing);
+        EXPECT_EQ(trailing->accessibleDescription(), c.description);
+    }
+    LookMenu menu(QStringLiteral("Important"));
+    const QString value = menu.accessibleDescription();
+    LookRow row(QStringLiteral("Sounds"), std::nullopt, &menu);
+    EXPECT_EQ(menu.accessibleDescription(), value);
+    row.layout()->removeWidget(&menu);
+    menu.setParent(nullptr);
 }
 
 TEST_F(LookKitTest, LearnMoreIsNothingALinkOrAMenu) {

@@ -2,7 +2,6 @@
 
 #include "CorvaneCore/Meetings/NotesTurns.hpp"
 #include "Meetings/CloudNotesAssembly.hpp"
-#include "Meetings/MeetingOwners.hpp"
 
 namespace corvane {
 namespace cloudassemblytests {
@@ -161,14 +160,6 @@ TEST(CloudNotesAssembly, NothingUsableIsEmpty) {
     const auto made = CloudNotes::notes(draft, gardenLedger());
     EXPECT_TRUE(made.notes.isEmpty());
     EXPECT_EQ(made.tally, (MeetingLedger::Tally{0, 1}));
-}
-
-TEST(MeetingOwnersOrder, PersonNamedEveryoneThenNobody) {
-    const std::vector<std::optional<std::string>> owners = {
-        "Everyone", std::nullopt, "Ana", "Luis, you", "ana", "", "Bea", "YOU",
-    };
-    EXPECT_EQ(MeetingOwners::order(owners), (std::vector<size_t>{3, 7, 2, 4, 6, 0, 1, 5}));
-    EXPECT_TRUE(MeetingOwners::order({}).empty());
 }
 
 TEST(CloudNotesMaker, ByModelName) {

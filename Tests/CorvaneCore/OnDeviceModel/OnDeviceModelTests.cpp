@@ -73,10 +73,7 @@ TEST_F(OnDeviceModel, RowTable) {
     const Case cases[] = {
         {ModelAvailability::ready(), {std::nullopt, "On. " + purpose, std::nullopt, true}},
         {ModelAvailability::needsAppleIntelligence(),
-         {"switched off",
-          purpose +
-              " Turn it on in Settings. If it isn't there, this computer's language or region doesn't have it yet.",
-          Button::openSystemSettings, false}},
+         {"switched off", purpose + " Turn it on in Settings, on the Voice page.", Button::openSystemSettings, false}},
         {ModelAvailability::deviceNotEligible(),
          {"not on this computer", "This computer can't run it.", std::nullopt, false}},
         {ModelAvailability::modelNotReady(),

@@ -3,8 +3,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <cmath>
 
 #include "IslandKit/Theme/WindowLook.hpp"
 #include "Support/Services/Application.hpp"
@@ -51,6 +55,63 @@ TEST(WindowLookTest, PopupsOfALendingWindowTakeItsLookAndOthersKeepTheApplicatio
     QMenu apart;
     WindowLook::lend(&lending, &apart);
     EXPECT_EQ(apart.palette().color(QPalette::Window), dark);
+}
+
+// Alerts, file dialogs and menus without a look of their own follow the desktop's scheme both ways;
+// a lending window's menus keep the window's look whatever the desktop says.
+TEST(WindowLookTest, WhatHasNoLookOfItsOwnFollowsTheDesktopAndALendingWindowKeepsItsOwn) {
+    test::ensureApplication();
+    const QPalette standard = QApplication::style()->standardPalette();
+    const QColor windowDark = darkLook().color(QPalette::Window);
+    QWidget lending;
+    lending.setPalette(darkLook());
+    WindowLook::lendToPopups(&lending);
+    auto* button = new QPushButton(QStringLiteral("Sounds"), &lending);
+
+    const struct { bool dark; } schemes[] = {{true}, {false}, {true}};
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme.dark ? "prefers dark" : "prefers light");
+        WindowLook::followDesktop(scheme.dark);
+        EXPECT_EQ(WindowLook::followsDarkDesktop(), scheme.dark);
+        QMessageBox alert;
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QMenu loose;
+        auto* menu = new QMenu(button);
+        for (QWidget* shown : {static_cast<QWidget*>(&alert), static_cast<QWidget*>(&files),
+                               static_cast<QWidget*>(&loose), static_cast<QWidget*>(menu)}) {
+            shown->ensurePolished();
+        }
+        for (QWidget* follower :
+             {static_cast<QWidget*>(&alert), static_cast<QWidget*>(&files), static_cast<QWidget*>(&loose)}) {
+            const QPalette palette = follower->palette();
+            EXPECT_EQ(palette.color(QPalette::Window).lightnessF() < 0.5, scheme.dark);
+            // Text stays readable on its ground in either scheme.
+            EXPECT_GT(std::abs(palette.color(QPalette::WindowText).lightnessF() -
+                               palette.color(QPalette::Window).lightnessF()),
+                      0.5);
+            EXPECT_GT(std::abs(palette.color(QPalette::Text).lightnessF() - palette.color(QPalette::Base).lightnessF()),
+                      0.5);
+        }
+        EXPECT_EQ(menu->palette().color(QPalette::Window), windowDark);
+        if (!scheme.dark) {
+            EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard.color(QPalette::Window));
+        }
+        delete menu;
+    }
+    WindowLook::followDesktop(false);
+}
+
+TEST(WindowLookTest, TheDarkDesktopPaletteDimsWhatIsUnavailable) {
+    const QPalette standard;
+    const QPalette dark = WindowLook::desktopPalette(true, standard);
+    EXPECT_EQ(WindowLook::desktopPalette(false, standard), standard);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        SCOPED_TRACE(int(role));
+        EXPECT_LT(dark.color(QPalette::Disabled, role).lightnessF(), dark.color(QPalette::Active, role).lightnessF());
+        EXPECT_GT(dark.color(QPalette::Disabled, role).lightnessF(),
+                  dark.color(QPalette::Disabled, QPalette::Window).lightnessF());
+    }
 }
 
 }  // namespace

@@ -90,6 +90,14 @@ TEST_F(AudioDevicesPulseTest, TheDefaultOutputSwitchesAndUnknownOnesFail) {
     EXPECT_EQ(ask({"get-default-sink"}), "null");
 }
 
+TEST_F(AudioDevicesPulseTest, TheDefaultInputFollowsTheServer) {
+    ASSERT_TRUE(test::waitUntil([&] { return devices->currentInputUID() == ask({"get-default-source"}); }));
+    ask({"load-module", "module-null-sink", "sink_name=vmic_sink"});
+    ask({"load-module", "module-remap-source", "master=vmic_sink.monitor", "source_name=vmic"});
+    ask({"set-default-source", "vmic"});
+    ASSERT_TRUE(test::waitUntil([&] { return devices->currentInputUID() == std::optional<std::string>("vmic"); }));
+}
+
 TEST_F(AudioDevicesPulseTest, VolumeAndMuteOfTheDefaultOutput) {
     int heard = 0;
     devices->observeVolumes([&] { ++heard; });

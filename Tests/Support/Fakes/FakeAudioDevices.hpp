@@ -37,6 +37,8 @@ public:
     std::vector<AudioInputDevice> inputs() const override { return inputList; }
     std::optional<std::string> currentOutputUID() const override { return current; }
     bool canMuteOutput() const override { return current && mutable_; }
+    std::optional<std::string> currentInput;
+    std::optional<std::string> currentInputUID() const override { return currentInput; }
     std::optional<float> outputVolume() const override { return current ? level : std::nullopt; }
     bool isOutputMuted() const override { return current && muted; }
     void setOutputVolume(float value, Done done) override;

@@ -15,6 +15,7 @@ import argparse
 import http.server
 import json
 import os
+import re
 import sys
 import threading
 import time
@@ -43,6 +44,7 @@ class Script:
         self.calls = calls
         self.lock = threading.Lock()
         self.serial = 0
+        self.parts = 0
 
     def next_id(self):
         with self.lock:
@@ -138,20 +140,67 @@ def responses_answer(script, body):
 # --- A local model server's chat completions
 
 HOLD = "__hold__"
+# "__notes__" answers as the call notes writer's model would, by the kind of instructions: a part's
+# facts citing the turns its prompt shows, "A" to every check, a wrap-up. Flags after it:
+# "context=N" refuses a part prompt longer than N characters as too large for the context,
+# "garbage=K" answers the K-th part request with text that is no record, "loading" answers 503.
+NOTES = "__notes__"
+SUBJECTS = ("plumber", "invoice", "ceramic", "lighting", "schedule", "supplier", "painting", "delivery")
 
 
-def chat_answer(script, answer_file):
+def completion(script, text):
+    serial = script.next_id()
+    return json.dumps({"id": f"chatcmpl-mock{serial:04d}", "object": "chat.completion", "model": "mock",
+                       "choices": [{"index": 0, "message": {"role": "assistant", "content": text},
+                                    "finish_reason": "stop"}],
+                       "usage": {"prompt_tokens": 10, "completion_tokens": 5, "total_tokens": 15}}).encode()
+
+
+def subject(turn, shift):
+    number = int(turn[1:])
+    return f"{SUBJECTS[(number + shift) % 8]} {SUBJECTS[(number + shift + 3) % 8]}"
+
+
+def notes_answer(script, flags, body):
+    messages = body.get("messages") or []
+    system = messages[0].get("content", "") if messages else ""
+    user = messages[-1].get("content", "") if messages else ""
+    if "loading" in flags:
+        return 503, json.dumps({"error": {"code": 503, "message": "Loading model"}}).encode()
+    if system.startswith("You take notes from part"):
+        with script.lock:
+            script.parts += 1
+            part = script.parts
+        if "context" in flags and len(user) > int(flags["context"]):
+            return 400, json.dumps({"error": {"code": 400, "type": "exceed_context_size_error",
+                                              "message": "the request exceeds the available context size"}}).encode()
+        if flags.get("garbage") == str(part):
+            return 200, completion(script, "Sure! Here are your notes: tiles, plumber.")
+        turns = re.findall(r"\n\[(S\d+) ", user)
+        facts = {"decisions": [], "questions": [],
+                 "todos": [{"task": f"Handle the {subject(turns[0], 0)}", "owner": "", "due": "",
+                            "sources": [turns[0]]}] if turns else [],
+                 "topics": [{"text": f"Discussion of {subject(turns[-1], 5)}", "sources": [turns[-1]]}]
+                 if turns else []}
+        return 200, completion(script, json.dumps(facts))
+    if system.startswith("You write the summary"):
+        return 200, completion(script, json.dumps({
+            "purpose": "The call was for planning the kitchen.", "outcome": "Tasks were shared out.",
+            "title": "Kitchen planning", "keyPoints": [{"text": "The kitchen plan moved on", "sources": ["F2"]}]}))
+    return 200, completion(script, "A")
+
+
+def chat_answer(script, answer_file, body):
     text = ""
     if answer_file and os.path.exists(answer_file):
         with open(answer_file, encoding="utf-8") as source:
             text = source.read()
     if text == HOLD:
         return None
-    serial = script.next_id()
-    return json.dumps({"id": f"chatcmpl-mock{serial:04d}", "object": "chat.completion", "model": "mock",
-                       "choices": [{"index": 0, "message": {"role": "assistant", "content": text},
-                                    "finish_reason": "stop"}],
-                       "usage": {"prompt_tokens": 10, "completion_tokens": 5, "total_tokens": 15}}).encode()
+    if text.startswith(NOTES):
+        flags = dict((word.split("=", 1) + [""])[:2] for word in text[len(NOTES):].split())
+        return notes_answer(script, flags, body)
+    return 200, completion(script, text)
 
 
 def make_handler(script, record, models, answer_file):
@@ -199,12 +248,12 @@ def make_handler(script, record, models, answer_file):
             elif path.endswith("/responses"):
                 self.reply(200, *responses_answer(script, body))
             elif path.endswith("/chat/completions"):
-                answer = chat_answer(script, answer_file)
+                answer = chat_answer(script, answer_file, body)
                 if answer is None:
                     # Held: the client gives up first, or the test stops the stub.
                     time.sleep(600)
                     return
-                self.reply(200, "application/json", answer)
+                self.reply(answer[0], "application/json", answer[1])
             else:
                 self.reply(404, "application/json", b'{"error":{"type":"not_found","message":"not here"}}')
 

@@ -1,115 +1,148 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
 
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 #include "Meetings/MeetingLink.hpp"
 
 namespace corvane {
 
+Date GalleryMeetings::now() {
+    // Taken once, the first time a drawing asks, so every sample of one run shares it; on a whole
+    // second, so that offsets from it come out as whole seconds on every clock label.
+    static const Date moment{std::floor(Date::now().secondsSince1970)};
+    return moment;
+}
+
 namespace {
 
-// One fixed moment the canned calls are dated from: Wednesday 3 June 2026, 15:00 UTC.
-constexpr double kNow = 1780498800;
+using Provider = MeetingLink::Provider;
 
-CallsCard::Row call(std::string folder, std::string title, double hoursAgo, double minutes, std::string appId,
-                    int64_t todos = 0, std::optional<int64_t> people = std::nullopt) {
+CallsCard::Row call(std::string title, int dayOffset, double start, double length, int64_t todos, std::string appId,
+                    std::optional<Provider> site, int64_t people) {
     CallsCard::Row row;
-    row.folder = std::move(folder);
+    row.folder = title;
     row.title = std::move(title);
-    row.startedAt = Date{kNow - hoursAgo * 3600};
-    row.endedAt = Date{row.startedAt.secondsSince1970 + minutes * 60};
+    row.startedAt = Date{GalleryWidgets::day(dayOffset).secondsSince1970 + start};
+    row.endedAt = Date{row.startedAt.secondsSince1970 + length};
     row.todos = todos;
     row.appId = std::move(appId);
+    row.site = site;
     row.people = people;
+    row.fromRecording = false;
     return row;
 }
 
-std::vector<CallsCard::Row> mixed() {
-    auto meet = call("2026-06-03 Design review", "Design review", 2, 42, "chromium", 2, 4);
-    meet.site = MeetingLink::Provider::googleMeet;
-    auto memo = call("2026-06-03 Voice memo", "Voice memo from the walk", 5, 12, "callapp");
-    memo.fromRecording = true;
-    return {meet, memo, call("2026-06-02 Standup", "Team standup", 26, 15, "slack", 0, 3),
-            call("2026-06-02 Family", "Call with Mum", 30, 34, "net.whatsapp.WhatsApp"),
-            call("2026-05-29 Interview", "Interview with a very long title that has to be cut at its end", 120, 58,
-                 "us.zoom.xos", 12)};
+CallsCard::Row budgetReview() {
+    return call("Budget review", 0, 52200, 2520, 3, "google-chrome", Provider::googleMeet, 5);
 }
+CallsCard::Row callWithAna() { return call("Call with Ana", 0, 40500, 1080, 0, "signal-desktop", std::nullopt, 2); }
 
-GalleryState::Draw card(std::function<CallsCardInputs()> inputs) {
-    return [inputs] {
-        auto* frame = new QWidget;
-        frame->setFixedWidth(648);
-        auto* column = new QVBoxLayout(frame);
-        column->setContentsMargins(16, 14, 16, 14);
-        CallsCardInputs values = inputs();
-        values.now = Date{kNow};
-        column->addWidget(new CallsCardContent(
-            std::move(values), [] { return true; }, frame));
-        column->addStretch(1);
-        return frame;
-    };
-}
-
-RecordingReading reading(bool stopping) {
-    RecordingReading reading;
-    reading.progress = RecordingImport::Progress::make(RecordingImport::Stage::listening,
-                                                       "Board meeting 2026-06-01.m4a", 3600, 1440, true, 6);
-    reading.folder = std::filesystem::path("/nowhere/Meetings/2026-06-01 Board meeting");
-    reading.stopping = stopping;
-    return reading;
-}
+// The tab's present: today at 17:00, after every canned call.
+Date tabNow() { return Date{GalleryWidgets::day(0).secondsSince1970 + 61200}; }
 
 }  // namespace
 
+std::vector<CallsCard::Row> GalleryCallsTab::mixedCalls() {
+    return {
+        budgetReview(),
+        callWithAna(),
+        call("Quarterly planning with design, research, marketing, sales and the partners from the Lisbon office", -1,
+             57600, 3300, 1, "Zoom", Provider::zoom, 8),
+        call("Interview: product designer", -4, 36000, 2820, 2, "firefox", std::nullopt, 3),
+    };
+}
+
+std::vector<CallsCard::Row> GalleryCallsTab::sixCalls() {
+    return {
+        budgetReview(),
+        callWithAna(),
+        call("Stand-up", 0, 34200, 840, 1, "slack", std::nullopt, 6),
+        call("Supplier check-in", -1, 61200, 1500, 0, "Zoom", Provider::zoom, 2),
+        call("Design review", -1, 43200, 3660, 4, "google-chrome", Provider::googleMeet, 4),
+        call("Call with Mum", -1, 32400, 1980, 0, "signal-desktop", std::nullopt, 2),
+    };
+}
+
+std::vector<CallsCard::Row> GalleryCallsTab::oneCall() {
+    return {call("Call with Sam", 0, 34200, 720, 1, "signal-desktop", std::nullopt, 2)};
+}
+
+RecordingReading GalleryCallsTab::shopHandover() {
+    RecordingReading reading;
+    reading.progress =
+        RecordingImport::Progress::make(RecordingImport::Stage::listening, "Shop handover.m4a", 2400, 840, true, 6);
+    // A folder that never exists, so nothing can be opened from the row.
+    reading.folder = std::filesystem::path("/var/empty/recording");
+    reading.startedAt = GalleryMeetings::now();
+    reading.stopping = false;
+    return reading;
+}
+
+CallsCardInputs GalleryCallsTab::inputs(std::vector<CallsCard::Row> rows, int64_t week, bool takingNotes,
+                                        std::optional<MeetingNotesFlow::HandButton> hand, bool addsRecordings,
+                                        std::optional<RecordingReading> reading) {
+    CallsCardInputs values;
+    values.rows = std::move(rows);
+    values.loaded = true;
+    values.week = week;
+    values.takingNotes = takingNotes;
+    values.hand = hand;
+    values.now = tabNow();
+    values.reading = std::move(reading);
+    if (addsRecordings) values.onAddRecording = [] {};
+    return values;
+}
+
+QWidget* GalleryCallsTab::tab(CallsCardInputs inputs) {
+    auto* frame = new QWidget;
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* content = new CallsCardContent(std::move(inputs), {}, frame);
+    content->setFixedWidth(620);
+    column->addWidget(content, 0, Qt::AlignTop | Qt::AlignLeft);
+    return frame;
+}
+
+QWidget* GalleryCallsTab::underNotesCard(bool paused, QWidget* content) {
+    auto* frame = new QWidget;
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QWidget* banner = GalleryCallNotesPanel::takingNotesOfWeekly(paused);
+    banner->setParent(frame);
+    banner->setFixedWidth(620);
+    column->addWidget(banner, 0, Qt::AlignLeft);
+    content->setParent(frame);
+    column->addWidget(content, 0, Qt::AlignTop | Qt::AlignLeft);
+    return frame;
+}
+
 std::map<std::string, GalleryState::Draw> callsDrawings() {
     using Hand = MeetingNotesFlow::HandButton;
-    auto loaded = [](std::vector<CallsCard::Row> rows, int64_t week) {
-        CallsCardInputs inputs;
-        inputs.rows = std::move(rows);
-        inputs.loaded = true;
-        inputs.week = week;
-        return inputs;
-    };
+    namespace Tab = GalleryCallsTab;
     std::map<std::string, GalleryState::Draw> drawings;
-    drawings["W62"] = card([loaded] { return loaded(mixed(), 4); });
-    drawings["W63"] = card([loaded] {
-        auto rows = mixed();
-        rows.insert(rows.begin() + 1, call("2026-06-03 Sync", "Weekly sync", 3, 30, "com.hnc.Discord", 1));
-        return loaded(rows, 5);
-    });
-    drawings["W64"] = card([loaded] { return loaded({mixed().front()}, 1); });
-    drawings["W65"] = card([loaded] { return loaded({}, 0); });
-    drawings["W72"] = card([loaded] {
-        auto inputs = loaded({}, 0);
-        inputs.hand = Hand::takeNotes;
-        return inputs;
-    });
-    drawings["W74"] = card([loaded] {
-        auto inputs = loaded({}, 0);
-        inputs.takingNotes = true;
-        inputs.hand = Hand::stop;
-        return inputs;
-    });
-    drawings["W75"] = card([loaded] {
-        auto inputs = loaded(mixed(), 4);
-        inputs.hand = Hand::takeNotesOfCall;
-        inputs.onAddRecording = [] {};
-        return inputs;
-    });
-    drawings["W76"] = card([loaded] {
-        auto inputs = loaded(mixed(), 4);
-        inputs.hand = Hand::takeNotes;
-        inputs.onAddRecording = [] {};
-        inputs.reading = reading(false);
-        return inputs;
-    });
-    drawings["W77"] = card([loaded] {
-        auto inputs = loaded({}, 0);
-        inputs.hand = Hand::takeNotes;
-        inputs.onAddRecording = [] {};
-        return inputs;
-    });
+    drawings["W62"] = [] { return Tab::tab(Tab::inputs(Tab::mixedCalls(), 5, false, std::nullopt)); };
+    drawings["W63"] = [] { return Tab::tab(Tab::inputs(Tab::sixCalls(), 9, false, std::nullopt)); };
+    drawings["W64"] = [] { return Tab::tab(Tab::inputs(Tab::oneCall(), 1, false, std::nullopt)); };
+    drawings["W65"] = [] { return Tab::tab(Tab::inputs({}, 0, false, std::nullopt)); };
+    drawings["W70"] = [] { return Tab::tab(Tab::inputs(Tab::mixedCalls(), 5, false, Hand::takeNotes)); };
+    drawings["W71"] = [] {
+        return Tab::underNotesCard(false, Tab::tab(Tab::inputs(Tab::mixedCalls(), 5, true, Hand::stop)));
+    };
+    drawings["W73"] = [] {
+        return Tab::underNotesCard(true, Tab::tab(Tab::inputs(Tab::mixedCalls(), 5, true, Hand::stop)));
+    };
+    drawings["W74"] = [] { return Tab::underNotesCard(false, Tab::tab(Tab::inputs({}, 0, true, Hand::stop))); };
+    drawings["W72"] = [] { return Tab::tab(Tab::inputs({}, 0, false, Hand::takeNotes)); };
+    drawings["W75"] = [] { return Tab::tab(Tab::inputs(Tab::mixedCalls(), 5, false, Hand::takeNotes, true)); };
+    drawings["W76"] = [] {
+        return Tab::tab(Tab::inputs(Tab::mixedCalls(), 5, false, Hand::takeNotes, true, Tab::shopHandover()));
+    };
+    drawings["W77"] = [] { return Tab::tab(Tab::inputs({}, 0, false, Hand::takeNotes, true)); };
     return drawings;
 }
 

@@ -4,7 +4,9 @@
 #include <span>
 #include <string>
 
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryCallNotesPanel.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryCalls.hpp"
+#include "CorvaneApp/Diagnostics/StateGallery/GalleryMeetingsCompact.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryOnboarding.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GallerySound.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryWidgets.hpp"
@@ -12,7 +14,6 @@
 namespace corvane {
 
 std::map<std::string, GalleryState::Draw> galleryDictationDrawings();
-std::map<std::string, GalleryState::Draw> galleryNotesBannerDrawings();
 
 namespace {
 
@@ -233,7 +234,7 @@ constexpr CatalogueRow kCallNotes[] = {
     {"K15a", "Panel: notes start, both sides heard"},
     {"K15b", "Panel: notes start, the other side refused"},
     {"K16", "Panel: taking notes, two jots"},
-    {"K17", "Panel: notes paused"},
+    {"K17", "Panel: notes paused", "Waits for the banner's card of notes being taken, which is still being finished."},
     {"K18", "Panel: call over, writing the notes"},
     {"K18a", "Panel: the notes stopped, and what to do"},
     {"K19", "Panel: notes ready, five to-dos"},
@@ -281,7 +282,7 @@ std::vector<GalleryState> GalleryDictation::states() {
     auto drawings = galleryDictationDrawings();
     for (GalleryState& state : states)
         if (auto drawing = drawings.find(state.id); drawing != drawings.end())
-            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 560,
+            state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
                                  std::move(drawing->second));
     return states;
 }
@@ -301,11 +302,20 @@ std::vector<GalleryState> GalleryOnboarding::states() {
 std::vector<GalleryState> GalleryCallNotes::states() {
     std::vector<GalleryState> states =
         placeholders("Call notes", kCallNotes, "Drawn by the call notes views once they are in place.");
-    auto banner = galleryNotesBannerDrawings();
+    // The island's banner: the real one over a preview of each situation, 640 points on the panel.
+    auto panel = GalleryCallNotesPanel::drawings();
     for (GalleryState& state : states)
-        if (auto drawing = banner.find(state.id); drawing != banner.end())
+        if (auto drawing = panel.find(state.id); drawing != panel.end())
             state = GalleryState(state.id, state.area, state.name, GalleryState::Ground::panel, 640,
                                  std::move(drawing->second));
+    // The closed island during and after a call.
+    for (GalleryState& compact : GalleryMeetings::compactStates())
+        for (GalleryState& state : states)
+            if (state.id == compact.id) {
+                compact.name = state.name;
+                state = std::move(compact);
+                break;
+            }
     return states;
 }
 

@@ -276,10 +276,10 @@ VoicePageState voiceState() {
 GalleryState voice(std::string id, std::string name, const std::function<void(VoicePageState&)>& edit,
                    nlohmann::json stored, bool moreOptions, int height,
                    CallListeners listeners = CallListeners({"en_US"}, {"en_US"}, {"en_US"}),
-                   VoiceDownloadState download = {}) {
+                   VoiceDownloadState download = {}, std::vector<std::string> knownWords = {}) {
     VoicePageState state = voiceState();
     edit(state);
-    return page(std::move(id), std::move(name), [state, stored, moreOptions, height, listeners, download] {
+    return page(std::move(id), std::move(name), [state, stored, moreOptions, height, listeners, download, knownWords] {
         DefaultsStore& store = memoryStore(stored);
         auto* models = new CannedVoicePageModels(state);
         DictationPane::Services services;
@@ -287,8 +287,7 @@ GalleryState voice(std::string id, std::string name, const std::function<void(Vo
         services.defaults = &store;
         services.displayLocale = "en";
         services.voiceHost = "voices.example.org";
-        auto* shown = new DictationPane(services, moreOptions, listeners,
-                                        std::vector<std::string>{"Ada", "Grace", "Linus"}, download);
+        auto* shown = new DictationPane(services, moreOptions, listeners, knownWords, download);
         // The canned models live as long as the page.
         QObject::connect(shown, &QObject::destroyed, [models] { delete models; });
         return framed(shown, height);
@@ -556,8 +555,13 @@ std::vector<GalleryState> GallerySettings::states() {
         "X36", "Permissions: Fix", [](Inputs& in) { in.facts.accessibility = PermissionState::notAllowed; }, 1520));
     states.push_back(permissions(
         "X37", "Permissions: footer", [](Inputs&) {}, 2020, true));
-    states.push_back(later("X41", "Voice: call notes on, with Open past calls", kVoicePage));
-    states.push_back(later("X41a", "Voice: call notes on, words to know listed", kVoicePage));
+    // Call notes on, as the stored settings have it.
+    const nlohmann::json callNotesStore = {{"meetings.enabled", true}};
+    states.push_back(voice(
+        "X41", "Voice: call notes on, with Open past calls", [](VoicePageState&) {}, callNotesStore, false, 720));
+    states.push_back(voice("X41a", "Voice: call notes on, words to know listed", [](VoicePageState&) {}, callNotesStore,
+                           false, 740, CallListeners({"en_US"}, {"en_US"}, {"en_US"}), {},
+                           {"Brightwell", "Velaroja", "Quintela", "Mariana Costa-Reis", "Zentrix CRM"}));
     return states;
 }
 

@@ -400,6 +400,40 @@ QWidget* stats(std::optional<SystemStats> figures, std::optional<std::unordered_
     return root;
 }
 
+// The dashboard tab when call notes are on: the calendar and the system figures side by side, no
+// Calls card. The calendar model is made here and dropped with the drawing, after its section.
+class Dashboard final : public QWidget {
+public:
+    Dashboard() {
+        model_ = CalendarWidgetModel::previewing(picked(GalleryWidgets::day(0), GalleryWidgets::todaysEvents(), false),
+                                                 GalleryIsland::cannedDefaults());
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        section_ = new CalendarSectionView(*model_, CalendarViewServices{[] { return false; }, nullptr, [] {}}, this);
+        section_->setFixedWidth(306);
+        section_->setFixedHeight(section_->heightForWidth(306));
+        row->addWidget(section_, 0, Qt::AlignTop | Qt::AlignLeft);
+        figures_ = stats(
+            SystemStats{23.6, 64.8, 31.1, 48, 12},
+            std::unordered_map<ProcessGroup, double>{{xcode(), 14.2}, {node(), 4.1}, {ProcessGroup::spotlight(), 2.3}});
+        figures_->setParent(this);
+        figures_->setFixedWidth(306);
+        row->addWidget(figures_, 0, Qt::AlignTop);
+        row->addStretch(1);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    ~Dashboard() override {
+        delete section_;
+        delete figures_;
+    }
+
+private:
+    std::shared_ptr<CalendarWidgetModel> model_;
+    CalendarSectionView* section_ = nullptr;
+    QWidget* figures_ = nullptr;
+};
+
 // --- Keep awake
 
 // The closed island with the cup at its trailing end.
@@ -691,6 +725,9 @@ std::map<std::string, Drawing> drawings() {
     panel("W52", repository({repositoryAt("/home/you/Code/corvane",
                                           GitStatus(std::nullopt, 0, 0, 1, 0, 0, std::nullopt, false))}));
     panel("W54", repository({repositoryAt("/home/you/Code/corvane", midRebase())}));
+
+    // Dashboard
+    panel("W66", [] { return static_cast<QWidget*>(new Dashboard); });
 
     // Agents tab
     panel("W67", [] { return agentsTab(freshUsage()); });

@@ -17,6 +17,7 @@
 #include "CorvaneApp/Diagnostics/StateGallery/GalleryMotion.hpp"
 #include "CorvaneApp/Diagnostics/StateGallery/StateGallery.hpp"
 #include "IslandKit/Theme/Theme.hpp"
+#include "IslandKit/Theme/WindowLook.hpp"
 #include "IslandKit/Views/WindowFit.hpp"
 #include "Platform/FileReveal/FileReveal.hpp"
 #include "Text/Localization.hpp"
@@ -86,6 +87,8 @@ GalleryWindow::GalleryWindow() {
           std::pair{QPalette::HighlightedText, Theme::textPrimary()}})
         dark.setColor(role, colour);
     setPalette(dark);
+    // Its export folder dialog is dark with it.
+    WindowLook::lendToPopups(this);
 }
 
 void GalleryWindow::show(const std::optional<std::string>& startAt) {

@@ -1,5 +1,7 @@
 #include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "CorvaneApp/Meetings/CallAudio/AudioWorker.hpp"
@@ -13,12 +15,22 @@ struct SpeakersTap::Receiver final : AudioDevices::SampleReceiver {
     explicit Receiver(size_t capacity) : buffer(capacity) {}
     ~Receiver() override { handle.reset(); }
     void receive(const float* samples, std::size_t floats, unsigned channels) override {
+        note(samples, floats);
         buffer.write(samples, floats, channels);
     }
     void receiveAt(const float* samples, std::size_t floats, unsigned channels, double heardAt) override {
+        note(samples, floats);
         buffer.write(samples, floats, channels, heardAt);
     }
+    void note(const float* samples, std::size_t floats) {
+        float loudest = peak.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < floats; ++i) loudest = std::max(loudest, std::abs(samples[i]));
+        peak.store(loudest, std::memory_order_relaxed);
+        callbacks.fetch_add(1, std::memory_order_relaxed);
+    }
     CaptureBuffer buffer;
+    std::atomic<uint64_t> callbacks{0};
+    std::atomic<float> peak{0};
     std::unique_ptr<AudioDevices::Monitor> handle;
 };
 
@@ -68,6 +80,12 @@ void SpeakersTap::endOtherSide() {
         before = std::exchange(listener_, std::nullopt);
     }
     if (before) before->first.finish();
+}
+
+std::optional<SpeakersTap::Figures> SpeakersTap::figures() const {
+    if (!receiver_) return std::nullopt;
+    return Figures{receiver_->callbacks.load(std::memory_order_relaxed),
+                   receiver_->peak.load(std::memory_order_relaxed)};
 }
 
 std::optional<Date> SpeakersTap::lastSpeech() const {

@@ -39,6 +39,13 @@ public:
     void endOtherSide();
 
     std::optional<Date> lastSpeech() const;
+    // The reads the server handed over since the start and their loudest sample; none when not
+    // started.
+    struct Figures {
+        uint64_t callbacks = 0;
+        float peak = 0;
+    };
+    std::optional<Figures> figures() const;
     std::string sourceName() const { return sourceName_; }
     double rate() const { return rate_; }
 

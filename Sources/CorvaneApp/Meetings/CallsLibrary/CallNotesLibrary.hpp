@@ -224,6 +224,9 @@ public:
     std::filesystem::path revealed(const Call& call) const;
     void reveal(const Call& call);
     void redo(const Call& call);
+    // Writes the call's notes again with these hooks, without asking its offers first: a page that
+    // waits for the online service offers no redo, yet its banner's "Try again" starts one.
+    void rewrite(const Call& call, const Offering& offering);
 
     // The rules, on the library's own values.
     static bool matches(std::string_view search, const Call& call);
@@ -267,7 +270,6 @@ private:
     void setRedone(const std::optional<Redone>& redone);
     void published(std::vector<Call> calls);
     void unlight(int64_t serial);
-    void rewrite(const Call& call, const Offering& offering);
     void replaceCall(const Call& call);
     std::unique_ptr<IslandClock::Task> after(double seconds, std::function<void()> callback);
 

@@ -1,5 +1,6 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesDetail.hpp"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,6 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
@@ -107,6 +110,10 @@ CallNotesPage::CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::
                 column->addWidget(view);
                 continue;
             }
+        if (QWidget* view = CallNotesPagePieces::make(library, call, piece, offers, this)) {
+            column->addWidget(view);
+            continue;
+        }
         const QString text = pieceText(piece);
         if (text.isEmpty()) continue;
         auto* label = plainLabel(text, Theme::scaledFont(13), Theme::textPrimary(), this);
@@ -121,7 +128,12 @@ CallNotesPage::CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::
 
 CallNotesReading::CallNotesReading(const RecordingReading& reading, std::function<void()> stop, QWidget* parent)
     : QWidget(parent) {
-    auto* column = new QVBoxLayout(this);
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(28);
+    auto* card = new ReadingCardFrame(this);
+    body->addWidget(card);
+    auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 14);
     column->setSpacing(0);
     const auto& progress = reading.progress;
@@ -129,40 +141,29 @@ CallNotesReading::CallNotesReading(const RecordingReading& reading, std::functio
         progress.stage == RecordingImport::Stage::opening || progress.stage == RecordingImport::Stage::listening;
     auto* head = new QHBoxLayout;
     head->setSpacing(9);
+    head->addWidget(new ReadingMark(ReadingMark::Kind::waveform, card));
     head->addWidget(plainLabel(qs(listening ? l10n::tr("Listening to the recording") : progress.doing()),
-                               Theme::scaledFont(15, QFont::Bold), Theme::textPrimary(), this),
-                    1);
+                               Theme::scaledFont(15, QFont::Bold), Theme::textPrimary(), card));
+    head->addSpacing(8);
+    head->addStretch(1);
     auto* percent = plainLabel(qs(l10n::tr("%lld%", {static_cast<long long>(progress.percent())})),
-                               Theme::scaledFont(14, QFont::Bold), CallsLook::recording(), this);
+                               Theme::scaledFont(14, QFont::Bold), CallsLook::recording(), card);
     head->addWidget(percent);
     column->addLayout(head);
     column->addSpacing(15);
-    column->addWidget(new RecordingProgressBar(progress.fraction(), 5, {}, this));
+    column->addWidget(new RecordingProgressBar(progress.fraction(), 5, {}, card));
     column->addSpacing(18);
-    for (const auto& step : progress.steps()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        const QString mark = step.state == RecordingImport::Step::State::done  ? QStringLiteral("\u2714")
-                             : step.state == RecordingImport::Step::State::now ? QStringLiteral("\u25cf")
-                                                                               : QStringLiteral("\u25cb");
-        row->addWidget(plainLabel(
-            mark, Theme::font(12, QFont::Bold),
-            step.state == RecordingImport::Step::State::done ? Theme::done() : CallsLook::recording(), this));
-        auto* text = plainLabel(
-            qs(step.text),
-            Theme::scaledFont(13, step.state == RecordingImport::Step::State::now ? QFont::Medium : QFont::Normal),
-            step.state == RecordingImport::Step::State::later ? Theme::textTertiary() : Theme::textPrimary(), this);
-        text->setAccessibleDescription(qs(step.state == RecordingImport::Step::State::done  ? l10n::tr("Done")
-                                          : step.state == RecordingImport::Step::State::now ? l10n::tr("Now")
-                                                                                            : l10n::tr("To come")));
-        row->addWidget(text, 1);
-        if (step.detail)
-            row->addWidget(
-                plainLabel(qs(*step.detail), Theme::scaledFont(12.5, QFont::DemiBold), CallsLook::recording(), this));
-        column->addLayout(row);
-        column->addSpacing(11);
+    const auto steps = progress.steps();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) column->addSpacing(11);
+        column->addWidget(new ReadingStepRow(steps[i], card));
     }
-    column->addSpacing(7);
+    column->addSpacing(18);
+    auto* rule = new QFrame(card);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 18); border: none;"));
+    column->addWidget(rule);
+    column->addSpacing(15);
     auto* foot = new QHBoxLayout;
     foot->setSpacing(18);
     const std::string left = reading.stopping ? l10n::tr("Stopping\u2026")
@@ -170,26 +171,40 @@ CallNotesReading::CallNotesReading(const RecordingReading& reading, std::functio
                                                     l10n::tr(
                                                         "You can close this window: Corvane carries on, and the "
                                                         "island shows a tick when the notes are ready.");
-    auto* leftLabel = plainLabel(qs(left), Theme::scaledFont(12), Theme::textSecondary(), this);
+    auto* leftLabel = plainLabel(qs(left), Theme::scaledFont(12), Theme::textSecondary(), card);
     leftLabel->setWordWrap(true);
     foot->addWidget(leftLabel, 1);
-    foot->addWidget(new RecordingStopButton(reading.stopping, std::move(stop), this));
+    foot->addWidget(new RecordingStopButton(reading.stopping, std::move(stop), card));
     column->addLayout(foot);
-    if (!reading.lines.empty()) {
-        column->addSpacing(28);
-        auto* heading = plainLabel(qs(l10n::tr("Heard so far")), Theme::scaledFont(11.5, QFont::DemiBold),
-                                   Theme::textTertiary(), this);
-        markAsHeading(heading);
-        column->addWidget(heading);
-        for (const auto& heard : CallsPageRules::heard(reading.lines, reading.startedAt, {})) {
-            column->addSpacing(16);
-            column->addWidget(
-                plainLabel(qs(heard.speaker + "  " + heard.time), Theme::scaledFont(11), Theme::textTertiary(), this));
-            auto* text = plainLabel(qs(heard.text), Theme::scaledFont(13.5), Theme::textSecondary(), this);
-            text->setWordWrap(true);
-            column->addWidget(text);
-        }
+    if (reading.lines.empty()) return;
+    auto* heardBox = new QWidget(this);
+    auto* heard = new QVBoxLayout(heardBox);
+    heard->setContentsMargins(0, 0, 0, 0);
+    heard->setSpacing(16);
+    auto* heading = plainLabel(qs(l10n::tr("Heard so far")), Theme::scaledFont(11.5, QFont::DemiBold),
+                               Theme::textTertiary(), heardBox);
+    markAsHeading(heading);
+    heard->addWidget(heading);
+    for (const auto& line : CallsPageRules::heard(reading.lines, reading.startedAt, {})) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(11);
+        row->addWidget(new ReadingMark(ReadingMark::Kind::someone, heardBox), 0, Qt::AlignTop);
+        auto* said = new QVBoxLayout;
+        said->setSpacing(3);
+        auto* who = new QHBoxLayout;
+        who->setSpacing(8);
+        who->addWidget(
+            plainLabel(qs(line.speaker), Theme::scaledFont(12, QFont::DemiBold), Theme::textTertiary(), heardBox));
+        who->addWidget(plainLabel(qs(line.time), Theme::scaledFont(11), Theme::textTertiary(), heardBox));
+        who->addStretch(1);
+        said->addLayout(who);
+        auto* text = plainLabel(qs(line.text), Theme::scaledFont(13.5), Theme::textSecondary(), heardBox);
+        text->setWordWrap(true);
+        said->addWidget(text);
+        row->addLayout(said, 1);
+        heard->addLayout(row);
     }
+    body->addWidget(heardBox);
 }
 
 // MARK: meta line

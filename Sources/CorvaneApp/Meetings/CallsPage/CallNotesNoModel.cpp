@@ -105,4 +105,13 @@ CallNotesNoModel::CallNotesNoModel(CallNotesLibrary* library, CallNotesLibrary::
     page->addStretch(1);
 }
 
+void CallNotesNoModel::setRedo(QWidget* redo) {
+    auto* page = static_cast<QVBoxLayout*>(layout());
+    redo_ = redo;
+    // Before the closing stretch.
+    const int at = page->count() - 1;
+    page->insertSpacing(at, 12);
+    page->insertWidget(at + 1, redo, 0, Qt::AlignHCenter);
+}
+
 }  // namespace corvane

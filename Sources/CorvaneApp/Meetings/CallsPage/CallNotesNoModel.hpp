@@ -27,6 +27,9 @@ public:
     QLabel* detail() const { return detail_; }
     const std::vector<CallNotesOfferButton*>& offers() const { return offers_; }
     bool assistantTile() const { return assistantTile_; }
+    // Puts the online redo centred 12 points under the offer buttons.
+    void setRedo(QWidget* redo);
+    QWidget* redo() const { return redo_; }
 
 private:
     QPointer<CallNotesLibrary> library_;
@@ -34,6 +37,7 @@ private:
     QLabel* detail_;
     std::vector<CallNotesOfferButton*> offers_;
     bool assistantTile_;
+    QWidget* redo_ = nullptr;
 };
 
 }  // namespace corvane

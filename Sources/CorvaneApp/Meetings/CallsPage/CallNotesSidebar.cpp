@@ -5,11 +5,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
+#include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
@@ -61,10 +64,10 @@ public:
             painter->restore();
             return;
         }
-        const bool hovered = option.state & QStyle::State_MouseOver;
-        if (hovered && !row.selected) {
+        const double hovered = view_->hoverAmount(index.row());
+        if (hovered > 0 && !row.selected) {
             painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor::fromRgbF(1, 1, 1, 0.04f));
+            painter->setBrush(QColor::fromRgbF(1, 1, 1, float(0.04 * hovered)));
             painter->drawRoundedRect(area, 9, 9);
         }
         const QRectF inner = area.adjusted(8, 7, -8, -7);
@@ -136,6 +139,7 @@ public:
         setFocusPolicy(Qt::TabFocus);
         setFixedHeight(30);
         Clickable::attach(this);
+        hover_ = new HoverFade(this);
     }
     void setState(MeetingNotesFlow::HandButton state) {
         state_ = state;
@@ -159,11 +163,13 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override {
         hovered_ = true;
+        hover_->setHovered(true);
         update();
         QAbstractButton::enterEvent(event);
     }
     void leaveEvent(QEvent* event) override {
         hovered_ = false;
+        hover_->setHovered(false);
         update();
         QAbstractButton::leaveEvent(event);
     }
@@ -176,13 +182,15 @@ protected:
         std::string symbol;
         if (kind_ == Kind::takeNotes) {
             const QColor tint = stop ? Theme::assistant() : Theme::running();
-            fill = sidebarAlpha(tint, hovered_ ? 0.26 : 0.18);
+            fill = hoverMix(sidebarAlpha(tint, 0.18), sidebarAlpha(tint, 0.26), hover_->amount());
             border = sidebarAlpha(tint, 0.30);
             text = stop ? CallsLook::saidText() : CallsLook::takeText(ColorScheme::dark);
             symbol = "mic.fill";
         } else {
             if (busy_) painter.setOpacity(0.45);
-            fill = QColor::fromRgbF(1, 1, 1, hovered_ && !busy_ ? 0.09f : 0.05f);
+            fill = busy_
+                       ? QColor::fromRgbF(1, 1, 1, 0.05f)
+                       : hoverMix(QColor::fromRgbF(1, 1, 1, 0.05f), QColor::fromRgbF(1, 1, 1, 0.09f), hover_->amount());
             border = QColor::fromRgbF(1, 1, 1, 0.10f);
             text = CallsLook::quietText();
             symbol = "waveform.badge.plus";
@@ -214,6 +222,7 @@ private:
     MeetingNotesFlow::HandButton state_ = MeetingNotesFlow::HandButton::takeNotes;
     bool busy_ = false;
     bool hovered_ = false;
+    HoverFade* hover_;
 };
 
 // The search field's frame: the magnifier and the rounded ground behind the line edit.
@@ -258,6 +267,10 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
             if (row.heading) return qs(row.text);
             QString text = qs(row.text) + QStringLiteral(", ") + qs(row.subline);
             if (row.live) text += QStringLiteral(", ") + qs(l10n::tr("Live"));
+            // The ring of the recording being read says how far it has come.
+            if (row.reading)
+                text += QStringLiteral(", ") + qs(l10n::tr("Reading the recording")) + QStringLiteral(", ") +
+                        qs(l10n::tr("%lld percent", {static_cast<long long>(std::lround(*row.reading * 100))}));
             if (row.todos > 0)
                 if (auto todos = CallsCard::todos(row.todos)) text += QStringLiteral(", ") + qs(*todos);
             return text;
@@ -288,6 +301,7 @@ std::optional<int> CallListModel::rowOf(const std::string& folder) const {
 
 CallListView::CallListView(std::function<bool()> reduceMotion, QWidget* parent)
     : QListView(parent), reduceMotion_(std::move(reduceMotion)), glide_(1, this) {
+    readCallsPageAloud();
     setModel(&model_);
     setItemDelegate(new CallRowDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -307,6 +321,15 @@ CallListView::CallListView(std::function<bool()> reduceMotion, QWidget* parent)
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
     connect(&glide_, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
+    for (MotionAnimation* fade : {&hoverIn_, &hoverOut_})
+        connect(fade, &QVariantAnimation::valueChanged, viewport(), [this] { viewport()->update(); });
+    // New rows: the pointer's row is found again on its next move.
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        hoverRow_.reset();
+        leftRow_.reset();
+        hoverIn_.jumpTo(0);
+        hoverOut_.jumpTo(0);
+    });
 }
 
 QRectF CallListView::rowRect(int row) const { return QRectF(visualRect(model_.index(row))); }
@@ -340,6 +363,51 @@ void CallListView::scrollContentsBy(int dx, int dy) {
     // The gliding shape moves with the rows it glides between.
     if (!from_.isNull()) from_.translate(dx, dy);
     QListView::scrollContentsBy(dx, dy);
+}
+
+double CallListView::hoverAmount(int row) const {
+    if (hoverRow_ == row) return hoverIn_.value();
+    if (leftRow_ == row) return hoverOut_.value();
+    return 0;
+}
+
+void CallListView::hoverOver(std::optional<int> row) {
+    if (row && size_t(*row) < model_.rows().size() && model_.rows()[size_t(*row)].heading) row.reset();
+    if (row == hoverRow_) return;
+    const MotionCurve pointer(Timed{TimingCurve::easeOut(), 0.15});
+    if (hoverRow_) {
+        leftRow_ = hoverRow_;
+        hoverOut_.jumpTo(hoverIn_.value());
+        hoverOut_.animateTo(0, pointer);
+    }
+    hoverRow_ = row;
+    hoverIn_.jumpTo(0);
+    if (row) hoverIn_.animateTo(1, pointer);
+    viewport()->update();
+}
+
+void CallListView::mouseMoveEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    hoverOver(index.isValid() ? std::optional<int>(index.row()) : std::nullopt);
+    QListView::mouseMoveEvent(event);
+}
+
+void CallListView::leaveEvent(QEvent* event) {
+    hoverOver(std::nullopt);
+    QListView::leaveEvent(event);
+}
+
+QModelIndex CallListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QListView::moveCursor(action, modifiers);
+    const auto& rows = model_.rows();
+    if (!next.isValid() || size_t(next.row()) >= rows.size() || !rows[size_t(next.row())].heading) return next;
+    // The keys go from call to call: a heading is passed over in the direction of the move, and
+    // at the top of the list (whose first row is a heading) the first call is taken.
+    const bool back = action == MoveUp || action == MovePrevious || action == MovePageUp;
+    for (const int step : {back ? -1 : 1, back ? 1 : -1})
+        for (int row = next.row() + step; row >= 0 && row < int(rows.size()); row += step)
+            if (!rows[size_t(row)].heading) return model_.index(row);
+    return currentIndex();
 }
 
 void CallListView::paintEvent(QPaintEvent* event) {
@@ -396,6 +464,7 @@ CallNotesSidebar::CallNotesSidebar(CallNotesLibrary& library, std::function<bool
     column->addWidget(searchBox);
 
     list_ = new CallListView(reduceMotion_, this);
+    list_->setAccessibleName(qs(l10n::tr("Calls")));
     auto* listBox = new QWidget(this);
     auto* listLayout = new QVBoxLayout(listBox);
     listLayout->setContentsMargins(10, 0, 10, 12);

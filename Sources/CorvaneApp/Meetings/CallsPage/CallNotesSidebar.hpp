@@ -56,10 +56,16 @@ public:
     // The highlight as drawn now (viewport coordinates), and its resting place.
     std::optional<QRectF> highlight() const;
     void moveHighlight(std::optional<int> row, bool animated);
+    // How far a row's hover fill has faded in, 0 to 1: the row under the pointer eases in and the
+    // one it left eases out.
+    double hoverAmount(int row) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     QRectF rowRect(int row) const;
@@ -68,6 +74,13 @@ private:
     std::optional<int> highlighted_;
     QRectF from_;
     MotionAnimation glide_;
+
+    // The rows' hover fades.
+    void hoverOver(std::optional<int> row);
+    std::optional<int> hoverRow_;
+    std::optional<int> leftRow_;
+    MotionAnimation hoverIn_{0};
+    MotionAnimation hoverOut_{0};
 };
 
 // The left column of the Calls page: the search field, the calls by day and the take-notes and

@@ -103,11 +103,15 @@ void CallNotesView::showSheet() {
         sheet_ = nullptr;
     }
     const auto& naming = library_.naming();
-    if (!naming || !namingSheet()) return;
+    if (!naming) return;
     // Among every stored call, not only those the search shows.
     for (const auto& call : library_.calls())
         if (call.name() == *naming) {
-            sheet_ = namingSheet()(library_, call, this);
+            if (namingSheet()) {
+                sheet_ = namingSheet()(library_, call, this);
+            } else {
+                sheet_ = new CallNotesWhosWho(&library_, call, reduceMotion_ && reduceMotion_(), this);
+            }
             if (sheet_) {
                 sheet_->setGeometry(rect());
                 sheet_->show();

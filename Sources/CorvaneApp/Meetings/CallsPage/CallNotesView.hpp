@@ -20,7 +20,7 @@ class CallNotesSidebar;
 class CallNotesView final : public QWidget {
     Q_OBJECT
 public:
-    // Opens the naming sheet of a call; none leaves "Name people" to the library's mark alone.
+    // Makes the naming sheet of a call in place of the Who's who sheet, as a test or gallery wants it.
     using NamingSheet =
         std::function<QWidget*(CallNotesLibrary& library, const CallNotesLibrary::Call& call, QWidget* parent)>;
     static NamingSheet& namingSheet();

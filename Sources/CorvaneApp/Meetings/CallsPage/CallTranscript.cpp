@@ -1,12 +1,18 @@
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -90,6 +96,22 @@ double textHeight(const QFont& font, const QString& text, double width, double l
     return laidOut(layout, width, lineGap);
 }
 
+bool spokenRow(Kind kind) {
+    return kind == Kind::turn || kind == Kind::continued || kind == Kind::hearingTurn || kind == Kind::hearing;
+}
+
+// Where the spoken text of a row starts, the row's rectangle given, and how wide it runs.
+QRectF spokenRect(const TranscriptRow& row, const QRectF& rowRect) {
+    QRectF area = rowRect;
+    area.setWidth(std::min<double>(area.width(), CallTranscript::columnWidth));
+    const RowGeometry at = textGeometry(row.kind);
+    const double left = area.left() + at.left;
+    const double width = area.width() - at.left - at.right;
+    if (row.kind == Kind::turn || row.kind == Kind::hearingTurn)
+        return QRectF(left, area.top() + 9 + QFontMetricsF(nameFont()).height() + 2, width, 1e5);
+    return QRectF(left, area.top() + (row.marked ? 18 + 4 : 0), width, 1e5);
+}
+
 class TranscriptDelegate final : public QStyledItemDelegate {
 public:
     TranscriptDelegate(CallTranscript* view, CallNotesLibrary& library)
@@ -170,7 +192,8 @@ public:
                 painter->setFont(nameFont());
                 painter->setPen(row.seat);
                 const QString name = qs(row.name);
-                painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+                // A numbered voice's name is its chip, a button laid over this place.
+                if (!row.voice) painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
                 double x = textLeft + names.horizontalAdvance(name) + 8;
                 if (!row.time.empty()) {
                     painter->setFont(timeFont());
@@ -181,17 +204,13 @@ public:
                     x += QFontMetricsF(timeFont()).horizontalAdvance(time) + 8;
                 }
                 if (row.marked) paintMarked(*painter, QPointF(x, nameRect.center().y() - 9));
-                paintSpoken(*painter, row, QRectF(textLeft, nameRect.bottom() + 2, textWidth, 1e5));
+                paintSpoken(*painter, row, spokenRect(row, option.rect), view_->chosenIn(index.row()));
                 break;
             }
             case Kind::continued:
             case Kind::hearing: {
-                double top = area.top();
-                if (row.marked) {
-                    paintMarked(*painter, QPointF(textLeft, top));
-                    top += 18 + 4;
-                }
-                paintSpoken(*painter, row, QRectF(textLeft, top, textWidth, 1e5));
+                if (row.marked) paintMarked(*painter, QPointF(textLeft, area.top()));
+                paintSpoken(*painter, row, spokenRect(row, option.rect), view_->chosenIn(index.row()));
                 break;
             }
             case Kind::jot: {
@@ -281,7 +300,8 @@ private:
         painter.drawText(QRectF(capsule.left() + 20, capsule.top(), width, 18), Qt::AlignLeft | Qt::AlignVCenter, word);
     }
 
-    void paintSpoken(QPainter& painter, const TranscriptRow& row, const QRectF& rect) const {
+    void paintSpoken(QPainter& painter, const TranscriptRow& row, const QRectF& rect,
+                     const std::optional<std::pair<int, int>>& chosen) const {
         const bool hearing = row.kind == Kind::hearing || row.kind == Kind::hearingTurn;
         const QColor hearingColour = QColor::fromRgb(0x9A, 0xA3, 0xB2);
         const QString spoken = qs(row.text);
@@ -297,7 +317,18 @@ private:
         }
         laidOut(layout, rect.width(), 4);
         painter.setPen(hearing ? hearingColour : CallsLook::spokenText());
-        layout.draw(&painter, rect.topLeft());
+        QList<QTextLayout::FormatRange> selections;
+        if (chosen && chosen->second > 0) {
+            QTextLayout::FormatRange range;
+            range.start = chosen->first;
+            range.length = chosen->second;
+            QColor fill = Theme::running();
+            fill.setAlphaF(0.35f);
+            range.format.setBackground(fill);
+            range.format.setForeground(Theme::textPrimary());
+            selections.push_back(range);
+        }
+        layout.draw(&painter, rect.topLeft(), selections);
     }
 
     CallTranscript* view_;
@@ -376,9 +407,11 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
     for (const auto& line : hearing)
         if (!carried || !(line == *carried)) shownHearing.push_back(line);
     const auto heads = CallLive::headed(entries, shownHearing, record);
+    const bool nameable = CallNotesLibrary::canName(record);
     const auto nameOf = [&](const std::string& label, TranscriptRow& row) {
         row.name = MeetingRecord::shownLabel(label);
-        row.seat = seatColour(CallPeople::seat(label, people));
+        row.place = CallPeople::seat(label, people);
+        row.seat = seatColour(row.place);
         row.initial = initialOf(label);
     };
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -392,6 +425,7 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
             row.time = CallsPageRules::turnTime(record, speech->turn, justNow, calendar);
             row.text = speech->turn.text;
             row.marked = speech->marked;
+            if (nameable && row.kind == Kind::turn) row.voice = record.voice(speech->turn);
             if (i + 1 == entries.size() && carried) row.carried = carried->text;
         } else if (const auto* jot = std::get_if<MeetingJot>(&entry.value)) {
             row.kind = Kind::jot;
@@ -425,6 +459,8 @@ std::vector<TranscriptRow> CallTranscript::rowsOf(const CallNotesLibrary::Call& 
 CallTranscript::CallTranscript(CallNotesLibrary& library, std::function<bool()> reduceMotion, QWidget* parent)
     : QListView(parent), library_(library), reduceMotion_(std::move(reduceMotion)) {
     setModel(&model_);
+    chips_ = new CallTranscriptChips(*this, library_);
+    setAccessibleName(qs(l10n::tr("Transcript")));
     setItemDelegate(new TranscriptDelegate(this, library_));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -464,7 +500,10 @@ void CallTranscript::refresh() {
     bool paused = false;
     if (hooks && hooks->call) hearing = hooks->call->hearing();
     if (hooks && hooks->isPaused) paused = hooks->isPaused();
+    // A live call's rows change under the mouse; the choice stays while the row count holds.
+    const size_t before = model_.rows().size();
     model_.setRows(rowsOf(call_, live_, hearing, paused, Date::now(), {}));
+    if (!live_ || model_.rows().size() < before) unchoose();
 }
 
 void CallTranscript::lit() {
@@ -503,6 +542,164 @@ void CallTranscript::land(size_t entry, int64_t serial) {
             glide->start(QAbstractAnimation::DeleteWhenStopped);
         });
     });
+}
+
+std::optional<CallTranscript::TextPlace> CallTranscript::textPlaceAt(QPoint point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return std::nullopt;
+    const auto& row = model_.rows().at(size_t(index.row()));
+    if (!spokenRow(row.kind)) return std::nullopt;
+    const QRectF at = spokenRect(row, visualRect(index));
+    QTextLayout layout(shownText(row), spokenFont());
+    laidOut(layout, at.width(), 4);
+    const QPointF inside = QPointF(point) - at.topLeft();
+    if (layout.lineCount() == 0) return TextPlace{index.row(), 0};
+    // Above the text is its start, below it its end, beside a line that line's near end.
+    if (inside.y() < 0) return TextPlace{index.row(), 0};
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (inside.y() < line.y() + line.height() + 4 || i + 1 == layout.lineCount())
+            return TextPlace{index.row(), line.xToCursor(inside.x())};
+    }
+    return TextPlace{index.row(), int(shownText(row).size())};
+}
+
+std::optional<std::pair<int, int>> CallTranscript::chosenIn(int row) const {
+    if (!anchor_ || !reach_ || *anchor_ == *reach_) return std::nullopt;
+    const TextPlace from = std::min(*anchor_, *reach_);
+    const TextPlace to = std::max(*anchor_, *reach_);
+    if (row < from.row || row > to.row || size_t(row) >= model_.rows().size()) return std::nullopt;
+    const auto& line = model_.rows()[size_t(row)];
+    if (!spokenRow(line.kind)) return std::nullopt;
+    const int length = int(shownText(line).size());
+    const int start = row == from.row ? std::clamp(from.position, 0, length) : 0;
+    const int end = row == to.row ? std::clamp(to.position, 0, length) : length;
+    if (end <= start) return std::nullopt;
+    return std::pair{start, end - start};
+}
+
+void CallTranscript::choose(TextPlace from, TextPlace to) {
+    anchor_ = from;
+    reach_ = to;
+    viewport()->update();
+}
+
+void CallTranscript::unchoose() {
+    if (!anchor_ && !reach_) return;
+    anchor_.reset();
+    reach_.reset();
+    viewport()->update();
+}
+
+QString CallTranscript::chosenText() const {
+    if (!anchor_ || !reach_) return {};
+    QStringList lines;
+    const int first = std::min(anchor_->row, reach_->row), last = std::max(anchor_->row, reach_->row);
+    for (int row = first; row <= last; ++row)
+        if (const auto part = chosenIn(row))
+            lines << shownText(model_.rows()[size_t(row)]).mid(part->first, part->second);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CallTranscript::copyChosen() const {
+    const QString text = chosenText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void CallTranscript::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QListView::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    const auto place = textPlaceAt(event->position().toPoint());
+    unchoose();
+    if (place) {
+        anchor_ = reach_ = place;
+        choosing_ = true;
+    }
+    event->accept();
+}
+
+void CallTranscript::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    viewport()->setCursor(textPlaceAt(at) ? Qt::IBeamCursor : Qt::ArrowCursor);
+    if (!choosing_ || !(event->buttons() & Qt::LeftButton)) return;
+    // Between rows, or over a pause or a note, the choice keeps its last reach.
+    if (const auto place = textPlaceAt(at)) {
+        reach_ = place;
+        viewport()->update();
+    }
+    // Dragging past an edge scrolls the transcript on.
+    QScrollBar* bar = verticalScrollBar();
+    if (at.y() < 0) bar->setValue(bar->value() - 12);
+    if (at.y() > viewport()->height()) bar->setValue(bar->value() + 12);
+    event->accept();
+}
+
+void CallTranscript::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QListView::mouseReleaseEvent(event);
+    choosing_ = false;
+    // On X11 what is chosen is also the primary selection, pasted with the middle button.
+    const QString text = chosenText();
+    if (!text.isEmpty() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+    event->accept();
+}
+
+void CallTranscript::mouseDoubleClickEvent(QMouseEvent* event) {
+    const auto place = textPlaceAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !place) return;
+    // A double click chooses the word under it.
+    const QString text = shownText(model_.rows()[size_t(place->row)]);
+    const int at = std::clamp(place->position, 0, int(text.size()));
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(at);
+    const int start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    const int end = words.toNextBoundary();
+    if (start >= 0 && end > start) choose(TextPlace{place->row, start}, TextPlace{place->row, end});
+    choosing_ = false;
+    event->accept();
+}
+
+bool CallTranscript::event(QEvent* event) {
+    // The window's Edit menu has Copy on the same keys: with text chosen here, the keys are ours.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->matches(QKeySequence::Copy) && !chosenText().isEmpty()) ||
+            (key->key() == Qt::Key_Escape && anchor_)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QListView::event(event);
+}
+
+void CallTranscript::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy) && !chosenText().isEmpty()) {
+        copyChosen();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && anchor_) {
+        unchoose();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+QRect CallTranscript::nameRect(const QRect& row) {
+    const QFontMetricsF names(nameFont());
+    return QRect(row.left() + int(textGeometry(Kind::turn).left), row.top() + 9, 0, int(std::ceil(names.height())));
+}
+
+void CallTranscript::updateGeometries() {
+    QListView::updateGeometries();
+    chips_->place();
+}
+
+void CallTranscript::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    chips_->place();
 }
 
 void CallTranscript::resizeEvent(QResizeEvent* event) {

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "Meetings/CallPeople.hpp"
 
 namespace corvane {
+
+class CallTranscriptChips;
 
 // One drawn row of a transcript.
 struct TranscriptRow {
@@ -25,6 +28,9 @@ struct TranscriptRow {
     std::string carried;  // words heard now that run on at the end of the last turn
     bool marked = false;
     bool paused = false;
+    // The numbered voice of a headed turn of an ended call, whose name is then a button that names it.
+    std::optional<int64_t> voice;
+    CallPeople::Seat place = CallPeople::Seat::unknown();
 
     // What a screen reader reads for the row.
     std::string spoken() const;
@@ -70,9 +76,36 @@ public:
     int64_t landing() const { return landing_; }
     // Content wider than this is not made: the text column's width.
     static constexpr int columnWidth = 680;
+    // Where a headed turn's name stands in the viewport.
+    static QRect nameRect(const QRect& row);
+    CallTranscriptChips& chips() { return *chips_; }
+
+    // Text chosen by mouse: a place in the spoken text of a row (UTF-16 position in what it shows).
+    struct TextPlace {
+        int row = 0;
+        int position = 0;
+        auto operator<=>(const TextPlace&) const = default;
+    };
+    // The place in the text under a point of the viewport, if a row's text is there.
+    std::optional<TextPlace> textPlaceAt(QPoint point) const;
+    // The chosen part of a row's shown text, as start and length.
+    std::optional<std::pair<int, int>> chosenIn(int row) const;
+    void choose(TextPlace from, TextPlace to);
+    void unchoose();
+    // The chosen text, row after row on lines of their own.
+    QString chosenText() const;
+    void copyChosen() const;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void refresh();
@@ -84,6 +117,12 @@ private:
     bool live_ = false;
     int64_t landing_ = 0;
     QTimer newest_;
+    CallTranscriptChips* chips_;
+
+    // The text chosen by mouse.
+    std::optional<TextPlace> anchor_;
+    std::optional<TextPlace> reach_;
+    bool choosing_ = false;
 };
 
 }  // namespace corvane

@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "CorvaneApp/Meetings/CallsPage/CallsPageAccessible.hpp"
+#include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
 #include "IslandKit/Support/QtText.hpp"
@@ -209,6 +212,7 @@ CallNotesTool::CallNotesTool(CallsPageRules::Tool tool, bool compact, bool confi
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     Clickable::attach(this);
+    hover_ = new HoverFade(this);
     // Record texts never reach here, but the title is plain text all the same.
     if (compact_) setToolTip(qs(tool_.title).toHtmlEscaped());
     setAccessibleName(confirming() ? qs(*tool_.confirmation) : qs(tool_.title));
@@ -266,19 +270,30 @@ QSize CallNotesTool::sizeHint() const {
     return QSize(int(std::ceil(width)), int(kToolHeight));
 }
 
+QColor hoverMix(const QColor& rest, const QColor& hovered, double amount) {
+    const float t = float(std::clamp(amount, 0.0, 1.0));
+    const auto between = [t](float a, float b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(between(rest.redF(), hovered.redF()), between(rest.greenF(), hovered.greenF()),
+                            between(rest.blueF(), hovered.blueF()), between(rest.alphaF(), hovered.alphaF()));
+}
+
 QColor CallNotesTool::fill(bool hovered) const {
     const ToneColours colours = toneColours(tool_.tone, this);
     return hovered ? colours.hovered : colours.rest;
 }
 
+QColor CallNotesTool::shownFill() const { return hoverMix(fill(false), fill(true), hover_->amount()); }
+
 void CallNotesTool::enterEvent(QEnterEvent* event) {
     hovered_ = true;
+    hover_->setHovered(true);
     update();
     QAbstractButton::enterEvent(event);
 }
 
 void CallNotesTool::leaveEvent(QEvent* event) {
     hovered_ = false;
+    hover_->setHovered(false);
     update();
     QAbstractButton::leaveEvent(event);
 }
@@ -289,7 +304,7 @@ void CallNotesTool::paintEvent(QPaintEvent*) {
     const ToneColours colours = toneColours(tool_.tone, this);
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(colours.border, 1));
-    painter.setBrush(fill(hovered_));
+    painter.setBrush(shownFill());
     painter.drawRoundedRect(shape, 8, 8);
     const QRectF icon(9, (height() - kToolIcon) / 2.0, kToolIcon, kToolIcon);
     if (confirming())
@@ -347,6 +362,7 @@ private:
 
 CallNotesTabs::CallNotesTabs(CallNotesLibrary::Tab tab, std::function<bool()> reduceMotion, QWidget* parent)
     : QWidget(parent), tab_(tab), reduceMotion_(std::move(reduceMotion)), glide_(1, this) {
+    readCallsPageAloud();
     notes_ = new TabButton(qs(l10n::tr("Notes")), "list.bullet", this);
     transcript_ = new TabButton(qs(l10n::tr("Transcript")), "text.quote", this);
     notes_->setChecked(tab == CallNotesLibrary::Tab::notes);

@@ -15,6 +15,11 @@ class QLabel;
 
 namespace corvane {
 
+class HoverFade;
+
+// The fill `amount` of the way from `rest` to `hovered`, as a hover fades in and out.
+QColor hoverMix(const QColor& rest, const QColor& hovered, double amount);
+
 // The colours of the Calls page that are not theme tokens.
 namespace CallsPageLook {
 QColor ground();    // the page's near-black ground
@@ -61,6 +66,8 @@ public:
     QWidget* tag() const { return tag_; }
     QSize sizeHint() const override;
     QColor fill(bool hovered) const;
+    // The fill drawn now, as the hover fades in or out.
+    QColor shownFill() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +85,8 @@ private:
     bool confirmed_;
     bool hovered_ = false;
     QPointer<QWidget> tag_;
+    // The hover's eased fill.
+    HoverFade* hover_ = nullptr;
 };
 
 // The Notes and Transcript tabs, with one underline that glides to the chosen tab.

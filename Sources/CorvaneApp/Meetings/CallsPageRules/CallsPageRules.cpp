@@ -7,6 +7,7 @@
 #include "Meetings/CallLive.hpp"
 #include "Meetings/MeetingFiles.hpp"
 #include "Meetings/MeetingFixedLines.hpp"
+#include "Meetings/MeetingOwners.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -54,31 +55,22 @@ CallNotesCardLook::CallNotesCardLook(const std::optional<std::string>& heading) 
 namespace CallNotesCardRules {
 
 std::optional<std::vector<OwnerGroup>> byPerson(const std::vector<MeetingPage::Placed>& lines) {
-    std::vector<OwnerGroup> groups;
-    OwnerGroup unowned;
-    for (const auto& line : lines) {
-        const auto* item = line.block.as<MeetingPage::Block::Item>();
-        if (!item || !item->owner) {
-            unowned.lines.push_back(line);
-            continue;
-        }
-        auto group =
-            std::find_if(groups.begin(), groups.end(), [&](const OwnerGroup& g) { return g.owner == item->owner; });
-        if (group == groups.end()) {
-            groups.push_back(OwnerGroup{item->owner, {line}});
-        } else {
-            group->lines.push_back(line);
-        }
-    }
-    if (groups.empty()) return std::nullopt;
-    if (!unowned.lines.empty()) groups.push_back(std::move(unowned));
-    return groups;
+    auto groups = MeetingOwners::grouped(lines, [](const MeetingPage::Placed& line) -> std::optional<std::string> {
+        if (const auto* item = line.block.as<MeetingPage::Block::Item>()) return item->owner;
+        return std::nullopt;
+    });
+    if (std::none_of(groups.begin(), groups.end(), [](const auto& group) { return group.first.has_value(); }))
+        return std::nullopt;
+    std::vector<OwnerGroup> out;
+    for (auto& [owner, placed] : groups) out.push_back(OwnerGroup{std::move(owner), std::move(placed)});
+    return out;
 }
 
 bool byTheMac(const std::vector<MeetingPage::Placed>& closing) {
     // The footers of notes the local model wrote, whether chosen or because the service was down.
-    static constexpr std::array<std::string_view, 3> footers = {MeetingFiles::writtenOnYourComputerLine,
-                                                                MeetingFiles::writtenOnThisComputerLine,
+    // "Written on this computer by Corvane" is the line of a page without notes: nothing was
+    // written here, so it keeps the lock.
+    static constexpr std::array<std::string_view, 2> footers = {MeetingFiles::writtenOnYourComputerLine,
                                                                 MeetingFiles::serviceDownLine};
     for (const auto& line : closing) {
         const auto* paragraph = line.block.as<MeetingPage::Block::Paragraph>();

@@ -51,8 +51,9 @@ struct OwnerGroup {
     bool operator==(const OwnerGroup&) const = default;
 };
 
-// A to-do card's lines by the person owning them, owners in the order they first appear and the
-// lines without owner last; none when no line names an owner.
+// A to-do card's lines by the lead name of their owner: "You", other names in the order they first
+// appear, "Everyone", then every line that names nobody (paragraphs and sub-headings too); none
+// when no line names an owner.
 std::optional<std::vector<OwnerGroup>> byPerson(const std::vector<MeetingPage::Placed>& lines);
 
 // Whether a paragraph of the closing lines begins with a footer of notes written on this computer.

@@ -1,11 +1,14 @@
 #include "CorvaneApp/Meetings/NotesBanner/MeetingNotesBanner.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "CorvaneApp/Meetings/NotesBanner/CallNotesTyping.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBeingTaken.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesBoxes.hpp"
 #include "CorvaneApp/Meetings/NotesBanner/NotesButtons.hpp"
@@ -48,6 +51,39 @@ protected:
 
 private:
     Colour colour_;
+};
+
+// The writing row's small indeterminate progress indicator: three quarters of a ring turning
+// once a second, in the secondary text colour; it turns only while it is shown.
+class WritingSpinner final : public QWidget {
+public:
+    static constexpr int side = 12;
+
+    explicit WritingSpinner(QWidget* parent) : QWidget(parent) {
+        setFixedSize(side, side);
+        turn_.setInterval(1000 / 24);
+        QObject::connect(&turn_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 15) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { turn_.start(); }
+    void hideEvent(QHideEvent*) override { turn_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(Theme::textSecondary(this), 1.6);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF ring = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter.drawArc(ring, -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer turn_;
+    int angle_ = 0;
 };
 
 QLabel* text(const std::string& words, double size, QFont::Weight weight, Colour colour, bool wraps, QWidget* parent,
@@ -188,12 +224,28 @@ QSize MeetingNotesBanner::sizeHint() const {
     return QWidget::sizeHint();
 }
 
+void MeetingNotesBanner::hideEvent(QHideEvent* event) {
+    // A focused field that is no longer shown would keep the clipboard's keys dead: its focus goes,
+    // which lets the island's keyboard go too.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    CallNotesTyping::setActive(false);
+    QWidget::hideEvent(event);
+}
+
 void MeetingNotesBanner::rebuild() {
     const MeetingNotesFlow::Phase phase = source_.phase();
     // The same phase keeps its row, so a press is never rebuilt under the pointer.
     if (phase == shown_ && content_) return;
     shown_ = phase;
-    delete content_;
+    // The old content goes once the event loop is back: the press that changed the phase is
+    // usually still running in one of its buttons.
+    if (content_) {
+        content_->hide();
+        layout_->removeWidget(content_);
+        content_->deleteLater();
+        // A card leaving with its jot field focused gives the clipboard's keys back at once.
+        CallNotesTyping::setActive(false);
+    }
     content_ = nullptr;
     countdown_ = nullptr;
     startsAt_.reset();
@@ -285,6 +337,7 @@ QWidget* MeetingNotesBanner::writing(const OngoingCall& call) {
     auto* box = new QWidget;
     auto* stack = column(box, 6);
     auto* line = row(7);
+    line->addWidget(new WritingSpinner(box), 0, Qt::AlignVCenter);
     auto* words = text(l10n::tr("Writing your notes…"), 11, QFont::Medium, Theme::textPrimary, false, box);
     words->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     line->addWidget(words);

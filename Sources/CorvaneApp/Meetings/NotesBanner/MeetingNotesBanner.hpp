@@ -47,6 +47,10 @@ public:
     QLabel* countdown() const { return countdown_; }
     QSize sizeHint() const override;
 
+protected:
+    // The island closing or changing tabs with the jot field focused gives the keys back.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void rebuild();
     void tick();

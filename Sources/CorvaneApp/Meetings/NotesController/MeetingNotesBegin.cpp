@@ -13,6 +13,7 @@ void MeetingNotesModel::begin(const OngoingCall& asked, bool continuing, Done do
     const OngoingCall call = current(asked);
     const Date at = now();
     if (continuing && folder_ && record_) {
+        cancelSummary(*folder_);
         MeetingRecord continued = *record_;
         continued.endedAt.reset();
         continued.droppedAt.reset();

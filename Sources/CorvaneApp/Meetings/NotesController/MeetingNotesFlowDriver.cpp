@@ -164,11 +164,12 @@ void MeetingNotesModel::runNextStep() {
 // Finishing and writing a call's notes work on its audio and files; they are handed in.
 void MeetingNotesModel::finish(bool keeping, Done done) {
     if (services_.steps.finish) return services_.steps.finish(keeping, std::move(done));
-    done();
+    finishCall(keeping, std::move(done));
 }
 
 void MeetingNotesModel::summarise(const MeetingRecord& record, const std::filesystem::path& folder, bool announce) {
-    if (services_.steps.summarise) services_.steps.summarise(record, folder, announce);
+    if (services_.steps.summarise) return services_.steps.summarise(record, folder, announce);
+    writeNotes(record, folder, announce);
 }
 
 OngoingCall MeetingNotesModel::current(const OngoingCall& call) const {

@@ -139,7 +139,10 @@ void MeetingNotesModel::remove(const std::filesystem::path& folder) {
     refreshViews();
 }
 
-void MeetingNotesModel::refreshViews() { recentCalls_->refresh(); }
+void MeetingNotesModel::refreshViews() {
+    if (madeCallsPage_ && madeCallsPage_->showing()) madeCallsPage_->library().reload();
+    recentCalls_->refresh();
+}
 
 void MeetingNotesModel::notesRedone(const std::filesystem::path& folder, const MeetingNotes& notes, bool replaced) {
     const std::string name =

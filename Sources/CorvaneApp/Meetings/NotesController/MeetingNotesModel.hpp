@@ -12,11 +12,15 @@
 
 #include "CorvaneApp/IslandModel/IslandClock.hpp"
 #include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
+#include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabModel.hpp"
 #include "Island/IslandNeighbours.hpp"
 #include "Meetings/CallChannelHealth.hpp"
 #include "Meetings/CallDetector.hpp"
+#include "Meetings/CallLive.hpp"
 #include "Meetings/CallNotesPanel.hpp"
 #include "Meetings/CallStartCheck.hpp"
 #include "Meetings/CallsCard.hpp"
@@ -26,12 +30,17 @@
 #include "Meetings/MeetingNotesWriter.hpp"
 #include "Meetings/MeetingRecord.hpp"
 #include "Meetings/MeetingStore.hpp"
+#include "Meetings/NotesPlace.hpp"
+#include "UsageCounts/UsageEvent.hpp"
 
 class QFileSystemWatcher;
 
 namespace corvane {
 class CallAppQuitWatch;
-}
+class LiveTranscriptWindowController;
+class RecordingImporter;
+struct LiveTranscriptActions;
+}  // namespace corvane
 
 namespace corvane {
 
@@ -58,12 +67,7 @@ public:
     };
 
     // The result of writing one call's notes page.
-    struct WrittenNotes {
-        std::string page;
-        std::optional<MeetingNotes> notes;
-        std::optional<MeetingNotesWriter> writer;
-        bool operator==(const WrittenNotes&) const = default;
-    };
+    using WrittenNotes = corvane::WrittenNotes;
 
     // A step of the serial chain: it calls `done` once its work is over, and the next step starts
     // only then.
@@ -74,9 +78,25 @@ public:
     // microphone transcribed as the other side for a meeting in the room; the microphone and the call
     // application's own sound for a call. Each side's track hands its lines to heard() and what it
     // is hearing to hearing(). `offset` is the seconds from the record's start to now.
+    // What the sides leave once stopped: the languages of the person's track then the other
+    // side's, the other side's timed words, and a kept call's voices listener's report.
+    struct SidesStopped {
+        std::vector<std::string> languages;
+        std::vector<CallLanguageFollow::Timed> themWords;
+        std::optional<CallVoiceListener::Report> voices;
+    };
+    // The last speech of each side that the one-second watch counts (none in a pause).
+    struct Spoken {
+        std::optional<Date> mine;
+        std::optional<Date> theirs;
+    };
+    // `stop` ends every side and lets the tracks settle (finishing calls it through stopSides());
+    // `look` is the sides' part of the one-second watch.
     struct Sides {
         std::function<void(const CallSpeech& speech, double offset)> room;
         std::function<void(const OngoingCall& call, const CallSpeech& speech, double offset, Done done)> call;
+        std::function<void(bool keeping, std::function<void(SidesStopped)> done)> stop;
+        std::function<Spoken(const OngoingCall& call, Date now)> look;
     };
 
     // The work on a call's notes that the chain runs after beginning. A missing one is done at once.
@@ -339,6 +359,155 @@ private:
 
     std::unique_ptr<QFileSystemWatcher> switchWatch_;
     std::unique_ptr<CallAppQuitWatch> quitWatch_;
+
+    // ---------------------------------------------------------------------------------------------
+    // The end of a call and its notes: finishing, the notes job, the Calls page and live window
+    // links, the small call actions and the glance of a recording read into a call.
+public:
+    // What the sides give back once every capture stopped and both tracks settled.
+    struct SidesEnded {
+        // The languages of the person's track, then the other side's.
+        std::vector<std::string> languages;
+    };
+    // What the notes job and finishing use of the rest of the program; each may be left empty.
+    struct Writing {
+        // The notes page of a record (online first, else the local model); `done` once, on the main
+        // thread. Absent: a page saying the local model isn't there.
+        std::function<void(const MeetingRecord&, const NotesPageWriting::Log&, std::function<void(WrittenNotes)>)>
+            notesPage;
+        // The record's lines respelled with the person's known words; `done` on the main thread.
+        // Absent: the typed words and the store's earlier calls, read off the main thread.
+        std::function<void(MeetingRecord, const NotesPageWriting::Log&, std::function<void(MeetingRecord)>)> respell;
+        // The one set of rules every store write of a page takes.
+        std::shared_ptr<const MeetingNotesRules> rules;
+        // Counts one usage event.
+        std::function<void(const UsageEvent&)> count;
+        // The online notes service plans its next look at the calls waiting for it.
+        std::function<void()> planNextLook;
+        // The zone call folders and pages follow; "" is the machine's.
+        std::string timeZone;
+        // Puts a notes page on the clipboard as Markdown.
+        std::function<void(const std::string& page)> copy;
+        // The live transcript window over the live model, with the controller's actions.
+        std::function<std::unique_ptr<LiveTranscriptWindowController>(CallNotesLive&, LiveTranscriptActions)> window;
+        // The library's own services when the Calls page is made.
+        CallNotesLibrary::Services library;
+    };
+
+    // How long each side's track may take to settle, and how long a dropped call's folder stays.
+    static constexpr double trackLimit = 15;
+    static constexpr double removalDelay = 125;
+    static constexpr double glanceFor = 8;
+
+    // Set by the shell before the first call ends.
+    void setWriting(Writing writing);
+    const Writing& writing() const { return writing_; }
+    // Whether the other side's voices are being listened to; absent counts as no.
+    std::function<bool()> hasVoicesListener;
+    // Every voice of the call being taken was named as one person: voices need telling apart no more.
+    std::function<void()> onNamedAsOne;
+    // Stops every capture of the call and lets both tracks settle within trackLimit; `done` gets
+    // their languages. Absent: there is nothing to stop.
+    std::function<void(bool keeping, std::function<void(SidesEnded)> done)> endSides;
+
+    // The Calls page, made on first use and kept.
+    CallsPage& callsPage();
+    bool madeCallsPage() const { return madeCallsPage_ != nullptr; }
+    // The recording importer the Calls page and the island read through; its saved calls glance.
+    void setImporter(RecordingImporter* importer);
+
+    // The Calls tab's links.
+    void showCall(const std::string& folderName) override;
+    void showCallsPage() override;
+    void addRecording() override;
+    std::optional<RecordingReading> reading() const override;
+    bool opensCalls() const override { return true; }
+    bool addsRecordings() const override;
+    void showNotes();
+    void jot(const std::string& text);
+    bool mark();
+    void copyNotes();
+    void saveNames(const std::vector<MeetingVoiceName>& names, const std::filesystem::path& folder);
+    void checkWord(const CallNotesLibrary::WordAnswer& answer, const std::filesystem::path& folder);
+    void openLiveWindow();
+    LiveTranscriptWindowController* liveWindow() const { return liveWindow_.get(); }
+    LiveTranscriptActions liveActions();
+    void recordingSaved(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
+                        const std::filesystem::path& folder);
+
+    // The end of a call, its notes job and the removal of a dropped call.
+    void finishCall(bool keeping, Done done);
+    void writeNotes(const MeetingRecord& record, const std::filesystem::path& folder, bool announce);
+    void discardSoon(const std::filesystem::path& folder);
+    void discard(const std::filesystem::path& folder);
+    // Cancels the job standing for a folder (notes being continued there).
+    void cancelSummary(const std::filesystem::path& folder);
+    bool hasSummary(const std::filesystem::path& folder) const { return summaries_.count(folder) > 0; }
+    bool splittingVoices() const { return splittingVoices_; }
+    // The removals that slept with the computer are set again for what is left of them.
+    void rearmRemovals();
+    // The usage value of a call's notes.
+    static UsageEvent::NotesWritten notesWritten(CallNotesPanel::Ready ready,
+                                                 const std::optional<MeetingNotesWriter>& writer);
+    // Folder names from outside (a notice, a Calls tab row): none for an empty name, "." or "..",
+    // or one holding "/" or NUL.
+    static std::optional<std::string> safeFolderName(const std::string& name);
+
+private:
+    struct Job {
+        bool cancelled = false;
+        std::unique_ptr<IslandClock::Task> timer;
+        std::optional<Date> due;
+    };
+    void afterSidesEnded(bool keeping, SidesEnded ended, Done done);
+    void finishKept(MeetingRecord copy, Done done);
+    void finishEnd(MeetingRecord copy, bool keeping, Done done);
+    void notesWritten(const std::shared_ptr<Job>& job, const MeetingRecord& record, const std::filesystem::path& folder,
+                      bool announce, std::optional<OngoingCall> call, Date started, WrittenNotes written);
+    void armRemoval(const std::filesystem::path& folder, const std::shared_ptr<Job>& job, double seconds);
+    void nameLiveCall(const std::vector<MeetingVoiceName>& names);
+    std::optional<std::vector<MeetingVoiceName>> named(const std::filesystem::path& folder) const;
+    std::filesystem::path folderNamed(const std::string& name) const;
+    void writeLog(const std::string& line) const { log(line); }
+
+    Writing writing_;
+    std::shared_ptr<CallsPage> madeCallsPage_;
+    std::shared_ptr<LiveTranscriptWindowController> liveWindow_;
+    QPointer<RecordingImporter> importer_;
+    std::map<std::filesystem::path, std::shared_ptr<Job>> summaries_;
+    bool splittingVoices_ = false;
+    std::unique_ptr<IslandClock::Task> glanceEnds_;
+    // The gallery's canned controllers.
+public:
+    // What a canned controller shows: the note-taking state, the call's record, written notes and
+    // event, the two sides' start check, and the words each side is being heard saying.
+    struct Preview {
+        MeetingNotesFlow flow{MeetingNotesFlow::shortestKept};
+        std::optional<MeetingRecord> record;
+        std::optional<MeetingNotes> notes;
+        std::optional<MeetingEvent> event;
+        std::vector<CallLive::Hearing> hearing;
+        std::optional<CallStartCheck> startCheck;
+    };
+    // A controller that looks like one in the given state and stays in it: it reads an in-memory
+    // settings store and starts nothing, so no device, folder or timer is touched.
+    explicit MeetingNotesModel(Preview preview, QObject* parent = nullptr);
+    // A fixed notes place for the offer line; only canned controllers have one.
+    std::optional<NotesPlace> previewNotesPlace;
+
+private:
+    std::unique_ptr<DefaultsStore> previewDefaults_;
+
+    // The audio sides of the call.
+public:
+    // Stops every side of the call being recorded: the microphone, the call tap, the speakers
+    // and the mute watch stop, both tracks settle within 15 s, a kept call's voices are numbered
+    // from the listener's report, and `done` gets what they leave (at once with nothing when no
+    // sides are set up). Finishing reaches it through endSides.
+    void stopSides(bool keeping, std::function<void(SidesStopped)> done);
+
+private:
+    friend class MeetingSides;
 };
 
 }  // namespace corvane

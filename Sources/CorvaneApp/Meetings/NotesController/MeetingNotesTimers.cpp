@@ -33,6 +33,7 @@ void MeetingNotesModel::armLinger(double seconds) {
 // Timers of the event loop stand still while the computer sleeps; the linger is due at its own
 // time, so on waking it is set again for what is left of it.
 void MeetingNotesModel::woke() {
+    rearmRemovals();
     if (!lingerDue_ || !linger_) return;
     armLinger(lingerDue_->secondsSince(now()));
 }
@@ -65,8 +66,15 @@ void MeetingNotesModel::armLook() {
 void MeetingNotesModel::look() {
     const auto* recording = flow_.phase().as<Phase::Recording>();
     if (!recording) return;
-    Flow::Tick tick{now(), std::nullopt, lastWords_, std::nullopt};
-    if (flow_.isWaitingForCallBack() && isOnMicrophone) tick.callOnMic = isOnMicrophone(recording->call.appId);
+    const OngoingCall call = recording->call;
+    const Date at = now();
+    // The sides' watch may end the recording (through the flow): then no tick follows.
+    const Spoken spoken = services_.sides.look ? services_.sides.look(call, at) : Spoken{};
+    if (!flow_.phase().is<Phase::Recording>()) return;
+    Flow::Tick tick{at, std::nullopt, lastWords_, spoken.theirs};
+    for (const auto& moment : {spoken.mine, spoken.theirs})
+        if (moment && (!tick.lastSpeech || *tick.lastSpeech < *moment)) tick.lastSpeech = moment;
+    if (flow_.isWaitingForCallBack() && isOnMicrophone) tick.callOnMic = isOnMicrophone(call.appId);
     send({tick});
 }
 

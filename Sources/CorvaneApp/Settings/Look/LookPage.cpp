@@ -17,6 +17,7 @@
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
+#include "IslandKit/Theme/FocusInView.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -204,6 +205,7 @@ LookPage::LookPage(Header header, bool hasMoreOptions, bool moreOptionsOpen,
     viewport()->setAutoFillBackground(true);
     connect(scroll_, &QVariantAnimation::valueChanged, this,
             [this] { verticalScrollBar()->setValue(int(std::lround(scroll_->value()))); });
+    FocusInView::keep(this);
 }
 
 LookPage::~LookPage() {

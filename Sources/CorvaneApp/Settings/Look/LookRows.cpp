@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "CorvaneApp/Settings/Look/LookControls.hpp"
 #include "CorvaneApp/Settings/Look/LookFocus.hpp"
 #include "CorvaneApp/Settings/Look/LookLabels.hpp"
 #include "CorvaneApp/Settings/Look/LookMotion.hpp"
@@ -67,6 +68,12 @@ LookRow::LookRow(const QString& title, std::optional<QString> subtitle, QWidget*
     if (trailing_) {
         trailing_->setParent(this);
         row->addWidget(trailing_, 0, Qt::AlignVCenter);
+        // A button named by what it does ("Ask", "Play", "Open folder") says to a screen reader what
+        // it acts on through the row's title, which the eye reads beside it.
+        auto* button = qobject_cast<LookButton*>(trailing_);
+        if (button && !button->isCheckable() && button->accessibleDescription().isEmpty() &&
+            button->accessibleName() != title && button->text() != title)
+            button->setAccessibleDescription(title);
     }
 }
 

@@ -1,13 +1,21 @@
 #include "CorvaneApp/Widgets/Calls/CallsCardContent.hpp"
 
+#include <QApplication>
+#include <QCursor>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <set>
 
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsTabViews.hpp"
 #include "IslandKit/Mascot/MascotView.hpp"
+#include "IslandKit/Motion/MotionAnimation.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Text/Localization.hpp"
 
@@ -61,6 +69,30 @@ const std::vector<CallGlyph::Kind>& emptyTiles() {
     return tiles;
 }
 
+Animated animated(const CallsCardInputs& inputs) {
+    Animated values;
+    values.folders.reserve(inputs.rows.size());
+    for (const auto& row : inputs.rows) values.folders.push_back(row.folder);
+    values.takingNotes = inputs.takingNotes;
+    values.reading = inputs.reading.has_value();
+    return values;
+}
+
+MotionCurve motion(bool reduceMotion) {
+    if (reduceMotion) return MotionCurve{Timed{TimingCurve::easeInOut(), 0.2}};
+    return MotionCurve{Spring{0.3, 1.0}};
+}
+
+bool onlyReadingMoved(const CallsCardInputs& shown, const CallsCardInputs& next) {
+    if (shown.rows != next.rows || shown.loaded != next.loaded || shown.week != next.week ||
+        shown.takingNotes != next.takingNotes || shown.now != next.now || shown.hand != next.hand ||
+        bool(shown.onAddRecording) != bool(next.onAddRecording))
+        return false;
+    if (shown.reading.has_value() != next.reading.has_value()) return false;
+    // A folder found hides its row from the list: what is listed may change with it.
+    return !shown.reading || shown.reading->folder == next.reading->folder;
+}
+
 }  // namespace CallsCardRules
 
 namespace {
@@ -102,16 +134,95 @@ CallsCardContent::CallsCardContent(CallsCardInputs inputs, std::function<bool()>
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     setAccessibleName(QString::fromStdString(CallsCard::title()));
-    rebuild();
+    arrival_ = new MotionAnimation(1, this);
+    arrival_->landOnTarget();
+    connect(arrival_, &QVariantAnimation::valueChanged, this, [this] {
+        for (QWidget* piece : arriving())
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(piece->graphicsEffect()))
+                effect->setOpacity(std::clamp(arrival_->value(), 0.0, 1.0));
+    });
+    connect(arrival_, &QVariantAnimation::finished, this, [this] {
+        // Settled: drawn directly again, with nothing in between.
+        for (QWidget* piece : arriving()) piece->setGraphicsEffect(nullptr);
+        arrivalCurve_.reset();
+    });
+    rebuild(std::nullopt);
 }
 
 void CallsCardContent::setInputs(CallsCardInputs inputs) {
+    if (CallsCardRules::onlyReadingMoved(inputs_, inputs)) {
+        // Progress reports come many times a second: the row stays, its bar glides on.
+        inputs_ = std::move(inputs);
+        if (readingRow_ && inputs_.reading) readingRow_->setReading(*inputs_.reading);
+        return;
+    }
+    const CallsCardInputs before = std::move(inputs_);
     inputs_ = std::move(inputs);
-    rebuild();
+    rebuild(before);
 }
 
-void CallsCardContent::rebuild() {
+void CallsCardContent::hoverUnderPointer() {
+    // Placed now, from the card down, so each row's place on screen is where it will be drawn.
+    std::function<void(QWidget*)> place = [&place](QWidget* widget) {
+        if (QLayout* own = widget->layout()) own->activate();
+        for (QObject* child : widget->children())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow()) place(static_cast<QWidget*>(child));
+    };
+    place(this);
+    const QPoint pointer = QCursor::pos();
+    for (CallsDayBox* box : dayBoxes_) {
+        std::optional<std::string> under;
+        for (CallsTabRow* row : box->rows())
+            if (row->isVisible() && row->rect().contains(row->mapFromGlobal(pointer))) under = row->row().folder;
+        if (under)
+            box->pointer(*under, true);
+        else if (const auto shown = box->hovered())
+            box->pointer(*shown, false);
+    }
+}
+
+std::vector<QWidget*> CallsCardContent::arriving() const {
+    std::vector<QWidget*> pieces;
+    if (!content_) return pieces;
+    for (QWidget* widget : content_->findChildren<QWidget*>())
+        if (qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect())) pieces.push_back(widget);
+    return pieces;
+}
+
+void CallsCardContent::fadeIn(const std::vector<QWidget*>& pieces) {
+    if (pieces.empty()) return;
+    for (QWidget* piece : pieces) {
+        auto* effect = new QGraphicsOpacityEffect(piece);
+        effect->setOpacity(0);
+        piece->setGraphicsEffect(effect);
+    }
+    arrivalCurve_ = CallsCardRules::motion(reduceMotion_ && reduceMotion_());
+    arrival_->jumpTo(0);
+    arrival_->animateTo(1, *arrivalCurve_);
+}
+
+void CallsCardContent::rebuild(const std::optional<CallsCardInputs>& before) {
     using namespace CallsCardRules;
+    // What the old card held that the new one keeps: the control the keyboard was on (by its kind
+    // and name) and the row under the pointer.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool focusInside = focused && content_ && content_->isAncestorOf(focused);
+    const QString focusName = focusInside ? focused->accessibleName() : QString();
+    const QByteArray focusKind = focusInside ? QByteArray(focused->metaObject()->className()) : QByteArray();
+    std::optional<std::string> hovered;
+    for (CallsDayBox* box : dayBoxes_)
+        if (box->hovered()) hovered = box->hovered();
+    std::set<std::string> shownFolders;
+    if (before)
+        for (const auto& row : listed(*before)) shownFolders.insert(row.folder);
+    const bool hadReading = before && before->reading.has_value();
+    const Body bodyBefore = before ? CallsCardRules::body(*before) : Body::nothing;
+
+    arrival_->stop();
+    arrivalCurve_.reset();
+    dayBoxes_.clear();
+    readingRow_ = nullptr;
+    body_ = nullptr;
     if (content_) {
         layout()->removeWidget(content_);
         content_->hide();
@@ -152,37 +263,44 @@ void CallsCardContent::rebuild() {
     column->addWidget(headerBox);
 
     if (inputs_.reading) {
-        auto* reading = new CallsReadingRow(*inputs_.reading, inputs_.onStopReading, reduceMotion_, content_);
+        readingRow_ = new CallsReadingRow(*inputs_.reading, inputs_.onStopReading, reduceMotion_, content_);
         column->addSpacing(2);
-        column->addWidget(reading);
+        column->addWidget(readingRow_);
         column->addSpacing(6);
     }
 
+    body_ = new QWidget(content_);
+    auto* bodyColumn = new QVBoxLayout(body_);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    column->addWidget(body_);
     switch (CallsCardRules::body(inputs_)) {
         case Body::dayList: {
             const Date now = inputs_.now.value_or(Date::now());
             const auto days = CallsCard::days(listed(inputs_), now, CallsCard::Calendar{});
             for (size_t i = 0; i < days.size(); ++i) {
-                if (i > 0) column->addSpacing(8);
+                if (i > 0) bodyColumn->addSpacing(8);
                 auto* title =
-                    label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary, content_);
+                    label(days[i].heading, Theme::scaledFont(11, QFont::DemiBold), &Theme::textSecondary, body_);
                 title->setContentsMargins(6, 0, 6, 0);
-                column->addWidget(title);
-                column->addSpacing(6);
-                column->addWidget(new CallsDayBox(days[i].rows, inputs_.onOpen, content_));
+                bodyColumn->addWidget(title);
+                bodyColumn->addSpacing(6);
+                auto* box = new CallsDayBox(days[i].rows, inputs_.onOpen, body_);
+                dayBoxes_.push_back(box);
+                bodyColumn->addWidget(box);
             }
             break;
         }
         case Body::firstCallLine: {
-            auto* line = label(l10n::tr(firstCallLine()), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary,
-                               content_);
+            auto* line =
+                label(l10n::tr(firstCallLine()), Theme::scaledFont(11.5, QFont::Normal), &Theme::textSecondary, body_);
             line->setWordWrap(true);
             line->setContentsMargins(4, 0, 4, 4);
-            column->addWidget(line);
+            bodyColumn->addWidget(line);
             break;
         }
         case Body::emptyState: {
-            auto* empty = new QWidget(content_);
+            auto* empty = new QWidget(body_);
             empty->setAccessibleName(QString::fromStdString(CallsCard::emptyTitle() + ". " + emptyText(inputs_.hand)));
             auto* stack = new QVBoxLayout(empty);
             stack->setContentsMargins(0, 22, 0, 18);
@@ -212,7 +330,7 @@ void CallsCardContent::rebuild() {
             tiles->addWidget(more);
             tiles->addStretch(1);
             stack->addLayout(tiles);
-            column->addWidget(empty);
+            bodyColumn->addWidget(empty);
             break;
         }
         case Body::nothing:
@@ -220,6 +338,41 @@ void CallsCardContent::rebuild() {
     }
     content_->show();
     updateGeometry();
+
+    // The keyboard stays where it was when that control is still there.
+    if (focusInside) {
+        for (QWidget* widget : content_->findChildren<QWidget*>()) {
+            if (widget->accessibleName() == focusName && widget->metaObject()->className() == focusKind &&
+                (widget->focusPolicy() & Qt::TabFocus)) {
+                widget->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    // The pointer's hover goes to the row now under it (the rows may have moved), at once and
+    // again once the panel has taken the card's new height.
+    if (hovered) {
+        hoverUnderPointer();
+        QPointer<CallsCardContent> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->hoverUnderPointer();
+        });
+    }
+
+    // What came with this change fades in: rows not listed before, a reading row that was not
+    // there, and a body of another kind. What stayed is drawn at once, so nothing blinks.
+    if (!before || CallsCardRules::animated(*before) == CallsCardRules::animated(inputs_)) return;
+    std::vector<QWidget*> arriving;
+    if (readingRow_ && !hadReading) arriving.push_back(readingRow_);
+    const Body bodyNow = CallsCardRules::body(inputs_);
+    if (bodyBefore != bodyNow) {
+        if (bodyNow != Body::nothing) arriving.push_back(body_);
+    } else if (bodyNow == Body::dayList) {
+        for (CallsDayBox* box : dayBoxes_)
+            for (CallsTabRow* row : box->rows())
+                if (!shownFolders.count(row->row().folder)) arriving.push_back(row);
+    }
+    fadeIn(arriving);
 }
 
 }  // namespace corvane

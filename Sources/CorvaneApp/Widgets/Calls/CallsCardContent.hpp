@@ -8,13 +8,16 @@
 
 #include "CorvaneApp/Meetings/RecordingReading.hpp"
 #include "Foundation/Date.hpp"
+#include "IslandKit/Motion/MotionCurve.hpp"
 #include "Meetings/CallGlyph.hpp"
 #include "Meetings/CallsCard.hpp"
 #include "Meetings/MeetingNotesFlow.hpp"
 
 namespace corvane {
 
+class CallsDayBox;
 class CallsReadingRow;
+class MotionAnimation;
 
 // Everything the Calls card draws, as plain values and actions, so the live section and the state
 // gallery build it alike.
@@ -51,6 +54,21 @@ const std::string& firstCallLine();
 // The six tiles of the empty state, in order.
 const std::vector<CallGlyph::Kind>& emptyTiles();
 
+// The three values whose change animates the card: the rows' identities in order, whether notes
+// are being taken, and whether a recording is being read.
+struct Animated {
+    std::vector<std::string> folders;
+    bool takingNotes = false;
+    bool reading = false;
+    bool operator==(const Animated&) const = default;
+};
+Animated animated(const CallsCardInputs& inputs);
+// Ease-in-out over 0.2 s with less motion, else a spring of response 0.3 s settling without a bounce.
+MotionCurve motion(bool reduceMotion);
+// Whether `next` draws as `shown` does but for the reading's progress or its stopping, which the
+// reading row shows in place (its bar gliding, its stop button keeping the keyboard).
+bool onlyReadingMoved(const CallsCardInputs& shown, const CallsCardInputs& next);
+
 }  // namespace CallsCardRules
 
 // The Calls card: the header with its buttons, the reading row while a recording is read, then
@@ -63,13 +81,27 @@ public:
     void setInputs(CallsCardInputs inputs);
     const CallsCardInputs& inputs() const { return inputs_; }
     CallsCardRules::Body body() const { return CallsCardRules::body(inputs_); }
+    // The reading row while a recording is read; none otherwise.
+    CallsReadingRow* readingRow() const { return readingRow_; }
+    std::vector<CallsDayBox*> dayBoxes() const { return dayBoxes_; }
+    // The pieces fading in after the last change (new rows, a reading row that came, a new body),
+    // and the curve they fade along; empty when nothing is fading.
+    std::vector<QWidget*> arriving() const;
+    const std::optional<MotionCurve>& arrivalCurve() const { return arrivalCurve_; }
 
 private:
-    void rebuild();
+    void rebuild(const std::optional<CallsCardInputs>& before);
+    void fadeIn(const std::vector<QWidget*>& pieces);
+    void hoverUnderPointer();
 
     CallsCardInputs inputs_;
     std::function<bool()> reduceMotion_;
     QWidget* content_ = nullptr;
+    QWidget* body_ = nullptr;
+    CallsReadingRow* readingRow_ = nullptr;
+    std::vector<CallsDayBox*> dayBoxes_;
+    MotionAnimation* arrival_ = nullptr;
+    std::optional<MotionCurve> arrivalCurve_;
 };
 
 }  // namespace corvane

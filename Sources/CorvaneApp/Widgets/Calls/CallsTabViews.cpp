@@ -10,6 +10,7 @@
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/AccessibleText.hpp"
 #include "IslandKit/Theme/Clickable.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
 #include "IslandKit/Theme/Theme.hpp"
@@ -364,17 +365,51 @@ void CallsDayBox::paintEvent(QPaintEvent*) {
 
 // --- reading row
 
+namespace {
+
+// A text the reading row paints, offered to a screen reader as a label over where it is drawn.
+QWidget* spokenText(QWidget* row) {
+    auto* text = new QWidget(row);
+    AccessibleText::mark(text);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setFocusPolicy(Qt::NoFocus);
+    return text;
+}
+
+}  // namespace
+
 CallsReadingRow::CallsReadingRow(RecordingReading reading, std::function<void()> stop,
                                  std::function<bool()> reduceMotion, QWidget* parent)
     : QWidget(parent),
       reading_(std::move(reading)),
       bar_(new RecordingProgressBar(reading_.progress.fraction(), 3, std::move(reduceMotion), this)),
-      stop_(new RecordingStopButton(reading_.stopping, std::move(stop), this)) {
+      stop_(new RecordingStopButton(reading_.stopping, std::move(stop), this)),
+      titleText_(spokenText(this)) {
+    // A container: its texts, the bar and the stop button are each found on their own.
+    AccessibleText::markAs(this, QAccessible::Grouping);
+    for (int piece = 0; piece < 3; ++piece) statusTexts_.push_back(spokenText(this));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    setAccessibleName(title());
-    setAccessibleDescription(status().join(QStringLiteral(" ")));
+    speak();
     stop_->resize(stop_->sizeHint());
+}
+
+std::vector<QWidget*> CallsReadingRow::spokenTexts() const {
+    std::vector<QWidget*> texts{titleText_};
+    for (QWidget* text : statusTexts_)
+        if (!text->isHidden()) texts.push_back(text);
+    return texts;
+}
+
+void CallsReadingRow::speak() {
+    titleText_->setAccessibleName(title());
+    const QStringList parts = status();
+    for (size_t i = 0; i < statusTexts_.size(); ++i) {
+        const bool shown = int(i) < parts.size();
+        statusTexts_[i]->setAccessibleName(shown ? parts[int(i)] : QString());
+        statusTexts_[i]->setVisible(shown);
+    }
+    place();
 }
 
 void CallsReadingRow::setReading(const RecordingReading& reading) {
@@ -382,8 +417,7 @@ void CallsReadingRow::setReading(const RecordingReading& reading) {
     reading_ = reading;
     bar_->setFraction(reading_.progress.fraction());
     stop_->setStopping(reading_.stopping);
-    setAccessibleName(title());
-    setAccessibleDescription(status().join(QStringLiteral(" ")));
+    speak();
     update();
 }
 
@@ -417,6 +451,22 @@ void CallsReadingRow::place() {
     const double top = (height() - column) / 2;
     bar_->setGeometry(left, static_cast<int>(std::lround(top + title.height() + 3 + status.height() + 3 + 4)),
                       std::max(0, right - left), 3);
+    // The spoken texts lie over the painted ones, so a screen reader's outline falls on them.
+    titleText_->setGeometry(QRectF(left, top, std::max(0, right - left), title.height()).toAlignedRect());
+    const QStringList parts = this->status();
+    const QFont statusFont = Theme::scaledFont(11, QFont::DemiBold);
+    const double dot = QFontMetricsF(statusFont).horizontalAdvance(QStringLiteral("\u00b7"));
+    double x = left;
+    for (int i = 0; i < parts.size() && i < int(statusTexts_.size()); ++i) {
+        const QFont font = i == 2 ? Theme::scaledFont(11, QFont::Medium) : statusFont;
+        const bool digits = !reading_.stopping;
+        const double width =
+            digits ? equalDigitsWidth(font, parts[i]) : QFontMetricsF(font).horizontalAdvance(parts[i]);
+        const double visible = std::max(0.0, std::min(width, right - x));
+        statusTexts_[size_t(i)]->setGeometry(
+            QRectF(x, top + title.height() + 3, visible, status.height()).toAlignedRect());
+        x += width + 5 + dot + 5;
+    }
 }
 
 void CallsReadingRow::paintEvent(QPaintEvent*) {

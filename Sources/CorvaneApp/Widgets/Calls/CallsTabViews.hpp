@@ -171,6 +171,9 @@ public:
     QStringList status() const;
     RecordingStopButton* stopButton() const { return stop_; }
     RecordingProgressBar* bar() const { return bar_; }
+    // What a screen reader finds inside the row, as separate texts over where each is drawn: the
+    // title, then the status line's pieces (the dots between them are not read).
+    std::vector<QWidget*> spokenTexts() const;
     QSize sizeHint() const override;
 
 protected:
@@ -179,10 +182,13 @@ protected:
 
 private:
     void place();
+    void speak();
 
     RecordingReading reading_;
     RecordingProgressBar* bar_;
     RecordingStopButton* stop_;
+    QWidget* titleText_;
+    std::vector<QWidget*> statusTexts_;  // what is being done, the percent, the time left
 };
 
 }  // namespace corvane

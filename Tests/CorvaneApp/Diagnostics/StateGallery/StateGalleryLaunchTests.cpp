@@ -95,10 +95,19 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
         EXPECT_EQ(picture.height() % 2, 0) << id;
         for (QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1)})
             EXPECT_EQ(picture.pixelColor(corner), QColor(41, 43, 48)) << id;
-        if (match[3].str() == "Island" && match[4].str().starts_with("Compact:")) {
+        if ((match[3].str() == "Island" || match[3].str() == "Call notes") && match[4].str().starts_with("Compact:")) {
             // The closed island: a black bar 32 points high, whose middle column is the camera
-            // housing's.
-            const int middle = picture.width() / 2;
+            // housing's. A name wider than the island widens the picture, so the bar's middle is
+            // found along its lowest row, just above its bottom edge.
+            int left = -1, right = -1;
+            for (int y = picture.height() - 1; y >= 0 && left < 0; --y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixelColor(x, y) == QColor(Qt::black)) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+            ASSERT_GE(left, 0) << id;
+            const int middle = (left + right) / 2;
             int black = 0;
             for (int y = 0; y < picture.height(); ++y) black += picture.pixelColor(middle, y) == QColor(Qt::black);
             EXPECT_EQ(black, 64) << id;
@@ -116,7 +125,8 @@ TEST_F(GalleryLaunchTest, AnExportLaunchWritesEveryStateAndOneSummaryLine) {
             EXPECT_GE(picture.width(), 2 * (points + 36)) << id;
         }
     }
-    EXPECT_EQ(compact, 24u);
+    // The island area's 24 and the call-notes area's 11.
+    EXPECT_EQ(compact, 35u);
     EXPECT_EQ(area, areaOrder.size() - 1) << "the last area is Motion";
 
     // A second export gives the same index.

@@ -121,16 +121,13 @@ TEST_F(GalleryWidgetsTest, TheListHoldsItsStatesInTheirOrderWithTheirGroundsAndW
     EXPECT_EQ(states2.at("W43").name, "Shortcut map");
     EXPECT_EQ(states2.at("W53").placeholderReason,
               "The session row's half needs AppModel and a live session (the Agents area); the widget's half is W51.");
-    // Only the session row, the notes-taking moments of the Calls tab and the dashboard's call
-    // notes stay placeholders; the Calls card draws the rest.
+    // Only the session row stays a placeholder; the Calls tab and the dashboard draw the rest.
     std::vector<std::string> placeholders;
     for (const GalleryState& state : states)
         if (!state.placeholderReason.empty()) placeholders.push_back(state.id);
-    EXPECT_EQ(placeholders, (std::vector<std::string>{"W53", "W70", "W71", "W73", "W66"}));
-    EXPECT_NE(states2.at("W70").placeholderReason.find("Calls tab"), std::string::npos);
+    EXPECT_EQ(placeholders, (std::vector<std::string>{"W53"}));
     EXPECT_EQ(states2.at("W62").ground, GalleryState::Ground::panel);
     EXPECT_EQ(states2.at("W62").width, 648);
-    EXPECT_NE(states2.at("W66").placeholderReason.find("call notes"), std::string::npos);
 }
 
 TEST_F(GalleryWidgetsTest, DaysAreCountedByTheCalendarFromLocalMidnight) {

@@ -140,7 +140,10 @@ TEST(CallNotesUnwrittenView, SentenceAndSymbol) {
 }
 
 TEST(CallNotesPageSymbols, EveryNamedSymbolIsInTheTable) {
-    for (const char* name : {"checkmark.seal.fill", "checkmark.circle.fill", "text.quote", "text.badge.xmark"}) {
+    for (const char* name : {"checkmark.seal.fill", "checkmark.circle.fill", "text.quote", "text.badge.xmark",
+                             "sparkles", "pencil", "checklist", "questionmark.bubble.fill", "lightbulb.fill",
+                             "list.number", "text.magnifyingglass", "questionmark.circle", "person.3.fill",
+                             "chevron.right", "arrow.clockwise", "wifi.slash", "cpu", "lock.fill"}) {
         bool found = false;
         for (const auto& entry : symbolTable()) found = found || entry.name == name;
         EXPECT_TRUE(found) << name;

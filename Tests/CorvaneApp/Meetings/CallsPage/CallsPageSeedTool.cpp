@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Foundation/Date.hpp"
+#include "Meetings/MeetingNotesPage.hpp"
 #include "Meetings/MeetingStore.hpp"
 
 using namespace corvane;
@@ -71,5 +72,43 @@ int main(int argc, char** argv) {
     save(store, open);
     save(store, call("Design sync", 26, 25));
     save(store, call("Quarterly look back", 24 * 33, 55));
+    // A page as the notes writer renders it: every card kind, owned and timed to-dos, topics and
+    // words to check, written on this computer.
+    using Item = MeetingNotes::Item;
+    using Point = MeetingNotes::Point;
+    const MeetingNotes notes(
+        "The spring budget holds; travel moves to **May** and the room is booked.",
+        {Item{"Send the travel numbers", "Person 2", {}, 10.0}, Item{"Book the room", "You", {}, 20.0},
+         Item{"Check the venue", "Everyone", {}, 30.0}, Item{"Draft the memo", "Person 1, You", {}, 36.0},
+         Item{"Ask finance", std::nullopt, {}, std::nullopt}},
+        {Item{"Keep the spring budget", std::nullopt, {}, 14.0}},
+        {Item{"Who signs the travel line?", std::nullopt, {}, 28.0, "finance was not on the call"}},
+        {Item{"Numbers: came in on Friday", std::nullopt, {}, 10.0}}, {MeetingNotes::Stretch{60, 120}}, "Roadmap sync",
+        {MeetingNotes::Topic::made(
+             "Budget", "The numbers for the spring.",
+             {Point{"Keep the spring budget", true, {}, 14.0}, Point{"Screens shared", false, {}, 30.0}}, 2.0),
+         MeetingNotes::Topic::made("Travel", "", {Point{"Moves to May", false, {}, 36.0}}, 30.0),
+         MeetingNotes::Topic::made("Spanish part", "Seguimos en español.", {}, 200.0)},
+        {MeetingNotes::Word{"Kubernetes", {"Kuber Netes"}, {}, 10.0},
+         MeetingNotes::Word{"Figma", {"fig ma"}, {}, 30.0}});
+    auto rich = call("Roadmap sync", 3, 40);
+    rich.segments[1].text = "The numbers for Kuber Netes came in on Friday.";
+    rich.segments[3].text = "I can share my screen in fig ma for that.";
+    const TextLanguageReader english = [](std::string_view, const std::vector<std::string>&) {
+        return std::vector<std::pair<std::string, double>>{{"en", 0.99}};
+    };
+    save(store, rich,
+         MeetingFiles::notesPage(rich, notes, std::nullopt, std::nullopt, MeetingNotesWriter::mac(Date::now(), false),
+                                 std::nullopt, english, ""));
+    // A page written while the local model was switched off, and one waiting for the online service.
+    const auto off = call("Standup", 4, 15);
+    save(store, off,
+         MeetingFiles::notesPage(off, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 ModelAvailability::needsAppleIntelligence(), english, ""));
+    const auto waiting = call("Vendor call", 6, 20);
+    MeetingNotesWriter failed = MeetingNotesWriter::mac(Date::now(), true);
+    failed.noNotesYet = MeetingNotesWriter::NoNotesYet::failed;
+    save(store, waiting,
+         MeetingFiles::notesPage(waiting, std::nullopt, std::nullopt, std::nullopt, failed, std::nullopt, english, ""));
     return 0;
 }

@@ -77,6 +77,19 @@ TEST(CallNotesCardRulesTable, ToDosGroupByOwnerWithTheUnownedLast) {
     EXPECT_EQ((*groups)[2].lines, (std::vector{item("a"), item("c")}));
 }
 
+TEST(CallNotesCardRulesTable, ToDosPutThePersonFirstAndEveryoneBeforeTheUnowned) {
+    const MeetingPage::Placed note{MeetingPage::Block{MeetingPage::Block::Paragraph{"note"}}, "To-dos", false};
+    const auto groups = CallNotesCardRules::byPerson(
+        {item("a", "Ann"), note, item("b", "You"), item("c"), item("d", "everyone"), item("e", "Ann, You")});
+    ASSERT_TRUE(groups);
+    std::vector<std::optional<std::string>> owners;
+    for (const auto& group : *groups) owners.push_back(group.owner);
+    EXPECT_EQ(owners, (std::vector<std::optional<std::string>>{"You", "Ann", "everyone", std::nullopt}));
+    // "Ann, You" is filed under its lead, the person, not under the first name.
+    EXPECT_EQ((*groups)[0].lines, (std::vector{item("b", "You"), item("e", "Ann, You")}));
+    EXPECT_EQ((*groups)[3].lines, (std::vector{note, item("c")}));
+}
+
 TEST(CallNotesCardRulesTable, TheClosingKnowsNotesWrittenOnThisComputer) {
     const std::string local(MeetingFiles::writtenOnYourComputerLine);
     const std::string down(MeetingFiles::serviceDownLine);
@@ -91,6 +104,7 @@ TEST(CallNotesCardRulesTable, TheClosingKnowsNotesWrittenOnThisComputer) {
         {"local in underscores", {paragraph("_" + local + "_")}, true},
         {"service down after another paragraph", {paragraph(online), paragraph(down)}, true},
         {"online", {paragraph(online)}, false},
+        {"no notes written here", {paragraph("_" + std::string(MeetingFiles::writtenOnThisComputerLine) + "_")}, false},
         {"further inside", {paragraph("Note: " + local)}, false},
         {"only items", {item(local)}, false},
     };

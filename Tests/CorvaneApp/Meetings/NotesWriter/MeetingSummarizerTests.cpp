@@ -6,6 +6,7 @@
 #include "Meetings/CallNotesChecks.hpp"
 #include "Meetings/CallNotesPlainText.hpp"
 #include "Meetings/CallNotesPrompts.hpp"
+#include "Meetings/MeetingNotesPage.hpp"
 
 namespace corvane {
 namespace summarizertests {
@@ -253,6 +254,12 @@ TEST(MeetingSummarizer, PartsFailingThroughout) {
     const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
     ASSERT_EQ(notes.unwritten.size(), 1u);
     EXPECT_EQ(notes.unwritten[0].start, 0.0);
+    // The page says which stretch has no notes.
+    const auto page = MeetingFiles::notesPage(
+        longCall(60), notes, std::nullopt, std::nullopt, MeetingNotesWriter::mac(Date(), false), std::nullopt,
+        [](std::string_view, const std::vector<std::string>&) { return std::vector<std::pair<std::string, double>>{}; },
+        "UTC");
+    EXPECT_NE(page.find(notes.unwritten[0].sentence()), std::string::npos);
     EXPECT_TRUE(run.logged("summary: part 1 halved after refusal"));
     EXPECT_TRUE(run.logged("summary: part 1aa plain-text fallback gave no notes, left unwritten"));
     EXPECT_EQ(

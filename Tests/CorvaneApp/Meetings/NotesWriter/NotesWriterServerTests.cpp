@@ -127,6 +127,64 @@ TEST_F(NotesWriterServerTest, StoppingCallsTheOpenRequestOff) {
     EXPECT_EQ(chats().size(), 1u);
 }
 
+TEST_F(NotesWriterServerTest, ModelAnsweringByKind) {
+    stub.setChatAnswer("__notes__");
+    auto run = start(fixtureCall());
+    ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
+    const auto outcome = run.get();
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Notes>(outcome.value));
+    const auto& notes = std::get<MeetingSummarizer::Outcome::Notes>(outcome.value).notes;
+    EXPECT_GE(notes.todos.size(), 2u);
+    EXPECT_EQ(notes.summary, "The call was for planning the kitchen. Tasks were shared out.");
+    EXPECT_EQ(notes.title(), "Kitchen planning");
+    EXPECT_EQ(log.back().rfind("summary: " + std::to_string(notes.todos.size()) + " to-do(s), ", 0), 0u);
+}
+
+TEST_F(NotesWriterServerTest, ContextErrorHalvesThePart) {
+    stub.setChatAnswer("__notes__ context=5000");
+    auto run = start(fixtureCall());
+    ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
+    run.get();
+    EXPECT_NE(std::find(log.begin(), log.end(), "summary: part 1 too long, halved"), log.end());
+    std::vector<std::string> parts;
+    for (const auto& body : chats())
+        if (body["messages"][0]["content"] == CallNotesPrompts::factsInstructions())
+            parts.push_back(body["messages"][1]["content"]);
+    // Each part is refused whole and asked again as two halves.
+    ASSERT_GE(parts.size(), 3u);
+    EXPECT_GT(parts[0].size(), 5000u);
+    EXPECT_LE(parts[1].size(), 5000u);
+    EXPECT_LE(parts[2].size(), 5000u);
+}
+
+TEST_F(NotesWriterServerTest, GarbageIsAskedOnceMoreSampling) {
+    stub.setChatAnswer("__notes__ garbage=1");
+    auto run = start(fixtureCall());
+    ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
+    run.get();
+    EXPECT_NE(std::find(log.begin(), log.end(), "summary: part 1 failed (decoding), trying again"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "summary: part 1 retry ok"), log.end());
+    const auto sent = chats();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1]["temperature"], 0.5);
+    EXPECT_EQ(sent[1]["top_k"], 40);
+    EXPECT_EQ(sent[1]["seed"], 57);
+    EXPECT_EQ(sent[1]["messages"][1]["content"], sent[0]["messages"][1]["content"]);
+    EXPECT_FALSE(sent[0].contains("seed"));
+}
+
+TEST_F(NotesWriterServerTest, LoadingModelLeavesTheCallUnwritten) {
+    stub.setChatAnswer("__notes__ loading");
+    auto run = start(fixtureCall());
+    ASSERT_TRUE(test::waitUntil([&] { return test::isReady(run); }, 20s));
+    const auto outcome = run.get();
+    ASSERT_TRUE(std::holds_alternative<MeetingSummarizer::Outcome::Unavailable>(outcome.value));
+    EXPECT_EQ(std::get<MeetingSummarizer::Outcome::Unavailable>(outcome.value).reason,
+              "the model couldn't write them.");
+    EXPECT_NE(std::find(log.begin(), log.end(), "summary: part 1 failed (assets unavailable), trying again"),
+              log.end());
+}
+
 TEST(LocalModelAnswers, ServerStatusesAndReplies) {
     using Kind = LocalModel::Failure::Kind;
     struct Case {

@@ -3,12 +3,14 @@
 // layouts, and offscreen pictures at two text sizes.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
 #include <QPixmap>
 #include <QSlider>
 #include <filesystem>
+#include <set>
 
 #include "CorvaneApp/AgentsWidget/AgentsWidgetModel.hpp"
 #include "CorvaneApp/Diagnostics/ConsentRules/ConsentServices.hpp"
@@ -460,6 +462,24 @@ TEST_F(IslandPageTest, ALayoutShortcutHoldingTheDictationKeySaysSo) {
             EXPECT_EQ(problem, std::nullopt) << c.holdKey;
         }
     }
+}
+
+// A screen reader walking the layout shortcuts hears what each one is for, not the keys alone.
+TEST_F(IslandPageTest, EachLayoutShortcutSaysWhatItIsFor) {
+    auto shown = page();
+    const std::vector<HotkeyRecorder*> recorders = shown->visibleLayoutRecorders();
+    ASSERT_EQ(recorders.size(), 16u);
+    std::set<QString> purposes;
+    for (HotkeyRecorder* recorder : recorders) {
+        QAbstractButton* chip = nullptr;
+        for (auto* button : recorder->findChildren<QAbstractButton*>())
+            if (button->accessibleName().startsWith(QStringLiteral("Shortcut, "))) chip = button;
+        ASSERT_NE(chip, nullptr);
+        EXPECT_FALSE(chip->accessibleDescription().isEmpty());
+        purposes.insert(chip->accessibleDescription());
+    }
+    EXPECT_EQ(purposes.size(), recorders.size());
+    EXPECT_TRUE(purposes.count(QStringLiteral("Left half")));
 }
 
 }  // namespace

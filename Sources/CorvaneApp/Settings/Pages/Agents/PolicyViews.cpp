@@ -426,6 +426,8 @@ PolicyRows::PolicyRows(SettingsModel& model, FileActions files, QWidget* parent)
     }
     line->addWidget(kindMenu_);
     draft_ = roundedField(qs(l10n::tr("Read, or Bash(git push)")), box);
+    // The example it shows is no name: a screen reader says what the field is, then how to write it.
+    draft_->setAccessibleName(qs(l10n::tr("New rule")));
     connect(draft_, &QLineEdit::textChanged, this, &PolicyRows::refreshDraft);
     // Return adds even while the button is disabled by file problems: the model then says why
     // nothing was written.
@@ -461,6 +463,7 @@ void PolicyRows::refreshDraft() {
     const std::string draft = draft_->text().toStdString();
     bool invalid = rulesTexts::draftIsInvalid(draft) || rulesTexts::draftHoldsCredential(draft);
     help_->setText(qs(rulesTexts::draftHelp(draft)));
+    draft_->setAccessibleDescription(help_->text());
     QPalette palette = help_->palette();
     palette.setColor(QPalette::WindowText, invalid ? Theme::needs() : Theme::textTertiary());
     help_->setPalette(palette);

@@ -1,0 +1,129 @@
+#include "CorvaneApp/Meetings/CallsPage/CallNotesNoticeBanner.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "CorvaneApp/Meetings/CallsPage/CallNotesOfferButton.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesRedoButton.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
+#include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/AccessibleText.hpp"
+#include "IslandKit/Theme/Theme.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr double bannerPadX = 13;
+constexpr double bannerPadY = 10;
+constexpr double bannerGap = 10;
+constexpr double bannerSymbolColumn = 16;
+constexpr double bannerSymbolSide = 12.5;
+
+QColor bannerWhite(double alpha) {
+    QColor colour(255, 255, 255);
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+}  // namespace
+
+CallNotesNoticeBanner::CallNotesNoticeBanner(CallNotesLibrary* library, CallNotesLibrary::Call call,
+                                             CallNotesNotice notice, QWidget* parent)
+    : QWidget(parent), library_(library), call_(std::move(call)), look_(CallNotesBannerRules::look(notice)) {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    AccessibleText::mark(this);
+    if (!look_) {
+        hide();
+        return;
+    }
+    const QFont font = Theme::scaledFont(12.5);
+    text_ = new CallNotesText(CallNotesStyledText{QString::fromStdString(look_->text), {}}, font,
+                              Theme::textSecondary(), 2, this);
+    if (look_->tryAgain) {
+        tryAgain_ = new CallNotesOfferButton(
+            l10n::tr("Try again"), CallNotesOfferButton::Tone::outline, [this] { pressed(); }, this);
+        spinner_ = new CallNotesSpinner(14, Theme::textSecondary(), this);
+        if (library_) connect(library_, &CallNotesLibrary::redoingChanged, this, &CallNotesNoticeBanner::refresh);
+    }
+    refresh();
+}
+
+CallNotesBannerRules::Action CallNotesNoticeBanner::action() const {
+    if (!look_ || !look_->tryAgain || !library_) return CallNotesBannerRules::Action::none;
+    return CallNotesBannerRules::action(library_->offering().has_value(), library_->redoing(), call_.name());
+}
+
+void CallNotesNoticeBanner::pressed() {
+    // The library is read again at the press: the hooks or the redo may have changed since drawing.
+    if (!library_ || !library_->offering() || library_->redoing()) return;
+    library_->rewrite(library_->current(call_), *library_->offering());
+}
+
+void CallNotesNoticeBanner::refresh() {
+    if (!look_) return;
+    QString spoken = text_->text();
+    if (tryAgain_) {
+        const auto now = action();
+        tryAgain_->setVisible(now == CallNotesBannerRules::Action::button ||
+                              now == CallNotesBannerRules::Action::disabledButton);
+        tryAgain_->setEnabled(now == CallNotesBannerRules::Action::button);
+        spinner_->setVisible(now == CallNotesBannerRules::Action::spinner);
+        if (!tryAgain_->isHidden()) spoken += QStringLiteral(", ") + tryAgain_->text();
+    }
+    setAccessibleName(spoken);
+    updateGeometry();
+    resizeEvent(nullptr);
+    update();
+}
+
+QSize CallNotesNoticeBanner::actionSize() const {
+    if (tryAgain_ && !tryAgain_->isHidden()) return tryAgain_->sizeHint();
+    if (spinner_ && !spinner_->isHidden()) return spinner_->sizeHint();
+    return {};
+}
+
+int CallNotesNoticeBanner::heightForWidth(int width) const {
+    if (!look_) return 0;
+    const QSize action = actionSize();
+    const double textWidth =
+        width - 2 * bannerPadX - bannerSymbolColumn - bannerGap - (action.isEmpty() ? 0 : bannerGap + action.width());
+    const double content = std::max<double>(text_->heightForWidth(std::max(1, static_cast<int>(textWidth))),
+                                            std::max(action.height(), 16));
+    return static_cast<int>(std::ceil(content + 2 * bannerPadY));
+}
+
+void CallNotesNoticeBanner::resizeEvent(QResizeEvent*) {
+    if (!look_) return;
+    const QSize action = actionSize();
+    const int textX = static_cast<int>(bannerPadX + bannerSymbolColumn + bannerGap);
+    const int textWidth = std::max(
+        1, static_cast<int>(width() - textX - bannerPadX - (action.isEmpty() ? 0 : bannerGap + action.width())));
+    const int textHeight = text_->heightForWidth(textWidth);
+    text_->setGeometry(textX, (height() - textHeight) / 2, textWidth, textHeight);
+    const QRect actionRect(static_cast<int>(width() - bannerPadX - action.width()), (height() - action.height()) / 2,
+                           action.width(), action.height());
+    if (tryAgain_) tryAgain_->setGeometry(actionRect);
+    if (spinner_) spinner_->setGeometry(actionRect);
+}
+
+void CallNotesNoticeBanner::paintEvent(QPaintEvent*) {
+    if (!look_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 12, 12);
+    painter.fillPath(shape, bannerWhite(0.025));
+    painter.setPen(QPen(bannerWhite(0.08), 1));
+    painter.drawPath(shape);
+    const double x = bannerPadX + (bannerSymbolColumn - bannerSymbolSide) / 2;
+    drawSymbol(painter, look_->symbol, QRectF(x, (height() - bannerSymbolSide) / 2, bannerSymbolSide, bannerSymbolSide),
+               Theme::textSecondary());
+}
+
+}  // namespace corvane

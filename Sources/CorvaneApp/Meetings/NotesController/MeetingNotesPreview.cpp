@@ -1,0 +1,43 @@
+#include <utility>
+
+#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/RecentCalls.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+// Built as a fresh controller first, so every reading starts where a live one's does, then given
+// the canned state. Nothing is started: no switch watch, no launch sweep, no follow-ups, so no timer
+// or event ever changes what it shows.
+MeetingNotesModel::MeetingNotesModel(Preview preview, QObject* parent) : MeetingNotesModel(Services{}, parent) {
+    // The person's settings are never read or written by a canned controller.
+    previewDefaults_ = DefaultsStore::inMemory();
+    services_.defaults = previewDefaults_.get();
+    seenSwitch_ = switchedOn();
+
+    flow_ = std::move(preview.flow);
+    startCheck_ = std::move(preview.startCheck);
+    // No folder and no live record: nothing is ever saved.
+    record_ = std::move(preview.record);
+    readyNotes_ = std::move(preview.notes);
+    if (record_) {
+        readyOutcome_ = CallNotesPanel::ready(*record_, readyNotes_, record_->notesWriter);
+        jotCount_ = int64_t(record_->jots.size());
+    }
+    // An event belongs to the call of the phase; a phase without one shows none.
+    if (preview.event) {
+        if (const OngoingCall* call = flow_.phase().call()) {
+            eventCall_ = *call;
+            callEvent_ = std::move(preview.event);
+        }
+    }
+    // Worked out once: no ask settling follows.
+    pillMark_ = flow_.pillMark(now(), false);
+
+    // The Calls tab's rows and the live transcript in their fixed forms, watching nothing.
+    recentCalls_ = std::make_unique<RecentCalls>(std::vector<CallsCard::Row>{}, std::nullopt);
+    live_ = std::make_unique<CallNotesLive>(record_, std::nullopt, std::nullopt, std::move(preview.hearing));
+}
+
+}  // namespace corvane

@@ -1,0 +1,13 @@
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+
+namespace corvane {
+
+void MeetingNotesModel::stopSides(bool keeping, std::function<void(SidesStopped)> done) {
+    if (!services_.sides.stop) {
+        splittingVoices_ = false;
+        return done({});
+    }
+    services_.sides.stop(keeping, std::move(done));
+}
+
+}  // namespace corvane

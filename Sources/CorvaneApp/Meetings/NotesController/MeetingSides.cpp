@@ -1,0 +1,362 @@
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "CorvaneApp/Meetings/CallAudio/OutputWake.hpp"
+#include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
+#include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Waits for a future without holding up the main thread: looks again every 20 ms while `context`
+// lives, then hands the value on there.
+template <class T>
+void whenReady(QObject* context, std::shared_ptr<std::future<T>> future, std::function<void(T)> then) {
+    if (future->wait_for(std::chrono::seconds(0)) == std::future_status::ready) return then(future->get());
+    QTimer::singleShot(20, context, [context, future, then = std::move(then)]() mutable {
+        whenReady<T>(context, std::move(future), std::move(then));
+    });
+}
+
+AnalyzerFormat analyzerFormat(const SpeechFormat& format) {
+    return AnalyzerFormat{static_cast<double>(format.rate), static_cast<unsigned>(std::max(format.channels, 1)),
+                          AnalyzerFormat::Sample::float32};
+}
+
+}  // namespace
+
+MeetingSides::MeetingSides(MeetingNotesModel& notes, Services services, QObject* parent)
+    : QObject(parent), notes_(notes), services_(std::move(services)) {
+    if (!services_.audioClock) services_.audioClock = Clock::steady();
+    if (!services_.makeMicrophone) services_.makeMicrophone = makePulseMicrophoneEngine;
+}
+
+MeetingSides::~MeetingSides() {
+    themRetry_.reset();
+    voicesLooking_.reset();
+    if (voices_) voices_->cancel();
+    if (mic_) mic_->stop();
+    if (tap_) tap_->stop();
+    if (speakers_) speakers_->stop();
+    if (mine_) mine_->close();
+    if (theirs_) theirs_->close();
+    if (awake_ && services_.holds.release) services_.holds.release(*awake_);
+}
+
+MeetingNotesModel::Sides MeetingSides::sides() {
+    QPointer<MeetingSides> self(this);
+    MeetingNotesModel::Sides made;
+    made.room = [self](const CallSpeech& speech, double offset) {
+        if (self) self->room(speech, offset);
+    };
+    made.call = [self](const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done) {
+        if (!self) return done();
+        self->call(call, speech, offset, std::move(done));
+    };
+    made.stop = [self](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+        if (!self) return done({});
+        self->stop(keeping, std::move(done));
+    };
+    made.look = [self](const OngoingCall& call, Date now) -> MeetingNotesModel::Spoken {
+        if (!self) return {};
+        return self->look(call, now);
+    };
+    return made;
+}
+
+void MeetingSides::log(const std::string& line) const { notes_.log(line); }
+
+Date MeetingSides::now() const { return notes_.now(); }
+
+std::vector<std::string> MeetingSides::knownWords(const DefaultsStore& settings) {
+    std::vector<std::string> words;
+    if (auto known = settings.value("meetings.knownWords"); known && known->is_array())
+        for (const auto& word : *known) {
+            if (words.size() == knownWordsKept) break;
+            if (word.is_string()) words.push_back(word.get<std::string>());
+        }
+    return words;
+}
+
+bool MeetingSides::echoRemovalOn(const DefaultsStore& settings) {
+    const auto stored = settings.value("meetings.echoRemoval");
+    return !(stored && stored->is_boolean() && !stored->get<bool>());
+}
+
+std::unique_ptr<MeetingTrack> MeetingSides::makeTrack(MeetingSpeaker speaker, const CallSpeech& speech) {
+    QPointer<MeetingNotesModel> notes(&notes_);
+    const std::vector<std::string> vocabulary =
+        notes_.services_.defaults ? knownWords(*notes_.services_.defaults) : std::vector<std::string>{};
+    auto track = std::make_unique<MeetingTrack>(
+        speaker, speech.listeners, CallNotesWriter::canRead, vocabulary,
+        [notes](const std::string& line) {
+            if (notes) notes->log(line);
+        },
+        [notes, speaker](const MeetingTrack::Event& event) {
+            if (notes) notes->heard(event, speaker);
+        },
+        services_.engine, services_.reader);
+    track->setOnHearing([notes, speaker](const std::vector<MeetingSegment>& held, const std::string& text) {
+        if (notes) notes->hearing(held, text, speaker);
+    });
+    return track;
+}
+
+// ---- Starting the sides ----
+
+void MeetingSides::room(const CallSpeech& speech, double offset) {
+    const AnalyzerFormat format = analyzerFormat(speech.format);
+    mine_ = std::make_unique<MeetingInput>(services_.audioClock);
+    mineSince_ = now();
+    micFormat_ = format;
+    micRestart_ = MicRestart{};
+    startMicrophone(*mine_, format);
+    them_ = makeTrack(MeetingSpeaker::them, speech);
+    them_->begin(speech.picked, speech.format, offset, mine_->output());
+    holdAwake();
+    listenForVoices(*them_, offset);
+}
+
+void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, double offset,
+                        MeetingNotesModel::Done done) {
+    const AnalyzerFormat format = analyzerFormat(speech.format);
+    if (!mute_ && services_.makeMute) mute_ = services_.makeMute();
+    if (mute_) {
+        mute_->start(call);
+        gate_ = mute_->gate();
+    } else {
+        gate_ = std::make_shared<CallMuteGate>(services_.audioClock);
+    }
+    std::shared_ptr<CallMuteGate> gate = gate_;
+    mine_ = std::make_unique<MeetingInput>(services_.audioClock, [gate](Date at) { return gate->isMuted(at); });
+    mineSince_ = now();
+    micFormat_ = format;
+    micRestart_ = MicRestart{};
+    startMicrophone(*mine_, format);
+    me_ = makeTrack(MeetingSpeaker::me, speech);
+    // The echo is taken out first and the muted stretches silenced after.
+    SpeakerEcho* echo = startEchoRemoval();
+    AnalyzerStream mine = echo ? echo->cleaning(mine_->output()) : mine_->output();
+    me_->begin(speech.picked, speech.format, offset, gate->silencing(std::move(mine)));
+    theirs_ = std::make_unique<MeetingInput>(services_.audioClock);
+    theirsSince_.reset();
+    tapWatch_.emplace(CallTapWatch::isSilentBetweenWords(call.appId));
+    callTapStartedAt_.reset();
+    theirFormat_ = format;
+    speech_ = speech;
+    if (!services_.devices) {
+        startThem(call, speech, 0);
+        return done();
+    }
+    // A Bluetooth output asleep would swallow the first second of the call's sound.
+    auto woken = std::make_shared<std::future<std::string>>(OutputWake::wakeIfBluetooth(*services_.devices));
+    QPointer<MeetingSides> self(this);
+    whenReady<std::string>(this, woken, [self, call, speech, done = std::move(done)](std::string line) {
+        if (!self) return done();
+        if (!line.empty()) self->log(line);
+        // The person stopped while the output woke.
+        if (self->theirs_ && self->notes_.flow().phase().is<MeetingNotesFlow::Phase::Recording>())
+            self->startThem(call, speech, 0);
+        done();
+    });
+}
+
+void MeetingSides::startMicrophone(MeetingInput& into, const AnalyzerFormat& format) {
+    micDevice_ = services_.devices ? services_.devices->currentInputUID() : std::nullopt;
+    if (micDevice_ && micDevice_->empty()) micDevice_.reset();
+    if (!mic_) {
+        QPointer<MeetingNotesModel> notes(&notes_);
+        mic_ = std::make_unique<AudioCapture>(
+            services_.makeMicrophone,
+            [notes](const std::string& line) {
+                if (notes) notes->log("mic: " + line);
+            },
+            1.0);
+    }
+    mic_->stop();
+    try {
+        // The capture tries once more on a fresh engine by itself, saying so in its log.
+        into.feed(mic_->start(format, micDevice_.value_or("")));
+        micStartedAt_ = now();
+    } catch (const AudioCaptureFailure& failure) {
+        micStartedAt_.reset();
+        log("mic FAILED: " + failure.description());
+    }
+}
+
+void MeetingSides::startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt) {
+    themRetry_.reset();
+    if (!notes_.flow().phase().is<MeetingNotesFlow::Phase::Recording>() || !theirs_ || !theirFormat_) return;
+    if (!services_.devices) return;
+    if (!tap_) {
+        QPointer<MeetingNotesModel> notes(&notes_);
+        tap_ = std::make_unique<CallAudioTap>(
+            *services_.devices, services_.audioClock,
+            [notes](const std::string& line) {
+                if (notes) notes->log(line);
+            },
+            services_.ownAppId);
+    }
+    const std::vector<CallAudioProcess> processes =
+        services_.audioProcesses ? services_.audioProcesses(call.appId) : std::vector<CallAudioProcess>{};
+    AnalyzerStream stream;
+    try {
+        stream = tap_->start(call.appId, processes, *theirFormat_);
+    } catch (const CallAudioTap::Failure& failure) {
+        log("call tap attempt " + std::to_string(attempt + 1) + ": " + failure.what());
+        if (attempt < lastAttempt && notes_.services_.clock) {
+            QPointer<MeetingSides> self(this);
+            themRetry_ = notes_.services_.clock->after(retryEvery, [self, call, speech, attempt] {
+                if (!self || !self->themRetry_) return;
+                self->themRetry_.reset();
+                self->startThem(call, speech, attempt + 1);
+            });
+        }
+        return;
+    }
+    theirs_->feed(std::move(stream));
+    const Date at = now();
+    if (!theirsSince_) theirsSince_ = at;
+    callTapStartedAt_ = at;
+    if (them_) return;
+    const double offset = notes_.record_ ? std::max(0.0, at.secondsSince(notes_.record_->startedAt)) : 0;
+    them_ = makeTrack(MeetingSpeaker::them, speech);
+    them_->begin(speech.picked, speech.format, offset, theirs_->output());
+    listenForVoices(*them_, offset);
+}
+
+SpeakerEcho* MeetingSides::startEchoRemoval() {
+    if (notes_.services_.defaults && !echoRemovalOn(*notes_.services_.defaults)) {
+        log("echo: off");
+        return nullptr;
+    }
+    auto echo = std::make_unique<SpeakerEcho>(services_.audioClock);
+    if (services_.devices) {
+        if (!speakers_) speakers_ = std::make_unique<SpeakersTap>(*services_.devices, services_.audioClock);
+        // The start stops the tap of the last remover first, so that one may go after it.
+        try {
+            speakers_->start(*echo);
+        } catch (const SpeakersTap::Failure& failure) {
+            log(std::string("echo: speakers tap FAILED: ") + failure.what());
+        }
+    }
+    echo_ = std::move(echo);
+    echoLoggedAt_ = now();
+    return echo_.get();
+}
+
+void MeetingSides::holdAwake() {
+    if (awake_) return;
+    if (!services_.holds.create) return log("awake: FAILED (1)");
+    const auto [code, id] = services_.holds.create(KeepAwakeHolds::Kind::systemSleep, awakeName);
+    if (code != 0) return log("awake: FAILED (" + std::to_string(code) + ")");
+    awake_ = id;
+    log("awake: held");
+}
+
+// ---- Stopping ----
+
+void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+    themRetry_.reset();
+    voicesLooking_.reset();
+    voicesAsking_ = false;
+    struct Stopping {
+        std::unique_ptr<MeetingInput> mine, theirs;
+        std::unique_ptr<MeetingTrack> me, them;
+        std::unique_ptr<CallVoiceListener> voices;
+        std::unique_ptr<SpeakerEcho> echo;
+        int settling = 0;
+        bool keeping = false;
+        std::function<void(MeetingNotesModel::SidesStopped)> done;
+    };
+    auto stopping = std::make_shared<Stopping>();
+    stopping->keeping = keeping;
+    stopping->done = std::move(done);
+    stopping->echo = std::move(echo_);
+    echoLoggedAt_.reset();
+    stopping->mine = std::move(mine_);
+    stopping->theirs = std::move(theirs_);
+    stopping->me = std::move(me_);
+    stopping->them = std::move(them_);
+    stopping->voices = std::move(voices_);
+    mineSince_.reset();
+    theirsSince_.reset();
+    callTapStartedAt_.reset();
+    theirFormat_.reset();
+    micStartedAt_.reset();
+    micDevice_.reset();
+    micFormat_.reset();
+    speech_.reset();
+    tapWatch_.reset();
+    if (awake_) {
+        if (services_.holds.release) services_.holds.release(*awake_);
+        awake_.reset();
+        log("awake: released");
+    }
+    if (mic_) mic_->stop();
+    if (tap_) tap_->stop();
+    if (speakers_) speakers_->endOtherSide();
+    if (stopping->mine) stopping->mine->close();
+    if (stopping->theirs) stopping->theirs->close();
+
+    QPointer<MeetingSides> self(this);
+    auto settled = [self, stopping] {
+        if (--stopping->settling > 0) return;
+        if (self) {
+            if (self->speakers_) self->speakers_->stop();
+            if (stopping->echo) {
+                const auto tap = self->speakers_ ? self->speakers_->figures() : std::nullopt;
+                self->log(echoLine(stopping->echo->report(),
+                                   tap ? std::optional(std::pair{tap->callbacks, tap->peak}) : std::nullopt,
+                                   stopping->echo->unusable()));
+            }
+            if (self->mute_) self->mute_->stop();
+            self->splittingVoices_ = false;
+            self->notes_.splittingVoices_ = false;
+        }
+        MeetingNotesModel::SidesStopped stopped;
+        for (const MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
+            if (track)
+                stopped.languages.insert(stopped.languages.end(), track->languages().begin(), track->languages().end());
+        if (stopping->them) stopped.themWords = stopping->them->words();
+        auto hand = [stopping](MeetingNotesModel::SidesStopped result) {
+            auto done = std::move(stopping->done);
+            // The tracks go after the call that finished them has returned.
+            QTimer::singleShot(0, [stopping] {
+                stopping->me.reset();
+                stopping->them.reset();
+                stopping->voices.reset();
+            });
+            if (done) done(std::move(result));
+        };
+        if (!stopping->voices) return hand(std::move(stopped));
+        if (!stopping->keeping) stopping->voices->cancel();
+        auto report = std::make_shared<std::future<CallVoiceListener::Report>>(stopping->voices->finish());
+        QObject* context = QCoreApplication::instance();
+        whenReady<CallVoiceListener::Report>(context, report,
+                                             [self, stopping, stopped, hand](CallVoiceListener::Report report) mutable {
+                                                 if (stopping->keeping) {
+                                                     if (self) self->numberVoices(report, stopped.themWords);
+                                                     stopped.voices = std::move(report);
+                                                 }
+                                                 hand(std::move(stopped));
+                                             });
+    };
+    const auto within = std::chrono::milliseconds(static_cast<int64_t>(trackLimit * 1000));
+    stopping->settling = 1;
+    for (MeetingTrack* track : {stopping->me.get(), stopping->them.get()})
+        if (track) {
+            ++stopping->settling;
+            track->finish(within, settled);
+        }
+    settled();
+}
+
+}  // namespace corvane

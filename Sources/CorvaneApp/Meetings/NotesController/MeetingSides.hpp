@@ -1,0 +1,196 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvaneApp/Dictation/Microphone/AudioCapture.hpp"
+#include "CorvaneApp/IslandModel/IslandClock.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallAudioTap.hpp"
+#include "CorvaneApp/Meetings/CallAudio/CallMuteWatcher.hpp"
+#include "CorvaneApp/Meetings/CallAudio/MeetingInput.hpp"
+#include "CorvaneApp/Meetings/CallAudio/SpeakerEcho.hpp"
+#include "CorvaneApp/Meetings/CallAudio/SpeakersTap.hpp"
+#include "CorvaneApp/Meetings/CallSpeech/SpeechSetup.hpp"
+#include "CorvaneApp/Meetings/NotesController/MeetingNotesModel.hpp"
+#include "CorvaneApp/Meetings/Transcription/MeetingTrack.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceListener.hpp"
+#include "Meetings/CallChannelHealth.hpp"
+#include "Meetings/CallTapScope.hpp"
+#include "Meetings/CallTapWatch.hpp"
+#include "Meetings/CallVoices.hpp"
+#include "Platform/Audio/AudioDevices.hpp"
+#include "Platform/KeepAwakeHolds/KeepAwakeHolds.hpp"
+
+namespace corvane {
+
+// The audio of the call being written down, for the notes controller: the person's microphone
+// through the echo removal and the mute gate, the call application's own sound through its tap,
+// and in the room the microphone as the other side, each side feeding a live transcription track
+// whose lines go to the controller's heard()/hearing(). It keeps the computer awake while a room
+// meeting is recorded, keeps both sides alive in the one-second watch, and tells the voices of the
+// other side apart every few seconds. Main thread only. The devices, microphone, taps and mute
+// watcher are made once and reused by every call; each call gets fresh inputs and tracks.
+class MeetingSides final : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        AudioDevices* devices = nullptr;
+        // The engine each track's listeners run on.
+        std::shared_ptr<SpeechEngine> engine;
+        // The microphone's engine; none is the sound server's.
+        AudioCapture::MakeEngine makeMicrophone;
+        // The sides' inputs keep their moments on this clock; it reads the same dates as the
+        // controller's clock.
+        std::shared_ptr<Clock> audioClock;
+        // The streams of a call application, whether they sound now or not.
+        std::function<std::vector<CallAudioProcess>(const std::string& appId)> audioProcesses;
+        // The keep-awake hold of a room meeting.
+        KeepAwakeHolds holds;
+        // The mute watcher of the call application; none watches no mute.
+        std::function<std::unique_ptr<CallMuteWatcher>()> makeMute;
+        // How the voices listener reads the other side; none is the standard one.
+        std::function<std::unique_ptr<CallVoiceListener>(double offset)> makeListener;
+        // Our own application id, whose streams are never the call's.
+        std::optional<std::string> ownAppId;
+        pid_t ownPid = 0;
+        // Tells the languages of the tracks' texts.
+        TextLanguageReader reader;
+    };
+
+    static constexpr double retryEvery = 3;
+    static constexpr int64_t lastAttempt = 40;
+    static constexpr double lineEvery = 60;
+    static constexpr double voicesEvery = 4;
+    static constexpr double trackLimit = 15;
+    static constexpr double speakersSpeaking = 1.5;
+    static constexpr size_t knownWordsKept = 100;
+    static constexpr const char* awakeName = "Corvane — taking notes of a meeting";
+
+    MeetingSides(MeetingNotesModel& notes, Services services, QObject* parent = nullptr);
+    ~MeetingSides() override;
+
+    // The controller's seam over this object.
+    MeetingNotesModel::Sides sides();
+
+    // A meeting in the room: the microphone transcribed as the other side, the computer held awake.
+    void room(const CallSpeech& speech, double offset);
+    // A call: the microphone cleaned of the speakers' echo and gated while muted, then the call
+    // application's own sound once its tap starts; `done` when both are under way.
+    void call(const OngoingCall& call, const CallSpeech& speech, double offset, MeetingNotesModel::Done done);
+    // Everything that captured the call stops and both tracks settle within the track limit; the
+    // languages, the other side's timed words and, for a kept call, the voices listener's report
+    // come to `done` on the main thread.
+    void stop(bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done);
+    // The one-second watch: keeps the microphone and the call tap going, writes the echo and sides
+    // lines once a minute, and keeps the health, mute flag and start check of the controller.
+    MeetingNotesModel::Spoken look(const OngoingCall& call, Date now);
+
+    // The four starters.
+    void startMicrophone(MeetingInput& into, const AnalyzerFormat& format);
+    void startThem(const OngoingCall& call, const CallSpeech& speech, int64_t attempt);
+    SpeakerEcho* startEchoRemoval();
+    void holdAwake();
+
+    // Voices while recording.
+    void listenForVoices(MeetingTrack& track, double offset);
+    void numberVoicesSoFar();
+    void stopTellingVoicesApart();
+    // The final numbering of a kept call's record from the listener's report, with its log line.
+    void numberVoices(const CallVoiceListener::Report& report, const std::vector<CallLanguageFollow::Timed>& words);
+    // The log line of a final numbering.
+    static std::string voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
+                                  int thermal);
+
+    // Whether "meetings.echoRemoval" leaves echo removal on: only a stored false turns it off.
+    static bool echoRemovalOn(const DefaultsStore& settings);
+    // The known words handed to the tracks: "meetings.knownWords", at most the first hundred.
+    static std::vector<std::string> knownWords(const DefaultsStore& settings);
+    // The process questions over the sound server's playing streams.
+    static bool isPlaying(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp);
+    static bool othersPlaying(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp,
+                              pid_t ownPid);
+    static std::string playing(const std::vector<AudioStream>& streams, const std::vector<CallAudioProcess>& callApp);
+    // "Ns ago", or "never".
+    static std::string ago(std::optional<Date> moment, Date now);
+    // The echo line of a report, with the speakers tap's figures when it runs.
+    static std::string echoLine(const echo::EchoRemover::Report& report, std::optional<std::pair<uint64_t, float>> tap,
+                                const std::optional<std::string>& notCleaned);
+    // The hottest thermal zone below `root` against its trips, 0 to 3.
+    static int thermalState(const std::filesystem::path& root = "/sys/class/thermal");
+
+    // Read back by the tests.
+    const std::optional<std::string>& micDevice() const { return micDevice_; }
+    const std::optional<Date>& micStartedAt() const { return micStartedAt_; }
+    bool hasMine() const { return mine_ != nullptr; }
+    bool hasTheirs() const { return theirs_ != nullptr; }
+    MeetingTrack* me() const { return me_.get(); }
+    MeetingTrack* them() const { return them_.get(); }
+    bool retrying() const { return themRetry_ != nullptr; }
+    bool awake() const { return awake_.has_value(); }
+    bool splittingVoices() const { return splittingVoices_; }
+    bool listening() const { return voices_ != nullptr; }
+    const std::optional<CallTapWatch>& tapWatch() const { return tapWatch_; }
+    MeetingInput* mine() const { return mine_.get(); }
+    MeetingInput* theirs() const { return theirs_.get(); }
+
+private:
+    void log(const std::string& line) const;
+    Date now() const;
+    std::unique_ptr<MeetingTrack> makeTrack(MeetingSpeaker speaker, const CallSpeech& speech);
+    void keepMicrophoneGoing(Date now);
+    void watchCallTap(const OngoingCall& call, Date now);
+    void restartCallTap(const OngoingCall& call, Date now);
+    std::string sidesLine(Date now) const;
+    void checkStart(const OngoingCall& call, const MeetingInput::Reading& yours, const MeetingInput::Reading& theirs,
+                    const CallChannelHealth& health, Date now);
+    std::optional<Date> spoken(std::optional<Date> at) const;
+    std::string playingNow(const std::string& appId) const;
+    void armVoicesLook();
+    void whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
+                          std::function<void(std::optional<CallVoiceListener::SoFar>)> then);
+
+    MeetingNotesModel& notes_;
+    Services services_;
+
+    // Kept for the life of the object.
+    std::unique_ptr<AudioCapture> mic_;
+    std::unique_ptr<CallAudioTap> tap_;
+    std::unique_ptr<SpeakersTap> speakers_;
+    std::unique_ptr<CallMuteWatcher> mute_;
+
+    // Of the call being recorded.
+    std::optional<std::string> micDevice_;
+    std::optional<Date> micStartedAt_;
+    std::optional<AnalyzerFormat> micFormat_;
+    std::optional<AnalyzerFormat> theirFormat_;
+    std::optional<CallSpeech> speech_;
+    MicRestart micRestart_;
+    std::unique_ptr<MeetingInput> mine_;
+    std::unique_ptr<MeetingInput> theirs_;
+    std::optional<Date> mineSince_;
+    std::optional<Date> theirsSince_;
+    std::optional<Date> callTapStartedAt_;
+    std::unique_ptr<MeetingTrack> me_;
+    std::unique_ptr<MeetingTrack> them_;
+    std::unique_ptr<SpeakerEcho> echo_;
+    std::optional<Date> echoLoggedAt_;
+    std::optional<CallTapWatch> tapWatch_;
+    std::shared_ptr<CallMuteGate> gate_;
+    std::unique_ptr<IslandClock::Task> themRetry_;
+    std::optional<uint32_t> awake_;
+
+    std::unique_ptr<CallVoiceListener> voices_;
+    double voicesFrom_ = 0;
+    double voicesThrough_ = 0;
+    CallVoices::Numbering voicesNumbering_;
+    std::unique_ptr<IslandClock::Task> voicesLooking_;
+    bool voicesAsking_ = false;
+    bool splittingVoices_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,150 @@
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "CorvaneApp/Meetings/Voices/CallVoiceModel.hpp"
+
+namespace corvane {
+
+namespace {
+
+int64_t peopleIn(const CallVoices::Numbering& numbering) {
+    std::set<int64_t> people;
+    for (const auto& [slot, person] : numbering.people) people.insert(person);
+    return int64_t(people.size());
+}
+
+}  // namespace
+
+// The downloadable voices model never counts as installed here, while our own voice embedder
+// always stands behind the diarizer's model seam: the switch alone decides.
+void MeetingSides::listenForVoices(MeetingTrack& track, double offset) {
+    if (voices_ || !notes_.record_) return;
+    if (!notes_.services_.defaults || !CallVoiceModel::isSwitchedOn(*notes_.services_.defaults)) return;
+    if (notes_.record_->otherName() || CallVoices::isNamedAsOne(*notes_.record_)) return;
+    AnalyzerStream stream = track.tee().output(0.0).stream;
+    QPointer<MeetingNotesModel> notes(&notes_);
+    CallVoiceListener::Log listenerLog = [notes](const std::string& line) {
+        // The listener's own lines come from its executor.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [notes, line] {
+                if (notes) notes->log(line);
+            },
+            Qt::QueuedConnection);
+    };
+    voices_ = services_.makeListener ? services_.makeListener(offset)
+                                     : std::make_unique<CallVoiceListener>(offset, listenerLog);
+    voicesFrom_ = offset;
+    voicesThrough_ = offset;
+    voicesNumbering_ = CallVoices::Numbering{};
+    splittingVoices_ = true;
+    notes_.splittingVoices_ = true;
+    voices_->start(std::move(stream));
+    voicesAsking_ = false;
+    armVoicesLook();
+    log("voices: listening from " + std::to_string(int64_t(std::floor(offset))) + "s");
+}
+
+void MeetingSides::armVoicesLook() {
+    voicesLooking_.reset();
+    if (!notes_.services_.clock) return;
+    QPointer<MeetingSides> self(this);
+    voicesLooking_ = notes_.services_.clock->after(voicesEvery, [self] {
+        if (!self || !self->voicesLooking_) return;
+        self->numberVoicesSoFar();
+    });
+}
+
+void MeetingSides::numberVoicesSoFar() {
+    if (!voices_ || voicesAsking_) return;
+    voicesAsking_ = true;
+    CallVoiceListener* asked = voices_.get();
+    auto answer = std::make_shared<std::future<std::optional<CallVoiceListener::SoFar>>>(asked->soFar());
+    QPointer<MeetingSides> self(this);
+    whenVoicesAnswer(answer, [self, asked](std::optional<CallVoiceListener::SoFar> soFar) {
+        if (!self) return;
+        self->voicesAsking_ = false;
+        // A stop or a new listener came while the listener was asked.
+        if (self->voices_.get() != asked) return;
+        self->armVoicesLook();
+        if (!soFar || soFar->through <= self->voicesThrough_ || !self->notes_.record_ || !self->them_) return;
+        self->voicesThrough_ = soFar->through;
+        MeetingRecord copy = *self->notes_.record_;
+        const int64_t before = peopleIn(self->voicesNumbering_);
+        const CallVoices::Outcome outcome = CallVoices::number(copy, self->voicesFrom_, soFar->through, soFar->spans,
+                                                               self->them_->words(), self->voicesNumbering_);
+        if (copy == *self->notes_.record_) return;
+        if (outcome.people != before)
+            self->log("voices so far: " + std::to_string(outcome.people) + " people by " +
+                      std::to_string(int64_t(std::floor(soFar->through))) + "s" +
+                      (outcome.reason ? " (" + *outcome.reason + ")" : std::string()));
+        self->notes_.setRecord(std::move(copy));
+        self->notes_.saveSoon();
+    });
+}
+
+void MeetingSides::whenVoicesAnswer(std::shared_ptr<std::future<std::optional<CallVoiceListener::SoFar>>> answer,
+                                    std::function<void(std::optional<CallVoiceListener::SoFar>)> then) {
+    if (answer->wait_for(std::chrono::seconds(0)) == std::future_status::ready) return then(answer->get());
+    QTimer::singleShot(20, this, [this, answer, then = std::move(then)]() mutable {
+        whenVoicesAnswer(std::move(answer), std::move(then));
+    });
+}
+
+void MeetingSides::stopTellingVoicesApart() {
+    if (!voices_) return;
+    voicesLooking_.reset();
+    voicesAsking_ = false;
+    std::unique_ptr<CallVoiceListener> listener = std::move(voices_);
+    splittingVoices_ = false;
+    notes_.splittingVoices_ = false;
+    listener->cancel();
+    // Cancelled, its finish answers at once; it goes once that answer came.
+    auto report = std::make_shared<std::future<CallVoiceListener::Report>>(listener->finish());
+    auto held = std::make_shared<std::unique_ptr<CallVoiceListener>>(std::move(listener));
+    QTimer::singleShot(0, this, [report, held] {
+        report->wait();
+        held->reset();
+    });
+    log("voices: stopped, the other side was named");
+}
+
+void MeetingSides::numberVoices(const CallVoiceListener::Report& report,
+                                const std::vector<CallLanguageFollow::Timed>& words) {
+    if (!notes_.record_) return;
+    MeetingRecord copy = *notes_.record_;
+    const CallVoices::Outcome outcome = CallVoices::number(copy, voicesFrom_, std::numeric_limits<double>::infinity(),
+                                                           report.spans, words, voicesNumbering_);
+    log(voicesLine(outcome, report, thermalState()));
+    if (copy != *notes_.record_) notes_.setRecord(std::move(copy));
+}
+
+std::string MeetingSides::voicesLine(const CallVoices::Outcome& outcome, const CallVoiceListener::Report& report,
+                                     int thermal) {
+    std::string line = "voices: " + std::to_string(outcome.people) + " people from " + std::to_string(outcome.heard) +
+                       " heard, " + std::to_string(outcome.folded) + " folded, " + std::to_string(outcome.split) +
+                       " line(s) cut";
+    char text[160];
+    if (!outcome.talk.empty()) {
+        line += ", talk ";
+        for (size_t i = 0; i < outcome.talk.size(); ++i) {
+            std::snprintf(text, sizeof text, "%s%.1f", i ? "/" : "", outcome.talk[i]);
+            line += text;
+        }
+        line += "s";
+    }
+    if (outcome.reason) line += " (" + *outcome.reason + ")";
+    const double ratio = report.audioSeconds > 0 ? report.computeSeconds / report.audioSeconds : 0;
+    std::snprintf(text, sizeof text, "; audio %.0fs, model %.1fs (%.3fx), load %.1fs", report.audioSeconds,
+                  report.computeSeconds, ratio, report.loadSeconds);
+    line += text;
+    line += ", thermal " + std::to_string(thermal);
+    if (report.stopped) line += "; stopped: " + *report.stopped;
+    return line;
+}
+
+}  // namespace corvane

@@ -1,0 +1,177 @@
+#include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
+
+#include <memory>
+
+#include "CorvaneApp/Services/BlockingWork.hpp"
+#include "Meetings/MeetingKnownWords.hpp"
+#include "Meetings/MeetingNotesPage.hpp"
+#include "Meetings/MeetingNotesSource.hpp"
+#include "Platform/Defaults/DefaultsStore.hpp"
+#include "Text/Localization.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& part : parts) {
+        if (!text.empty()) text += NotesPageWriting::separator;
+        text += part;
+    }
+    return text;
+}
+
+Date nowOf(const NotesPageWriting::Services& services) { return services.now ? services.now() : Date::now(); }
+
+std::string pageOf(const MeetingRecord& record, const std::optional<MeetingNotes>& notes,
+                   const std::optional<std::string>& unavailable, const std::optional<std::string>& writtenFrom,
+                   const std::optional<MeetingNotesWriter>& writer, const std::optional<ModelAvailability>& noModel,
+                   const NotesPageWriting::Services& services) {
+    const TextLanguageReader reader =
+        services.reader ? services.reader : [](std::string_view, const std::vector<std::string>&) {
+            return std::vector<std::pair<std::string, double>>{};
+        };
+    return MeetingFiles::notesPage(record, notes, unavailable, writtenFrom, writer, noModel, reader, services.timeZone);
+}
+
+// The on-device part, once the online route kept the call here.
+void onThisComputer(const MeetingRecord& record, const NotesPageWriting::Log& log,
+                    const NotesPageWriting::Services& services, NotesPageWriting::Routed routed,
+                    std::function<void(WrittenNotes)> done) {
+    const auto canRead = services.canRead ? services.canRead : [](const std::string&) { return true; };
+    auto source = std::make_shared<MeetingNotesSource>(record, canRead);
+    if (source->record.languages != record.languages || !source->unreadable.empty()) {
+        std::string line = "summary: written in " + joined(source->record.languages);
+        if (!source->unreadable.empty()) line += ", unreadable " + joined(source->unreadable);
+        log(line);
+    }
+    auto finish = [record, log, services, routed, source,
+                   done = std::move(done)](MeetingSummarizer::Outcome outcome) mutable {
+        WrittenNotes written;
+        written.writer = routed.writer;
+        if (const auto* notes = std::get_if<MeetingSummarizer::Outcome::Notes>(&outcome.value)) {
+            written.page =
+                pageOf(record, notes->notes, std::nullopt, source->line, written.writer, std::nullopt, services);
+            if (!notes->notes.isEmpty()) written.notes = notes->notes;
+        } else if (const auto* unavailable = std::get_if<MeetingSummarizer::Outcome::Unavailable>(&outcome.value)) {
+            log("summary: none \u2014 " + unavailable->reason);
+            written.page =
+                pageOf(record, std::nullopt, unavailable->reason, std::nullopt, written.writer, std::nullopt, services);
+        } else {
+            const auto& availability = std::get<MeetingSummarizer::Outcome::NoModel>(outcome.value).availability;
+            const std::string sentence =
+                availability.message(NotesPageWriting::feature).value_or(l10n::tr(NotesPageWriting::fallbackSentence));
+            log("summary: none \u2014 " + sentence);
+            // Without any writer record the online route was never in play: nothing waits for it.
+            if (written.writer)
+                if (auto waiting = CloudNotesRedo::withoutNotes(routed.missed, nowOf(services))) {
+                    written.writer = waiting;
+                    log(NotesPageWriting::waitingLog(*waiting));
+                }
+            written.page = pageOf(record, std::nullopt, sentence, std::nullopt, written.writer, availability, services);
+        }
+        done(std::move(written));
+    };
+    if (!services.summarize) {
+        finish(MeetingSummarizer::Outcome{MeetingSummarizer::Outcome::NoModel{ModelAvailability::modelNotReady()}});
+        return;
+    }
+    services.summarize(source->record, true, log, std::move(finish));
+}
+
+}  // namespace
+
+NotesPageWriting::Routed NotesPageWriting::routed(const Online& answer, Date now) {
+    if (std::holds_alternative<Online::Failed>(answer.value))
+        return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::serviceDown),
+                      Missed{Missed::Failed{}}};
+    const Online::Mac mac =
+        std::holds_alternative<Online::Mac>(answer.value) ? std::get<Online::Mac>(answer.value) : Online::Mac{};
+    using Reason = CloudNotesRoute::Reason;
+    switch (mac.reason) {
+        case Reason::hiddenSwitchOff:
+            return Routed{std::nullopt, Missed{Missed::Mac{mac.reason}}};
+        case Reason::offline:
+            return Routed{MeetingNotesWriter::mac(now, true, MeetingNotesWriter::MacWhy::offline),
+                          Missed{Missed::Mac{mac.reason}}};
+        case Reason::settingOff:
+            return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::setting),
+                          Missed{Missed::Mac{mac.reason}}};
+        case Reason::noToken:
+        case Reason::noServer:
+        case Reason::tooShort:
+        case Reason::tooLong:
+            break;
+    }
+    return Routed{MeetingNotesWriter::mac(now, false, MeetingNotesWriter::MacWhy::other),
+                  Missed{Missed::Mac{mac.reason}}};
+}
+
+std::string NotesPageWriting::waitingLog(const MeetingNotesWriter& writer) {
+    std::string line = "notes online: waiting, ";
+    if (writer.noNotesYet) line += std::string(toString(*writer.noNotesYet));
+    if (writer.notBefore) line += " until " + meetingDateText(*writer.notBefore);
+    return line;
+}
+
+void NotesPageWriting::notesPage(const MeetingRecord& record, const Log& given, const Services& services,
+                                 std::function<void(WrittenNotes)> done) {
+    const Log log = given ? given : [](const std::string&) {};
+    auto afterOnline = [record, log, services, done = std::move(done)](Online answer) mutable {
+        const Date now = nowOf(services);
+        if (auto* written = std::get_if<Online::Written>(&answer.value)) {
+            WrittenNotes result;
+            result.writer = MeetingNotesWriter::online(written->model, now);
+            result.page =
+                pageOf(record, written->notes, std::nullopt, std::nullopt, result.writer, std::nullopt, services);
+            result.notes = std::move(written->notes);
+            done(std::move(result));
+            return;
+        }
+        onThisComputer(record, log, services, routed(answer, now), std::move(done));
+    };
+    // No online client is set up: the call stays here as with no server.
+    if (!services.online) return afterOnline(Online{Online::Mac{CloudNotesRoute::Reason::noServer}});
+    services.online(record, log, std::move(afterOnline));
+}
+
+std::vector<std::string> NotesPageWriting::typedWords(const DefaultsStore& settings) {
+    std::vector<std::string> words;
+    const auto value = settings.value(MeetingKnownWords::defaultsKey);
+    if (!value || !value->is_array()) return words;
+    for (const auto& item : *value)
+        if (item.is_string()) words.push_back(item.get<std::string>());
+    return words;
+}
+
+std::vector<MeetingRecord> NotesPageWriting::earlier(const MeetingStore& store) {
+    std::vector<MeetingRecord> records;
+    for (auto& call : store.calls()) {
+        if (records.size() >= earlierCalls) break;
+        records.push_back(std::move(call.second));
+    }
+    return records;
+}
+
+void NotesPageWriting::respellWith(MeetingRecord& record, const std::vector<std::string>& typed,
+                                   const std::vector<MeetingRecord>& earlierRecords, const Log& log) {
+    const auto known = MeetingKnownWords::forMeeting(record, typed, earlierRecords);
+    const int64_t changed = known.respell(record);
+    if (known.isEmpty() || !log) return;
+    log("words: " + std::to_string(changed) + " line(s) respelled, " + std::to_string(typed.size()) + " typed, " +
+        std::to_string(known.spellings.size()) + " known");
+}
+
+void NotesPageWriting::respell(MeetingRecord record, std::vector<std::string> typed, MeetingStore store, Log log,
+                               QObject* context, std::function<void(MeetingRecord)> done) {
+    BlockingWork::run(
+        context, [store = std::move(store)] { return earlier(store); },
+        [record = std::move(record), typed = std::move(typed), log = std::move(log),
+         done = std::move(done)](std::vector<MeetingRecord> earlierRecords) mutable {
+            respellWith(record, typed, earlierRecords, log);
+            done(std::move(record));
+        });
+}
+
+}  // namespace corvane

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+#include "Foundation/Date.hpp"
+#include "Meetings/CloudNotesRedo.hpp"
+#include "Meetings/CloudNotesRoute.hpp"
+#include "Meetings/MeetingNotes.hpp"
+#include "Meetings/MeetingNotesWriter.hpp"
+#include "Meetings/MeetingRecord.hpp"
+#include "Meetings/MeetingStore.hpp"
+#include "Meetings/TextLanguageReader.hpp"
+
+namespace corvane {
+
+class DefaultsStore;
+
+// The result of writing one call's notes page: the whole Notes.md, the notes when there are any,
+// and who wrote them.
+struct WrittenNotes {
+    std::string page;
+    std::optional<MeetingNotes> notes;
+    std::optional<MeetingNotesWriter> writer;
+    bool operator==(const WrittenNotes&) const = default;
+};
+
+// A finished call's notes page and the respelling of its lines with the person's known words.
+// Both run on the main thread and wait at their calls into the writers or the disk; neither keeps
+// state between calls, so several may run at once for different records.
+struct NotesPageWriting {
+    using Log = std::function<void(const std::string&)>;
+
+    // What the online notes route answered for a record.
+    struct Online {
+        struct Written {
+            MeetingNotes notes;
+            std::optional<std::string> model;
+        };
+        // Kept on this computer, for the route's reason.
+        struct Mac {
+            CloudNotesRoute::Reason reason = CloudNotesRoute::Reason::noServer;
+        };
+        struct Failed {};
+        std::variant<Written, Mac, Failed> value;
+    };
+    // What the online route missed, kept for when this computer cannot write notes either.
+    using Missed = CloudNotesRedo::Missed;
+    // The writer record and the missed value of an answer that wrote no notes online.
+    struct Routed {
+        std::optional<MeetingNotesWriter> writer;
+        Missed missed;
+    };
+
+    struct Services {
+        // The online route; absent, every call is kept here because no service is set up.
+        std::function<void(const MeetingRecord&, const Log&, std::function<void(Online)>)> online;
+        // The local model's writer; absent, the model counts as not there.
+        std::function<void(const MeetingRecord&, bool withSecondLook, const Log&,
+                           std::function<void(MeetingSummarizer::Outcome)>)>
+            summarize;
+        // Whether the local model reads a language.
+        std::function<bool(const std::string&)> canRead;
+        // Decides the notes' language, which only changes the page's headings.
+        TextLanguageReader reader;
+        std::string timeZone = "UTC";
+        std::function<Date()> now;
+    };
+
+    static constexpr std::string_view feature = "call notes";
+    static constexpr std::string_view fallbackSentence = "The local model isn't available.";
+    static constexpr size_t earlierCalls = 50;
+    static constexpr std::string_view separator = " + ";
+
+    // The whole page of `record`; `done` runs once, on the main thread. Never fails: every failure
+    // ends in a page that says why.
+    static void notesPage(const MeetingRecord& record, const Log& log, const Services& services,
+                          std::function<void(WrittenNotes)> done);
+
+    // The writer record and missed value of an online answer other than written notes.
+    static Routed routed(const Online& answer, Date now);
+    // "notes online: waiting, failed until 2026-03-04T11:15:00Z".
+    static std::string waitingLog(const MeetingNotesWriter& writer);
+
+    // The typed words under "meetings.knownWords": a list of texts, empty when absent or not a list.
+    static std::vector<std::string> typedWords(const DefaultsStore& settings);
+    // Respells `record`'s lines with the typed words, the voice names of it and of up to 50 earlier
+    // calls of `store` (read off the main thread) and its event's people; `done` gets the record on
+    // the main thread, unless `context` has gone by then.
+    static void respell(MeetingRecord record, std::vector<std::string> typed, MeetingStore store, Log log,
+                        QObject* context, std::function<void(MeetingRecord)> done);
+    // The earlier calls' records the known words are built from: the first 50 the store lists.
+    static std::vector<MeetingRecord> earlier(const MeetingStore& store);
+    // Respells at once with the earlier records in hand; the log line when anything is known.
+    static void respellWith(MeetingRecord& record, const std::vector<std::string>& typed,
+                            const std::vector<MeetingRecord>& earlier, const Log& log);
+};
+
+}  // namespace corvane

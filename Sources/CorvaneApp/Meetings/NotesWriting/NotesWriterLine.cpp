@@ -1,0 +1,47 @@
+#include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "Platform/LocalModel/LocalModel.hpp"
+
+namespace corvane {
+
+NotesWriterLine::NotesWriterLine(LocalNotesWriter& writer, LocalModel* model, QObject* parent)
+    : QObject(parent), writer_(writer) {
+    if (!model || !std::holds_alternative<ModelAvailability::Unknown>(model->availability().value)) return;
+    waitingForModel_ = true;
+    const auto answered = [this] {
+        if (!waitingForModel_) return;
+        waitingForModel_ = false;
+        next();
+    };
+    connect(model, &LocalModel::availabilityChanged, this, answered);
+    QTimer::singleShot(firstAnswerWait * 1000, this, answered);
+}
+
+NotesWriterLine::~NotesWriterLine() = default;
+
+void NotesWriterLine::notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done) {
+    waiting_.push_back(Run{record, withSecondLook, std::move(log), std::move(done)});
+    next();
+}
+
+void NotesWriterLine::next() {
+    if (running_ || waitingForModel_ || waiting_.empty()) return;
+    Run run = std::move(waiting_.front());
+    waiting_.pop_front();
+    running_ = true;
+    QPointer<NotesWriterLine> self(this);
+    writer_.notes(run.record, run.withSecondLook, run.log,
+                  [self, done = std::move(run.done)](MeetingSummarizer::Outcome outcome) {
+                      // The answer may come inside notes() itself (a refusal): the next run starts
+                      // only after this one was handed back.
+                      if (self) self->running_ = false;
+                      if (done) done(std::move(outcome));
+                      if (self) self->next();
+                  });
+}
+
+}  // namespace corvane

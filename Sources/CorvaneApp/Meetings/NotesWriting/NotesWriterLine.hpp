@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "CorvaneApp/Meetings/NotesWriter/MeetingSummarizer.hpp"
+
+namespace corvane {
+
+class LocalModel;
+class LocalNotesWriter;
+
+// The local model writes one call's notes at a time: calls whose notes are asked for meanwhile
+// (several left unfinished at launch, a recording read while a call ends) wait their turn here
+// instead of being refused. At launch the model server has not answered yet: the first run waits
+// for its first answer (at most `firstAnswerWait` seconds), so that calls left unfinished by an
+// earlier run are not written off as having no model. Main thread.
+class NotesWriterLine final : public QObject {
+    Q_OBJECT
+
+public:
+    using Log = MeetingSummarizer::Log;
+    using Done = std::function<void(MeetingSummarizer::Outcome)>;
+
+    static constexpr int firstAnswerWait = 15;
+
+    // `model` is the one the writer asks; none waits for nothing.
+    explicit NotesWriterLine(LocalNotesWriter& writer, LocalModel* model = nullptr, QObject* parent = nullptr);
+    ~NotesWriterLine() override;
+
+    void notes(const MeetingRecord& record, bool withSecondLook, Log log, Done done);
+    size_t waiting() const { return waiting_.size(); }
+    bool waitsForTheModel() const { return waitingForModel_; }
+
+private:
+    struct Run {
+        MeetingRecord record;
+        bool withSecondLook = true;
+        Log log;
+        Done done;
+    };
+    void next();
+
+    LocalNotesWriter& writer_;
+    std::deque<Run> waiting_;
+    bool running_ = false;
+    bool waitingForModel_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,548 @@
+// The audio sides of a call under the notes controller, on a hand clock, a sound server that
+// hears nothing, a scripted microphone engine and a scripted keep-awake hold: the starters, their
+// retries and failures, the one-second watch's microphone rules, stopping, voices, and the lines.
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+
+#include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
+#include "NotesControllerTestBase.hpp"
+#include "Support/Fakes/FakeAudioDevices.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = MeetingNotesFlow::Phase;
+
+// What the scripted microphone did and how it answers.
+struct MicScript {
+    std::vector<std::string> sources;  // chosen at each start
+    int starts = 0;
+    int stops = 0;
+    int failStarts = 0;  // starts left to refuse
+    MicrophoneEngine::Tap tap;
+};
+
+class ScriptedMicrophone final : public MicrophoneEngine {
+public:
+    explicit ScriptedMicrophone(MicScript& script) : script_(script) {}
+    void setConfigurationHandler(std::function<void()>) override {}
+    void open() override {}
+    void chooseSource(const std::string& source) override { script_.sources.push_back(source); }
+    MicrophoneFormat hardwareFormat() override { return {16000, 1}; }
+    MicrophoneFormat tapFormat() override { return {16000, 1}; }
+    void installTap(uint32_t, Tap tap) override { script_.tap = std::move(tap); }
+    void removeTap() override {}
+    void start() override {
+        ++script_.starts;
+        if (script_.failStarts > 0) {
+            --script_.failStarts;
+            throw MicrophoneEngineError("the input is busy");
+        }
+        running_ = true;
+    }
+    void stop() override {
+        if (running_) ++script_.stops;
+        running_ = false;
+    }
+    bool isRunning() const override { return running_; }
+
+private:
+    MicScript& script_;
+    bool running_ = false;
+};
+
+// The real steady clock whose dates are the test's: what the sides' inputs stamp reads on the hand
+// clock's calendar. The date is set by the test before the sound it stamps is sent.
+class DatedClock final : public Clock {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+    Date date() const override { return Date{seconds.load()}; }
+    std::cv_status waitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                             TimePoint deadline) override {
+        return condition.wait_until(lock, deadline);
+    }
+    std::atomic<double> seconds{0};
+};
+
+class MeetingSidesTest : public NotesControllerTest {
+protected:
+    void SetUp() override {
+        NotesControllerTest::SetUp();
+        devices.currentInput = "vmic";
+    }
+
+    void TearDown() override {
+        sides.reset();
+        notes.reset();
+    }
+
+    void make() {
+        MeetingNotesModel::Sides seam;
+        seam.room = [this](const CallSpeech& speech, double offset) { sides->room(speech, offset); };
+        seam.call = [this](const OngoingCall& call, const CallSpeech& speech, double offset,
+                           MeetingNotesModel::Done done) { sides->call(call, speech, offset, std::move(done)); };
+        seam.stop = [this](bool keeping, std::function<void(MeetingNotesModel::SidesStopped)> done) {
+            sides->stop(keeping, std::move(done));
+        };
+        seam.look = [this](const OngoingCall& call, Date now) { return sides->look(call, now); };
+        notes = NotesControllerTest::make({}, std::move(seam));
+        MeetingSides::Services services;
+        services.devices = &devices;
+        services.engine = engine;
+        services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
+        services.audioClock = audioClock;
+        services.holds.create = [this](KeepAwakeHolds::Kind kind, const std::string& name) {
+            held.push_back(name);
+            EXPECT_EQ(kind, KeepAwakeHolds::Kind::systemSleep);
+            return std::pair<int32_t, uint32_t>{holdAnswer, 7};
+        };
+        services.holds.release = [this](uint32_t id) {
+            released.push_back(id);
+            return int32_t(0);
+        };
+        sides = std::make_unique<MeetingSides>(*notes, std::move(services));
+        // As the shell wires finishing to the sides.
+        MeetingNotesModel* model = notes.get();
+        notes->endSides = [model](bool keeping, std::function<void(MeetingNotesModel::SidesEnded)> done) {
+            model->stopSides(keeping, [done = std::move(done)](MeetingNotesModel::SidesStopped stopped) {
+                done(MeetingNotesModel::SidesEnded{std::move(stopped.languages)});
+            });
+        };
+    }
+
+    // A call of Zoom taken by hand, its sides started.
+    void startCall() {
+        make();
+        notes->callChanged(started(zoom()));
+        clock.advance(2);
+        notes->pressHandButton();
+        ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
+        ASSERT_TRUE(notes->flow().phase().is<Phase::Recording>());
+        // The output's wake comes back on the event loop.
+        ASSERT_TRUE(waitUntil([&] { return count(attempt(1)) == 1; }));
+    }
+
+    // A meeting in the room: notes by hand with nothing playing.
+    void startRoom() {
+        make();
+        notes->pressHandButton();
+        ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
+        const auto* recording = notes->flow().phase().as<Phase::Recording>();
+        ASSERT_TRUE(recording);
+        ASSERT_TRUE(recording->call.isInPerson());
+    }
+
+    static std::string attempt(int number) { return "call tap attempt " + std::to_string(number) + ": "; }
+    size_t countStarting(const std::string& with) const {
+        return size_t(
+            std::count_if(lines.begin(), lines.end(), [&](const auto& line) { return line.starts_with(with); }));
+    }
+    size_t count(const std::string& with) const { return countStarting(with); }
+
+    FakeAudioDevices devices;
+    std::shared_ptr<DatedClock> audioClock = std::make_shared<DatedClock>();
+    MicScript mic;
+    std::vector<std::string> held;
+    std::vector<uint32_t> released;
+    int32_t holdAnswer = 0;
+    std::unique_ptr<MeetingNotesModel> notes;
+    std::unique_ptr<MeetingSides> sides;
+};
+
+TEST_F(MeetingSidesTest, ACallTapThatNeverStartsIsTriedFortyOneTimesThreeSecondsApart) {
+    startCall();
+    EXPECT_TRUE(sides->hasMine());
+    EXPECT_TRUE(sides->hasTheirs());
+    EXPECT_TRUE(sides->me());
+    // No tap, no track of the other side.
+    EXPECT_FALSE(sides->them());
+    clock.advance(2.9);
+    EXPECT_EQ(count(attempt(2)), 0u);
+    clock.advance(0.2);
+    EXPECT_EQ(count(attempt(2)), 1u);
+    for (int i = 0; i < 45; ++i) clock.advance(3);
+    for (int number = 1; number <= 41; ++number) EXPECT_EQ(count(attempt(number)), 1u) << number;
+    EXPECT_EQ(count(attempt(42)), 0u);
+    EXPECT_FALSE(sides->retrying());
+}
+
+TEST_F(MeetingSidesTest, ANewStartCancelsThePendingRetryAndARetryAfterTheStopDoesNothing) {
+    startCall();
+    const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
+    CallSpeech speech;
+    speech.picked = {{"en_US", CallLanguageFollow::Module::speech}};
+    clock.advance(1.5);
+    sides->startThem(call, speech, 10);
+    EXPECT_EQ(count(attempt(11)), 1u);
+    // The first retry (due at 3 s) was cancelled: only the new one's comes, 3 s after it.
+    clock.advance(1.6);
+    EXPECT_EQ(count(attempt(2)), 0u);
+    clock.advance(1.5);
+    EXPECT_EQ(count(attempt(12)), 1u);
+    EXPECT_TRUE(sides->retrying());
+
+    notes->pressHandButton();  // stop
+    ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
+    EXPECT_FALSE(sides->retrying());
+    const size_t before = countStarting("call tap attempt ");
+    clock.advance(10);
+    EXPECT_EQ(countStarting("call tap attempt "), before);
+    EXPECT_FALSE(sides->hasMine());
+    EXPECT_FALSE(sides->hasTheirs());
+}
+
+TEST_F(MeetingSidesTest, EchoRemovalIsOffOnlyForAStoredFalse) {
+    const struct {
+        const char* name;
+        std::optional<nlohmann::json> stored;
+        bool on;
+    } cases[] = {
+        {"missing", std::nullopt, true},   {"true", true, true},  {"false", false, false},
+        {"the text false", "false", true}, {"a number", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            defaults->set("meetings.echoRemoval", *c.stored);
+        else
+            defaults->remove("meetings.echoRemoval");
+        EXPECT_EQ(MeetingSides::echoRemovalOn(*defaults), c.on);
+    }
+}
+
+TEST_F(MeetingSidesTest, EchoRemovalSwitchedOffIsLoggedAndASpeakersTapThatFailsToo) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        lines.clear();
+        defaults->set("meetings.echoRemoval", on);
+        startCall();
+        EXPECT_EQ(count("echo: off"), on ? 0u : 1u);
+        // This sound server hears nothing: the remover then works without a reference.
+        EXPECT_EQ(count("echo: speakers tap FAILED: "), on ? 1u : 0u);
+        notes->pressHandButton();
+        ASSERT_TRUE(waitUntil([&] { return notes->chainLength() == 0; }));
+        sides.reset();
+        notes.reset();
+    }
+}
+
+TEST_F(MeetingSidesTest, TheMicrophoneRecordsTheDefaultInputAndAFailureIsLoggedAndCleared) {
+    startCall();
+    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic"));
+    ASSERT_FALSE(mic.sources.empty());
+    EXPECT_EQ(mic.sources.back(), "vmic");
+    EXPECT_TRUE(sides->micStartedAt());
+    EXPECT_EQ(countStarting("mic FAILED: "), 0u);
+
+    // Both tries of the next start are refused.
+    mic.failStarts = 2;
+    sides->startMicrophone(*sides->mine(), AnalyzerFormat{});
+    EXPECT_EQ(countStarting("mic FAILED: "), 1u);
+    EXPECT_FALSE(sides->micStartedAt());
+}
+
+TEST_F(MeetingSidesTest, WithoutADefaultInputTheEngineGetsAnEmptyDevice) {
+    devices.currentInput.reset();
+    startCall();
+    EXPECT_FALSE(sides->micDevice());
+    ASSERT_FALSE(mic.sources.empty());
+    EXPECT_EQ(mic.sources.back(), "");
+}
+
+TEST_F(MeetingSidesTest, AChangedDefaultInputRestartsTheMicrophoneAtOnceAndAStallWithBackOff) {
+    startCall();
+    const int starts = mic.starts;
+    devices.currentInput = "vmic2";
+    clock.advance(1);  // one look
+    EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
+    EXPECT_EQ(mic.starts, starts + 1);
+    EXPECT_EQ(sides->micDevice(), std::optional<std::string>("vmic2"));
+    // The device stays: nothing comes through, so restarts follow, ever further apart.
+    std::vector<double> restarts;
+    for (int second = 0; second < 60; ++second) {
+        const size_t before = count("mic: no sound coming through, starting again");
+        clock.advance(1);
+        if (count("mic: no sound coming through, starting again") > before)
+            restarts.push_back(clock.now().secondsSince(Date{start}));
+    }
+    ASSERT_GE(restarts.size(), 3u);
+    for (size_t i = 2; i < restarts.size(); ++i)
+        EXPECT_GE(restarts[i] - restarts[i - 1], restarts[i - 1] - restarts[i - 2]) << i;
+    EXPECT_EQ(count("mic: the computer's microphone changed, starting again"), 1u);
+}
+
+TEST_F(MeetingSidesTest, SpeechHeardInAPauseCountsNowhere) {
+    using Flow = MeetingNotesFlow;
+    startCall();
+    const OngoingCall call = notes->flow().phase().as<Phase::Recording>()->call;
+    ASSERT_TRUE(mic.tap);
+    // Speech of the person, stamped at a moment of the hand clock.
+    auto speak = [&] {
+        audioClock->seconds = clock.now().secondsSince1970;
+        const std::vector<float> loud(1600, 0.3F);
+        mic.tap(loud.data(), loud.size(), 1);
+        const Date at = clock.now();
+        ASSERT_TRUE(waitUntil([&] { return sides->mine()->reading().lastSpeech == std::optional<Date>(at); }));
+    };
+    speak();
+    EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
+
+    clock.advance(0.5);
+    notes->send({Flow::Event::Pause{clock.now()}});
+    clock.advance(0.2);
+    speak();
+    // The last speech lies in the pause: the person gives no speech moment.
+    EXPECT_FALSE(sides->look(call, clock.now()).mine);
+    EXPECT_FALSE(sides->look(call, clock.now()).theirs);
+
+    notes->send({Flow::Event::Resume{clock.now()}});
+    clock.advance(0.2);
+    speak();
+    EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
+}
+
+TEST_F(MeetingSidesTest, HealthIsLoggedOnlyWhenAFlagChanges) {
+    startCall();
+    for (int second = 0; second < 30; ++second) clock.advance(1);
+    std::vector<std::string> reaching;
+    for (const auto& line : lines)
+        if (line.starts_with("reaching: ")) reaching.push_back(line);
+    for (size_t i = 1; i < reaching.size(); ++i) EXPECT_NE(reaching[i], reaching[i - 1]);
+    // A microphone with no sound while nothing else is heard: the last line says what holds now.
+    if (!reaching.empty()) {
+        const auto& health = notes->health();
+        auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
+        EXPECT_EQ(reaching.back(), "reaching: yours missing " + flag(health.yoursMissing) + ", theirs missing " +
+                                       flag(health.theirsMissing) + ", theirs not allowed " +
+                                       flag(health.theirsNotAllowed));
+    }
+    ASSERT_TRUE(notes->startCheck());
+    EXPECT_TRUE(notes->startCheck()->them.has_value());
+}
+
+TEST_F(MeetingSidesTest, TheEchoAndSidesLinesComeAMinuteAfterTheStartThenEveryMinute) {
+    startCall();
+    clock.advance(58);
+    EXPECT_EQ(countStarting("echo: delay"), 0u);
+    EXPECT_EQ(countStarting("echo: no delay found"), 0u);
+    EXPECT_EQ(countStarting("sides: "), 0u);
+    clock.advance(3);
+    EXPECT_EQ(countStarting("echo: no delay found"), 1u);
+    ASSERT_EQ(countStarting("sides: "), 1u);
+    const auto sidesLine =
+        *std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.starts_with("sides: "); });
+    EXPECT_EQ(sidesLine,
+              "sides: yours sound never, speech never; theirs from the call tap sound never, speech never, call tap "
+              "peak 0.000; computer played a voice never, peak 0.000; words you 0, them 0");
+    clock.advance(60);
+    EXPECT_EQ(countStarting("echo: no delay found"), 2u);
+    EXPECT_EQ(countStarting("sides: "), 2u);
+}
+
+TEST_F(MeetingSidesTest, StoppingEndsEverySideAndHandsOnWhatTheTracksLeave) {
+    startCall();
+    std::optional<MeetingNotesModel::SidesStopped> stopped;
+    notes->stopSides(true, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
+    EXPECT_FALSE(sides->hasMine());
+    EXPECT_FALSE(sides->hasTheirs());
+    EXPECT_FALSE(sides->me());
+    EXPECT_FALSE(sides->retrying());
+    EXPECT_EQ(mic.stops, 1);
+    // No voices listener ran: the other side never started.
+    EXPECT_FALSE(stopped->voices);
+    EXPECT_TRUE(stopped->themWords.empty());
+    EXPECT_EQ(countStarting("echo: no delay found"), 1u);
+    EXPECT_FALSE(notes->splittingVoices());
+}
+
+TEST_F(MeetingSidesTest, ARoomMeetingIsHeldAwakeOnceTranscribedAsThemAndLetGoAtTheStop) {
+    startRoom();
+    EXPECT_TRUE(logged("notes: in person, from the computer's microphone"));
+    EXPECT_EQ(held, std::vector<std::string>{"Corvane — taking notes of a meeting"});
+    EXPECT_EQ(count("awake: held"), 1u);
+    sides->holdAwake();
+    EXPECT_EQ(held.size(), 1u);
+    EXPECT_EQ(count("awake: held"), 1u);
+    ASSERT_TRUE(sides->them());
+    EXPECT_EQ(sides->them()->speaker(), MeetingSpeaker::them);
+    EXPECT_FALSE(sides->me());
+    EXPECT_FALSE(sides->hasTheirs());
+    // Voices are told apart from the microphone at once.
+    EXPECT_TRUE(logged("voices: listening from 0s"));
+    EXPECT_TRUE(notes->splittingVoices());
+    // In the room the start check has no other side.
+    clock.advance(1);
+    ASSERT_TRUE(notes->startCheck());
+    EXPECT_FALSE(notes->startCheck()->them.has_value());
+    EXPECT_FALSE(notes->isMuted());
+
+    std::optional<MeetingNotesModel::SidesStopped> stopped;
+    notes->stopSides(false, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
+    EXPECT_EQ(released, std::vector<uint32_t>{7});
+    EXPECT_EQ(count("awake: released"), 1u);
+    // A dropped call's listener is cancelled, so no report.
+    EXPECT_FALSE(stopped->voices);
+    EXPECT_FALSE(notes->splittingVoices());
+}
+
+TEST_F(MeetingSidesTest, ARefusedHoldIsLoggedWithItsCode) {
+    holdAnswer = 2;
+    startRoom();
+    EXPECT_EQ(count("awake: FAILED (2)"), 1u);
+    EXPECT_FALSE(sides->awake());
+}
+
+TEST_F(MeetingSidesTest, VoicesSwitchedOffStartNoListenerAndNamingStopsARunningOne) {
+    defaults->set("meetings.voices.enabled", false);
+    startRoom();
+    EXPECT_EQ(countStarting("voices: "), 0u);
+    EXPECT_FALSE(sides->listening());
+    sides.reset();
+    notes.reset();
+
+    lines.clear();
+    defaults->set("meetings.voices.enabled", true);
+    startRoom();
+    EXPECT_TRUE(sides->listening());
+    sides->stopTellingVoicesApart();
+    EXPECT_FALSE(sides->listening());
+    EXPECT_FALSE(notes->splittingVoices());
+    EXPECT_EQ(count("voices: stopped, the other side was named"), 1u);
+    sides->stopTellingVoicesApart();
+    EXPECT_EQ(count("voices: stopped, the other side was named"), 1u);
+}
+
+TEST_F(MeetingSidesTest, KnownWordsAreTheFirstHundredTexts) {
+    nlohmann::json words = nlohmann::json::array();
+    words.push_back(42);
+    for (int i = 0; i < 120; ++i) words.push_back("word" + std::to_string(i));
+    defaults->set("meetings.knownWords", words);
+    const auto known = MeetingSides::knownWords(*defaults);
+    ASSERT_EQ(known.size(), 100u);
+    EXPECT_EQ(known.front(), "word0");
+    EXPECT_EQ(known.back(), "word99");
+    defaults->set("meetings.knownWords", "not a list");
+    EXPECT_TRUE(MeetingSides::knownWords(*defaults).empty());
+}
+
+TEST(MeetingSidesLines, PlayingNamesEachRunningStreamAndMarksTheCall) {
+    auto stream = [](uint32_t index, std::optional<pid_t> pid, std::optional<std::string> appId, bool running) {
+        AudioStream made;
+        made.index = index;
+        made.pid = pid;
+        made.appId = std::move(appId);
+        made.runningOutput = running;
+        return made;
+    };
+    const std::vector<CallAudioProcess> call{{3, std::string("us.zoom.Zoom")}};
+    const struct {
+        const char* name;
+        std::vector<AudioStream> streams;
+        std::string playing;
+        bool callPlays;
+        bool othersPlay;
+    } cases[] = {
+        {"nothing", {}, "nothing", false, false},
+        {"the call alone", {stream(3, 100, "us.zoom.Zoom", true)}, "us.zoom.Zoom (the call)", true, false},
+        {"a paused call and a player by pid",
+         {stream(3, 100, std::nullopt, false), stream(4, 200, std::nullopt, true)},
+         "pid 200",
+         false,
+         true},
+        {"no id, no pid", {stream(5, std::nullopt, std::string(), true)}, "?", false, true},
+        {"ourselves", {stream(6, 999, "corvane", true)}, "corvane", false, false},
+        {"in order",
+         {stream(4, 200, "org.videolan.vlc", true), stream(3, 0, std::nullopt, true)},
+         "org.videolan.vlc, ? (the call)",
+         true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingSides::playing(c.streams, call), c.playing);
+        EXPECT_EQ(MeetingSides::isPlaying(c.streams, call), c.callPlays);
+        EXPECT_EQ(MeetingSides::othersPlaying(c.streams, call, 999), c.othersPlay);
+    }
+}
+
+TEST(MeetingSidesLines, TheEchoLineGivesTheReportInOrder) {
+    echo::EchoRemover::Report report;
+    EXPECT_EQ(MeetingSides::echoLine(report, std::nullopt, std::nullopt),
+              "echo: no delay found (clarity 0.0, 0 found, moved 0); speakers played 0s of 0s, mic quieter by 0.0 dB "
+              "(filter 0.0); unmatched 0; filter wiped 0, passed 0");
+    report.delayMilliseconds = 182.4;
+    report.strength = 3.25F;
+    report.estimates = 4;
+    report.realigned = 1;
+    report.speakersSeconds = 41.6;
+    report.micSeconds = 60.2;
+    report.totalDB = 12.34;
+    report.filterDB = 9.87;
+    report.unmatchedBlocks = 3;
+    report.wipes = 2;
+    report.passedThrough = 5;
+    EXPECT_EQ(MeetingSides::echoLine(report, std::pair<uint64_t, float>{1264, 0.5354F}, "44100 Hz, 2 ch, float32"),
+              "echo: delay 182 ms (clarity 3.2, 4 found, moved 1); speakers played 42s of 60s, mic quieter by 12.3 dB "
+              "(filter 9.9); unmatched 3; filter wiped 2, passed 5; tap 1264 buffers, peak 0.535; not cleaned, "
+              "format 44100 Hz, 2 ch, float32");
+}
+
+TEST(MeetingSidesLines, TheVoicesLineGivesTheOutcomeAndTheListenersFigures) {
+    CallVoices::Outcome outcome;
+    CallVoiceListener::Report report;
+    EXPECT_EQ(MeetingSides::voicesLine(outcome, report, 0),
+              "voices: 0 people from 0 heard, 0 folded, 0 line(s) cut; audio 0s, model 0.0s (0.000x), load 0.0s, "
+              "thermal 0");
+    outcome = {3, 2, 1, 4, std::string("one voice"), {61.25, 20.0}};
+    report.audioSeconds = 120;
+    report.computeSeconds = 3;
+    report.loadSeconds = 0.25;
+    report.stopped = "the diarizer failed";
+    EXPECT_EQ(MeetingSides::voicesLine(outcome, report, 2),
+              "voices: 2 people from 3 heard, 1 folded, 4 line(s) cut, talk 61.2/20.0s (one voice); audio 120s, "
+              "model 3.0s (0.025x), load 0.2s, thermal 2; stopped: the diarizer failed");
+}
+
+TEST(MeetingSidesLines, MomentsReadAsSecondsAgoOrNever) {
+    EXPECT_EQ(MeetingSides::ago(std::nullopt, Date{100}), "never");
+    EXPECT_EQ(MeetingSides::ago(Date{90}, Date{100}), "10s ago");
+    EXPECT_EQ(MeetingSides::ago(Date{99.6}, Date{100}), "0s ago");
+}
+
+TEST(MeetingSidesLines, TheThermalStateIsTheHottestZoneAgainstItsTrips) {
+    TemporaryHome home;
+    auto zone = [&](const fs::path& root, int number, int temp, std::vector<std::pair<std::string, int>> trips) {
+        const fs::path folder = root / ("thermal_zone" + std::to_string(number));
+        fs::create_directories(folder);
+        std::ofstream(folder / "temp") << temp << "\n";
+        for (size_t i = 0; i < trips.size(); ++i) {
+            std::ofstream(folder / ("trip_point_" + std::to_string(i) + "_type")) << trips[i].first << "\n";
+            std::ofstream(folder / ("trip_point_" + std::to_string(i) + "_temp")) << trips[i].second << "\n";
+        }
+    };
+    const std::vector<std::pair<std::string, int>> trips{{"passive", 80000}, {"critical", 100000}};
+    const struct {
+        const char* name;
+        std::vector<int> temps;
+        int state;
+    } cases[] = {
+        {"no zone", {}, 0},      {"cool", {50000}, 0},      {"near passive", {75000}, 1},
+        {"cooling", {85000}, 2}, {"critical", {100000}, 3}, {"the hottest counts", {40000, 90000}, 2},
+    };
+    int folder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = home.root() / ("thermal" + std::to_string(folder++));
+        fs::create_directories(root);
+        for (size_t i = 0; i < c.temps.size(); ++i) zone(root, int(i), c.temps[i], trips);
+        EXPECT_EQ(MeetingSides::thermalState(root), c.state);
+    }
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,502 @@
+// The end of a call: finishing kept and dropped calls, the removal of a dropped one, the notes job,
+// the Calls page's hooks, the small call actions, the live window's actions and the glance of a
+// recording read into a call.
+#include <QSignalSpy>
+#include <fstream>
+
+#include "CorvaneApp/Meetings/LiveTranscript/CallNotesLive.hpp"
+#include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptActions.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
+#include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
+#include "NotesControllerTestBase.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = MeetingNotesFlow::Phase;
+
+class NotesEndTest : public NotesControllerTest {
+protected:
+    // A controller whose notes pages and respelling wait in the test's hands.
+    std::unique_ptr<MeetingNotesModel> controller() {
+        auto notes = make();
+        MeetingNotesModel::Writing writing;
+        writing.notesPage = [this](const MeetingRecord& record, const NotesPageWriting::Log&,
+                                   std::function<void(WrittenNotes)> done) {
+            asked.push_back(record);
+            pages.push_back(std::move(done));
+        };
+        writing.respell = [this](MeetingRecord record, const NotesPageWriting::Log&,
+                                 std::function<void(MeetingRecord)> done) {
+            if (holdRespell) {
+                held = [record, done] { done(record); };
+                return;
+            }
+            done(std::move(record));
+        };
+        writing.rules = std::make_shared<StoredNotesRules>();
+        writing.count = [this](const UsageEvent& event) { counted.push_back(event); };
+        writing.planNextLook = [this] { ++plannedLooks; };
+        writing.copy = [this](const std::string& page) { copied.push_back(page); };
+        writing.timeZone = "UTC";
+        notes->setWriting(std::move(writing));
+        notes->endSides = [this](bool, std::function<void(MeetingNotesModel::SidesEnded)> done) {
+            done(MeetingNotesModel::SidesEnded{sideLanguages});
+        };
+        return notes;
+    }
+
+    static void settle(MeetingNotesModel& notes) {
+        ASSERT_TRUE(waitUntil([&] { return notes.chainLength() == 0; }));
+    }
+
+    // A call taken and recording, with `said` lines in its record.
+    void recording(MeetingNotesModel& notes, std::vector<MeetingSegment> said = {}) {
+        notes.callChanged(started(zoom()));
+        notes.pressHandButton();
+        settle(notes);
+        ASSERT_TRUE(notes.flow().phase().is<Phase::Recording>());
+        for (const auto& line : said) notes.heard(line);
+    }
+
+    static WrittenNotes writtenWith(int todos, std::optional<MeetingNotesWriter> writer = MeetingNotesWriter::mac(
+                                                   Date{start}, false, MeetingNotesWriter::MacWhy::other)) {
+        std::vector<MeetingNotes::Item> items;
+        for (int i = 0; i < todos; ++i) {
+            MeetingNotes::Item item;
+            item.text = "Send the draft " + std::to_string(i);
+            items.push_back(item);
+        }
+        MeetingNotes notes("We agreed on the plan.", items, {}, {}, {}, {}, std::string("Weekly sync"), {}, {});
+        return WrittenNotes{"# Weekly sync\n\nWe agreed on the plan.\n", notes, writer};
+    }
+
+    std::vector<MeetingRecord> asked;
+    std::vector<std::function<void(WrittenNotes)>> pages;
+    bool holdRespell = false;
+    std::function<void()> held;
+    std::vector<UsageEvent> counted;
+    std::vector<std::string> copied;
+    int plannedLooks = 0;
+    std::vector<std::string> sideLanguages;
+};
+
+TEST_F(NotesEndTest, FinishingKeepsOrDropsTheCallByItsLength) {
+    struct Row {
+        bool keeping;
+        double length;
+        std::string logged;
+    };
+    const std::vector<Row> rows = {
+        {true, 359, "notes: 2 line(s), 5 min"},
+        {false, 42.7, "notes: short call (42s), not kept"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.logged);
+        lines.clear();
+        pages.clear();
+        auto notes = controller();
+        recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 3, "Hello there"),
+                           MeetingSegment(MeetingSpeaker::them, 4, 6, "Hi")});
+        const fs::path folder = *notes->folder();
+        const Date began = notes->record()->startedAt;
+        clock.advance(row.length - clock.now().secondsSince(began));
+        bool finished = false;
+        notes->finishCall(row.keeping, [&] { finished = true; });
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_TRUE(logged(row.logged));
+        const auto stored = MeetingStore(root).loadRecord(folder);
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->endedAt);
+        EXPECT_EQ(stored->droppedAt.has_value(), !row.keeping);
+        EXPECT_EQ(pages.size(), row.keeping ? 1u : 0u);
+        EXPECT_EQ(notes->hasSummary(folder), true);
+        if (!row.keeping) {
+            clock.advance(124);
+            EXPECT_TRUE(fs::exists(folder));
+            clock.advance(2);
+            settle(*notes);
+            EXPECT_FALSE(fs::exists(folder));
+            EXPECT_TRUE(logged("notes: short call removed"));
+            EXPECT_FALSE(notes->folder());
+        }
+    }
+}
+
+TEST_F(NotesEndTest, TheLanguagesOfBothTracksAreMergedInTheOrderFirstHeard) {
+    struct Row {
+        std::vector<std::string> heard;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Row> rows = {
+        {{"en-US", "de-DE", "en-US"}, {"en-US", "de-DE"}},
+        {{}, {"en_US"}},
+    };
+    for (const auto& row : rows) {
+        auto notes = controller();
+        recording(*notes);
+        sideLanguages = row.heard;
+        bool finished = false;
+        notes->finishCall(true, [&] { finished = true; });
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_EQ(notes->record()->languages, row.kept);
+    }
+}
+
+TEST_F(NotesEndTest, NamesGivenWhileRespellingReachTheFinishedRecord) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 3, "Hello")});
+    holdRespell = true;
+    bool finished = false;
+    notes->finishCall(true, [&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return bool(held); }));
+    notes->saveNames({MeetingVoiceName{0, "Ana", false}}, *notes->folder());
+    held();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].names.size(), 1u);
+    EXPECT_EQ(asked[0].names[0].name, "Ana");
+}
+
+TEST_F(NotesEndTest, WithoutAFolderFinishingEndsQuietly) {
+    auto notes = controller();
+    bool finished = false;
+    notes->finishCall(true, [&] { finished = true; });
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("notes:"); }));
+}
+
+TEST_F(NotesEndTest, ACallThatCameBackKeepsItsFolderAndAnOldFolderIsRemovedRegardless) {
+    auto notes = controller();
+    recording(*notes);
+    const fs::path folder = *notes->folder();
+    bool finished = false;
+    notes->finishCall(false, [&] { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    // Notes continuing in the folder call the removal off.
+    notes->cancelSummary(folder);
+    clock.advance(130);
+    settle(*notes);
+    EXPECT_TRUE(fs::exists(folder));
+    EXPECT_TRUE(notes->folder());
+    // A folder no longer held is removed.
+    const MeetingStore store(root);
+    MeetingRecord old;
+    old.appId = "us.zoom.xos";
+    old.appName = "Old";
+    old.startedAt = Date{start - 9000};
+    const fs::path oldFolder = store.makeFolder(old, "UTC");
+    store.saveTranscript(old, oldFolder, "UTC");
+    notes->discard(oldFolder);
+    EXPECT_FALSE(fs::exists(oldFolder));
+    // The held folder still marked dropped goes, and the controller lets go of it.
+    notes->discard(folder);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(notes->folder());
+    EXPECT_FALSE(notes->record());
+}
+
+TEST_F(NotesEndTest, TheSecondJobForAFolderIsTheOneThatSaves) {
+    auto notes = controller();
+    const MeetingStore store(root);
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    record.appName = "Zoom";
+    record.startedAt = Date{start};
+    record.endedAt = Date{start + 600};
+    const fs::path folder = store.makeFolder(record, "UTC");
+    store.saveTranscript(record, folder, "UTC");
+    notes->writeNotes(record, folder, false);
+    notes->writeNotes(record, folder, false);
+    ASSERT_EQ(pages.size(), 2u);
+    auto first = writtenWith(1);
+    first.page = "first\n";
+    pages[0](first);
+    EXPECT_FALSE(store.notesPage(folder));
+    pages[1](writtenWith(2));
+    ASSERT_TRUE(store.notesPage(folder));
+    EXPECT_EQ(*store.notesPage(folder), "# Weekly sync\n\nWe agreed on the plan.\n");
+    EXPECT_FALSE(notes->hasSummary(folder));
+    // Not announced: nothing counted, no notice, the ready state untouched.
+    EXPECT_TRUE(counted.empty());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(notes->savedTodos(), 0);
+    EXPECT_EQ(store.loadRecord(folder)->topic, std::optional<std::string>("Weekly sync"));
+}
+
+TEST_F(NotesEndTest, AnAnnouncedJobCountsPostsAndReadiesTheCall) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    const fs::path folder = *notes->folder();
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    pages[0](writtenWith(3));
+    const std::string name = folder.filename().string();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].identifier, "meetings.notesReady." + name);
+    EXPECT_EQ(notices[0].userInfo, (MeetingNotesModel::UserInfo{{"corvane.call", name}}));
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0], UsageEvent::callEnded(10, UsageEvent::NotesWritten::mac, false));
+    EXPECT_EQ(notes->savedTodos(), 3);
+    const auto* ready = notes->flow().phase().as<Phase::Ready>();
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->folder, name);
+    ASSERT_TRUE(notes->readyNotes());
+    EXPECT_EQ(notes->readyNotes()->todos.size(), 3u);
+    ASSERT_TRUE(notes->live().outcome());
+    EXPECT_TRUE(logged("summary: saved in 0.0s"));
+    EXPECT_EQ(plannedLooks, 0);
+}
+
+TEST_F(NotesEndTest, AnotherCallBegunMeanwhileKeepsTheReadyNotesButGetsTheNotice) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    OngoingCall next = zoom(start + 700);
+    next.appId = "com.microsoft.teams";
+    next.appName = "Teams";
+    notes->callChanged(started(next));
+    ASSERT_FALSE(notes->flow().phase().is<Phase::Writing>());
+    pages[0](writtenWith(3));
+    EXPECT_FALSE(notes->readyNotes());
+    EXPECT_EQ(notes->savedTodos(), 3);
+    EXPECT_EQ(notes->readyOutcome(), CallNotesPanel::Ready::notes);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(counted.size(), 1u);
+}
+
+TEST_F(NotesEndTest, AFailedSaveSendsOneFailureAndNoReadyState) {
+    auto notes = controller();
+    recording(*notes, {MeetingSegment(MeetingSpeaker::me, 1, 30, "We agreed to send the draft on Friday.")});
+    const fs::path folder = *notes->folder();
+    clock.advance(600);
+    notes->stop();
+    ASSERT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+    fs::remove_all(folder);
+    pages[0](writtenWith(1));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("summary: save FAILED: "); }));
+    const auto* failed = notes->flow().phase().as<Phase::Failed>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->message, CallLive::Stopped::notSaved());
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(counted.empty());
+}
+
+TEST_F(NotesEndTest, OnlyAWriterWaitingForOnlineNotesWithATimePlansTheNextLook) {
+    struct Row {
+        MeetingNotesWriter writer;
+        int looks;
+    };
+    const std::vector<Row> rows = {
+        {MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::failed, Date{start}, Date{start + 3600}), 1},
+        {MeetingNotesWriter::noNotes(MeetingNotesWriter::NoNotesYet::offline, Date{start}), 0},
+        {MeetingNotesWriter::mac(Date{start}, false, MeetingNotesWriter::MacWhy::setting), 0},
+    };
+    for (const auto& row : rows) {
+        plannedLooks = 0;
+        pages.clear();
+        auto notes = controller();
+        const MeetingStore store(root);
+        MeetingRecord record;
+        record.appId = "us.zoom.xos";
+        record.appName = "Zoom";
+        record.startedAt = Date{start};
+        record.endedAt = Date{start + 60};
+        const fs::path folder = store.makeFolder(record, "UTC");
+        notes->writeNotes(record, folder, false);
+        pages[0](WrittenNotes{"No notes yet.\n", std::nullopt, row.writer});
+        if (row.looks) {
+            waitUntil([&] { return plannedLooks == row.looks; });
+        } else {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(plannedLooks, row.looks);
+        EXPECT_EQ(store.loadRecord(folder)->notesWriter, row.writer);
+        store.remove(folder);
+    }
+}
+
+TEST(NotesUsage, TheNotesValueFollowsTheOutcomeAndTheWriter) {
+    using Ready = CallNotesPanel::Ready;
+    using Written = UsageEvent::NotesWritten;
+    const auto online = MeetingNotesWriter::online(std::string("gpt"), Date{0});
+    const auto mac = MeetingNotesWriter::mac(Date{0}, false, std::nullopt);
+    struct Row {
+        Ready ready;
+        std::optional<MeetingNotesWriter> writer;
+        Written value;
+    };
+    const std::vector<Row> rows = {
+        {Ready::notes, online, Written::online},       {Ready::notes, mac, Written::mac},
+        {Ready::notes, std::nullopt, Written::mac},    {Ready::later, online, Written::later},
+        {Ready::tooLittleSaid, online, Written::none}, {Ready::tooLittleSaid, std::nullopt, Written::none},
+    };
+    for (const auto& row : rows) EXPECT_EQ(MeetingNotesModel::notesWritten(row.ready, row.writer), row.value);
+}
+
+TEST(NotesFolderNames, NamesFromOutsideThatLeaveTheMeetingsFolderOpenNothing) {
+    const std::vector<std::pair<std::string, bool>> rows = {
+        {"2026-03-04 10.15 Weekly sync", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"../x", false},
+        {std::string("a\0b", 3), false},
+        {"...", true},
+    };
+    for (const auto& [name, opens] : rows) EXPECT_EQ(MeetingNotesModel::safeFolderName(name).has_value(), opens);
+}
+
+TEST_F(NotesEndTest, TheCallsPageIsMadeOnceAndItsHooksReachTheController) {
+    auto notes = controller();
+    CallsPage& page = notes->callsPage();
+    EXPECT_EQ(&notes->callsPage(), &page);
+    ASSERT_TRUE(page.library().takeNotes());
+    EXPECT_EQ(page.library().takeNotes()->state(), *notes->handButton());
+    ASSERT_TRUE(page.library().live());
+    EXPECT_EQ(page.library().live()->call.data(), &notes->live());
+    int opened = 0;
+    page.open = [&] { ++opened; };
+    notes->showCall("..");
+    EXPECT_EQ(opened, 0);
+    notes->showCall("2026-06-03 15.00 Zoom");
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_EQ(counted[0], UsageEvent::used(UsageEvent::Feature::callNotesOpened));
+}
+
+TEST_F(NotesEndTest, ARecordingBeingReadIsOpenedInsteadOfASecondPanel) {
+    auto notes = controller();
+    EXPECT_FALSE(notes->addsRecordings());
+    RecordingReading reading;
+    reading.folder = root / "2026-06-03 15.00 standup";
+    RecordingImporter importer{std::optional<RecordingReading>(reading)};
+    notes->setImporter(&importer);
+    EXPECT_TRUE(notes->addsRecordings());
+    EXPECT_EQ(notes->reading(), std::optional<RecordingReading>(reading));
+    CallsPage& page = notes->callsPage();
+    int opened = 0;
+    page.open = [&] { ++opened; };
+    // Busy reading: no dropped file is taken, and the island's add opens the call being read.
+    ASSERT_TRUE(page.library().recordings());
+    EXPECT_FALSE(page.library().recordings()->takes(home.root() / "other.wav"));
+    notes->addRecording();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(NotesEndTest, JotsAndMarksOnlyWhileRecording) {
+    auto notes = controller();
+    notes->jot("before");
+    EXPECT_FALSE(notes->mark());
+    recording(*notes);
+    struct Row {
+        std::string text;
+        int64_t count;
+    };
+    for (const Row& row : std::vector<Row>{{"  \n ", 0}, {"Ask Ana about the budget", 1}, {"  Book the room ", 2}}) {
+        notes->jot(row.text);
+        EXPECT_EQ(notes->jotCount(), row.count);
+    }
+    EXPECT_EQ(count("jot: 1"), 1u);
+    EXPECT_EQ(count("jot: 2"), 1u);
+    clock.advance(40);
+    EXPECT_TRUE(notes->mark());
+    EXPECT_EQ(notes->record()->marks.size(), 1u);
+    EXPECT_TRUE(logged("mark: 1"));
+    notes->send({MeetingNotesFlow::Event::Pause{clock.now()}});
+    EXPECT_FALSE(notes->mark());
+    EXPECT_EQ(notes->record()->marks.size(), 1u);
+}
+
+TEST_F(NotesEndTest, NamesAndWordAnswersAreSavedAndLogged) {
+    auto notes = controller();
+    // A stored call without a readable record: nothing at all.
+    fs::create_directories(root / "Broken");
+    notes->saveNames({MeetingVoiceName{1, "Ana", false}}, root / "Broken");
+    EXPECT_TRUE(lines.empty());
+
+    recording(*notes, {MeetingSegment(MeetingSpeaker::them, 1, 3, "Ask zan zibar")});
+    const fs::path folder = *notes->folder();
+    notes->saveNames({MeetingVoiceName{0, "Ana", false}}, folder);
+    ASSERT_EQ(notes->record()->names.size(), 1u);
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("names: 1 of "); }));
+    struct Row {
+        CallNotesLibrary::WordAnswer answer;
+        std::string logged;
+        std::vector<std::string> known;
+    };
+    const std::vector<Row> rows = {
+        {{"Zanzibar", {"zan zibar"}, false, std::nullopt}, "words: left one word to check", {}},
+        {{"Zanzibar", {"zan zibar"}, true, std::nullopt}, "words: used one word to check", {"Zanzibar"}},
+        {{"Kai", {"kai"}, false, std::string("Kailua")}, "words: typed one word to check", {"Zanzibar"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.logged);
+        notes->checkWord(row.answer, folder);
+        EXPECT_TRUE(logged(row.logged));
+        EXPECT_EQ(NotesPageWriting::typedWords(*defaults), row.known);
+    }
+    EXPECT_EQ(notes->record()->segments[0].text.find("Zanzibar") != std::string::npos, true);
+}
+
+TEST_F(NotesEndTest, TheLiveWindowsActionsAndWhoCanBeNamed) {
+    auto notes = controller();
+    const LiveTranscriptActions actions = notes->liveActions();
+    EXPECT_TRUE(actions.askCanName(0));
+    notes->openLiveWindow();
+    notes->openLiveWindow();
+    EXPECT_EQ(count("live transcript: opened"), 2u);
+    recording(*notes);
+    actions.callPause();
+    EXPECT_TRUE(actions.askPaused());
+    actions.callResume();
+    EXPECT_FALSE(actions.askPaused());
+    int opened = 0;
+    notes->callsPage().open = [&] { ++opened; };
+    actions.callOpen(CallNotesLibrary::Tab::transcript);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(notes->callsPage().library().tab(), CallNotesLibrary::Tab::transcript);
+    actions.callStop();
+    EXPECT_TRUE(notes->flow().phase().is<Phase::Writing>());
+}
+
+TEST_F(NotesEndTest, ARecordingsGlanceStandsEightSecondsUnlessReplaced) {
+    auto notes = controller();
+    MeetingRecord record;
+    record.appName = "Recording";
+    record.startedAt = Date{start};
+    record.segments = {MeetingSegment(MeetingSpeaker::them, 0, 60, std::string(400, 'a'))};
+    const auto ready = writtenWith(4).notes;
+    const fs::path folder = root / "none";
+    notes->recordingSaved(record, ready, folder);
+    ASSERT_TRUE(notes->glance());
+    EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::Ready{4}});
+    clock.advance(3);
+    notes->recordingSaved(record, writtenWith(1).notes, folder);
+    clock.advance(5.5);
+    ASSERT_TRUE(notes->glance());
+    EXPECT_EQ(*notes->glance(), CallNotesGlance{CallNotesGlance::Ready{1}});
+    clock.advance(3);
+    EXPECT_FALSE(notes->glance());
+    EXPECT_FALSE(notes->glanceAt());
+    // Switched off, or busy with a call: no glance.
+    defaults->set("meetings.enabled", false);
+    notes->recordingSaved(record, ready, folder);
+    EXPECT_FALSE(notes->glance());
+    defaults->set("meetings.enabled", true);
+    recording(*notes);
+    notes->recordingSaved(record, ready, folder);
+    EXPECT_NE(notes->glance(), std::optional<CallNotesGlance>(CallNotesGlance{CallNotesGlance::Ready{4}}));
+}
+
+}  // namespace
+}  // namespace corvane::test

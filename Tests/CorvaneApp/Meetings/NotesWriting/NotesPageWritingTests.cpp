@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
+#include "Meetings/MeetingKnownWords.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+namespace {
+
+using Online = NotesPageWriting::Online;
+using Reason = CloudNotesRoute::Reason;
+using Why = MeetingNotesWriter::MacWhy;
+using Outcome = MeetingSummarizer::Outcome;
+
+constexpr double at = 1780498800;
+
+MeetingRecord call() {
+    MeetingRecord record;
+    record.appId = "us.zoom.xos";
+    record.appName = "Zoom";
+    record.startedAt = Date{at - 600};
+    record.endedAt = Date{at};
+    record.languages = {"en_US"};
+    record.segments = {MeetingSegment(MeetingSpeaker::me, 1, 20, "We agreed to send the draft on Friday.")};
+    return record;
+}
+
+MeetingNotes notesWith(const std::string& summary) {
+    return MeetingNotes(summary, {}, {}, {}, {}, {}, std::string("Weekly sync"), {}, {});
+}
+
+struct Run {
+    WrittenNotes written;
+    std::vector<std::string> lines;
+    int summarized = 0;
+};
+
+Run run(std::optional<Online> online, std::optional<Outcome> outcome, MeetingRecord record = call(),
+        std::function<bool(const std::string&)> canRead = {}) {
+    auto result = std::make_shared<Run>();
+    NotesPageWriting::Services services;
+    if (online)
+        services.online = [online](const MeetingRecord&, const NotesPageWriting::Log&,
+                                   std::function<void(Online)> done) { done(*online); };
+    if (outcome)
+        services.summarize = [outcome, result](const MeetingRecord&, bool withSecondLook, const NotesPageWriting::Log&,
+                                               std::function<void(Outcome)> done) {
+            EXPECT_TRUE(withSecondLook);
+            ++result->summarized;
+            done(*outcome);
+        };
+    services.canRead = std::move(canRead);
+    services.now = [] { return Date{at}; };
+    bool done = false;
+    NotesPageWriting::notesPage(
+        record, [result](const std::string& line) { result->lines.push_back(line); }, services,
+        [result, &done](WrittenNotes written) {
+            result->written = std::move(written);
+            done = true;
+        });
+    EXPECT_TRUE(done);
+    return *result;
+}
+
+TEST(NotesPageRoute, EachOnlineAnswerGivesItsWriterRecord) {
+    struct Row {
+        Online answer;
+        std::optional<bool> waits;  // none: no writer record
+        std::optional<Why> why;
+    };
+    const std::vector<Row> rows = {
+        {Online{Online::Mac{Reason::hiddenSwitchOff}}, std::nullopt, std::nullopt},
+        {Online{Online::Mac{Reason::offline}}, true, Why::offline},
+        {Online{Online::Mac{Reason::settingOff}}, false, Why::setting},
+        {Online{Online::Mac{Reason::noToken}}, false, Why::other},
+        {Online{Online::Mac{Reason::noServer}}, false, Why::other},
+        {Online{Online::Mac{Reason::tooShort}}, false, Why::other},
+        {Online{Online::Mac{Reason::tooLong}}, false, Why::other},
+        {Online{Online::Failed{}}, false, Why::serviceDown},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto routed = NotesPageWriting::routed(rows[i].answer, Date{at});
+        ASSERT_EQ(routed.writer.has_value(), rows[i].waits.has_value());
+        if (!routed.writer) continue;
+        EXPECT_EQ(routed.writer->place, MeetingNotesWriter::Place::mac);
+        EXPECT_EQ(routed.writer->waitsForOnline, *rows[i].waits);
+        EXPECT_EQ(routed.writer->why, rows[i].why);
+        EXPECT_EQ(routed.writer->writtenAt, Date{at});
+    }
+}
+
+TEST(NotesPageRoute, OnlineNotesAreKeptEvenEmptyAndTheLocalModelNeverRuns) {
+    const auto result = run(Online{Online::Written{notesWith(""), std::string("gpt-4.1")}},
+                            Outcome{Outcome::Notes{notesWith("Local.")}});
+    EXPECT_EQ(result.summarized, 0);
+    ASSERT_TRUE(result.written.notes);
+    EXPECT_TRUE(result.written.notes->isEmpty());
+    ASSERT_TRUE(result.written.writer);
+    EXPECT_EQ(result.written.writer->place, MeetingNotesWriter::Place::online);
+    EXPECT_EQ(result.written.writer->model, std::optional<std::string>("gpt-4.1"));
+}
+
+TEST(NotesPageRoute, TheLocalModelsOutcomesEachEndInAPage) {
+    struct Row {
+        std::optional<Online> online;
+        Outcome outcome;
+        bool hasNotes;
+        std::vector<std::string> lines;
+        std::optional<MeetingNotesWriter::NoNotesYet> noNotesYet;
+    };
+    const std::vector<Row> rows = {
+        // No online client at all: kept here as with no server.
+        {std::nullopt, Outcome{Outcome::Notes{notesWith("We agreed.")}}, true, {}, std::nullopt},
+        {std::nullopt, Outcome{Outcome::Notes{notesWith("")}}, false, {}, std::nullopt},
+        {std::nullopt,
+         Outcome{Outcome::Unavailable{"Too little was said."}},
+         false,
+         {"summary: none \u2014 Too little was said."},
+         std::nullopt},
+        {Online{Online::Failed{}},
+         Outcome{Outcome::NoModel{ModelAvailability::modelNotReady()}},
+         false,
+         {"summary: none \u2014 " + ModelAvailability::modelNotReady()
+                                        .message(NotesPageWriting::feature)
+                                        .value_or(std::string(NotesPageWriting::fallbackSentence)),
+          "notes online: waiting, failed until 2026-06-03T16:00:00Z"},
+         MeetingNotesWriter::NoNotesYet::failed},
+        {Online{Online::Mac{Reason::offline}},
+         Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}},
+         false,
+         {"summary: none \u2014 " + ModelAvailability::unknown("x")
+                                        .message(NotesPageWriting::feature)
+                                        .value_or(std::string(NotesPageWriting::fallbackSentence)),
+          "notes online: waiting, offline"},
+         MeetingNotesWriter::NoNotesYet::offline},
+        {Online{Online::Mac{Reason::settingOff}},
+         Outcome{Outcome::NoModel{ModelAvailability::unknown("x")}},
+         false,
+         {"summary: none \u2014 " + ModelAvailability::unknown("x")
+                                        .message(NotesPageWriting::feature)
+                                        .value_or(std::string(NotesPageWriting::fallbackSentence))},
+         std::nullopt},
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto result = run(rows[i].online, rows[i].outcome);
+        EXPECT_EQ(result.summarized, 1);
+        EXPECT_EQ(result.written.notes.has_value(), rows[i].hasNotes);
+        EXPECT_FALSE(result.written.page.empty());
+        EXPECT_EQ(result.lines, rows[i].lines);
+        ASSERT_TRUE(result.written.writer);
+        EXPECT_EQ(result.written.writer->noNotesYet, rows[i].noNotesYet);
+        if (rows[i].noNotesYet == MeetingNotesWriter::NoNotesYet::failed) {
+            EXPECT_EQ(result.written.writer->notBefore, Date{at + 3600});
+        }
+    }
+}
+
+TEST(NotesPageRoute, WithoutAnyLocalModelThePageSaysWhy) {
+    const auto result = run(std::nullopt, std::nullopt);
+    EXPECT_FALSE(result.written.notes);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_TRUE(result.lines[0].starts_with("summary: none \u2014 "));
+    EXPECT_NE(result.written.page.find("#"), std::string::npos);
+}
+
+TEST(NotesPageRoute, ALanguageTheModelCannotReadIsNamedInTheLog) {
+    auto record = call();
+    record.languages = {"en_US", "ca_ES"};
+    record.listenings = {MeetingListening{MeetingSpeaker::them, 0, "ca_ES"}};
+    record.segments.push_back(MeetingSegment(MeetingSpeaker::them, 21, 30, "Bon dia a tothom."));
+    const auto result = run(std::nullopt, Outcome{Outcome::Notes{notesWith("We agreed.")}}, record,
+                            [](const std::string& language) { return language.starts_with("en"); });
+    ASSERT_FALSE(result.lines.empty());
+    EXPECT_TRUE(result.lines[0].starts_with("summary: written in en_US"));
+    EXPECT_NE(result.lines[0].find(", unreadable ca_ES"), std::string::npos);
+    // A call all of whose languages are read logs nothing of the kind.
+    EXPECT_TRUE(run(std::nullopt, Outcome{Outcome::Notes{notesWith("We agreed.")}}).lines.empty());
+}
+
+TEST(NotesKnownWords, OnlyTheFirstFiftyStoredCallsFeedTheKnownWords) {
+    ensureApplication();
+    TemporaryHome home;
+    const MeetingStore store(home.root() / "Meetings");
+    std::filesystem::create_directories(store.root);
+    for (int i = 0; i < 55; ++i) {
+        MeetingRecord record = call();
+        record.startedAt = Date{at - 86400.0 * (i + 1)};
+        record.names = {MeetingVoiceName{0, "Name" + std::to_string(i), false}};
+        const auto folder = store.makeFolder(record, "UTC");
+        store.saveTranscript(record, folder, "UTC");
+    }
+    EXPECT_EQ(NotesPageWriting::earlier(store).size(), NotesPageWriting::earlierCalls);
+
+    MeetingRecord heard = call();
+    heard.segments = {MeetingSegment(MeetingSpeaker::them, 1, 5, "we flew to zan zibar")};
+    std::vector<std::string> lines;
+    std::optional<MeetingRecord> respelled;
+    NotesPageWriting::respell(
+        heard, {"Zanzibar"}, store, [&](const std::string& line) { lines.push_back(line); }, nullptr,
+        [&](MeetingRecord record) { respelled = std::move(record); });
+    ASSERT_TRUE(waitUntil([&] { return respelled.has_value(); }));
+    EXPECT_NE(respelled->segments[0].text.find("Zanzibar"), std::string::npos);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("words: 1 line(s) respelled, 1 typed, "));
+
+    // Nothing typed, named or invited: nothing respelled and nothing logged.
+    lines.clear();
+    MeetingRecord plain = call();
+    NotesPageWriting::respellWith(plain, {}, {}, [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(NotesPageRules, OnlyWholeWordsAreReplaced) {
+    const StoredNotesRules rules;
+    MeetingRecord record = call();
+    record.names = {MeetingVoiceName{1, "Ana", false}};
+    EXPECT_EQ(rules.applyNames("Person 1 and Person 12 agreed.", record), "Ana and Person 12 agreed.");
+    record.segments = {MeetingSegment(MeetingSpeaker::them, 1, 5, "ana ate a banana with ana")};
+    EXPECT_EQ(rules.useWord("Ana", {"ana"}, record), 1);
+    EXPECT_EQ(record.segments[0].text, "Ana ate a banana with Ana");
+    const std::string page =
+        "## Words to check\n\n- **Zanzibar** \u2014 heard as \u201czan zibar\u201d\n\nWe flew to zan zibar.\n";
+    EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, true, std::nullopt),
+              "## Words to check\n\n\nWe flew to Zanzibar.\n");
+    EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, false, std::nullopt),
+              "## Words to check\n\n\nWe flew to zan zibar.\n");
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
+#include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
+#include "Support/Fakes/FakeLocalModel.hpp"
+#include "Support/Services/Application.hpp"
+#include "Support/Wait.hpp"
+
+namespace corvane::test {
+namespace {
+
+MeetingRecord spoken(const std::string& name) {
+    MeetingRecord record;
+    record.appName = name;
+    record.startedAt = Date{1780498800};
+    record.endedAt = Date{1780499400};
+    record.segments = {MeetingSegment(MeetingSpeaker::me, 1, 20, "We agreed to send the draft on Friday.")};
+    return record;
+}
+
+TEST(NotesWriterLine, RunsWaitForTheModelsFirstAnswerThenGoOneAtATimeInOrder) {
+    ensureApplication();
+    FakeLocalModel model;
+    model.setAvailability(ModelAvailability::unknown("the local model has not answered yet"));
+    LocalNotesWriter writer(model, [] { return false; }, {});
+    NotesWriterLine line(writer, &model);
+    EXPECT_TRUE(line.waitsForTheModel());
+    std::vector<std::string> ended;
+    for (const std::string name : {"first", "second"})
+        line.notes(spoken(name), true, {}, [&ended, name](MeetingSummarizer::Outcome outcome) {
+            // Never the writer's refusal of a run asked for while another runs.
+            const auto* refused = std::get_if<MeetingSummarizer::Outcome::Unavailable>(&outcome.value);
+            EXPECT_FALSE(refused && refused->reason == "notes are already being written.");
+            ended.push_back(name);
+        });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(line.waiting(), 2u);
+    // The server answers that its model is still loading: both runs go, in turn.
+    model.setAvailability(ModelAvailability::modelNotReady());
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(model.requests.empty());
+}
+
+TEST(NotesWriterLine, AModelThatAnsweredAlreadyIsNotWaitedFor) {
+    ensureApplication();
+    FakeLocalModel model;
+    model.setAvailability(ModelAvailability::modelNotReady());
+    LocalNotesWriter writer(model, [] { return false; }, {});
+    NotesWriterLine line(writer, &model);
+    EXPECT_FALSE(line.waitsForTheModel());
+    bool ended = false;
+    line.notes(spoken("only"), true, {}, [&](MeetingSummarizer::Outcome) { ended = true; });
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+}
+
+}  // namespace
+}  // namespace corvane::test
