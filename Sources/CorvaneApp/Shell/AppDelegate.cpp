@@ -392,7 +392,7 @@ void AppDelegate::makeSettingsWindow() {
     // is first built.
     meetings_ = std::make_unique<MeetingParts>(MeetingParts::Hooks{&defaults_, &ownerLogs_, &shared_->notifications(),
                                                                    &shared_->clock(), &shared_->copy(),
-                                                                   &diagnostics_->usage()});
+                                                                   &diagnostics_->usage(), &outage_});
     callsPage_ = std::make_unique<CallsPageParts>(CallsPageParts::Hooks{
         &shared_->clock(), &shared_->copy(), settingsWindow_.get(), &shared_->motion(), meetings_.get()});
 }

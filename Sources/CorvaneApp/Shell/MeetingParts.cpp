@@ -17,10 +17,12 @@
 #include "CorvaneApp/Meetings/NotesWriter/LocalNotesWriter.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/NotesWriterLine.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
+#include "CorvaneApp/Meetings/OnlineNotes/CloudNotesService.hpp"
 #include "CorvaneApp/Meetings/RecordingImporter/RecordingImporter.hpp"
 #include "CorvaneApp/Meetings/Transcription/CallListening.hpp"
 #include "CorvaneApp/Services/Notifications.hpp"
 #include "CorvaneApp/Settings/DefaultsRules/Defaults.hpp"
+#include "CorvaneApp/Shell/CloudNotesParts.hpp"
 #include "CorvaneApp/Widgets/Calendar/CalendarWidgetModel.hpp"
 #include "CorvaneApp/Widgets/Call/CallMonitor.hpp"
 #include "CorvaneApp/Widgets/Clipboard/CorvaneCopy.hpp"
@@ -92,6 +94,7 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
         return sides_ ? sides_->look(call, now) : MeetingNotesModel::Spoken{};
     };
 
+    const auto meetingsLog = services.log;
     model_ = std::make_unique<MeetingNotesModel>(std::move(services));
     // The island redraws the pill and the glance whenever what they show changed.
     auto changed = [this] {
@@ -119,6 +122,20 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
     });
     QObject::connect(sleep_.get(), &SleepWatch::wokeUp, model_.get(), [notes] { notes->macDidWake(); });
 
+    // Online notes share the meetings log and the sleep watch; notes written again online reach
+    // the controller.
+    CloudNotesParts::Hooks cloud;
+    cloud.defaults = hooks.defaults;
+    cloud.clock = hooks.clock;
+    cloud.outage = hooks.outage;
+    cloud.log = meetingsLog;
+    cloud.sleep = sleep_.get();
+    cloudNotes_ = std::make_unique<CloudNotesParts>(std::move(cloud));
+    QPointer<MeetingNotesModel> redone(model_.get());
+    cloudNotes_->service().onRedone = [redone](const std::filesystem::path& folder, const MeetingNotes& written,
+                                               bool hadNone) {
+        if (redone) redone->notesRedone(folder, written, hadNone);
+    };
     // Finished calls' notes: one set of page rules for every store write, the local model once it
     // is given, the clipboard and the usage counts.
     languages_ = std::make_shared<Cld2TextLanguage>();
@@ -324,7 +341,12 @@ void MeetingParts::connect(CallMonitor& monitor, WindowSystem* windows, const In
     };
 }
 
-void MeetingParts::start() { model_->start(); }
+void MeetingParts::start() {
+    cloudNotes_->start();
+    model_->start();
+}
+
+CloudNotesService& MeetingParts::cloudNotes() { return cloudNotes_->service(); }
 
 CallsTabModel& MeetingParts::callsTab() { return *model_; }
 

@@ -10,6 +10,8 @@
 namespace corvane {
 
 class CalendarWidgetModel;
+class CloudNotesParts;
+class CloudNotesService;
 class CorvaneCopy;
 class IslandDisplayPolicy;
 class LocalModel;
@@ -40,6 +42,7 @@ class OwnerLogs;
 class SleepDelayLock;
 class SleepWatch;
 class WindowSystem;
+struct PretendOutage;
 
 // Call notes as the application runs them: the one notes controller, writing the meetings log and
 // posting through the application's notifications, and what the island reads of it (the pill's
@@ -56,6 +59,8 @@ public:
         // The notes' copy onto the clipboard and the usage counts of calls.
         CorvaneCopy* copy = nullptr;
         UsageCounter* usage = nullptr;
+        // The outage drill the online notes requests follow.
+        const PretendOutage* outage = nullptr;
     };
 
     explicit MeetingParts(Hooks hooks);
@@ -64,6 +69,8 @@ public:
     MeetingNotesModel& model() { return *model_; }
     // The controller as the Calls tab reads it.
     CallsTabModel& callsTab();
+    // The one online notes client: the notes controller's writes and redos, and the notes job.
+    CloudNotesService& cloudNotes();
 
     // The controller's hooks into the monitor, the calendar and the island. Each outlives this
     // object or is held weakly.
@@ -120,6 +127,8 @@ private:
     std::unique_ptr<MeetingSides> sides_;
     struct CallProcesses;
     std::shared_ptr<CallProcesses> callProcesses_;
+    // Last, so it goes first: its redone notes are told to the controller.
+    std::unique_ptr<CloudNotesParts> cloudNotes_;
 };
 
 }  // namespace corvane

@@ -11,6 +11,9 @@
 
 namespace corvane {
 
+class MeetingLedger;
+struct MeetingRecord;
+
 // What the online notes route shares with the pages it writes: the request to the online notes
 // service and the kinds of its answers, the limits on both, and the parsed answer.
 struct CloudNotes {
@@ -123,6 +126,13 @@ struct CloudNotes {
     // it has one of the keys of notes; texts from numbers, wrong kinds skipped, missing keys empty.
     // None when the text holds no notes object.
     static std::optional<Draft> parse(std::string_view text);
+
+    // A draft as the call's notes, with the items kept and dropped (CloudNotesAssembly.hpp).
+    struct Assembled;
+    // Through a fresh ledger of the call's numbered transcript and people. Never fails.
+    static Assembled notes(const Draft& draft, const MeetingRecord& record);
+    // Through `ledger`, which holds no items yet.
+    static Assembled notes(const Draft& draft, MeetingLedger ledger);
 };
 
 }  // namespace corvane
