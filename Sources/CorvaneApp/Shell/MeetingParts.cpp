@@ -152,6 +152,24 @@ MeetingParts::MeetingParts(Hooks hooks) : defaults_(hooks.defaults), clock_(hook
         page.canRead = CallNotesWriter::canRead;
         page.reader = languages_->reader();
         page.timeZone = "";
+        // The online notes service first; what it keeps here goes on to the local model.
+        if (cloudNotes_) {
+            CloudNotesService* online = &cloudNotes_->service();
+            page.online = [online](const MeetingRecord& record, const NotesPageWriting::Log& log,
+                                   std::function<void(NotesPageWriting::Online)> answered) {
+                online->write(record, log, [answered = std::move(answered)](CloudNotesService::Attempt attempt) {
+                    using Online = NotesPageWriting::Online;
+                    Online routed;
+                    if (auto* written = std::get_if<CloudNotesService::Attempt::Written>(&attempt.value))
+                        routed.value = Online::Written{std::move(written->notes), std::move(written->model)};
+                    else if (auto* kept = std::get_if<CloudNotesService::Attempt::Mac>(&attempt.value))
+                        routed.value = Online::Mac{kept->reason};
+                    else
+                        routed.value = Online::Failed{};
+                    answered(std::move(routed));
+                });
+            };
+        }
         NotesPageWriting::notesPage(record, log, page, std::move(done));
     };
     if (CorvaneCopy* copy = hooks.copy)
@@ -297,6 +315,14 @@ NotesBannerSource& MeetingParts::makeBanner(LocalModel* localModel, bool drillHi
     services.mark = [notes] { return notes->mark(); };
     services.showNotes = [notes] { notes->showNotes(); };
     services.copyNotes = [notes] { notes->copyNotes(); };
+    // Where the offer says notes are written follows the online service's offer too.
+    if (cloudNotes_) {
+        CloudNotesService* online = &cloudNotes_->service();
+        services.online = [online] {
+            const CloudNotesService::Offering offer = online->offering();
+            return CallNotesOffers::Online{offer.exists && !offer.blocked, offer.settingOn};
+        };
+    }
     banner_ = std::make_unique<MeetingNotesBannerSource>(*model_, std::move(services));
     return *banner_;
 }
