@@ -170,7 +170,9 @@ public:
         if (found == grabs_.end()) return;
         ungrab(found->second);
         grabs_.erase(found);
-        xcb_flush(connection_);
+        settle();
+        // The round trip may have read events into the queue without the socket telling.
+        drainLater();
     }
 
     std::optional<std::string> holderOf(uint32_t keyCode, uint32_t carbonModifiers) override {
@@ -267,6 +269,10 @@ private:
     void ungrab(const Grab& grabbed) {
         for (uint16_t extra : lockVariants()) xcb_ungrab_key(connection_, grabbed.keycode, root_, grabbed.mask | extra);
     }
+
+    // A flush only sends the requests; a round trip makes sure the server has carried them out, so
+    // a combination let go here is free for another program the moment this returns.
+    void settle() { free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
     // The keyboard map and which modifier bits carry Num Lock, Alt and Super on this desktop.
     void readKeyboard() {
