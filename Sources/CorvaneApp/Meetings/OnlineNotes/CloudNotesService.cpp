@@ -306,6 +306,7 @@ void CloudNotesService::redoWaiting() {
 }
 
 void CloudNotesService::runPasses() {
+    ++passesBegun_;
     QPointer<CloudNotesService> self(this);
     redoNow([self] {
         if (!self) return;

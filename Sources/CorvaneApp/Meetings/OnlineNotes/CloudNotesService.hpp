@@ -143,9 +143,11 @@ public:
     void redoWaiting();
     void planNextLook();
 
-    // For tests: the wait of the planned look, none without one; whether a pass task runs.
+    // For tests: the wait of the planned look, none without one; whether a pass task runs; how many
+    // passes over the waiting line have begun.
     std::optional<double> plannedWait() const { return plannedWait_; }
     bool isRedoing() const { return redoing_; }
+    int64_t passesBegun() const { return passesBegun_; }
 
 private:
     struct Pass;
@@ -175,6 +177,7 @@ private:
     std::optional<bool> isOnline_;
     bool started_ = false;
     bool redoing_ = false;
+    int64_t passesBegun_ = 0;
     bool redoAgain_ = false;
     std::unique_ptr<IslandClock::Task> wake_;
     std::optional<double> plannedWait_;

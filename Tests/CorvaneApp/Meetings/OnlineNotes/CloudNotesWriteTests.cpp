@@ -130,9 +130,9 @@ TEST_F(CloudNotesWriteTest, EachReplyBecomesAnAttemptWithItsLine) {
             ASSERT_TRUE(written);
             EXPECT_FALSE(written->notes.isEmpty());
             EXPECT_TRUE(logged(", kept 2, dropped 0"));
-            // A write that came back asks for a pass over the waiting line.
-            EXPECT_TRUE(service->isRedoing());
-            EXPECT_TRUE(waitUntil([&] { return !service->isRedoing(); }));
+            // A write that came back asks for a pass over the waiting line (which may be over
+            // already by the time the answer is read here).
+            EXPECT_TRUE(waitUntil([&] { return service->passesBegun() >= 1 && !service->isRedoing(); }));
         } else if (c.macOffline) {
             EXPECT_EQ(got, (Attempt{Attempt::Mac{Reason::offline}}));
         } else {
