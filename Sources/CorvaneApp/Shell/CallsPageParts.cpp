@@ -4,7 +4,7 @@
 #include "CorvaneApp/MainWindow/CorvaneWindowController.hpp"
 #include "CorvaneApp/MainWindow/CorvaneWindowView.hpp"
 #include "CorvaneApp/Meetings/CallsLibrary/CallNotesLibrary.hpp"
-#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesView.hpp"
 #include "CorvaneApp/Shell/MeetingParts.hpp"
 #include "CorvaneApp/Shell/SettingsWindowParts.hpp"
@@ -46,7 +46,7 @@ CallsPageParts::CallsPageParts(Hooks hooks)
         return window && window->callsPageIsShowing();
     };
     // The no-model page's "Open Settings": the Voice page at the local model's address.
-    CallNotesPagePieces::openLocalModelSettings() = [settings] {
+    CallNotesPageBlocks::openLocalModelSettings() = [settings] {
         settings->settings().setShowsCalls(false);
         settings->settings().reveal(SettingsAnchor::localModel);
     };

@@ -9,7 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
@@ -110,7 +110,7 @@ CallNotesPage::CallNotesPage(CallNotesLibrary& library, const CallNotesLibrary::
                 column->addWidget(view);
                 continue;
             }
-        if (QWidget* view = CallNotesPagePieces::make(library, call, piece, offers, this)) {
+        if (QWidget* view = CallNotesPageBlocks::make(library, call, piece, offers, this)) {
             column->addWidget(view);
             continue;
         }

@@ -14,7 +14,7 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesJump.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesNoticeBanner.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesOfferButton.hpp"
-#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesRedoButton.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesText.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesTimeChip.hpp"

@@ -215,7 +215,7 @@ TEST(CallNotesRedoRulesTable, StatesFollowTheLibrary) {
     EXPECT_EQ(CallNotesRedoRules::label({true, false, std::nullopt}, "Redo"), "Redo");
 }
 
-TEST(CallNotesPiecesRulesTable, CountedAndOwnerTextsInSpanish) {
+TEST(CallNotesBlocksRulesTable, CountedAndOwnerTextsInSpanish) {
     l10n::setUp("es");
     EXPECT_EQ(CallNotesTopicRules::decidedLabel(1), "1 decisión");
     EXPECT_EQ(CallNotesTopicRules::decidedLabel(4), "4 decisiones");

@@ -31,7 +31,7 @@ private:
     CallNotesRedoButton* redo_ = nullptr;
 };
 
-namespace CallNotesPagePieces {
+namespace CallNotesPageBlocks {
 
 // Opens Corvane's settings at the local model's address; the shell sets it, previews leave it.
 std::function<void()>& openLocalModelSettings();
@@ -42,6 +42,6 @@ std::function<void()>& openLocalModelSettings();
 QWidget* make(CallNotesLibrary& library, const CallNotesLibrary::Call& call, const CallNotesPageRules::Piece& piece,
               const CallNotesOffers& offers, QWidget* parent);
 
-}  // namespace CallNotesPagePieces
+}  // namespace CallNotesPageBlocks
 
 }  // namespace corvane

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "CorvaneApp/Meetings/Voices/PieceFetcher.hpp"
+#include "CorvaneApp/Meetings/Voices/ChunkFetcher.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -62,7 +62,7 @@ private:
     std::map<QTcpSocket*, QByteArray> pending_;
 };
 
-class PieceFetcherTest : public test::IsolatedTest {
+class ChunkFetcherTest : public test::IsolatedTest {
 protected:
     void SetUp() override {
         test::ensureApplication();
@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<LoopbackServer> server;  // made once the application is
 };
 
-TEST_F(PieceFetcherTest, AGoodAnswerBecomesAPrivateFileOfTheTemporaryFolder) {
+TEST_F(ChunkFetcherTest, AGoodAnswerBecomesAPrivateFileOfTheTemporaryFolder) {
     std::string body(300000, 'x');
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
     server->answers["/voices/weight.bin.part1"] = {200, body};
@@ -114,7 +114,7 @@ TEST_F(PieceFetcherTest, AGoodAnswerBecomesAPrivateFileOfTheTemporaryFolder) {
     EXPECT_EQ(outcome->progress.back(), static_cast<int64_t>(body.size()));
 }
 
-TEST_F(PieceFetcherTest, AnythingButAGoodAnswerLeavesNoFile) {
+TEST_F(ChunkFetcherTest, AnythingButAGoodAnswerLeavesNoFile) {
     server->answers["/error"] = {503, "busy"};
     struct Case {
         QUrl url;
@@ -136,7 +136,7 @@ TEST_F(PieceFetcherTest, AnythingButAGoodAnswerLeavesNoFile) {
     }
 }
 
-TEST_F(PieceFetcherTest, AMeteredNetworkIsUsedOnlyWhenAllowed) {
+TEST_F(ChunkFetcherTest, AMeteredNetworkIsUsedOnlyWhenAllowed) {
     server->answers["/small"] = {200, "bytes"};
     auto refused = fetch(server->url("/small"), false, true);
     EXPECT_EQ(std::get<CallVoiceDownload::Failure>(*refused->fetched),
@@ -146,11 +146,11 @@ TEST_F(PieceFetcherTest, AMeteredNetworkIsUsedOnlyWhenAllowed) {
     EXPECT_EQ(test::readFile(std::get<std::filesystem::path>(*allowed->fetched)), "bytes");
 }
 
-TEST_F(PieceFetcherTest, TemporaryFilesAreNeverReusedOrFollowed) {
+TEST_F(ChunkFetcherTest, TemporaryFilesAreNeverReusedOrFollowed) {
     UniqueFd first;
     UniqueFd second;
-    auto a = PieceFetcher::makeTemporary(first);
-    auto b = PieceFetcher::makeTemporary(second);
+    auto a = ChunkFetcher::makeTemporary(first);
+    auto b = ChunkFetcher::makeTemporary(second);
     ASSERT_TRUE(a && b);
     EXPECT_NE(*a, *b);
     EXPECT_TRUE(first && second);

@@ -17,15 +17,15 @@ namespace corvane {
 // One address of the voices model into a file of its own: the reply's body goes into a fresh
 // owner-only file in the temporary folder as it arrives, the bytes so far are reported, and every
 // ending becomes that file or one failure, handed on once. It deletes itself when done.
-class PieceFetcher final : public QObject {
+class ChunkFetcher final : public QObject {
 public:
     static constexpr int kSilenceMilliseconds = 60'000;
     static constexpr int kWholeMilliseconds = 900'000;
 
     using Done = std::function<void(CallVoiceDownload::Fetched)>;
 
-    PieceFetcher(std::unique_ptr<QNetworkAccessManager> access, std::function<void(int64_t)> onBytes, Done done);
-    ~PieceFetcher() override;
+    ChunkFetcher(std::unique_ptr<QNetworkAccessManager> access, std::function<void(int64_t)> onBytes, Done done);
+    ~ChunkFetcher() override;
 
     void fetch(const QUrl& address);
 

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/CallsPage/CallNotesPagePieces.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallNotesPageBlocks.hpp"
 
 #include "CorvaneApp/Meetings/CallsPage/CallNotesCard.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallNotesClosing.hpp"
@@ -25,7 +25,7 @@ CallNotesClosingBlock::CallNotesClosingBlock(CallNotesLibrary* library, const Ca
     }
 }
 
-namespace CallNotesPagePieces {
+namespace CallNotesPageBlocks {
 
 std::function<void()>& openLocalModelSettings() {
     static std::function<void()> open;
@@ -70,6 +70,6 @@ QWidget* make(CallNotesLibrary& library, const CallNotesLibrary::Call& call, con
     return nullptr;
 }
 
-}  // namespace CallNotesPagePieces
+}  // namespace CallNotesPageBlocks
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "CorvaneApp/Meetings/Voices/PieceFetcher.hpp"
+#include "CorvaneApp/Meetings/Voices/ChunkFetcher.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 namespace corvane {
 
-PieceFetcher::PieceFetcher(std::unique_ptr<QNetworkAccessManager> access, std::function<void(int64_t)> onBytes,
+ChunkFetcher::ChunkFetcher(std::unique_ptr<QNetworkAccessManager> access, std::function<void(int64_t)> onBytes,
                            Done done)
     : access_(std::move(access)), onBytes_(std::move(onBytes)), done_(std::move(done)) {
     whole_.setSingleShot(true);
@@ -23,7 +23,7 @@ PieceFetcher::PieceFetcher(std::unique_ptr<QNetworkAccessManager> access, std::f
     });
 }
 
-PieceFetcher::~PieceFetcher() {
+ChunkFetcher::~ChunkFetcher() {
     if (reply_) {
         reply_->disconnect(this);
         reply_->abort();
@@ -35,7 +35,7 @@ PieceFetcher::~PieceFetcher() {
     }
 }
 
-std::optional<std::filesystem::path> PieceFetcher::makeTemporary(UniqueFd& fd) {
+std::optional<std::filesystem::path> ChunkFetcher::makeTemporary(UniqueFd& fd) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) folder = "/tmp";
@@ -50,7 +50,7 @@ std::optional<std::filesystem::path> PieceFetcher::makeTemporary(UniqueFd& fd) {
     return std::nullopt;
 }
 
-void PieceFetcher::fetch(const QUrl& address) {
+void ChunkFetcher::fetch(const QUrl& address) {
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -59,22 +59,22 @@ void PieceFetcher::fetch(const QUrl& address) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(kSilenceMilliseconds);
     reply_ = access_->get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, &PieceFetcher::received);
+    connect(reply_, &QNetworkReply::readyRead, this, &ChunkFetcher::received);
     connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (onBytes_ && status() == 200) onBytes_(received);
     });
-    connect(reply_, &QNetworkReply::finished, this, &PieceFetcher::ended);
+    connect(reply_, &QNetworkReply::finished, this, &ChunkFetcher::ended);
     whole_.start();
 }
 
-std::optional<int> PieceFetcher::status() const {
+std::optional<int> ChunkFetcher::status() const {
     if (!reply_) return std::nullopt;
     QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) return std::nullopt;
     return code.toInt();
 }
 
-void PieceFetcher::received() {
+void ChunkFetcher::received() {
     if (!reply_) return;
     // Only the body of a good answer is kept; any other is read and dropped.
     QByteArray bytes = reply_->readAll();
@@ -98,7 +98,7 @@ void PieceFetcher::received() {
     }
 }
 
-void PieceFetcher::ended() {
+void ChunkFetcher::ended() {
     whole_.stop();
     using Failure = CallVoiceDownload::Failure;
     received();
@@ -133,7 +133,7 @@ void PieceFetcher::ended() {
     }
 }
 
-void PieceFetcher::finish(CallVoiceDownload::Fetched fetched) {
+void ChunkFetcher::finish(CallVoiceDownload::Fetched fetched) {
     if (finished_) return;
     finished_ = true;
     if (reply_) {
@@ -163,7 +163,7 @@ CallVoiceDownload::Fetch CallVoiceDownload::network(NetworkAccess access, std::f
         }
         std::unique_ptr<QNetworkAccessManager> manager = access ? access() : nullptr;
         if (!manager) manager = std::make_unique<QNetworkAccessManager>();
-        auto* fetcher = new PieceFetcher(std::move(manager), std::move(onBytes), std::move(done));
+        auto* fetcher = new ChunkFetcher(std::move(manager), std::move(onBytes), std::move(done));
         fetcher->fetch(address);
     };
 }
