@@ -298,13 +298,7 @@ void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptio
                 return;
             }
             self->listeningSince_.reset();
-            self->setListening(false);
-            self->resumeMusicIfPaused();
-            self->setLiveText({});
-            if (!self->inputLevels_.empty()) {
-                self->inputLevels_.clear();
-                emit self->liveChanged();
-            }
+            self->stopShowingListening();
             self->deliver({std::move(text), peak, listenedFor, finish, seen, self->route_, self->destinationName_,
                            self->destinationPID_});
             self->finishStartedAt_.reset();
@@ -313,19 +307,24 @@ void DictationModel::finishListening(HoldGesture::Finish finish, HoldInterruptio
     });
 }
 
+// Listening is over: the strip stops, music comes back, the live words and levels go.
+void DictationModel::stopShowingListening() {
+    setListening(false);
+    resumeMusicIfPaused();
+    setLiveText({});
+    if (!inputLevels_.empty()) {
+        inputLevels_.clear();
+        emit liveChanged();
+    }
+}
+
 void DictationModel::discardListening(HoldGesture::Discard discard, std::function<void()> done) {
     stopTimers();
     QPointer<DictationModel> self(this);
     capture_->stopWhenSettled([self, discard, done] {
         if (!self) return;
         self->session_->abandon();
-        self->setListening(false);
-        self->resumeMusicIfPaused();
-        self->setLiveText({});
-        if (!self->inputLevels_.empty()) {
-            self->inputLevels_.clear();
-            emit self->liveChanged();
-        }
+        self->stopShowingListening();
         self->setIndicator(false);
         if (discard == HoldGesture::Discard::cancelled) self->setStatus(std::nullopt);
         done();

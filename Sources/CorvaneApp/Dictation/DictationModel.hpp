@@ -219,6 +219,7 @@ private:
     void schedulePauseMusic();
     void pauseMusicIfWanted();
     void resumeMusicIfPaused();
+    void stopShowingListening();
     void setLiveText(const std::string& text);
 
     // One finished hold with what it keeps of its own: the route, destination and process at the
