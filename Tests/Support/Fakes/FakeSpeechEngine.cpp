@@ -80,6 +80,10 @@ public:
 
     void finishThroughEndOfInput() override {
         if (done_) return;
+        {
+            std::lock_guard lock(shared_->mutex);
+            if (shared_->neverFinishing) return;
+        }
         hear(true);
         done_ = true;
         release();

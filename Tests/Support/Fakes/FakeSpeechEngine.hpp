@@ -32,6 +32,11 @@ public:
         failures_[locale] = {seconds, std::move(error)};
     }
     void refusePreparing(const std::string& locale) { unprepared_.insert(locale); }
+    // From now on an analyzer told to finish never does: a listener that hangs at the end.
+    void neverFinish() {
+        std::lock_guard lock(shared_->mutex);
+        shared_->neverFinishing = true;
+    }
 
     std::vector<std::string> speechLocales() const override { return speech_; }
     std::vector<std::string> dictationLocales() const override { return dictation_; }
@@ -54,6 +59,7 @@ public:
         int live = 0;
         std::vector<std::vector<SpeechModule>> analyses;
         std::vector<SpeechContext> contexts;
+        bool neverFinishing = false;
     };
 
 private:
