@@ -420,6 +420,7 @@ public:
     void showCall(const std::string& folderName) override;
     void showCallsPage() override;
     void addRecording() override;
+    void stopReading() override;
     std::optional<RecordingReading> reading() const override;
     bool opensCalls() const override { return true; }
     bool addsRecordings() const override;

@@ -36,6 +36,8 @@ public:
     virtual void pressHandButton() {}
     virtual void addRecording() {}
     virtual void stop() {}
+    // Ends the recording being read, not the notes of a call.
+    virtual void stopReading() {}
     // Set by the island so opening a call closes it.
     std::function<void()> onNavigateAway;
 

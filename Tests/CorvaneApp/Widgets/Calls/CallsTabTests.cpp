@@ -443,5 +443,40 @@ TEST(CallsSectionViewTests, TheSectionWatchesWhileShownAndOpensNothingWithoutThe
     EXPECT_EQ(recent.watchers(), 0);
 }
 
+// A tab model that is reading a recording while a call's notes are taken, and counts which of
+// its two stops is asked for.
+class ReadingTabModel final : public CallsTabModel {
+public:
+    explicit ReadingTabModel(RecentCalls& recent) : recent_(&recent) {}
+    RecentCalls* recentCalls() const override { return recent_; }
+    bool takingNotes() const override { return true; }
+    std::optional<RecordingReading> reading() const override { return reading_; }
+    bool addsRecordings() const override { return true; }
+    void stop() override { ++notesStops; }
+    void stopReading() override { ++readingStops; }
+    RecordingReading reading_;
+    int notesStops = 0;
+    int readingStops = 0;
+
+private:
+    RecentCalls* recent_;
+};
+
+TEST(CallsSectionViewTests, TheReadingRowsStopEndsTheReadingNotTheCallsNotes) {
+    l10n::setUp("en");
+    RecentCalls recent(std::vector<CallsCard::Row>{row("a")}, 1);
+    ReadingTabModel model(recent);
+    model.reading_.progress =
+        RecordingImport::Progress::make(RecordingImport::Stage::listening, "standup.wav", 148, 30, true, 6);
+    QWidget window;
+    auto* section = new CallsSectionView(model, {}, &window);
+    window.show();
+    CallsReadingRow* reading = section->card()->readingRow();
+    ASSERT_NE(reading, nullptr);
+    reading->stopButton()->click();
+    EXPECT_EQ(model.readingStops, 1);
+    EXPECT_EQ(model.notesStops, 0);
+}
+
 }  // namespace
 }  // namespace corvane
