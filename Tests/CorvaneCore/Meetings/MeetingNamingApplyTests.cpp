@@ -140,5 +140,63 @@ TEST(MeetingNamingApplyYou, OtherLanguagesTakeTheirSecondPerson) {
     expectApplied(record, {{"met Person 2 en Person 2", "met You en You"}}, "nl");
 }
 
+TEST(MeetingNamingIntroductions, OnlyAcceptableNamesAfterAnIntroduction) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> name;
+        std::optional<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"I\u2019m Ana", std::nullopt, std::nullopt},  // only the straight apostrophe is in the phrase
+        {"Well, I am Ana.", "Ana", "I am Ana"},
+        {"my name is Ana", "Ana", "my name is Ana"},
+        {"I'm A", std::nullopt, std::nullopt},
+        {"I'm Ana-Mar\u00EDa today", "Ana-Mar\u00EDa", "I'm Ana-Mar\u00EDa"},
+        {"Soy Espa\u00F1ol", std::nullopt, std::nullopt},
+        {"I'm Ana Really", "Ana", "I'm Ana"},
+        {"em dic Jordi Puig", "Jordi Puig", "em dic Jordi Puig"},
+        {"I'm sorry, I'm Bea", "Bea", "I'm Bea"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = MeetingNaming::introductionMatch(c.text);
+        EXPECT_EQ(found ? std::optional(found->first) : std::nullopt, c.name);
+        EXPECT_EQ(found ? std::optional(found->second) : std::nullopt, c.heard);
+        EXPECT_EQ(MeetingNaming::introduction(c.text), c.name);
+    }
+}
+
+TEST(MeetingNamingIntroductions, QuotesAreCutPastTheirLimit) {
+    const std::string exact(140, 'a');
+    EXPECT_EQ(MeetingNaming::excerpt(exact, 140), exact);
+    // 143 characters: cut at the last blank of the first 140, the comma trimmed, "…" added.
+    const std::string longer = std::string(120, 'a') + " bbbbbbbb, cccccccccccc";
+    EXPECT_EQ(MeetingNaming::excerpt(longer, 140), std::string(120, 'a') + " bbbbbbbb\u2026");
+    EXPECT_EQ(MeetingNaming::excerpt(std::string(141, 'a'), 140), std::string(140, 'a') + "\u2026");
+}
+
+TEST(MeetingNamingSuggestions, TakenNamesAndRoomsAreLeftOut) {
+    MeetingRecord record = namingCall({{3, "Ana", false}});
+    record.segments = {MeetingSegment(MeetingSpeaker::them, 0, 2, "Hi, I'm Ana P\u00E9rez here", 2),
+                       MeetingSegment(MeetingSpeaker::them, 3, 4, "And I'm Ana", 3),
+                       MeetingSegment(MeetingSpeaker::them, 5, 6, "I'm Cy, I'm Dee", 4)};
+    record.event = MeetingEvent{"Sync", Date(0), {"ana perez", "Ana"}};
+    const auto sketches = MeetingNaming::sketches(record);
+    ASSERT_EQ(sketches.size(), 3u);
+    // The introduced form wins over an invited one that folds alike; a name given to voice 3 is
+    // not offered to another voice, while voice 3 itself still gets it.
+    EXPECT_EQ(sketches[0].suggestions,
+              (std::vector<MeetingNaming::Sketch::Suggestion>{{"Ana P\u00E9rez", std::string("I'm Ana P\u00E9rez")}}));
+    EXPECT_EQ(sketches[1].suggestions, (std::vector<MeetingNaming::Sketch::Suggestion>{{"Ana", std::string("I'm Ana")},
+                                                                                       {"ana perez", std::nullopt}}));
+    // A voice keeps its first introduction.
+    ASSERT_FALSE(sketches[2].suggestions.empty());
+    EXPECT_EQ(sketches[2].suggestions.front().name, "Cy");
+
+    record.appId = std::string(OngoingCall::inPersonAppId);
+    for (const auto& sketch : MeetingNaming::sketches(record))
+        for (const auto& suggestion : sketch.suggestions) EXPECT_TRUE(suggestion.heard.has_value());
+}
+
 }  // namespace
 }  // namespace corvane
