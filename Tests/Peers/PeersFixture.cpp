@@ -199,10 +199,17 @@ void PeersTest::answerGateCard(int index, const std::string& picture) {
         },
         5s))
         << "no Approve button on " << picture;
-    // The card dims its buttons while it waits out its short pause before it takes an answer:
-    // Approve found in its full green is that pause's end.
+    // The card takes no answer during a short pause after it shows or gains the keys, which it
+    // marks only by dimming its buttons. An answer taken lets the island go, so a press that came
+    // during the pause is seen to have done nothing and comes again.
     const int step = approve->width() + 6;
-    click(QPoint(approve->center().x() + index * step, approve->center().y()));
+    const QPoint at(approve->center().x() + index * step, approve->center().y());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::size_t before = applies().size();
+        click(at);
+        if (waitUntil([&] { return applyReaches("sticky=false", before); }, 1500ms)) return;
+    }
+    ADD_FAILURE() << "the card took no answer at " << at.x() << "," << at.y() << " on " << picture;
 }
 
 std::string PeersTest::readAgentsTab(const std::string& fragment, const std::string& picture) {
