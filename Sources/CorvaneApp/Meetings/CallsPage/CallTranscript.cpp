@@ -14,6 +14,7 @@
 
 #include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
+#include "CorvaneApp/Meetings/CallsPage/CallsScrollBar.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
@@ -464,7 +465,7 @@ CallTranscript::CallTranscript(CallNotesLibrary& library, std::function<bool()> 
     setItemDelegate(new TranscriptDelegate(this, library_));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quietCallsScrollBar(*this);
     setResizeMode(QListView::Adjust);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);
