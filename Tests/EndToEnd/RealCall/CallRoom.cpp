@@ -110,10 +110,14 @@ bool WebCall::start(const Options& options) {
         farEnvironment);
     // An application window without the browser's toolbar, so the page's buttons sit at known
     // places inside it.
+    // The renderer's tree alone is not published on the accessibility bus: the browser joins the bus
+    // only where the desktop's accessibility is on, as for a person with a screen reader.
+    EnvironmentChanges nearEnvironment = options_.environment;
+    nearEnvironment["ACCESSIBILITY_ENABLED"] = "1";
     near_ = startBrowser("near",
                          {"--force-renderer-accessibility", "--window-size=900,700", "--window-position=200,200",
                           "--app=" + url_ + "?role=near"},
-                         options_.environment);
+                         nearEnvironment);
     return true;
 }
 

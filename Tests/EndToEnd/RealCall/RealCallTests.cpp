@@ -13,6 +13,7 @@
 
 #include "CallRoom.hpp"
 #include "CallSpeech.hpp"
+#include "Foundation/Date.hpp"
 #include "Support/ChildProcess.hpp"
 #include "Support/Services/PrivateDisplay.hpp"
 #include "Support/TestEnvironment.hpp"
@@ -82,6 +83,30 @@ protected:
         std::ostringstream out;
         out << "step: " << step << "\nmeetings.log:\n" << readFile(meetingsLog());
         return out.str();
+    }
+    // A control of the near page worked over AT-SPI (atspi_page.py), as a person's click would.
+    bool page(const std::string& command, const std::string& name) { return pageRun(command, name).exitStatus == 0; }
+    ChildRun pageRun(const std::string& command, const std::string& name) {
+        return ChildProcess::run("/usr/bin/python3",
+                                 {(fs::path(CORVANE_REALCALL_TEST_FOLDER) / "atspi_page.py").string(), command,
+                                  std::to_string(call.nearPid()), name},
+                                 {.environment = desktopEnvironment(), .emptyEnvironment = true}, 20s);
+    }
+    std::string pageNames() {
+        const auto names = pageRun("names", "");
+        return "the near page's controls:\n" + names.out + names.err;
+    }
+    bool pressWhenThere(const std::string& name) {
+        return waitUntil([&] { return page("press", name); }, 10s);
+    }
+    // The call's folder, from the log's "notes: new <folder>".
+    std::optional<fs::path> callFolder() const {
+        const auto line = logLine("notes: new ");
+        if (!line) return std::nullopt;
+        const std::string name = line->substr(line->find("notes: new ") + 11);
+        for (const auto& entry : fs::recursive_directory_iterator(home, fs::directory_options::skip_permission_denied))
+            if (entry.is_directory() && entry.path().filename() == name) return entry.path();
+        return std::nullopt;
     }
     void shot(const std::string& name) { display.screenshot(run.path() / (name + ".png")); }
 
@@ -169,9 +194,95 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     ASSERT_TRUE(waitForLog("voices: listening", 20s)) << why();
     shot("during-call");
 
+    // Waits, by the call's own clock, until `seconds` into the speech files.
+    const auto until = [&](double seconds) {
+        return waitUntil([&] { return secondsSince(connected) >= seconds; },
+                         std::chrono::milliseconds(int((seconds + 10) * 1000)));
+    };
+
+    step = "muted over one of the person's sentences";
+    const auto& privateTurn = speech->nearTurns.at(3);
+    // The watcher reads the button a few times a second, and a look at a browser's tree takes a
+    // while: a person mutes a moment before talking, and unmutes a moment after.
+    ASSERT_TRUE(until(privateTurn.start - 1.4));
+    ASSERT_TRUE(pressWhenThere("Mute microphone")) << pageNames();
+    ASSERT_TRUE(waitUntil([&] { return call.saw("near", "muted"); }, 5s));
+    ASSERT_TRUE(waitForLog("you: muted", 5s)) << why();
+    ASSERT_TRUE(until(privateTurn.end + 1.0));
+    ASSERT_TRUE(pressWhenThere("Unmute microphone"));
+    ASSERT_TRUE(waitForLog("you: unmuted", 5s)) << why();
+
     step = "the far side ends";
-    ASSERT_TRUE(waitUntil([&] { return secondsSince(connected) > speech->length + 1.0; },
-                          std::chrono::milliseconds(int((speech->length + 30) * 1000))));
+    ASSERT_TRUE(until(speech->length + 1.0));
+
+    step = "leaving the call";
+    ASSERT_TRUE(pressWhenThere("Leave"));
+    ASSERT_TRUE(waitUntil([&] { return call.saw("near", "left"); }, 5s));
+    const auto left = Clock::now();
+    ASSERT_TRUE(waitForLog("call ended: chromium", 8s)) << why();
+    std::fprintf(stderr, "call ended %.1f s after leaving\n", secondsSince(left));
+
+    step = "meeting.json";
+    std::optional<fs::path> folder;
+    nlohmann::json meeting;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            folder = callFolder();
+            if (!folder || !fs::exists(*folder / "meeting.json")) return false;
+            meeting = nlohmann::json::parse(readFile(*folder / "meeting.json"), nullptr, false);
+            return meeting.is_object() && meeting.contains("endedAt");
+        },
+        30s))
+        << why();
+    fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
+    EXPECT_EQ(meeting.value("languages", nlohmann::json::array()), nlohmann::json::array({"en_US"}));
+    EXPECT_EQ(meeting.value("site", ""), "googleMeet");
+    std::string me, them;
+    for (const auto& segment : meeting.at("segments"))
+        (segment.value("speaker", "") == "me" ? me : them) += segment.value("text", "") + " ";
+    // The person's words, but for the sentence spoken while muted.
+    std::vector<std::string> nearWords, farWords;
+    for (std::size_t i = 0; i < speech->nearTurns.size(); ++i)
+        if (&speech->nearTurns[i] != &privateTurn)
+            for (const auto& w : wordsOf(speech->nearTurns[i].text)) nearWords.push_back(w);
+    for (const auto& turn : speech->farTurns)
+        for (const auto& w : wordsOf(turn.text)) farWords.push_back(w);
+    const auto meWords = wordsOf(me), themWords = wordsOf(them);
+    const double nearShare = shareInOrder(nearWords, meWords);
+    const double farShare = shareInOrder(farWords, themWords);
+    const double farInMe = shareInOrder(farWords, meWords);
+    // Nothing of the person inside the muted stretch (from the page's own record), give or take a
+    // second: the record's times count from its start, which the file gives to the second.
+    const double startedAt = corvane::Date::parseISO8601(meeting.at("startedAt").get<std::string>())->secondsSince1970;
+    const double mutedFrom = *call.when("near", "muted") - startedAt;
+    const double mutedUntil = *call.when("near", "unmuted") - startedAt;
+    std::string heardWhileMuted;
+    for (const auto& segment : meeting.at("segments"))
+        if (segment.value("speaker", "") == "me" && segment.value("start", 0.0) < mutedUntil - 1.0 &&
+            segment.value("end", 0.0) > mutedFrom + 1.0)
+            heardWhileMuted += segment.value("text", "") + " ";
+    for (const auto& segment : meeting.at("segments"))
+        std::fprintf(stderr, "  %5.1f-%5.1f %s: %s\n", segment.value("start", 0.0), segment.value("end", 0.0),
+                     segment.value("speaker", "").c_str(), segment.value("text", "").c_str());
+    std::fprintf(stderr, "muted %.1f-%.1f s into the record\n", mutedFrom, mutedUntil);
+    std::fprintf(stderr, "me: %.0f %% of the person's words, %.0f %% of the far words\n", 100 * nearShare,
+                 100 * farInMe);
+    std::fprintf(stderr, "them: %.0f %% of the far words\n", 100 * farShare);
+    EXPECT_GE(nearShare, 0.7);
+    EXPECT_LE(farInMe, 0.1);
+    EXPECT_EQ(heardWhileMuted, "") << "muted " << mutedFrom << "-" << mutedUntil << " s";
+    EXPECT_GE(farShare, 0.7);
+
+    step = "after the call";
+    // Corvane lets go of every recording once the call is over.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto outputs = room.pactl({"list", "source-outputs"}).out;
+            return outputs.find("application.process.id = \"" + std::to_string(corvane.pid()) + "\"") ==
+                   std::string::npos;
+        },
+        5s))
+        << room.pactl({"list", "source-outputs"}).out;
 }
 
 }  // namespace
