@@ -129,7 +129,7 @@ void MeetingSides::room(const CallSpeech& speech, double offset) {
 void MeetingSides::call(const OngoingCall& call, const CallSpeech& speech, double offset,
                         MeetingNotesModel::Done done) {
     const AnalyzerFormat format = analyzerFormat(speech.format);
-    if (!mute_ && services_.makeMute) mute_ = services_.makeMute();
+    if (!mute_ && services_.makeMute) mute_ = services_.makeMute([this](const std::string& line) { log(line); });
     if (mute_) {
         mute_->start(call);
         gate_ = mute_->gate();

@@ -51,8 +51,9 @@ public:
         std::function<std::vector<CallAudioProcess>(const std::string& appId)> audioProcesses;
         // The keep-awake hold of a room meeting.
         KeepAwakeHolds holds;
-        // The mute watcher of the call application; none watches no mute.
-        std::function<std::unique_ptr<CallMuteWatcher>()> makeMute;
+        // The mute watcher of the call application, given where its lines go (the meetings log,
+        // written from the watcher's own threads); none watches no mute.
+        std::function<std::unique_ptr<CallMuteWatcher>(CallMuteWatcher::Log)> makeMute;
         // How the voices listener reads the other side; none is the standard one.
         std::function<std::unique_ptr<CallVoiceListener>(double offset)> makeListener;
         // Our own application id, whose streams are never the call's.

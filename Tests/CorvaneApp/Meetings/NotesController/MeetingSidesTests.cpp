@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
+#include <thread>
 
 #include "CorvaneApp/Meetings/NotesController/MeetingSides.hpp"
 #include "NotesControllerTestBase.hpp"
@@ -95,6 +96,7 @@ protected:
         services.makeMicrophone = [this] { return std::make_unique<ScriptedMicrophone>(mic); };
         services.audioClock = audioClock;
         services.makeListener = makeListener;
+        services.makeMute = makeMute;
         services.holds.create = [this](KeepAwakeHolds::Kind kind, const std::string& name) {
             held.push_back(name);
             EXPECT_EQ(kind, KeepAwakeHolds::Kind::systemSleep);
@@ -135,6 +137,8 @@ protected:
         ASSERT_TRUE(recording);
         ASSERT_TRUE(recording->call.isInPerson());
     }
+
+    std::function<std::unique_ptr<CallMuteWatcher>(CallMuteWatcher::Log)> makeMute;
 
     static std::string attempt(int number) { return "call tap attempt " + std::to_string(number) + ": "; }
     size_t countStarting(const std::string& with) const {
@@ -304,6 +308,24 @@ TEST_F(MeetingSidesTest, SpeechHeardInAPauseCountsNowhere) {
     clock.advance(0.2);
     speak();
     EXPECT_EQ(sides->look(call, clock.now()).mine, std::optional<Date>(clock.now()));
+}
+
+TEST_F(MeetingSidesTest, TheMuteWatchersLinesReachTheMeetingsLogFromItsOwnThread) {
+    CallMuteWatcher::Log given;
+    makeMute = [&](CallMuteWatcher::Log log) {
+        given = log;
+        CallMuteWatcher::Services watching;
+        watching.clock = audioClock;
+        return std::make_unique<CallMuteWatcher>(std::move(watching), std::move(log));
+    };
+    startCall();
+    ASSERT_TRUE(given) << "no mute watcher was made for the call";
+    std::thread([&] {
+        given("you: muted");
+        given("you: unmuted");
+    }).join();
+    ASSERT_TRUE(waitUntil([&] { return count("you: unmuted") == 1; }));
+    EXPECT_EQ(count("you: muted"), 1u);
 }
 
 TEST_F(MeetingSidesTest, HealthIsLoggedOnlyWhenAFlagChanges) {
