@@ -228,10 +228,12 @@ std::optional<Second> second(std::string_view text, const MeetingRecord& record,
 // The voice of label `label` marked as the person, in the text's own language.
 std::string replaceWithSecond(const std::string& label, const Second& words, std::string_view text) {
     std::string out(text);
-    for (const auto& [preposition, fused] : words.joins)
+    for (const auto& join : words.joins) {
+        const std::string& fused = join.second;
         out = rewrite(
-            out, whole(Regex::escaped(preposition) + "\\s+(?:" + label + ")"), {.caseInsensitive = true},
-            [&](std::string_view before) { return you(before) == "You" ? text::capitalizedFirst(fused) : fused; });
+            out, whole(Regex::escaped(join.first) + "\\s+(?:" + label + ")"), {.caseInsensitive = true},
+            [&fused](std::string_view before) { return you(before) == "You" ? text::capitalizedFirst(fused) : fused; });
+    }
     return rewrite(out, whole(label), {.caseInsensitive = true},
                    [&](std::string_view before) { return words.word(before); });
 }

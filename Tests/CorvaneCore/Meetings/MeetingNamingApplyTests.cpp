@@ -68,7 +68,7 @@ TEST(MeetingNamingApplyCall, TheUnnumberedOtherSideTakesThemTheInvitedNameAndThe
                   "en");
     // A one-to-one invitation: its name is matched whatever its case, and the other person is
     // no longer unnamed.
-    record.event = MeetingEvent{"Sync", Date(0), {"  Bea (Sales)  "}};
+    record.event = MeetingEvent{"Sync", Date{}, {"  Bea (Sales)  "}};
     expectApplied(record,
                   {
                       {"Bea (Sales) and bea (sales) met Them", "Ana and Ana met Ana"},
@@ -180,7 +180,7 @@ TEST(MeetingNamingSuggestions, TakenNamesAndRoomsAreLeftOut) {
     record.segments = {MeetingSegment(MeetingSpeaker::them, 0, 2, "Hi, I'm Ana P\u00E9rez here", 2),
                        MeetingSegment(MeetingSpeaker::them, 3, 4, "And I'm Ana", 3),
                        MeetingSegment(MeetingSpeaker::them, 5, 6, "I'm Cy, I'm Dee", 4)};
-    record.event = MeetingEvent{"Sync", Date(0), {"ana perez", "Ana"}};
+    record.event = MeetingEvent{"Sync", Date{}, {"ana perez", "Ana"}};
     const auto sketches = MeetingNaming::sketches(record);
     ASSERT_EQ(sketches.size(), 3u);
     // The introduced form wins over an invited one that folds alike; a name given to voice 3 is
