@@ -347,15 +347,15 @@ void MeetingSides::stop(bool keeping, std::function<void(MeetingNotesModel::Side
         if (!stopping->keeping) stopping->voices->cancel();
         auto report = std::make_shared<std::future<CallVoiceListener::Report>>(stopping->voices->finish());
         // A slow listener must not hold up the next call: past the track limit it is called off and
-        // the record keeps the voices numbered from the spans it gave while recording.
-        if (stopping->keeping && self) {
+        // a kept call's record keeps the voices numbered from the spans it gave while recording.
+        if (self) {
             std::weak_ptr<Stopping> weak = stopping;
             stopping->bound = self->after(trackLimit, [self, weak, stopped, hand]() mutable {
                 const auto held = weak.lock();
                 if (!held || held->reported) return;
                 held->reported = true;
                 if (held->voices) held->voices->cancel();
-                if (self) {
+                if (self && held->keeping) {
                     self->log(
                         fmt::format("voices: no report within {:g}s, numbered from the spans so far", trackLimit));
                     self->numberVoicesFromSoFar(stopped.themWords);

@@ -139,6 +139,8 @@ protected:
     }
 
     std::function<std::unique_ptr<CallMuteWatcher>(CallMuteWatcher::Log)> makeMute;
+    // A room meeting whose voices listener never reports, stopped as kept or dropped.
+    void listenerHangsUntilTheEnd(bool keeping);
 
     static std::string attempt(int number) { return "call tap attempt " + std::to_string(number) + ": "; }
     size_t countStarting(const std::string& with) const {
@@ -446,11 +448,16 @@ struct DiarizerGate {
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
+    std::atomic<bool> loading{false};
     std::atomic<bool> gone{false};
     void release() {
         std::lock_guard lock(mutex);
         open = true;
         opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [&] { return open; });
     }
 };
 
@@ -461,8 +468,7 @@ public:
     void appendAudio(std::span<const float>) override {}
     std::vector<Nemotron3ChunkResult> processBufferedAudio() override { return {}; }
     std::vector<Nemotron3ChunkResult> finishStream() override {
-        std::unique_lock lock(gate_->mutex);
-        gate_->opened.wait(lock, [&] { return gate_->open; });
+        gate_->wait();
         return {};
     }
 
@@ -509,17 +515,28 @@ TEST_F(MeetingSidesTest, ATrackThatNeverSettlesHoldsTheStopForTheTrackLimitOnly)
     }
 }
 
-TEST_F(MeetingSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrackLimit) {
+void MeetingSidesTest::listenerHangsUntilTheEnd(bool keeping) {
     auto gate = std::make_shared<DiarizerGate>();
+    // Whatever fails, the gate opens before the listener goes, so that its end is not waited for
+    // forever.
+    struct Opens {
+        std::shared_ptr<DiarizerGate> gate;
+        ~Opens() { gate->release(); }
+    } opens{gate};
     makeListener = [gate](double offset) {
         return std::make_unique<CallVoiceListener>(offset, [gate]() -> std::unique_ptr<CallVoiceListener::Diarizing> {
+            // The model loads until the end: the listener's executor is held from the start, so
+            // neither its report nor a cancel can come in time.
+            gate->loading = true;
+            gate->wait();
             return std::make_unique<HangingDiarizer>(gate);
         });
     };
     startRoom();
     ASSERT_TRUE(sides->listening());
+    ASSERT_TRUE(waitUntil([&] { return gate->loading.load(); }));
     std::optional<MeetingNotesModel::SidesStopped> stopped;
-    notes->stopSides(true, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
+    notes->stopSides(keeping, [&](MeetingNotesModel::SidesStopped result) { stopped = std::move(result); });
     // The tracks settle at once (voices are no longer being told apart); the report does not come.
     ASSERT_TRUE(waitUntil([&] { return !notes->splittingVoices(); }));
     QCoreApplication::processEvents();
@@ -529,14 +546,24 @@ TEST_F(MeetingSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrack
     EXPECT_FALSE(stopped.has_value());
     clock.advance(0.5);
     ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
-    EXPECT_EQ(count("voices: no report within 15s, numbered from the spans so far"), 1u);
-    // No report: the record keeps the numbering it had while recording.
+    // Only a kept call numbers its voices, from the spans so far; a dropped one just goes on.
+    EXPECT_EQ(count("voices: no report within 15s, numbered from the spans so far"), keeping ? 1u : 0u);
     EXPECT_FALSE(stopped->voices);
     EXPECT_EQ(linesHolding(lines, "track finish TIMED OUT"), 0u);
     // The listener called off goes once its diarizer lets its executor go, and nothing more comes.
     gate->release();
     ASSERT_TRUE(waitUntil([&] { return gate->gone.load(); }));
-    EXPECT_EQ(linesHolding(lines, "voices: no report"), 1u);
+    EXPECT_EQ(linesHolding(lines, "voices: no report"), keeping ? 1u : 0u);
+}
+
+TEST_F(MeetingSidesTest, AVoicesListenerThatNeverReportsIsCalledOffAfterTheTrackLimit) {
+    for (const bool keeping : {true, false}) {
+        SCOPED_TRACE(keeping ? "a kept call" : "a dropped call");
+        listenerHangsUntilTheEnd(keeping);
+        sides.reset();
+        notes.reset();
+        lines.clear();
+    }
 }
 
 TEST_F(MeetingSidesTest, KnownWordsAreTheFirstHundredTexts) {
