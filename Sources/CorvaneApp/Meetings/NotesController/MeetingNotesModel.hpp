@@ -238,7 +238,7 @@ public:
     RecentCalls* recentCalls() const override { return recentCalls_.get(); }
     bool takingNotes() const override { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
     std::optional<MeetingNotesFlow::HandButton> handButton() const override { return flow_.handButton(); }
-    void stop() override;
+    void stop();
 
 signals:
     void flowChanged();
@@ -420,6 +420,7 @@ public:
     void showCall(const std::string& folderName) override;
     void showCallsPage() override;
     void addRecording() override;
+    void stopReading() override;
     std::optional<RecordingReading> reading() const override;
     bool opensCalls() const override { return true; }
     bool addsRecordings() const override;

@@ -134,6 +134,10 @@ void MeetingNotesModel::addRecording() {
     importer_->choose();
 }
 
+void MeetingNotesModel::stopReading() {
+    if (importer_) importer_->stop();
+}
+
 void MeetingNotesModel::jot(const std::string& text) {
     if (!flow_.phase().is<Phase::Recording>() || !record_) return;
     MeetingRecord changed = *record_;
