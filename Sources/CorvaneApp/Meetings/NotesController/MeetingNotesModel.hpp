@@ -239,7 +239,7 @@ public:
     RecentCalls* recentCalls() const override { return recentCalls_.get(); }
     bool takingNotes() const override { return flow_.phase().is<MeetingNotesFlow::Phase::Recording>(); }
     std::optional<MeetingNotesFlow::HandButton> handButton() const override { return flow_.handButton(); }
-    void stop() override;
+    void stop();
 
 signals:
     void flowChanged();

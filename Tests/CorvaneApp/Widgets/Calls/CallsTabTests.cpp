@@ -443,31 +443,42 @@ TEST(CallsSectionViewTests, TheSectionWatchesWhileShownAndOpensNothingWithoutThe
     EXPECT_EQ(recent.watchers(), 0);
 }
 
-// A tab model that is reading a recording while a call's notes are taken, and counts which of
-// its two stops is asked for.
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A model whose recording is being read, counting what the tab asks of it.
 class ReadingTabModel final : public CallsTabModel {
 public:
     explicit ReadingTabModel(RecentCalls& recent) : recent_(&recent) {}
     RecentCalls* recentCalls() const override { return recent_; }
     bool takingNotes() const override { return true; }
-    std::optional<RecordingReading> reading() const override { return reading_; }
-    bool addsRecordings() const override { return true; }
-    void stop() override { ++notesStops; }
+    std::optional<MeetingNotesFlow::HandButton> handButton() const override {
+        return MeetingNotesFlow::HandButton::stop;
+    }
+    std::optional<RecordingReading> reading() const override {
+        RecordingReading reading;
+        reading.progress =
+            RecordingImport::Progress::make(RecordingImport::Stage::listening, "Shop handover.m4a", 600, 60, true, 6);
+        return reading;
+    }
     void stopReading() override { ++readingStops; }
-    RecordingReading reading_;
-    int notesStops = 0;
+    void pressHandButton() override { ++handPresses; }
     int readingStops = 0;
+    int handPresses = 0;
 
 private:
     RecentCalls* recent_;
 };
 
-TEST(CallsSectionViewTests, TheReadingRowsStopEndsTheReadingNotTheCallsNotes) {
+// The reading row's Stop stops the reading, and only the reading: notes being taken of a call at
+// the same time go on.
+TEST(CallsSectionViewTests, TheReadingRowsStopStopsTheReadingNotTheNotes) {
     l10n::setUp("en");
-    RecentCalls recent(std::vector<CallsCard::Row>{row("a")}, 1);
+    RecentCalls recent(std::vector<CallsCard::Row>{}, 0);
     ReadingTabModel model(recent);
-    model.reading_.progress =
-        RecordingImport::Progress::make(RecordingImport::Stage::listening, "standup.wav", 148, 30, true, 6);
     QWidget window;
     auto* section = new CallsSectionView(model, {}, &window);
     window.show();
@@ -475,7 +486,7 @@ TEST(CallsSectionViewTests, TheReadingRowsStopEndsTheReadingNotTheCallsNotes) {
     ASSERT_NE(reading, nullptr);
     reading->stopButton()->click();
     EXPECT_EQ(model.readingStops, 1);
-    EXPECT_EQ(model.notesStops, 0);
+    EXPECT_EQ(model.handPresses, 0);
 }
 
 }  // namespace
