@@ -37,8 +37,17 @@ std::string StoredNotesRules::replacedWords(std::string_view text, std::string_v
 std::string StoredNotesRules::applyNames(std::string_view page, const MeetingRecord& record) const {
     std::string text(page);
     for (const auto& name : record.names) {
-        if (name.name.empty()) continue;
-        text = replacedWords(text, MeetingRecord::personLabel(name.voice), name.name);
+        // The voice the person marked as themselves is stored without a name and reads "You".
+        const std::string shown = name.isYou ? std::string(label(MeetingSpeaker::me)) : name.name;
+        if (shown.empty()) continue;
+        if (name.voice != MeetingRecord::otherSide) {
+            text = replacedWords(text, MeetingRecord::personLabel(name.voice), shown);
+        } else if (record.isInPerson()) {
+            // The one unnumbered voice of a room owns its items as "Someone"; only the owner after
+            // the item's dash is that label, the same word in the prose is not.
+            const std::string owner = " \u2014 ";
+            text = replacedWords(text, owner + std::string(MeetingRecord::someone), owner + shown);
+        }
     }
     return text;
 }
