@@ -13,12 +13,12 @@
 #include "CorvaneApp/Meetings/CallsPage/CallNotesReadingParts.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallTranscript.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
-#include "CorvaneApp/Meetings/CallsPage/CallsScrollBar.hpp"
 #include "CorvaneApp/Widgets/Calls/CallViews.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
 #include "IslandKit/Theme/EqualDigits.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallPeople.hpp"
 #include "Meetings/MeetingFiles.hpp"
@@ -472,7 +472,9 @@ CallNotesDetail::CallNotesDetail(CallNotesLibrary& library, std::function<bool()
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
-    quietCallsScrollBar(*scroll_);
+    // Every part of the notes wraps to the page's width.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quietScrollBar(*scroll_);
     body_->addWidget(scroll_);
     column->addWidget(body_, 1);
     // The header's tags hang over the content.

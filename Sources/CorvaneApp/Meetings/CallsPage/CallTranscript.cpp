@@ -14,10 +14,10 @@
 
 #include "CorvaneApp/Meetings/CallsPage/CallTranscriptChips.hpp"
 #include "CorvaneApp/Meetings/CallsPage/CallsPageParts.hpp"
-#include "CorvaneApp/Meetings/CallsPage/CallsScrollBar.hpp"
 #include "CorvaneApp/Widgets/Calls/CallsLook.hpp"
 #include "IslandKit/Support/QtText.hpp"
 #include "IslandKit/Symbols/SymbolPainter.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "IslandKit/Theme/Theme.hpp"
 #include "Meetings/CallLanguageFollow.hpp"
 #include "Meetings/CallPeople.hpp"
@@ -465,7 +465,8 @@ CallTranscript::CallTranscript(CallNotesLibrary& library, std::function<bool()> 
     setItemDelegate(new TranscriptDelegate(this, library_));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    quietCallsScrollBar(*this);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quietScrollBar(*this);
     setResizeMode(QListView::Adjust);
     setLayoutMode(QListView::Batched);
     setBatchSize(200);

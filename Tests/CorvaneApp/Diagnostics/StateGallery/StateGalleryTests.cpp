@@ -112,9 +112,8 @@ TEST_F(GalleryTest, TheCatalogueListsEveryAreaInOrderWithUniqueWellFormedIds) {
         // that need a live window, a page not built yet or that canned data cannot draw; the widgets
         // area every state but the session row's and the Calls tab's notes-taking moments; the setup area every
         // state; the other areas are placeholders that say why.
-        static const std::set<std::string> undrawn = {"I19", "I22", "I24", "A1",  "A2",  "C2",  "X1",
-                                                      "X1a", "X2",  "X3",  "X8",  "X9",  "X10", "X11",
-                                                      "X12", "X13", "X14", "X16", "X18", "X19"};
+        static const std::set<std::string> undrawn = {"I19", "I22", "I24", "A1",  "A2",  "C2",  "X2",  "X3",  "X8",
+                                                      "X9",  "X10", "X11", "X12", "X13", "X14", "X16", "X18", "X19"};
         static const std::set<std::string> undrawnWidgets = {"W53"};
         // The call-notes area draws every state.
         // The dictation area draws its strip and cards; two moments need the island's live hold.

@@ -5,6 +5,7 @@
 #include "CorvaneApp/Meetings/NotesWriting/NotesPageWriting.hpp"
 #include "CorvaneApp/Meetings/NotesWriting/StoredNotesRules.hpp"
 #include "Meetings/MeetingKnownWords.hpp"
+#include "Meetings/OngoingCall.hpp"
 #include "Support/Services/Application.hpp"
 #include "Support/TestEnvironment.hpp"
 #include "Support/Wait.hpp"
@@ -233,6 +234,42 @@ TEST(NotesPageRules, OnlyWholeWordsAreReplaced) {
               "## Summary\n\nWe flew to Zanzibar.\n");
     EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, false, std::nullopt),
               "## Summary\n\nWe flew to zan zibar.\n");
+}
+
+// The voice marked as the person reads "You" in the page; the unnumbered voice of a room is named
+// where it owns an item, and a call that is not in the room keeps its "Someone".
+TEST(NotesPageRules, NamesReachYouAndTheOwnerOfARoomsOneVoice) {
+    const StoredNotesRules rules;
+    const std::string page = "- [ ] Ask Laura \u2014 Person 1 \u00b7 19:29\n- [ ] Call \u2014 Someone\nSomeone rang.\n";
+    struct Case {
+        const char* what;
+        bool inPerson;
+        std::vector<MeetingVoiceName> names;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"you in the room",
+         true,
+         {{1, "", true}},
+         "- [ ] Ask Laura \u2014 You \u00b7 19:29\n- [ ] Call \u2014 Someone\nSomeone rang.\n"},
+        {"the room's one voice named",
+         true,
+         {{0, "Laura", false}},
+         "- [ ] Ask Laura \u2014 Person 1 \u00b7 19:29\n- [ ] Call \u2014 Laura\nSomeone rang.\n"},
+        {"the room's one voice is you",
+         true,
+         {{0, "", true}},
+         "- [ ] Ask Laura \u2014 Person 1 \u00b7 19:29\n- [ ] Call \u2014 You\nSomeone rang.\n"},
+        {"a call keeps its Someone", false, {{0, "Laura", false}}, nullptr},
+        {"no names", true, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeetingRecord record = call();
+        if (c.inPerson) record.appId = std::string(OngoingCall::inPersonAppId);
+        record.names = c.names;
+        EXPECT_EQ(rules.applyNames(page, record), c.expected ? std::string(c.expected) : page);
+    }
 }
 
 }  // namespace

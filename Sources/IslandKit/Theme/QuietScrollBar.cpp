@@ -1,13 +1,12 @@
-#include "CorvaneApp/Meetings/CallsPage/CallsScrollBar.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
 namespace corvane {
 
-void quietCallsScrollBar(QAbstractScrollArea& area) {
-    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Only the bar is styled, so nothing inside the page takes the style sheet on.
+void quietScrollBar(QAbstractScrollArea& area) {
+    // Only the bar is styled, so nothing inside the view takes the style sheet on.
     area.verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }"
         "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 3px;"
