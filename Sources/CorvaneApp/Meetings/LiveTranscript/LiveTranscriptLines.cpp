@@ -11,6 +11,7 @@
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptHearingRow.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptLabels.hpp"
 #include "CorvaneApp/Meetings/LiveTranscript/LiveTranscriptRow.hpp"
+#include "IslandKit/Theme/QuietScrollBar.hpp"
 #include "Text/Localization.hpp"
 
 namespace corvane {
@@ -18,6 +19,14 @@ namespace corvane {
 namespace {
 constexpr int kGap = 16;
 constexpr int kPulledUpGap = 6;
+
+// The lines' column in its scroll area. Its height is the one its wrapped lines take at its width:
+// the plain minimum would measure every line at its narrowest, and the scroll area would then make
+// the column taller than its lines, with empty room above the first one.
+class LinesColumn final : public QWidget {
+public:
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
+};
 }  // namespace
 
 struct LiveTranscriptLines::List {
@@ -64,7 +73,8 @@ LiveTranscriptLines::LiveTranscriptLines(QWidget* parent)
         list->scroll->setFrameShape(QFrame::NoFrame);
         list->scroll->setWidgetResizable(true);
         list->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->content = new QWidget;
+        quietScrollBar(*list->scroll);
+        list->content = new LinesColumn;
         list->layout = new QVBoxLayout(list->content);
         list->layout->setContentsMargins(16, 16, 16, 8);
         list->layout->setSpacing(0);
