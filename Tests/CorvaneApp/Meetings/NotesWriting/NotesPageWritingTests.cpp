@@ -227,11 +227,13 @@ TEST(NotesPageRules, OnlyWholeWordsAreReplaced) {
     EXPECT_EQ(rules.useWord("Ana", {"ana"}, record), 1);
     EXPECT_EQ(record.segments[0].text, "Ana ate a banana with Ana");
     const std::string page =
-        "## Words to check\n\n- **Zanzibar** \u2014 heard as \u201czan zibar\u201d\n\nWe flew to zan zibar.\n";
+        "## Summary\n\nWe flew to zan zibar.\n\n## Check these words\n\n- **Zanzibar** \u2014 heard as "
+        "\u201czan zibar\u201d\n";
+    // The answered word leaves its section, and the emptied section goes with it.
     EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, true, std::nullopt),
-              "## Words to check\n\n\nWe flew to Zanzibar.\n");
+              "## Summary\n\nWe flew to Zanzibar.\n");
     EXPECT_EQ(rules.answer(page, "Zanzibar", {"zan zibar"}, false, std::nullopt),
-              "## Words to check\n\n\nWe flew to zan zibar.\n");
+              "## Summary\n\nWe flew to zan zibar.\n");
 }
 
 // The voice marked as the person reads "You" in the page; the unnumbered voice of a room is named
