@@ -1,8 +1,8 @@
 // What a screen reader reads of the real Corvane on a Linux desktop: first-run setup, every page of
-// the settings window and the open island, in English and in Spanish, walked over the accessibility
-// bus of a private display (Xvfb, openbox, tint2 as the top panel). No name or description may
-// speak of another system's notch, menu bar, hardware, apps or services; the island is the island
-// and the menu bar's place is the top panel.
+// the settings window, the open island and the tray menu, in English and in Spanish, walked over
+// the accessibility bus of a private display (Xvfb, openbox, tint2 as the top panel). No name or
+// description may speak of another system's notch, menu bar, hardware, apps or services; the
+// island is the island and the menu bar's place is the top panel.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -197,6 +197,35 @@ TEST_P(LinuxWordsAccessTest, SetupSettingsAndTheIslandNameOnlyThisDesktop) {
                     {"mousemove", std::to_string(middle->x - 11), std::to_string(middle->height / 2), "click", "1"});
         const auto read = settledTexts(10);
         ASSERT_GE(read.size(), 10u) << "the island opens";
+        EXPECT_EQ(otherSystem(read), std::vector<std::string>{}) << joined(read);
+        everything.insert(read.begin(), read.end());
+        stop();
+    }
+    {
+        SCOPED_TRACE("the tray menu");
+        test::TemporaryFolder home;
+        test::finishSetup(home.path());
+        start(home.path());
+        // The icon the tray host has placed inside the top panel's strip: a small embedded window
+        // (the program's other windows carry the embedding mark too).
+        std::optional<test::PrivateDisplay::Window> icon;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                icon.reset();
+                for (unsigned long id : shared->trayIcons())
+                    if (auto placed = shared->describe(id); placed && placed->viewable && placed->width > 0 &&
+                                                            placed->width <= 40 && placed->height <= 40 &&
+                                                            placed->y >= 0 && placed->y < 28)
+                        icon = placed;
+                return icon.has_value();
+            },
+            10s));
+        const size_t closed = settledTexts(1).size();
+        // A click on the icon opens the menu.
+        shared->run("xdotool", {"mousemove", std::to_string(icon->x + icon->width / 2),
+                                std::to_string(icon->y + icon->height / 2), "click", "1"});
+        const auto read = settledTexts(closed + 5);
+        ASSERT_GE(read.size(), closed + 5) << "the menu opens";
         EXPECT_EQ(otherSystem(read), std::vector<std::string>{}) << joined(read);
         everything.insert(read.begin(), read.end());
         stop();
