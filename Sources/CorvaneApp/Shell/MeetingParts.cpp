@@ -259,7 +259,7 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
     services.holds = logindHolds(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     AccessibilityThread* thread = accessibility_.get();
     std::shared_ptr<CallProcesses> processes = callProcesses_;
-    services.makeMute = [thread, processes] {
+    services.makeMute = [thread, processes](CallMuteWatcher::Log log) {
         CallMuteWatcher::Services watching;
         watching.clock = Clock::steady();
         watching.thread = thread;
@@ -270,7 +270,7 @@ void MeetingParts::connectSides(AudioDevices& devices, CallMonitor& monitor) {
         };
         // Whether the application records is the call monitor's to say, on the main thread only.
         watching.isOnMicrophone = [](const std::string&) -> std::optional<bool> { return std::nullopt; };
-        return std::make_unique<CallMuteWatcher>(std::move(watching), [](const std::string&) {});
+        return std::make_unique<CallMuteWatcher>(std::move(watching), std::move(log));
     };
     services.ownPid = ::getpid();
     services.reader = languages_->reader();

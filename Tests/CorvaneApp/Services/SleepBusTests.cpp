@@ -94,12 +94,13 @@ TEST(SleepDelayLockOnTheBus, TheLockIsHeldUntilReleasedAndTakenOnce) {
         EXPECT_FALSE(logind.released(0));
         lock.release();
         EXPECT_FALSE(lock.isHeld());
-        EXPECT_TRUE(logind.released(0));
+        // The bus library may let go of its own copy of the descriptor a moment later.
+        EXPECT_TRUE(waitUntil([&] { return logind.released(0); }));
         // Taken again, then let go with the lock itself.
         ASSERT_TRUE(lock.take("Corvane", "Stopping call notes"));
         EXPECT_FALSE(logind.released(1));
     }
-    EXPECT_TRUE(logind.released(1));
+    EXPECT_TRUE(waitUntil([&] { return logind.released(1); }));
     manager.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("lockd"));
     answering.quit();

@@ -67,11 +67,19 @@ CallMuteReader::Look CallMuteReader::look() {
         if (auto muted = read(button_->element, button_->role, button_->family)) return {muted, std::nullopt};
         button_.reset();
     }
-    if (nextSearch_ && clock_->now() < *nextSearch_) return {};
+    if (!walk_) {
+        if (nextSearch_ && clock_->now() < *nextSearch_) return {};
+        walk_.emplace();
+        for (auto& window : tree_.windows(application_)) walk_->queue.emplace_back(std::move(window), family_);
+    }
     const auto started = clock_->now();
-    Search found = search(started);
-    const auto elapsed = std::chrono::duration<double>(clock_->now() - started).count();
-    const std::string milliseconds = std::to_string(static_cast<long long>(elapsed * 1000));
+    const bool over = walk(*walk_, started + Clock::duration(kDeadline));
+    walk_->found.seconds += std::chrono::duration<double>(clock_->now() - started).count();
+    // Cut short by its time: no verdict yet, the walk goes on at the next look.
+    if (!over) return {};
+    Search found = std::move(walk_->found);
+    walk_.reset();
+    const std::string milliseconds = std::to_string(static_cast<long long>(found.seconds * 1000));
     const std::string counts = std::to_string(found.looked) + " elements, " + milliseconds + " ms";
     if (found.hit) {
         const Hit& hit = *found.hit;
@@ -99,13 +107,11 @@ CallMuteReader::Look CallMuteReader::look() {
     return {std::nullopt, "no mute button found (" + counts + where + buttons + ")"};
 }
 
-CallMuteReader::Search CallMuteReader::search(Clock::TimePoint started) {
-    Search out;
-    std::deque<std::pair<Element, Family>> queue;
-    for (auto& window : tree_.windows(application_)) queue.emplace_back(std::move(window), family_);
-    const auto deadline = started + Clock::duration(kDeadline);
+bool CallMuteReader::walk(Walk& walk, Clock::TimePoint deadline) {
+    Search& out = walk.found;
+    auto& queue = walk.queue;
     while (!queue.empty()) {
-        if (clock_->now() >= deadline) break;
+        if (clock_->now() >= deadline) return false;
         auto [element, wording] = std::move(queue.front());
         queue.pop_front();
         ++out.looked;
@@ -125,7 +131,7 @@ CallMuteReader::Search CallMuteReader::search(Clock::TimePoint started) {
                 for (const auto& label : labelsOf(*fields)) {
                     if (auto muted = CallMuteLabels::isMuted(label, checked, wording)) {
                         out.hit = Hit{element, fields->role, fields->roleName, label, *muted, wording};
-                        return out;
+                        return true;
                     }
                     if (family_ == Family::browser && CallMuteLabels::looksLikeMeetMicButton(label))
                         out.oddWording = label;
@@ -139,9 +145,9 @@ CallMuteReader::Search CallMuteReader::search(Clock::TimePoint started) {
             if (queue.size() < kQueueLimit)
                 for (auto& child : fields->children) queue.emplace_back(std::move(child), wording);
         }
-        if (out.looked >= kMostTaken) break;
+        if (out.looked >= kMostTaken) return true;
     }
-    return out;
+    return true;
 }
 
 std::optional<bool> CallMuteReader::read(const Element& element, const std::string& role, Family family) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,7 +17,10 @@ namespace corvane {
 
 // Finds the call application's mute button in its accessible tree and reads whether the person is
 // muted: a breadth-first search bounded in time and size, backing off after each failure, and once
-// found the one button re-read at each look. Lives and is used only on the tree's thread.
+// found the one button re-read at each look. A search that runs out of its time goes on at the next
+// look from where it stopped: over the accessibility bus a browser's tree can take longer to walk
+// than one look may, and starting over each time would never reach its lower half. Lives and is
+// used only on the tree's thread.
 class CallMuteReader {
 public:
     using Element = AccessibleTree::Element;
@@ -24,8 +28,8 @@ public:
 
     static constexpr std::array<std::string_view, 6> pressable = {"AXButton",      "AXCheckBox",    "AXMenuItem",
                                                                   "AXRadioButton", "AXPopUpButton", "AXMenuButton"};
-    static constexpr double kDeadline = 1.5;       // s, one search
-    static constexpr int kMostTaken = 8000;        // entries of one search
+    static constexpr double kDeadline = 1.5;       // s, one look's share of a search
+    static constexpr int kMostTaken = 8000;        // entries of one search, over all its looks
     static constexpr size_t kQueueLimit = 16000;   // no children are queued beyond this
     static constexpr double kLongestBackoff = 15;  // s
 
@@ -43,6 +47,7 @@ public:
         std::optional<std::string> oddWording;
         std::optional<std::string> callPage;
         std::vector<std::string> nearMisses;
+        double seconds = 0;  // spent walking, over all its looks
     };
     struct Look {
         std::optional<bool> muted;
@@ -61,7 +66,13 @@ private:
         std::string role;
         Family family;
     };
-    Search search(Clock::TimePoint started);
+    // A search under way: what is left to look at, and what it found so far.
+    struct Walk {
+        std::deque<std::pair<Element, Family>> queue;
+        Search found;
+    };
+    // Goes on with the walk until its deadline; true when it is over (a hit, the cap, nothing left).
+    bool walk(Walk& walk, Clock::TimePoint deadline);
     std::optional<bool> read(const Element& element, const std::string& role, Family family);
     std::optional<std::string> pageAddress(const Element& element);
 
@@ -71,6 +82,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::optional<Button> button_;
     std::optional<Clock::TimePoint> nextSearch_;
+    std::optional<Walk> walk_;
     double backoff_ = 1.0;
     bool foundBefore_ = false;
     bool saidNotFound_ = false;

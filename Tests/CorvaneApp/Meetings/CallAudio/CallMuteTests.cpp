@@ -165,11 +165,32 @@ TEST_F(CallMuteReaderTest, ASearchStopsAtItsCapAndAtItsDeadline) {
     crowd.push_back(muteNode("AXButton", "Mute"));
     window->children = crowd;
     EXPECT_EQ(reader().look().note, "no mute button found (8000 elements, 0 ms)");
+}
 
+TEST_F(CallMuteReaderTest, ASearchCutShortByItsTimeGoesOnAtTheNextLookFromWhereItStopped) {
     window->children.assign(30, muteNode("label"));
     window->children.push_back(muteNode("AXButton", "Mute"));
     tree.cost = 0.1;
-    EXPECT_EQ(reader().look().note, "no mute button found (15 elements, 1500 ms)");
+    auto mute = reader();
+    // 15 questions fit into one look's 1.5 s; the button is the 32nd element.
+    EXPECT_EQ(mute.look(), CallMuteReader::Look{});
+    EXPECT_EQ(tree.questions, 15);
+    EXPECT_EQ(mute.look(), CallMuteReader::Look{});
+    EXPECT_EQ(tree.questions, 30) << "the second look starts where the first stopped";
+    EXPECT_EQ(mute.look(), (CallMuteReader::Look{false, "found push button \"Mute\" (32 elements, 3200 ms)"}));
+    EXPECT_EQ(tree.questions, 32);
+    EXPECT_EQ(mute.look().muted, false);
+
+    // A walk that ends without a hit fails once, with the whole walk's counts, and backs off.
+    window->children.assign(20, muteNode("label"));
+    auto none = reader();
+    tree.questions = 0;
+    EXPECT_EQ(none.look(), CallMuteReader::Look{});
+    EXPECT_EQ(none.look().note, "no mute button found (21 elements, 2100 ms)");
+    EXPECT_EQ(none.backoff(), 2);
+    const int asked = tree.questions;
+    EXPECT_EQ(none.look(), CallMuteReader::Look{});
+    EXPECT_EQ(tree.questions, asked) << "the back-off holds the next walk";
 }
 
 TEST(CallMuteGateTest, InputsLeaveASecondAfterTheyCameJudgedByWhenTheyArrived) {

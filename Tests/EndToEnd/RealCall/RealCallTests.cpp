@@ -1,0 +1,288 @@
+// A real call as a person has one: Chromium in a WebRTC call with a second Chromium over loopback,
+// the person on a virtual microphone in a room where the speakers leak into it, and the built
+// Corvane on a private desktop noticing the call and taking its notes. The steps run in order,
+// each waiting for an event within a bound; a failure names its step and keeps the run's folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "CallRoom.hpp"
+#include "CallSpeech.hpp"
+#include "Foundation/Date.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/Services/PrivateDisplay.hpp"
+#include "Support/TestEnvironment.hpp"
+#include "Support/Wait.hpp"
+
+using namespace corvane::test;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+std::vector<std::string> linesOf(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The run's folder: kept, with its logs, call folder and screenshots, when the test fails.
+class RunFolder {
+public:
+    RunFolder() {
+        char pattern[] = "/tmp/corvane-realcall-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~RunFolder() {
+        if (::testing::Test::HasFailure()) {
+            std::fprintf(stderr, "the run's folder is kept: %s\n", path_.c_str());
+        } else {
+            std::error_code ignored;
+            fs::remove_all(path_, ignored);
+        }
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class RealCallTest : public ::testing::Test {
+protected:
+    RunFolder run;
+    fs::path home = run.path() / "home";
+    PrivateDisplay display;
+    SoundRoom room;
+    WebCall call;
+    ChildProcess corvane;
+    std::string step = "setting up";
+
+    fs::path support() const { return home / ".local/share/Corvane"; }
+    fs::path meetingsLog() const { return support() / "meetings.log"; }
+
+    // The meetings log line that starts with `prefix` (after its time stamp), if any came.
+    std::optional<std::string> logLine(const std::string& fragment) const {
+        for (const auto& line : linesOf(meetingsLog()))
+            if (line.find(fragment) != std::string::npos) return line;
+        return std::nullopt;
+    }
+    bool waitForLog(const std::string& fragment, std::chrono::milliseconds expected) {
+        return waitUntil([&] { return logLine(fragment).has_value(); }, expected);
+    }
+    std::string why() const {
+        std::ostringstream out;
+        out << "step: " << step << "\nmeetings.log:\n" << readFile(meetingsLog());
+        return out.str();
+    }
+    // A control of the near page worked over AT-SPI (atspi_page.py), as a person's click would.
+    bool page(const std::string& command, const std::string& name) { return pageRun(command, name).exitStatus == 0; }
+    ChildRun pageRun(const std::string& command, const std::string& name) {
+        return ChildProcess::run("/usr/bin/python3",
+                                 {(fs::path(CORVANE_REALCALL_TEST_FOLDER) / "atspi_page.py").string(), command,
+                                  std::to_string(call.nearPid()), name},
+                                 {.environment = desktopEnvironment(), .emptyEnvironment = true}, 20s);
+    }
+    std::string pageNames() {
+        const auto names = pageRun("names", "");
+        return "the near page's controls:\n" + names.out + names.err;
+    }
+    bool pressWhenThere(const std::string& name) {
+        return waitUntil([&] { return page("press", name); }, 10s);
+    }
+    // The call's folder, from the log's "notes: new <folder>".
+    std::optional<fs::path> callFolder() const {
+        const auto line = logLine("notes: new ");
+        if (!line) return std::nullopt;
+        const std::string name = line->substr(line->find("notes: new ") + 11);
+        for (const auto& entry : fs::recursive_directory_iterator(home, fs::directory_options::skip_permission_denied))
+            if (entry.is_directory() && entry.path().filename() == name) return entry.path();
+        return std::nullopt;
+    }
+    void shot(const std::string& name) { display.screenshot(run.path() / (name + ".png")); }
+
+    EnvironmentChanges desktopEnvironment() const {
+        EnvironmentChanges environment = display.programEnvironment(home);
+        for (auto& [name, value] : room.environment()) environment[name] = value;
+        return environment;
+    }
+
+    void writeDefaults(const std::string& modelAddress) {
+        const fs::path file = home / ".config/Corvane/defaults.json";
+        fs::create_directories(file.parent_path());
+        nlohmann::json stored = {{"onboarding.completed", true},
+                                 {"meetings.autoStart", true},
+                                 {"dictation.enabled", true},
+                                 {"localModel.address", modelAddress}};
+        writeFile(file, stored.dump());
+    }
+
+    void TearDown() override {
+        if (HasFailure()) shot("at-failure");
+        if (corvane.pid() > 0) corvane.stop(5s);
+        call.stop();
+        room.stop();
+    }
+};
+
+TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
+    step = "speech";
+    std::string speechWhy;
+    const auto speech = CallSpeech::make(CORVANE_REALCALL_SPEECH_FOLDER, speechWhy);
+    ASSERT_TRUE(speech) << speechWhy;
+
+    step = "desktop";
+    PrivateDisplay::Options desktop;
+    desktop.screen = "1920x1080x24";
+    desktop.topPanel = true;
+    desktop.rootColour = "#3a6ea5";
+    desktop.accessibilityBus = true;
+    ASSERT_TRUE(display.start(desktop)) << display.why();
+    fs::create_directories(home);
+
+    step = "sound server";
+    ASSERT_TRUE(room.start(run.path() / "runtime", home, 150)) << room.why();
+
+    step = "Corvane";
+    writeDefaults("http://127.0.0.1:9");
+    EnvironmentChanges environment = desktopEnvironment();
+    environment["CORVANE_DEBUG"] = "1";
+    environment["CORVANE_WORKSPACE"] = (home / "workspace").string();
+    corvane = ChildProcess::start(buildBin() / "Corvane", {},
+                                  {.environment = environment,
+                                   .emptyEnvironment = true,
+                                   .folder = home,
+                                   .output = ChildOutput::discard,
+                                   .errors = ChildOutput::inherit});
+
+    step = "the call connects";
+    ASSERT_TRUE(
+        call.start({.folder = run.path() / "call", .farVoice = speech->far, .environment = desktopEnvironment()}))
+        << call.why();
+    ASSERT_TRUE(waitUntil([&] { return call.saw("near", "connected") && call.saw("far", "connected"); }, 20s))
+        << "the pages reported: " << readFile(run.path() / "call" / "call.jsonl");
+    const auto connected = Clock::now();
+    auto person = room.play(speech->near, "vmic_sink", "Person");
+
+    step = "the far voice reaches the speakers";
+    // The near page plays the far side as a sink input of its own on the default output.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto inputs = room.pactl({"list", "sink-inputs"}).out;
+            const auto sinks = room.pactl({"list", "sinks", "short"}).out;
+            return inputs.find("application.process.binary = \"chromium\"") != std::string::npos;
+        },
+        10s))
+        << room.pactl({"list", "sink-inputs"}).out;
+
+    step = "detection";
+    ASSERT_TRUE(waitForLog("call started: chromium", 6s)) << why();
+    const double noticedAfter = secondsSince(connected);
+    RecordProperty("noticedAfterSeconds", std::to_string(noticedAfter));
+    std::fprintf(stderr, "call noticed %.1f s after connected\n", noticedAfter);
+    ASSERT_TRUE(waitForLog("notes: new ", 20s)) << why();
+    ASSERT_TRUE(waitForLog("speech: en_US", 10s)) << why();
+    ASSERT_TRUE(waitForLog("voices: listening", 20s)) << why();
+    shot("during-call");
+
+    // Waits, by the call's own clock, until `seconds` into the speech files.
+    const auto until = [&](double seconds) {
+        return waitUntil([&] { return secondsSince(connected) >= seconds; },
+                         std::chrono::milliseconds(int((seconds + 10) * 1000)));
+    };
+
+    step = "muted over one of the person's sentences";
+    const auto& privateTurn = speech->nearTurns.at(3);
+    // The watcher reads the button a few times a second, and a look at a browser's tree takes a
+    // while: a person mutes a moment before talking, and unmutes a moment after.
+    ASSERT_TRUE(until(privateTurn.start - 1.4));
+    ASSERT_TRUE(pressWhenThere("Mute microphone")) << pageNames();
+    ASSERT_TRUE(waitUntil([&] { return call.saw("near", "muted"); }, 5s));
+    ASSERT_TRUE(waitForLog("you: muted", 5s)) << why();
+    ASSERT_TRUE(until(privateTurn.end + 1.0));
+    ASSERT_TRUE(pressWhenThere("Unmute microphone"));
+    ASSERT_TRUE(waitForLog("you: unmuted", 5s)) << why();
+
+    step = "the far side ends";
+    ASSERT_TRUE(until(speech->length + 1.0));
+
+    step = "leaving the call";
+    ASSERT_TRUE(pressWhenThere("Leave"));
+    ASSERT_TRUE(waitUntil([&] { return call.saw("near", "left"); }, 5s));
+    const auto left = Clock::now();
+    ASSERT_TRUE(waitForLog("call ended: chromium", 8s)) << why();
+    std::fprintf(stderr, "call ended %.1f s after leaving\n", secondsSince(left));
+
+    step = "meeting.json";
+    std::optional<fs::path> folder;
+    nlohmann::json meeting;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            folder = callFolder();
+            if (!folder || !fs::exists(*folder / "meeting.json")) return false;
+            meeting = nlohmann::json::parse(readFile(*folder / "meeting.json"), nullptr, false);
+            return meeting.is_object() && meeting.contains("endedAt");
+        },
+        30s))
+        << why();
+    fs::copy(*folder, run.path() / "call-folder", fs::copy_options::recursive);
+    EXPECT_EQ(meeting.value("languages", nlohmann::json::array()), nlohmann::json::array({"en_US"}));
+    EXPECT_EQ(meeting.value("site", ""), "googleMeet");
+    std::string me, them;
+    for (const auto& segment : meeting.at("segments"))
+        (segment.value("speaker", "") == "me" ? me : them) += segment.value("text", "") + " ";
+    // The person's words, but for the sentence spoken while muted.
+    std::vector<std::string> nearWords, farWords;
+    for (std::size_t i = 0; i < speech->nearTurns.size(); ++i)
+        if (&speech->nearTurns[i] != &privateTurn)
+            for (const auto& w : wordsOf(speech->nearTurns[i].text)) nearWords.push_back(w);
+    for (const auto& turn : speech->farTurns)
+        for (const auto& w : wordsOf(turn.text)) farWords.push_back(w);
+    const auto meWords = wordsOf(me), themWords = wordsOf(them);
+    const double nearShare = shareInOrder(nearWords, meWords);
+    const double farShare = shareInOrder(farWords, themWords);
+    const double farInMe = shareInOrder(farWords, meWords);
+    // Nothing of the person inside the muted stretch (from the page's own record), give or take a
+    // second: the record's times count from its start, which the file gives to the second.
+    const double startedAt = corvane::Date::parseISO8601(meeting.at("startedAt").get<std::string>())->secondsSince1970;
+    const double mutedFrom = *call.when("near", "muted") - startedAt;
+    const double mutedUntil = *call.when("near", "unmuted") - startedAt;
+    std::string heardWhileMuted;
+    for (const auto& segment : meeting.at("segments"))
+        if (segment.value("speaker", "") == "me" && segment.value("start", 0.0) < mutedUntil - 1.0 &&
+            segment.value("end", 0.0) > mutedFrom + 1.0)
+            heardWhileMuted += segment.value("text", "") + " ";
+    for (const auto& segment : meeting.at("segments"))
+        std::fprintf(stderr, "  %5.1f-%5.1f %s: %s\n", segment.value("start", 0.0), segment.value("end", 0.0),
+                     segment.value("speaker", "").c_str(), segment.value("text", "").c_str());
+    std::fprintf(stderr, "muted %.1f-%.1f s into the record\n", mutedFrom, mutedUntil);
+    std::fprintf(stderr, "me: %.0f %% of the person's words, %.0f %% of the far words\n", 100 * nearShare,
+                 100 * farInMe);
+    std::fprintf(stderr, "them: %.0f %% of the far words\n", 100 * farShare);
+    EXPECT_GE(nearShare, 0.7);
+    EXPECT_LE(farInMe, 0.1);
+    EXPECT_EQ(heardWhileMuted, "") << "muted " << mutedFrom << "-" << mutedUntil << " s";
+    EXPECT_GE(farShare, 0.7);
+
+    step = "after the call";
+    // Corvane lets go of every recording once the call is over.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto outputs = room.pactl({"list", "source-outputs"}).out;
+            return outputs.find("application.process.id = \"" + std::to_string(corvane.pid()) + "\"") ==
+                   std::string::npos;
+        },
+        5s))
+        << room.pactl({"list", "source-outputs"}).out;
+}
+
+}  // namespace
