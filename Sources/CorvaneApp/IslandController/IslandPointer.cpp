@@ -159,7 +159,8 @@ void IslandPointer::watchNeighbours() {
     stallTimer_.setInterval(100);
     connect(&stallTimer_, &QTimer::timeout, this, [this] {
         const qint64 gap = lastStallTick_.restart();
-        if (gap > 300) HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
+        if (gap > mainThreadBusyBound())
+            HoverTrace::note(c_.trace(), [gap] { return "main thread busy " + std::to_string(gap) + "ms"; });
     });
 }
 
@@ -777,6 +778,20 @@ void IslandPointer::screensChanged() {
 }
 
 // Stalls, after apply ----------------------------------------------------------------------------
+
+qint64 IslandPointer::mainThreadBusyBound() {
+    // A gap between two of the watch's 100 ms ticks longer than this is noted; looking for shorter
+    // stalls, CORVANE_BUSY_TRACE_MS lowers it (never to the tick's own length).
+    static const qint64 bound = [] {
+        const char* text = std::getenv("CORVANE_BUSY_TRACE_MS");
+        if (!text || !*text) return qint64(300);
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        if (*end != '\0' || value <= 100) return qint64(300);
+        return qint64(std::min(value, 60'000LL));
+    }();
+    return bound;
+}
 
 void IslandPointer::watchMainThreadStalls() {
     if (!HoverTrace::isEnabled(c_.trace()) || stallTimer_.isActive()) return;

@@ -151,6 +151,8 @@ private:
     std::optional<ArmedRail> armedRail_;
     std::unique_ptr<DropCatcher> catcher_;
     DragHintWindow* hint_ = nullptr;
+    // How long a gap between the stall watch's ticks must be to be noted, in ms.
+    static qint64 mainThreadBusyBound();
     QTimer stallTimer_;
     QElapsedTimer lastStallTick_;
     QMetaObject::Connection topEdgeConnection_;
