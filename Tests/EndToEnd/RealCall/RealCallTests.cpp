@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "CallRoom.hpp"
@@ -29,6 +31,22 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The processor time a process has used so far, in seconds (its threads' user and system time).
+double processorSeconds(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14) user = std::stoull(field);
+        if (index == 15) system = std::stoull(field);
+    }
+    return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -217,6 +235,8 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
         6s))
         << island;
     ASSERT_TRUE(waitForLog("notes: new ", 20s)) << why();
+    const double processorAtStart = processorSeconds(corvane.pid());
+    const auto loadFrom = Clock::now();
     ASSERT_TRUE(waitForLog("speech: en_US", 10s)) << why();
     ASSERT_TRUE(waitForLog("voices: listening", 20s)) << why();
     shot("during-call");
@@ -258,6 +278,10 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
 
     step = "the far side ends";
     ASSERT_TRUE(until(speech->length + 1.0));
+
+    const double load = (processorSeconds(corvane.pid()) - processorAtStart) / secondsSince(loadFrom);
+    std::fprintf(stderr, "Corvane used %.2f of a core during the call\n", load);
+    EXPECT_LT(load, 1.0);
 
     step = "stopping the notes";
     // Notes that end with the call alone are kept from five minutes on; the person stops these
@@ -322,6 +346,41 @@ TEST_F(RealCallTest, ABrowserCallIsNoticedAndBothSidesAreTakenDown) {
     EXPECT_LE(farInMe, 0.1);
     EXPECT_EQ(heardWhileMuted, "") << "muted " << mutedFrom << "-" << mutedUntil << " s";
     EXPECT_GE(farShare, 0.7);
+
+    // Two voices on the far side, and in most turns most lines carry that turn's speaker's voice.
+    // A line's time counts from the record's start; the far voice's from the call's connection.
+    const double recordFromCall = startedAt - *call.when("near", "connected");
+    std::map<std::string, std::map<int, int>> votesByVoice;  // flite voice -> voice number -> lines
+    std::vector<std::map<int, int>> votesByTurn(speech->farTurns.size());
+    std::set<int> voices;
+    for (const auto& segment : meeting.at("segments")) {
+        if (segment.value("speaker", "") != "them" || !segment.contains("person")) continue;
+        const int voice = segment.at("person");
+        voices.insert(voice);
+        const double middle = (segment.value("start", 0.0) + segment.value("end", 0.0)) / 2 + recordFromCall;
+        for (std::size_t t = 0; t < speech->farTurns.size(); ++t)
+            if (middle >= speech->farTurns[t].start - 1 && middle <= speech->farTurns[t].end + 1)
+                ++votesByTurn[t][voice];
+    }
+    EXPECT_EQ(voices.size(), 2u) << "voice numbers of the far side";
+    // Each flite voice is the number most of its turns chose; a turn agrees when its own majority is that number.
+    std::map<std::string, std::map<int, int>> turnsByVoice;
+    std::vector<std::optional<int>> majority(votesByTurn.size());
+    for (std::size_t t = 0; t < votesByTurn.size(); ++t) {
+        int best = 0;
+        for (const auto& [voice, count] : votesByTurn[t])
+            if (count > best) best = count, majority[t] = voice;
+        if (majority[t]) ++turnsByVoice[speech->farTurns[t].voice][*majority[t]];
+    }
+    int agreeing = 0;
+    for (std::size_t t = 0; t < votesByTurn.size(); ++t) {
+        const auto& choices = turnsByVoice[speech->farTurns[t].voice];
+        const auto chosen = std::max_element(choices.begin(), choices.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (majority[t] && chosen != choices.end() && *majority[t] == chosen->first) ++agreeing;
+    }
+    std::fprintf(stderr, "voices: %zu, turns told apart: %d of %zu\n", voices.size(), agreeing, votesByTurn.size());
+    EXPECT_GE(agreeing, 6);
 
     step = "notes written by the local model";
     ASSERT_TRUE(waitUntil([&] { return fs::exists(*folder / "Notes.md"); }, 30s)) << why();
